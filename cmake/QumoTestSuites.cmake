@@ -60,7 +60,7 @@ if(NOT rc EQUAL 0)
   string(APPEND content
     "add_test([==[${TARGET}]==] [==[${EXE}]==])\n"
     "set_tests_properties([==[${TARGET}]==] PROPERTIES ENVIRONMENT [==[${env}]==]"
-    " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT 1800${cost})\n")
+    " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT 1800${cost} SKIP_RETURN_CODE 77)\n")
   file(WRITE "${OUT}" "${content}")
   return()
 endif()
@@ -87,8 +87,16 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# A program whose every case that ran skipped itself ends with this status
+# (the tests' main), which CTest then counts as skipped, not passed.
+set(skip_code " SKIP_RETURN_CODE 77")
+
 foreach(suite IN LISTS suites)
   set(name "${TARGET}.${suite}")
+  list(FIND QUMO_TEST_CHILD_SUITES "${TARGET}:${suite}" child_suite)
+  if(NOT child_suite EQUAL -1)
+    continue()
+  endif()
   # This suite's cases that run alone, as tests of their own.
   set(alone "")
   foreach(entry IN LISTS QUMO_TESTS_ALONE)
@@ -107,7 +115,7 @@ foreach(suite IN LISTS suites)
       string(APPEND content
         "add_test([==[${TARGET}.${case}]==] [==[${EXE}]==] [==[--gtest_filter=${case}]==])\n"
         "set_tests_properties([==[${TARGET}.${case}]==] PROPERTIES ENVIRONMENT [==[${env}]==]"
-        " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT 600${cost})\n")
+        " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT 600${cost}${skip_code})\n")
     endforeach()
   endforeach()
   list(LENGTH alone alone_count)
@@ -124,7 +132,7 @@ foreach(suite IN LISTS suites)
   string(APPEND content
     "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${env}]==]"
-    " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT ${timeout}${cost}")
+    " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT ${timeout}${cost}${skip_code}")
   if(enabled_${suite} EQUAL 0)
     string(APPEND content " DISABLED TRUE")
   endif()

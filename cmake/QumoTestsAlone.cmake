@@ -39,3 +39,13 @@ set(QUMO_TESTS_ALONE
   "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/CimXmlOutOfProcess"
   "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/CimXmlHostKilled"
 )
+
+# Suites whose cases run only inside another case of their program, as its
+# child process, and skip themselves otherwise: they get no CTest test of
+# their own, which could never fail. "<program>:<Suite>".
+set(QUMO_TEST_CHILD_SUITES
+  # Spawned by the PerlLauncher cases with the interpreter set or unset.
+  "zedavu_PerlLauncherTest:PerlChild"
+  # The cache writer that SessionCache's crash case kills mid-write.
+  "tirsa_provider_SessionCacheTest:CacheWriter"
+)

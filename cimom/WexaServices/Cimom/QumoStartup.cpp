@@ -22,6 +22,7 @@
 #include "CimomStartTimerThread.h"
 #include "ConfigDirectoryLoader.h"
 #include "FileSyncUtil.h"
+#include "IdleMemoryTrimmer.h"
 #include "IQumoSharedStore.h"
 #include "QumoConfigManager.h"
 #include "QumoPluginLoader.h"
@@ -153,11 +154,15 @@ void loadSettings(const WXNString& configDir)
 void reportSettingsFindings()
 {
     for (const SettingsFinding& f : settingsFindings) {
-        if (f.kind == SettingsFinding::INVALID_ENDS_STARTUP)
+        if (f.kind == SettingsFinding::INVALID_ENDS_STARTUP) {
             error("QUMO", f.text());
-        else
-            WXNLog::log("QUMO", f.text(), WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                        WXNLog::CIMOMLOG);
+            continue;
+        }
+        WXNLog::log("QUMO", f.text(), WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                    WXNLog::CIMOMLOG);
+        // A misspelled key silently leaves its default in force: whoever
+        // starts the server should see that without reading the log.
+        std::cout << "-W- " << f.text().data() << std::endl;
     }
     if (!ConfigDirectoryLoader::endsStartup(settingsFindings))
         return;
@@ -223,6 +228,26 @@ void logWebContent()
     info("CIMOM", WXNString("The web content directories are: ") + joined);
 }
 
+// Where the security plug-in writes the first password of "admin"; empty
+// without a configuration directory.
+WXNString firstPasswordFile()
+{
+    const char* configDir = getenv(CONFIG_DIR_ENV);
+    if (configDir == nullptr || *configDir == '\0')
+        return WXNString();
+    return joinPath(configDir, FIRST_PASSWORD_FILE);
+}
+
+bool isRegularFile(const WXNString& path)
+{
+    struct stat st;
+    return stat(path.data(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether the first password file was there before the security plug-in
+// loaded: only the start that writes it announces it.
+bool firstPasswordKnownBefore = false;
+
 // Tells the person at the console that requests are answered now, where,
 // and where to find the first password of "admin" when the security
 // plug-in wrote one.
@@ -235,12 +260,8 @@ void announceReady()
     for (size_t i = 0; i < urls.size(); ++i)
         std::cout << (i == 0 ? " on " : ", ") << urls[i].data();
     std::cout << std::endl;
-    const char* configDir = getenv(CONFIG_DIR_ENV);
-    if (configDir == nullptr || *configDir == '\0')
-        return;
-    const WXNString passwordFile = joinPath(configDir, FIRST_PASSWORD_FILE);
-    struct stat st;
-    if (stat(passwordFile.data(), &st) == 0 && S_ISREG(st.st_mode))
+    const WXNString passwordFile = firstPasswordFile();
+    if (!firstPasswordKnownBefore && !passwordFile.isNull() && isRegularFile(passwordFile))
         std::cout << "-I- The first password of the administrator \"admin\" was written to "
                   << passwordFile.data() << std::endl;
 }
@@ -434,6 +455,10 @@ void initializeLogging()
 
     WXNLog::Initialize(WXNLog::CIMOMLOG, logDir, "cimomlog.txt", mode, facility, severity, verbosity,
                        maxSize, maxVersions);
+    // A start-up that ends on a malformed setting only says why in the
+    // server log: the other logs' places may be among what was not read.
+    if (ConfigDirectoryLoader::endsStartup(settingsFindings))
+        return;
     WXNString securityDir = QumoSecurityHelper::getInstance()->securityLogDirectory();
     QumoConfigManager::cvtToAbsolutePath(securityDir);
     WXNLog::Initialize(WXNLog::SECURITYLOG, securityDir, "securitylog.txt", mode, facility, severity,
@@ -508,11 +533,13 @@ void downgradeQumoPrivileges(const WXNString& userName)
 
 void serverShutdown()
 {
+    IdleMemoryTrimmer::stopForServer();
     CIMOM::getInstance().shutdown();
 }
 
 int startup(int argc, char** argv)
 {
+    IdleMemoryTrimmer::boundArenas();
     command_parameters params;
     const char* env = getenv(CONFIG_DIR_ENV);
     if (env != nullptr)
@@ -564,12 +591,15 @@ int startup(int argc, char** argv)
         terminate(1);
     }
     initializeLogging();
+    IdleMemoryTrimmer::startForServer();
     reportSettingsFindings();
     setNameResolution();
     cimomContextManager = qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();
     setBindRetries();
     connectContextHandler(params.configDir);
 
+    const WXNString passwordFile = firstPasswordFile();
+    firstPasswordKnownBefore = !passwordFile.isNull() && isRegularFile(passwordFile);
     try {
         CIMOM::initialize(params.switchUser);
     } catch (const WexaBaseException& e) {

@@ -98,8 +98,9 @@ WXNString bareNameSpace(const WXNString& name)
 
 // Whether a CIMObject header (DSP0200: the namespace of an intrinsic call,
 // or an object path "namespace:class..." of an extrinsic one, either
-// URL-encoded) names nameSpace.
-bool namesNameSpace(const WXNString& header, const WXNString& nameSpace)
+// URL-encoded) names nameSpace. The header of an intrinsic call is the
+// namespace alone: one that names an object as well names another target.
+bool namesNameSpace(const WXNString& header, const WXNString& nameSpace, bool intrinsic)
 {
     const char* p = header.isNull() ? "" : header.data();
     size_t cut = header.length();
@@ -114,6 +115,8 @@ bool namesNameSpace(const WXNString& header, const WXNString& nameSpace)
             break;
         }
     }
+    if (intrinsic && cut < header.length())
+        return false;
     WXNString named;
     try {
         named = WXNHTTPUtil::decodeURL(WXNString(p, cut));
@@ -305,7 +308,7 @@ bool CIMXMLAdapter::_validateCIMMethodAndCIMObject(const WXNHTTPRequest& request
                          ") does not match CIMMethod value (" + *method + ")";
                 return false;
             }
-            if (!call.IsNull() && !namesNameSpace(*object, call->getNameSpace())) {
+            if (!call.IsNull() && !namesNameSpace(*object, call->getNameSpace(), call->isIntrinsic())) {
                 errMsg = "CIMObject value does not name the namespace of the request";
                 return false;
             }

@@ -11,6 +11,7 @@
 #include "CWebSessionManager.h"
 #include "IAuthenticator.h"
 #include "ISecurityManager.h"
+#include "LoginThrottle.h"
 #include "QumoConfigManager.h"
 #include "QumoSecurityManager.h"
 #include "SetupWebForm.h"
@@ -315,6 +316,7 @@ bool CIMOMDebug::CanUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         beginsWith(path, "/QEQumoConfig/WebLogin")) {
         const WXNString name = method == "cso" ? WXNString("ldap/") + userName : userName;
         webform::TokenPtr token;
+        LoginAttempt attempt(userName, host, "Support page login");
         try {
             WXNSmrPtr<security::ISecurityManager> manager = security::QumoSecurityManager::getSecurityManager();
             WXNSmrPtr<security::IAuthenticator> authenticator =
@@ -324,6 +326,7 @@ bool CIMOMDebug::CanUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         } catch (const WexaBaseException&) {
             token = webform::TokenPtr();
         }
+        attempt.finish(!token.IsNull());
         if (token.IsNull()) {
             loginPage(out, request, "Login", path,
                       beginsWith(path, "/QumoConfig") ? "/QumoConfig/WebLogin" : LoginAction);

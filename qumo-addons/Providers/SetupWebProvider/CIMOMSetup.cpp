@@ -3,6 +3,7 @@
 #include "CIMOMSetup.h"
 
 #include "CIMOMI18N.h"
+#include "LoginThrottle.h"
 #include "CIMOMSetupHtmlHelper.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
@@ -229,8 +230,11 @@ bool login(Request& r)
     const WXNString& password = r.fields[F_PASSWORD];
     // Credentials travel in a form body only.
     WXNSmrPtr<security::ISecurityToken> token;
-    if (webform::isPost(r.request) && !user.isNull())
+    if (webform::isPost(r.request) && !user.isNull()) {
+        LoginAttempt attempt(user, peerAddress(r.ostr), "Setup page login");
         token = authenticate(user, password, peerAddress(r.ostr));
+        attempt.finish(!token.IsNull());
+    }
     if (token.IsNull()) {
         CIMOMWebPageTools::DisplayLoginPage(r.ostr, r.request, "", r.url, r.language,
                                             &CIMOMSetup::getStringTable(), r.defaultLanguage,

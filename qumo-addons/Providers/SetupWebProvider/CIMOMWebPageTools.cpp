@@ -149,7 +149,10 @@ bool CIMOMWebPageTools::CheckSecTokenForAccess(WXNString& securityToken, const W
     WXNString password;
     if (!sessions->getUserAuthenticationInfo(securityToken, userName, uniqueId, password))
         return false;
-    const WXNString next = sessions->validate(securityToken, hostName);
+    // Another account's credentials never ride on this session.
+    if (!webform::sessionFitsRequest(securityToken))
+        return false;
+    const WXNString next = sessions->validate(securityToken, hostName, webform::requestIsSecure());
     if (next.isNull() && !isPPP)
         return false;
     if (!isPPP && !ValidateUser(userName, password))

@@ -9,6 +9,7 @@
 #include "IWexaObject.h"
 #include "IWexaProperty.h"
 #include "IWexaValue.h"
+#include "LoginThrottle.h"
 #include "QumoSecurityHelper.h"
 #include "QumoSecurityManager.h"
 #include "SecurityException.h"
@@ -428,11 +429,14 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     if (url.beginsWith("/QumoConfig/WebLogin", 0) || url.beginsWith("/QEQumoConfig/WebLogin", 0)) {
         const bool qe = url.beginsWith("/QEQumoConfig/WebLogin", 0);
         TokenPtr token;
+        LoginAttempt attempt(userName, clientAddress, "Administration page login");
         try {
             WXNSmrPtr<security::IAuthenticator> authenticator = getAuthenticator();
             if (!authenticator.IsNull())
                 token = authenticator->authenticate(userName, password, request.getPeerName());
         } catch (const security::PasswordExpiredException&) {
+            // The password was right; only its age keeps the user out.
+            attempt.finish(true);
             QumoSecurityHelper::log("QumoConfig", "User password has expired.", WexaTraceLog::WEXA_WARNING,
                                     WexaTraceLog::WEXA_DEBUG_LOW);
             CIMOMWebPageTools::DisplayLoginPage(
@@ -443,6 +447,7 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         } catch (const WexaBaseException&) {
             token = TokenPtr();
         }
+        attempt.finish(!token.IsNull());
         if (token.IsNull()) {
             CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
                                                 qe ? "/QEQumoConfig/WebLogin" : "/QumoConfig/WebLogin", false,
@@ -478,11 +483,14 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
             return false;
         }
         bool changed = false;
+        // The current password is checked here as at a login.
+        LoginAttempt attempt(userName, clientAddress, "Administration page login");
         try {
             if (webform::managerLacks("changePasswordWithoutToken"))
                 throw WexaBaseException("Security", "QUMO", "QumoConfig", webform::NotSupportedText, -1);
             users->changePassword(userId, password, newPassword);
             changed = true;
+            attempt.finish(true);
             TokenPtr token = authenticator->authenticate(userName, newPassword, request.getPeerName());
             if (token.IsNull()) {
                 CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
@@ -494,6 +502,7 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
             setCurrentUser(userName);
             return true;
         } catch (const WexaBaseException& e) {
+            attempt.finish(changed);
             CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
                                                 changed ? "/QumoConfig/WebLogin" : action, !changed,
                                                 e.getMessage());

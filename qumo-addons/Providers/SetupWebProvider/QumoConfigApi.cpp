@@ -278,7 +278,11 @@ void QumoConfig::listUserRoles(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     WXNValSlist<WXNString> v;
     if (!readFields(*this, out, request, url, names, v))
         return;
-    runCall(*this, out, request, "Get User Roles Operation Failed", [&](WXNString& answer) { answer = lines(usersOrThrow(*this)->getUserRoles(v.at(0), *token)); });
+    runCall(*this, out, request, "Get User Roles Operation Failed", [&](WXNString& answer) {
+        WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
+        requireOffered("getUserRoles");
+        answer = lines(users->getUserRoles(v.at(0), *token));
+    });
 }
 
 void QumoConfig::changeUserRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,

@@ -6,12 +6,15 @@
 #include <string>
 
 #include "CIMOMDebug.h"
+#include "CWebSessionManager.h"
 #include "DynamicSettings.h"
 #include "QumoConfig.h"
 #include "QumoConfigManager.h"
 #include "QumoConfigPageFrame.h"
+#include "QumoSecurityHelper.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
+#include "WXNHTTPUtil.h"
 #include "WXNValMap.h"
 
 namespace qumo {
@@ -84,9 +87,15 @@ WXNString valueControl(const WXNString& category, const WXNString& name, QumoCon
                " disabled=\"disabled\"/>\n" +
                quoted("<input type=\"hidden\" name=\"QumoConfigPageEnabled\" value=", on ? "on" : "", "/>\n");
     }
-    if (type == QumoConfigManager::BOOL)
-        return quoted("<input type=", "checkbox", "") + quoted(" name=", name, " ") +
-               (value == "true" ? "checked=\"checked\"" : "") + " maxlength=\"1024\" size=\"64\"/>\n";
+    if (type == QumoConfigManager::BOOL) {
+        // A choice, never a check box: an unticked box is left out of the
+        // post, which would read as a change to false.
+        const bool on = value == "true";
+        return quoted("<select name=", name, ">\n") +
+               quoted("<option value=", "true", on ? " selected=\"selected\"> true </option>\n" : "> true </option>\n") +
+               quoted("<option value=", "false", on ? "> false </option>\n" : " selected=\"selected\"> false </option>\n") +
+               "</select>\n";
+    }
     return quoted("<input type=", "text", "") + quoted(" name=", name, " ") + quoted("value=", escape(value), "") +
            " maxlength=\"1024\" size=\"64\"/> (" + typeName(type) + ")\n";
 }
@@ -102,6 +111,38 @@ bool readNumber(const WXNString& text, bool isSigned, int64_t& number)
     if (in.fail() || in.peek() != std::char_traits<char>::eof())
         return false;
     return isSigned ? number >= INT32_MIN && number <= INT32_MAX : number >= 0 && number <= UINT32_MAX;
+}
+
+// Whether the post carries the field at all (an empty value counts).
+bool posted(const WXNString& url, const WXNString& name)
+{
+    const WXNString names[] = {name, WXNString()};
+    WXNValSlist<WXNString> values;
+    return CIMOMWebPageTools::ParseParameters(url, names, values, false) == 1;
+}
+
+// The switches that let unauthenticated requests in when off.
+bool isAuthenticationSwitch(const WXNString& category, const WXNString& name)
+{
+    return category == "Security" &&
+           (name == "CIMRequest_AuthenticationEnabled" || name == "NonCIMRequest_AuthenticationEnabled");
+}
+
+// Switching authentication is a security event: it goes to the security
+// log with the user who did it.
+void logAuthenticationSwitch(const WXNString& token, const WXNString& name, bool on)
+{
+    WXNString user;
+    WXNString id;
+    CWebSessionManager::getInstance()->getUsernameAndUniqueId(token, user, id);
+    const WXNString by = WXNString(" by user \"") + WXNHTTPUtil::forLog(user) + "\"";
+    if (on)
+        QumoSecurityHelper::log("QumoConfig", name + " turned on" + by, WexaTraceLog::WEXA_INFORMATION,
+                                WexaTraceLog::WEXA_DEBUG_LOW);
+    else
+        QumoSecurityHelper::log("QumoConfig",
+                                name + " turned off" + by + ": such requests are served without authentication",
+                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
 }
 
 // Applies one submitted value; false when it cannot be read as its type.
@@ -209,18 +250,19 @@ void QumoConfig::applyDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest
         const WXNString& name = names->at(i);
         WXNString value = values.at(i);
         value.trim(" \t\n");
-        if (settings->getPropertyType(category, name) == QumoConfigManager::BOOL) {
-            if (value == "on")
-                value = "true";
-            else if (value.isNull())
-                value = "false";
-        }
+        if (value == "on" && settings->getPropertyType(category, name) == QumoConfigManager::BOOL)
+            value = "true";
         if (saves.at(i) == "on")
             persist.insert(name, true);
-        if (name == PageSwitch || value == settings->getProperty(category, name))
+        // A setting the post leaves out stays as it is.
+        if (name == PageSwitch || !posted(url, name) || value == settings->getProperty(category, name))
             continue;
-        if (!applyOne(*settings, category, name, value))
+        if (!applyOne(*settings, category, name, value)) {
             ++errors;
+            continue;
+        }
+        if (isAuthenticationSwitch(category, name))
+            logAuthenticationSwitch(token, name, value == "true");
     }
     // Nothing ticked writes nothing, whether or not the category has a file.
     const bool saved = persist.entries() == 0 || settings->save(category, &persist);

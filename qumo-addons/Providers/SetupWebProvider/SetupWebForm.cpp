@@ -7,6 +7,7 @@
 #include <cctype>
 #include <string>
 
+#include "AuthenticationHelper.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
 #include "CWebSessionManager.h"
@@ -102,6 +103,27 @@ WXNSmrPtr<security::ISecurityManager> manager()
     return security::QumoSecurityManager::getSecurityManager();
 }
 
+// The names of the user's roles as the loaded manager has them: through
+// its user manager, or, where that lists none, the role its token carries.
+WXNSmrPtr<WXNValSlist<WXNString> > roleNames(security::ISecurityManager& m, const WXNString& userName,
+                                              const TokenPtr& token)
+{
+    WXNSmrPtr<WXNValSlist<WXNString> > names;
+    if (!managerLacks("getUserRoles")) {
+        WXNSmrPtr<security::IUserManager> users = m.getUserManager();
+        if (!users.IsNull())
+            names = users->getUserRoles(userName, *token);
+    }
+    if (names.IsNull() || names->entries() == 0) {
+        WXNString role;
+        if (token->getAttributeByName(AuthenticationHelper::USER_ROLE, role) && !role.isNull()) {
+            names = new WXNValSlist<WXNString>();
+            names->append(role);
+        }
+    }
+    return names;
+}
+
 // The role numbers of the user's roles, as the roles files number them.
 WXNValSlist<unsigned int> roleNumbers(const WXNString& userName, const TokenPtr& token)
 {
@@ -110,10 +132,7 @@ WXNValSlist<unsigned int> roleNumbers(const WXNString& userName, const TokenPtr&
     if (m.IsNull() || token.IsNull())
         return numbers;
     try {
-        WXNSmrPtr<security::IUserManager> users = m->getUserManager();
-        if (users.IsNull())
-            return numbers;
-        WXNSmrPtr<WXNValSlist<WXNString> > names = users->getUserRoles(userName, *token);
+        WXNSmrPtr<WXNValSlist<WXNString> > names = roleNames(*m, userName, token);
         WexaSecurityRoleListPtr roles = QumoSecurityHelper::getInstance()->getRoleList();
         if (names.IsNull() || roles.IsNull())
             return numbers;
@@ -155,8 +174,9 @@ WXNString formDecode(const std::string& text)
 
 // ---- the request scope ------------------------------------------------------
 
-RequestScope::RequestScope(WXNHTTPRequest& request, bool secure)
-    : _request(request), _outer(currentScope), _secure(secure), _answered(false), _cookieSet(false)
+RequestScope::RequestScope(WXNHTTPRequest& request, bool secure, const TokenPtr& caller)
+    : _request(request), _outer(currentScope), _secure(secure), _caller(caller), _answered(false),
+      _cookieSet(false)
 {
     currentScope = this;
 }
@@ -211,9 +231,27 @@ WXNString openSession(const WXNString& userName, const WXNString& password, cons
     const WXNString id =
         HTTPAuthenticationHelper::getInstance().generateId(userName, password, WXNHTTPAuthentication::BASIC_METHOD);
     const WXNString session = CWebSessionManager::getInstance()->login(
-        userName, password, id, token, host, roleNumbers(userName, token));
+        userName, password, id, token, host, roleNumbers(userName, token), requestIsSecure());
     renewSessionCookie(session);
     return session;
+}
+
+bool requestIsSecure()
+{
+    return currentScope != nullptr && currentScope->secure();
+}
+
+bool sessionFitsRequest(const WXNString& sessionToken)
+{
+    if (currentScope == nullptr || currentScope->caller().IsNull())
+        return true;
+    TokenPtr own = CWebSessionManager::getInstance()->getSecurityToken(sessionToken);
+    WXNString caller;
+    WXNString owner;
+    if (own.IsNull() || !currentScope->caller()->getAttributeByName(AuthenticationHelper::USER_NAME, caller) ||
+        !own->getAttributeByName(AuthenticationHelper::USER_NAME, owner))
+        return false;
+    return caller.equals(owner);
 }
 
 // ---- forgery --------------------------------------------------------------
@@ -336,6 +374,7 @@ bool managerLacks(const char* operation)
                    {"LegacySecurityPlugin", "getPasswordQuality"},
                    {"LegacySecurityPlugin", "resetPassword"},
                    {"LegacySecurityPlugin", "changeUserRole"},
+                   {"LegacySecurityPlugin", "getUserRoles"},
                    {"LegacySecurityPlugin", "createUserRole"},
                    {"LegacySecurityPlugin", "registerCertificate"},
                    {"LegacySecurityPlugin", "unregisterCertificate"},

@@ -47,7 +47,9 @@ extern const char* const NotSupportedText;
 // The state of the request being answered on this thread.
 class RequestScope {
 public:
-    RequestScope(WXNHTTPRequest& request, bool secure);
+    // caller: the token the server's own authentication of the request
+    // gave, null when it asks for none.
+    RequestScope(WXNHTTPRequest& request, bool secure, const TokenPtr& caller = TokenPtr());
     ~RequestScope();
     RequestScope(const RequestScope&) = delete;
     RequestScope& operator=(const RequestScope&) = delete;
@@ -57,6 +59,7 @@ public:
 
     WXNHTTPRequest& request() const { return _request; }
     bool secure() const { return _secure; }
+    const TokenPtr& caller() const { return _caller; }
     bool answered() const { return _answered; }
     void markAnswered() { _answered = true; }
     // The token the answer's cookie is to carry: a new session's or a
@@ -70,6 +73,7 @@ private:
     WXNHTTPRequest& _request;
     RequestScope* _outer;
     bool _secure;
+    TokenPtr _caller;
     bool _answered;
     bool _cookieSet;
     WXNString _cookieToken;
@@ -85,8 +89,9 @@ void renewSessionCookie(const WXNString& token);
 // The answer of this request ends the session cookie.
 void expireSessionCookie();
 // Opens a web session for an authenticated caller with the role numbers of
-// the user's roles, and has the answer carry its token; the new token, or
-// empty when none could be opened.
+// the user's roles, bound to the scheme of this thread's request, and has
+// the answer carry its token; the new token, or empty when none could be
+// opened.
 WXNString openSession(const WXNString& userName, const WXNString& password, const TokenPtr& token,
                       const WXNString& host);
 
@@ -94,6 +99,13 @@ WXNString openSession(const WXNString& userName, const WXNString& password, cons
 // hexadecimal digits a byte; any other "%" stands as it is. The text ends
 // at a decoded zero byte.
 WXNString formDecode(const std::string& text);
+
+// Whether the web session may serve this thread's request: it was opened
+// over the request's scheme, and the account the server authenticated the
+// request for (when it did) is the session's own.
+bool sessionFitsRequest(const WXNString& sessionToken);
+// The scheme of this thread's request: true over TLS.
+bool requestIsSecure();
 
 // ---- forgery --------------------------------------------------------------
 

@@ -224,7 +224,6 @@ void SetupWebProvider::processHTTPRequest(WXNGenericHTTPIStream& in, WXNGenericH
                                           WXNHTTPRequest& request, WXNHTTPResponse&, bool& persistConnection,
                                           WXNTransaction transaction)
 {
-    qumo::webform::RequestScope scope(request, out.isSecure());
     TokenPtr token;
     if (!transaction.IsNull()) {
         WXNSmrPtr<WexaTransactionInfo> info = transaction->getTransactionInfo();
@@ -234,6 +233,7 @@ void SetupWebProvider::processHTTPRequest(WXNGenericHTTPIStream& in, WXNGenericH
                 token = authorization->getSecurityToken();
         }
     }
+    qumo::webform::RequestScope scope(request, out.isSecure(), token);
     try {
         switch (request.getMethodEnum()) {
             case WXNHTTPRequest::HTTP_POST:
@@ -444,6 +444,10 @@ bool SetupWebProvider::_readData(WXNGenericHTTPIStream& in, WXNHTTPRequest& requ
             _readLine(in);
         }
     } else {
+        // A declared length past the allowance is refused before any of the
+        // body is read (a client waiting to send it is never asked to).
+        if (remaining > 0)
+            charge(request, static_cast<size_t>(remaining));
         std::streamsize got = 1;
         while (remaining != 0 && got > 0) {
             if (remaining < 0) {
@@ -454,7 +458,6 @@ bool SetupWebProvider::_readData(WXNGenericHTTPIStream& in, WXNHTTPRequest& requ
                 remaining < static_cast<long>(ReadPiece) ? static_cast<size_t>(remaining) : ReadPiece;
             in.read(buffer, static_cast<std::streamsize>(piece));
             got = in.gcount();
-            charge(request, piece);
             data.append(buffer, static_cast<size_t>(got > 0 ? got : 0));
             remaining -= got;
         }

@@ -10,8 +10,6 @@ WXNString KestoException::getMessage(KESPA::EXCEPTIONS::KespaException& e)
     try {
         const std::string type = e.getTypeName();
         const char* function = e.getFunctionName();
-        const char* file = e.getSourceFile();
-        const int line = e.getSourceLine();
         const char* message = e.getMessageText();
         const std::string fileName = e.getDetail("FileName");
         const std::string operationName = e.getDetail("OperationName");
@@ -19,10 +17,10 @@ WXNString KestoException::getMessage(KESPA::EXCEPTIONS::KespaException& e)
         const std::string systemError = e.getDetail("SystemError");
 
         std::string text = type.empty() ? "Exception" : type;
+        // The text reaches pages and clients: it names the function, never
+        // the source file or the build's paths.
         if (function != nullptr)
             text += std::string(" at ") + function;
-        if (file != nullptr)
-            text += std::string(" in ") + file + ":" + std::to_string(line);
         auto element = [&text](const char* label, const std::string& value) {
             text += ", ";
             text += label;

@@ -48,7 +48,8 @@ WXNSmrPtr<security::ISecurityToken> LegacyAuthenticator::authenticate(
     LegacyUserManager* users = m_pSecurityManager->legacyUserManager();
     if (users == nullptr || !users->authenticate(userName, identifier))
         return WXNSmrPtr<security::ISecurityToken>();
-    return WXNSmrPtr<security::ISecurityToken>(new LegacySecurityToken(identifier));
+    return WXNSmrPtr<security::ISecurityToken>(
+        new LegacySecurityToken(identifier, users->getRole(identifier)));
 }
 
 WXNSmrPtr<security::ISecurityToken> LegacyAuthenticator::authenticate_digest(WXNString const&,

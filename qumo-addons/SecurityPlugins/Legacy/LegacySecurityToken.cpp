@@ -5,8 +5,9 @@
 
 namespace qumo {
 
-LegacySecurityToken::LegacySecurityToken(WXNString identifier)
+LegacySecurityToken::LegacySecurityToken(WXNString identifier, WXNString role)
     : m_iUniqueIdentifier(identifier),
+      m_role(role),
       m_authCache(new AuthorizationCache(hashKeyWXNString, 150))
 {
 }
@@ -15,6 +16,12 @@ LegacySecurityToken::~LegacySecurityToken() {}
 
 bool LegacySecurityToken::getAttributeByName(WXNString const& attribute, WXNString& value)
 {
+    if (attribute.equals(AuthenticationHelper::USER_ROLE)) {
+        if (m_role.isNull())
+            return false;
+        value = m_role;
+        return true;
+    }
     if (!attribute.equals(AuthenticationHelper::USER_NAME))
         return false;
     // No user part, or an empty one, names nobody.

@@ -21,13 +21,16 @@ class LegacySecurityToken : public security::ISecurityToken {
 public:
     typedef WXNValMap<WXNString, bool> AuthorizationCache;
 
-    explicit LegacySecurityToken(WXNString identifier);
+    // role: the role the account held when it was authenticated.
+    explicit LegacySecurityToken(WXNString identifier, WXNString role = WXNString());
     ~LegacySecurityToken() override;
 
-    // Only "qumo::security::userName" is known: the user name of the
-    // credential (see getUserID). False, value untouched, for any other name
-    // or when the credential names no user. The server tells callers apart
-    // by it.
+    // "qumo::security::userName": the user name of the credential (see
+    // getUserID); the server tells callers apart by it.
+    // "qumo::security::userRole": the account's role, which the pages'
+    // role rules read (the user manager lists no roles).
+    // False, value untouched, for any other name, a credential that names
+    // no user, or a token made without a role.
     bool getAttributeByName(WXNString const& attribute, WXNString& value) override;
     // Empty.
     WXNString toString() const override;
@@ -43,6 +46,7 @@ private:
     LegacySecurityToken& operator=(const LegacySecurityToken&);
 
     const WXNString m_iUniqueIdentifier;
+    const WXNString m_role;
     WXNSmrPtr<AuthorizationCache> m_authCache;
 };
 

@@ -126,8 +126,13 @@ bool PathDecisions::appendPlainNameSpace(const WXNSmrPtr<IWexaNameSpacePath>& pa
 bool CollectorAccess::classAllowed(IQumoServer& server, const WXNSmrPtr<IWexaOperation>& operation,
                                    const WXNString& className)
 {
-    return server.checkRequestorAccess(CQumoOperationHandler::authTypeClass,
-                                       operation->getNameSpace(), className,
+    return classAllowed(server, operation, operation->getNameSpace(), className);
+}
+
+bool CollectorAccess::classAllowed(IQumoServer& server, const WXNSmrPtr<IWexaOperation>& operation,
+                                   const WXNString& nameSpace, const WXNString& className)
+{
+    return server.checkRequestorAccess(CQumoOperationHandler::authTypeClass, nameSpace, className,
                                        operation->getOperationName(),
                                        operation->getAuthorization(), true);
 }

@@ -1,5 +1,6 @@
 // qumo::CollectorAccess: the access checks the result collectors make for
-// each item a provider delivers, always in the request's namespace. A
+// each item a provider delivers, in the request's namespace unless the
+// collector names the one the item was read from. A
 // refused item is dropped by the caller; the refusal is logged here when
 // the item has a class name to name.
 //
@@ -29,6 +30,9 @@ public:
     // logs nothing.
     static bool classAllowed(IQumoServer& server, const WXNSmrPtr<IWexaOperation>& operation,
                              const WXNString& className);
+    // The same in the given namespace.
+    static bool classAllowed(IQumoServer& server, const WXNSmrPtr<IWexaOperation>& operation,
+                             const WXNString& nameSpace, const WXNString& className);
     static void logDenied(const WXNString& className);
     // Whether the server checks the access of CIM requests at all. A
     // collector reads it once, when it is made: asking it per item took the

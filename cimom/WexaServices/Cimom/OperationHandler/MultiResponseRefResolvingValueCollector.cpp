@@ -21,8 +21,11 @@ MultiResponseRefResolvingValueCollector::MultiResponseRefResolvingValueCollector
 
 MultiResponseRefResolvingValueCollector::~MultiResponseRefResolvingValueCollector() {}
 
-// Every check is made in the request's namespace only: a refusal there is
-// final, whatever namespace the reference names.
+// A resolved instance is checked in the namespace it was read from: an
+// association may name an instance of another namespace (a profile in
+// "interop" names the system it describes), and its class is known, and
+// granted, only there. Embedded instances and classes are checked in the
+// request's namespace.
 void MultiResponseRefResolvingValueCollector::add(const WXNSmrPtr<IWexaValue>& value)
 {
     if (value.IsNull())
@@ -31,8 +34,9 @@ void MultiResponseRefResolvingValueCollector::add(const WXNSmrPtr<IWexaValue>& v
     if (type.IsNull())
         return;
     WXNSmrPtr<IWexaObject> instance;
+    WXNString nameSpace = _op->getNameSpace();
     if (type->isReference()) {
-        instance = _resolve(value->getReference());
+        instance = _resolve(value->getReference(), nameSpace);
     } else if (type->isClass()) {
         WXNSmrPtr<IWexaClass> classDef = value->getClass();
         const WXNString name = classDef.IsNull() ? WXNString() : classDef->getName();
@@ -46,21 +50,21 @@ void MultiResponseRefResolvingValueCollector::add(const WXNSmrPtr<IWexaValue>& v
     }
     if (instance.IsNull())
         return;
-    if (CollectorAccess::classAllowed(*_server, _op, instance->getClassName()))
+    if (CollectorAccess::classAllowed(*_server, _op, nameSpace, instance->getClassName()))
         response->add(WXNSmrPtr<IWexaValue>(new CWexaValue(instance)), true);
 }
 
 WXNSmrPtr<IWexaObject> MultiResponseRefResolvingValueCollector::_resolve(
-    const WXNSmrPtr<IWexaInstanceName>& path)
+    const WXNSmrPtr<IWexaInstanceName>& path, WXNString& nameSpace)
 {
     if (path.IsNull())
         return WXNSmrPtr<IWexaObject>();
-    WXNString nameSpace;
     WXNSmrPtr<IWexaNameSpacePath> nameSpacePath = path->getNameSpacePath();
-    if (!nameSpacePath.IsNull())
-        nameSpace = nameSpacePath->getLocalNameSpacePath();
-    if (nameSpace.isNull())
-        nameSpace = _op->getNameSpace();
+    if (!nameSpacePath.IsNull()) {
+        const WXNString named = nameSpacePath->getLocalNameSpacePath();
+        if (!named.isNull())
+            nameSpace = named;
+    }
     OperationHandlerSupport::trace("add", "Creating GetInstance operation to resolve a reference");
     WXNSmrPtr<LocalGetInstanceOperation> local(new LocalGetInstanceOperation(
         nameSpace, path, _op->getAuthorization(), false, WXNSmrPtr<WXNValSlist<WXNString> >()));

@@ -2,7 +2,8 @@
 // Associators. A reference is resolved into the instance it names by an
 // in-process GetInstance through the operation handler, on this thread; an
 // embedded instance is taken as it is; a class value is kept. Each is
-// written when the caller may access its class in the request's namespace.
+// written when the caller may access its class: a resolved instance in the
+// namespace it was read from, the others in the request's namespace.
 // Atomic, array, null and unresolvable values are dropped.
 //
 // The operation pointer and the handler are references: the creator keeps
@@ -37,7 +38,10 @@ private:
     MultiResponseRefResolvingValueCollector& operator=(
         const MultiResponseRefResolvingValueCollector&);
 
-    WXNSmrPtr<IWexaObject> _resolve(const WXNSmrPtr<IWexaInstanceName>& path);
+    // nameSpace holds the request's namespace and becomes the one the
+    // instance is read from: the path's own, when it names one.
+    WXNSmrPtr<IWexaObject> _resolve(const WXNSmrPtr<IWexaInstanceName>& path,
+                                    WXNString& nameSpace);
 
     WXNSmrPtr<IMultiResponse<WXNSmrPtr<IWexaValue> > > response;
     const WXNSmrPtr<IWexaOperation>& _op;

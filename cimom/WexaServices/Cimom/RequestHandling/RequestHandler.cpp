@@ -108,6 +108,22 @@ bool isCIMOperation(const WXNHTTPRequest& request)
     return false;
 }
 
+// The administration sites take passwords and carry sessions: they are
+// reached over TLS only, so their first path segments are sent there
+// before anything, a challenge included, is answered in the clear.
+bool isSecureOnlySite(const WXNString& uri)
+{
+    static const char* const Sites[] = {"/qumosetup", "/qumoconfig", "/qumodebug", "/qequmoconfig"};
+    size_t end = 1;
+    while (end < uri.length() && uri[end] != '/' && uri[end] != '?')
+        ++end;
+    const WXNString segment = uri.left(end);
+    for (const char* site : Sites)
+        if (segment.equalsIgnoreCase(site))
+            return true;
+    return false;
+}
+
 bool isRefusedUri(const WXNString& uri)
 {
     return uri.find("..") >= 0 || uri.endsWith("/.") || uri.find("/./") >= 0;
@@ -143,9 +159,23 @@ void RequestHandler::process(WXNSocket*, WXNGenericHTTPIStream& istr, WXNGeneric
                                WXN_HTTP_ERROR_TERMINATE_CONNECTION);
     }
 
+    if (!ostr.isSecure() && isSecureOnlySite(request.getUri())) {
+        const int secure = getAvailableSecurePortIndex(portDataList);
+        if (secure >= 0)
+            sendRedirect(request, response, portDataList[static_cast<size_t>(secure)], ostr);
+        else
+            sendForbidden(request, response, ostr);
+        persistConnection = false;
+        throw WXNHTTPException("RequestHandler::process", "Redirecting connection",
+                               WXN_HTTP_ERROR_RETURNING_RESPONSE);
+    }
+
+    // An empty post that no provider's page takes is answered here; a
+    // provider's own calls see theirs.
     const WXNHTTPRequest::HTTP_METHOD method = request.getMethodEnum();
     if ((method == WXNHTTPRequest::HTTP_POST || method == WXNHTTPRequest::HTTP_MPOST) &&
-        request.getContentLength() == 0 && !isCIMOperation(request)) {
+        request.getContentLength() == 0 && !isCIMOperation(request) &&
+        !_server.canHandleURL(request.getUri())) {
         SecurityToken token;
         if (AuthenticationHelper::authenticateRequest(request, response, false, istr, ostr,
                                                       token)) {

@@ -37,15 +37,16 @@ public:
     }
 
     // make-run-config's standard output (the settings directory) and its
-    // standard error.
-    std::string make(int* status, std::string* errors) const
+    // standard error; without the ports when withPorts is false.
+    std::string make(int* status, std::string* errors, bool withPorts = true) const
     {
         const std::string errFile = run + ".err";
+        const std::string ports =
+            withPorts ? " " + std::to_string(_httpPort) + " " + std::to_string(_httpsPort) : "";
         std::string out = servertest::run(
             "QUMO_BUILD_DIR=" + quoted(servertest::buildDir()) + " bash " +
-                quoted(source() + "/scripts/make-run-config") + " " + quoted(run) + " " +
-                std::to_string(_httpPort) + " " + std::to_string(_httpsPort) + " 2>" +
-                quoted(errFile),
+                quoted(source() + "/scripts/make-run-config") + " " + quoted(run) + ports +
+                " 2>" + quoted(errFile),
             status);
         *errors = wxn_test::readFile(errFile);
         if (!out.empty())
@@ -222,6 +223,8 @@ TEST(QumoShippedConfig, ServesTheDefaultAdministratorAndKeepsWhatTheAdministrato
         [&] { return !again.running() || contains(again.output(), ready); }, 120))
         << again.output();
     ASSERT_TRUE(again.running()) << again.output() << serverLog(run);
+    EXPECT_FALSE(contains(again.output(), "first password")) << "nothing was written this time\n"
+                                                              << again.output();
     // The edited roles count: the class is hidden and its instance refused.
     std::string answer = wbemcli("http", admin, httpPort, "ecn", "/root/vantor/qumo");
     EXPECT_FALSE(contains(answer, "QUMO_Repository")) << answer;
@@ -302,6 +305,34 @@ std::vector<std::string> linesFrom(const std::string& text, const std::string& s
     return found;
 }
 
+TEST(QumoShippedConfig, MadeAgainWithoutPortsARunDirectoryKeepsThoseItWasMadeWith)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string run = scratch.path() + "/run";
+    int status = -1;
+    std::string errors;
+    const std::string conf = RunDir(run, 16001, 16002).make(&status, &errors);
+    ASSERT_EQ(0, status) << errors;
+    EXPECT_EQ("", errors);
+    EXPECT_EQ(16001, settingIn(conf + "/NetworkPort_settings.xml", "ActiveNonSecurePort"));
+
+    // As scripts/run makes it again when no port variable is set.
+    EXPECT_EQ(conf, RunDir(run, 0, 0).make(&status, &errors, false));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("", errors) << "nobody edited a file";
+
+    // Other ports asked for: the two files that hold the ports are kept
+    // and named.
+    EXPECT_EQ(conf, RunDir(run, 5988, 5989).make(&status, &errors));
+    EXPECT_EQ(0, status);
+    const std::string tail = ", which differs from the one that would be made now (delete it to "
+                             "have that made)";
+    EXPECT_EQ("make-run-config: kept " + conf + "/NetworkPort_settings.xml" + tail +
+                  "\nmake-run-config: kept " + conf + "/Port_settings.xml" + tail + "\n",
+              errors);
+    EXPECT_EQ(16001, settingIn(conf + "/NetworkPort_settings.xml", "ActiveNonSecurePort"));
+}
+
 TEST(QumoShippedConfig, AMalformedSecuritySettingOrPortEndsTheStartUpNamingFileKeyAndValue)
 {
     const int httpPort = freePort();
@@ -320,10 +351,12 @@ TEST(QumoShippedConfig, AMalformedSecuritySettingOrPortEndsTheStartUpNamingFileK
         {"Security_settings.xml",
          "Name=\"CIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"true\"",
          "Name=\"CIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"ture\"",
-         "Invalid value \"ture\" of setting CIMRequest_AuthenticationEnabled in %/Security_settings.xml"},
+         "Invalid value \"ture\" of setting CIMRequest_AuthenticationEnabled in "
+         "%/Security_settings.xml (expected true or false)"},
         {"Security_settings.xml", "Name=\"GenerateCertificate\" Type=\"boolean\" Value=\"true\"",
          "Name=\"GenerateCertificate\" Type=\"boolean\" Value=\"\"",
-         "Invalid value \"\" of setting GenerateCertificate in %/Security_settings.xml"},
+         "Invalid value \"\" of setting GenerateCertificate in %/Security_settings.xml "
+         "(expected true or false)"},
         {"Port_settings.xml", http, "<port>2798B</port>",
          "Invalid port setting Port0 in %/Port_settings.xml: The port \"2798B\" is not a number "
          "from 1 to 65535"},
@@ -354,6 +387,12 @@ TEST(QumoShippedConfig, AMalformedSecuritySettingOrPortEndsTheStartUpNamingFileK
         const std::string console = wxn_test::readFile(dir.run + "/qumo_out.txt");
         EXPECT_EQ(std::vector<std::string>{"-E- " + line}, linesFrom(console, "-E- "))
             << server.output();
+        // Nothing beside the refusal that contradicts it or names a place
+        // the configuration never gave.
+        for (const char* stray : {"Error opening log file", "Skipping"}) {
+            EXPECT_FALSE(contains(console, stray)) << console;
+            EXPECT_FALSE(contains(serverLog(dir.run), stray)) << serverLog(dir.run);
+        }
         EXPECT_EQ(std::vector<std::string>{line}, linesFrom(serverLog(dir.run), line))
             << serverLog(dir.run);
         // Nothing was served on the values the file failed to say.
@@ -367,26 +406,44 @@ TEST(QumoShippedConfig, ASettingThatNothingReadsIsLoggedOnceWithTheNearestKnownO
     ASSERT_TRUE(fresh.made()) << fresh.errors;
     const RunDir& dir = fresh.dir;
     const std::string& conf = fresh.conf;
+    // The misspelled key takes the place of the right one, which is then
+    // missing: its default must apply, not "no time-out".
     const std::string slip = "<QumoSetting Name=\"HTTPConnectionTimout\" Type=\"uint32\" Value=\"5\"/>";
-    editFile(conf + "/QUMO_settings.xml", "<QumoSetting Name=\"HTTPConnectionTimeout\"",
-             slip + slip + "<QumoSetting Name=\"HTTPConnectionTimeout\"");
+    editFile(conf + "/QUMO_settings.xml",
+             "<QumoSetting Name=\"HTTPConnectionTimeout\" Type=\"uint32\" Value=\"30\"/>",
+             slip + slip);
     // A malformed value with a default is dropped with a warning.
     editFile(conf + "/QUMO_settings.xml", "Name=\"IPv6Enabled\" Type=\"boolean\" Value=\"false\"",
              "Name=\"IPv6Enabled\" Type=\"boolean\" Value=\"flase\"");
 
     Server server(conf, dir.run);
     ASSERT_TRUE(servertest::startedUp(server, dir.run)) << server.output() << serverLog(dir.run);
+    wxnhttptest::Client silent(fresh.httpPort);
+    const auto silentSince = std::chrono::steady_clock::now();
+    ASSERT_TRUE(silent.connected);
     const std::string log = serverLog(dir.run);
     // The shipped files hold no other setting that nothing reads.
-    EXPECT_EQ(std::vector<std::string>{"Unknown setting HTTPConnectionTimout in " + conf +
-                                       "/QUMO_settings.xml; the nearest known setting is "
-                                       "HTTPConnectionTimeout"},
-              linesFrom(log, "Unknown setting "))
-        << log;
-    EXPECT_EQ(std::vector<std::string>{"Invalid value \"flase\" of setting IPv6Enabled in " + conf +
-                                       "/QUMO_settings.xml ignored; its default applies"},
-              linesFrom(log, "Invalid value "))
-        << log;
+    const std::string unknown = "Unknown setting HTTPConnectionTimout in " + conf +
+                                "/QUMO_settings.xml; the nearest known setting is "
+                                "HTTPConnectionTimeout";
+    const std::string invalid = "Invalid value \"flase\" of setting IPv6Enabled in " + conf +
+                                "/QUMO_settings.xml (expected true or false) ignored; its "
+                                "default applies";
+    EXPECT_EQ(std::vector<std::string>{unknown}, linesFrom(log, "Unknown setting ")) << log;
+    EXPECT_EQ(std::vector<std::string>{invalid}, linesFrom(log, "Invalid value ")) << log;
+    // The console says so too.
+    EXPECT_EQ((std::vector<std::string>{"-W- " + invalid, "-W- " + unknown}),
+              linesFrom(server.output(), "-W- "))
+        << server.output();
+
+    // A client that sends nothing is let go after the default 30 s.
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - silentSince)
+            .count();
+    };
+    EXPECT_EQ("", silent.receive(1, 50000)) << "sent nothing, got nothing";
+    EXPECT_TRUE(silent.closed) << "still held after " << seconds() << " s";
+    EXPECT_GE(seconds(), 29.0) << "let go before its time";
     EXPECT_EQ(4, server.terminate()) << server.output();
 }
 

@@ -229,7 +229,7 @@ bool ConfigFileMap::processRootXMLNode(WXNSmrPtr<INode>& root, bool failOnParsin
             if (!value.IsNull() && !KnownSettings::acceptsText(_categoryName, name, text))
                 value = WXNSmrPtr<ConfigValue>();
             if (value.IsNull()) {
-                if (!invalidValue(name, text, failOnParsingError))
+                if (!invalidValue(name, type, text, failOnParsingError))
                     return false;
                 continue;
             }
@@ -264,7 +264,8 @@ WXNSmrPtr<ConfigValue> ConfigFileMap::typedValue(const WXNString& type, const WX
     return WXNSmrPtr<ConfigValue>(new ConfigValue(text));
 }
 
-bool ConfigFileMap::invalidValue(const WXNString& name, const WXNString& text, bool failOnParsingError)
+bool ConfigFileMap::invalidValue(const WXNString& name, const WXNString& type, const WXNString& text,
+                                 bool failOnParsingError)
 {
     // A dropped security setting or port could leave the server more open
     // than its file says, so those end the start-up whatever their default.
@@ -279,6 +280,7 @@ bool ConfigFileMap::invalidValue(const WXNString& name, const WXNString& text, b
     finding.file = getFilePath();
     finding.name = name;
     finding.value = text;
+    finding.accepted = KnownSettings::acceptedText(_categoryName, name, type);
     _findings.push_back(finding);
     return !ends;
 }

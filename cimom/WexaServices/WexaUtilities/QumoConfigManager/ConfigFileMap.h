@@ -63,7 +63,8 @@ private:
     // The value of a scalar setting, or null when its text is malformed.
     static WXNSmrPtr<ConfigValue> typedValue(const WXNString& type, const WXNString& text);
     // Logs and notes a malformed value; false when the load must stop.
-    bool invalidValue(const WXNString& name, const WXNString& text, bool failOnParsingError);
+    bool invalidValue(const WXNString& name, const WXNString& type, const WXNString& text,
+                      bool failOnParsingError);
     void noteUnknownName(const WXNString& name);
     // Replaces the file by text through a temporary file; false on failure.
     bool writeFileReplacing(const std::string& text);

@@ -252,3 +252,29 @@ bool KnownSettings::acceptsText(const WXNString& category, const WXNString& name
     }
     return true;
 }
+
+WXNString KnownSettings::acceptedText(const WXNString& category, const WXNString& name,
+                                      const WXNString& type)
+{
+    for (const auto& setting : kWordSettings) {
+        if (!category.equals(setting.category) || !name.equals(setting.name))
+            continue;
+        WXNString words;
+        size_t count = 0;
+        while (count < 4 && setting.words[count] != nullptr)
+            ++count;
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                words += i + 1 == count ? " or " : ", ";
+            words += setting.words[i];
+        }
+        return words;
+    }
+    if (type.equalsIgnoreCase("boolean"))
+        return "true or false";
+    if (type.equalsIgnoreCase("uint32"))
+        return "a whole number from 0 to 4294967295";
+    if (type.equalsIgnoreCase("sint32"))
+        return "a whole number from -2147483648 to 2147483647";
+    return WXNString();
+}

@@ -34,6 +34,10 @@ public:
     // False when the setting takes one of a few words and text is none of
     // them (letter case ignored); true for every other setting.
     static bool acceptsText(const WXNString& category, const WXNString& name, const WXNString& text);
+    // What a value of the setting may be, for the refusal of one that is
+    // none of it ("true or false"); empty when any text is taken.
+    static WXNString acceptedText(const WXNString& category, const WXNString& name,
+                                  const WXNString& type);
 
     static const Entry* entries(size_t& count);
 };

@@ -20,6 +20,8 @@ struct SettingsFinding {
     WXNString file;
     WXNString name;
     WXNString value;
+    // For the INVALID kinds: what the value may be, when that is known.
+    WXNString accepted;
     // For UNKNOWN_NAME: the nearest setting of the category that is read.
     WXNString nearest;
 

@@ -7,6 +7,7 @@
 #include "IContext.h"
 #include "ISecurityManager.h"
 #include "IUserManager.h"
+#include "LoginThrottle.h"
 #include "QumoSecurityHelper.h"
 #include "QumoSecurityManager.h"
 #include "QumoStringCredential.h"
@@ -23,6 +24,7 @@
 #include "WexaBaseException.h"
 
 const WXNString AuthenticationHelper::USER_NAME("qumo::security::userName");
+const WXNString AuthenticationHelper::USER_ROLE("qumo::security::userRole");
 const WXNString AuthenticationHelper::SESSION_COOKIE("QumoSecurity");
 
 HTTPAuthenticationSessionCookieManager AuthenticationHelper::httpSessionCookieManager;
@@ -56,12 +58,20 @@ void serverLog(const char* where, const WXNString& text, Severity severity)
     WXNLog::log(where, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
 }
 
-// The address a failed log-in came from, as the connection has it.
-WXNString clientAddress(const WXNHTTPRequest& request)
+// The address of the client as the connection has it; empty when the
+// request came without one.
+WXNString peerAddress(const WXNHTTPRequest& request)
 {
     WXNGenericHTTPIStream* in = request.getContentStream();
     WXNSocket* socket = in != nullptr ? in->getSocket() : nullptr;
-    return socket != nullptr ? socket->getPeerIP() : WXNString("unknown");
+    return socket != nullptr ? socket->getPeerIP() : WXNString();
+}
+
+// The address a failed log-in came from, for the log.
+WXNString clientAddress(const WXNHTTPRequest& request)
+{
+    const WXNString address = peerAddress(request);
+    return address.isNull() ? WXNString("unknown") : address;
 }
 
 const QumoSecurityHelper& settings()
@@ -177,8 +187,11 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             loggedUser = WXNHTTPUtil::forLog(user);
             info("Authenticating user \"" + loggedUser + "\" (basic authentication)",
                  WexaTraceLog::WEXA_DEBUG_LOW);
+            LoginAttempt attempt(user, peerAddress(request), "Basic authentication");
             token = authenticator->authenticate(user, password, peer);
             result = token.IsNull() ? FAILED : SUCCESS;
+            // The failure's line is written below, as for every scheme.
+            attempt.finish(result == SUCCESS, false);
             break;
         }
         case WXNHTTPAuthentication::DIGEST_METHOD:
@@ -272,15 +285,20 @@ void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
 {
     info("No credentials received. Challenging client for credentials",
          WexaTraceLog::WEXA_DEBUG_LOW);
-    try {
-        DiscardBuffer discard;
-        std::ostream sink(&discard);
-        WXNHTTPUtil::readPayload(request, istr, sink);
-    } catch (const WexaBaseException& e) {
-        // The rest of the body cannot be stepped over: end the connection.
-        serverLog("AuthenticationHelper::challengeClient",
-                  "Request body not read: " + e.getMessage(), WexaTraceLog::WEXA_TRACE);
+    if (istr.isContinueAwaited()) {
+        // The client has not sent its body and is not asked for it now.
         response.setConnection("close");
+    } else {
+        try {
+            DiscardBuffer discard;
+            std::ostream sink(&discard);
+            WXNHTTPUtil::readPayload(request, istr, sink);
+        } catch (const WexaBaseException& e) {
+            // The rest of the body cannot be stepped over: end the connection.
+            serverLog("AuthenticationHelper::challengeClient",
+                      "Request body not read: " + e.getMessage(), WexaTraceLog::WEXA_TRACE);
+            response.setConnection("close");
+        }
     }
     ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
     response.setStatus("401");

@@ -44,6 +44,10 @@ public:
 
     // The token attribute that holds the user name.
     static const WXNString USER_NAME;  // "qumo::security::userName"
+    // The token attribute that holds the role of the caller's account, for
+    // a security manager whose accounts carry one role each and that does
+    // not list roles through its user manager.
+    static const WXNString USER_ROLE;  // "qumo::security::userRole"
     // The session cookie's name.
     static const WXNString SESSION_COOKIE;  // "QumoSecurity"
 

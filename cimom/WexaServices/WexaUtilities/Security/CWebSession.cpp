@@ -36,14 +36,16 @@ uint32_t CWebSession::now()
 CWebSession::CWebSession(const WXNString& userName, const WXNString& hostName,
                          const WXNString& password,
                          const WXNSmrPtr<security::ISecurityToken>& securityToken,
-                         const WXNString& uniqueIdentifier, const WXNValSlist<unsigned int>& roles)
+                         const WXNString& uniqueIdentifier, const WXNValSlist<unsigned int>& roles,
+                         bool secure)
     : _hostName(hostName),
       _userName(userName),
       _pSecurityToken(securityToken),
       _uniqueIdentifier(uniqueIdentifier),
       _userRoleArray(roles),
       _timeStamp(now()),
-      _passwordProtected(false)
+      _passwordProtected(false),
+      _secure(secure)
 {
     _protectPassword(password);
     static const char Hex[] = "0123456789abcdef";
@@ -114,7 +116,7 @@ bool CWebSession::match(const WXNString& token) const
     return false;
 }
 
-bool CWebSession::check(const WXNString& token, const WXNString& hostName)
+bool CWebSession::check(const WXNString& token, const WXNString& hostName, bool secure)
 {
     const uint32_t time = now();
     // The newest token never ages out; older ones do.
@@ -125,7 +127,8 @@ bool CWebSession::check(const WXNString& token, const WXNString& hostName)
                 it.remove();
         }
     }
-    const bool ok = match(token) && hostName.equalsIgnoreCase(_hostName);
+    // A token made over TLS is never good in the clear, nor the reverse.
+    const bool ok = match(token) && hostName.equalsIgnoreCase(_hostName) && secure == _secure;
     if (ok)
         _timeStamp = time;
     return ok;

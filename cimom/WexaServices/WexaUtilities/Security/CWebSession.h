@@ -1,6 +1,6 @@
 // qumo::CWebSession: one login session of the administration web pages:
-// the user, the host that opened it, the caller's security token, the
-// user's role numbers, and the tokens the session accepts (newest first,
+// the user, the host that opened it and whether over TLS, the caller's
+// security token, the user's role numbers, and the tokens the session accepts (newest first,
 // at most MaxNumTokens). The password is kept only enciphered, under a key
 // and IV of the session's own; getPassword deciphers it.
 //
@@ -44,11 +44,14 @@ public:
     CWebSession(const WXNString& userName, const WXNString& hostName, const WXNString& password,
                 const WXNSmrPtr<security::ISecurityToken>& securityToken,
                 const WXNString& uniqueIdentifier,
-                const WXNValSlist<unsigned int>& roles = WXNValSlist<unsigned int>());
+                const WXNValSlist<unsigned int>& roles = WXNValSlist<unsigned int>(),
+                bool secure = false);
 
     const WXNString& getHostName() const { return _hostName; }
     const WXNString& getUserName() const { return _userName; }
     const WXNString& getUniqueIdentifier() const { return _uniqueIdentifier; }
+    // Opened over TLS.
+    bool isSecure() const { return _secure; }
     WXNValSlist<unsigned int> getUserRoles() const { return _userRoleArray; }
     WXNSmrPtr<security::ISecurityToken> getSecurityToken() const { return _pSecurityToken; }
     // The deciphered password; empty when it could not be deciphered.
@@ -67,9 +70,10 @@ public:
     // Any accepted token equals it exactly. Neither prunes nor refreshes.
     bool match(const WXNString& token) const;
     // Drops stale tokens (all but the newest older than MaxTokenAge), then
-    // matches the token and the host (host without regard to case); on
-    // success the session counts as active now.
-    bool check(const WXNString& token, const WXNString& hostName);
+    // matches the token, the host (without regard to case) and the scheme
+    // the session was opened over; on success the session counts as
+    // active now.
+    bool check(const WXNString& token, const WXNString& hostName, bool secure = false);
     // Seconds since the last successful check (or the creation).
     uint32_t getTimeSinceLastActive() const;
 
@@ -92,6 +96,7 @@ private:
     WXNSecureBuffer _iv;
     WXNSecureBuffer _key;
     bool _passwordProtected;
+    bool _secure;
     WXNString _antiForgery;
 };
 

@@ -56,10 +56,10 @@ WXNString CWebSessionManager::login(const WXNString& userName, const WXNString& 
                                     const WXNString& uniqueIdentifier,
                                     const WXNSmrPtr<security::ISecurityToken>& securityToken,
                                     const WXNString& hostName,
-                                    const WXNValSlist<unsigned int>& roles)
+                                    const WXNValSlist<unsigned int>& roles, bool secure)
 {
-    WXNSmrPtr<CWebSession> session(
-        new CWebSession(userName, hostName, password, securityToken, uniqueIdentifier, roles));
+    WXNSmrPtr<CWebSession> session(new CWebSession(userName, hostName, password, securityToken,
+                                                   uniqueIdentifier, roles, secure));
     if (!session->hasProtectedPassword()) {
         QumoSecurityHelper::log(Location, "Login of user \"" + userName +
                                               "\" refused: the password cannot be protected",
@@ -155,14 +155,15 @@ bool CWebSessionManager::isUserLoggedIn(const WXNString& userName, WXNString& ho
     return false;
 }
 
-WXNString CWebSessionManager::validate(const WXNString& token, const WXNString& hostName)
+WXNString CWebSessionManager::validate(const WXNString& token, const WXNString& hostName,
+                                       bool secure)
 {
     WXNCriticalSectionGuard guard(_critSect);
     WXNString fresh;
     SessionIterator it(_sessions);
     while (it()) {
         CWebSession& session = *it.key();
-        if (!session.check(token, hostName))
+        if (!session.check(token, hostName, secure))
             continue;
         const WXNString next = _makeToken();
         if (next.isNull()) {
@@ -181,7 +182,7 @@ void CWebSessionManager::resetToken(const WXNString& token, const WXNString& hos
     WXNCriticalSectionGuard guard(_critSect);
     SessionIterator it(_sessions);
     while (it()) {
-        if (it.key()->check(token, hostName))
+        if (it.key()->check(token, hostName, it.key()->isSecure()))
             it.remove();
     }
     WXNSmrPtr<CWebSession> placeholder(new CWebSession(
@@ -277,7 +278,7 @@ void CWebSessionManager::getUserNameAndPasswordAndUniqueId(WXNString& userName,
     SessionIterator it(_sessions);
     while (it()) {
         CWebSession& session = *it.key();
-        if (!session.check(token, hostName))
+        if (!session.check(token, hostName, session.isSecure()))
             continue;
         userName = session.getUserName();
         password = session.getPassword();

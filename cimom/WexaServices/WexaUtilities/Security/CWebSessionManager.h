@@ -44,7 +44,8 @@ public:
     WXNString login(const WXNString& userName, const WXNString& password,
                     const WXNString& uniqueIdentifier,
                     const WXNSmrPtr<security::ISecurityToken>& securityToken,
-                    const WXNString& hostName, const WXNValSlist<unsigned int>& roles);
+                    const WXNString& hostName, const WXNValSlist<unsigned int>& roles,
+                    bool secure = false);
     // Removes every session that accepts the token; always true.
     bool logout(const WXNString& token);
     // Removes every session of the user (any case), only those of the host
@@ -53,12 +54,13 @@ public:
     // With useHost: a session of that user and host exists. Otherwise: a
     // session of the user exists, and its host is written to hostName.
     bool isUserLoggedIn(const WXNString& userName, WXNString& hostName, bool useHost);
-    // Every session that passes the check gets a fresh token; the last one
-    // is returned, or an empty text when none passed (or no random data).
-    WXNString validate(const WXNString& token, const WXNString& hostName);
-    // Removes the sessions that pass the check, then registers a
-    // placeholder session ("dummy", no password, no security token) under
-    // the same token and host.
+    // Every session that passes the check (token, host and the scheme it
+    // was opened over) gets a fresh token; the last one is returned, or an
+    // empty text when none passed (or no random data).
+    WXNString validate(const WXNString& token, const WXNString& hostName, bool secure = false);
+    // Removes the sessions that pass the check (over either scheme), then
+    // registers a placeholder session ("dummy", no password, no security
+    // token) under the same token and host.
     void resetToken(const WXNString& token, const WXNString& hostName);
     uint32_t getNumSessions();
     // Drops the sessions idle for more than SessionTimeOut seconds.
@@ -76,7 +78,7 @@ public:
     // The session's anti-forgery value (see CWebSession); empty when none.
     WXNString getAntiForgeryValue(const WXNString& token);
     // Clears the three; with a token and a host, fills them from the first
-    // session that passes the check.
+    // session that passes the check (over either scheme).
     void getUserNameAndPasswordAndUniqueId(WXNString& userName, WXNString& password,
                                            WXNString& uniqueIdentifier, const WXNString& token,
                                            const WXNString& hostName);

@@ -164,7 +164,7 @@ void QumoRoleMappingHelper::writeTheFileToLocalDisk(const WXNString& filePathWit
     if (filePathWithName.isNull()) {
         const WXNString message("Invalid role mapping file name path");
         logWarning(message);
-        throw security::InvalidArgumentException(__FILE__, Who, message);
+        throw security::InvalidArgumentException(Who, Who, message);
     }
     try {
         FileIoUtil().writeData(filePathWithName, WXNBuffer(fileContextString));
@@ -172,11 +172,11 @@ void QumoRoleMappingHelper::writeTheFileToLocalDisk(const WXNString& filePathWit
         if (error.getCode() == WriteFailedCode) {
             const WXNString message = "Error writing to role mapping file " + filePathWithName;
             logWarning(message);
-            throw security::OperationFailedException(__FILE__, Who, message);
+            throw security::OperationFailedException(Who, Who, message);
         }
         const WXNString message = "Error opening role mapping file " + filePathWithName;
         logWarning(message);
-        throw security::ObjectDoesntExistException(__FILE__, Who, message);
+        throw security::ObjectDoesntExistException(Who, Who, message);
     }
 }
 

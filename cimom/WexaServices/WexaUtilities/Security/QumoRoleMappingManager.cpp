@@ -122,7 +122,7 @@ uint32_t QumoRoleMappingManager::addLDAPRoleMapping(const WXNString& rLDAPConfig
     if (hasRoleMappingEntity(entity)) {
         const WXNString message("Role Mapping Entity already exists.");
         changeWarning(message);
-        throw security::ObjectAlreadyExistsException(__FILE__, Who, message);
+        throw security::ObjectAlreadyExistsException(Who, Who, message);
     }
     m_pRoleMappingEntityList->append(entity);
     _writeFile();
@@ -141,7 +141,7 @@ uint64_t QumoRoleMappingManager::_positionOf(uint32_t roleMappingID) const
     const WXNString message = "Cannot find ldap role mapping entity with id " +
                               WXNString::ultoa(roleMappingID);
     changeWarning(message);
-    throw security::ObjectDoesntExistException(__FILE__, Who, message);
+    throw security::ObjectDoesntExistException(Who, Who, message);
 }
 
 void QumoRoleMappingManager::updateLDAPRoleMapping(uint32_t roleMappingID,

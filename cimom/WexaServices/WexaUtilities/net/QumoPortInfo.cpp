@@ -81,11 +81,7 @@ void QumoPortInfo::loadPortInfo()
             try {
                 _portDataVector->push_back(PortData(node));
             } catch (const WexaBaseException& e) {
-                WXNLog::log("QUMO",
-                            "Exception occurred while parsing port data information:" +
-                                e.getMessage() + ". Skipping this port data entry.",
-                            WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW, 0,
-                            WXNLog::CIMOMLOG);
+                // Start-up ends on it and says so; nothing is skipped.
                 _noteInvalid(name, e.getMessage());
             }
             break;

@@ -30,6 +30,16 @@ public:
     virtual StreamType getStreamType() = 0;
     // Marks where the current message's body begins; does nothing here.
     virtual void markStartOfContent();
+    // After markStartOfContent: the client waits for "100 Continue" before
+    // it sends the body, so the first read of the body sends that interim
+    // answer first; a handler that answers without reading the body sends
+    // none. Does nothing here.
+    virtual void expectContinue();
+    // True while the client still holds the current body back: none of it
+    // has been read and no interim answer has gone out. The body must then
+    // not be read after the final answer, and the connection ends with it.
+    // False here.
+    virtual bool isContinueAwaited() const;
     // Does nothing here.
     virtual void setShutdownAbortive();
     // Null here; the socket is never owned by the caller.

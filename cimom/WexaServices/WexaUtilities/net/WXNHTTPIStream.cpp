@@ -19,6 +19,10 @@ void WXNHTTPIStream::waitdata(int) {}
 
 void WXNHTTPIStream::markStartOfContent() { _streambuf->markStartOfContent(); }
 
+void WXNHTTPIStream::expectContinue() { _streambuf->expectContinue(); }
+
+bool WXNHTTPIStream::isContinueAwaited() const { return _streambuf->isContinueAwaited(); }
+
 void WXNHTTPIStream::setStreamType(StreamType type, int length)
 {
     _streambuf->setStreamType(type, length);

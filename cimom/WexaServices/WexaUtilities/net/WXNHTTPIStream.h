@@ -5,8 +5,9 @@
 //
 // reset() steps over what the reader left of the current message's body
 // (declared with setStreamType and markStartOfContent) and keeps what
-// follows it, so pipelined requests are served in turn. Used by one thread
-// at a time.
+// follows it, so pipelined requests are served in turn. A body the client
+// holds back until it hears "100 Continue" (expectContinue) gets that
+// interim answer when it is first read. Used by one thread at a time.
 #ifndef WXN_HTTP_ISTREAM_H
 #define WXN_HTTP_ISTREAM_H
 
@@ -25,6 +26,8 @@ public:
     // Does nothing: reads wait within the socket's receive time-out.
     void waitdata(int timeout) override;
     void markStartOfContent() override;
+    void expectContinue() override;
+    bool isContinueAwaited() const override;
     void setStreamType(StreamType type, int length) override;
     StreamType getStreamType() override;
     void setShutdownAbortive() override;

@@ -321,6 +321,16 @@ WXNHTTPRequest::BODY_FRAMING WXNHTTPRequest::getBodyFraming(uint64_t& length) co
     return codings == 1 ? CHUNK_FRAMED : BAD_FRAMING;
 }
 
+bool WXNHTTPRequest::expectsContinue() const
+{
+    const WXNString* expect = getHeaderField("Expect");
+    if (expect == nullptr)
+        return false;
+    return !forEachElement(*expect, [](const char* b, const char* e) {
+        return !(e - b == 12 && ::strncasecmp(b, "100-continue", 12) == 0);
+    });
+}
+
 void WXNHTTPRequest::writeRequestTo(WXNGenericHTTPOStream& ostr) const
 {
     ostr.write(_method.data(), static_cast<std::streamsize>(_method.length()));

@@ -103,6 +103,8 @@ public:
     // with a malformed field line. Where either of the last two kinds ends
     // is unknown, so the connection cannot carry another request.
     BODY_FRAMING getBodyFraming(uint64_t& length) const;
+    // An "Expect" field names "100-continue" (in any case, in a list).
+    bool expectsContinue() const;
     // Method, URI (escaped so that decoding gives it back), protocol and the
     // headers.
     void writeRequestTo(WXNGenericHTTPOStream& ostr) const;

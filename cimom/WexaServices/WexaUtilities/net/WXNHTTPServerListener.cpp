@@ -32,6 +32,7 @@ std::mutex& WXNHTTPServerListener::_announceMutex = *new std::mutex;
 std::condition_variable& WXNHTTPServerListener::_announced = *new std::condition_variable;
 WXNCriticalSection& WXNHTTPServerListener::_socketCritSect = *new WXNCriticalSection;
 int32_t WXNHTTPServerListener::_connectionCount = 0;
+std::atomic<void (*)()> WXNHTTPServerListener::_idleHandler{nullptr};
 std::map<std::string, int64_t>& WXNHTTPServerListener::_hostConnections =
     *new std::map<std::string, int64_t>;
 WXNCriticalSection& WXNHTTPServerListener::_hostConnCritSect = *new WXNCriticalSection;
@@ -44,6 +45,8 @@ const int32_t ACCEPT_WAIT_SECONDS = 1;
 const long SEND_TIMEOUT = 300000;
 // Above this many seconds the time-out in milliseconds would not fit.
 const uint32_t MAX_TIMEOUT_SECONDS = 4294966;
+// The shipped value of HTTPConnectionTimeout.
+const uint32_t DEFAULT_TIMEOUT_SECONDS = 30;
 
 void logLine(const char* source, const WXNString& text, WexaTraceLog::Severity severity)
 {
@@ -133,7 +136,16 @@ bool WXNHTTPServerListener::incrementConnectionCount(bool force)
 
 void WXNHTTPServerListener::decrementConnectionCount()
 {
-    dv_si_atomic_decrement(&_connectionCount);
+    if (dv_si_atomic_decrement(&_connectionCount) != 0)
+        return;
+    void (*handler)() = _idleHandler.load();
+    if (handler != nullptr)
+        handler();
+}
+
+void WXNHTTPServerListener::setIdleHandler(void (*handler)())
+{
+    _idleHandler.store(handler);
 }
 
 bool WXNHTTPServerListener::incrementHostConnectionCount(const WXNString& ip, bool force)
@@ -246,7 +258,12 @@ int WXNHTTPServerListener::getSocketPort()
 
 long WXNHTTPServerListener::connectionTimeout()
 {
-    const uint32_t seconds = readUint32("QUMO", "HTTPConnectionTimeout");
+    // A missing or unreadable value must not leave the server to idle
+    // connections without end, one thread each: only a written 0 means none.
+    uint32_t seconds = DEFAULT_TIMEOUT_SECONDS;
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    if (settings != nullptr && !settings->getUint32("QUMO", "HTTPConnectionTimeout", seconds))
+        seconds = DEFAULT_TIMEOUT_SECONDS;
     if (seconds == 0 || seconds > MAX_TIMEOUT_SECONDS)
         return -1;
     return static_cast<long>(seconds) * 1000;

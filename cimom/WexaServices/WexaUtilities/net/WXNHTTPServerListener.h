@@ -69,6 +69,10 @@ public:
     static void decrementConnectionCount();
     static bool incrementHostConnectionCount(const WXNString& ip, bool force);
     static void decrementHostConnectionCount(const WXNString& ip);
+    // Called (on the worker whose connection ended) each time the last
+    // open connection ends; null for none. Set once at start, before the
+    // listeners run.
+    static void setIdleHandler(void (*handler)());
     // The counts as they stand, for monitoring.
     static int getConnectionCount();
     static int64_t getHostConnectionCount(const WXNString& ip);
@@ -82,6 +86,10 @@ public:
     // reads the URLs right after opening it could miss some.
     static bool waitForAnnouncements(unsigned int milliseconds);
 
+    // The time-out of a connection that sends nothing, in milliseconds
+    // (HTTPConnectionTimeout, 30 s when missing or unreadable); -1 for none.
+    static long connectionTimeout();
+
 private:
     WXNHTTPServerListener(const WXNHTTPServerListener&) = delete;
     WXNHTTPServerListener& operator=(const WXNHTTPServerListener&) = delete;
@@ -91,7 +99,6 @@ private:
     void acceptLoop(long connectionTimeout, bool permitRequestPreProcessing);
     void serve(WXNSocket* connection, long connectionTimeout, bool permitRequestPreProcessing);
     void closeListeningSocket();
-    static long connectionTimeout();
     static void discard(WXNSocket* connection);
 
     WXNSmrPtr<WXNSockAddr> _address;
@@ -119,6 +126,7 @@ private:
     static void announcementDone();
     static WXNCriticalSection& _socketCritSect;
     static int32_t _connectionCount;
+    static std::atomic<void (*)()> _idleHandler;
     static std::map<std::string, int64_t>& _hostConnections;
     static WXNCriticalSection& _hostConnCritSect;
 };

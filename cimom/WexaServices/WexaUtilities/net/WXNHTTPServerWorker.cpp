@@ -320,6 +320,10 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
             answered(DATA_REMAINING);
         }
         _declareBody(framing, length);
+        // HTTP/1.0 clients are never sent an interim answer.
+        if (version == WXNHTTPOperation::HTTP_VERSION_1_1 &&
+            (framing == WXNHTTPRequest::CHUNK_FRAMED || length > 0) && request.expectsContinue())
+            _istr->expectContinue();
 
         {
             WXNSmrPtr<WXNHTTPRequestProcessor> processor(
@@ -329,8 +333,9 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
         }
         if (clientStreamsImported)
             return;
-        // An answer that told the client the connection ends must end it.
-        if (saysClose(response))
+        // An answer that told the client the connection ends must end it;
+        // so must one given without the body the client still holds back.
+        if (saysClose(response) || _istr->isContinueAwaited())
             persistConnection = false;
 
         _ostr->reset();

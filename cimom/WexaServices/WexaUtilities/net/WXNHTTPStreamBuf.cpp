@@ -70,6 +70,7 @@ WXNHTTPStreamBuf::WXNHTTPStreamBuf(WXNSocket* socket, bool deleteSocket, bool in
       _contentMark(0),
       _contentLength(-1),
       _contentMarked(false),
+      _continueAwaited(false),
       _inputEnded(false),
       _headTimeout(-1),
       _headClock(false)
@@ -653,6 +654,23 @@ uint64_t WXNHTTPStreamBuf::getContentBytesRead() const
     return _contentMarked ? consumed() - _contentMark : 0;
 }
 
+void WXNHTTPStreamBuf::expectContinue()
+{
+    // A client that sent body bytes with the head is not waiting.
+    _continueAwaited = _input && _contentMarked && gptr() == egptr() && !_inputEnded;
+}
+
+bool WXNHTTPStreamBuf::isContinueAwaited() const { return _continueAwaited; }
+
+// Only the reading thread writes here, and only before the final answer
+// has begun: a handler reads the body before it answers.
+void WXNHTTPStreamBuf::sendContinue()
+{
+    static const char CONTINUE[] = "HTTP/1.1 100 Continue\r\n\r\n";
+    _continueAwaited = false;
+    _sock->put(CONTINUE, sizeof(CONTINUE) - 1);
+}
+
 WXNHTTPStreamBuf::int_type WXNHTTPStreamBuf::underflow()
 {
     if (base() == nullptr)
@@ -669,6 +687,8 @@ WXNHTTPStreamBuf::int_type WXNHTTPStreamBuf::underflow()
     setg(readStart() - keep, readStart(), readStart());
     if (_headTimeout >= 0 && !_contentMarked)
         waitWithinHead();
+    if (_continueAwaited)
+        sendContinue();
     const int got = _sock->get(readStart(), static_cast<size_t>(readEnd() - readStart()));
     if (got <= 0)
         return traits_type::eof();
@@ -695,6 +715,8 @@ std::streamsize WXNHTTPStreamBuf::xsgetn(char* s, std::streamsize n)
         if (n - done >= readEnd() - readStart()) {
             if (_headTimeout >= 0 && !_contentMarked)
                 waitWithinHead();
+            if (_continueAwaited)
+                sendContinue();
             const int got = _sock->get(s + done, static_cast<size_t>(n - done));
             if (got <= 0)
                 break;
@@ -759,8 +781,15 @@ void WXNHTTPStreamBuf::waitWithinHead()
 void WXNHTTPStreamBuf::resetInput()
 {
     _headClock = false;
-    if (_contentMarked)
+    if (_continueAwaited) {
+        // The client may send the body it held back or not: where a next
+        // message would start is unknown.
+        _continueAwaited = false;
+        _inputEnded = true;
+        setg(readStart(), readStart(), readStart());
+    } else if (_contentMarked) {
         skipRestOfBody();
+    }
     _contentMarked = false;
     _contentMark = 0;
     _contentLength = -1;

@@ -19,6 +19,9 @@
 // of the current message (setStreamType with its length, then
 // markStartOfContent); reset() then steps over what the reader left of that
 // body and keeps the bytes after it, so a pipelined next request survives.
+// A body whose client waits for "100 Continue" gets that interim answer,
+// straight on the socket, when it is first read; one never read is never
+// asked for, and reset() does not wait for it.
 //
 // Ownership: the buffer owns its area, and the socket when deleteSocket is
 // set (it is closed and deleted with the buffer). One thread at a time.
@@ -75,6 +78,12 @@ public:
 
     // Input: the body bytes taken since markStartOfContent.
     uint64_t getContentBytesRead() const;
+    // Input, after markStartOfContent: the client waits for "HTTP/1.1 100
+    // Continue" before it sends the body; it goes out on the socket when the
+    // body is first read, unless bytes of the body have come already.
+    void expectContinue();
+    // Input: the client still waits for that answer (cleared by reset).
+    bool isContinueAwaited() const;
     // Input: the whole head of each message (from the first wait for it to
     // markStartOfContent) must arrive within milliseconds (-1: no limit);
     // after that reads fail as a receive time-out. The socket's own receive
@@ -130,6 +139,7 @@ private:
     void waitWithinHead();
     void skipRestOfBody();
     bool skipBytes(uint64_t count);
+    void sendContinue();
 
     WXNSocket* _sock;
     bool _deleteSocket;
@@ -152,6 +162,7 @@ private:
     uint64_t _contentMark;
     int _contentLength;
     bool _contentMarked;
+    bool _continueAwaited;
     // Set when the rest of a body could not be stepped over: the
     // connection cannot carry another message and reads end.
     bool _inputEnded;

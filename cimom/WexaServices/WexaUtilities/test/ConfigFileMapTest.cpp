@@ -562,30 +562,38 @@ TEST_F(WxnConfigFileMap, MalformedValuesEndTheStrictLoadUnlessTheirDefaultMayApp
         const char* value;
         bool strictLoads;             // the start-up load goes on
         SettingsFinding::Kind kind;   // what it notes
+        const char* accepted;         // what the refusal says a value may be
     } cases[] = {
         // Security settings and ports never fall back.
         {"Security", "CIMRequest_AuthenticationEnabled", "boolean", "ture", false,
-         SettingsFinding::INVALID_ENDS_STARTUP},
+         SettingsFinding::INVALID_ENDS_STARTUP, "true or false"},
         {"Security", "NonCIMRequest_AuthenticationEnabled", "boolean", "", false,
-         SettingsFinding::INVALID_ENDS_STARTUP},
+         SettingsFinding::INVALID_ENDS_STARTUP, "true or false"},
         {"Security", "SecurityLoggingEnabled", "boolean", "yes", false,
-         SettingsFinding::INVALID_ENDS_STARTUP},
+         SettingsFinding::INVALID_ENDS_STARTUP, "true or false"},
         {"Security", "WSTrustSessionTimeout", "uint32", "600s", false,
-         SettingsFinding::INVALID_ENDS_STARTUP},
-        {"Port", "SOCKET_MAX_RETRIES", "uint32", "3x", false, SettingsFinding::INVALID_ENDS_STARTUP},
+         SettingsFinding::INVALID_ENDS_STARTUP, "a whole number from 0 to 4294967295"},
+        {"Port", "SOCKET_MAX_RETRIES", "uint32", "3x", false,
+         SettingsFinding::INVALID_ENDS_STARTUP, "a whole number from 0 to 4294967295"},
         // A word setting takes its words only: a slip would mean no client certificates.
         {"Security", "SSLClientAuthentication", "string", "Requried", false,
-         SettingsFinding::INVALID_ENDS_STARTUP},
+         SettingsFinding::INVALID_ENDS_STARTUP, "None, Optional or Required"},
         {"Security", "SSLClientAuthentication", "string", "", false,
-         SettingsFinding::INVALID_ENDS_STARTUP},
+         SettingsFinding::INVALID_ENDS_STARTUP, "None, Optional or Required"},
         // A setting with a default keeps it.
-        {"QUMO", "IPv6Enabled", "boolean", "flase", true, SettingsFinding::INVALID_IGNORED},
-        {"QUMO", "HTTPConnectionTimeout", "uint32", "30 s", true, SettingsFinding::INVALID_IGNORED},
-        {"QUMO", "CimTransactionTimeout", "sint32", "1e3", true, SettingsFinding::INVALID_IGNORED},
-        {"Log", "MaxVersions", "uint32", "-1", true, SettingsFinding::INVALID_IGNORED},
+        {"QUMO", "IPv6Enabled", "boolean", "flase", true, SettingsFinding::INVALID_IGNORED,
+         "true or false"},
+        {"QUMO", "HTTPConnectionTimeout", "uint32", "30 s", true,
+         SettingsFinding::INVALID_IGNORED, "a whole number from 0 to 4294967295"},
+        {"QUMO", "CimTransactionTimeout", "sint32", "1e3", true,
+         SettingsFinding::INVALID_IGNORED, "a whole number from -2147483648 to 2147483647"},
+        {"Log", "MaxVersions", "uint32", "-1", true,
+         SettingsFinding::INVALID_IGNORED, "a whole number from 0 to 4294967295"},
         // Nothing known about it: no default to keep.
-        {"Other", "Flag", "boolean", "1", false, SettingsFinding::INVALID_ENDS_STARTUP},
-        {"Other", "Count", "uint32", "0x10", false, SettingsFinding::INVALID_ENDS_STARTUP},
+        {"Other", "Flag", "boolean", "1", false,
+         SettingsFinding::INVALID_ENDS_STARTUP, "true or false"},
+        {"Other", "Count", "uint32", "0x10", false,
+         SettingsFinding::INVALID_ENDS_STARTUP, "a whole number from 0 to 4294967295"},
     };
     for (const Case& c : cases) {
         const std::string label = std::string(c.category) + "/" + c.name + " '" + c.value + "'";
@@ -608,8 +616,9 @@ TEST_F(WxnConfigFileMap, MalformedValuesEndTheStrictLoadUnlessTheirDefaultMayApp
         EXPECT_EQ(dir + "/" + file, str(invalid[0].file)) << label;
         EXPECT_EQ(c.name, str(invalid[0].name)) << label;
         EXPECT_EQ(c.value, str(invalid[0].value)) << label;
-        const std::string head =
-            std::string("Invalid value \"") + c.value + "\" of setting " + c.name + " in " + dir + "/" + file;
+        const std::string head = std::string("Invalid value \"") + c.value + "\" of setting " +
+                                 c.name + " in " + dir + "/" + file +
+                                 (*c.accepted ? std::string(" (expected ") + c.accepted + ")" : "");
         EXPECT_EQ(c.kind == SettingsFinding::INVALID_IGNORED ? head + " ignored; its default applies"
                                                             : head,
                   str(invalid[0].text()))
@@ -679,7 +688,7 @@ TEST_F(WxnConfigFileMap, DirectoryLoaderLoadsTheOtherFilesPastAMalformedSecurity
     EXPECT_TRUE(ConfigDirectoryLoader::endsStartup(loader.findings()));
     ASSERT_EQ(1u, loader.findings().size());
     EXPECT_EQ("Invalid value \"ture\" of setting CIMRequest_AuthenticationEnabled in " + dir +
-                  "/Security_settings.xml",
+                  "/Security_settings.xml (expected true or false)",
               str(loader.findings()[0].text()));
     WXNString v;
     EXPECT_TRUE(mgr->getString("DlAfter", "a", v));

@@ -1,7 +1,8 @@
 // The real program qumo with the CIM-XML adapter and the adapter's test
 // provider, met by clients on the wire: request heads past the limits get
 // 431 or 414 and field values holding NUL, CR or LF get 400; a CIMObject
-// header naming another namespace than the body gets 400 "header-mismatch";
+// header naming another namespace than the body, or naming an object on an
+// intrinsic call, gets 400 "header-mismatch";
 // every refusal reaches the client whole and the connection then closes in
 // order, without a reset; an HTTPS client that closes logs no error; and a
 // request still running when the server is told to stop does not keep it
@@ -203,6 +204,13 @@ TEST(CIMXMLConnectionEndToEnd, CIMObjectMustNameTheNamespaceOfTheBody)
          false},
         {"intrinsic, an encoded NUL", post("EnumerateInstanceNames", "root/cxtest%00", names),
          false},
+        // The header of an intrinsic call is the namespace alone.
+        {"intrinsic, a class after the namespace",
+         post("EnumerateInstanceNames", "root/cxtest:CX_Gadget", names), false},
+        {"intrinsic, an encoded class after the namespace",
+         post("EnumerateInstanceNames", "root%2Fcxtest%3ACX_Gadget", names), false},
+        {"intrinsic, an empty class after the namespace",
+         post("EnumerateInstanceNames", "root/cxtest:", names), false},
         {"extrinsic, encoded",
          post("Resize", "root%2Fcxtest%3ACX_Widget.Id%3D%22w1%22", resize), true},
         {"extrinsic, plain", post("Resize", "root/cxtest:CX_Widget.Id=\"w1\"", resize), true},

@@ -192,7 +192,9 @@ TEST(CIMXMLLargeInputEndToEnd, LongWqlLiteralIsRefusedAtOnceWithoutGrowingTheSer
     const long afterFirst = residentKb(server.pid());
     ASSERT_EQ(200, first.status) << first.headers << server.diagnostics();
     EXPECT_EQ(expected, first.body);
-    EXPECT_EQ(stableHeaders(small.headers), stableHeaders(first.headers));
+    // curl holds a body this large back until the server asks for it.
+    EXPECT_EQ("HTTP/1.1 100 Continue\r\n\r\n" + stableHeaders(small.headers),
+              stableHeaders(first.headers));
     const long bodyKb = static_cast<long>(query.size() / 1024);
     EXPECT_LT(afterFirst - before, before / 10 + bodyKb) << before << " kB -> " << afterFirst << " kB";
 

@@ -34,6 +34,7 @@
 #include "SOAPFault12.h"
 #include "SOAPHeader.h"
 #include "SOAPMessage.h"
+#include "Utils.h"
 #include "WSAddressingFactory.h"
 #include "WSAddressingMessageInfo.h"
 #include "WSAddressingParser10.h"
@@ -302,6 +303,48 @@ void WSManAdapter::addParsers(WXNSmrPtr<qumo::ws::SOAPParserChain>& chain,
     chain->addParser(WXNSmrPtr<SOAPParserBase>(new WSManCim10Parser()), context, "");
 }
 
+bool WSManAdapter::completeFault(const WXNSmrPtr<SOAPMessage>& message,
+                                 const WXNSmrPtr<qumo::ws::Contexts>& contexts,
+                                 const WXNSmrPtr<SOAPMessage>& fault) const
+{
+    WXNSmrPtr<MessageContext> context = wsmanContext(contexts);
+    if (message.IsNull() || fault.IsNull() || message->getEnvelope().IsNull())
+        return false;
+    // A request whose parse ended before its first addressing header is
+    // known by the WS-Management namespace it declares.
+    const bool declared =
+        !makeDynCast<SOAPElement>(message->getEnvelope())
+             ->getNamespacePrefix(WSManConstants::URI_NS_MANAGEMENT_XSD_1_0, true)
+             .IsNull();
+    if ((context.IsNull() || context->getWSAddressingMessageInfo().IsNull()) && !declared)
+        return false;
+    try {
+        WSManUtil::addFaultAddressing(message, fault);
+    } catch (...) {
+        // A message the parse left too incomplete to read: the fault goes
+        // out as it is rather than not at all.
+    }
+    return true;
+}
+
+std::string WSManAdapter::describeRequest(const WXNSmrPtr<SOAPMessage>&,
+                                          const WXNSmrPtr<qumo::ws::Contexts>& contexts) const
+{
+    WXNSmrPtr<MessageContext> context = wsmanContext(contexts);
+    if (context.IsNull())
+        return std::string();
+    WXNSmrPtr<WSAddressingMessageInfo> addressing = context->getWSAddressingMessageInfo();
+    WXNSmrPtr<WSManagementInfo> management = context->getWsManInfo();
+    if (addressing.IsNull() && !hasWSManInformation(context))
+        return std::string();
+    // The client's own texts, kept to one bounded line.
+    const auto shown = [](const SOAPStringPtr& text) {
+        return isEmpty(text) ? std::string("(none)") : qumo::ws::Utils::logText(*text, 200);
+    };
+    return "action " + shown(addressing.IsNull() ? SOAPStringPtr() : addressing->getActionText()) +
+           ", resource URI " + shown(management.IsNull() ? SOAPStringPtr() : management->getResourceURIText());
+}
+
 bool WSManAdapter::canProcess(const WXNHTTPRequest&, const WXNSmrPtr<SOAPMessage>&,
                               const WXNSmrPtr<qumo::ws::Contexts>& contexts) const
 {
@@ -309,7 +352,7 @@ bool WSManAdapter::canProcess(const WXNHTTPRequest&, const WXNSmrPtr<SOAPMessage
 }
 
 void WSManAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPResponse& response,
-                                    WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                    WXNGenericHTTPIStream&, WXNGenericHTTPOStream& ostr,
                                     SecurityToken token, WXNSmrPtr<SOAPMessage>& message,
                                     IWexaOperationHandlerContext&, bool& persistConnection,
                                     WXNSmrPtr<qumo::ws::Contexts>& contexts)
@@ -317,8 +360,6 @@ void WSManAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPResponse& re
     if (!hasWSManInformation(wsmanContext(contexts)))
         return;
     request.setContentLength(0);
-    if (!AuthenticationHelper::authenticateRequest(request, response, true, istr, ostr, token))
-        return;
     // The header block waits for the reply's first byte: a fault raised
     // before then leaves for the base, which answers it with its status.
     WSManReplyStream reply(ostr, [&]() { sendCommomHeaders(response, ostr, persistConnection, request); });
@@ -388,9 +429,10 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildOperation(WXNSmrPtr<SOAPMessage>
     WXNSmrPtr<WSManagementInfo> info = context.IsNull() ? WXNSmrPtr<WSManagementInfo>() : context->getWsManInfo();
     const bool identify = !info.IsNull() && info->isIdentifyRequest();
     if (context.IsNull()) {
-        const std::string text = _buildErrMsg("WSManUtil::getMessageContext(message) is unexpectedly NULL",
-                                              __FILE__, __LINE__);
-        AdapterUtils::log(SOURCE, WXNString(text.c_str()), WexaTraceLog::WEXA_ERROR);
+        // The fault names no source file; the log line does.
+        const std::string text = "WSManUtil::getMessageContext(message) is unexpectedly NULL";
+        AdapterUtils::log(SOURCE, WXNString(_buildErrMsg(text, __FILE__, __LINE__).c_str()),
+                          WexaTraceLog::WEXA_ERROR);
         sendFault("Missing Header Information - " + text, message, 2024);
     }
     // A header fault the parse still holds (its header end never reached
@@ -401,11 +443,11 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildOperation(WXNSmrPtr<SOAPMessage>
         throw SOAPException(*headerFault);
     }
     checkMustUnderstand(message);
+    // A request without WS-Addressing headers is the client's mistake: its
+    // fault is logged where it is answered.
     if (context->getWSAddressingMessageInfo().IsNull() && !identify) {
-        const std::string text = _buildErrMsg(
-            "WSManUtil::getMessageContext(message)->getWSAddressingMessageInfo() is unexpectedly NULL", __FILE__,
-            __LINE__);
-        AdapterUtils::log(SOURCE, WXNString(text.c_str()), WexaTraceLog::WEXA_ERROR);
+        const std::string text =
+            "WSManUtil::getMessageContext(message)->getWSAddressingMessageInfo() is unexpectedly NULL";
         sendFault("Missing Header Information - " + text, message, 2024);
     }
     std::string action;

@@ -47,6 +47,13 @@ public:
                     WXNSmrPtr<qumo::ws::Contexts>& contexts) override;
     bool canProcess(const WXNHTTPRequest& request, const WXNSmrPtr<SOAPMessage>& message,
                     const WXNSmrPtr<qumo::ws::Contexts>& contexts) const override;
+    // A message whose WS-Addressing headers were read gets them in its
+    // fault (Action, RelatesTo, MessageID).
+    bool completeFault(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<qumo::ws::Contexts>& contexts,
+                       const WXNSmrPtr<SOAPMessage>& fault) const override;
+    // "action ..., resource URI ..." as far as the parse read them.
+    std::string describeRequest(const WXNSmrPtr<SOAPMessage>& message,
+                                const WXNSmrPtr<qumo::ws::Contexts>& contexts) const override;
 
     // The enumeration an Enumerate opens, from its mode (null when absent),
     // whether its ResourceURI is the all-classes URI, whether it names a

@@ -57,19 +57,27 @@ inline void dispatchHoldingHeaderFaults(SOAPParser& parser, const SOAPParser::St
     try {
         event = parser.translateEvent(element, isBeginTag);
         parser.dispatch(event, element, message);
-    } catch (const SOAPException& fault) {
-        WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(message);
-        if (context.IsNull() || !isInHeader(element))
-            throw;
-        context->holdHeaderFault(fault);
+    } catch (const SOAPException& raised) {
+        bool grammar = event != SOAPParser::NO_EVENT;
         unsigned resume = before;
         const auto rows = table.equal_range(before);
         for (auto row = rows.first; row != rows.second; ++row) {
             if (row->second.m_incommingEvent == event) {
                 resume = row->second.m_targetState;
+                grammar = false;
                 break;
             }
         }
+        // An element where the grammar has none is the schema's violation.
+        const SOAPException fault =
+            grammar ? WSManUtil::createCodeException(message, WSMAN_FAULT_SCHEMA_VALIDATION_ERROR, 3, raised.getMsg())
+                    : raised;
+        WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(message);
+        if (context.IsNull() || !isInHeader(element)) {
+            WSManUtil::addFaultAddressing(message, fault.getFaultMessage());
+            throw fault;
+        }
+        context->holdHeaderFault(fault);
         parser.setCurrentState(resume);
     }
 }

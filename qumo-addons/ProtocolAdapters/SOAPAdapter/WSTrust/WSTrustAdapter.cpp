@@ -147,8 +147,6 @@ void WSTrustAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPResponse& 
         return;
     log("WSTrust request identified");
     request.setContentLength(0);
-    if (!AuthenticationHelper::authenticateRequest(request, response, true, istr, ostr, token))
-        return;
     WXNString principal;
     if (!token.IsNull())
         (void)AuthenticationHelper::getUserNameRoles(token, principal);

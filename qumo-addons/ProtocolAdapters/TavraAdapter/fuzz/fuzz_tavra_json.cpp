@@ -4,8 +4,9 @@
 //   odd:  the rest is spliced in as members of a valid content object, so
 //         that most inputs reach the translation into the request model.
 // The request errors are answers; a crash, a leak, a hang or any other
-// exception is a fault. A successful parse must yield one entry with a
-// content, whose element tree is walked whole.
+// exception is a fault. A body that is not UTF-8 must be refused. A
+// successful parse must yield one entry with a content, whose element tree
+// is walked whole, every name and text of it UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,15 +21,27 @@
 #include "Feed.h"
 #include "JsonParser.h"
 #include "TavraException.h"
+#include "Utf8Text.h"
 
 namespace {
+
+void requireUtf8(const std::string& text)
+{
+    const char* end = text.data() + text.size();
+    if (tavra::parsers::firstInvalidUtf8(text.data(), end) != end)
+        abort();
+}
 
 size_t walk(const WXNSmrPtr<tavra::xml::Element>& element)
 {
     size_t count = element->getText().size();
+    requireUtf8(element->getText());
     const WXNSmrPtr<tavra::xml::QName> name = element->getQName();
-    if (!name.IsNull())
+    if (!name.IsNull()) {
         count += name->getQualifiedName().size() + name->getNamespaceUri().size();
+        requireUtf8(name->getQualifiedName());
+        requireUtf8(name->getNamespaceUri());
+    }
     for (const WXNSmrPtr<tavra::xml::Element>& child : element->getChilds())
         count += walk(child);
     return count;
@@ -60,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const tavra::TavraException&) {
         return 0;
     }
+    requireUtf8(body);
     const WXNSmrPtr<tavra::atom::Feed> feed = parser.getFeed();
     if (feed.IsNull() || parser.getErrorCount() != 0)
         abort();

@@ -1,6 +1,7 @@
 // The error answers: status line and headers, then the XML or JSON error
 // document byte for byte, with the CIM status mapped to 400 or 404 and
-// every outside text escaped.
+// every outside text escaped and made UTF-8; to a HEAD request the head
+// alone.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -108,6 +109,37 @@ TEST(ErrorStreamWriter, WritesBothDocumentsByteForByte) {
                           [](ErrorStreamWriter& w) { w.writeError(1, "a <b> & \"c\"\nd"); }));
 }
 
+// A HEAD request is answered with the head alone, in both forms: no
+// framing of a body (the adapter's chunked framing is dropped) and no
+// document.
+TEST(ErrorStreamWriter, AnswersHeadWithTheHeadAlone) {
+    const struct {
+        TavraHttpRequest::RESOURCE_REPRESENTATION representation;
+        bool byHttpStatus;
+        int code;
+        const char* statusLine;
+        const char* contentType;
+    } cases[] = {
+        {TavraHttpRequest::ATOM, false, 1, "400 Bad Request", "application/xml"},
+        {TavraHttpRequest::ATOM, false, 6, "404 Not Found", "application/xml"},
+        {TavraHttpRequest::JSON, true, 400, "400 Bad Request", "application/json"},
+        {TavraHttpRequest::JSON, false, 5, "404 Not Found", "application/json"},
+    };
+    for (const auto& c : cases) {
+        Request r("127.0.0.1");
+        r.request.setMethod("HEAD");
+        r.out.setStreamType(WXNGenericHTTPStreamBuf::Chunked);
+        WXNSmrPtr<ErrorStreamWriter> writer =
+            ErrorStreamWriterFactory::newErrorStreamWriter(c.representation, r.out, r.data);
+        if (c.byHttpStatus)
+            writer->writeError(static_cast<ErrorStreamWriter::HTTPStatus>(c.code), "refused");
+        else
+            writer->writeError(c.code, "refused");
+        EXPECT_EQ(head(c.statusLine, c.contentType), r.out.text()) << c.statusLine << " " << c.contentType;
+        EXPECT_EQ(WXNGenericHTTPStreamBuf::NotEncoded, r.out.getStreamType()) << c.statusLine;
+    }
+}
+
 TEST(ErrorStreamWriter, MapsStatusesAndCodes) {
     const struct {
         const char* name;
@@ -169,6 +201,8 @@ TEST(ErrorStreamWriter, EscapesMessageAndPeerInBothForms) {
         {"the seven", "\" \\ \b \f \n \r \t", "\\\" \\\\ \\b \\f \\n \\r \\t"},
         {"other controls", std::string("a\x01" "b\x1f" "c\x7f", 6), "a\\u0001b\\u001fc\x7f"},
         {"UTF-8 unchanged", "caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+        // A refused body's bytes, as the XML reader quotes them.
+        {"not UTF-8", "byte '\x80' and '\xC0\xAF'", "byte '\xEF\xBF\xBD' and '\xEF\xBF\xBD\xEF\xBF\xBD'"},
     };
     for (const auto& c : cases) {
         Request json("a<b>&\"c\"");
@@ -183,6 +217,12 @@ TEST(ErrorStreamWriter, EscapesMessageAndPeerInBothForms) {
         w.writeError(ErrorStreamWriter::HTTP_400, "x");
     });
     EXPECT_NE(std::string::npos, x.find("<RequestorAddress>a&lt;b&gt;&amp;&quot;c&quot;</RequestorAddress>")) << x;
+    Request bytes("h");
+    const std::string b = bytes.answer(TavraHttpRequest::ATOM, [](ErrorStreamWriter& w) {
+        w.writeError(ErrorStreamWriter::HTTP_400, "invalid byte '\x80' <here>");
+    });
+    EXPECT_NE(std::string::npos, b.find("<Message xml:lang=\"en\">invalid byte &apos;\xEF\xBF\xBD&apos; &lt;here&gt;</Message>"))
+        << b;
     Request empty("");
     const std::string j = empty.answer(TavraHttpRequest::JSON, [](ErrorStreamWriter& w) { w.writeError(6, ""); });
     EXPECT_NE(std::string::npos, j.find("\"RequestorAddress\" : null,\n")) << j;

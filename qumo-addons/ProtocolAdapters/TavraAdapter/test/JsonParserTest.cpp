@@ -2,7 +2,8 @@
 // the document-level refusals, the translation of a body into the entry,
 // content and "JsonObject" elements the Atom element parser turns into a
 // feed (name order, "$" prefixes and their scopes, arrays, nulls, numbers
-// as written), the "@type" and content rules, and the nesting bound.
+// as written), the "@type" and content rules, the nesting bound, and the
+// refusal of bodies that are not UTF-8.
 #include <gtest/gtest.h>
 
 #include <list>
@@ -129,6 +130,19 @@ TEST(JsonParserReading, ErrorsNameTheirLineAndColumn)
          E + "second part of the unicode surrogate pair is invalid: line 1, column 6"},
         {"{\"a\":\"\\uD83D\\uDE0\"}", E + "second part of the unicode surrogate pair is invalid: line 1, column 6"},
         {"{\"a\":\"\\uD83D\\uDE0G\"}", E + "Invalid unicode escape sequence: line 1, column 6"},
+        // A second surrogate half alone has no UTF-8 form.
+        {"{\"a\":\"\\uDC00\"}", E + "Invalid unicode escape sequence: line 1, column 6"},
+        {"{\"a\":\"\\uDFFFx\"}", E + "Invalid unicode escape sequence: line 1, column 6"},
+        // Bodies that are not UTF-8 are refused at their first bad byte,
+        // wherever it stands.
+        {"{\"a\":\"x\x80\"}", E + "Invalid UTF-8 byte sequence: line 1, column 8"},
+        {"{\"a\":\"\xC0\xAF\"}", E + "Invalid UTF-8 byte sequence: line 1, column 7"},
+        {"{\"a\":\"\xE0\x80\xAF\"}", E + "Invalid UTF-8 byte sequence: line 1, column 7"},
+        {"{\"a\":\"\xED\xA0\x80\"}", E + "Invalid UTF-8 byte sequence: line 1, column 7"},
+        {"{\"a\":\"\xF4\x90\x80\x80\"}", E + "Invalid UTF-8 byte sequence: line 1, column 7"},
+        {"{\"a\":\"\xE2\x82\"}", E + "Invalid UTF-8 byte sequence: line 1, column 7"},
+        {"{\r\n\"\xC3\xA9\xFF\":1}", E + "Invalid UTF-8 byte sequence: line 2, column 4"},
+        {"{\"a\":1} // \xC3", E + "Invalid UTF-8 byte sequence: line 1, column 12"},
         {"{\"a\":1.2.3}", E + "'1.2.3' is not a number!: line 1, column 6"},
         {"{\"a\":-}", E + "'-' is not a number!: line 1, column 6"},
         {"{\"a\":1e999}", E + "'1e999' is not a number!: line 1, column 6"},

@@ -305,8 +305,6 @@ TEST_F(TavraAdapterRequestTest, RequestErrorsGetAnErrorDocument)
         // The parsed request's representation ("alt") decides.
         {httpText("GET", NS + "/instances?alt=json", ""), "application/json",
          "TavraAdapter::getOperation-Operation /instances not supported"},
-        {httpText("HEAD", INSTANCE, ACCEPT_ATOM), "application/xml",
-         "TavraAdapter::getOperation-Invalid operation"},
         {httpText("GET", "/qumo/tavra/nowhere/instances/Sys/Name::a", ACCEPT_ATOM),
          "application/xml", "getClass-Invalid namespace"},
     };
@@ -328,6 +326,17 @@ TEST_F(TavraAdapterRequestTest, RequestErrorsGetAnErrorDocument)
         ASSERT_FALSE(o.log.empty());
         EXPECT_TRUE(contains(o.log.back(), "TavraAdapter|4|Request processing completed normally"))
             << o.log.back();
+    }
+    // HEAD maps to no operation; its refusal is the head alone.
+    for (const std::string& accept : {ACCEPT_ATOM, ACCEPT_JSON}) {
+        const Outcome o = run(httpText("HEAD", INSTANCE, accept));
+        EXPECT_EQ("", o.thrown);
+        EXPECT_EQ(std::string("HTTP/1.1 400 Bad Request\r\nContent-Type: ") +
+                      (accept == ACCEPT_ATOM ? "application/xml" : "application/json") +
+                      "\r\nConnection: close\r\n\r\n",
+                  o.written);
+        EXPECT_FALSE(o.persist);
+        EXPECT_TRUE(o.calls.empty());
     }
 }
 

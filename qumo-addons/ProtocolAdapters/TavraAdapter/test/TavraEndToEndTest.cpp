@@ -1,7 +1,9 @@
 // The real program qumo with the REST adapter and the CIM-XML adapter
 // loaded, the adapter's test provider registered, authentication on and an
 // account made through the legacy security manager: curl reads instances,
-// relationship feeds and types over HTTP and HTTPS as Atom and as JSON.
+// relationship feeds and types over HTTP and HTTPS as Atom and as JSON;
+// writes whose bodies are not UTF-8 are refused with nothing stored, and
+// refused HEAD requests are answered with a head alone.
 // Atom answers are parsed with lxml and JSON answers with python's json
 // module and jq (TavraEndToEndCheck.py checks namespaces and links and
 // prints both in one normalised form); every instance reads the same as
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "QumoServerTestSupport.h"
+#include "RawClientTestSupport.h"
 
 namespace {
 
@@ -1082,6 +1085,121 @@ TEST(TavraWriteEndToEnd, CreateModifyInvokeDeleteReadBackOverCimXml)
     }
     const Answer again = writeRequest(server, "DELETE", path + "ra1", Json, "");
     EXPECT_EQ(404, again.status) << again.body;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// The byte sequences that are not UTF-8: a stray continuation byte, an
+// overlong form, an encoded surrogate, a code point past U+10FFFF, and a
+// sequence cut short.
+const struct {
+    const char* what;
+    const char* bytes;
+} NotUtf8[] = {
+    {"lone continuation", "\x80"},
+    {"overlong", "\xC0\xAF"},
+    {"surrogate", "\xED\xA0\x80"},
+    {"past U+10FFFF", "\xF4\x90\x80\x80"},
+    {"truncated", "\xE2\x82"},
+};
+
+TEST(TavraWriteEndToEnd, BodiesThatAreNotUtf8AreRefusedAndNothingIsStored)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string created = std::string(CxBase) + "/types/CX_Widget/instances";
+    const std::string path = std::string(CxBase) + "/instances/CX_Widget/Id::";
+    const Answer kept = writeRequest(server, "POST", created, Json,
+                                     writeJsonWidget("\"Id\":\"kept\",\"Name\":\"caf\xC3\xA9\",\"Size\":1"));
+    ASSERT_EQ(200, kept.status) << kept.headers << kept.body;
+    const std::string before = writeReadBack(server, "kept");
+    ASSERT_TRUE(contains(before, "caf\xC3\xA9")) << before;
+    int n = 0;
+    for (const auto& bad : NotUtf8) {
+        const std::string name = std::string("x") + bad.bytes + "y";
+        const std::string id = "bad" + std::to_string(++n);
+        const struct {
+            const char* method;
+            std::string path;
+            const char* contentType;
+            std::string body;
+        } writes[] = {
+            {"POST", created, Json, writeJsonWidget("\"Id\":\"" + id + "\",\"Name\":\"" + name + "\"")},
+            {"POST", created, Atom, writeAtomWidget("<q:Id>" + id + "</q:Id><q:Name>" + name + "</q:Name>")},
+            {"PUT", path + "kept", Json, writeJsonWidget("\"Name\":\"" + name + "\",\"Size\":2")},
+            {"PUT", path + "kept", Atom, writeAtomWidget("<q:Name>" + name + "</q:Name><q:Size>2</q:Size>")},
+        };
+        for (const auto& w : writes) {
+            const std::string what = std::string(bad.what) + " " + w.method + " " + w.contentType;
+            const Answer a = writeRequest(server, w.method, w.path, w.contentType, w.body);
+            EXPECT_EQ(400, a.status) << what << "\n" << a.headers << a.body;
+            EXPECT_EQ("close", header(a, "Connection")) << what;
+            if (std::string(w.contentType) == Json) {
+                EXPECT_TRUE(contains(a.body, "Invalid UTF-8 byte sequence")) << what << "\n" << a.body;
+                EXPECT_EQ("", jsonTool(a.file)) << what << "\n" << a.body;
+            } else {
+                // The reader's refusal, the bytes it quotes made UTF-8.
+                EXPECT_TRUE(contains(a.body, "AtomSaxHandler::errorXml-Fatal at input XML")) << what << "\n"
+                                                                                              << a.body;
+            }
+            cimomtest::writeFile(a.file + ".answer", a.body);
+            EXPECT_EQ("", servertest::run("iconv -f UTF-8 -t UTF-8 " + servertest::quoted(a.file + ".answer") +
+                                          " >/dev/null 2>&1 || echo not UTF-8"))
+                << what << "\n" << a.body;
+            EXPECT_TRUE(contains(writeReadBack(server, id), "CIM_ERR_NOT_FOUND")) << what;
+            EXPECT_EQ(before, writeReadBack(server, "kept")) << what;
+        }
+    }
+    // What the adapter stored is UTF-8 for every reader over CIM-XML.
+    const wxn_test::ChildResult listing = wxn_test::runChild(
+        {"/usr/bin/wbemcli", "-nl", "ei",
+         "http://" + std::string(User) + ":" + UserPassword + "@127.0.0.1:" + std::to_string(server.httpPort) +
+             "/root/cxtest:CX_Widget"},
+        server.dir(), {}, 60);
+    EXPECT_EQ(0, listing.status) << listing.out << listing.err;
+    cimomtest::writeFile(server.dir() + "/listing.txt", listing.out);
+    EXPECT_EQ("", servertest::run("iconv -f UTF-8 -t UTF-8 " + servertest::quoted(server.dir() + "/listing.txt") +
+                                  " >/dev/null 2>&1 || echo not UTF-8"));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// A HEAD request the adapter refuses (every HEAD is: it maps to no
+// operation) is answered with the head alone, as is one without
+// credentials; nothing follows the empty line before the close.
+TEST(TavraEndToEnd, RefusedHeadRequestsAreAnsweredWithTheHeadAlone)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    std::string basic = servertest::run("printf %s " + servertest::quoted(std::string(User) + ":" + UserPassword) +
+                                        " | base64 -w0");
+    const struct {
+        const char* what;
+        std::string target;
+        const char* accept;
+        bool credentials;
+        const char* statusLine;
+    } cases[] = {
+        {"an instance as Atom", instancePath("TV_Widget", "w1"), Atom, true, "HTTP/1.1 400 Bad Request"},
+        {"an instance as JSON", instancePath("TV_Widget", "w1"), Json, true, "HTTP/1.1 400 Bad Request"},
+        {"a feed", std::string(Base) + "/types/TV_Widget/instances", Json, true, "HTTP/1.1 400 Bad Request"},
+        {"no resource", std::string(Base) + "/things", Atom, true, "HTTP/1.1 400 Bad Request"},
+        {"no credentials", instancePath("TV_Widget", "w1"), Json, false, "HTTP/1.1 401 Authorization Required"},
+    };
+    for (const auto& c : cases) {
+        const std::string request = "HEAD " + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: " + c.accept +
+                                    "\r\n" + (c.credentials ? "Authorization: Basic " + basic + "\r\n" : "") +
+                                    "Connection: close\r\n\r\n";
+        const rawclient::Exchange e = rawclient::exchange(server.httpPort, request);
+        ASSERT_TRUE(e.connected) << c.what;
+        EXPECT_EQ(c.statusLine, e.statusLine()) << c.what << "\n" << e.received;
+        const size_t end = e.received.find("\r\n\r\n");
+        ASSERT_NE(std::string::npos, end) << c.what << "\n" << e.received;
+        EXPECT_EQ(e.received.size(), end + 4) << c.what << ": a body follows the head\n" << e.received;
+        EXPECT_FALSE(contains(e.received, "Transfer-encoding")) << c.what << "\n" << e.received;
+        EXPECT_TRUE(e.ended) << c.what;
+        EXPECT_FALSE(e.reset) << c.what;
+    }
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

@@ -4,6 +4,7 @@
 
 #include "CimOverTavraHttpRequest.h"
 #include "TavraHttpRequest.h"
+#include "Utf8Text.h"
 #include "ValueText.h"
 #include "VisitorUtils.h"
 #include "WXNHTTPRequest.h"
@@ -33,42 +34,6 @@ namespace {
 
 const char* const Replacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed UTF-8 sequence at p (at most n bytes), 0 when
-// the bytes there are not one.
-size_t utf8Length(const unsigned char* p, size_t n)
-{
-    const unsigned char c = p[0];
-    if (c < 0x80)
-        return 1;
-    size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0)
-            low = 0xA0;
-        else if (c == 0xED)
-            high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0)
-            low = 0x90;
-        else if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (n < length || p[1] < low || p[1] > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i) {
-        if (p[i] < 0x80 || p[i] > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
 // Copies s to out, each byte that needs care through escape(byte, out),
 // which answers true when it handled the byte. Runs of plain ASCII and
 // whole UTF-8 sequences are copied in one piece. The tests are taken as
@@ -89,7 +54,7 @@ std::string escaped(const std::string& s, Special special, Escape escape)
     while (i < n) {
         const unsigned char c = p[i];
         if (c >= 0x80) {
-            const size_t length = utf8Length(p + i, n - i);
+            const size_t length = parsers::utf8SequenceLength(p + i, n - i);
             if (length != 0) {
                 i += length;
                 continue;

@@ -6,8 +6,10 @@
 #include "AuthenticationHelper.h"
 #include "Constants.h"
 #include "HTTPAdapterInputData.h"
+#include "Utf8Text.h"
 #include "Utils.h"
 #include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
 
 namespace tavra {
@@ -36,8 +38,8 @@ ErrorStreamWriter::HTTPStatus ErrorStreamWriter::mapCimErrorToHttpCode(std::int3
     }
 }
 
-void ErrorStreamWriter::writeHead(const qumo::pa::common::HTTPAdapterInputData& httpData, WXNGenericHTTPOStream& out,
-                                  HTTPStatus status, const char* contentType) {
+void ErrorStreamWriter::send(const qumo::pa::common::HTTPAdapterInputData& httpData, WXNGenericHTTPOStream& out,
+                             HTTPStatus status, const char* contentType, const std::string& document) {
     WXNHTTPResponse& response = httpData.getWXNHTTPResponse();
     response.setContentType(contentType);
     response.setConnection("close");
@@ -48,8 +50,15 @@ void ErrorStreamWriter::writeHead(const qumo::pa::common::HTTPAdapterInputData& 
         response.setReasonPhrase("Not Found");
         response.setStatus("404");
     }
+    // An answer to HEAD is its head alone: no framing, no document.
+    if (httpData.getWXNHTTPRequest().getMethodEnum() == WXNHTTPRequest::HTTP_HEAD) {
+        out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+        response.writeResponseTo(out);
+        return;
+    }
     response.writeResponseTo(out);
     out.markStartOfContent();
+    out.write(document.data(), static_cast<std::streamsize>(document.size()));
 }
 
 const char* ErrorStreamWriter::typeUri(HTTPStatus status) {
@@ -73,6 +82,13 @@ void ErrorStreamWriter::appendNumber(std::string& out, std::int32_t value) {
     char digits[16];
     std::to_chars_result r = std::to_chars(digits, digits + sizeof(digits), value);
     out.append(digits, r.ptr);
+}
+
+WXNString ErrorStreamWriter::utf8Text(const WXNString& message) {
+    if (message.isNull())
+        return message;
+    const std::string valid = parsers::withValidUtf8(std::string(message.data(), message.length()));
+    return WXNString(valid.data(), valid.size());
 }
 
 }  // namespace writer

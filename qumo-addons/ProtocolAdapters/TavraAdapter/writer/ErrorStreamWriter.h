@@ -1,6 +1,6 @@
 // tavra::writer::ErrorStreamWriter: writes the answer to a failed REST
 // request: status line and headers, then one error document (XML for Atom
-// requests, JSON for JSON requests). Made by ErrorStreamWriterFactory for
+// requests, JSON for JSON requests; none for HEAD). Made by ErrorStreamWriterFactory for
 // one request, used for one writeError, released by the caller; keeps
 // references to the request's stream and input, which must outlive it.
 #ifndef TAVRA_WRITER_ERRORSTREAMWRITER_H
@@ -47,9 +47,10 @@ public:
 protected:
     // What both document forms share.
     // Content type, "Connection: close", the status for 400 and 404; then
-    // the head on out, ended with markStartOfContent.
-    static void writeHead(const qumo::pa::common::HTTPAdapterInputData& httpData, WXNGenericHTTPOStream& out,
-                          HTTPStatus status, const char* contentType);
+    // the head on out, ended with markStartOfContent, and the document; the
+    // answer to a HEAD request is the head alone.
+    static void send(const qumo::pa::common::HTTPAdapterInputData& httpData, WXNGenericHTTPOStream& out,
+                     HTTPStatus status, const char* contentType, const std::string& document);
     // The error type URI of 400 and 404, empty for any other value.
     static const char* typeUri(HTTPStatus status);
     // Now, in UTC ("%Y-%m-%dT%H:%M:%SZ"); empty when it cannot be converted.
@@ -59,6 +60,9 @@ protected:
                           WXNString& userName);
     // Appends value in decimal.
     static void appendNumber(std::string& out, std::int32_t value);
+    // The message with the bytes that are not UTF-8 (a refused body's, as
+    // the XML reader quotes them) replaced by U+FFFD.
+    static WXNString utf8Text(const WXNString& message);
 };
 
 }  // namespace writer

@@ -25,11 +25,11 @@ ErrorStreamWriterJsonImpl::ErrorStreamWriterJsonImpl(WXNGenericHTTPOStream& out_
     : out(out_), _httpData(httpData) {}
 
 void ErrorStreamWriterJsonImpl::writeError(std::int32_t cimStatusCode, const WXNString& message) {
-    writeErrorInternal(cimStatusCode, mapCimErrorToHttpCode(cimStatusCode), message);
+    writeErrorInternal(cimStatusCode, mapCimErrorToHttpCode(cimStatusCode), utf8Text(message));
 }
 
 void ErrorStreamWriterJsonImpl::writeError(HTTPStatus status, const WXNString& message) {
-    writeErrorInternal(static_cast<std::int32_t>(status), status, message);
+    writeErrorInternal(static_cast<std::int32_t>(status), status, utf8Text(message));
 }
 
 std::string ErrorStreamWriterJsonImpl::jsonEncode(const char* text) {
@@ -79,10 +79,6 @@ std::string ErrorStreamWriterJsonImpl::jsonEncode(const char* text) {
     return out;
 }
 
-void ErrorStreamWriterJsonImpl::writeResponseHeader(HTTPStatus status) {
-    writeHead(_httpData, out, status, "application/json");
-}
-
 std::string ErrorStreamWriterJsonImpl::writeType(HTTPStatus status) const {
     std::string part("  \"Type\" : \"");
     part.append(typeUri(status)).append("\",\n");
@@ -110,8 +106,6 @@ std::string ErrorStreamWriterJsonImpl::writeRequestInfo() const {
 void ErrorStreamWriterJsonImpl::writeErrorInternal(std::int32_t errorCode, HTTPStatus status,
                                                    const WXNString& message) {
     const std::string created = createdTime();
-    writeResponseHeader(status);
-
     std::string doc("{\n  \"Severity\" : 3,\n");
     doc.append(writeType(status));
     doc.append("  \"ErrorCode\" : ");
@@ -123,7 +117,7 @@ void ErrorStreamWriterJsonImpl::writeErrorInternal(std::int32_t errorCode, HTTPS
     doc.append("  \"Created\" : \"").append(created).append("\",\n");
     doc.append(writeRequestInfo());
     doc.append("}");
-    out.write(doc.data(), static_cast<std::streamsize>(doc.size()));
+    send(_httpData, out, status, "application/json", doc);
 }
 
 }  // namespace writer

@@ -31,7 +31,6 @@ private:
     ErrorStreamWriterJsonImpl& operator=(const ErrorStreamWriterJsonImpl&) = delete;
 
     void writeErrorInternal(std::int32_t errorCode, HTTPStatus status, const WXNString& message);
-    void writeResponseHeader(HTTPStatus status);
     std::string writeType(HTTPStatus status) const;
     std::string writeRequestInfo() const;
     std::string writeMessage(const WXNString& message) const;

@@ -27,15 +27,11 @@ ErrorStreamWriterXMLImpl::ErrorStreamWriterXMLImpl(WXNGenericHTTPOStream& out_,
     : out(out_), _httpData(httpData) {}
 
 void ErrorStreamWriterXMLImpl::writeError(std::int32_t cimStatusCode, const WXNString& message) {
-    writeErrorInternal(cimStatusCode, mapCimErrorToHttpCode(cimStatusCode), message);
+    writeErrorInternal(cimStatusCode, mapCimErrorToHttpCode(cimStatusCode), utf8Text(message));
 }
 
 void ErrorStreamWriterXMLImpl::writeError(HTTPStatus status, const WXNString& message) {
-    writeErrorInternal(static_cast<std::int32_t>(status), status, message);
-}
-
-void ErrorStreamWriterXMLImpl::writeResponseHeader(HTTPStatus status) {
-    writeHead(_httpData, out, status, "application/xml");
+    writeErrorInternal(static_cast<std::int32_t>(status), status, utf8Text(message));
 }
 
 std::string ErrorStreamWriterXMLImpl::writeType(HTTPStatus status) const {
@@ -59,8 +55,6 @@ std::string ErrorStreamWriterXMLImpl::writeRequestInfo() const {
 void ErrorStreamWriterXMLImpl::writeErrorInternal(std::int32_t errorCode, HTTPStatus status,
                                                   const WXNString& message) {
     const std::string created = createdTime();
-    writeResponseHeader(status);
-
     std::string doc("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Error xmlns=\"");
     doc.append(ERROR_URI_BASE).append("\"><Severity>3</Severity>");
     doc.append(writeType(status));
@@ -73,7 +67,7 @@ void ErrorStreamWriterXMLImpl::writeErrorInternal(std::int32_t errorCode, HTTPSt
     doc.append("</Message><Created>").append(created).append("</Created>");
     doc.append(writeRequestInfo());
     doc.append("</Error>");
-    out.write(doc.data(), static_cast<std::streamsize>(doc.size()));
+    send(_httpData, out, status, "application/xml", doc);
 }
 
 }  // namespace writer

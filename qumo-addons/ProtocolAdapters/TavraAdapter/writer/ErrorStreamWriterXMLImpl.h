@@ -31,7 +31,6 @@ private:
     ErrorStreamWriterXMLImpl& operator=(const ErrorStreamWriterXMLImpl&) = delete;
 
     void writeErrorInternal(std::int32_t errorCode, HTTPStatus status, const WXNString& message);
-    void writeResponseHeader(HTTPStatus status);
     std::string writeType(HTTPStatus status) const;
     std::string writeRequestInfo() const;
 

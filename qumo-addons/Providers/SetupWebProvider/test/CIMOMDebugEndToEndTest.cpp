@@ -82,15 +82,18 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     // page, stop included.
     for (const char* user : {Monitor, SecAdmin}) {
         const std::string jar = jars.path() + "/" + user;
-        r = s.request("/QumoDebug/webLogin", jar, login(user, OtherPassword));
+        // The server lets the user in with its own credentials: a page
+        // session serves only that account.
+        const std::string own = "-u " + servertest::quoted(std::string(user) + ":" + OtherPassword);
+        r = s.request("/QumoDebug/webLogin", jar, login(user, OtherPassword), own);
         EXPECT_EQ(499, r.status) << user << r.body;
         EXPECT_TRUE(contains(r.body, "QUMO Error. Access Denied.")) << r.body;
         for (const char* path : {"/QumoDebug", "/QumoDebug/log", "/QumoDebug/SecurityLocalAccounts",
                                  "/QumoDebug/query"}) {
-            r = s.request(path, jar);
+            r = s.request(path, jar, "", own);
             EXPECT_EQ(499, r.status) << user << " " << path;
         }
-        r = s.request("/QumoDebug/stop", jar, "SecurityToken=x");
+        r = s.request("/QumoDebug/stop", jar, "SecurityToken=x", own);
         EXPECT_EQ(499, r.status) << user;
         EXPECT_TRUE(s.server().running());
     }

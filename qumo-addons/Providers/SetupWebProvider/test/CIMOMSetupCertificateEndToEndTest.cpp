@@ -242,14 +242,16 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
                   "&PasswordNeverExpires=true");
     ASSERT_EQ(200, r.status) << r.body;
     const std::string secadmin = dir + "/secadmin";
-    r = s.request("/qumosetup/login", secadmin, login("certsec", "Sec-Admin-Pass-7781"));
+    // With its own credentials: a page session serves only its account.
+    const std::string own = "-u " + servertest::quoted("certsec:Sec-Admin-Pass-7781");
+    r = s.request("/qumosetup/login", secadmin, login("certsec", "Sec-Admin-Pass-7781"), own);
     ASSERT_EQ(200, r.status) << r.body;
     for (const char* path : {"/qumosetup/changeUpdateParameters", "/qumosetup/setAutomanage"}) {
-        r = s.request(path, secadmin);
+        r = s.request(path, secadmin, "", own);
         EXPECT_EQ(404, r.status) << path;
         EXPECT_EQ("", r.body) << path;
     }
-    r = s.request("/qumosetup/manageCertificates", secadmin);
+    r = s.request("/qumosetup/manageCertificates", secadmin, "", own);
     EXPECT_EQ(200, r.status);
 
     // The values survive a restart.

@@ -34,18 +34,6 @@ namespace {
 ::testing::Environment* const g_log =
     ::testing::AddGlobalTestEnvironment(new setuptest::ServerLog());
 
-sectest::RecordingLog* g_securityLog = nullptr;
-
-class SecurityLog : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        g_securityLog = new sectest::RecordingLog();
-        WXNLog::Initialize(WXNLog::SECURITYLOG, g_securityLog, "securitylog.txt");
-    }
-};
-::testing::Environment* const g_securityLogEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SecurityLog());
 
 using qumo::CIMOMSetup;
 using qumo::CIMOMSetupHtmlHelper;
@@ -304,7 +292,7 @@ protected:
         TestContextHandler::install();
         TestContextHandler::reset();
         setuptest::takeLog();
-        g_securityLog->takeText();
+        setuptest::securityLog()->takeText();
     }
     void TearDown() override { TestContextHandler::reset(); }
 };
@@ -359,7 +347,7 @@ TEST_F(CertificateAudit, RecordsNameTheSessionUserAndTheOutcome)
         EXPECT_EQ(2u, record.category) << i;
     }
     EXPECT_EQ(expectedLog, setupLines(setuptest::takeLog()));
-    EXPECT_EQ(expectedLog, setupLines(g_securityLog->takeText()));
+    EXPECT_EQ(expectedLog, setupLines(setuptest::securityLog()->takeText()));
     qumo::CWebSessionManager::getInstance()->logout(token);
 }
 

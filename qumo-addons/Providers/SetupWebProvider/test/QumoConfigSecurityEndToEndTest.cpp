@@ -57,6 +57,7 @@ struct World {
     std::unique_ptr<slapdtest::Slapd> slapd;
     std::string run, conf, identities, failure;
     int httpPort = 0;
+    int httpsPort = 0;
     bool wrappers = false;
     std::unique_ptr<Server> server;
     std::string admin() const { return "admin:" + adminPassword(conf); }
@@ -73,7 +74,7 @@ public:
     {
         const std::string out = _dir.path() + "/body";
         const std::string jar = _dir.path() + "/jar";
-        std::string command = "curl -s --max-time 60 -X " + method + " -o " + servertest::quoted(out) + " -b " + servertest::quoted(jar) +
+        std::string command = "curl -s -k --max-time 60 -X " + method + " -o " + servertest::quoted(out) + " -b " + servertest::quoted(jar) +
                               " -c " + servertest::quoted(jar) + " -w '%{http_code}' -u " + servertest::quoted(_credentials);
         if (method == "POST") {
             servertest::writeFile(_dir.path() + "/post", body);
@@ -82,7 +83,7 @@ public:
         }
         Page page;
         page.status = atoi(servertest::run(command + " " +
-                                           servertest::quoted("http://127.0.0.1:" + std::to_string(world->httpPort) + path) +
+                                           servertest::quoted("https://127.0.0.1:" + std::to_string(world->httpsPort) + path) +
                                            " 2>/dev/null")
                                .c_str());
         page.body = wxn_test::readFile(out);
@@ -198,7 +199,8 @@ protected:
         w.run = w.scratch.path() + "/run";
         w.httpPort = servertest::freePort();
         int status = -1;
-        w.conf = makeRun(w.run, w.httpPort, servertest::freePort(), &status);
+        w.httpsPort = servertest::freePort();
+        w.conf = makeRun(w.run, w.httpPort, w.httpsPort, &status);
         if (status != 0) {
             w.failure += w.conf;
             return;

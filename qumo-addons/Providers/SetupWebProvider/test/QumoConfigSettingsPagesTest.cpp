@@ -314,8 +314,10 @@ std::string dynamicPage(const std::string& formValue, const std::string& timeout
         rowOf("HTTPTransferEncoding", "<select name=\"HTTPTransferEncoding\">\n" + choices + "</select>\n") +
         rowOf("QumoConfigPageEnabled", "<input type=\"checkbox\" checked=\"checked\" disabled=\"disabled\"/>\n"
                                        "<input type=\"hidden\" name=\"QumoConfigPageEnabled\" value=\"on\"/>\n") +
-        rowOf("AuthorizeLeafClass", std::string("<input type=\"checkbox\" name=\"AuthorizeLeafClass\" ") +
-                                        (leaf ? "checked=\"checked\"" : "") + " maxlength=\"1024\" size=\"64\"/>\n") +
+        rowOf("AuthorizeLeafClass", std::string("<select name=\"AuthorizeLeafClass\">\n<option value=\"true\"") +
+                                        (leaf ? " selected=\"selected\"" : "") +
+                                        "> true </option>\n<option value=\"false\"" +
+                                        (leaf ? "" : " selected=\"selected\"") + "> false </option>\n</select>\n") +
         textRow("DefaultPulledEnumOperationTimeout", "", "unknown") +
         textRow("PullOpsMaxProviderBlockTimeout", "", "unknown") + textRow("MaxPulledEnumSessions", "1000", "uint32");
     std::string security;
@@ -356,8 +358,9 @@ TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
     const std::string fileBefore = wxntest::readFile(settingsFile("QUMO"));
     const std::string applied = "All settings were applied and saved successfully.";
     const std::string oneFailed = "Errors found: failed to apply 1 setting(s). ";
-    // What a browser sends for the QUMO form: every field, boxes only when
-    // ticked, the disabled box never.
+    // What a browser sends for the QUMO form: every field, each boolean as
+    // its choice, "Persist" boxes only when ticked. A field left out
+    // leaves its setting as it is.
     struct Case {
         const char* form;  // after "Category=QUMO"
         std::string result;
@@ -373,7 +376,10 @@ TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
          applied, "300", "NonChunked", true},
         {"&CimTransactionTimeout=30x&HTTPTransferEncoding=NonChunked&QumoConfigPageEnabled=on"
          "&MaxPulledEnumSessions=1000",
-         oneFailed, "300", "NonChunked", false},
+         oneFailed, "300", "NonChunked", true},
+        {"&CimTransactionTimeout=300&HTTPTransferEncoding=NonChunked&AuthorizeLeafClass=false"
+         "&MaxPulledEnumSessions=1000",
+         applied, "300", "NonChunked", false},
         {"&CimTransactionTimeout=&HTTPTransferEncoding=NonChunked&QumoConfigPageEnabled=on&AuthorizeLeafClass=on"
          "&MaxPulledEnumSessions=1000",
          oneFailed, "300", "NonChunked", true},

@@ -377,18 +377,21 @@ TEST(SetupSiteEndToEnd, ASecurityAdministratorNeitherSeesNorChangesTheNetwork)
                             "&Role=securityadministrator&PasswordNeverExpires=true");
     ASSERT_EQ(200, r.status) << r.body;
 
-    r = s.request("/qumosetup/login", secadmin, login(SecAdmin, SecAdminPassword));
+    // The server lets the security administrator in with its own
+    // credentials: a page session serves only that account.
+    const std::string own = "-u " + servertest::quoted(std::string(SecAdmin) + ":" + SecAdminPassword);
+    r = s.request("/qumosetup/login", secadmin, login(SecAdmin, SecAdminPassword), own);
     ASSERT_EQ(200, r.status) << r.body << s.diagnostics();
     const std::string token = formToken(r.body);
     ASSERT_FALSE(token.empty()) << r.body;
     EXPECT_EQ(mainPage(s, "/qumosetup/login", token, true), r.body);
     for (const char* path : {"/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
                              "/qumosetup/setAutomanage"}) {
-        r = s.request(path, secadmin);
+        r = s.request(path, secadmin, "", own);
         EXPECT_EQ(404, r.status) << path;
         EXPECT_EQ("", r.body) << path;
     }
-    r = s.request("/qumosetup", secadmin, "IPAddress=10.0.0.1&Ports=80/443&SecurityToken=" + token);
+    r = s.request("/qumosetup", secadmin, "IPAddress=10.0.0.1&Ports=80/443&SecurityToken=" + token, own);
     EXPECT_EQ(mainPage(s, "/qumosetup", token, true), r.body);
     EXPECT_FALSE(contains(s.settings("QUMO"), "ManagementIPAddress"));
     EXPECT_TRUE(s.server().running());

@@ -1,5 +1,5 @@
-// The server log of the setup site's unit tests: a recording log
-// registered before the first case, whose lines a case may read.
+// The server and security logs of the setup site's unit tests: recording
+// logs registered before the first case, whose lines a case may read.
 #ifndef SETUP_SITE_TEST_LOG_H
 #define SETUP_SITE_TEST_LOG_H
 
@@ -15,13 +15,15 @@ inline sectest::RecordingLog*& serverLog()
     return log;
 }
 
+inline sectest::RecordingLog*& securityLog()
+{
+    static sectest::RecordingLog* log = nullptr;
+    return log;
+}
+
 class ServerLog : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        serverLog() = new sectest::RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, serverLog(), "cimomlog.txt");
-    }
+    void SetUp() override { sectest::recordServerAndSecurityLogs(serverLog(), securityLog()); }
 };
 
 // The lines written since the last call, each "source|severity|text\n".

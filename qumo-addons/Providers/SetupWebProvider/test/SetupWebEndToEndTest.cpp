@@ -110,7 +110,8 @@ public:
             server->terminate();
     }
     std::string dir() const { return _scratch.path(); }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(httpPort); }
+    // The sites are served over TLS only.
+    std::string base() const { return "https://127.0.0.1:" + std::to_string(httpsPort); }
     std::string admin() const { return "admin:" + adminPassword; }
     std::string diagnostics() const
     {
@@ -183,7 +184,7 @@ public:
         const std::string head = _scratch.path() + "/head";
         const std::string out = _scratch.path() + "/body";
         const std::string jar = _scratch.path() + "/jar";
-        std::string command = "curl -s --max-time 30 -X " + method + " -D " + servertest::quoted(head) + " -o " + servertest::quoted(out) +
+        std::string command = "curl -s -k --max-time 30 -X " + method + " -D " + servertest::quoted(head) + " -o " + servertest::quoted(out) +
                               " -b " + servertest::quoted(jar) + " -c " + servertest::quoted(jar) + " -w '%{http_code}' -u " +
                               servertest::quoted(_credentials) + " " + extra;
         if (method == "POST") {
@@ -226,8 +227,7 @@ private:
 Reply manage(const std::string& credentials, const std::string& call, const std::string& body,
              const std::string& method = "POST")
 {
-    // The server itself answers a POST without a body: calls without
-    // fields go by GET.
+    // Calls without fields go by GET.
     Browser b(credentials);
     return b.send(body.empty() ? "GET" : method, "/management/" + call, body, "");
 }
@@ -274,7 +274,7 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     ASSERT_EQ(200, main.status) << main.body;
     ASSERT_EQ(1u, main.cookies.size());
     EXPECT_TRUE(std::regex_match(main.cookies[0],
-                                 std::regex("SecurityToken=[0-9A-Za-z]{16}; path=/; HttpOnly; SameSite=Strict")))
+                                 std::regex("SecurityToken=[0-9A-Za-z]{16}; path=/; secure; HttpOnly; SameSite=Strict")))
         << main.cookies[0];
     EXPECT_TRUE(contains(main.body, "Logged in as admin<br />"));
     EXPECT_TRUE(contains(main.body, "QUMO Version 2.7.3.1.0.5D (Build Date &amp; Time: "));
@@ -321,7 +321,7 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     const Reply out = b.get("/QumoConfig/Logout");
     EXPECT_EQ(200, out.status);
     ASSERT_EQ(1u, out.cookies.size());
-    EXPECT_EQ("SecurityToken=; path=/; expires=Thu, 01 Jan 1970 00:00:00 GMT; HttpOnly; SameSite=Strict", out.cookies[0]);
+    EXPECT_EQ("SecurityToken=; path=/; expires=Thu, 01 Jan 1970 00:00:00 GMT; secure; HttpOnly; SameSite=Strict", out.cookies[0]);
     EXPECT_EQ(499, b.get("/QumoConfig/Main").status);
 }
 
@@ -335,10 +335,11 @@ TEST_F(SetupWebEndToEnd, ManagementCallsAnswerInPlainText)
     EXPECT_EQ("User \"e2euser\" added to Qumo User List", r.body);
     EXPECT_EQ("text/plain; charset=utf-8", r.headers["content-type"]);
 
+    const std::string unsupported = "\n\nReason: Not supported by the configured security manager\nInternal Error Code: -1";
     // The legacy manager keeps no role lists of its own.
     r = manage(admin, "listUserRoles", "Username=e2euser");
-    EXPECT_EQ(200, r.status);
-    EXPECT_EQ("", r.body);
+    EXPECT_EQ(400, r.status);
+    EXPECT_EQ("Error: Get User Roles Operation Failed" + unsupported, r.body);
     r = manage(admin, "LISTUSERS", "");
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "e2euser\n")) << r.body;
@@ -347,7 +348,6 @@ TEST_F(SetupWebEndToEnd, ManagementCallsAnswerInPlainText)
     EXPECT_EQ(200, r.status);
     EXPECT_EQ("administrator\nmanager\nmonitor\nsecurityadministrator\n", r.body);
 
-    const std::string unsupported = "\n\nReason: Not supported by the configured security manager\nInternal Error Code: -1";
     r = manage(admin, "changeUserRole", "Username=e2euser&NewRole=Manager");
     EXPECT_EQ(400, r.status);
     EXPECT_EQ("Error: Change User Role Operation Failed" + unsupported, r.body);
@@ -579,7 +579,7 @@ TEST_F(SetupWebEndToEnd, ForgedAndCrossSitePostsChangeNothing)
     EXPECT_EQ(200, byGet.status);
     EXPECT_TRUE(contains(byGet.body, "<title>QUMO Security Admin Add User</title>"));
     EXPECT_FALSE(contains(byGet.body, "added to Qumo User List"));
-    const std::string otherOrigin = "-H " + servertest::quoted("Origin: http://127.0.0.2:" + std::to_string(web->httpPort));
+    const std::string otherOrigin = "-H " + servertest::quoted("Origin: https://127.0.0.2:" + std::to_string(web->httpsPort));
     EXPECT_EQ(403, b.post("/QumoConfig/AddUser", fields + "&SecurityToken=" + value, otherOrigin).status);
     EXPECT_EQ(403, b.post("/QumoConfig/AddUser", fields + "&SecurityToken=" + value, "-H 'Sec-Fetch-Site: cross-site'")
                        .status);
@@ -590,7 +590,7 @@ TEST_F(SetupWebEndToEnd, ForgedAndCrossSitePostsChangeNothing)
     EXPECT_FALSE(contains(manage(web->admin(), "listUsers", "").body, "forged\n"));
 
     const Reply added = b.post("/QumoConfig/AddUser", fields + "&SecurityToken=" + value,
-                               "-H " + servertest::quoted("Origin: http://127.0.0.1:" + std::to_string(web->httpPort)));
+                               "-H " + servertest::quoted("Origin: https://127.0.0.1:" + std::to_string(web->httpsPort)));
     EXPECT_EQ(200, added.status);
     EXPECT_TRUE(contains(added.body, "User \"forged\" added to Qumo User List")) << added.body;
     EXPECT_TRUE(contains(manage(web->admin(), "listUsers", "").body, "forged\n"));
@@ -716,6 +716,24 @@ TEST_F(SetupWebEndToEnd, MarkupComesBackEscaped)
     EXPECT_EQ("nosniff", m.headers["x-content-type-options"]);
 }
 
+// A request written byte for byte over TLS (openssl s_client, which ends
+// when the server closes the connection), and the whole answer.
+rawclient::Exchange tlsExchange(int port, const std::string& request, int seconds)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string in = scratch.path() + "/request";
+    servertest::writeFile(in, request);
+    int status = -1;
+    rawclient::Exchange e;
+    e.received = servertest::run("timeout " + std::to_string(seconds) +
+                                     " openssl s_client -quiet -ign_eof -connect 127.0.0.1:" + std::to_string(port) +
+                                     " < " + servertest::quoted(in) + " 2>/dev/null",
+                                 &status);
+    e.connected = !e.received.empty();
+    e.ended = status != 124;
+    return e;
+}
+
 // Requests written byte for byte: each gets exactly one complete answer,
 // and the connection is closed after it.
 TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
@@ -758,7 +776,8 @@ TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
          "HTTP/1.1 405 Method Not Allowed"},
     };
     for (const auto& c : cases) {
-        const rawclient::Exchange e = rawclient::exchange(web->httpPort, c.request, 30);
+        // Longer than the server's own 30 s wait for a body that never comes.
+        const rawclient::Exchange e = tlsExchange(web->httpsPort, c.request, 45);
         ASSERT_TRUE(e.connected) << c.name;
         EXPECT_TRUE(e.ended) << c.name << ": the connection was left waiting";
         if (c.status != nullptr)

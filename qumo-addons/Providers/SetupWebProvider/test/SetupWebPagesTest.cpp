@@ -120,7 +120,13 @@ const char* const DeniedStatus = "HTTP/1.1 499 Unauthorized user access. Check U
 // The server log of the whole program, captured.
 class LogEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { log = new cimtest::ServerLog(); }
+    void SetUp() override
+    {
+        log = new cimtest::ServerLog();
+        // No security log is set up: its lines (refused logins) go to the
+        // server log alone.
+        QumoConfigManager::getInstance()->setBool("Security", "SecurityLoggingEnabled", false);
+    }
     void TearDown() override
     {
         delete log;

@@ -13,6 +13,8 @@
 #include "CWexaProviderFailOverException.h"
 #include "ErrorsTestSupport.h"
 #include "IWexaObject.h"
+#include "com/vantor/pelk/bexl/sys/StackTrace.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/sys/system_error.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "translator/Exception.h"
@@ -207,6 +209,14 @@ TEST_F(ErrorsTest, ObjectLayerAndStandardExceptionsToTheServer)
                                  api::ERROR_FLAG_LOGICAL, 0, "gone");
     const api::Exception external(3, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0,
                                   7, "gone");
+    // Raised inside the object layer's code, the exception carries where
+    // ("Class.function():line"); the client is not shown it.
+    const api::Exception traced = [] {
+        bsys::StackTrack marker("getMethod()", "ClassDef", 494);
+        return api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0, "gone",
+                              bsys::StackTrace());
+    }();
+    ASSERT_NE("", std::string(traced.where()));
     const std::invalid_argument invalid("bad size");
     errno = 0;
     const std::string invalidText = Exception::f2f(invalid)->what();
@@ -219,6 +229,9 @@ TEST_F(ErrorsTest, ObjectLayerAndStandardExceptionsToTheServer)
          {"Provider", "TirsaProvider", "TirsaProvider", logical.what(), 1, false, 0}},
         {"not found", external,
          {"Provider", "TirsaProvider", "TirsaProvider", external.what(), 6, false, 0}},
+        {"not found in the object layer's code", traced,
+         {"Provider", "TirsaProvider", "TirsaProvider", "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND gone", 6,
+          false, 0}},
         {"invalid argument", invalid,
          {"Provider", "TirsaProvider", "TirsaProvider", invalidText, 1, false, 0}},
     };

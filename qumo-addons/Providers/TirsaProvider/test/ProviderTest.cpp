@@ -630,6 +630,24 @@ TEST_F(Configured, InvokeMethodRefusesOutputsAsInputsAndMapsAMissingPropertyToSt
     serverLog().take();
 }
 
+// A method the class does not define: the method and the class named, no
+// place in the object layer's code.
+TEST_F(Configured, AnUnknownMethodIsNotFoundWithItsClass)
+{
+    const char* const item = "root/oopptest:TEST_OoppItem.Id=\"item0\"";
+    Call call(*items, "TEST_OoppItem", "NoSuchMethod");
+    const Failure f = failureOf([&] {
+        items->executeMethod("root/oopptest", nameOf(item), "NoSuchMethod",
+                             parameters({{"Factor", uint32Value(5)}}),
+                             WXNParameterList(new WXNValSlist<WXNParameter>()), call.transaction);
+    });
+    EXPECT_EQ(17, f.code);
+    EXPECT_EQ("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_OPERATION_NOT_FOUND Method \"NoSuchMethod\" is not a "
+              "method of class TEST_OoppItem.",
+              f.message);
+    serverLog().take();
+}
+
 TEST_F(Configured, ReferencesAndAssociatorsCarryTheRequestsNamespace)
 {
     const WXNInstanceName group = nameOf("root/oopptest:TEST_OoppGroup.Id=\"group1\"");

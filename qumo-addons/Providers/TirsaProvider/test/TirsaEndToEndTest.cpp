@@ -825,6 +825,15 @@ TEST_F(TirsaEndToEnd, Errors)
         {"family 12", fail(12, "no such thing"),
          "4 One or more parameter values passed to the method are not valid. (C:ERROR_CLASS_SOFTWARE "
          "F:ERROR_FAMILY_INVALID_PARAMETER no such thing)"},
+        // A method the class does not define: named with its class, and
+        // nothing of where in the object layer's code it was looked for.
+        {"unknown method",
+         [&](const QumoRun& r) {
+             return r.extrinsic(OOPP_NS, "TEST_OoppItem.Id=\"item1\"", item1, "NoSuchMethod",
+                                param("Factor", "uint32", "5"));
+         },
+         "17 The specified extrinsic method does not exist. (C:ERROR_CLASS_SOFTWARE "
+         "F:ERROR_FAMILY_OPERATION_NOT_FOUND Method \"NoSuchMethod\" is not a method of class TEST_OoppItem.)"},
         {"unknown class",
          [](const QumoRun& r) { return r.intrinsic(OOPP_NS, "EnumerateInstances", iparam("ClassName", className("TEST_Nothing"))); },
          "5 "},

@@ -78,12 +78,13 @@ std::vector<std::string> linesSince(const std::string& dir, size_t offset)
 }
 
 // The whole answer to a password the rules refuse (InvalidCredentials):
-// the operation's text, then the toolkit's, which names its source line.
+// the operation's text, then the toolkit's, which names the function that
+// refused it and no source file.
 std::regex policyRefusal(const std::string& prefix)
 {
     return std::regex("\\*\n\\* wbemcli: Cim: \\(4\\) CIM_ERR_INVALID_PARAMETER: One or more parameter values passed "
                       "to the method are not valid\\. \\(" + prefix +
-                      "PolicyException at check in \\S+/toolkit/KespaServices\\.cpp:[0-9]+, Error Message=\"The "
+                      "PolicyException at check, Error Message=\"The "
                       "password is shorter than 12 characters\"\\)\n\\*\n");
 }
 

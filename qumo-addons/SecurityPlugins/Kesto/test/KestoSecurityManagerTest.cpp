@@ -74,12 +74,13 @@ TEST(KestoExceptionText, EveryCombinationOfParts)
     } cases[] = {
         {"", nullptr, nullptr, nullptr, {}, "Exception"},
         {"IOException", nullptr, nullptr, "f ()", {}, "IOException at f ()"},
-        {"IOException", nullptr, "a.cpp", nullptr, {}, "IOException in a.cpp:12"},
+        // The source file and line never reach the text: clients see it.
+        {"IOException", nullptr, "a.cpp", nullptr, {}, "IOException"},
         {"IOException", "m", nullptr, nullptr, {}, "IOException, Error Message=\"m\""},
         {"T", nullptr, nullptr, nullptr, {{"SystemError", "5"}}, "T, System Error=\"5\""},
         {"T", "m", "a.cpp", "f ()",
          {{"FileName", "x"}, {"OperationName", "o"}, {"SystemMessage", "s"}, {"SystemError", "7"}},
-         "T at f () in a.cpp:12, Error Message=\"m\", File Name=\"x\", Operation Name=\"o\", "
+         "T at f (), Error Message=\"m\", File Name=\"x\", Operation Name=\"o\", "
          "System Message=\"s\", System Error=\"7\""},
         {"", "a \"quoted\" text", nullptr, nullptr, {{"OperationName", "op"}},
          "Exception, Error Message=\"a \"quoted\" text\", Operation Name=\"op\""},
@@ -93,8 +94,8 @@ TEST(KestoExceptionText, EveryCombinationOfParts)
     KESPA::EXCEPTIONS::NullPointerException missing(
         "", -1, "", "KESTO Exception: Unable to retrieve log service", "KestoSecurityManager.cpp", 9,
         "qumo::security::KestoSecurityManager::getKestoLogSvc ()");
-    EXPECT_EQ("NullPointerException at qumo::security::KestoSecurityManager::getKestoLogSvc () in "
-              "KestoSecurityManager.cpp:9, Error Message=\"KESTO Exception: Unable to retrieve log service\"",
+    EXPECT_EQ("NullPointerException at qumo::security::KestoSecurityManager::getKestoLogSvc (), "
+              "Error Message=\"KESTO Exception: Unable to retrieve log service\"",
               wxntest::str(qumo::security::KestoException::getMessage(missing)));
 }
 
@@ -234,10 +235,9 @@ TEST_F(KestoStartTest, AMissingServiceIsANullPointerExceptionWithTheGettersText)
         FAIL() << "the toolkit keeps no users of that authority";
     } catch (KESPA::EXCEPTIONS::NullPointerException& e) {
         const std::string text = wxntest::str(qumo::security::KestoException::getMessage(e));
-        EXPECT_EQ(0u, text.find("NullPointerException at "
-                                "qumo::security::KestoSecurityManager::getKestoUserMgmtSvc () in "));
-        EXPECT_NE(std::string::npos,
-                  text.find(", Error Message=\"KESTO Exception: Unable to retrieve user mgmt service\""));
+        EXPECT_EQ("NullPointerException at qumo::security::KestoSecurityManager::getKestoUserMgmtSvc (), "
+                  "Error Message=\"KESTO Exception: Unable to retrieve user mgmt service\"",
+                  text);
         EXPECT_TRUE(contains(install().takeLog(), "QUMO|2|" + text));
     }
     stop(manager);

@@ -43,12 +43,12 @@ namespace {
 
 using namespace kestotest;
 
-// The one-line text of a getter's NullPointerException; the file name and
-// line are those of the getter's source.
+// The one-line text of a getter's NullPointerException: the getter named,
+// no source file.
 std::regex missingText(const std::string& getter, const std::string& message)
 {
     return std::regex("NullPointerException at qumo::security::KestoSecurityManager::" + getter +
-                      " \\(\\) in [^ ]*KestoSecurityManager\\.cpp:[0-9]+, Error Message=\"" + message + "\"");
+                      " \\(\\), Error Message=\"" + message + "\"");
 }
 
 class KestoServiceGetterTest : public ::testing::Test {

@@ -130,4 +130,32 @@ TEST(LegacySecurityPlugin, AuthorizationByRoleWithACachePerToken)
     EXPECT_TRUE(auth->authorizeClient("10.0.0.2", "10.0.0.1", false, false));
 }
 
+TEST(LegacySecurityPlugin, TokensCarryTheRoleOfTheirAccount)
+{
+    qumo::security::ISecurityManager& manager = plugin();
+    WXNSmrPtr<qumo::security::IAuthenticator> auth = manager.getAuthenticator();
+    WXNSmrPtr<ISecurityToken> admin = auth->authenticate("admin", legacytest::AdminPassword, "");
+    ASSERT_FALSE(admin.IsNull());
+    manager.getUserManager()->createUser("sec", "sec-pw", "securityadministrator", *admin, 0);
+    manager.getUserManager()->createUser("mgr", "mgr-pw", "manager", *admin, 0);
+    const struct {
+        const char* user;
+        const char* password;
+        const char* role;
+    } cases[] = {{"admin", legacytest::AdminPassword, "administrator"},
+                 {"sec", "sec-pw", "securityadministrator"},
+                 {"mgr", "mgr-pw", "manager"}};
+    for (const auto& c : cases) {
+        WXNSmrPtr<ISecurityToken> token = auth->authenticate(c.user, c.password, "");
+        ASSERT_FALSE(token.IsNull()) << c.user;
+        WXNString role("kept");
+        EXPECT_TRUE(token->getAttributeByName("qumo::security::userRole", role)) << c.user;
+        EXPECT_EQ(c.role, wxntest::str(role)) << c.user;
+        // The user manager lists no roles; the token is where they are.
+        EXPECT_EQ(0u, manager.getUserManager()->getUserRoles(c.user, *admin)->entries()) << c.user;
+    }
+    manager.getUserManager()->deleteUser("sec", *admin);
+    manager.getUserManager()->deleteUser("mgr", *admin);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The security token: the user named in its Basic credential, also given
-// as its one attribute.
+// as an attribute, and the account's role as the other.
 #include "LegacySecurityToken.h"
 #include "LegacyTestSupport.h"
 
@@ -37,6 +37,13 @@ TEST(LegacySecurityToken, UserIdFromTheCredential)
         EXPECT_FALSE(token.getAttributeByName(other, value)) << other;
         EXPECT_EQ("kept", wxntest::str(value)) << other;
     }
+    // Made without a role, it names none; with one, that one.
+    WXNString role("kept");
+    EXPECT_FALSE(token.getAttributeByName("qumo::security::userRole", role));
+    EXPECT_EQ("kept", wxntest::str(role));
+    qumo::LegacySecurityToken withRole(legacytest::base64("bob:x").c_str(), "monitor");
+    EXPECT_TRUE(withRole.getAttributeByName("qumo::security::userRole", role));
+    EXPECT_EQ("monitor", wxntest::str(role));
     EXPECT_EQ("", wxntest::str(token.toString()));
     // Copies of the cache pointer share one map.
     token.getAuthorizationCache()->insert("k", true);

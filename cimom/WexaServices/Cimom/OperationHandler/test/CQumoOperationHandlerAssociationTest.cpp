@@ -8,6 +8,7 @@
 #include "LocalAssociatorsOperation.h"
 #include "LocalReferenceNamesOperation.h"
 #include "LocalReferencesOperation.h"
+#include "MultiResponseRefResolvingValueCollector.h"
 #include "OhTestSupport.h"
 #include "WexaAssociatorNamesOperationBase.h"
 
@@ -221,6 +222,53 @@ TEST_F(AssociationTest, AssociatorsResolvesReferencesIntoTheInstancesTheyName)
     EXPECT_EQ("o1,o2,e1", associators(r, code, message));
     EXPECT_EQ(0, code) << message;
     EXPECT_EQ(4u, log.count("Creating GetInstance operation to resolve a reference")) << log.all();
+}
+
+// The collector of Associators, fed as a provider feeds it for a request
+// in another namespace than the instances': a resolved instance is
+// checked in the namespace it was read from, an embedded one in the
+// request's.
+TEST_F(AssociationTest, AResolvedReferenceIsCheckedInTheNamespaceItWasReadFrom)
+{
+    const char* const far = "root/ohfar";
+    const struct {
+        const char* requestNameSpace;
+        const char* deniedIn;
+        const char* written;
+    } cases[] = {
+        // The request's namespace does not grant the class: the instance
+        // read from root/oh still comes, the embedded one does not, and a
+        // reference without a namespace is looked for where nothing is.
+        {far, far, "o1"},
+        // Refused where it was read from: left out, whatever the request's
+        // namespace grants.
+        {far, NS, "e1"},
+        {NS, far, "o1,e1,o2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.requestNameSpace) + ", denied in " + c.deniedIn);
+        w.reset();
+        w.beta.instances = {instance("Oh_Other", "o1"), instance("Oh_Other", "o2")};
+        w.authenticator.denyIn(c.deniedIn, "Oh_Other");
+        WXNSmrPtr<qumo::LocalAssociatorsOperation> op(new qumo::LocalAssociatorsOperation(
+            c.requestNameSpace, path("Oh_Thing", "t1"), token(), 0, "Oh_Link", "", "", "", false,
+            WXNSmrPtr<WXNValSlist<WXNString> >()));
+        WXNSmrPtr<IWexaOperation> base;
+        ForceCopySmrPtr(base, op);
+        {
+            WXNSmrPtr<qumo::IMultiResponse<Value> > writer = op->getResponse();
+            op->allowComplete();
+            qumo::MultiResponseRefResolvingValueCollector collector(writer, base, *w.handler,
+                                                                    &w.server);
+            for (const Value& v : {referenceTo(path("Oh_Other", "o1")),
+                                   embedded(instance("Oh_Other", "e1")),
+                                   referenceTo(path("Oh_Other", "o2", false))})
+                collector.add(v);
+        }
+        WXNSmrPtr<IWexaMultiResponseOperation<Value> > stream;
+        ForceCopySmrPtr(stream, op);
+        EXPECT_EQ(c.written, idsOf(drain(stream).items));
+    }
 }
 
 TEST_F(AssociationTest, ChecksComeFirstWithTheirStatuses)

@@ -158,8 +158,9 @@ inline WXNSmrPtr<qumo::security::ISecurityToken> token(const char* user = "teste
 }
 
 // Grants everything except what the test denies: a class (any letter
-// case; also its "Class.Method" resources) or an exact resource. Records
-// each question as "namespace|resource|type" or "path|class".
+// case; also its "Class.Method" resources) or an exact resource, in every
+// namespace or in one. Records each question as "namespace|resource|type"
+// or "path|class".
 class TestAuthenticator : public testplugin::RefusingAuthenticator {
 public:
 
@@ -167,6 +168,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _denied.clear();
+        _deniedIn.clear();
         _asked.clear();
         _throwSecurity = false;
         _recording = true;
@@ -175,6 +177,11 @@ public:
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _denied.insert(lower(classOrResource));
+    }
+    void denyIn(const std::string& nameSpace, const std::string& className)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _deniedIn.insert(lower(nameSpace) + "|" + lower(className));
     }
     std::vector<std::string> asked() const
     {
@@ -203,7 +210,8 @@ public:
             throw qumo::security::SecurityException("TestAuthenticator", "test", "refused by the test", 0);
         const std::string r = lower(text(resource));
         const std::string cls = r.substr(0, r.find('.'));
-        return _denied.count(r) == 0 && _denied.count(cls) == 0;
+        return _denied.count(r) == 0 && _denied.count(cls) == 0 &&
+               _deniedIn.count(lower(text(nameSpace)) + "|" + cls) == 0;
     }
     bool authorize(WXNSmrPtr<IWexaInstanceName> const& instanceName, TokenPtr const&,
                    WXNSmrPtr<IWexaOperation> const&) const override
@@ -212,12 +220,18 @@ public:
         const std::string cls = instanceName.IsNull() ? "" : text(instanceName->getClassname());
         if (_recording)
             _asked.push_back("path|" + cls);
-        return _denied.count(lower(cls)) == 0;
+        WXNSmrPtr<IWexaNameSpacePath> nameSpacePath =
+            instanceName.IsNull() ? WXNSmrPtr<IWexaNameSpacePath>() : instanceName->getNameSpacePath();
+        const std::string nameSpace =
+            nameSpacePath.IsNull() ? "" : text(nameSpacePath->getLocalNameSpacePath());
+        return _denied.count(lower(cls)) == 0 &&
+               _deniedIn.count(lower(nameSpace) + "|" + lower(cls)) == 0;
     }
 
 private:
     mutable std::mutex _mutex;
     std::set<std::string> _denied;
+    std::set<std::string> _deniedIn;  // "namespace|class"
     mutable std::vector<std::string> _asked;
     bool _throwSecurity = false;
     bool _recording = true;

@@ -52,6 +52,21 @@ public:
                    : nullptr;
     }
 
+    // A reply shows an instance's properties with those its base classes
+    // declare: a class binding answers only its own ones unless asked.
+    static size_t propertyCount(const IWexaObject& object)
+    {
+        return object.getNumberOfProperties(true);
+    }
+    static WXNSmrPtr<IWexaProperty> propertyAt(IWexaObject& object, size_t index)
+    {
+        return object.getPropertyAt(index, true);
+    }
+    static WXNSmrPtr<IWexaProperty> propertyNamed(IWexaObject& object, const WXNString& name)
+    {
+        return object.getPropertyByName(name, true);
+    }
+
     // Reads the first properties' handles (and the name's) and asks the
     // processor for their values ahead of use. Objects of a large reply lie outside the caches;
     // the writer would wait for each load in turn, while these, independent

@@ -198,6 +198,45 @@ TEST(RequestHandlerDispatch, PortRulesBlockForwardAndRedirect)
     EXPECT_TRUE(misconfigured);
 }
 
+TEST(RequestHandlerDispatch, AdministrationSitesInTheClearAreSentToTLSFirst)
+{
+    wxntest::TempDir files;
+    setUpOnce(files);
+    rhtest::Listener listener({rhtest::plainPort("Port0", 0), rhtest::plainPort("Port1", 5989, true)});
+    ASSERT_GT(listener.port, 0);
+    const std::string host = "Host: array01:5988\r\n";
+    const Case cases[] = {
+        {"setup site", STARTED, true, "GET /qumosetup HTTP/1.1\r\n" + host + "\r\n",
+         "HTTP/1.1 301 Moved Permanently", "Location: https://array01:5989/qumosetup"},
+        {"administration login with its query", STARTED, true,
+         "GET /QumoConfig/WebLogin?Language=0 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 301 Moved Permanently",
+         "Location: https://array01:5989/QumoConfig/WebLogin?Language=0"},
+        {"support login posted, never read", STARTED, true,
+         "POST /qumodebug/webLogin HTTP/1.1\r\n" + host + "Content-Length: 20\r\n\r\nUsername=a&Password=",
+         "HTTP/1.1 301 Moved Permanently", "Location: https://array01:5989/qumodebug/webLogin"},
+        {"empty post", STARTED, true, "POST /QumoConfig/Main HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n",
+         "HTTP/1.1 301 Moved Permanently", "Location: https://array01:5989/QumoConfig/Main"},
+        {"second administration site", STARTED, true, "HEAD /QEQumoConfig HTTP/1.0\r\n" + host + "\r\n",
+         "HTTP/1.0 301 Moved Permanently", "Location: https://array01:5989/QEQumoConfig"},
+        {"support site's root with a slash", STARTED, false, "GET /QumoDebug/ HTTP/1.1\r\n" + host + "\r\n",
+         "HTTP/1.1 301 Moved Permanently", "Location: https://array01:5989/QumoDebug/"},
+        {"a longer first segment is another path", STARTED, true,
+         "GET /qumosetupx HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", "HTTP/1.1 400 Bad Request",
+         "Content-Length: 0"},
+        {"the management calls are not a site", STARTED, true,
+         "GET /management/listUsers HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+         "HTTP/1.1 400 Bad Request", "Content-Length: 0"},
+    };
+    for (const Case& c : cases)
+        run(listener, c);
+
+    // Without a TLS port the sites are not served in the clear either.
+    rhtest::Listener plainOnly({rhtest::plainPort("Port0", 0)});
+    ASSERT_GT(plainOnly.port, 0);
+    run(plainOnly, {"no TLS port", STARTED, true, "GET /QumoConfig HTTP/1.1\r\n" + host + "\r\n",
+                    "HTTP/1.1 403 Forbidden", "Content-Length: 0"});
+}
+
 TEST(RequestHandlerDispatch, HelpersOfTheDispatch)
 {
     const struct {

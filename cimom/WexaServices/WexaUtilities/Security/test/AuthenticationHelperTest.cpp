@@ -451,9 +451,15 @@ TEST_F(WxnAuthenticationHelper, ManyWorkersAtOnce)
     const int Workers = 8;
     const int Rounds = 40;
     std::atomic<int> failures(0);
+    std::vector<std::string> wrong;
+    for (int w = 0; w < Workers; ++w) {
+        WXNString encoded;
+        QumoSecurityHelper::getInstance()->base64Encode(("worker" + std::to_string(w) + ":wrong").c_str(), encoded);
+        wrong.push_back("Authorization: Basic " + std::string(encoded.data(), encoded.length()) + "\r\n");
+    }
     std::vector<std::thread> threads;
     for (int w = 0; w < Workers; ++w) {
-        threads.emplace_back([&failures, w] {
+        threads.emplace_back([&failures, &wrong, w] {
             for (int r = 0; r < Rounds; ++r) {
                 const Exchange basic = run(get(w % 2 == 0 ? BasicAdmin : BasicViewer));
                 const std::string id = sessionCookie(basic.answer);
@@ -461,7 +467,11 @@ TEST_F(WxnAuthenticationHelper, ManyWorkersAtOnce)
                 // Within one tick the session may just have expired.
                 if (byCookie.result && byCookie.user != basic.user)
                     ++failures;
-                if (run(get(BasicWrong)).result || run(get("Cookie: QumoSecurity=zNone\r\n")).result)
+                // A few refusals per worker, each for an account of its
+                // own: more within a minute would be slowed down on purpose.
+                if (r < 2 && run(get(wrong[w])).result)
+                    ++failures;
+                if (run(get("Cookie: QumoSecurity=zNone\r\n")).result)
                     ++failures;
                 const std::string user = "w" + std::to_string(w) + "r" + std::to_string(r);
                 const Exchange step = run(get("Authorization: Negotiate more\r\n"));

@@ -51,7 +51,6 @@ protected:
                                    TokenPtr(new NamedToken("token-" + user)), host.c_str(), roles));
     }
 
-private:
     std::set<std::string> _users;
 };
 
@@ -115,6 +114,26 @@ TEST_F(WxnCWebSessionManager, ValidateRotatesTokensForTheRightHostOnly)
     // The newest one never ages out while the session lives.
     clock.advance(3000);
     EXPECT_TRUE(isTokenText(str(manager().validate(newest.c_str(), "host1"))));
+}
+
+TEST_F(WxnCWebSessionManager, ATokenIsGoodOnlyOverTheSchemeItsSessionWasOpenedOver)
+{
+    _users.insert("heidi");
+    _users.insert("ivan");
+    const std::string overTls = str(manager().login("heidi", "pw-heidi", "uid-heidi",
+                                                    TokenPtr(new NamedToken("token-heidi")), "host1",
+                                                    WXNValSlist<unsigned int>(), true));
+    const std::string plain = str(manager().login("ivan", "pw-ivan", "uid-ivan",
+                                                  TokenPtr(new NamedToken("token-ivan")), "host1"));
+    ASSERT_TRUE(isTokenText(overTls));
+    ASSERT_TRUE(isTokenText(plain));
+    EXPECT_EQ("", str(manager().validate(overTls.c_str(), "host1", false))) << "a TLS session in the clear";
+    EXPECT_EQ("", str(manager().validate(overTls.c_str(), "host1"))) << "plain by default";
+    const std::string next = str(manager().validate(overTls.c_str(), "host1", true));
+    EXPECT_TRUE(isTokenText(next)) << next;
+    EXPECT_EQ("", str(manager().validate(next.c_str(), "host1", false))) << "its renewed token neither";
+    EXPECT_EQ("", str(manager().validate(plain.c_str(), "host1", true))) << "a plain session over TLS";
+    EXPECT_TRUE(isTokenText(str(manager().validate(plain.c_str(), "host1", false))));
 }
 
 TEST_F(WxnCWebSessionManager, IdleSessionsExpireAfterAnHour)

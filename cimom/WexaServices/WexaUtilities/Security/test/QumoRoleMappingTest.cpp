@@ -246,7 +246,8 @@ TEST(WxnRoleMapping, WriterFailuresAndReplacement)
             EXPECT_EQ(str(e.getMessage()), c.message) << c.name;
             EXPECT_EQ(str(e.getType()), "Security") << c.name;
             EXPECT_EQ(str(e.getWho()), "QumoRoleMappingHelper") << c.name;
-            EXPECT_NE(str(e.getWhere()).find("QumoRoleMappingHelper.cpp"), std::string::npos);
+            // The where text reaches clients in CIM errors: no source file.
+            EXPECT_EQ(str(e.getWhere()), "QumoRoleMappingHelper") << c.name;
         }
         EXPECT_EQ(g_install->takeLog(), Lines{"QUMO|2|" + c.message}) << c.name;
     }

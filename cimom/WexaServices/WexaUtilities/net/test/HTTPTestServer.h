@@ -6,6 +6,8 @@
 //   /close       answers and closes the connection
 //   /forbidden   a 403 that says "Connection: close" and leaves the closing
 //                to the server
+//   /unread      a 403 given without reading the body, which says nothing
+//                of the connection
 //   HEAD         the head a GET would get, with its Content-Length
 //   otherwise    "<method> <uri> <body length>\n" and the body, as a Full
 //                message
@@ -74,6 +76,10 @@ public:
                  bool&, const qumo::PortData&, const std::vector<qumo::PortData>&) override
     {
         ++_served;
+        if (text(request.getUri()) == "/unread") {
+            writeForbidden(out, response, false);
+            return;
+        }
         std::ostringstream payload;
         try {
             WXNHTTPUtil::readPayload(request, in, payload);
@@ -120,12 +126,7 @@ public:
         }
         if (uri == "/forbidden") {
             // Says the connection closes, but leaves persistConnection.
-            response.setStatus("403");
-            response.setReasonPhrase("Forbidden");
-            response.setConnection("close");
-            response.setContentLength(0);
-            out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
-            response.writeResponseTo(out);
+            writeForbidden(out, response, true);
             return;
         }
         if (uri == "/close") {
@@ -143,6 +144,17 @@ public:
     }
 
 private:
+    static void writeForbidden(WXNGenericHTTPOStream& out, WXNHTTPResponse& response,
+                               bool sayClose)
+    {
+        response.setStatus("403");
+        response.setReasonPhrase("Forbidden");
+        if (sayClose)
+            response.setConnection("close");
+        response.setContentLength(0);
+        out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+        response.writeResponseTo(out);
+    }
     static void writeFull(WXNGenericHTTPOStream& out, WXNHTTPResponse& response,
                           const std::string& body)
     {

@@ -85,9 +85,14 @@ TEST(QumoPortInfo, LoadsXmlAndLegacyEntriesInSettingOrder)
   <QumoSetting Name="Port10" Type="string" Value="7001"/>
 )");
     QumoPortInfo info;
-    EXPECT_TRUE(log.contains("Exception occurred while parsing port data information:Neither "
-                             "\"port\" nor \"portRange\" xml child element not found in port "
-                             "configuration xml node. Skipping this port data entry."));
+    // Start-up ends on the bad entries: nothing says they were skipped.
+    EXPECT_FALSE(log.contains("Skipping this port data entry"));
+    ASSERT_FALSE(info.getInvalidEntries().empty());
+    EXPECT_NE(std::string::npos,
+              str(info.getInvalidEntries()[0])
+                  .find("Neither \"port\" nor \"portRange\" xml child element not found in port "
+                        "configuration xml node"))
+        << str(info.getInvalidEntries()[0]);
     EXPECT_EQ("array01", str(info.getHostName()));
     EXPECT_EQ("interop", str(info.getInteropNamespace()));
     EXPECT_TRUE(info.getIpV4InterfaceList().IsNull());

@@ -1,6 +1,7 @@
 // The HTTP server end to end on a free loop-back port: curl and wbemcli as
 // clients, protocol errors answered by the worker, persistence, pipelining,
-// a slow client, admission limits and the IP filter.
+// a slow client, the interim answer to a client that waits to send its
+// body, admission limits and the IP filter.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -211,6 +212,86 @@ TEST_F(WxnHttpServer, TheWorkerAnswersProtocolErrors)
             ::shutdown(client.fd(), SHUT_WR);
         EXPECT_EQ(c.answer, client.receive()) << c.request;
         EXPECT_TRUE(client.closed) << c.request;
+    }
+    EXPECT_TRUE(countsSettle(0));
+}
+
+// A client that asks to be told before it sends its body hears "100
+// Continue" when the processor starts reading the body, and only then;
+// an answer given without the body ends the connection, so that the body
+// the client may still send is never read as a request.
+TEST_F(WxnHttpServer, AClientWaitingToSendItsBodyIsToldWhenItIsRead)
+{
+    TestServer server;
+    const std::string interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    const struct {
+        const char* what;
+        std::string head;
+        std::string body;
+        bool interim;
+        std::string answer;
+    } cases[] = {
+        {"a length", "POST /e HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n",
+         "hello", true,
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 15\r\n\r\nPOST /e 5\nhello"},
+        {"chunks, in a list and in capitals",
+         "PUT /c HTTP/1.1\r\nHost: h\r\nExpect: foo, 100-CONTINUE\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "3\r\nabc\r\n0\r\n\r\n", true,
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\nPUT /c 3\nabc"},
+        {"an empty body",
+         "POST /z HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 0\r\n\r\n", "",
+         false, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nPOST /z 0\n"},
+        {"another expectation",
+         "POST /o HTTP/1.1\r\nHost: h\r\nExpect: 100-continued\r\nContent-Length: 2\r\n\r\n", "ok",
+         false, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\nPOST /o 2\nok"},
+    };
+    for (const auto& c : cases) {
+        Client client(server.port);
+        ASSERT_TRUE(client.connected) << c.what;
+        client.send(c.head);
+        if (c.interim) {
+            EXPECT_EQ(interim, client.receive(interim.size())) << c.what;
+        }
+        client.send(c.body);
+        EXPECT_EQ(c.answer, client.receive(c.answer.size())) << c.what;
+        // The connection goes on.
+        client.send("GET /close HTTP/1.1\r\nHost: h\r\n\r\n");
+        const std::string closing = client.receive();
+        EXPECT_EQ(0u, closing.find("HTTP/1.1 200 OK\r\nConnection: close\r\n")) << c.what << "\n" << closing;
+        EXPECT_TRUE(client.closed) << c.what;
+    }
+
+    // Body bytes sent with the head: the client is not waiting.
+    {
+        Client client(server.port);
+        client.send("POST /b HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 2\r\n"
+                    "Connection: close\r\n\r\nab");
+        EXPECT_EQ("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\nPOST /b 2\nab",
+                  client.receive());
+        EXPECT_TRUE(client.closed);
+    }
+    // HTTP/1.0 knows no interim answers: none comes while the server waits
+    // for the body.
+    {
+        Client client(server.port);
+        client.send("POST /t HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n");
+        EXPECT_EQ("", client.receive(1, 300));
+        client.send("ab");
+        EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\nPOST /t 2\nab",
+                  client.receive());
+        EXPECT_TRUE(client.closed);
+    }
+    // Answered without its body: no interim answer, and the connection
+    // ends, so what the client sends next is never taken for a request.
+    for (const char* framing : {"Content-Length: 5\r\n", "Transfer-Encoding: chunked\r\n"}) {
+        Client client(server.port);
+        client.send(std::string("POST /unread HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\n") + framing +
+                    "\r\n");
+        const std::string answer = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+        EXPECT_EQ(answer, client.receive(answer.size())) << framing;
+        client.send("GET /smuggled HTTP/1.1\r\nHost: h\r\n\r\n");
+        EXPECT_EQ("", client.receive()) << framing;
+        EXPECT_TRUE(client.closed) << framing;
     }
     EXPECT_TRUE(countsSettle(0));
 }

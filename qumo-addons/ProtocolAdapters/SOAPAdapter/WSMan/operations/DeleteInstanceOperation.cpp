@@ -37,6 +37,7 @@ void DeleteInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
     }
     WXNSmrPtr<IWexaInstanceName> name(new CWexaInstanceName(
         className, WSManUtil::wsmanSelectorSetToPropertyList(info), WXNSmrPtr<IWexaNameSpacePath>()));
+    WSManUtil::checkSelectorNames(requestMessage);
     if (name->isClass()) {
         setErrorCode(4);
         return;

@@ -48,7 +48,8 @@ void ExecQueryOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
         if (query.length() > 0) {
             setFilterQuery(query);
         } else {
-            AdapterUtils::log(INIT_SOURCE, "Missing Query parameter.", WexaTraceLog::WEXA_ERROR);
+            // The client's mistake: its fault is logged where it is answered.
+            AdapterUtils::log(INIT_SOURCE, "Missing Query parameter.", WexaTraceLog::WEXA_TRACE);
             setErrorCode(4);
         }
         setFilterQueryLanguage("DMTF:CQL");
@@ -63,7 +64,7 @@ void ExecQueryOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
         AdapterUtils::log(INIT_SOURCE,
                           "Caught " + e.getType() + "; Code: " + WXNString::itoa(e.getCode(), 10) +
                               "; Msg: " + e.getMessage(),
-                          WexaTraceLog::WEXA_ERROR);
+                          WexaTraceLog::WEXA_TRACE);
         setErrorCode(1);
     }
 }

@@ -52,6 +52,8 @@ void GetInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
     setClassName(className);
     WXNSmrPtr<IWexaInstanceName> name(new CWexaInstanceName(
         className, WSManUtil::wsmanSelectorSetToPropertyList(info), WXNSmrPtr<IWexaNameSpacePath>()));
+    // Once the selectors could be read, each must name a property.
+    WSManUtil::checkSelectorNames(requestMessage);
     if (name->isClass()) {
         setErrorCode(4);
         return;

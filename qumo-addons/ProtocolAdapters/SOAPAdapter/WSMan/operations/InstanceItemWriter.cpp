@@ -241,7 +241,7 @@ void InstanceItemWriter::writeInstance(IWexaObject& object)
     m_text += m_classOpen;
     m_open = false;
     if (m_propertyList.IsNull()) {
-        const size_t count = object.getNumberOfProperties();
+        const size_t count = cimxmlpa::CIMXMLModelAccess::propertyCount(object);
         if (const CWexaBaseObject* plain = cimxmlpa::CIMXMLModelAccess::object(object)) {
             m_ahead.touch(plain);
             cimxmlpa::CIMXMLModelAccess::touchProperties(*plain, count);
@@ -317,7 +317,8 @@ bool InstanceItemWriter::writeAtomic(IWexaObject& object, const WXNString& name,
         // reads the property again and answers as it always has.
         try {
             WXNSmrPtr<IWexaProperty> property =
-                index != static_cast<size_t>(-1) ? object.getPropertyAt(index) : object.getPropertyByName(name);
+                index != static_cast<size_t>(-1) ? cimxmlpa::CIMXMLModelAccess::propertyAt(object, index)
+                                                 : cimxmlpa::CIMXMLModelAccess::propertyNamed(object, name);
             if (property.IsNull())
                 return false;
             if (index == static_cast<size_t>(-1) && !property->getName().equalsIgnoreCase(name))

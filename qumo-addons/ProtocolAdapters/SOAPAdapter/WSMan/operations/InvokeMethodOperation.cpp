@@ -140,6 +140,7 @@ void InvokeMethodOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
     setClassName(className);
     setInstanceName(WXNSmrPtr<IWexaInstanceName>(
         new CWexaInstanceName(className, getKeyProperties(requestMessage), WXNSmrPtr<IWexaNameSpacePath>())));
+    WSManUtil::checkSelectorNames(requestMessage);
     const WXNString methodName = trimmedText(SOAPStringPtr(new SOAPString(m_methodName)));
     setOperationName(methodName);
 
@@ -305,7 +306,11 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
     if (!objectPath && !declared.isReference())
         return WXNSmrPtr<IWexaValue>();
 
+    // The reference wrapped in an EndpointReference, or given as the
+    // parameter's own Address and ReferenceParameters.
     WXNSmrPtr<SOAPElement> eprElement = element->findChildByLocalName("EndpointReference");
+    if (eprElement.IsNull() && !element->findChildByLocalName("ReferenceParameters").IsNull())
+        eprElement = element;
     if (eprElement.IsNull())
         sendException(message, "Parameter " + toSoap(paramName) + " is a Reference type, but no EPR found",
                       WSMAN_FAULT_INVALID_PARAMETER, INVALID_NAME, 3);
@@ -387,10 +392,9 @@ bool InvokeMethodOperation::isValid() const
 void InvokeMethodOperation::writeResponse(WXNGenericHTTPOStream& ostr)
 {
     const int status = getErrorCode();
-    if (status != 0) {
+    // The fault that follows is logged where it is answered.
+    if (status != 0)
         setErrorCode(1);
-        AdapterUtils::log(WRITE_SOURCE, WXNString(""), WexaTraceLog::WEXA_ERROR);
-    }
     try {
         mptr_responseSoapMessage = WSManUtil::makeResponseFromRequest(mptr_requestSoapMessage);
     } catch (const SOAPException&) {

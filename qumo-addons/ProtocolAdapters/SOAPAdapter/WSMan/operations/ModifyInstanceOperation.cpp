@@ -63,6 +63,7 @@ void ModifyInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
         setClassName(className);
 
         WSManUtil::PropertyListPtr keys = WSManUtil::wsmanSelectorSetToPropertyList(info);
+        WSManUtil::checkSelectorNames(requestMessage);
         WXNValSlist<WXNString> keyNames;
         WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > keyIt(*keys);
         while (keyIt()) {

@@ -102,9 +102,11 @@ void PullInstancesWithPathOperation::writeResponse(WXNGenericHTTPOStream& ostr)
         PartialXMLPrint printer(mptr_requestSoapMessage, reply->getEnvelope(), m_respType, out, true);
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
         const WXNString encoded = WSManUtil::EnumContext(m_enumContext).encode();
+        // The property list the enumeration was opened with (its
+        // IncludeResultProperty), which the handler hands every Pull.
         WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()), response,
-                                   m_respType, printer, WSManUtil::NameListPtr(), true, WXNSmrPtr<IWexaClass>(), false,
-                                   false, encoded, getEndOfSequence());
+                                   m_respType, printer, getPropertyList(), true, WXNSmrPtr<IWexaClass>(), false, false,
+                                   encoded, getEndOfSequence());
         out.flush();
     } catch (const SOAPException& e) {
         if (out.mayStillFault(WRITE_SOURCE, WXNString(e.getMsg().c_str())))

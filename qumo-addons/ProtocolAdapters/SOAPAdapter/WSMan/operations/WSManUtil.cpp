@@ -27,6 +27,8 @@ namespace {
 
 const char* const XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
 const char* const MAX_ENVELOPE_SIZE_DETAIL = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MaxEnvelopeSize";
+const char* const INVALID_RESOURCE_URI_DETAIL =
+    "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidResourceURI";
 const char* const LETTERS = "abcdefghijklmnopqrswxyz";  // 23: no t, u, v
 const unsigned LETTER_COUNT = 23;
 
@@ -90,6 +92,35 @@ bool isAddressingNamespace(const SOAPString& uri)
 {
     return uri == WSManConstants::URI_NS_ADDRESSING_1_0_CORE ||
            uri == WSManConstants::URI_NS_ADDRESSING_2004_08_SUBMISSION;
+}
+
+// A fault's Action is that of the standard its subcode belongs to;
+// a fault of WS-Addressing, or of SOAP itself, takes the request's
+// WS-Addressing fault action.
+SOAPString faultAction(const WXNSmrPtr<SOAPMessage>& faultMessage, const SOAPString& addressingUri)
+{
+    static const struct {
+        const char* subcodeNamespace;
+        const char* action;
+    } ACTIONS[] = {
+        {WSManConstants::URI_NS_MANAGEMENT_XSD_1_0, "http://schemas.dmtf.org/wbem/wsman/1/wsman/fault"},
+        {WSManConstants::URI_NS_ENUMERATION_2004_09_SUBMISSION,
+         "http://schemas.xmlsoap.org/ws/2004/09/enumeration/fault"},
+        {WSManConstants::URI_NS_TRANSFER_2004_09, "http://schemas.xmlsoap.org/ws/2004/09/transfer/fault"},
+        {WSManConstants::URI_NS_EVENTING_2004_08, "http://schemas.xmlsoap.org/ws/2004/08/eventing/fault"},
+    };
+    WXNSmrPtr<SOAPEnvelope> envelope = faultMessage->getEnvelope();
+    const WXNSmrPtr<SOAPElement> fault = makeDynCast<SOAPElement>(envelope->getBody()->getFault());
+    const SOAPString subcode = qumo::ws::Utils::childText(fault, {"Code", "Subcode", "Value"});
+    const size_t colon = subcode.find(':');
+    if (colon != SOAPString::npos) {
+        const SOAPString uri = envelope->getNamespaceURI(subcode.substr(0, colon), false);
+        for (const auto& known : ACTIONS) {
+            if (uri == known.subcodeNamespace)
+                return known.action;
+        }
+    }
+    return addressingUri + "/fault";
 }
 
 }  // namespace
@@ -354,7 +385,7 @@ void WSManUtil::addFaultAddressing(const WXNSmrPtr<SOAPMessage>& request, const 
         header->addChildElement(element);
         element->setParent(makeDynCast<SOAPElement>(header));
     };
-    addOnce(WSManConstants::WS_ADDRESSING_ACTION_LOCALNAME, uri + "/fault");
+    addOnce(WSManConstants::WS_ADDRESSING_ACTION_LOCALNAME, faultAction(faultMessage, uri));
     if (!relatesTo.IsNull())
         addOnce(WSManConstants::WS_ADDRESSING_RELATES_LOCALNAME, *relatesTo);
     addOnce(WSManConstants::WS_ADDRESSING_MESSAGE_ID_LOCALNAME, qumo::ws::Utils::generateUUDI());
@@ -367,8 +398,10 @@ void WSManUtil::streamFault(const WXNSmrPtr<SOAPMessage>& message, int cimError,
     std::string prefix;
     std::string ns;
     const std::string subcode = CWSManFaultCode::getSubcodeValue(code, prefix, ns);
+    // A class that does not exist: the resource URI names nothing.
+    const SOAPString detailUri = cimError == 5 ? INVALID_RESOURCE_URI_DETAIL : "";
     throw createException(message, subcode, senderOrReciever, WXNStringToSoapString(detail),
-                          SOAPDefinitions::SOAP_LOCALE_US, SOAPString(), prefix, ns);
+                          SOAPDefinitions::SOAP_LOCALE_US, detailUri, prefix, ns);
 }
 
 void WSManUtil::generateInternalServerError(const WXNSmrPtr<MessageContext>& msgContext)

@@ -134,6 +134,9 @@ public:
                                                        const WXNSmrPtr<SOAPMessage>& message);
     // The header selectors in ascending name order, texts as received.
     static PropertyListPtr wsmanSelectorSetToPropertyList(WXNSmrPtr<WSManagementInfo>& info);
+    // Throws wsman:InvalidSelectors when a selector of the request's header
+    // names no property of the class its resource URI addresses.
+    static void checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message);
     static WXNSmrPtr<WXNValMap<WXNString, WXNString> > toFilterMap(const WSManagementInfo::SelectorMap& selectors);
     static NameListPtr toPropertyList(const std::set<SOAPString>& names);
 

@@ -17,12 +17,14 @@
 #include "SOAPEnvelope.h"
 #include "SOAPFault.h"
 #include "WSAddressingEPR10.h"
+#include "WSManCimLookup.h"
 #include "WSManConstants.h"
 
 namespace {
 
 const char* const REPLY_RESOURCE_URI_PREFIX = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/";
 const char* const TOO_DEEP = "Endpoint references are embedded too deeply in the selectors.";
+const char* const UNEXPECTED_SELECTORS = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/UnexpectedSelectors";
 
 SOAPString prefixFor(const WXNSmrPtr<WSAddressingEPR>& epr, const WXNSmrPtr<WSManagementInfo>& info)
 {
@@ -234,4 +236,36 @@ WSManUtil::NameListPtr WSManUtil::toPropertyList(const std::set<SOAPString>& nam
     for (const SOAPString& name : names)
         list->append(WXNString(name.data(), name.size()));
     return list;
+}
+
+void WSManUtil::checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message)
+{
+    WXNSmrPtr<MessageContext> context = getMessageContext(message);
+    WXNSmrPtr<WSManagementInfo> info = context.IsNull() ? WXNSmrPtr<WSManagementInfo>() : context->getWsManInfo();
+    if (info.IsNull())
+        return;
+    const SOAPStringPtr className = info->getTargetCIMClass();
+    const SOAPStringPtr nameSpace = context->getCimNameSpace();
+    if (className.IsNull() || className->empty() || nameSpace.IsNull())
+        return;
+    WXNSmrPtr<IWexaClass> cls;
+    try {
+        cls = WSManCimLookup::getClass(*nameSpace, *className);
+    } catch (...) {
+        // An unknown namespace or class is the operation's own fault.
+        return;
+    }
+    if (cls.IsNull())
+        return;
+    for (const auto& selector : info->getSelectorSetMap()) {
+        if (selector.first == WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR ||
+            cls->findPropertyDef(WXNString(selector.first.data(), selector.first.size()), true) != nullptr)
+            continue;
+        std::string prefix;
+        std::string ns;
+        const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INVALID_SELECTORS, prefix, ns);
+        throw createException(message, subcode, 3,
+                              "The selector '" + selector.first + "' names no property of the class " + *className,
+                              SOAPDefinitions::SOAP_LOCALE_US, UNEXPECTED_SELECTORS, prefix, ns);
+    }
 }

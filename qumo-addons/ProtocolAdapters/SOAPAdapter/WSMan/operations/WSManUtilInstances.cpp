@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "AdapterUtils.h"
+#include "CIMXMLModelAccess.h"
 #include "ClassOriginDictionary.h"
 #include "CWexaProperty.h"
 #include "CWexaValue.h"
@@ -77,7 +78,7 @@ WXNSmrPtr<SOAPElement> WSManUtil::streamInstance(const WXNSmrPtr<MessageContext>
         WXNSmrPtr<SOAPElement> target = inEmbeddedObjectStyle ? element : classElement;
         const WXNSmrPtr<cimxmlpa::ClassOriginDictionary> noDictionary;
         if (propertyList.IsNull()) {
-            const size_t count = object.getNumberOfProperties();
+            const size_t count = cimxmlpa::CIMXMLModelAccess::propertyCount(object);
             for (size_t i = 0; i < count; ++i)
                 streamPropertyByIndexOrName(msgContext, target, ostr, object, WXNString(""), i, continueOnException,
                                             noDictionary, objectClass, inEmbeddedObjectStyle);
@@ -102,12 +103,12 @@ void WSManUtil::streamPropertyByIndexOrName(const WXNSmrPtr<MessageContext>& msg
 {
     try {
         if (index != static_cast<size_t>(-1)) {
-            WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(index);
+            WXNSmrPtr<IWexaProperty> property = cimxmlpa::CIMXMLModelAccess::propertyAt(object, index);
             streamProperty(object, msgContext, element, ostr, *property, continueOnException, classOriginDictionary,
                            objectClass, inEmbeddedObjectStyle);
             return;
         }
-        WXNSmrPtr<IWexaProperty> property = object.getPropertyByName(propertyName);
+        WXNSmrPtr<IWexaProperty> property = cimxmlpa::CIMXMLModelAccess::propertyNamed(object, propertyName);
         if (property.IsNull() || !property->getName().equalsIgnoreCase(propertyName)) {
             AdapterUtils::log(PROPERTY_SOURCE, "Unable to find property with name=" + propertyName,
                               WexaTraceLog::WEXA_TRACE);

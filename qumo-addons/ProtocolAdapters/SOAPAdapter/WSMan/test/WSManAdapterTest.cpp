@@ -363,7 +363,8 @@ TEST(WSManAdapter, AddressingFaultNamesResolveInTheRequestsNamespace)
 }
 
 // Every fault carries wsa:Action, wsa:MessageID and wsa:RelatesTo in the
-// request's own WS-Addressing version.
+// request's own WS-Addressing version; the Action is the fault action of
+// the standard the subcode belongs to.
 TEST(WSManAdapter, FaultsCarryTheAddressingHeadersOfTheRequestsVersion)
 {
     const std::string august =
@@ -383,18 +384,20 @@ TEST(WSManAdapter, FaultsCarryTheAddressingHeadersOfTheRequestsVersion)
         std::string uri;
         std::string other;
         const char* subcode;
+        std::string action;
     } cases[] = {
         {"2004/08, a WS-Addressing subcode", in(august, "x", XFER + "Rename"), "x",
          "http://schemas.xmlsoap.org/ws/2004/08/addressing", "http://www.w3.org/2005/08/addressing",
-         "x:ActionNotSupported"},
+         "x:ActionNotSupported", "http://schemas.xmlsoap.org/ws/2004/08/addressing/fault"},
         {"2004/08, a WS-Enumeration subcode",
          in(august, "x", ENUM + "Enumerate").replace(in(august, "x", ENUM + "Enumerate").find("<s:Body/>"), 9,
                                                       "<s:Body><n:Enumerate><w:Filter Dialect=\"urn:y\">z</w:Filter>"
                                                       "</n:Enumerate></s:Body>"),
          "x", "http://schemas.xmlsoap.org/ws/2004/08/addressing", "http://www.w3.org/2005/08/addressing",
-         "wsen:FilterDialectRequestedUnavailable"},
+         "wsen:FilterDialectRequestedUnavailable", "http://schemas.xmlsoap.org/ws/2004/09/enumeration/fault"},
         {"1.0", in(NS, "a", XFER + "Rename"), "a", "http://www.w3.org/2005/08/addressing",
-         "http://schemas.xmlsoap.org/ws/2004/08/addressing", "a:ActionNotSupported"},
+         "http://schemas.xmlsoap.org/ws/2004/08/addressing", "a:ActionNotSupported",
+         "http://www.w3.org/2005/08/addressing/fault"},
     };
     for (const auto& c : cases) {
         WXNSmrPtr<SOAPMessage> message = parse(c.xml);
@@ -406,7 +409,7 @@ TEST(WSManAdapter, FaultsCarryTheAddressingHeadersOfTheRequestsVersion)
             const std::string p = c.prefix;
             EXPECT_NE(std::string::npos, xml.find("xmlns:" + p + "=\"" + c.uri + "\"")) << c.name << "\n" << xml;
             EXPECT_EQ(std::string::npos, xml.find(c.other)) << c.name << "\n" << xml;
-            EXPECT_NE(std::string::npos, xml.find("<" + p + ":Action>" + c.uri + "/fault</" + p + ":Action>"))
+            EXPECT_NE(std::string::npos, xml.find("<" + p + ":Action>" + c.action + "</" + p + ":Action>"))
                 << c.name << "\n" << xml;
             EXPECT_NE(std::string::npos, xml.find("<" + p + ":RelatesTo>uuid:77</" + p + ":RelatesTo>"))
                 << c.name << "\n" << xml;
@@ -557,24 +560,26 @@ TEST(WSManAdapter, HeaderFaultsRelateToALaterMessageId)
         const char* name;
         std::string xml;
         std::string fault;  // subcode, reason and detail, as printed
+        std::string action;
     } cases[] = {
         {"MaxEnvelopeSize too small", faulty("<w:MaxEnvelopeSize s:mustUnderstand=\"true\">100</w:MaxEnvelopeSize>"),
          "<s:Value>wsman:EncodingLimit</s:Value></s:Subcode></s:Code><s:Reason><s:Text xml:lang=\"en-US\">Invalid "
          "MaxEnvelopeSize. Must be greater than 8192 and less than 31457280</s:Text></s:Reason><s:Detail>"
-         "<wsman:FaultDetail>http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MinimumEnvelopeLimit"},
+         "<wsman:FaultDetail>http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MinimumEnvelopeLimit",
+         "http://schemas.dmtf.org/wbem/wsman/1/wsman/fault"},
         {"two faults, the first answered",
          faulty("<w:OperationTimeout s:mustUnderstand=\"true\">PT1S</w:OperationTimeout>"
                 "<w:MaxEnvelopeSize s:mustUnderstand=\"true\">100</w:MaxEnvelopeSize>"),
          "<s:Value>wsman:UnsupportedFeature</s:Value></s:Subcode></s:Code><s:Reason><s:Text xml:lang=\"en-US\">"
          "OperationTimeout tag element not supported</s:Text></s:Reason><s:Detail><wsman:FaultDetail>"
-         "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/OperationTimeout"},
+         "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/OperationTimeout", "http://schemas.dmtf.org/wbem/wsman/1/wsman/fault"},
         {"a CIM-binding element in the header",
          faulty("<b:ResultClassName xmlns:b=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding.xsd\">x"
                 "</b:ResultClassName>"),
-         "is not a child of Body"},
+         "is not a child of Body", "http://www.w3.org/2005/08/addressing/fault"},
         {"MaxElements in the Body",
          faulty("", "<n:Enumerate><w:OptimizeEnumeration/><w:MaxElements>many</w:MaxElements></n:Enumerate>"),
-         "<s:Value>wsman:InvalidOptions</s:Value>"},
+         "<s:Value>wsman:InvalidOptions</s:Value>", "http://schemas.dmtf.org/wbem/wsman/1/wsman/fault"},
     };
     for (const auto& c : cases) {
         try {
@@ -588,8 +593,7 @@ TEST(WSManAdapter, HeaderFaultsRelateToALaterMessageId)
             EXPECT_EQ(xml.find("<a:RelatesTo>"), xml.rfind("<a:RelatesTo>")) << c.name << "\n" << xml;
             EXPECT_EQ(xml.find("<a:MessageID>"), xml.rfind("<a:MessageID>")) << c.name << "\n" << xml;
             EXPECT_EQ(xml.find("<a:Action>"), xml.rfind("<a:Action>")) << c.name << "\n" << xml;
-            EXPECT_NE(std::string::npos, xml.find("<a:Action>http://www.w3.org/2005/08/addressing/fault<"))
-                << c.name << "\n" << xml;
+            EXPECT_NE(std::string::npos, xml.find("<a:Action>" + c.action + "<")) << c.name << "\n" << xml;
         }
     }
 }

@@ -92,12 +92,14 @@ TEST(WSManCimBinding, Faults)
         std::string body;
         std::string reason;
         std::string detail;
+        std::string subcode = "<none>";
     } cases[] = {
         {WIDGET_URI, inFilter("<b:AssociatedInstances>" + OBJECT + OBJECT + "</b:AssociatedInstances>"),
          "Duplicated tag:b:Object", "<none>"},
         {WIDGET_URI, inFilter("<b:AssociatedInstances><b:Role>a</b:Role><b:Role>b</b:Role></b:AssociatedInstances>"),
          "Duplicated tag:b:Role", "<none>"},
-        {WIDGET_URI, "<b:Role>R</b:Role>", GRAMMAR + std::string("b:Role, ") + b, "<none>"},
+        // Where the grammar has no such element: the schema's violation.
+        {WIDGET_URI, "<b:Role>R</b:Role>", GRAMMAR + std::string("b:Role, ") + b, "", "wsman:SchemaValidationError"},
         {WIDGET_URI, "<wsen:Enumerate><b:AssociatedInstances>" + OBJECT + "</b:AssociatedInstances></wsen:Enumerate>",
          "Invalid Object tag", "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidValue"},
         {ACTION, "<wsen:Enumerate><b:AssociatedInstances>" + OBJECT + "</b:AssociatedInstances></wsen:Enumerate>",
@@ -110,7 +112,7 @@ TEST(WSManCimBinding, Faults)
         EXPECT_EQ(c.reason, f.reason) << c.body;
         EXPECT_EQ(c.detail, f.detail) << c.body;
         EXPECT_EQ("s:Sender", f.code) << c.body;
-        EXPECT_EQ("<none>", f.subcode) << c.body;
+        EXPECT_EQ(c.subcode, f.subcode) << c.body;
     }
 }
 

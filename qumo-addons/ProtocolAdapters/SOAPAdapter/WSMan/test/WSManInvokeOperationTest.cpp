@@ -135,6 +135,49 @@ TEST_F(WSManInvokeTest, InputParametersAreTypedByTheMethod)
     EXPECT_EQ("Reset", ohtest::text(op->getMethodName()));
 }
 
+// A reference parameter as the parameter's own Address and
+// ReferenceParameters reads as one wrapped in an EndpointReference; its
+// ResourceURI and SelectorSet never become the request's, whichever form
+// comes first.
+TEST_F(WSManInvokeTest, ReferencesAsAddressAndReferenceParametersReadAsWrapped)
+{
+    const auto bare = [](const std::string& element, const std::string& eprContent) {
+        return "<p:" + element + ">" + eprContent + "</p:" + element + ">";
+    };
+    const struct {
+        const char* name;
+        std::string parameters;
+    } cases[] = {
+        {"all bare",
+         bare("Target", thingEpr("t1")) + bare("Targets", thingEpr("t2")) + bare("Targets", thingEpr("t3")) +
+             bare("Path", thingEpr("q"))},
+        {"bare after wrapped",
+         wrapped("Target", thingEpr("t1")) + bare("Targets", thingEpr("t2")) + wrapped("Targets", thingEpr("t3")) +
+             bare("Path", thingEpr("q"))},
+        {"wrapped after bare",
+         bare("Target", thingEpr("t1")) + wrapped("Targets", thingEpr("t2")) + bare("Targets", thingEpr("t3")) +
+             wrapped("Path", thingEpr("q"))},
+    };
+    for (const auto& c : cases) {
+        resetAll();
+        p.instances.push_back(ohtest::instance("Wsm_Body", "t1"));
+        p.returnValue = WXNSmrPtr<IWexaValue>(new CWexaValue(0u, CWexaType::uint32));
+        WXNSmrPtr<InvokeMethodOperation> op;
+        const Outcome r =
+            invoke(request(RESET, BODY_URI, targetSelectors(), input(c.parameters + "<p:Count>3</p:Count>")), RESET,
+                   &op);
+        ASSERT_FALSE(r.faulted) << c.name << "\n" << r.fault.printed;
+        EXPECT_EQ((std::vector<std::string>{"getInstance t1", "executeMethod t1 Reset"}), p.callLog()) << c.name;
+        EXPECT_EQ("Target=ref(root/oh:Oh_Thing.Id=t1);"
+                  "Targets=[ref(root/oh:Oh_Thing.Id=t2),ref(root/oh:Oh_Thing.Id=t3)];"
+                  "Path=///root/oh:Oh_Thing.Id=\"q\";Count=3;",
+                  describe(op->getInputParameters()))
+            << c.name;
+        EXPECT_EQ("Wsm_Body.Id=t1", wsmbody::describe(op->getInstanceName())) << c.name;
+        EXPECT_EQ("Wsm_Body", ohtest::text(op->getClassName())) << c.name;
+    }
+}
+
 TEST_F(WSManInvokeTest, ArraysAndDateTimeWrappers)
 {
     struct Case {

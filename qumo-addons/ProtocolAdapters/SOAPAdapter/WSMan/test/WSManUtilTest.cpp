@@ -96,7 +96,10 @@ TEST(WSManUtilFaults, CimStatusMapping)
             EXPECT_EQ(c.subcode, f.subcode) << c.status;
             EXPECT_EQ("s:Sender", f.code) << c.status;
             EXPECT_EQ("stored text", f.reason) << c.status;
-            EXPECT_EQ("", f.detail) << c.status;
+            // A class that does not exist names the resource URI as at fault.
+            EXPECT_EQ(c.status == 5 ? "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidResourceURI" : "",
+                      f.detail)
+                << c.status;
         }
     }
 }

@@ -850,3 +850,120 @@ TEST(WSManItemWriter, StreamedReplyEqualsWholeTree)
                 }
             }
 }
+
+namespace {
+
+// An instance as a class binding holds it: its class's own properties,
+// and those of its base class only when asked to include them.
+class BoundInstance : public IWexaObject {
+public:
+    BoundInstance(const char* className, Props own, Props inherited)
+        : _className(className), _own(own), _inherited(inherited)
+    {
+    }
+    const WXNString& getClassName() const override { return _className; }
+    const WXNSmrPtr<IWexaInstanceName> getInstanceName() const override
+    {
+        return path(_className.data(), "root/x", props({}));
+    }
+    size_t getNumberOfProperties(bool includeBaseclass) const override
+    {
+        return _own->entries() + (includeBaseclass ? _inherited->entries() : 0);
+    }
+    WXNSmrPtr<IWexaProperty> getPropertyAt(size_t position, bool includeBaseclass) override
+    {
+        if (position < _own->entries())
+            return at(*_own, position);
+        return includeBaseclass ? at(*_inherited, position - _own->entries()) : WXNSmrPtr<IWexaProperty>();
+    }
+    WXNSmrPtr<IWexaProperty> getPropertyByName(const WXNString& name, bool includeBaseclass) override
+    {
+        for (size_t i = 0; i < getNumberOfProperties(includeBaseclass); ++i) {
+            WXNSmrPtr<IWexaProperty> p = getPropertyAt(i, includeBaseclass);
+            if (!p.IsNull() && p->getName().equalsIgnoreCase(name))
+                return p;
+        }
+        return WXNSmrPtr<IWexaProperty>();
+    }
+
+private:
+    static WXNSmrPtr<IWexaProperty> at(const WXNValSlist<WXNSmrPtr<IWexaProperty> >& list, size_t position)
+    {
+        WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(const_cast<WXNValSlist<WXNSmrPtr<IWexaProperty> >&>(list));
+        for (size_t i = 0; it(); ++i)
+            if (i == position)
+                return it.key();
+        return WXNSmrPtr<IWexaProperty>();
+    }
+
+    WXNString _className;
+    Props _own;
+    Props _inherited;
+};
+
+}  // namespace
+
+// Every writer shows the properties an instance inherits, as the CIM-XML
+// writer does: the items of every form, with and without a property list,
+// the instance of a Get and an embedded instance.
+TEST(WSManInstanceWriter, InheritedPropertiesInEveryWriter)
+{
+    Reply r = replyTo(ownRequest());
+    WXNSmrPtr<IWexaObject> object(new BoundInstance(
+        "CIM_Bound", props({prop("Own", str("o"))}),
+        props({prop("Base", str("b")), prop("Tags", WXNSmrPtr<IWexaValue>(new CWexaValue(
+                                                        [] {
+                                                            Values v(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+                                                            v->append(str("t1"));
+                                                            v->append(str("t2"));
+                                                            return v;
+                                                        }(),
+                                                        CWexaType::string)))})));
+    const std::string head =
+        "<i:CIM_Bound xmlns:i=\"" + CLASS_URI + "CIM_Bound\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+    const std::string whole = head + "<i:Own>o</i:Own><i:Base>b</i:Base><i:Tags>t1</i:Tags><i:Tags>t2</i:Tags></i:CIM_Bound>";
+    WSManUtil::NameListPtr list(new WXNValSlist<WXNString>());
+    list->append("tags");
+    list->append("Base");
+    list->append("Own");
+    const std::string selected = head + "<i:Tags>t1</i:Tags><i:Tags>t2</i:Tags><i:Base>b</i:Base><i:Own>o</i:Own></i:CIM_Bound>";
+    const std::string reference = epr(CLASS_URI + "CIM_Bound", "<m:Selector Name=\"__cimnamespace\">root/x</m:Selector>");
+    const struct {
+        WSManUtil::RESPONSE_TYPE form;
+        bool listed;
+        std::string expected;
+    } cases[] = {
+        {WSManUtil::PULL_RSP, false, whole},
+        {WSManUtil::PULL_RSP, true, selected},
+        {WSManUtil::PULL_WITH_PATH_RSP, false, "<m:Item>" + whole + reference + "</m:Item>"},
+        {WSManUtil::PULL_WITH_PATH_RSP, true, "<m:Item>" + selected + reference + "</m:Item>"},
+    };
+    for (const auto& c : cases) {
+        InstanceItemWriter writer(r.context, c.form, c.listed ? list : WSManUtil::NameListPtr(), true,
+                                  WXNSmrPtr<IWexaClass>());
+        std::ostringstream out;
+        writer.write(out, *object);
+        EXPECT_EQ(c.expected, out.str()) << c.form << " " << c.listed;
+    }
+
+    // The Get's instance, whole and selected.
+    std::ostringstream scratch;
+    for (const bool listed : {false, true}) {
+        Reply get = replyTo(ownRequest());
+        WSManUtil::streamInstance(get.context, get.body, scratch, *object, listed ? list : WSManUtil::NameListPtr(),
+                                  false, WXNSmrPtr<IWexaClass>(), false, false, false, false);
+        EXPECT_EQ(listed ? selected : whole, children(get.body)) << listed;
+    }
+
+    // Embedded in another instance's property.
+    Reply outer = replyTo(ownRequest());
+    WXNSmrPtr<IWexaObject> holder(new CWexaObject(WXNString("root/x"), WXNString("CIM_Holder"), WXNString(""),
+                                                  props({prop("Emb", WXNSmrPtr<IWexaValue>(new CWexaValue(object)))})));
+    WSManUtil::streamInstance(outer.context, outer.body, scratch, *holder, WSManUtil::NameListPtr(), false,
+                              WXNSmrPtr<IWexaClass>(), false, false, false, false);
+    EXPECT_EQ("<i:CIM_Holder xmlns:i=\"" + CLASS_URI +
+                  "CIM_Holder\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><i:Emb xmlns:e=\"" + CLASS_URI +
+                  "CIM_Bound\" xsi:type=\"e:CIM_Bound_Type\"><e:Own>o</e:Own><e:Base>b</e:Base><e:Tags>t1</e:Tags>"
+                  "<e:Tags>t2</e:Tags></i:Emb></i:CIM_Holder>",
+              children(outer.body));
+}

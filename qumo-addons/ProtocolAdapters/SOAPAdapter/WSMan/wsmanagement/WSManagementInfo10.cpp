@@ -11,14 +11,16 @@
 
 #include <memory>
 
-#include "CIMUtil.h"
 #include "CWSManFaultCode.h"
 #include "Contexts.h"
+#include "IPropertyDef.h"
+#include "IWexaClass.h"
 #include "MessageContext.h"
 #include "SOAPAdapterManager.h"
 #include "SOAPDefinitions.h"
 #include "SOAPMessageFactory.h"
 #include "SOAPParserChain.h"
+#include "WSManCimLookup.h"
 #include "WSManConstants.h"
 #include "WSManUtil.h"
 
@@ -190,6 +192,16 @@ void WSManagementInfo10::setSelectorSet(const WXNSmrPtr<SOAPElement>& element, c
     SOAPStringPtr className = getTargetCIMClass();
     if (cimNamespace.IsNull() || className.IsNull())
         return;
+    // A class the repository does not have is the operation's fault to
+    // report, once, as the client's.
+    WXNSmrPtr<IWexaClass> cls;
+    try {
+        cls = WSManCimLookup::getClass(*cimNamespace, *className);
+    } catch (...) {
+        return;
+    }
+    if (cls.IsNull())
+        return;
     for (const WXNSmrPtr<SOAPElement>& child : children) {
         if (child.IsNull() || child->getQname()->localNameRef() != WSManConstants::WS_MANAGEMENT_SELECTOR_LOCALNAME)
             continue;
@@ -197,7 +209,8 @@ void WSManagementInfo10::setSelectorSet(const WXNSmrPtr<SOAPElement>& element, c
         SOAPStringPtr value = child->getTextValue();
         if (name.IsNull() || value.IsNull())
             continue;
-        if (!CIMUtil::isReferenceQualified(wxn(*cimNamespace), wxn(*className), wxn(*name)))
+        const qumo::IPropertyDef* property = cls->findPropertyDef(wxn(*name), true);
+        if (property == nullptr || property->findQualifier("Reference", false) == nullptr)
             continue;
         m_eprMap[*name] = parseEmbeddedEPR(*value, message);
     }

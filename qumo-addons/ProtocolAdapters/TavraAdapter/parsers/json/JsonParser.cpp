@@ -9,6 +9,7 @@
 #include "JsonEscapes.h"
 #include "QName.h"
 #include "TavraException.h"
+#include "Utf8Text.h"
 
 namespace tavra {
 namespace parsers {
@@ -102,6 +103,10 @@ void JsonParser::parse(char const* text, unsigned long size)
         m_currentScopeObj.pop();
     m_currentElement.push(m_rootValue);
 
+    JsonToken invalid;
+    invalid.begin = firstInvalidUtf8(m_start, m_end);
+    if (invalid.begin != m_end)
+        error("Invalid UTF-8 byte sequence", invalid);
     if (!getNextToken())
         fail("JsonParser::parse()", INVALID_DOCUMENT);
     const JsonValue::JsonValueEnum kind = m_rootValue->getType();
@@ -235,6 +240,9 @@ const char* JsonParser::parseUnicodeString(const char* p, const char* end, const
     // p stands after "\u".
     unsigned int codePoint = parseUnicodeSequence(p, end, token);
     p += 4;
+    // A second half alone stands for no character and has no UTF-8 form.
+    if (codePoint >= 0xDC00 && codePoint <= 0xDFFF)
+        error("Invalid unicode escape sequence", token);
     if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
         if (end - p < 6 || p[0] != '\\' || p[1] != 'u')
             error("second part of the unicode surrogate pair is invalid", token);

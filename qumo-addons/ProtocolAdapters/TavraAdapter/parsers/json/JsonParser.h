@@ -5,7 +5,9 @@
 // same feed whatever the body format.
 //
 // Every failure is thrown as tavra::TavraException (reading errors carry the
-// line and column); getErrorCount is always 0. Bodies nested deeper than
+// line and column); getErrorCount is always 0. A body that is not UTF-8, or
+// a \u escape of a lone second surrogate half, is refused before anything
+// is built from it. Bodies nested deeper than
 // MAX_NESTING arrays and objects are refused as malformed. A parser serves
 // one body on one thread and must outlive the feed it hands out (the feed's
 // objects refer to its factory).

@@ -418,9 +418,12 @@ class Walk:
         self.remember_session()
         text = b.text()
         check("Logged in as " + aging in text, "with the new password the user goes on", text)
+        # Its session serves it with its own credentials from now on.
+        b.set_server_credentials(aging, new)
         # Passwords expire no more for the rest of the walk.
         self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
         self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings", {"PasswordExpiresAfter": "0"})
+        b.set_server_credentials("admin", self.server.admin_password)
         self.swap_session(None)
         self.admin_walk_login()
 
@@ -483,6 +486,8 @@ class Walk:
         admin_cookie = b.cookie("SecurityToken")
         pw = self.PASSWORDS[1]
         self.swap_session(None)
+        # A page session serves only the account the server let in.
+        b.set_server_credentials(self.USER, pw)
         text = self.admin_login(self.USER, pw)
         check("QUMO Error. Access Denied." in text, "a monitor gets the access-denied page",
               text)
@@ -514,6 +519,7 @@ class Walk:
         check("x1" not in self.accounts_file() if self.legacy else True,
               "a monitor's management call creates nothing")
 
+        b.set_server_credentials("admin", self.server.admin_password)
         self.swap_session(admin_cookie)
         self.admin_open("/QumoConfig/DeleteUserPage")
         text = self.admin_submit("/QumoConfig/DeleteUser", {"Username": self.USER})

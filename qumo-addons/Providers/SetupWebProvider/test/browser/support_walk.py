@@ -87,11 +87,14 @@ def refusals(ctx):
     ctx.secrets.append(PASSWORD)
     for user, _ in REFUSED:
         ctx.swap_session(None)
+        # A page session serves only the account the server let in.
+        ctx.browser.set_server_credentials(user, PASSWORD)
         text = debug_login(ctx, user, PASSWORD)
         check("QUMO Error. Access Denied." in text, user + " is refused the support menu", text)
         for path in ("/QumoDebug/log", "/QumoDebug/stop", "/QumoDebug/SecurityLocalAccounts"):
             check("QUMO Error. Access Denied." in ctx.admin_open(path), user + " is refused " + path)
     check(ctx.server.running(), "a refused stop leaves the server running")
+    ctx.browser.set_server_credentials("admin", ctx.server.admin_password)
     ctx.swap_session(None)
 
 

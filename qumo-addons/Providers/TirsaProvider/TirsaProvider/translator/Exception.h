@@ -47,7 +47,8 @@ public:
     // in the detail.
     static FException n2f(const WexaBaseException& e);
     // Status 1 for anything logical or not of the object layer, else the
-    // family; a MultiException's CIM_Error instances come along.
+    // family; the message is the what-text, never the call trace; a
+    // MultiException's CIM_Error instances come along.
     static CWexaProviderException f2n(const std::exception& e);
 
     // None of these return. The forms for a WXNString message, a server

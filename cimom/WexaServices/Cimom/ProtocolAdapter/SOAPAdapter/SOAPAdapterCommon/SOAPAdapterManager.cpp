@@ -31,5 +31,25 @@ SOAPProtocolAdapter* SOAPAdapterManager::getSOAPProtocolAdapter(
     return nullptr;
 }
 
+void SOAPAdapterManager::completeFault(const WXNSmrPtr<SOAPMessage>& message,
+                                       const WXNSmrPtr<Contexts>& contexts,
+                                       const WXNSmrPtr<SOAPMessage>& fault) const
+{
+    for (SOAPProtocolAdapter* adapter : m_adapters)
+        if (adapter->completeFault(message, contexts, fault))
+            return;
+}
+
+std::string SOAPAdapterManager::describeRequest(const WXNSmrPtr<SOAPMessage>& message,
+                                                const WXNSmrPtr<Contexts>& contexts) const
+{
+    for (SOAPProtocolAdapter* adapter : m_adapters) {
+        std::string words = adapter->describeRequest(message, contexts);
+        if (!words.empty())
+            return words;
+    }
+    return std::string();
+}
+
 }  // namespace ws
 }  // namespace qumo

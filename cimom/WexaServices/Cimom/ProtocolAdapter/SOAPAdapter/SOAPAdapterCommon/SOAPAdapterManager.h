@@ -7,6 +7,7 @@
 #ifndef QUMO_WS_SOAPADAPTERMANAGER_H
 #define QUMO_WS_SOAPADAPTERMANAGER_H
 
+#include <string>
 #include <vector>
 
 #include "Contexts.h"
@@ -34,6 +35,12 @@ public:
     SOAPProtocolAdapter* getSOAPProtocolAdapter(const WXNHTTPRequest& request,
                                                 const WXNSmrPtr<SOAPMessage>& message,
                                                 const WXNSmrPtr<Contexts>& contexts) const;
+
+    // The first adapter's, in registration order, that knows the message.
+    void completeFault(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<Contexts>& contexts,
+                       const WXNSmrPtr<SOAPMessage>& fault) const;
+    std::string describeRequest(const WXNSmrPtr<SOAPMessage>& message,
+                                const WXNSmrPtr<Contexts>& contexts) const;
 
 private:
     SOAPAdapterManager() {}

@@ -10,6 +10,7 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 
 #include "AdapterUtils.h"
+#include "AuthenticationHelper.h"
 #include "CI_Exception.h"
 #include "HTTPAdapterInput.h"
 #include "HTTPAdapterInputData.h"
@@ -17,8 +18,10 @@
 #include "RequestRegistration.h"
 #include "SOAPAdapterManager.h"
 #include "SOAPDefinitions.h"
+#include "SOAPEnvelope.h"
 #include "SOAPFault12.h"
 #include "SOAPParserMain.h"
+#include "Utils.h"
 #include "WXNGenericHTTPIStream.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPException.h"
@@ -63,6 +66,43 @@ std::string printEnvelope(const WXNSmrPtr<SOAPMessage>& message)
     }
     return out.str();
 }
+
+// The code, subcode and reason of a fault of either SOAP version.
+struct FaultWords {
+    std::string code;
+    std::string subcode;
+    std::string reason;
+
+    explicit FaultWords(const WXNSmrPtr<SOAPMessage>& message)
+    {
+        WXNSmrPtr<SOAPEnvelope> envelope =
+            message.IsNull() ? WXNSmrPtr<SOAPEnvelope>() : message->getEnvelope();
+        WXNSmrPtr<SOAPElement> fault;
+        if (!envelope.IsNull() && !envelope->getBody().IsNull())
+            fault = makeDynCast<SOAPElement>(envelope->getBody()->getFault());
+        code = qumo::ws::Utils::childText(fault, {"Code", "Value"});
+        subcode = qumo::ws::Utils::childText(fault, {"Code", "Subcode", "Value"});
+        reason = qumo::ws::Utils::childText(fault, {"Reason", "Text"});
+        if (code.empty()) {
+            code = qumo::ws::Utils::childText(fault, {"faultcode"});
+            reason = qumo::ws::Utils::childText(fault, {"faultstring"});
+        }
+    }
+    // The server's own failure (Receiver, or Server in SOAP 1.1); every
+    // other code (Sender, Client, VersionMismatch, MustUnderstand) names
+    // the client's mistake.
+    bool serversFailure() const
+    {
+        const std::string local = code.substr(code.find(':') + 1);
+        return local == "Receiver" || local == "Server";
+    }
+    // "code subcode: reason", on one line and of bounded length.
+    std::string line() const
+    {
+        return qumo::ws::Utils::logText(code + (subcode.empty() ? "" : " " + subcode), 100) + ": " +
+               qumo::ws::Utils::logText(reason, 300);
+    }
+};
 
 }  // namespace
 
@@ -120,6 +160,10 @@ void SOAPProtocolAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPRespo
                                            SecurityToken token, bool& persistConnection,
                                            bool& clientStreamsImported)
 {
+    // The caller is known before the body is read: a refused client is
+    // answered without it (and never asked for a body it holds back).
+    if (!AuthenticationHelper::authenticateRequest(request, response, true, istr, ostr, token))
+        return;
     qumo::pa::common::RequestRegistration registration(context);
     // Framing of the reply, the server-state check and the body, plain or
     // chunked, within MAX_REQUEST_BYTES; 413 and 400 close the connection.
@@ -138,16 +182,20 @@ void SOAPProtocolAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPRespo
     }
     const std::string body =
         payload.isNull() ? std::string() : std::string(payload.data(), payload.length());
+    WXNSmrPtr<qumo::ws::SOAPParserChain> chain(new qumo::ws::SOAPParserChain());
+    WXNSmrPtr<qumo::ws::Contexts> contexts(new qumo::ws::Contexts());
     try {
-        parseAndDispatch(body, request, response, istr, ostr, token, persistConnection);
+        parseAndDispatch(body, chain, contexts, request, response, istr, ostr, token,
+                         persistConnection);
     } catch (const SOAPException& e) {
-        if (!e.getFaultMessage().IsNull()) {
-            sendFault(request, response, ostr, persistConnection, e);
-            return;
-        }
         // Refusals without a fault of their own (a document element other
         // than an envelope, an unknown envelope namespace) still get one.
-        sendFault(request, response, ostr, persistConnection, senderFault(e.getMsg()));
+        const SOAPException fault = e.getFaultMessage().IsNull() ? senderFault(e.getMsg()) : e;
+        const WXNSmrPtr<SOAPMessage> message = chain->getSOAPMessage();
+        const qumo::ws::SOAPAdapterManager* registry = qumo::ws::SOAPAdapterManager::getInstance();
+        registry->completeFault(message, contexts, fault.getFaultMessage());
+        sendFault(request, response, ostr, persistConnection, fault,
+                  registry->describeRequest(message, contexts));
     } catch (const XERCES_CPP_NAMESPACE::OutOfMemoryException&) {
         fputs("OutOfMemoryException\n", stderr);
         logAt(OPERATION_SOURCE, "OutOfMemoryException", WexaTraceLog::WEXA_ERROR);
@@ -161,13 +209,13 @@ void SOAPProtocolAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPRespo
     }
 }
 
-void SOAPProtocolAdapter::parseAndDispatch(const std::string& body, WXNHTTPRequest& request,
-                                           WXNHTTPResponse& response, WXNGenericHTTPIStream& istr,
-                                           WXNGenericHTTPOStream& ostr, SecurityToken token,
-                                           bool& persistConnection)
+void SOAPProtocolAdapter::parseAndDispatch(const std::string& body,
+                                           WXNSmrPtr<qumo::ws::SOAPParserChain>& chain,
+                                           WXNSmrPtr<qumo::ws::Contexts>& contexts,
+                                           WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                           WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                           SecurityToken token, bool& persistConnection)
 {
-    WXNSmrPtr<qumo::ws::SOAPParserChain> chain(new qumo::ws::SOAPParserChain());
-    WXNSmrPtr<qumo::ws::Contexts> contexts(new qumo::ws::Contexts());
     qumo::ws::SOAPAdapterManager* registry = qumo::ws::SOAPAdapterManager::getInstance();
     registry->addParsers(chain, contexts);
     try {
@@ -196,6 +244,19 @@ void SOAPProtocolAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPRespo
 {
     processOperation(request, istr, ostr, token, message, handlerContext, persistConnection,
                      contexts);
+}
+
+bool SOAPProtocolAdapter::completeFault(const WXNSmrPtr<SOAPMessage>&,
+                                        const WXNSmrPtr<qumo::ws::Contexts>&,
+                                        const WXNSmrPtr<SOAPMessage>&) const
+{
+    return false;
+}
+
+std::string SOAPProtocolAdapter::describeRequest(const WXNSmrPtr<SOAPMessage>&,
+                                                 const WXNSmrPtr<qumo::ws::Contexts>&) const
+{
+    return std::string();
 }
 
 SOAPException SOAPProtocolAdapter::senderFault(const SOAPString& text)
@@ -241,7 +302,8 @@ void SOAPProtocolAdapter::setFaultStatus(WXNHTTPResponse& response, const WXNSmr
 
 void SOAPProtocolAdapter::sendFault(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                                     WXNGenericHTTPOStream& ostr, bool& persistConnection,
-                                    const SOAPException& exception)
+                                    const SOAPException& exception,
+                                    const std::string& requestWords)
 {
     WXNSmrPtr<SOAPMessage> message = exception.getFaultMessage();
     const std::string xml = printEnvelope(message);
@@ -249,8 +311,19 @@ void SOAPProtocolAdapter::sendFault(const WXNHTTPRequest& request, WXNHTTPRespon
     sendCommomHeaders(request, response, ostr, persistConnection);
     ostr.write(xml.data(), static_cast<std::streamsize>(xml.size()));
     ostr.put('\n');
-    logAt(OPERATION_SOURCE, WXNString(_buildErrMsg(xml, __FILE__, __LINE__).c_str()),
-          WexaTraceLog::WEXA_ERROR);
+    // The envelopes stay out of the log: a request may carry a password
+    // or a security token, and a fault may quote the request.
+    const FaultWords fault(message);
+    const bool clients = !fault.serversFailure();
+    WXNString peerAddress, peerPort;
+    ostr.getPeerAddressString(peerAddress, peerPort);
+    std::string line = std::string(clients ? "Request refused: " : "Request failed: ") + fault.line();
+    if (!requestWords.empty())
+        line += "; " + requestWords;
+    line += "; peer " + std::string(peerAddress.isNull() ? "" : peerAddress.data()) + ":" +
+            (peerPort.isNull() ? "" : peerPort.data());
+    logAt(OPERATION_SOURCE, WXNString(line.c_str()),
+          clients ? WexaTraceLog::WEXA_WARNING : WexaTraceLog::WEXA_ERROR);
 }
 
 void SOAPProtocolAdapter::sendCommomHeaders(const WXNHTTPRequest& request,

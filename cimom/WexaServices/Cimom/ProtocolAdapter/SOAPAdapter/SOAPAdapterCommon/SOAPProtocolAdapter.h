@@ -78,6 +78,18 @@ public:
     virtual bool canProcess(const WXNHTTPRequest& request, const WXNSmrPtr<SOAPMessage>& message,
                             const WXNSmrPtr<qumo::ws::Contexts>& contexts) const = 0;
 
+    // A fault the base answers for a message (one the parse refused or left
+    // unfinished too) lacks the reply headers only the message's adapter
+    // knows: this adds them and tells whether the message was this
+    // adapter's. The message may be null. Nothing by default.
+    virtual bool completeFault(const WXNSmrPtr<SOAPMessage>& message,
+                               const WXNSmrPtr<qumo::ws::Contexts>& contexts,
+                               const WXNSmrPtr<SOAPMessage>& fault) const;
+    // What the request asked for, in a few words for the fault's log line,
+    // never its content; empty when it is none of this adapter's.
+    virtual std::string describeRequest(const WXNSmrPtr<SOAPMessage>& message,
+                                        const WXNSmrPtr<qumo::ws::Contexts>& contexts) const;
+
     // Reads the body, parses it, dispatches and answers SOAP exceptions.
     void processOperation(WXNHTTPRequest& request, WXNHTTPResponse& response,
                           WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
@@ -93,15 +105,18 @@ protected:
     static void setFaultStatus(WXNHTTPResponse& response, const WXNSmrPtr<SOAPMessage>& message);
 
 private:
-    void parseAndDispatch(const std::string& body, WXNHTTPRequest& request,
+    void parseAndDispatch(const std::string& body, WXNSmrPtr<qumo::ws::SOAPParserChain>& chain,
+                          WXNSmrPtr<qumo::ws::Contexts>& contexts, WXNHTTPRequest& request,
                           WXNHTTPResponse& response, WXNGenericHTTPIStream& istr,
                           WXNGenericHTTPOStream& ostr, SecurityToken token,
                           bool& persistConnection);
     // A SOAP 1.2 Sender fault with text as its reason, ready to throw.
     static SOAPException senderFault(const SOAPString& text);
+    // Answers the fault and logs it in one line: a WARNING for the client's
+    // mistake, an ERROR for the server's own failure (a Receiver fault).
     void sendFault(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                    WXNGenericHTTPOStream& ostr, bool& persistConnection,
-                   const SOAPException& exception);
+                   const SOAPException& exception, const std::string& requestWords);
     void sendCommomHeaders(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                            WXNGenericHTTPOStream& ostr, bool& persistConnection);
     [[noreturn]] void rejectConnection(const WXNHTTPRequest& request, WXNHTTPResponse& response,

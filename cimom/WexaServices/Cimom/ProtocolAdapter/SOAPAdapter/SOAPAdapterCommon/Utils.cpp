@@ -75,5 +75,25 @@ WXNString Utils::soapStringPtrToWXNString(const SOAPStringPtr& text)
     return CIMUtil::xmlEncode(WXNString(text->data(), text->size()));
 }
 
+std::string Utils::childText(WXNSmrPtr<SOAPElement> element, std::initializer_list<const char*> path)
+{
+    for (const char* step : path) {
+        if (element.IsNull())
+            return std::string();
+        element = element->findChildByLocalName(step);
+    }
+    const SOAPStringPtr text = element.IsNull() ? SOAPStringPtr() : element->getTextValue();
+    return text.IsNull() ? std::string() : *text;
+}
+
+std::string Utils::logText(const std::string& text, size_t most)
+{
+    std::string line = text.size() > most ? text.substr(0, most) + "..." : text;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    return line;
+}
+
 }  // namespace ws
 }  // namespace qumo

@@ -3,9 +3,11 @@
 #ifndef QUMO_WS_UTILS_H
 #define QUMO_WS_UTILS_H
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "SOAPElement.h"
 #include "SOAPTypes.h"
 #include "WXNString.h"
 
@@ -25,6 +27,13 @@ public:
     static std::string generateUUDI();
     // The text XML-escaped; "" for a null pointer.
     static WXNString soapStringPtrToWXNString(const SOAPStringPtr& text);
+    // Outside text for a log line: control characters as spaces, at most
+    // most bytes, "..." after a cut.
+    static std::string logText(const std::string& text, size_t most);
+    // The text of the element reached from element by the local names of
+    // path, child by child (the first of each name); "" when a step is
+    // missing or the element has no text.
+    static std::string childText(WXNSmrPtr<SOAPElement> element, std::initializer_list<const char*> path);
 };
 
 }  // namespace ws

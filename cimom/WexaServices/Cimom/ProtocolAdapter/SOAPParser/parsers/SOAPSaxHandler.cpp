@@ -69,6 +69,9 @@ void SOAPSaxHandler::init(const WXNSmrPtr<SOAPMessageFactory>& factory)
 
 WXNSmrPtr<SOAPMessage> SOAPSaxHandler::getSOAPMessage()
 {
+    // No envelope began (another document element, or none at all).
+    if (mptr_soapParser.IsNull())
+        return WXNSmrPtr<SOAPMessage>();
     return mptr_soapParser->getSOAPMessage();
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -197,6 +198,33 @@ std::string faultOf(const std::string& body)
     return code + " | " + subcode.substr(subcode.find(':') + 1) + " | " + between(body, "xml:lang=\"en-US\">", "<");
 }
 
+// The Action DSP0226 gives the fault of a subcode (its local name): the
+// fault action of the standard the subcode belongs to; WS-Addressing
+// faults, and faults without a subcode, take the request's WS-Addressing
+// fault action.
+std::string actionFor(const std::string& subcode)
+{
+    static const std::map<std::string, std::string> actions = {
+        {"AccessDenied", "wsman"},          {"InvalidParameter", "wsman"},
+        {"AlreadyExists", "wsman"},         {"InternalError", "wsman"},
+        {"EncodingLimit", "wsman"},         {"UnsupportedFeature", "wsman"},
+        {"FragmentDialectNotSupported", "wsman"}, {"InvalidSelectors", "wsman"},
+        {"FilteringNotSupported", "wsen"},  {"CannotProcessFilter", "wsen"},
+        {"InvalidEnumerationContext", "wsen"}, {"InvalidExpirationTime", "wsen"},
+    };
+    const auto found = actions.find(subcode);
+    if (found == actions.end())
+        return "http://schemas.xmlsoap.org/ws/2004/08/addressing/fault";
+    return found->second == "wsman" ? "http://schemas.dmtf.org/wbem/wsman/1/wsman/fault"
+                                    : "http://schemas.xmlsoap.org/ws/2004/09/enumeration/fault";
+}
+
+// The subcode of a "code | subcode | reason" text.
+std::string subcodeIn(const std::string& fault)
+{
+    return between(fault + " | ", " | ", " | ");
+}
+
 }  // namespace
 
 TEST(WSManEndToEnd, ClientOverHttpAndHttps)
@@ -332,8 +360,7 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         // Each fault's addressing headers, in the request's version only.
         const std::string sent = wxn_test::readFile(r.answer.file.substr(0, r.answer.file.size() - 4) + ".request");
         const std::string id = between(sent, "<wsa:MessageID>", "<");
-        EXPECT_EQ("http://schemas.xmlsoap.org/ws/2004/08/addressing/fault",
-                  between(r.answer.body, "<wsa:Action>", "<"))
+        EXPECT_EQ(actionFor(subcodeIn(r.fault)), between(r.answer.body, "<wsa:Action>", "<"))
             << r.name << "\n" << r.answer.body;
         EXPECT_EQ(id, between(r.answer.body, "<wsa:RelatesTo>", "<")) << r.name << "\n" << r.answer.body;
         EXPECT_EQ(0u, between(r.answer.body, "<wsa:MessageID>", "<").find("uuid:")) << r.name;
@@ -386,8 +413,7 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         EXPECT_EQ(r.fault, faultOf(a.body)) << r.name << "\n" << a.body;
         EXPECT_EQ("http://schemas.dmtf.org/wbem/wsman/1/wsman/" + r.detail, between(a.body, "FaultDetail>", "<"))
             << r.name << "\n" << a.body;
-        EXPECT_EQ("http://schemas.xmlsoap.org/ws/2004/08/addressing/fault", between(a.body, "<wsa:Action>", "<"))
-            << r.name << "\n" << a.body;
+        EXPECT_EQ(actionFor(subcodeIn(r.fault)), between(a.body, "<wsa:Action>", "<")) << r.name << "\n" << a.body;
         EXPECT_EQ(id, between(a.body, "<wsa:RelatesTo>", "<")) << r.name << "\n" << a.body;
         EXPECT_EQ(1u, count(a.body, "<wsa:RelatesTo>")) << r.name << "\n" << a.body;
         EXPECT_EQ(1u, count(a.body, "<wsa:MessageID>")) << r.name << "\n" << a.body;

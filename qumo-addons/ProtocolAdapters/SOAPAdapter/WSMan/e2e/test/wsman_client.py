@@ -96,6 +96,21 @@ namespace_problems = []
 checked_replies = [0]
 
 
+def fault_action(root):
+    """The Action DSP0226 gives a fault: the fault action of the
+    standard its subcode belongs to; a WS-Addressing fault, or one
+    without a subcode, takes the request's WS-Addressing fault action."""
+    value = find(root, "//s:Fault/s:Code/s:Subcode/s:Value")
+    if value and ":" in (value[0].text or ""):
+        uri = value[0].nsmap.get(value[0].text.split(":", 1)[0])
+        actions = {WSMAN: "http://schemas.dmtf.org/wbem/wsman/1/wsman/fault",
+                   WSEN: "http://schemas.xmlsoap.org/ws/2004/09/enumeration/fault",
+                   "http://schemas.xmlsoap.org/ws/2004/09/transfer": "http://schemas.xmlsoap.org/ws/2004/09/transfer/fault"}
+        if uri in actions:
+            return actions[uri]
+    return WSA + "/fault"
+
+
 def check_reply_namespaces(text, reply, root):
     """Each reply against DSP0226 and DSP0227: SOAP 1.2; wsa:Action,
     wsa:MessageID and wsa:RelatesTo (the request's MessageID) in the
@@ -119,7 +134,7 @@ def check_reply_namespaces(text, reply, root):
     relates = [c for c in head if c.tag == "{%s}RelatesTo" % WSA]
     if len(action) != 1 or not (action[0].text or "").strip():
         problem("wsa:Action missing")
-    elif find(root, "//s:Fault") and action[0].text != WSA + "/fault":
+    elif find(root, "//s:Fault") and action[0].text != fault_action(root):
         problem("fault action " + action[0].text)
     if len(message_id) != 1 or not (message_id[0].text or "").startswith("uuid:"):
         problem("wsa:MessageID missing")

@@ -47,7 +47,7 @@ const Row ROWS[] = {
     {25, 47, 30, true}, {30, 48, 25, true},  // ResultRole
     {25, 49, 31, true}, {31, 50, 25, true},  // IncludeResultProperty
     {25, 51, 32, true}, {32, 52, 25, true},  // Object
-    {24, 53, 33, true}, {33, 53, 33, false}, {33, 54, 24, true}, {24, 54, 24, true},  // method input
+    {24, 53, 33, true}, {33, 53, 33, true}, {33, 54, 24, true}, {24, 54, 24, true},  // method input
     {24, 57, 35, true}, {35, 58, 24, true},  // reference-valued property of a Create body
     {24, 59, 36, true}, {36, 60, 24, true},  // embedded instance
 };

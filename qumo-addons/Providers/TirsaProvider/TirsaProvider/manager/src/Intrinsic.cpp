@@ -492,7 +492,12 @@ void Intrinsic::InvokeMethod(WXNSmrPtr<IWexaValue>& result,
 {
     const api::InstanceRef target = getInstance(name, PropertyList());
     const std::string method = C::String::n2f(methodName);
-    const api::MethodDef& definition = target->getClass().getMethod(method, false);
+    const api::ClassDef& cls = target->getClass();
+    const api::MethodDef* found = cls.findMethod(method, false);
+    if (found == nullptr)
+        Exception::raise("Method \"" + method + "\" is not a method of class " + cls.getName() + ".",
+                         Family::ERROR_FAMILY_OPERATION_NOT_FOUND, Exception::External);
+    const api::MethodDef& definition = *found;
     api::ParameterSet parameters;
     if (!inParameters.IsNull()) {
         WXNValSlistIterator<WXNSmrPtr<IWexaActualParameter> > it(*inParameters);

@@ -129,10 +129,9 @@ CWexaProviderException Exception::f2n(const std::exception& e)
         converted = f2f(e);
         fe = converted.get();
     }
-    std::string message = fe->where();
-    if (!message.empty())
-        message += ' ';
-    message += fe->what();
+    // The call trace ("Class.function():line") stays out: the message is
+    // what the client reads.
+    const std::string message = fe->what();
     const int status = (fe->flags() & api::ERROR_FLAG_LOGICAL) != 0 ? 1 : fe->family();
     return CWexaProviderException(n_providerName, n_providerName,
                                   String::f2n(message), status, errorInstances(*fe));

@@ -11,10 +11,12 @@
 
 #include "../../../../../WexaUtilities/net/test/HTTPTestServer.h"
 #include "OperationTestSupport.h"
+#include "QumoConfigManager.h"
 #include "SOAPTestAdapter.h"
 #include "WXNHTTPException.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
+#include "WXNLog.h"
 
 namespace {
 
@@ -76,6 +78,19 @@ public:
 
 class AdapterServer : public wxnhttptest::BasicTestServer<AdapterFactory> {
 public:
+    // The base authenticates each request before it reads the body:
+    // authentication is off here, and the security log the check writes to
+    // exists.
+    AdapterServer()
+    {
+        static const bool once = [] {
+            QumoConfigManager::getInstance()->setBool("Security", "CIMRequest_AuthenticationEnabled",
+                                                      false);
+            WXNLog::Initialize(WXNLog::SECURITYLOG, new optest::RecordingLog(), "securitylog.txt");
+            return true;
+        }();
+        (void)once;
+    }
     std::string exchange(const std::string& bytes, bool endSending = false) const
     {
         wxnhttptest::Client client(port);
@@ -208,6 +223,41 @@ TEST(SOAPProtocolAdapter, ParsesOnceDispatchesAndAnswersFaults)
         }
         EXPECT_EQ(0, serverContext().inProgress.load()) << c.name << ": counted out once";
         serverContext().inProgress = 0;
+    }
+}
+
+// Each fault is logged as one line naming it and the peer, never the
+// envelope: a warning for the client's mistake, whatever the version.
+TEST(SOAPProtocolAdapter, EachFaultIsOneLogLineWithoutTheEnvelope)
+{
+    sectest::RecordingLog* log = optest::recordServerLog();
+    secondAdapter();
+    AdapterServer server;
+    ASSERT_GT(server.port, 0);
+    const std::string warning = std::string("processOperation|") + std::to_string(sectest::RecordingLog::LOGSEV_WARNING) + "|";
+    const struct {
+        const char* name;
+        std::string request;
+        std::string line;  // the start of the one line of the fault
+    } cases[] = {
+        {"no adapter", post(envelope("Nothing")),
+         warning + "Request refused: s:Sender: No Protocol Adapter to handle incomming SOAP request; peer 127.0.0.1:"},
+        {"malformed XML", post(std::string("<s:Envelope xmlns:s=\"") + SOAP12 + "\"><s:Body></s:Envelop>"),
+         warning + "Request refused: s:Sender: Fatal at input XML"},
+        {"SOAP 1.1", post(envelope("Echo", "http://schemas.xmlsoap.org/soap/envelope/")),
+         warning + "Request refused: env:VersionMismatch: "},
+    };
+    for (const auto& c : cases) {
+        log->take();
+        server.exchange(c.request, false);
+        std::vector<std::string> lines;
+        for (const std::string& l : log->take())
+            if (l.compare(0, 17, "processOperation|") == 0)
+                lines.push_back(l);
+        ASSERT_EQ(1u, lines.size()) << c.name;
+        EXPECT_EQ(c.line, lines[0].substr(0, c.line.size())) << c.name << "\n" << lines[0];
+        EXPECT_EQ(std::string::npos, lines[0].find("Envelope")) << c.name << "\n" << lines[0];
+        EXPECT_EQ(std::string::npos, lines[0].find('\n')) << c.name;
     }
 }
 

@@ -28,6 +28,7 @@ enum Event {
     INCLUDE_CLOSES = 50,
     OBJECT_OPENS = 51,
     OBJECT_CLOSES = 52,
+    INPUT_OPENS = 53,
     INPUT_CLOSES = 54,
     PROPERTY_OPENS = 57,
     PROPERTY_CLOSES = 58,
@@ -35,6 +36,16 @@ enum Event {
 };
 
 const char* const INPUT_MARK = "_INPUT";
+
+// Whether the element is a parameter of the method element (the body's
+// "<method>_INPUT"), not the method element nor anything inside a parameter.
+bool isParameter(const WXNSmrPtr<SOAPElement>& element)
+{
+    const SOAPElement* parent = element->getParent();
+    return parent != nullptr && !parent->getQname().IsNull() &&
+           parent->getQname()->localNameRef().find(INPUT_MARK) != std::string::npos &&
+           element->getQname()->localNameRef().find(INPUT_MARK) == std::string::npos;
+}
 
 }  // namespace
 
@@ -90,6 +101,9 @@ unsigned WSManCimGenericStateHandler::handleState(unsigned event, WXNSmrPtr<SOAP
         break;
     case OBJECT_CLOSES:
         objectCloses(element, message);
+        break;
+    case INPUT_OPENS:
+        inputOpens(element, message);
         break;
     case INPUT_CLOSES:
         inputCloses(element, message);
@@ -220,9 +234,23 @@ void WSManCimGenericStateHandler::propertyCloses(const WXNSmrPtr<SOAPElement>& e
     restoreParsers(*context);
 }
 
+void WSManCimGenericStateHandler::inputOpens(const WXNSmrPtr<SOAPElement>& element,
+                                             const WXNSmrPtr<SOAPMessage>& message)
+{
+    // A parameter may hold a reference: its ResourceURI and SelectorSet
+    // are the reference's, never the request's.
+    if (isParameter(element))
+        propertyOpens(element, message);
+}
+
 void WSManCimGenericStateHandler::inputCloses(const WXNSmrPtr<SOAPElement>& element,
                                               const WXNSmrPtr<SOAPMessage>& message)
 {
+    if (isParameter(element)) {
+        WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(message);
+        context->setWsManInfo(mptr_oldWSManInfo);
+        restoreParsers(*context);
+    }
     const SOAPString& localName = element->getQname()->localNameRef();
     const std::string::size_type mark = localName.find(INPUT_MARK);
     if (mark != std::string::npos) {

@@ -1,10 +1,12 @@
 // WSManCimGenericStateHandler: the handler of the CIM-binding parser. It
 // makes the message's CIM-binding information on its first event, refuses
 // repeated filter elements, records the filter, the method input and the
-// Create properties, and while the endpoint reference of an Object or of a
-// reference-valued property is read it sets a nested WS-Management info
-// current and steers the WS-Addressing and WS-Management parsers, restoring
-// all three when the element closes.
+// Create properties, and while the endpoint reference of an Object, of a
+// reference-valued property or of a method parameter is read it sets a
+// nested WS-Management info current and steers the WS-Addressing and
+// WS-Management parsers, restoring all three when the element closes. A
+// reference may come wrapped in an EndpointReference or as the element's
+// own Address and ReferenceParameters.
 #ifndef WSMANCIM_GENERIC_STATE_HANDLER_H
 #define WSMANCIM_GENERIC_STATE_HANDLER_H
 
@@ -36,6 +38,7 @@ private:
     void objectCloses(const WXNSmrPtr<SOAPElement>& element, const WXNSmrPtr<SOAPMessage>& message);
     void propertyOpens(const WXNSmrPtr<SOAPElement>& element, const WXNSmrPtr<SOAPMessage>& message);
     void propertyCloses(const WXNSmrPtr<SOAPElement>& element, const WXNSmrPtr<SOAPMessage>& message);
+    void inputOpens(const WXNSmrPtr<SOAPElement>& element, const WXNSmrPtr<SOAPMessage>& message);
     void inputCloses(const WXNSmrPtr<SOAPElement>& element, const WXNSmrPtr<SOAPMessage>& message);
     // Saves the two parsers' states and sets the given ones (each only
     // when the parser is registered); restoreParsers undoes it.

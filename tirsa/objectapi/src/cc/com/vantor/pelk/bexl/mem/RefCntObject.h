@@ -2,7 +2,8 @@
 // reference count. It is deleted by the release that brings the count, less
 // the bias of discounted references, to zero; an object never handed to a
 // reference lives until its owner deletes it. With the thread-safe flag (the
-// default) any thread may acquire and release; bias changes are not atomic.
+// default) any thread may acquire, release and change the bias: count and
+// bias are one atomic word, so a release always judges the pair as it was.
 #ifndef COM_VANTOR_PELK_BEXL_MEM_REFCNTOBJECT_H
 #define COM_VANTOR_PELK_BEXL_MEM_REFCNTOBJECT_H
 
@@ -34,7 +35,7 @@ public:
 protected:
     ~RefCntObject() override;
 
-    uint32_t refBias() const { return bias; }
+    uint32_t refBias() const;
     // Both throw system_error 34 unless the new bias stays below the count.
     void refBias(uint32_t new_bias);
     void adjBias(int bias_adjustment);
@@ -42,8 +43,8 @@ protected:
 private:
     enum : uint8_t { COUNT_REFS = 1, MT_SAFE = 2 };
 
-    mutable int32_t refs;
-    uint32_t bias;
+    // The count in the low half, the bias in the high half.
+    mutable uint64_t state;
     uint8_t flags;
 };
 

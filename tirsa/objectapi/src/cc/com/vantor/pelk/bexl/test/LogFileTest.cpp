@@ -129,6 +129,43 @@ TEST(LogFile, RotationBySizeKeepsTheCopies)
               counted.find("removeFiles(): Removing file [" + path + ".4] ..."));
 }
 
+// Whatever the process's umask lets through, a log file the logger makes
+// (the first one and each one rotation starts) is its owner's alone; a file
+// that was there keeps its mode.
+TEST(LogFile, FilesItMakesAreReadableByTheOwnerOnly)
+{
+    TempDir dir;
+    const std::string path = dir / "p.log";
+    const std::string kept = dir / "kept.log";
+    std::ofstream(kept) << "old\n";
+    ASSERT_EQ(0, ::chmod(kept.c_str(), 0640));
+    const mode_t before = ::umask(022);
+    auto mode = [](const std::string& file) {
+        struct stat st;
+        return ::stat(file.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    bl::LogFileRef file(new bl::LogFile);
+    file->setPath(path);
+    file->setMaxFileSize(100);
+    file->setMaxNumberOfFiles(2);
+    testing::internal::CaptureStderr();
+    file->log(std::string(59, 'x'));
+    const int first = mode(path);
+    file->log(std::string(59, 'y'));
+    file->log(std::string(59, 'z'));
+    testing::internal::GetCapturedStderr();
+    bl::LogFileRef other(new bl::LogFile);
+    other->setPath(kept);
+    other->log("appended");
+    ::umask(before);
+    EXPECT_EQ(0600, first);
+    EXPECT_EQ(0600, mode(path));  // made by the rotation
+    EXPECT_EQ(0600, mode(path + ".0"));
+    EXPECT_EQ(std::string(59, 'z') + "\n", readFile(path));
+    EXPECT_EQ(0640, mode(kept));
+    EXPECT_EQ("old\nappended\n", readFile(kept));
+}
+
 TEST(LogFile, WithoutALimitEveryCopyStays)
 {
     TempDir dir;

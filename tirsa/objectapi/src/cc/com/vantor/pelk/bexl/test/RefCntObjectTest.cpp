@@ -130,6 +130,53 @@ TEST(RefCntObject, BiasLimits)
     EXPECT_EQ(1, deleted.load());
 }
 
+// The bias moves on one thread while others acquire and release (as a
+// session's cache discounts the references it holds while requests use the
+// session): every release judges count and bias as one, so the object is
+// deleted once, by the last release, and never while referenced.
+TEST(RefCntObject, BiasChangedWhileOtherThreadsReleaseDeletesOnceAtTheEnd)
+{
+    std::atomic<int> deleted{0};
+    Counted* object = new Counted(deleted);
+    for (int i = 0; i < 3; ++i)
+        object->acquireRef();
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
+    std::thread biasing([&] {
+        for (int i = 0; i < 20000; ++i) {
+            try {
+                object->adjBias(2);
+                object->adjBias(-2);
+            } catch (...) {
+                ++failures;
+            }
+        }
+        stop = true;
+    });
+    std::vector<std::thread> users;
+    for (int t = 0; t < 3; ++t) {
+        users.emplace_back([&] {
+            while (!stop) {
+                object->acquireRef();
+                if (!object->releaseRef(std::nothrow))
+                    ++failures;
+            }
+        });
+    }
+    biasing.join();
+    for (std::thread& u : users)
+        u.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(0, deleted.load()) << "deleted while three references were held";
+    EXPECT_EQ(0u, object->refBias());
+    EXPECT_EQ(3u, object->refCount(true));
+    object->releaseRef();
+    object->releaseRef();
+    EXPECT_EQ(0, deleted.load());
+    object->releaseRef();
+    EXPECT_EQ(1, deleted.load());
+}
+
 TEST(RefCntObject, UnderflowThrowsAndNothrowReportsIt)
 {
     std::atomic<int> deleted{0};

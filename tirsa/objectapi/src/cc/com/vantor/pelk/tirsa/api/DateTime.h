@@ -70,6 +70,11 @@ public:
 
     // The CIM form, the fields shown at the given UTC offset (minutes).
     String toString(int16_t utc_offset) const;
+    // The CIM form in UTC that reads back to this time: every time stamp
+    // of the years 0000 to 9999 (toString writes those before 1970 as the
+    // zero form) and every interval below 100,000,000 days. Values beyond
+    // those have no CIM form and are written as toString writes them.
+    String toExactString() const;
 
 private:
     int64_t time_val;

@@ -42,7 +42,7 @@ class IndicationManagerShutdown : public api::MetaSession::Shutdown {
 public:
     static const char* const CLASS_NAME;  // "IndicationManagerShutdown"
 
-    // Registers the handler with the meta-session.
+    // Registered with the meta-session by whoever makes it (add()).
     explicit IndicationManagerShutdown(const api::SessionRef& session);
     IndicationManagerShutdown(const IndicationManagerShutdown&) = delete;
     IndicationManagerShutdown& operator=(const IndicationManagerShutdown&) = delete;

@@ -15,8 +15,10 @@
 #define COM_VANTOR_PELK_TIRSA_OOPP_OOPPSESSION_H
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -233,7 +235,10 @@ private:
     ipc::tcp::PeerEndpointRef peer;
     // Guards connector, peerPortId and ind_drain.
     mutable bexl::mt::CriticalSection locker;
-    std::atomic<bool> stopAsked{false};
+    // stopAsked is set under stopLock; waitShutdownRequest waits on stopWake.
+    std::mutex stopLock;
+    std::condition_variable stopWake;
+    bool stopAsked = false;
     std::atomic<bool> shutDown{false};
 };
 

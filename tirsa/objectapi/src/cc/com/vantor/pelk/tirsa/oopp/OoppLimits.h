@@ -2,7 +2,7 @@
 // machinery where nothing else fixes them: how long a connection may take
 // to show its secret, how a host that will not stop is ended, and how often
 // a host that keeps failing at once is restarted. Waits go through
-// testhook::waitMs.
+// seam::waitMs.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_OOPPLIMITS_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_OOPPLIMITS_H
 

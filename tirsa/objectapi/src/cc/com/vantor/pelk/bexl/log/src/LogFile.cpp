@@ -1,9 +1,11 @@
 #include "com/vantor/pelk/bexl/log/LogFile.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <iostream>
@@ -34,6 +36,16 @@ void diagnostic(unsigned int line, const char* operation, const std::string& tex
 }
 
 #define LOGFILE_DIAG(op, text) diagnostic(__LINE__, op, text)
+
+// Log records may carry what only the server's owner should read: a file
+// that does not exist yet is made readable by its owner alone before the
+// stream opens it. An existing file keeps its mode.
+void createPrivate(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
 
 // The path made absolute by the class library's rules; as given when it
 // cannot be.
@@ -192,6 +204,7 @@ std::ostream* LogFile::unlockedGetStream()
     } catch (const CI_Exception& e) {
         throw sys::internal::fromClassLibrary(e);
     }
+    createPrivate(filePath);
     std::ofstream* file = new std::ofstream(filePath.c_str(), std::ios::out | std::ios::app);
     if (file->fail()) {
         const int error = errno;
@@ -304,6 +317,7 @@ void LogFile::switchFile()
             move(copyName(i - 1), copyName(i));
         move(filePath, copyName(0));
         ownedOutStream->clear();
+        createPrivate(filePath);
         ownedOutStream->open(filePath.c_str(), std::ios::out | std::ios::app);
         if (!ownedOutStream->is_open()) {
             const int error = errno;

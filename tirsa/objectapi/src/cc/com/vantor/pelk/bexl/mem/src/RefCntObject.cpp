@@ -12,25 +12,36 @@ namespace {
 
 const char* const BIAS_RANGE = "Bias would exceed range limits.";
 
-// One locked instruction, sequentially consistent, as the platform's atomic
-// counter operations; kept inline because every reference copy passes here.
-inline int32_t atomicAdd(int32_t* value, int32_t delta)
+// Count and bias share one word, so that a release reads the bias it
+// judges against in the same atomic step that drops the count: a bias
+// changed by another thread between the two could otherwise delete an
+// object still referenced, or never delete one.
+inline uint32_t countOf(uint64_t state)
 {
-    return __atomic_add_fetch(value, delta, __ATOMIC_SEQ_CST);
+    return static_cast<uint32_t>(state);
+}
+
+inline uint32_t biasOf(uint64_t state)
+{
+    return static_cast<uint32_t>(state >> 32);
+}
+
+inline uint64_t stateOf(uint32_t count, uint32_t bias)
+{
+    return (static_cast<uint64_t>(bias) << 32) | count;
 }
 
 }  // namespace
 
-RefCntObject::RefCntObject() : refs(0), bias(0), flags(COUNT_REFS | MT_SAFE) {}
+RefCntObject::RefCntObject() : state(0), flags(COUNT_REFS | MT_SAFE) {}
 
 RefCntObject::RefCntObject(bool count_refs, bool mt_safe)
-    : refs(0), bias(0),
-      flags(static_cast<uint8_t>((count_refs ? COUNT_REFS : 0) | (mt_safe ? MT_SAFE : 0)))
+    : state(0), flags(static_cast<uint8_t>((count_refs ? COUNT_REFS : 0) | (mt_safe ? MT_SAFE : 0)))
 {
 }
 
 RefCntObject::RefCntObject(const RefCntObject& other)
-    : type::Object(other), refs(0), bias(0), flags(other.flags)
+    : type::Object(other), state(0), flags(other.flags)
 {
 }
 
@@ -46,26 +57,41 @@ void RefCntObject::acquireRef() const
     if ((flags & COUNT_REFS) == 0)
         return;
     if ((flags & MT_SAFE) != 0)
-        atomicAdd(&refs, 1);
+        __atomic_add_fetch(&state, 1, __ATOMIC_SEQ_CST);
     else
-        ++refs;
+        ++state;
 }
 
 uint32_t RefCntObject::refCount(bool incorporate_bias) const
 {
-    const uint32_t count = static_cast<uint32_t>(__atomic_load_n(&refs, __ATOMIC_SEQ_CST));
-    return incorporate_bias ? count - bias : count;
+    const uint64_t now = __atomic_load_n(&state, __ATOMIC_SEQ_CST);
+    return incorporate_bias ? countOf(now) - biasOf(now) : countOf(now);
 }
+
+uint32_t RefCntObject::refBias() const
+{
+    return biasOf(__atomic_load_n(&state, __ATOMIC_SEQ_CST));
+}
+
+namespace {
+
+// What is left of the references once one is dropped from state (the
+// state before the drop), bias discounted; below zero on underflow.
+inline int64_t leftAfterRelease(uint64_t before)
+{
+    return static_cast<int64_t>(countOf(before)) - 1 - biasOf(before);
+}
+
+}  // namespace
 
 void RefCntObject::releaseRef() const
 {
     if ((flags & COUNT_REFS) == 0)
         return;
-    // Read before the count drops: once it has, another thread's release
-    // may delete the object.
-    const uint32_t discounted = bias;
-    const int32_t left = (flags & MT_SAFE) != 0 ? atomicAdd(&refs, -1) : --refs;
-    const int32_t current = static_cast<int32_t>(static_cast<uint32_t>(left) - discounted);
+    const uint64_t before = (flags & MT_SAFE) != 0
+                                ? __atomic_fetch_sub(&state, 1, __ATOMIC_SEQ_CST)
+                                : state--;
+    const int64_t current = leftAfterRelease(before);
     if (current < 0) {
         sys::StackTrack marker("releaseRef()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
         throw sys::system_error(-1, "Reference count < 0");
@@ -78,9 +104,10 @@ bool RefCntObject::releaseRef(const std::nothrow_t&) const
 {
     if ((flags & COUNT_REFS) == 0)
         return true;
-    const uint32_t discounted = bias;
-    const int32_t left = (flags & MT_SAFE) != 0 ? atomicAdd(&refs, -1) : --refs;
-    const int32_t current = static_cast<int32_t>(static_cast<uint32_t>(left) - discounted);
+    const uint64_t before = (flags & MT_SAFE) != 0
+                                ? __atomic_fetch_sub(&state, 1, __ATOMIC_SEQ_CST)
+                                : state--;
+    const int64_t current = leftAfterRelease(before);
     if (current == 0) {
         try {
             delete this;
@@ -93,21 +120,29 @@ bool RefCntObject::releaseRef(const std::nothrow_t&) const
 
 void RefCntObject::refBias(uint32_t new_bias)
 {
-    if (new_bias >= static_cast<uint32_t>(refs)) {
-        sys::StackTrack marker("refBias()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-        throw sys::system_error(34, BIAS_RANGE);
-    }
-    bias = new_bias;
+    uint64_t now = __atomic_load_n(&state, __ATOMIC_SEQ_CST);
+    do {
+        if (new_bias >= countOf(now)) {
+            sys::StackTrack marker("refBias()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+            throw sys::system_error(34, BIAS_RANGE);
+        }
+    } while (!__atomic_compare_exchange_n(&state, &now, stateOf(countOf(now), new_bias), false,
+                                          __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
 }
 
 void RefCntObject::adjBias(int bias_adjustment)
 {
-    const int64_t next = static_cast<int64_t>(bias) + bias_adjustment;
-    if (next < 0 || static_cast<uint32_t>(next) >= static_cast<uint32_t>(refs)) {
-        sys::StackTrack marker("adjBias()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-        throw sys::system_error(34, BIAS_RANGE);
-    }
-    bias = static_cast<uint32_t>(next);
+    uint64_t now = __atomic_load_n(&state, __ATOMIC_SEQ_CST);
+    int64_t next = 0;
+    do {
+        next = static_cast<int64_t>(biasOf(now)) + bias_adjustment;
+        if (next < 0 || static_cast<uint64_t>(next) >= countOf(now)) {
+            sys::StackTrack marker("adjBias()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+            throw sys::system_error(34, BIAS_RANGE);
+        }
+    } while (!__atomic_compare_exchange_n(&state, &now,
+                                          stateOf(countOf(now), static_cast<uint32_t>(next)),
+                                          false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
 }
 
 }  // namespace com::vantor::pelk::bexl::mem

@@ -47,9 +47,10 @@ namespace com::vantor::pelk::tirsa::api::filt {
 bool likeMatch(const Value& lhs, const Value& rhs);
 // The pattern as it is compiled: with ".*" before and after unless anchored.
 String likePattern(const String& pattern);
-// False for a pattern whose compilation would cost far more than its size:
-// duplication symbols in a row (undefined in extended expressions), a
-// bound above 255, or a bound on a group that holds a bound.
+// False for a pattern whose matching is not bounded by its size: a
+// back-reference (matching exponential in the text), duplication symbols
+// in a row (undefined in extended expressions), a bound above 255, or
+// duplications that expand it to more than 255 nodes per character.
 bool likePatternBounded(const String& pattern);
 
 #define FILT_COMPARISON(Name)                                                              \

@@ -185,6 +185,65 @@ size_t formatCIM(const DateTime& value, int16_t utc_offset, char* out)
     return static_cast<size_t>(p - out);
 }
 
+// Year, month (1-12) and day (1-31) of a day counted from 1970-01-01,
+// proleptic Gregorian; the inverse of daysFromCivil.
+void civilFromDays(int64_t z, int64_t& y, unsigned int& m, unsigned int& d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<unsigned int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<unsigned int>(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2);
+}
+
+// Floor division and its non-negative remainder.
+int64_t floorDiv(int64_t a, int64_t b, int64_t& rem)
+{
+    int64_t q = a / b;
+    rem = a % b;
+    if (rem < 0) {
+        rem += b;
+        --q;
+    }
+    return q;
+}
+
+// The CIM form in UTC of a time stamp of any year from 0000 to 9999,
+// false beyond them.
+bool formatStampAnyYear(const DateTime& value, char* out, size_t& length)
+{
+    const int64_t t = value.getTime();
+    // Four million days each way reach beyond the years 0000 to 9999.
+    const int64_t reach = 4000000LL * 86400 * MICROS;
+    if (t < -reach || t > reach)
+        return false;
+    int64_t micros = 0;
+    const int64_t secs = floorDiv(t, MICROS, micros);
+    int64_t daySecs = 0;
+    const int64_t days = floorDiv(secs, 86400, daySecs);
+    int64_t year = 0;
+    unsigned int month = 0, day = 0;
+    civilFromDays(days, year, month, day);
+    if (year < 0 || year > 9999)
+        return false;
+    char* p = out;
+    p = putNumber(p, static_cast<uint64_t>(year), 4);
+    p = putNumber(p, month, 2);
+    p = putNumber(p, day, 2);
+    p = putNumber(p, static_cast<uint64_t>(daySecs / 3600), 2);
+    p = putNumber(p, static_cast<uint64_t>(daySecs / 60 % 60), 2);
+    p = putNumber(p, static_cast<uint64_t>(daySecs % 60), 2);
+    *p++ = '.';
+    p = putNumber(p, static_cast<uint64_t>(micros), 6);
+    std::memcpy(p, "+000", 4);
+    length = static_cast<size_t>(p + 4 - out);
+    return true;
+}
+
 std::string formatBrokenDown(const DateTime& value, int16_t utc_offset, const char* pattern)
 {
     checkOffset(utc_offset, "format()", __LINE__);
@@ -321,6 +380,21 @@ DateTime::String DateTime::toString(int16_t utc_offset) const
 {
     char buf[48];
     return String(buf, formatCIM(*this, utc_offset, buf));
+}
+
+DateTime::String DateTime::toExactString() const
+{
+    char buf[48];
+    if (is_interval) {
+        // Eight digits of days at most.
+        if (time_val >= 0 && time_val / MICROS / 86400 <= 99999999)
+            return String(buf, formatCIM(*this, 0, buf));
+        return toString(0);
+    }
+    size_t length = 0;
+    if (formatStampAnyYear(*this, buf, length))
+        return String(buf, length);
+    return toString(0);
 }
 
 DateTimeFormat::String DateTimeFormat::format(const DateTime& value, int16_t utc_offset) const

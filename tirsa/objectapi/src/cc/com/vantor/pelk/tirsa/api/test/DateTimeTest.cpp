@@ -141,6 +141,45 @@ TEST(DateTimeTest, WritingLimits)
     EXPECT_THROW(t.toString(-721), LogicException);
 }
 
+// The exact form: every time stamp of the years 0000 to 9999 and every
+// interval of eight digits of days, each read back to the same time; what
+// has no CIM form is written as toString writes it.
+TEST(DateTimeTest, TheExactFormReadsBackWhateverTheYear)
+{
+    struct Case {
+        DateTime value;
+        const char* text;
+        bool readsBack;
+    };
+    const int64_t day = 86400 * US;
+    const Case cases[] = {
+        {DateTime(int64_t(0), false), "19700101000000.000000+000", true},
+        {DateTime(int64_t(-1), false), "19691231235959.999999+000", true},
+        {DateTime(-1000000 * US + 5, false), "19691220101320.000005+000", true},
+        {DateTime(-719162 * day, false), "00010101000000.000000+000", true},
+        {DateTime(-719528 * day, false), "00000101000000.000000+000", true},
+        {DateTime(-719528 * day - 1, false), "00000000000000.000000-000", false},
+        {DateTime(2932897 * day - 1, false), "99991231235959.999999+000", true},
+        {DateTime(2932897 * day, false), "100000101000000.000000+000", false},
+        {DateTime(INT64_MIN, false), "00000000000000.000000-000", false},
+        {DateTime(JAN31 * US, int16_t(-300)), "20240131000000.000000+000", true},
+        {DateTime(int64_t(0), true), "00000000000000.000000:000", true},
+        {DateTime(int64_t(5), true), "00000000000000.000005:000", true},
+        {DateTime(100000000 * day - 1, true), "99999999235959.999999:000", true},
+        {DateTime(100000000 * day, true), "100000000000000.000000:000", false},
+        {DateTime(int64_t(-5), true), "00000000000000.000000:000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, c.value.toExactString());
+        if (c.readsBack) {
+            const DateTime back(c.value.toExactString());
+            EXPECT_EQ(c.value.getTime(), back.getTime());
+            EXPECT_EQ(c.value.isInterval(), back.isInterval());
+        }
+    }
+}
+
 TEST(DateTimeTest, ArithmeticAndComparison)
 {
     const DateTime stamp(1000 * US, int16_t(60));

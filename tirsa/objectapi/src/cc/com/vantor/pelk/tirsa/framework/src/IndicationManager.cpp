@@ -64,7 +64,6 @@ FunctionTracker::~FunctionTracker()
 IndicationManagerShutdown::IndicationManagerShutdown(const api::SessionRef& session)
     : _shutdown(false), _mySession(session)
 {
-    add();
 }
 
 IndicationManagerShutdown::~IndicationManagerShutdown()
@@ -102,10 +101,25 @@ void IndicationManager::initialize(const api::SessionRef& indicationSession)
 {
     FW_ASSERT_TEXT(indicationSession, "NULL != indicationSession");
     FW_ASSERT_TEXT(nullptr == _pSingleton, "NULL == _pSingleton");
-    Holder hold(_criticalSection.acquire());
-    if (_pSingleton == nullptr)
-        _pSingleton = new IndicationManager(indicationSession);
-    FW_ASSERT_TEXT(nullptr != _pSingleton, "NULL != _pSingleton");
+    CI_AutoPtr_U<IndicationManagerShutdown> replaced;
+    IndicationManagerShutdown* handler = nullptr;
+    {
+        Holder hold(_criticalSection.acquire());
+        if (_pSingleton == nullptr) {
+            _pSingleton = new IndicationManager(indicationSession);
+            handler = new IndicationManagerShutdown(indicationSession);
+            replaced = _pShutdown;
+            _pShutdown = handler;
+        }
+        FW_ASSERT_TEXT(nullptr != _pSingleton, "NULL != _pSingleton");
+    }
+    // The meta-session's lock is taken only after this manager's lock is
+    // let go: the meta-session runs the shutdown handler, which takes this
+    // manager's lock, while it holds its own.
+    if (replaced.get() != nullptr)
+        replaced->remove();
+    if (handler != nullptr)
+        (void)handler->add();
 }
 
 IndicationManager::IndicationManager(const api::SessionRef& indicationSession)
@@ -114,12 +128,6 @@ IndicationManager::IndicationManager(const api::SessionRef& indicationSession)
     FunctionTracker track(__PRETTY_FUNCTION__);
     IndicationQueue::startup();
     _mySession = indicationSession;
-    IndicationManagerShutdown* replaced = _pShutdown.get();
-    IndicationManagerShutdown* handler = new IndicationManagerShutdown(indicationSession);
-    // The handler being replaced leaves the meta-session before it goes.
-    if (replaced != nullptr)
-        replaced->remove();
-    _pShutdown = handler;
 }
 
 IndicationManager::~IndicationManager() noexcept(false)

@@ -8,7 +8,7 @@ endif()
 # process. Built, run by hand.
 if(TARGET oopp_test_provider)
   qumo_benchmark(oopp_RequestBench SOURCES ${OOPP_DIR}/bench/RequestBench.cpp
-                 LIBS VantorTirsa4Oopp oopp_test_provider)
+                 LIBS tirsa_oopp_testseam VantorTirsa4Oopp oopp_test_provider)
   if(TARGET oopp_RequestBench)
     target_include_directories(oopp_RequestBench PRIVATE ${OOPP_DIR}/test)
     target_compile_definitions(oopp_RequestBench PRIVATE "OOPP_TEST_DIR=\"${OOPP_DIR}/test\"")

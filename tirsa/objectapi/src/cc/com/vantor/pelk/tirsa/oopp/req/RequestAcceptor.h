@@ -1,10 +1,16 @@
 // com::vantor::pelk::tirsa::oopp::req::RequestAcceptor: the listener of an
-// out-of-process session. Each accepted connection gets a RequestReceiver,
-// run on one of 64 workers; up to 2048 more connections wait for a worker,
-// and one beyond is closed unanswered. close() may come from another
-// thread and ends the accept loop.
+// out-of-process session. An accepted connection first shows the secret
+// of the current start (up to its time-out) on one of 128 threads of its
+// own, apart from the workers, so that peers that send nothing never hold
+// a worker; one beyond the 128 connections not yet admitted is closed at
+// once. An admitted connection gets a RequestReceiver, run on one of 64
+// workers; up to 2048 more admitted connections wait for a worker, and one
+// beyond is closed unanswered. close() may come from another thread and
+// ends the accept loop.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_REQUESTACCEPTOR_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_REQUESTACCEPTOR_H
+
+#include <atomic>
 
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/bexl/mt/Task.h"
@@ -21,6 +27,7 @@ public:
     static constexpr unsigned min_threads = 4;
     static constexpr unsigned max_idle_secs = 300;
     static constexpr unsigned max_pending_tasks = 2048;
+    static constexpr unsigned max_admitting = 128;
 
     // Runs one receiver; keeps it alive while the task exists.
     class ServiceHandlerTask : public bexl::mt::Task {
@@ -41,7 +48,24 @@ public:
     void activateServiceHandler(const HandlerRef& handler) override;
 
 private:
+    // Waits for the peer's secret, then hands the receiver to a worker.
+    class AdmissionTask : public bexl::mt::Task {
+    public:
+        AdmissionTask(RequestAcceptor& acceptor, const HandlerRef& receiver);
+        ~AdmissionTask() noexcept override;
+        void run() override;
+
+    private:
+        RequestAcceptor& acceptor;
+        HandlerRef handler;
+    };
+
+    void startReceiver(const HandlerRef& handler);
+
     bexl::mt::ThreadPool workers;
+    // Destroyed before the workers: its tasks hand receivers to them.
+    bexl::mt::ThreadPool admitting;
+    std::atomic<unsigned> unadmitted{0};
     OOPPSessionRef oopp_session;
 };
 

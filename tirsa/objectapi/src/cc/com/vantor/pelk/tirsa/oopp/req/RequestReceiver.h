@@ -1,11 +1,12 @@
 // com::vantor::pelk::tirsa::oopp::req::RequestReceiver: serves one accepted
 // connection whose peer the transport has already authenticated. It reads
-// one request document within READ_TIMEOUT, picks the responder by the
+// one request document within READ_TIMEOUT (through seam::readTimeoutMs), picks the responder by the
 // operation element, finds the target session, runs the responder (inside
 // the asker's transaction when one travels along) and sends the results in
 // replies of at most chunk_elements parts, each closed once its parts reach
 // chunk_size bytes; any failure becomes one failure reply. run() never
-// throws. Made for one connection and run once, on an acceptor worker.
+// throws. Made for one connection and run once, on an acceptor worker,
+// once the acceptor has seen the peer's secret.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_REQUESTRECEIVER_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_REQUESTRECEIVER_H
 
@@ -39,10 +40,6 @@ public:
 
     // The next response number of this process, from 1.
     static int64_t responseId();
-
-    // Tests only: the read time-out of receivers made from now on; 0
-    // restores READ_TIMEOUT.
-    static void setReadTimeoutForTest(unsigned milliseconds);
 
 protected:
     // The responder of the request's operation (assign_responder).

@@ -22,7 +22,7 @@
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
-#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/NamespaceNames.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMessageStream.h"
@@ -357,7 +357,7 @@ void IndicationDrain::eventLoop()
         {
             // close ends the sleep at once.
             std::unique_lock<std::mutex> hold(wake_mu);
-            wake.wait_for(hold, std::chrono::milliseconds(testhook::waitMs(sleep_time)),
+            wake.wait_for(hold, std::chrono::milliseconds(seam::waitMs(sleep_time)),
                           [this] { return closed.load(); });
         }
         if (closed.load())
@@ -384,7 +384,7 @@ void IndicationDrain::eventLoop()
             buffer.clear();
         }
         const int64_t now = bexl::sys::System::timeMicros();
-        const int64_t limit = testhook::waitMs(max_age);
+        const int64_t limit = seam::waitMs(max_age);
         std::size_t dropped = 0;
         for (auto it = ignore.begin(); it != ignore.end();) {
             if ((now - it->second) / 1000 > limit) {
@@ -440,7 +440,7 @@ void IndicationDrain::close()
     for (int i = 0; i < 10 && event_loop_running.load(); ++i) {
         OOPP_LOG(TRACE, "waiting for event loop to complete");
         std::unique_lock<std::mutex> hold(wake_mu);
-        wake.wait_for(hold, std::chrono::milliseconds(testhook::waitMs(sleep_time)),
+        wake.wait_for(hold, std::chrono::milliseconds(seam::waitMs(sleep_time)),
                       [this] { return !event_loop_running.load(); });
     }
     OOPP_LOG(TRACE, "closed " << (event_loop_running.load() ? "(event loop did not complete running!)" : ""));

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <exception>
 
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
@@ -14,7 +15,7 @@
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSessionContext.h"
-#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
@@ -308,7 +309,7 @@ void OOPPSession::start()
             // A host that is gone will not register.
             if (oopp->hostState() == ipc::tcp::HostState::Down)
                 break;
-            bexl::sys::System::sleep(static_cast<unsigned>(testhook::waitMs(sleepTime)));
+            bexl::sys::System::sleep(static_cast<unsigned>(seam::waitMs(sleepTime)));
         }
         if (!ooppRegistered.load()) {
             oopp->stop(true);
@@ -609,17 +610,17 @@ void OOPPSession::getClassDefs(ClassDefVector&) const {}
 
 void OOPPSession::shutdownRequested()
 {
-    stopAsked.store(true);
+    {
+        std::lock_guard<std::mutex> hold(stopLock);
+        stopAsked = true;
+    }
+    stopWake.notify_all();
 }
 
 bool OOPPSession::waitShutdownRequest(unsigned milliseconds)
 {
-    for (unsigned waited = 0; !stopAsked.load(); waited += 20) {
-        if (waited >= milliseconds)
-            return false;
-        bexl::sys::System::sleep(20);
-    }
-    return true;
+    std::unique_lock<std::mutex> hold(stopLock);
+    return stopWake.wait_for(hold, std::chrono::milliseconds(milliseconds), [this] { return stopAsked; });
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp

@@ -21,7 +21,7 @@
 
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
-#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/test/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"

@@ -34,7 +34,7 @@
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
-#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/test/OoppTestHook.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
 #include "support/LogCapture.h"

@@ -38,7 +38,7 @@
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
-#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/test/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"

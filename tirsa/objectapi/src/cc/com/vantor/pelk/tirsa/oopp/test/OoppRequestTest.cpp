@@ -52,6 +52,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/RequestRunner.h"
 #include "com/vantor/pelk/tirsa/oopp/req/Responder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
+#include "com/vantor/pelk/tirsa/oopp/test/OoppTestHook.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -482,7 +483,7 @@ TEST(OoppAcceptor, IdleConnectionsAreClosed)
 {
     tirsatest::LogCapture log(bl::Severity_WARNING);
     Served<ScriptedAcceptor> served;
-    req::RequestReceiver::setReadTimeoutForTest(1000);
+    oopp::testhook::setReadTimeout(1000);
     // The secret and then nothing, 64 times: each closed after the read
     // time-out, and a request behind them is served.
     Clock::time_point start = Clock::now();
@@ -515,7 +516,7 @@ TEST(OoppAcceptor, IdleConnectionsAreClosed)
     EXPECT_GE(took, 4800);
     EXPECT_LT(took, 8000);
     ::close(silent);
-    req::RequestReceiver::setReadTimeoutForTest(0);
+    oopp::testhook::setReadTimeout(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(std::vector<std::string>{"WARNING : rejected connection without a valid secret on port " +
                                        std::to_string(served.port())},
@@ -535,7 +536,7 @@ TEST(OoppAcceptor, WaitingConnectionsOverTheBoundAreDropped)
     lim.rlim_cur = need;
     ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &lim));
     tirsatest::LogCapture log(bl::Severity_ERROR);
-    req::RequestReceiver::setReadTimeoutForTest(20000);
+    oopp::testhook::setReadTimeout(20000);
     {
         Served<ScriptedAcceptor> served;
         std::vector<int> all;
@@ -544,13 +545,16 @@ TEST(OoppAcceptor, WaitingConnectionsOverTheBoundAreDropped)
             rawSend(all.back(), framedSecret(served.secret));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Admitted, so that they wait for a worker.
         for (unsigned i = 0; i < req::RequestAcceptor::max_pending_tasks; ++i) {
             all.push_back(rawConnect(served.port()));
             ASSERT_GE(all.back(), 0) << i;
+            rawSend(all.back(), framedSecret(served.secret));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_TRUE(log.lines("ERROR").empty());
         const int extra = rawConnect(served.port());
+        rawSend(extra, framedSecret(served.secret));
         EXPECT_EQ("", rawReadAll(extra, 5000));
         ::close(extra);
         EXPECT_EQ(std::vector<std::string>{"ERROR : failed to activate service handler:  too many concurrent "
@@ -559,8 +563,101 @@ TEST(OoppAcceptor, WaitingConnectionsOverTheBoundAreDropped)
         for (int s : all)
             ::close(s);
     }
-    req::RequestReceiver::setReadTimeoutForTest(0);
+    oopp::testhook::setReadTimeout(0);
     ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+// Lines of the log that begin with lead, waited for until there are n
+// (at most a minute); the lines found.
+std::size_t awaitLines(tirsatest::LogCapture& log, std::string& text, const std::string& lead, std::size_t n)
+{
+    for (int i = 0; i < 6000; ++i) {
+        text += log.fresh();
+        const std::size_t found = tirsatest::LogCapture::select(text, lead).size();
+        if (found >= n)
+            return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return tirsatest::LogCapture::select(text, lead).size();
+}
+
+// How many of the raw peers' connections the server has neither closed
+// nor answered by now.
+std::size_t stillWaiting(const std::vector<int>& peers)
+{
+    std::size_t n = 0;
+    for (int s : peers) {
+        pollfd p{s, POLLIN, 0};
+        n += ::poll(&p, 1, 0) == 0 ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(OoppAcceptor, PeersThatSendNothingNeverDelayAnAdmittedRequest)
+{
+    // More silent peers than workers, each accepted: an admitted request
+    // behind them is answered while every one of them still waits for its
+    // secret, none closed yet (their time is 5 s).
+    const std::size_t silentPeers = req::RequestAcceptor::max_threads + 36;
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    Served<ScriptedAcceptor> served;
+    std::vector<int> silent;
+    for (std::size_t i = 0; i < silentPeers; ++i) {
+        silent.push_back(rawConnect(served.port()));
+        ASSERT_GE(silent.back(), 0) << i;
+    }
+    std::string text;
+    ASSERT_EQ(silentPeers, awaitLines(log, text, "TRACE : accepted client connection", silentPeers));
+    scriptedCount = 1;
+    scriptedSize = 5;
+    com::vantor::pelk::bexl::mem::RcoRef<RecordingRequest> r(new RecordingRequest(gis));
+    EXPECT_EQ("no exception", runRecording(served.connector(), r));
+    ASSERT_EQ(1u, r->got.size());
+    EXPECT_TRUE(r->got[0].last());
+    EXPECT_EQ(std::vector<std::string>(1, std::string(5, 'x')),
+              std::vector<std::string>(r->got[0].cls().begin(), r->got[0].cls().end()));
+    EXPECT_EQ(silentPeers, stillWaiting(silent));
+    text += log.fresh();
+    EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(text, "WARNING"));
+    // Then each is closed when its time is up, unanswered.
+    for (int s : silent) {
+        EXPECT_EQ("", rawReadAll(s, 10000));
+        ::close(s);
+    }
+}
+
+TEST(OoppAcceptor, PeersOverTheBoundOfThoseNotYetAdmittedAreClosedAtOnce)
+{
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    Served<ScriptedAcceptor> served;
+    std::vector<int> silent;
+    for (unsigned i = 0; i < req::RequestAcceptor::max_admitting; ++i) {
+        silent.push_back(rawConnect(served.port()));
+        ASSERT_GE(silent.back(), 0) << i;
+    }
+    std::string text;
+    ASSERT_EQ(req::RequestAcceptor::max_admitting,
+              awaitLines(log, text, "TRACE : accepted client connection", req::RequestAcceptor::max_admitting));
+    // One more, even with the secret, is closed without waiting for it.
+    const int extra = rawConnect(served.port());
+    rawSend(extra, framedSecret(served.secret));
+    EXPECT_EQ("", rawReadAll(extra, 3000));
+    ::close(extra);
+    const std::string refused = "WARNING : too many connections waiting to show their secret, closing connection";
+    EXPECT_EQ(1u, awaitLines(log, text, refused, 1));
+    EXPECT_EQ(req::RequestAcceptor::max_admitting, stillWaiting(silent));
+    // Once their time is up, requests are served again.
+    for (int s : silent) {
+        EXPECT_EQ("", rawReadAll(s, 10000));
+        ::close(s);
+    }
+    scriptedCount = 1;
+    scriptedSize = 3;
+    com::vantor::pelk::bexl::mem::RcoRef<RecordingRequest> r(new RecordingRequest(gis));
+    EXPECT_EQ("no exception", runRecording(served.connector(), r));
+    EXPECT_EQ(1u, r->got.size());
+    text += log.fresh();
+    EXPECT_EQ(std::vector<std::string>{refused}, tirsatest::LogCapture::select(text, "WARNING : too many"));
 }
 
 // ---- the connector pool

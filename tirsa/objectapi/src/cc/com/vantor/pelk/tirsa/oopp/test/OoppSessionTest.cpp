@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +21,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -54,9 +57,11 @@
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/Instance.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSessionContext.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/TransactionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMechanism.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMessageStream.h"
+#include "com/vantor/pelk/tirsa/oopp/test/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/sys/ImageInfo.h"
 
 namespace {
@@ -921,6 +926,57 @@ TEST(OoppSessionLifeCycle, PostStartupLogsOncePerSessionOfTheProcess)
     two.clear();
 }
 
+// The system call a thread of this process is in (its number), -1 when
+// it cannot be read.
+long currentSyscall(long tid)
+{
+    std::ifstream calls("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return calls >> number ? number : -1;
+}
+
+// A wait for the peer's stop request: false when its time passes unasked.
+// Threads waiting for it (for a day) sleep on a condition in the kernel,
+// never in timed sleeps that look again; every one returns true once the
+// request comes, and any later wait at once. A request that woke nobody
+// would hold the test until ctest gives up on it.
+TEST(OoppSessionLifeCycle, AStopRequestEndsEveryWaitForIt)
+{
+    const oopp::OOPPSessionRef session = serverSession("stopwait", "sw", "oopp_stopwait");
+    EXPECT_FALSE(session->waitShutdownRequest(0));
+    EXPECT_FALSE(session->waitShutdownRequest(30));
+    const unsigned day = 24u * 3600u * 1000u;
+    std::vector<int> answers(3, -1);
+    std::vector<std::atomic<long>> tids(answers.size());
+    std::vector<std::thread> waiters;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        waiters.emplace_back([&session, &answers, &tids, i] {
+            tids[i].store(::syscall(SYS_gettid));
+            answers[i] = session->waitShutdownRequest(day) ? 1 : 0;
+        });
+    // Each waiter seen blocked on a futex (a sleeping one shows
+    // nanosleep, and never this).
+    std::vector<long> seen(tids.size(), -1);
+    for (int round = 0; round < 1000; ++round) {
+        bool all = true;
+        for (std::size_t i = 0; i < tids.size(); ++i) {
+            if (seen[i] != SYS_futex)
+                seen[i] = tids[i].load() != 0 ? currentSyscall(tids[i].load()) : -1;
+            all = all && seen[i] == SYS_futex;
+        }
+        if (all)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(std::vector<long>(tids.size(), SYS_futex), seen);
+    session->shutdownRequested();
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_EQ(std::vector<int>({1, 1, 1}), answers);
+    EXPECT_TRUE(session->waitShutdownRequest(0));
+    EXPECT_TRUE(session->waitShutdownRequest(day));
+}
+
 TEST(OoppSessionLifeCycle, AHostThatNeverRegistersFailsTheStartAndIsStopped)
 {
     oopptest::Host host("neverreg");
@@ -1083,6 +1139,48 @@ TEST(OoppLibrary, ExportsBothManagersAndItsOwnImageInformation)
         const com::vantor::pelk::bexl::mem::RcoRef<api::base::SessionManager> made(factory());
         EXPECT_TRUE(!!made);
     }
+    ::dlclose(lib);
+}
+
+// The shipped library holds none of the tests' knobs, and its own seam
+// keeps every wait as long as asked and names no other host program, while
+// this test program's seam (its definitions bind the library's calls here)
+// shortens them.
+TEST(OoppLibrary, ShipsNoTestKnobAndItsSeamChangesNothing)
+{
+    void* lib = ::dlopen("libVantorTirsa4Oopp.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, lib) << ::dlerror();
+    for (const char* knob : {"_ZN3com6vantor4pelk5tirsa4oopp8testhook14setTimeDivisorEj",
+                             "_ZN3com6vantor4pelk5tirsa4oopp8testhook14setReadTimeoutEj",
+                             "_ZN3com6vantor4pelk5tirsa4oopp8testhook14setHostProgramERKNSt7__cxx1112basic_"
+                             "stringIcSt11char_traitsIcESaIcEEE",
+                             "_ZN3com6vantor4pelk5tirsa4oopp3req15RequestReceiver21setReadTimeoutForTestEj"}) {
+        EXPECT_EQ(nullptr, ::dlsym(lib, knob)) << knob;
+    }
+    typedef std::int64_t (*Wait)(std::int64_t);
+    typedef std::string (*Program)();
+    const Wait shippedWait = reinterpret_cast<Wait>(::dlsym(lib, "_ZN3com6vantor4pelk5tirsa4oopp4seam6waitMsEl"));
+    const Program shippedProgram =
+        reinterpret_cast<Program>(::dlsym(lib, "_ZN3com6vantor4pelk5tirsa4oopp4seam11hostProgramB5cxx11Ev"));
+    const Wait shippedRead =
+        reinterpret_cast<Wait>(::dlsym(lib, "_ZN3com6vantor4pelk5tirsa4oopp4seam13readTimeoutMsEl"));
+    ASSERT_NE(nullptr, shippedWait);
+    ASSERT_NE(nullptr, shippedProgram);
+    ASSERT_NE(nullptr, shippedRead);
+    oopp::testhook::setTimeDivisor(10);
+    oopp::testhook::setReadTimeout(1000);
+    oopp::testhook::setHostProgram("/bin/false");
+    EXPECT_EQ((std::vector<std::int64_t>{5000, 1, 0, 0}),
+              (std::vector<std::int64_t>{shippedWait(5000), shippedWait(1), shippedWait(0), shippedWait(-3)}));
+    EXPECT_EQ("", shippedProgram());
+    EXPECT_EQ(30000, shippedRead(30000));
+    EXPECT_EQ((std::vector<std::int64_t>{500, 1, 0}),
+              (std::vector<std::int64_t>{oopp::seam::waitMs(5000), oopp::seam::waitMs(1), oopp::seam::waitMs(0)}));
+    EXPECT_EQ("/bin/false", oopp::seam::hostProgram());
+    EXPECT_EQ(1000, oopp::seam::readTimeoutMs(30000));
+    oopp::testhook::setTimeDivisor(1);
+    oopp::testhook::setReadTimeout(0);
+    oopp::testhook::setHostProgram("");
     ::dlclose(lib);
 }
 

@@ -2,7 +2,13 @@
 # program, the transport with its peer program in the other, the exchange
 # across two processes (the test provider host) in the third.
 set(OOPP_TEST_DIR ${OOPP_DIR}/test)
-set(oopp_test_libs VantorTirsa4Oopp)
+# The tests' definitions of the library's seam (OoppSeam.h: shorter waits,
+# another host program). Linked into a test program, they are the ones the
+# dynamic linker binds the library's calls to; no shipped program has them.
+add_library(tirsa_oopp_testseam STATIC ${OOPP_TEST_DIR}/OoppTestHook.cpp)
+set_target_properties(tirsa_oopp_testseam PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(tirsa_oopp_testseam PUBLIC ${OOPP_INCLUDE_ROOT})
+set(oopp_test_libs tirsa_oopp_testseam VantorTirsa4Oopp)
 if(TARGET tirsa_api_testsupport)
   list(APPEND oopp_test_libs tirsa_api_testsupport)
 endif()

@@ -29,7 +29,7 @@
 #include "OoppTestDocuments.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "OoppTestSupport.h"
-#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/test/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/ServiceHandler.h"

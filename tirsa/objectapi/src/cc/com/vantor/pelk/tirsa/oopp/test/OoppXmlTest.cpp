@@ -2,6 +2,7 @@
 // small documents, and the conversions of values, properties, parameters
 // and exceptions to and from the prop and exp elements.
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <functional>
 #include <string>
@@ -338,6 +339,11 @@ TEST(OoppValues, EveryTypeToTheWireAndBack)
 {
     const api::DateTime stamp(1797683696123456LL, false);
     const api::DateTime early(-1000000LL, false);
+    const api::DateTime justBefore(-1LL, false);
+    // 0001-01-01 00:00:00 and 9999-12-31 23:59:59.999999, UTC.
+    const api::DateTime firstYear(-62135596800000000LL, false);
+    const api::DateTime lastYear(253402300799999999LL, false);
+    const api::DateTime longest(((99999999LL * 24 + 23) * 3600 + 59 * 60 + 59) * 1000000LL + 999999, true);
     const api::DateTime interval(((24LL * 3600 + 2 * 3600 + 3 * 60 + 4) * 1000000LL) + 5, true);
     const std::vector<ValueCase> cases = {
         {"boolean", Value(true, Type::TYPE_BOOLEAN), 80, {"true"}, true},
@@ -354,22 +360,25 @@ TEST(OoppValues, EveryTypeToTheWireAndBack)
         {"sint32 array", array(Type::TYPE_SINT32_ARRAY, {Value(int32_t(INT32_MAX), Type::TYPE_SINT32)}), -115, {"2147483647"}, true},
         {"uint32", Value(uint32_t(UINT32_MAX), Type::TYPE_UINT32), 14, {"4294967295"}, true},
         {"uint32 array", array(Type::TYPE_UINT32_ARRAY, {Value(uint32_t(1), Type::TYPE_UINT32)}), -114, {"1"}, true},
-        {"real32", Value(1.5f, Type::TYPE_REAL32), 15, {"1.500000"}, true},
-        {"real32 array", array(Type::TYPE_REAL32_ARRAY, {Value(-0.25f, Type::TYPE_REAL32)}), -113, {"-0.250000"}, true},
+        {"real32", Value(1.5f, Type::TYPE_REAL32), 15, {"1.5"}, true},
+        {"real32 array", array(Type::TYPE_REAL32_ARRAY, {Value(-0.25f, Type::TYPE_REAL32), Value(0.1f, Type::TYPE_REAL32), Value(3.4028235e38f, Type::TYPE_REAL32), Value(1e-45f, Type::TYPE_REAL32)}), -113, {"-0.25", "0.1", "3.4028235e+38", "1e-45"}, true},
         {"sint64 lowest", Value(Value::sint64(INT64_MIN), Type::TYPE_SINT64), 17, {"-9223372036854775808"}, true},
         {"sint64 array", array(Type::TYPE_SINT64_ARRAY, {Value(Value::sint64(INT64_MAX), Type::TYPE_SINT64), Value(Value::sint64(INT64_MIN), Type::TYPE_SINT64)}), -111, {"9223372036854775807", "-9223372036854775808"}, true},
         {"uint64 highest", Value(Value::uint64(UINT64_MAX), Type::TYPE_UINT64), 18, {"18446744073709551615"}, true},
         {"uint64 array", array(Type::TYPE_UINT64_ARRAY, {Value(Value::uint64(0), Type::TYPE_UINT64)}), -110, {"0"}, true},
-        {"real64", Value(0.1, Type::TYPE_REAL64), 19, {"0.100000"}, true},
-        {"real64 tiny", Value(1e-9, Type::TYPE_REAL64), 19, {"0.000000"}, false},
-        {"real64 array", array(Type::TYPE_REAL64_ARRAY, {Value(2.0, Type::TYPE_REAL64)}), -109, {"2.000000"}, true},
+        {"real64", Value(0.1, Type::TYPE_REAL64), 19, {"0.1"}, true},
+        {"real64 tiny", Value(1e-9, Type::TYPE_REAL64), 19, {"1e-09"}, true},
+        {"real64 array", array(Type::TYPE_REAL64_ARRAY, {Value(2.0, Type::TYPE_REAL64), Value(0.1 + 0.2, Type::TYPE_REAL64), Value(-1.7976931348623157e308, Type::TYPE_REAL64), Value(5e-324, Type::TYPE_REAL64), Value(123456789.125, Type::TYPE_REAL64)}), -109, {"2", "0.30000000000000004", "-1.7976931348623157e+308", "5e-324", "123456789.125"}, true},
+        {"real64 infinite", Value(-HUGE_VAL, Type::TYPE_REAL64), 19, {"-inf"}, true},
         {"string", Value("a b", Type::TYPE_STRING), 65, {"a b"}, true},
         {"string array, middle empty", array(Type::TYPE_STRING_ARRAY, {Value("a", Type::TYPE_STRING), Value("", Type::TYPE_STRING), Value("c", Type::TYPE_STRING)}), -63, {"a", "", "c"}, true},
         {"char16 printable", Value(api::char16('A'), Type::TYPE_CHAR16), 72, {"A"}, true},
         {"char16 line feed", Value(api::char16(10), Type::TYPE_CHAR16), 72, {"\\u000a"}, true},
         {"char16 array", array(Type::TYPE_CHAR16_ARRAY, {Value(api::char16(0x20ac), Type::TYPE_CHAR16)}), -56, {"\\u20ac"}, true},
         {"datetime", Value(stamp, Type::TYPE_DATETIME), 74, {"20261219123456.123456+000"}, true},
-        {"datetime before 1970", Value(early, Type::TYPE_DATETIME), 74, {"00000000000000.000000-000"}, false},
+        {"datetime before 1970", Value(early, Type::TYPE_DATETIME), 74, {"19691231235959.000000+000"}, true},
+        {"datetime array, first and last years", array(Type::TYPE_DATETIME_ARRAY, {Value(justBefore, Type::TYPE_DATETIME), Value(firstYear, Type::TYPE_DATETIME), Value(lastYear, Type::TYPE_DATETIME)}), -54, {"19691231235959.999999+000", "00010101000000.000000+000", "99991231235959.999999+000"}, true},
+        {"longest interval", Value(longest, Type::TYPE_DATETIME), 74, {"99999999235959.999999:000"}, true},
         {"interval", Value(interval, Type::TYPE_DATETIME), 74, {"00000001020304.000005:000"}, true},
         {"datetime array", array(Type::TYPE_DATETIME_ARRAY, {Value(interval, Type::TYPE_DATETIME)}), -54, {"00000001020304.000005:000"}, true},
         {"null", Value(Type::TYPE_UINT32), 14, {}, true},
@@ -412,6 +421,14 @@ TEST(OoppValues, ReadingTextsWithoutClass)
     EXPECT_NE("no exception", failure([&] { read(13, {"12a"}); }));
     EXPECT_NE("no exception", failure([&] { read(6, {"256"}); }));
     EXPECT_TRUE(read(19, {"0.000000"}) == Value(0.0, Type::TYPE_REAL64));
+    EXPECT_TRUE(read(19, {"1e-09"}) == Value(1e-9, Type::TYPE_REAL64));
+    EXPECT_TRUE(read(15, {"0.1"}) == Value(0.1f, Type::TYPE_REAL32));
+    EXPECT_TRUE(read(15, {"1.500000"}) == Value(1.5f, Type::TYPE_REAL32));
+    EXPECT_TRUE(read(15, {"inf"}) == Value(HUGE_VALF, Type::TYPE_REAL32));
+    EXPECT_TRUE(std::isnan(read(19, {"nan"}).getReal64()));
+    EXPECT_TRUE(read(19, {""}) == Value(0.0, Type::TYPE_REAL64));
+    EXPECT_NE("no exception", failure([&] { read(19, {"1.5x"}); }));
+    EXPECT_TRUE(read(74, {"19691231235959.000000+000"}) == Value(api::DateTime(-1000000LL, false), Type::TYPE_DATETIME));
     EXPECT_TRUE(read(-63, {}) == Value(Type::TYPE_STRING_ARRAY));
     EXPECT_TRUE(read(-63, {}).isNull());
     EXPECT_TRUE(read(65, {"first", "second"}) == Value("first", Type::TYPE_STRING));

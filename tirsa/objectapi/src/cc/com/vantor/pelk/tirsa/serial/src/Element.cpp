@@ -482,7 +482,7 @@ void Element::serialize(std::string& out, const Value& value, uint8_t code, bool
         serialize(out, value.getString());
         break;
     case Type::TYPE_DATETIME:
-        serialize(out, value.getDateTime().toString(0));
+        serialize(out, value.getDateTime().toExactString());
         break;
     case Type::TYPE_BOOLEAN:
         putU8(out, value.getBoolean() ? 1 : 0);

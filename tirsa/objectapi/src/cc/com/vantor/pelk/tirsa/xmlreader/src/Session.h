@@ -396,6 +396,11 @@ public:
     // job then ends failed, {6} and "No space left in pool", and nothing is
     // taken. A job whose Name is no pool is not checked.
     bool fitsInPool(api::InstanceRef& job, uint64_t bytes);
+    // The association classes that join a family's volume view to its pool
+    // and to its volume (the classes of the records sendVolumeViewIndication
+    // adds).
+    static const char* viewPoolAssociation(bool farlight);
+    static const char* viewVolumeAssociation(bool farlight);
     static api::InstanceRef sendVolumeViewIndication(const api::SessionRef& session,
                                                      const api::InstanceRef& job,
                                                      const api::InstanceRef& volume);

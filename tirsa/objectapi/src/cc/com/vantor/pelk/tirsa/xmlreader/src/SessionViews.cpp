@@ -106,6 +106,16 @@ XMLInstance associationRecord(int64_t classId, const char* leafClass, const std:
 
 }  // namespace
 
+const char* Session::viewPoolAssociation(bool farlight)
+{
+    return (farlight ? FARLIGHT : CORVANTA).poolAssociation;
+}
+
+const char* Session::viewVolumeAssociation(bool farlight)
+{
+    return (farlight ? FARLIGHT : CORVANTA).volumeAssociation;
+}
+
 void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
                              const api::InstanceRef& source, const api::InstanceRef& previous)
 {

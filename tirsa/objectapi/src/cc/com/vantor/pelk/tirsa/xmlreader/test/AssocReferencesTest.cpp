@@ -771,9 +771,8 @@ TEST(AssocReferences, AFailingRuleIsLoggedUnderItsLabel)
     }
 }
 
-// The tier-policy records of the data files: without a role, one made
-// instance with MaxPercentAllocated 75 for the first record whose ends are
-// known; with a role, the records in which the source plays it.
+// The tier-policy records of the data files: the record's own instance,
+// for any role the source plays in it and any class it falls under.
 TEST(AssocReferences, TierPolicyRecordsWhenNoRuleApplies)
 {
     AssocSession s("80");
@@ -782,31 +781,32 @@ TEST(AssocReferences, TierPolicyRecordsWhenNoRuleApplies)
     ASSERT_TRUE(group);
     ASSERT_TRUE(gold);
     const Names properties{"Antecedent", "Dependent", "MaxPercentAllocated"};
-    const std::string made =
-        "VANTOR_AssociatedTierPolicy Antecedent=" + GOLD + " Dependent=" + GROUP + " MaxPercentAllocated=75";
     const std::string record =
-        "VANTOR_AssociatedTierPolicy Antecedent=" + GOLD + " Dependent=" + GROUP + " MaxPercentAllocated=40";
+        "Corv_AssociatedTierPolicy Antecedent=" + GOLD + " Dependent=" + GROUP + " MaxPercentAllocated=40";
     struct Case {
         tapi::InstanceRef source;
         const char* result;
         const char* role;
         Names expected;
     } cases[] = {
-        {group, "", "", {made}},
-        {gold, "", "", {made}},
-        {group, "VANTOR_AssociatedTierPolicy", "", {made}},
-        {group, "Corv_AssociatedTierPolicy", "", {made}},
-        {group, "CIM_Dependency", "", {made}},
+        {group, "", "", {record}},
+        {gold, "", "", {record}},
+        {group, "VANTOR_AssociatedTierPolicy", "", {record}},
+        {group, "Corv_AssociatedTierPolicy", "", {record}},
+        {group, "CIM_Dependency", "", {record}},
         {group, "", "Dependent", {record}},
+        {group, "", "Antecedent", {}},
         {gold, "", "Antecedent", {record}},
         {group, "CIM_MemberOfCollection", "", {}},
-        {volume(s, "00F1"), "", "", {}},
+        // A volume's one association: its system (by its keys; the
+        // fixture's system is not there).
+        {volume(s, "00F1"), "CIM_Dependency", "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.result) + "/" + c.role + " of " + c.source->instanceName());
         EXPECT_EQ(c.expected, show(references(s, c.source, c.result, c.role), properties));
     }
-    EXPECT_EQ((Names{made}), show(sessionReferences(s, group, ""), properties));
+    EXPECT_EQ((Names{record}), show(sessionReferences(s, group, ""), properties));
 }
 
 // The key values of the data files are read with the session's separator,
@@ -840,8 +840,7 @@ TEST(AssocReferences, ReferenceKeysOfRecordsNamedWithPlus)
         ASSERT_EQ(named(ruleRecord), rule->instanceName());
         ASSERT_EQ(named(groupRecord), group->instanceName());
         const std::string ends = " Antecedent=" + named(ruleRecord) + " Dependent=" + named(groupRecord);
-        const std::string record = "VANTOR_AssociatedTierPolicy" + ends + " MaxPercentAllocated=60";
-        const std::string made = "VANTOR_AssociatedTierPolicy" + ends + " MaxPercentAllocated=75";
+        const std::string record = "Corv_AssociatedTierPolicy" + ends + " MaxPercentAllocated=60";
 
         tirsatest::LogCapture log;
         EXPECT_EQ((Names{"Corv_AssociatedTierPolicy Antecedent=" + GOLD + " Dependent=" + GROUP +
@@ -856,12 +855,12 @@ TEST(AssocReferences, ReferenceKeysOfRecordsNamedWithPlus)
             const char* role;
             Names expected;
         } cases[] = {
-            {rule, "", {made}},
-            {group, "", {made}},
+            {rule, "", {record}},
+            {group, "", {record}},
             {rule, "Antecedent", {record}},
             {group, "Dependent", {record}},
-            // A role the source does not play: the made instance.
-            {group, "Antecedent", {made}},
+            // A role the source does not play.
+            {group, "Antecedent", {}},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.role) + " of " + c.source->instanceName());

@@ -177,7 +177,7 @@ TEST_F(RulesA, ListRulesAnswerInListOrderAndEnd)
         {"A1 guard", w.ccs, "CIM_SCSIProtocolController", {}},
         {"A2", w.ccs, "Corv_DeviceMaskingGroup", {w.dgA, w.dgC}},
         {"A13", w.vol1, "QX_ReplicationGroup", {rg}},
-        {"A13 any volume class", meta, "QX_ReplicationGroup", {rg, rg}},
+        {"A13 any volume class, each once", meta, "QX_ReplicationGroup", {rg}},
         {"A22", w.igA, "QX_StorageHardwareID", {w.hw1}},
         {"A24", tmg, "Corv_FCSCSIProtocolEndpoint", {w.pe2, w.pe1}},
         {"A24 guard", tmg, "CIM_ProtocolEndpoint", {}},
@@ -186,10 +186,11 @@ TEST_F(RulesA, ListRulesAnswerInListOrderAndEnd)
         {"A32", hwms, "QX_StorageHardwareID", {w.hw2, w.hw1}},
         {"A34", w.igA, "Corv_LunMaskingView", {w.view2}},
         {"A37", w.dgA, "Corv_LunMaskingView", {w.view1, w.view2}},
-        {"A38 collection, any result", rrc, "CIM_StorageVolume", {w.vol1, rg}},
-        {"A38 collection, another result", rrc, "CIM_StoragePool", {w.vol1, rg}},
-        {"A38 group", rg, "CIM_StorageVolume", {w.vol2, w.vol3, rg}},
-        {"A38 group, no result class", rg, "", {w.vol2, w.vol3, rg}},
+        {"A38 collection, narrowed by the result class", rrc, "CIM_StorageVolume", {w.vol1}},
+        {"A38 collection, another result", rrc, "CIM_StoragePool", {}},
+        {"A38 collection, no result class", rrc, "", {w.vol1, rg}},
+        {"A38 group, never itself", rg, "CIM_StorageVolume", {w.vol2, w.vol3}},
+        {"A38 group, no result class", rg, "", {w.vol2, w.vol3}},
         {"A38 group guard", rg, "CIM_StoragePool", {}},
     };
     for (const Case& c : cases)
@@ -244,9 +245,9 @@ TEST_F(RulesA, JobRulesReadTheJobToVolumeMap)
          },
          "CIM_StorageVolume", {}},
         {"A12", [&] { ses.AddInstanceRefToJobVolRefMap(name, "RGKEY"); }, "QX_ReplicationGroup",
-         {rg, job}},
+         {rg}},
         {"A12 no group", [&] { ses.AddInstanceRefToJobVolRefMap(name, "NONE"); },
-         "QX_ReplicationGroup", {job}},
+         "QX_ReplicationGroup", {}},
     };
     for (const Case& c : cases) {
         c.state();
@@ -285,7 +286,7 @@ TEST_F(RulesA, ConfigurationCapabilitiesAreMadeAndRegistered)
         EXPECT_EQ(numbers(found[0], "SupportedStorageElementFeatures"), c.types);
         EXPECT_EQ(numbers(found[0], "SupportedStorageElementTypes"), c.types);
         EXPECT_EQ(s.session().GetInstanceRefFromInstIDMap(name).get(), found[0].get());
-        const Refs again = s.associatorRefs(service, "Corv_StorageConfigurationCapabilities");
+        const Refs again = s.associatorRefs(service, c.caps);
         ASSERT_EQ(names(again), Names{name});
         EXPECT_NE(again[0].get(), found[0].get());
     }
@@ -404,14 +405,15 @@ TEST_F(RulesA, VolumeRules)
         {"A14 each group once", w.vol3, "QX_DeviceMaskingGroup", {w.dgA, w.dgC}},
         {"A14 in no group", source, "QX_DeviceMaskingGroup", {}},
         {"A15 paired", w.vol3, "CIM_StorageVolume", {source}},
-        {"A15 unpaired: itself", w.vol2, "CIM_StorageVolume", {w.vol2}},
+        {"A15 unpaired: never itself", w.vol2, "CIM_StorageVolume", {}},
         {"A15 unpaired and unregistered", lone, "CIM_StorageExtent", {}},
         {"A15 not for a view", w.vol3, "CIM_VolumeView", {}},
         {"A15 not for a concrete pool", w.vol3, "VANTOR_ConcreteStoragePool", {}},
         {"A16", w.vol1, "", {job, w.view1, system}},
         {"A16 nothing under the volume", w.vol2, "", {system}},
-        {"A16, not A15, for a paired volume", w.vol3, "", {system}},
-        {"A16 only the whole class name", meta, "", {}},
+        {"A16, not A15, for a paired volume", w.vol3, "", {source, system}},
+        // Not A16; the volume's system by its keys.
+        {"A16 only the whole class name", meta, "", {system}},
         {"A14 only the whole class name", meta, "QX_DeviceMaskingGroup", {}},
     };
     for (const Case& c : cases)
@@ -453,7 +455,9 @@ TEST_F(RulesA, SystemRules)
     };
     const std::vector<Case> cases = {
         {"A17 only volumes", system, "CIM_StorageVolume", {w.vol1, w.vol2}},
-        {"A17 any result with Volume", system, "CIM_VolumeView", {w.vol1, w.vol2}},
+        // The rule answers any result class that names volumes; the class
+        // narrows its answer.
+        {"A17 any result with Volume", system, "CIM_VolumeView", {}},
         {"A18", system, "CIM_BlockStatisticsManifestCollection", {mc}},
         {"A18 any source", w.ccs, "CIM_QueryStatisticsCollection", {qsc}},
         {"A18 guard", w.ccs, "CIM_BlockStatisticsManifestCollection", {}},
@@ -519,7 +523,7 @@ TEST_F(RulesA, TierPolicyGroups)
                                                                    {"SystemName", SYS}});
     // view1: dgA names GOLD (once); view2: dgOther is of another system,
     // dgC has no policy of its own, its child dgKid GOLD and RULE.
-    EXPECT_EQ(s.associators(rule, "QX_DeviceMaskingGroup"), names({w.dgA, w.dgKid, w.dgKid}));
+    EXPECT_EQ(s.associators(rule, "QX_DeviceMaskingGroup"), names({w.dgA, w.dgKid}));
     EXPECT_EQ(s.associators(rule, "CIM_StorageVolume"), Names{});
 }
 
@@ -726,34 +730,35 @@ TEST_F(RulesA, EndOrContinue)
         Refs want;
     };
     const std::vector<Case> cases = {
-        {"A1 ends", w.ccs, "Corv_LunMaskingView", {w.view1, w.view2}},
+        // A rule that ends the chain still lets the records answer.
+        {"A1 ends", w.ccs, "Corv_LunMaskingView", {w.view1, w.view2, view3}},
         {"A1 guard", w.ccs, "CIM_SCSIProtocolController", {view3}},
         {"A28 goes on", w.view1, "CIM_ProtocolEndpoint", {w.pe1, w.pe2}},
         {"A29 goes on", farlView, "QX_StorageHardwareID", {farlHw, w.hw2}},
         {"A30 goes on", w.view1, "VANTOR_StorageVolume", {w.vol1, w.vol2, vol9}},
-        {"A30 ends for Farlight", farlView, "VANTOR_StorageVolume", {farlVol}},
+        {"A30 ends for Farlight", farlView, "VANTOR_StorageVolume", {farlVol, vol9}},
         {"A31 goes on", w.view1, "QX_TargetMaskingGroup", {w.tg1, tg2}},
         {"A33 goes on", w.view1, "QX_StorageHardwareID", {w.hw1, w.hw2, hw3}},
         {"A34 goes on", w.igA, "Corv_LunMaskingView", {w.view2, view3}},
         {"A35 goes on", w.view1, "QX_InitiatorMaskingGroup", {w.igA, w.igB, w.igKid}},
-        {"A36 ends", w.view1, "QX_DeviceMaskingGroup", {w.dgA}},
+        {"A36 ends", w.view1, "QX_DeviceMaskingGroup", {w.dgA, w.dgC}},
         {"A41 ends", service, "Farl_Privilege", {p1}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s.associators(c.source, c.result, "CIM_Dependency"), names(c.want)) << c.rule;
+        EXPECT_EQ(s.associators(c.source, c.result), names(c.want)) << c.rule;
 
     // A9 goes on: the new drive, then the recorded one.
     const tapi::InstanceRef pool = s.add("Corv_DeviceStoragePool", iid(std::string(SYS) + w.P + "DSP" + w.P + "9"));
     const tapi::InstanceRef drive = s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DD9"));
     link(pool, drive);
-    const Names found = s.associators(pool, "CIM_DiskDrive", "CIM_Dependency");
+    const Names found = s.associators(pool, "CIM_DiskDrive");
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NE(found[0], drive->instanceName());
     EXPECT_EQ(found[1], drive->instanceName());
-    // A11 ends.
+    // A11 ends; the record answers.
     const tapi::InstanceRef view = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VV9"));
     link(pool, view);
-    EXPECT_EQ(s.associators(pool, "Corv_VolumeView", "CIM_Dependency"), Names{});
+    EXPECT_EQ(s.associators(pool, "Corv_VolumeView"), Names{view->instanceName()});
 }
 
 // split at a separator, by mode.
@@ -958,10 +963,10 @@ TEST_F(RulesA, ConcurrentQueriesGetWholeAnswers)
     EXPECT_EQ(wrong.load(), 0);
 }
 
-// A failure inside a guarded pool rule ends the query in the rule's own
-// handler: what it handed over stays, the association records are not
-// followed, and one ERROR line names the query.
-TEST_F(RulesA, AGuardedRuleEndsTheQueryOnAFailure)
+// A pool's volumes: those its association records name, then those of its
+// views (listed under its name), each view's volume by the job-to-volume
+// map; a view without its keys is passed over, and nothing is an error.
+TEST_F(RulesA, APoolsVolumesAreItsRecordsAndItsViewsVolumes)
 {
     World& w = world;
     AssocSession& s = session;
@@ -976,24 +981,25 @@ TEST_F(RulesA, AGuardedRuleEndsTheQueryOnAFailure)
     ses.AddInstanceRefToJobVolRefMap(vv1->instanceName(), w.vol2->instanceName());
     ses.AddInstanceRefToJobVolRefMap(vv2->instanceName(), w.vol1->instanceName());
     xr::XMLInstance record;
-    record.SetLeafClass("CIM_AllocatedFromStoragePoolView");
+    record.SetLeafClass("CIM_AllocatedFromStoragePool");
     record.SetInstanceName("record-g");
     record.AddProperty("Antecedent", "REFERENCE", "TRUE", pool->instanceName());
     record.AddProperty("Dependent", "REFERENCE", "TRUE", w.vol3->instanceName());
     ses.pushToAssociationMap(pool.get(), record);
 
     tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
-    EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume", "CIM_Dependency"), names({w.vol2}));
-    const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR : ");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("ERROR : associators Corv_VirtualProvisioningPool result VANTOR_StorageVolume C:", 0), 0u)
-        << errors[0];
+    const Names all = names({w.vol3, w.vol2, w.vol1});
+    EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume", "CIM_Dependency"), all);
+    EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume", "CIM_AllocatedFromStoragePool"), all);
+    EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume"), all);
+    EXPECT_EQ(s.associators(pool, "CIM_StorageVolume", "CIM_MemberOfCollection"), Names{});
+    EXPECT_EQ(tirsatest::LogCapture::select(log.fresh(), "ERROR : "), Names{});
 }
 
 // The other guarded rules over a source without its keys (no name text, no
-// key property): A11, A12 and A17 end the query in their own handler with
-// their own line; A40 and A41 let the chain go on, whose end then meets the
-// nameless source outside any rule and the failure reaches the caller.
+// key property): A11 and A12 end the query in their own handler with their
+// own line; A40 and A41 let the chain go on. A source without a name has
+// no associations, and A17 asks for nothing but them.
 TEST_F(RulesA, GuardedRulesHandlers)
 {
     AssocSession& s = session;
@@ -1010,16 +1016,12 @@ TEST_F(RulesA, GuardedRulesHandlers)
     const std::vector<Case> cases = {
         {"A11", "Corv_VirtualProvisioningPool", "CIM_VolumeView", {}, false},
         {"A12", "QX_ConcreteJob", "QX_ReplicationGroup", {}, false},
-        {"A17", "Corv_StorageSystem", "CIM_StorageVolume",
-         {"ERROR : GetStatisticsCollection Corv_StorageSystem result CIM_StorageVolume " + cause +
-              "Name\" not found. @",
-          "ERROR : find volumes failed for"},
-         false},
-        {"A40", "QX_StorageHardwareID", "Farl_Privilege", {}, true},
+        {"A17", "Corv_StorageSystem", "CIM_StorageVolume", {"-"}, false},
+        {"A40", "QX_StorageHardwareID", "Farl_Privilege", {}, false},
         {"A41", "Farl_PrivilegeManagementService", "Farl_Privilege",
          {"ERROR : associators Farl_PrivilegeManagementService result Farl_Privilege " + cause +
               "SystemName\" not found. @"},
-         true},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -1035,7 +1037,9 @@ TEST_F(RulesA, GuardedRulesHandlers)
         EXPECT_EQ(reached, c.reachesCaller);
         EXPECT_EQ(answer, Names{});
         const Names lines = tirsatest::LogCapture::select(log.fresh(), "ERROR : ");
-        if (!c.errors.empty()) {
+        if (c.errors == Names{"-"}) {
+            EXPECT_EQ(lines, Names{});
+        } else if (!c.errors.empty()) {
             EXPECT_EQ(lines, c.errors);
         } else {
             // The name text's failure: one line with the rule's label.

@@ -199,12 +199,14 @@ protected:
 
     std::vector<tapi::InstanceRef> associators(const tapi::InstanceRef& source,
                                                const std::string& resultClass,
-                                               const std::string& assocClass = "CIM_ManagedElement",
+                                               const std::string& assocClass = "",
                                                const std::string& role = "")
     {
         tapi::meta::InstanceVectorCollector found;
         const tapi::ClassDef* result = cls(resultClass);
-        const tapi::ClassDef* assoc = cls(assocClass);
+        // No association class named: the object layer's generic one.
+        const tapi::ClassDef* assoc =
+            assocClass.empty() ? &tapi::Association::classDef() : cls(assocClass);
         EXPECT_NE(result, nullptr) << resultClass;
         EXPECT_NE(assoc, nullptr) << assocClass;
         if (result == nullptr || assoc == nullptr)
@@ -320,7 +322,7 @@ TEST_F(RulesB, IpEndpointNamesTheArrayAndPortAndTheChainGoesOn)
         link("Corv_DeviceSAPImplementation", {{"Antecedent", port}, {"Dependent", recorded}},
              "rec-ip-" + std::to_string(n++));
         const std::vector<tapi::InstanceRef> found =
-            associators(port, "VANTOR_IPProtocolEndpoint", "CIM_Dependency");
+            associators(port, "VANTOR_IPProtocolEndpoint");
         const std::string prefix = farl ? "Farl" : "Corv";
         Strings got;
         for (const tapi::InstanceRef& x : found)
@@ -358,7 +360,8 @@ TEST_F(RulesB, IscsiEndpointEndsWithoutBuildingForPortFourAndGoesOnOtherwise)
           "SystemName=" +
               ARRAY + "-+-FA-7E-1 ConnectionType=u16:7",
           "recorded"}},
-        {"Corv_FrontEndEthernetPort", "SE-1G-+4", {}},
+        // The rule ends the chain; the port's association records still answer.
+        {"Corv_FrontEndEthernetPort", "SE-1G-+4", {"recorded"}},
         {"Farl_FrontEndEthernetPort",
          "SP_A-+-6",
          {"Farl_iSCSIProtocolEndpoint Name=iqn.2001-05.com.corvanta:farl.000197800123.a6,t,0x0001 "
@@ -382,7 +385,7 @@ TEST_F(RulesB, IscsiEndpointEndsWithoutBuildingForPortFourAndGoesOnOtherwise)
              "rec-iscsi-" + std::to_string(n++));
         Strings got;
         for (const tapi::InstanceRef& x :
-             associators(port, "CIM_iSCSIProtocolEndpoint", "CIM_Dependency")) {
+             associators(port, "CIM_iSCSIProtocolEndpoint")) {
             if (x.get() == recorded.get())
                 got.push_back("recorded");
             else
@@ -688,8 +691,8 @@ TEST_F(RulesB, PoolSettingsNeedTheArrayAndAV3Array)
 }
 
 // A pool of a class that has no InstanceID: each rule's guard logs, the
-// virtual pool's then ends the query, the others let it go on to the
-// records.
+// virtual pool's then ends the chain, the others let it go on; the records
+// answer either way.
 TEST_F(RulesB, GuardsLogAndOnlyTheVirtualPoolsEndsTheQuery)
 {
     const tapi::InstanceRef legacy = make("Corv_SRPStoragePoolLegacy", {{"Tag", "legacy"}});
@@ -708,7 +711,7 @@ TEST_F(RulesB, GuardsLogAndOnlyTheVirtualPoolsEndsTheQuery)
         std::string result, lead;
         Strings expected;
     } cases[] = {
-        {"Corv_VirtualProvisioningPool", "associators CIM_StoragePool ", {}},
+        {"Corv_VirtualProvisioningPool", "associators CIM_StoragePool ", {vpool->instanceName()}},
         {"CIM_StorageConfigurationCapabilities",
          "associators CIM_StoragePool poolstor ",
          {storcap->instanceName()}},
@@ -718,7 +721,7 @@ TEST_F(RulesB, GuardsLogAndOnlyTheVirtualPoolsEndsTheQuery)
     };
     for (const Case& c : cases) {
         tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
-        EXPECT_EQ(names(associators(legacy, c.result, "CIM_Dependency")), c.expected) << c.result;
+        EXPECT_EQ(names(associators(legacy, c.result)), c.expected) << c.result;
         const std::string logged = log.fresh();
         EXPECT_EQ(
             tirsatest::LogCapture::select(logged, "ERROR : associators"),
@@ -897,8 +900,8 @@ TEST_F(GenericPath, MapVariantAnswersTheOtherEndByRoleAndClass)
         {"a", "CIM_LogicalPort", "CIM_Dependency", "", {}},
         {"a", "CIM_ProtocolEndpoint", "CIM_MemberOfCollection", "", {}},
         {"c", "CIM_LogicalElement", "CIM_Dependency", "", {"A", "VOL"}},
-        // Never from the records, whatever they hold.
-        {"c", "CIM_StorageVolume", "CIM_Dependency", "", {}},
+        // Volumes from the records too.
+        {"c", "CIM_StorageVolume", "CIM_Dependency", "", {"VOL"}},
     };
     std::map<std::string, tapi::InstanceRef> by = {{"a", a}, {"b", b}, {"c", c}};
     std::map<const tapi::Instance*, std::string> label = {
@@ -912,23 +915,21 @@ TEST_F(GenericPath, MapVariantAnswersTheOtherEndByRoleAndClass)
     }
 }
 
-TEST_F(GenericPath, SequenceNumbersLimitPortsFromTheSecondRecord)
+TEST_F(GenericPath, EveryRecordedPortAnswersWhateverItsPlace)
 {
     const tapi::InstanceRef p2 = port("P2");
     const tapi::InstanceRef p3 = port("P3");
     const tapi::InstanceRef source = endpoint("S");
-    // Each record's second end is named by its own name text, so the first
-    // record gives it 2 and the second 6.
+    // The references name both ports, so the associators do.
     link("Corv_DeviceSAPImplementation", {{"Antecedent", source}, {"Dependent", p2}}, "s1");
     link("Corv_DeviceSAPImplementation", {{"Antecedent", source}, {"Dependent", p3}}, "s2");
     EXPECT_EQ(names(associators(source, "CIM_LogicalPort", "CIM_Dependency")),
-              Strings{p2->instanceName()});
-    // Other result classes have no such limit for Corvanta ends.
+              (Strings{p2->instanceName(), p3->instanceName()}));
     EXPECT_EQ(names(associators(source, "Corv_FrontEndFCPort", "CIM_Dependency")),
               (Strings{p2->instanceName(), p3->instanceName()}));
 }
 
-TEST_F(GenericPath, ThirdEndAnswersFirstRelatedEndOrBothForItsRole)
+TEST_F(GenericPath, EveryOtherEndOfAThreeWayRecordAnswers)
 {
     const tapi::InstanceRef system = array("array");
     link("VANTOR_PortBinding", {{"Port", a}, {"Endpoint", b}, {"System", system}}, "t1");
@@ -939,13 +940,13 @@ TEST_F(GenericPath, ThirdEndAnswersFirstRelatedEndOrBothForItsRole)
     } cases[] = {
         {a, "CIM_ProtocolEndpoint", "", {"B"}},
         {a, "CIM_System", "", {"SYS"}},
-        {b, "CIM_ManagedElement", "", {"A"}},
-        {system, "CIM_ManagedElement", "", {"A"}},
+        {b, "CIM_ManagedElement", "", {"A", "SYS"}},
+        {system, "CIM_ManagedElement", "", {"A", "B"}},
         {system, "CIM_ProtocolEndpoint", "", {"B"}},
         {system, "CIM_ManagedElement", "System", {"A", "B"}},
         {system, "CIM_ManagedElement", "Port", {}},
-        {a, "CIM_ManagedElement", "Port", {"B"}},
-        {b, "CIM_ManagedElement", "Endpoint", {"A"}},
+        {a, "CIM_ManagedElement", "Port", {"B", "SYS"}},
+        {b, "CIM_ManagedElement", "Endpoint", {"A", "SYS"}},
     };
     std::map<const tapi::Instance*, std::string> label = {
         {a.get(), "A"}, {b.get(), "B"}, {system.get(), "SYS"}};

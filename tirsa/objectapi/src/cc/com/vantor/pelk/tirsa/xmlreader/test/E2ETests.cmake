@@ -14,6 +14,7 @@ qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTes
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayGroupReplicationTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayMaskingCrashTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayScenarioTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayDiscoveryTest.cpp
           LIBS CimomCore)
 target_include_directories(xmlsim_EndToEndTest PRIVATE
   ${XMLSIM_TEST_DIR}/e2e

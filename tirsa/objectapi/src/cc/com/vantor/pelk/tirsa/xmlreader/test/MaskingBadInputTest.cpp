@@ -575,7 +575,8 @@ TEST_F(PoolInput, PoolHandlersAnswerBadInputWithTheirCodeAndChangeOnlyTheirRow)
          {}},
         {"VantorGetStoragePoolConstituentElements of a volume", at(&BadInput::scs),
          "VantorGetStoragePoolConstituentElements",
-         [](BadInput& t) { return Args{{"Pool", ref(t.volume)}, {"ElementType", u16(2)}}; }, "0 +OutElements",
+         // No volume is allocated from a volume.
+         [](BadInput& t) { return Args{{"Pool", ref(t.volume)}, {"ElementType", u16(2)}}; }, "0",
          {}},
         {"VantorGetStoragePoolConstituentElements with a text ElementType", at(&BadInput::scs),
          "VantorGetStoragePoolConstituentElements",

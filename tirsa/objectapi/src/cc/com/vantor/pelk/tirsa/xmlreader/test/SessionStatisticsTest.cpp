@@ -3,6 +3,7 @@
 // sample array (data/) with its own statistics rules or the counter rules
 // of fixtures/statistics.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -616,6 +617,27 @@ void listVolumes(const Array& array, const Strings& devices)
     array->AddTostrVecRefMap(CORV_SYSTEM, volumes);
 }
 
+// The DeviceIDs of the shipped system's 40 volumes, in record order.
+Strings dataVolumeIds()
+{
+    Strings ids;
+    for (int n = 0; n < 40; ++n) {
+        char id[8];
+        std::snprintf(id, sizeof id, "0A%02X", n);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// One volume record per DeviceID, in order, each with one value.
+std::string volumeRecords(const Strings& ids, const std::string& value)
+{
+    std::string text;
+    for (const std::string& id : ids)
+        text += "CORV+000290017351+Volume+" + id + ";8;" + value + ";\n";
+    return text;
+}
+
 TEST(StatisticsElements, EachTypeOnTheShippedArray)
 {
     Array array("V2");
@@ -641,20 +663,29 @@ TEST(StatisticsElements, EachTypeOnTheShippedArray)
     EXPECT_EQ((Strings{"FA-11A:0", "FA-11A:1", "FA-12A:0", "FA-12A:1", "FA-13A:0", "FA-13A:1",
                        "FA-14A:0", "FA-14A:1", "FA-15A:0", "FA-15A:1", "FA-16A:0", "FA-16A:1",
                        "FA-17A:0", "FA-17A:1", "FA-18A:0", "FA-18A:1", "FA-19A:0", "FA-19A:1",
-                       "FA-1D:0",  "FA-2D:0",  "SE-20G:0", "SE-21G:0"}),
+                       "FA-1D:0",  "FA-1D:1",  "FA-1D:2",  "FA-1D:3",  "FA-2D:0",  "FA-2D:1",
+                       "FA-2D:2",  "FA-2D:3",  "SE-20G:0", "SE-21G:0"}),
               ports);
     // The sample array has no back-end ports.
     EXPECT_EQ(Strings{}, names(service.getElements(7)));
 
-    // The system's volumes are its related-instance list under its Name
-    // (the volumes made at run time): none at first, then those listed,
-    // but one whose name holds the separator and "DF-".
-    EXPECT_EQ(Strings{}, names(service.getElements(8)));
-    listVolumes(array, {"0A00", "0A01+DF-9", "0A02"});
-    Strings volumes;
-    for (const api::InstanceRef& v : service.getElements(8))
-        volumes.push_back(text(v, "DeviceID"));
-    EXPECT_EQ((Strings{"0A00", "0A02"}), volumes);
+    // The system's volumes: the 40 of its records, then those made at run
+    // time (listed under its Name), but one whose name holds the separator
+    // and "DF-".
+    const Strings dataVolumes = dataVolumeIds();
+    const auto volumeIds = [&] {
+        Strings ids;
+        for (const api::InstanceRef& v : service.getElements(8))
+            ids.push_back(text(v, "DeviceID"));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(dataVolumes, volumeIds());
+    listVolumes(array, {"0F00", "0F01+DF-9", "0F02"});
+    Strings withMade = dataVolumes;
+    withMade.push_back("0F00");
+    withMade.push_back("0F02");
+    EXPECT_EQ(withMade, volumeIds());
 
     EXPECT_EQ(16u, service.getElements(10).size());
     EXPECT_EQ(Strings{}, names(service.getElements(4)));
@@ -747,34 +778,31 @@ TEST(StatisticsCollection, VolumeRecordsOnePerVolumeInElementOrder)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
-    listVolumes(array, {"0A00", "0A01", "0A02"});
+    // The data volumes, then those made at run time.
+    listVolumes(array, {"0F00", "0F01", "0F02"});
     const api::InstanceRef collection = createCollection(array, service);
     const Strings list = {"ReadIOs"};
     addManifest(array, service, collection, 8, &list);
-    EXPECT_EQ(Strings{"CORV+000290017351+Volume+0A00;8;100;\n"
-                      "CORV+000290017351+Volume+0A01;8;100;\n"
-                      "CORV+000290017351+Volume+0A02;8;100;\n"},
-              statistics(array, service, collection));
-    EXPECT_EQ(Strings{"CORV+000290017351+Volume+0A00;8;36100;\n"
-                      "CORV+000290017351+Volume+0A01;8;36100;\n"
-                      "CORV+000290017351+Volume+0A02;8;36100;\n"},
-              statistics(array, service, collection));
+    Strings volumes = dataVolumeIds();
+    volumes.insert(volumes.end(), {"0F00", "0F01", "0F02"});
+    EXPECT_EQ(Strings{volumeRecords(volumes, "100")}, statistics(array, service, collection));
+    EXPECT_EQ(Strings{volumeRecords(volumes, "36100")}, statistics(array, service, collection));
 }
 
 TEST(StatisticsCollection, OnlyTheFirstManifestWithDataIsReported)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
-    listVolumes(array, {"0B00", "0B01"});
+    listVolumes(array, {"0F00", "0F01"});
     const api::InstanceRef collection = createCollection(array, service);
     const Strings list = {"WriteIOs"};
     // Types 4 (no elements), 8 and 2, in that order.
     addManifest(array, service, collection, 4, &list);
     addManifest(array, service, collection, 8, &list);
     addManifest(array, service, collection, 2, &list);
-    EXPECT_EQ(Strings{"CORV+000290017351+Volume+0B00;8;100;\n"
-                      "CORV+000290017351+Volume+0B01;8;100;\n"},
-              statistics(array, service, collection));
+    Strings volumes = dataVolumeIds();
+    volumes.insert(volumes.end(), {"0F00", "0F01"});
+    EXPECT_EQ(Strings{volumeRecords(volumes, "100")}, statistics(array, service, collection));
 
     // Only type 2 asked for: the volume manifest is passed over.
     const std::vector<unsigned short> arrayOnly = {2};

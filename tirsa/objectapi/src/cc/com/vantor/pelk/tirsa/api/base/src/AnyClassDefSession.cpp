@@ -191,9 +191,12 @@ void AnyClassDefSession::load(uint32_t mode) const
 void AnyClassDefSession::loadClasses() const
 {
     ClassDefVector list;
+    // The provider's own code runs outside the process init lock: it may
+    // drop session references, whose release takes the registry lock, while
+    // another thread holds that lock and waits for this one.
+    getClassDefs(list);
     {
         bexl::sys::InitLock init(true);
-        getClassDefs(list);
         for (const core::ApiClassRegistrar* reg = core::ApiClassRegistrar::listHead();
              reg != nullptr; reg = static_cast<const core::ApiClassRegistrar*>(reg->initNext))
             forChain(&reg->getClass(), [&list](const api::ClassDef* cd) { list.push_back(cd); });

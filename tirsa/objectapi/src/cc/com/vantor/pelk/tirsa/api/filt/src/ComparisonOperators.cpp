@@ -1,5 +1,6 @@
 // The comparison operators: value equality, the ordering of Value and the
 // LIKE match of a regular expression.
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -61,93 +62,152 @@ String likePattern(const String& pattern)
     return out;
 }
 
+namespace {
+
+// The most copies of one element a bound may ask for.
+const unsigned long MAX_BOUND = 255;
+// The most nodes the compiled expression may hold per character of the
+// pattern: the duplications of the compiler multiply along nested bounds.
+const unsigned long MAX_NODES_PER_CHAR = 255;
+
+// The end of the bracket expression that opens at i (the position of its
+// last character), or the pattern's size when it is not closed.
+size_t bracketEnd(const String& pattern, size_t i)
+{
+    // "]" right after "[" or "[^" is literal.
+    size_t j = i + 1;
+    if (j < pattern.size() && pattern[j] == '^')
+        ++j;
+    if (j < pattern.size() && pattern[j] == ']')
+        ++j;
+    while (j < pattern.size() && pattern[j] != ']') {
+        if (pattern[j] == '[' && j + 1 < pattern.size()
+            && (pattern[j + 1] == ':' || pattern[j + 1] == '.' || pattern[j + 1] == '=')) {
+            const size_t end = pattern.find(String(1, pattern[j + 1]) + "]", j + 2);
+            j = end == String::npos ? pattern.size() : end + 2;
+            continue;
+        }
+        ++j;
+    }
+    return j;
+}
+
+// Reads the interval "{m}", "{m,}", "{m,n}" or "{,n}" that opens at i: the
+// copies of the element it compiles to (m + 1 for "{m,}", the copies and a
+// repetition) in copies and its closing brace in end; false when the text
+// is no interval.
+bool readInterval(const String& pattern, size_t i, unsigned long& copies, size_t& end, bool& tooLarge)
+{
+    unsigned long low = 0, high = 0;
+    bool haveLow = false, haveHigh = false, comma = false;
+    tooLarge = false;
+    size_t j = i + 1;
+    for (; j < pattern.size() && pattern[j] != '}'; ++j) {
+        const char c = pattern[j];
+        if (c == ',' && !comma) {
+            comma = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        unsigned long& n = comma ? high : low;
+        (comma ? haveHigh : haveLow) = true;
+        n = n * 10 + static_cast<unsigned long>(c - '0');
+        if (n > MAX_BOUND) {
+            tooLarge = true;
+            n = MAX_BOUND + 1;
+        }
+    }
+    if (j >= pattern.size() || (!haveLow && !haveHigh))
+        return false;
+    end = j;
+    copies = !comma ? low : haveHigh ? std::max(low, high) : low + 1;
+    return true;
+}
+
+}  // namespace
+
 bool likePatternBounded(const String& pattern)
 {
-    // Per open group: whether it holds a bound.
-    std::vector<bool> groups;
-    bool lastHeldBound = false;  // the group just closed
-    bool afterAtom = false, afterDup = false;
+    struct Level {
+        unsigned long nodes = 0;  // of the level so far, every alternative
+        unsigned long last = 0;   // of the element a duplication applies to
+        bool afterDup = false;
+    };
+    const unsigned long limit = MAX_NODES_PER_CHAR * std::max<size_t>(pattern.size(), 1);
+    std::vector<Level> levels(1);
+    const auto atom = [&levels](unsigned long nodes) {
+        Level& here = levels.back();
+        here.nodes += nodes;
+        here.last = nodes;
+        here.afterDup = false;
+    };
     for (size_t i = 0; i < pattern.size(); ++i) {
+        Level& here = levels.back();
         const char c = pattern[i];
-        bool closedGroup = false;
         switch (c) {
         case '\\':
+            // A back-reference makes matching exponential in the text.
+            if (i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9')
+                return false;
             ++i;
-            afterAtom = true;
-            afterDup = false;
-            continue;
-        case '[': {
-            // A bracket expression: "]" right after "[" or "[^" is literal.
-            size_t j = i + 1;
-            if (j < pattern.size() && pattern[j] == '^')
-                ++j;
-            if (j < pattern.size() && pattern[j] == ']')
-                ++j;
-            while (j < pattern.size() && pattern[j] != ']') {
-                if (pattern[j] == '[' && j + 1 < pattern.size()
-                    && (pattern[j + 1] == ':' || pattern[j + 1] == '.' || pattern[j + 1] == '=')) {
-                    const size_t end = pattern.find(String(1, pattern[j + 1]) + "]", j + 2);
-                    j = end == String::npos ? pattern.size() : end + 2;
-                    continue;
-                }
-                ++j;
-            }
-            i = j;
-            afterAtom = true;
-            afterDup = false;
-            continue;
-        }
+            atom(1);
+            break;
+        case '[':
+            i = bracketEnd(pattern, i);
+            atom(1);
+            break;
         case '(':
-            groups.push_back(false);
-            afterAtom = afterDup = false;
-            continue;
+            levels.emplace_back();
+            break;
         case ')':
-            if (!groups.empty()) {
-                lastHeldBound = groups.back();
-                groups.pop_back();
-                if (lastHeldBound && !groups.empty())
-                    groups.back() = true;
+            if (levels.size() > 1) {
+                const unsigned long inner = std::max<unsigned long>(levels.back().nodes, 1);
+                levels.pop_back();
+                atom(inner);
+            } else {
+                atom(1);
             }
-            closedGroup = true;
+            break;
+        case '|':
+            here.last = 0;
+            here.afterDup = false;
             break;
         case '*':
-        case '+':
         case '?':
-            if (afterDup)
+        case '+':
+            // Duplications in a row are undefined in extended expressions.
+            if (here.afterDup)
                 return false;
-            afterDup = true;
-            afterAtom = false;
-            continue;
+            // "x+" compiles as "xx*".
+            if (c == '+')
+                here.nodes += here.last;
+            here.afterDup = true;
+            break;
         case '{': {
-            if (afterDup)
+            unsigned long copies = 0;
+            size_t end = 0;
+            bool tooLarge = false;
+            if (!readInterval(pattern, i, copies, end, tooLarge)) {
+                atom(1);
+                break;
+            }
+            if (tooLarge || here.afterDup)
                 return false;
-            const size_t end = pattern.find('}', i);
-            if (end == String::npos)
-                return true;  // the compiler rejects it
-            unsigned long bound = 0;
-            for (size_t j = i + 1; j < end; ++j)
-                if (pattern[j] >= '0' && pattern[j] <= '9') {
-                    bound = bound * 10 + static_cast<unsigned long>(pattern[j] - '0');
-                    if (bound > 255)
-                        return false;
-                }
-            if (lastHeldBound && !afterAtom)
-                return false;
-            if (!groups.empty())
-                groups.back() = true;
+            if (copies > 1)
+                here.nodes += here.last * (copies - 1);
+            here.afterDup = true;
             i = end;
-            afterDup = true;
-            afterAtom = false;
-            continue;
-        }
-        default:
             break;
         }
-        afterAtom = !closedGroup;
-        afterDup = false;
-        if (!closedGroup)
-            lastHeldBound = false;
+        default:
+            atom(1);
+            break;
+        }
+        if (levels.back().nodes > limit)
+            return false;
     }
+    // Groups left open: the compiler refuses the pattern.
     return true;
 }
 

@@ -196,9 +196,29 @@ TEST(CqlQueryParser, PredicateTable)
         {"Name LIKE 'a++'", "Right side for operator LIKE in expression is invalid, Name LIKE 'a++'"},
         {"Name LIKE 'a{2}*'", "Right side for operator LIKE in expression is invalid, Name LIKE 'a{2}*'"},
         {"Name LIKE 'a{256}'", "Right side for operator LIKE in expression is invalid, Name LIKE 'a{256}'"},
-        {"Name LIKE '(a{9}b){9}'", "Right side for operator LIKE in expression is invalid, Name LIKE '(a{9}b){9}'"},
-        // The bracket regrouping of index tokens reaches into literals too.
-        {"Name LIKE '(a{9}b)c{9}[+*]+'", tree("LIKE(Name,'(a{9}b)c{9}[+*] +')")},
+        {"Name LIKE '((a{255}){255})'", "Right side for operator LIKE in expression is invalid, Name LIKE '((a{255}){255})'"},
+        {"Name LIKE 'a{1,256}'", "Right side for operator LIKE in expression is invalid, Name LIKE 'a{1,256}'"},
+        {"Name LIKE '((((((((((((((a+)+)+)+)+)+)+)+)+)+)+)+)+)+)'",
+         "Right side for operator LIKE in expression is invalid, Name LIKE '((((((((((((((a+)+)+)+)+)+)+)+)+)+)+)+)+)+)'"},
+        // Back-references make matching exponential in the text.
+        {"Name LIKE '(a*)(a*)(a*)\\3\\2\\1b'",
+         "Right side for operator LIKE in expression is invalid, Name LIKE '(a*)(a*)(a*)\\3\\2\\1b'"},
+        {"Name LIKE '(x)\\1'", "Right side for operator LIKE in expression is invalid, Name LIKE '(x)\\1'"},
+        // Bounded patterns, nested bounds among them.
+        {"Name LIKE '(a{9}b){9}'", tree("LIKE(Name,'(a{9}b){9}')")},
+        {"Name LIKE '(a{2}){3}'", tree("LIKE(Name,'(a{2}){3}')")},
+        {"Name LIKE '[0-9]{10,20}'", tree("LIKE(Name,'[0-9]{10,20}')")},
+        {"Name LIKE 'a{1,255}'", tree("LIKE(Name,'a{1,255}')")},
+        {"Name LIKE 'a{,9}b{3,}'", tree("LIKE(Name,'a{,9}b{3,}')")},
+        {"Name LIKE '\\(x\\)\\{2\\}[\\1]'", tree("LIKE(Name,'\\(x\\)\\{2\\}[\\1]')")},
+        // Brackets inside a literal are text, never an index to regroup.
+        {"Name LIKE '(a{9}b)c{9}[+*]+'", tree("LIKE(Name,'(a{9}b)c{9}[+*]+')")},
+        {"Name = 'disk[1]'", tree("EQ(Name,'disk[1]')")},
+        {"Name LIKE 'x[0-9]+'", tree("LIKE(Name,'x[0-9]+')")},
+        {"Name = 'a]b' OR Name = 'c[d'", tree("OR(EQ(Name,'a]b'),EQ(Name,'c[d'))")},
+        {"Name = '[' AND Count = 1", tree("AND(EQ(Name,'['),EQ(Count,1:UINT64))")},
+        {"Name = 'x [ y' AND Count = 1", tree("AND(EQ(Name,'x [ y'),EQ(Count,1:UINT64))")},
+        {"Values[1] = 2 AND Name = 'p[2]'", tree("AND(EQ(ARRAY,2:UINT64),EQ(Name,'p[2]'))")},
         {"Count = -5", "Unexpected operator at beginning of expression - 5"},
         {"Count = 0 - 5", tree("EQ(Count,(0:UINT64-5:UINT64))")},
         {"Count = Small - Tiny - Short", tree("EQ(Count,(Small-(Tiny-Short)))")},
@@ -596,6 +616,10 @@ TEST(Operators, LikeAndComparisonTable)
         {s("abc"), "", false},       {u64(5), "5", false},          {tags, "abc", false},
         {s("abc"), "a(b", false},    {s("xyz"), ".*yz", true},      {s("aaa"), "a++", false},
         {s("ab"), "a{1}b", true},
+        // Nested and ranged bounds match as written; a back-reference never.
+        {s("aaaaaa"), "^(a{2}){3}$", true}, {s("aaaaa"), "^(a{2}){3}$", false},
+        {s("x12345678901"), "^x[0-9]{10,20}$", true}, {s("x123"), "^x[0-9]{10,20}$", false},
+        {s("aa"), "^(a)\\1$", false},      {s("aa"), "^(a)a$", true},
     };
     for (const Row& row : rows) {
         const Value pattern = s(row.pattern.c_str());

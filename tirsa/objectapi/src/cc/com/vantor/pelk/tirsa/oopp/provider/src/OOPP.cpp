@@ -23,7 +23,7 @@
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
-#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
@@ -236,7 +236,7 @@ void OOPP::eventLoop()
     OOPP_LOG(TRACE, "going into event loop...");
     std::unique_lock<std::mutex> hold(wake_lock);
     while (!go_down.load())
-        wake.wait_for(hold, std::chrono::milliseconds(testhook::waitMs(sleep_time)));
+        wake.wait_for(hold, std::chrono::milliseconds(seam::waitMs(sleep_time)));
     hold.unlock();
     OOPP_LOG(TRACE, "broke out of event loop");
 }

@@ -21,7 +21,7 @@
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/oopp/OoppLimits.h"
-#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/NamespaceNames.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
@@ -88,7 +88,7 @@ bool hasEnded(const si_pipe_t& pipe)
 // Waits up to waitMs(limit) for the child to end.
 bool awaitEnd(const si_pipe_t& pipe, unsigned limit)
 {
-    const std::int64_t until = nowMs() + testhook::waitMs(limit);
+    const std::int64_t until = nowMs() + seam::waitMs(limit);
     for (;;) {
         if (hasEnded(pipe))
             return true;
@@ -99,11 +99,11 @@ bool awaitEnd(const si_pipe_t& pipe, unsigned limit)
     }
 }
 
-// The program a start executes: the test hook's, or QUMO_oopp beside the
+// The program a start executes: the seam's, or QUMO_oopp beside the
 // running program; never searched for.
 std::string hostProgramPath()
 {
-    const std::string hooked = testhook::hostProgram();
+    const std::string hooked = seam::hostProgram();
     if (!hooked.empty())
         return hooked;
     char self[PATH_MAX + 1];
@@ -239,7 +239,7 @@ void OOPPControllerImpl::Watchdog::run()
 {
     StackTrack marker("run()", "Watchdog", NAMESPACE_NAME, __LINE__);
     while (ctrlr->status() == Up)
-        sleepFor(testhook::waitMs(sleep_time));
+        sleepFor(seam::waitMs(sleep_time));
     if (ctrlr->isShutdown())
         return;
     if (ctrlr->watchdogGivesUp())
@@ -390,7 +390,7 @@ OOPPController::State OOPPControllerImpl::check()
     if (dv_si_command_status(&pipe, &exit) != 0)
         return Up;
     OOPP_LOG(ERROR, escaped(providerId) << " terminated unexpectedly");
-    if (nowMs() - startedAt < testhook::waitMs(limits::QUICK_FAILURE_MS))
+    if (nowMs() - startedAt < seam::waitMs(limits::QUICK_FAILURE_MS))
         ++quickFailures;
     else
         quickFailures = 0;
@@ -446,7 +446,7 @@ void OOPPControllerImpl::stop(bool down)
             break;
         }
         OOPP_LOG(TRACE, id << " is still running... ");
-        sleepFor(testhook::waitMs(sleep_time));
+        sleepFor(seam::waitMs(sleep_time));
     }
     OOPP_LOG(TRACE, "closing pipe of " << id);
     {

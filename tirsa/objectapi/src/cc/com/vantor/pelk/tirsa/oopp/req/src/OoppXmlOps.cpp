@@ -1,7 +1,9 @@
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
 
+#include <charconv>
 #include <map>
 #include <mutex>
+#include <system_error>
 
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -352,12 +354,43 @@ v1::prop_type::ty_type tyOf(const api::Value& value)
     return static_cast<v1::prop_type::ty_type>(static_cast<uint8_t>(value.getType().getType()));
 }
 
+// The shortest text that reads back to the same number.
+template <class Real>
+std::string shortestText(Real v)
+{
+    char buf[64];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// The text read whole as a number of that type; false when it is not one
+// in the form the writer gives, so that the object layer's reader decides.
+template <class Real>
+bool readShortest(const std::string& txt, Real& v)
+{
+    const char* end = txt.data() + txt.size();
+    const std::from_chars_result r = std::from_chars(txt.data(), end, v);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
 std::string to_string_scalar(const api::Value& item, bool embedded)
 {
     if (item.isNull())
         throw SoftwareException("cannot convert null value to string: ");
-    if (item.getType().getBase() != api::Type::TYPE_REFERENCE)
+    // Both sides are ours: reals and date-times travel in forms that read
+    // back to the very value, not the object layer's display forms.
+    switch (item.getType().getBase()) {
+    case api::Type::TYPE_REAL32:
+        return shortestText(item.getReal32());
+    case api::Type::TYPE_REAL64:
+        return shortestText(item.getReal64());
+    case api::Type::TYPE_DATETIME:
+        return item.getDateTime().toExactString();
+    case api::Type::TYPE_REFERENCE:
+        break;
+    default:
         return item.toString();
+    }
     api::Value::InstanceRef instance = item.getReference();
     if (!instance)
         return std::string();
@@ -377,6 +410,15 @@ enum class ByName {
 api::Value to_value_scalar(api::Type::TypeE type, const std::string& txt, const api::SessionRef& session,
                            bool embedded, ByName byName = ByName::FETCH)
 {
+    if (type == api::Type::TYPE_REAL32) {
+        float v = 0;
+        if (readShortest(txt, v))
+            return api::Value(v, type);
+    } else if (type == api::Type::TYPE_REAL64) {
+        double v = 0;
+        if (readShortest(txt, v))
+            return api::Value(v, type);
+    }
     if (type != api::Type::TYPE_REFERENCE)
         return api::Value(txt, type);
     if (!session)

@@ -11,6 +11,7 @@
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/Transaction.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/Caller.h"
@@ -27,8 +28,6 @@ si_atomic_t& rsp_counter()
     static si_atomic_t counter = 0;
     return counter;
 }
-
-std::atomic<unsigned> read_timeout{RequestReceiver::READ_TIMEOUT};
 
 void closeQuietly(ipc::tcp::TcpStream& stream)
 {
@@ -48,11 +47,6 @@ RequestReceiver::~RequestReceiver() noexcept = default;
 int64_t RequestReceiver::responseId()
 {
     return static_cast<int64_t>(static_cast<uint32_t>(dv_si_atomic_increment(&rsp_counter())));
-}
-
-void RequestReceiver::setReadTimeoutForTest(unsigned milliseconds)
-{
-    read_timeout.store(milliseconds == 0 ? READ_TIMEOUT : milliseconds);
 }
 
 ResponderRef RequestReceiver::chooseResponder(const v1::req_type& req)
@@ -105,8 +99,9 @@ void RequestReceiver::respond(Responder& responder, const v1::req_type& req, boo
 void RequestReceiver::run()
 {
     ipc::tcp::TcpStream& stream = msg_stream.getStream();
-    // The transport takes the peer's secret first; a peer without it has
-    // been logged and dropped there, and nothing of it is read here.
+    // The acceptor has had the transport take the peer's secret; a peer
+    // without it has been logged and dropped there, and nothing of it is
+    // read here.
     bool admitted = false;
     try {
         admitted = stream.admitted();
@@ -131,7 +126,7 @@ void RequestReceiver::run()
         OOPP_LOG(TRACE, "waiting to receive request... " << static_cast<const void*>(this));
         bool complete = false;
         try {
-            stream.setReadDeadline(read_timeout.load());
+            stream.setReadDeadline(static_cast<unsigned>(seam::readTimeoutMs(READ_TIMEOUT)));
             complete = msg_stream.recv(text) && !text.empty();
             stream.setReadDeadline(0);
         } catch (const ipc::IpcException&) {

@@ -136,7 +136,10 @@ api::Value Instance::invokeMethodVantorGetStoragePoolConstituentElements(
     api::Value found(api::Type::TYPE_REFERENCE_ARRAY);
     found.getArray();
     if (corvanta != nullptr && getClass().isA(*corvanta)) {
-        for (const api::InstanceRef& v : dependents(session, pool, dependency, volume))
+        // A Corvanta pool's volumes are allocated from it.
+        const api::ClassDef& allocated =
+            requireClass(session, ASSOC_NAME_VANTOR_AllocatedFromStoragePool);
+        for (const api::InstanceRef& v : dependents(session, pool, allocated, volume))
             found.getArray().push_back(api::Value(v, api::Type::TYPE_REFERENCE));
     } else {
         const api::ClassDef& drive = requireClass(session, CLASS_NAME_CIM_DiskDrive);

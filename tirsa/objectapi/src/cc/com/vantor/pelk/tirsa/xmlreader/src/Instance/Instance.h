@@ -413,6 +413,7 @@ public:
     static const char ASSOC_NAME_CIM_MemberOfCollection[];
     static const char ASSOC_NAME_Corv_MemberOfCollection_MC_BM[];
     static const char ASSOC_NAME_Farl_MemberOfCollection_MC_BM[];
+    static const char ASSOC_NAME_VANTOR_AllocatedFromStoragePool[];
     static const char ASSOC_NAME_VANTOR_ComponentCS[];
     static const char ASSOC_NAME_VANTOR_ConcreteDependency[];
     static const char ASSOC_NAME_VANTOR_SystemDevice[];

@@ -304,6 +304,64 @@ TEST_P(SimArrayServed, TheCorvantaChassisListsItsElevenProcessors)
                                CORVANTA_ADAPTERS, PLUS80);
 }
 
+// A client's narrowed reads: the system's volumes by result class alone
+// and through its device association, a pool's volumes and a volume's pool
+// are the instances the records join, the references name the same ones,
+// and the replication service has its capabilities.
+TEST_P(SimArrayServed, NarrowedAssociatorsAreTheRecordedOnesAndAgreeWithTheReferences)
+{
+    std::string failure;
+    const std::string system = firstPath(data(), "Corv_StorageSystem", PLUS80);
+    const std::string pool = firstPath(data(), "Corv_VirtualProvisioningPool", PLUS80);
+    const std::string volume = firstPath(data(), "Corv_StorageVolume", PLUS80);
+    const std::string service = firstPath(data(), "Corv_ReplicationService", PLUS80);
+    ASSERT_FALSE(system.empty() || pool.empty() || volume.empty() || service.empty());
+
+    struct Case {
+        std::string source, assoc, result;
+        size_t count;
+    };
+    const std::vector<Case> cases = {
+        {system, "", "CIM_StorageVolume", 40},
+        {system, "CIM_SystemDevice", "CIM_StorageVolume", 40},
+        {pool, "", "CIM_StorageVolume", 14},
+        {pool, "CIM_AllocatedFromStoragePool", "CIM_StorageVolume", 14},
+        {volume, "CIM_AllocatedFromStoragePool", "CIM_StoragePool", 1},
+        {volume, "", "CIM_StoragePool", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " " + c.assoc + " " + c.result);
+        const std::vector<std::string> recorded =
+            related(*world, recordName(c.source), c.assoc.empty() ? "*" : c.assoc, c.result);
+        ASSERT_EQ(c.count, recorded.size());
+        std::vector<std::string> args = {"ai", "-arc", c.result};
+        if (!c.assoc.empty())
+            args.insert(args.end(), {"-ac", c.assoc});
+        args.push_back(world->path(c.source));
+        EXPECT_EQ(expectedNamed(data(), recorded, PLUS80, failure), world->wbemcliRead(args, failure));
+        EXPECT_EQ("", failure);
+    }
+
+    // The references through the device association: one per recorded
+    // element of the system, each naming the system.
+    const std::vector<std::string> devices = related(*world, recordName(system), "CIM_SystemDevice", "CIM_ManagedElement");
+    const Answer refs = world->wbemcli({"rin", "-arc", "CIM_SystemDevice", world->path(system)});
+    ASSERT_EQ(0, refs.status) << refs.err;
+    const std::vector<std::string> refLines = tirsae2e::lines(refs.out);
+    EXPECT_EQ(devices.size(), refLines.size()) << refs.out;
+    const std::string systemName = between(system, ",Name=\"", "\"");
+    for (const std::string& l : refLines) {
+        EXPECT_NE(std::string::npos, l.find(":VANTOR_SystemDevice.")) << l;
+        EXPECT_NE(std::string::npos, l.find(systemName)) << l;
+    }
+
+    const std::string caps =
+        world->wbemcliRead({"ai", "-arc", "CIM_ReplicationServiceCapabilities", world->path(service)}, failure);
+    ASSERT_EQ("", failure);
+    EXPECT_EQ("[\"Corv_ReplicationServiceCapabilities\"]", jq(caps, "[.entries[].class]")) << caps;
+    EXPECT_EQ("[\"" + systemName + "\"]", jq(caps, "[.entries[].props.InstanceID]")) << caps;
+}
+
 // Associators by the association records (the generic path) and by the
 // class-pair rules: a system's processors from the session's list (the
 // chassis's) and its records, a director's ports from its records, a

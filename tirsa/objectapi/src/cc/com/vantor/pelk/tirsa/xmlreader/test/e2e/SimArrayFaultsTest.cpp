@@ -170,7 +170,6 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
              return std::vector<std::string>{
                  "CIMOM: An exception occured starting the provider TirsaProvider:SimArray",
                  "CIMOM: WexaBaseException detail: Provider TirsaProvider TirsaProvider "
-                 "com.vantor.pelk.tirsa.api.base.AnyClassDefSession.AnyClassDefSession():95 "
                  "C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_FAILED Insufficient access to file \"" +
                      s + "/cache/xmlReaderSession.TirsaProvider.InstCache.db\"."};
          }},

@@ -573,7 +573,6 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
     struct Case {
         const char* method;
         std::string service;
-        std::string handler;
         std::string failed;  // the error's status and text before its detail
         std::string family;
         std::string detail;              // "<i>" stands for the call's number
@@ -585,7 +584,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
     };
     const std::string general = "1 A general error occurred that is not covered by a more specific error code.";
     const std::vector<Case> cases = {
-        {"CreateGroup", corvanta, "invokeMethodCreateGroup", "6 The requested object cannot be found.",
+        {"CreateGroup", corvanta, "6 The requested object cannot be found.",
          "NOT_FOUND", "ERROR Create Group failed , CreateGroup \n",
          [&](int i) { return m.createGroup(corvanta, GroupKind::Device, "made" + std::to_string(i), {h.volume}); },
          "0 MaskingGroup=QX_DeviceMaskingGroup",
@@ -598,7 +597,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
          }},
         // A port group's forced failure comes once it is stored, before its
         // ports are joined to it.
-        {"CreateGroup_PG", corvanta, "invokeMethodCreateGroup", "6 The requested object cannot be found.",
+        {"CreateGroup_PG", corvanta, "6 The requested object cannot be found.",
          "NOT_FOUND", "ERROR Create Group failed , CreateGroup_PG = ports<i>\n",
          [&](int i) { return m.createGroup(corvanta, GroupKind::Target, "ports" + std::to_string(i), h.ports); },
          "0 MaskingGroup=QX_TargetMaskingGroup",
@@ -616,7 +615,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
          [&](const std::vector<std::string>&) {
              return std::vector<std::string>{"ports3: 2 ports", "ports2: 0 ports", "ports1: 0 ports"};
          }},
-        {"CreateMaskingView", corvanta, "invokeMethodCreateMaskingView", general, "FAILED",
+        {"CreateMaskingView", corvanta, general, "FAILED",
          "ERROR  Fail on Demand CreateMaskingView\n",
          [&](int i) { return m.createView(corvanta, "view" + std::to_string(i), h.deviceGroup, h.targetGroup, h.initiatorGroup); },
          JOB_STARTED, [&] { return m.related(corvanta, "Corv_LunMaskingView"); },
@@ -626,7 +625,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
                  expected.push_back(named(m.viewOf(n)));
              return plus(expected, before);
          }},
-        {"ExposePaths", farlight, "invokeMethodExposePaths", general, "FAILED", "ERROR  Fail on Demand ExposePaths\n",
+        {"ExposePaths", farlight, general, "FAILED", "ERROR  Fail on Demand ExposePaths\n",
          [&](int i) {
              return m.invoke(farlight, "ExposePaths", param("VantorElementName", "string", "paths" + std::to_string(i)));
          },
@@ -641,7 +640,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
                                     key(farlight, "SystemName"));
              return plus(expected, before);
          }},
-        {"DeleteGroup", corvanta, "invokeMethodDeleteGroup", general, "FAILED", "ERROR  Fail on Demand DeleteGroup\n",
+        {"DeleteGroup", corvanta, general, "FAILED", "ERROR  Fail on Demand DeleteGroup\n",
          [&](int i) { return m.deleteGroup(corvanta, doomed[static_cast<size_t>(i - 1)]); }, JOB_STARTED, deviceGroups,
          [&](const std::vector<std::string>& before) {
              std::vector<std::string> left = before;
@@ -658,11 +657,9 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
         ASSERT_EQ("0 0", error(set) + " " + returnValue(set)) << set.body;
         for (int i = 1; i <= 2; ++i) {
             const Reply r = c.call(i);
-            const std::string wanted = c.failed + " (com.vantor.pelk.tirsa.xmlreader.Instance." + c.handler +
-                                       "():<line> C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_" + c.family + " R:6 " +
+            const std::string wanted = c.failed + " (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_" + c.family + " R:6 " +
                                        tirsae2e::replaceAll(c.detail, "<i>", std::to_string(i)) + ")";
-            EXPECT_EQ(wanted, std::regex_replace(error(r), std::regex("\\(\\):[0-9]+ "), "():<line> "))
-                << "call " << i;
+            EXPECT_EQ(wanted, error(r)) << "call " << i;
         }
         const Reply next = c.call(3);
         EXPECT_EQ(c.succeeded, answer(next)) << next.body;

@@ -182,17 +182,20 @@ public:
         const Reply r = _run.wsman(envelope, file);
         return std::to_string(r.status) + "\n" + r.body;
     }
-    static std::string wsmanReference(const std::string& instanceNameXml)
+    // A reference parameter's content: wrapped in an EndpointReference, or
+    // (bare) its Address and ReferenceParameters alone, as DSP0230 gives it.
+    static std::string wsmanReference(const std::string& instanceNameXml, bool bare = false)
     {
         std::string selectors = "<wsman:Selector Name=\"__cimnamespace\">" + std::string(NS) + "</wsman:Selector>";
         for (const auto& k : keysOf(instanceNameXml))
             selectors += "<wsman:Selector Name=\"" + k.first + "\">" + tirsae2e::xmlEscaped(k.second) +
                          "</wsman:Selector>";
-        return "<wsa:EndpointReference><wsa:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
-               "</wsa:Address><wsa:ReferenceParameters><wsman:ResourceURI>" +
-               std::string(WSMAN_CLASS) + classOf(instanceNameXml) +
-               "</wsman:ResourceURI><wsman:SelectorSet>" + selectors +
-               "</wsman:SelectorSet></wsa:ReferenceParameters></wsa:EndpointReference>";
+        const std::string content =
+            "<wsa:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
+            "</wsa:Address><wsa:ReferenceParameters><wsman:ResourceURI>" +
+            std::string(WSMAN_CLASS) + classOf(instanceNameXml) + "</wsman:ResourceURI><wsman:SelectorSet>" +
+            selectors + "</wsman:SelectorSet></wsa:ReferenceParameters>";
+        return bare ? content : "<wsa:EndpointReference>" + content + "</wsa:EndpointReference>";
     }
 
     // ---- the same call as a REST action

@@ -1,6 +1,7 @@
 // One volume creation (CreateOrModifyElementFromStoragePool on the
 // Corvanta storage configuration service) over CIM-XML, WS-Management
-// Invoke and a REST action, each posted with curl to the real qumo on the
+// Invoke (the pool's reference wrapped in an EndpointReference, and bare as
+// its Address and ReferenceParameters) and a REST action, each posted with curl to the real qumo on the
 // shipped configuration: each answers 4096 and a reference to its job,
 // whose reads count down and complete as over CIM-XML, and whose volume
 // bears the name and size that were asked for.
@@ -86,6 +87,18 @@ TEST_F(SimArrayProtocols, ACreationOverWsManagementAndRestAnswersAsOverCimXml)
     ASSERT_FALSE(service.empty() || pool.empty()) << run->diagnostics();
     const std::string blocks = std::to_string(std::stoull(GIB) / 512);
 
+    // InPool wrapped in an EndpointReference, or bare as DSP0230 gives it.
+    const auto overWsManagement = [&](const std::string& elementName, bool bare, std::string& raw) {
+        raw = methods.wsmanInvoke(service, CREATE,
+                                  "<p:ElementName>" + tirsae2e::xmlEscaped(elementName) + "</p:ElementName><p:InPool>" +
+                                      Methods::wsmanReference(pool, bare) + "</p:InPool><p:Size>" + GIB + "</p:Size>");
+        if (raw.compare(0, 4, "200\n") != 0)
+            return Made();
+        const std::string out = element(raw, std::string(CREATE) + "_OUTPUT");
+        Made m = fromJob(methods, element(out, "ReturnValue"), fromEndpoint(element(out, "Job")));
+        m.outputs = wsmanOutputs(out);
+        return m;
+    };
     struct Protocol {
         const char* name;
         std::function<Made(const std::string& elementName, std::string& raw)> create;
@@ -101,18 +114,12 @@ TEST_F(SimArrayProtocols, ACreationOverWsManagementAndRestAnswersAsOverCimXml)
              m.outputs = cimxmlOutputs(r.body);
              return m;
          }},
-        {"WS-Management",
+        {"WS-Management", [&](const std::string& elementName, std::string& raw) {
+             return overWsManagement(elementName, false, raw);
+         }},
+        {"WS-Management, the pool as Address and ReferenceParameters",
          [&](const std::string& elementName, std::string& raw) {
-             raw = methods.wsmanInvoke(service, CREATE,
-                                       "<p:ElementName>" + tirsae2e::xmlEscaped(elementName) +
-                                           "</p:ElementName><p:InPool>" + Methods::wsmanReference(pool) +
-                                           "</p:InPool><p:Size>" + GIB + "</p:Size>");
-             if (raw.compare(0, 4, "200\n") != 0)
-                 return Made();
-             const std::string out = element(raw, std::string(CREATE) + "_OUTPUT");
-             Made m = fromJob(methods, element(out, "ReturnValue"), fromEndpoint(element(out, "Job")));
-             m.outputs = wsmanOutputs(out);
-             return m;
+             return overWsManagement(elementName, true, raw);
          }},
         {"REST",
          [&](const std::string& elementName, std::string& raw) {
@@ -150,8 +157,8 @@ TEST_F(SimArrayProtocols, ACreationOverWsManagementAndRestAnswersAsOverCimXml)
         EXPECT_EQ(expected, made) << raw.substr(0, 4000);
         jobs.push_back(key(made.job, "InstanceID"));
     }
-    // Three jobs of their own.
-    EXPECT_EQ(3u, std::set<std::string>(jobs.begin(), jobs.end()).size());
+    // A job of its own each.
+    EXPECT_EQ(protocols.size(), std::set<std::string>(jobs.begin(), jobs.end()).size());
 }
 
 }  // namespace

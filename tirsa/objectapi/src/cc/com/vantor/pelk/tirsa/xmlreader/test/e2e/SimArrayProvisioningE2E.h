@@ -143,18 +143,11 @@ inline std::vector<std::string> jobReads(unsigned limit, bool pastErrors,
 // The whole error of a handler that raised the object layer's failure
 // with reason 6 and the detail, as error() gives it: CIM status 1 and the
 // server's description around the exception's text.
-inline std::regex failedBy(const std::string& handler, const std::string& detail)
+inline std::string failedBy(const std::string& detail)
 {
-    std::string quoted;
-    for (char c : detail) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
-            quoted += '\\';
-        quoted += c;
-    }
-    return std::regex("1 A general error occurred that is not covered by a more specific error code\\. "
-                      "\\(com\\.vantor\\.pelk\\.tirsa\\.xmlreader\\.Instance\\." +
-                      handler + "\\(\\):[0-9]+ C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED R:6 " + quoted +
-                      "\\)");
+    return "1 A general error occurred that is not covered by a more specific error code. "
+           "(C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED R:6 " +
+           detail + ")";
 }
 
 inline std::string reference(const std::string& name, const std::string& instanceNameXml)

@@ -11,7 +11,6 @@
 
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -232,9 +231,7 @@ TEST_F(SimArrayProvisioning, AFailureOnDemandFailsTheNextCreationOnceAndLeavesIt
                                                 .body)
                                   .size();
     const servertest::Reply failed = create("failing volume");
-    EXPECT_TRUE(std::regex_match(error(failed), failedBy("invokeMethodCreateOrModifyElementFromStoragePool",
-                                                        std::string("ERROR  Fail on Demand ") + CREATE + " \n")))
-        << error(failed);
+    EXPECT_EQ(failedBy(std::string("ERROR  Fail on Demand ") + CREATE + " \n"), error(failed));
     const std::vector<std::string> jobs =
         instanceNames(run->intrinsic("EnumerateInstanceNames", iparam("ClassName", className("QX_ConcreteJob"))).body);
     EXPECT_EQ(jobsBefore + 1, jobs.size());
@@ -270,7 +267,7 @@ TEST_F(SimArrayProvisioning, AManagerCreatesVolumesButOnlyTheAdministratorCallsT
         const servertest::Reply allowed = invoke(service(), m.name, m.params);
         const std::string answer = error(allowed) == "0" ? "0 " + returnValue(allowed) : error(allowed);
         if (m.administrators == "<GetErrors>") {
-            EXPECT_TRUE(std::regex_match(answer, failedBy("invokeMethodGetErrors", "GetErrors \n"))) << answer;
+            EXPECT_EQ(failedBy("GetErrors \n"), answer);
         } else {
             EXPECT_EQ(m.administrators, answer) << allowed.body;
         }

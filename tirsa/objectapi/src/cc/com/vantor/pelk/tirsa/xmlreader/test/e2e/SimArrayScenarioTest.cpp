@@ -487,25 +487,10 @@ std::string kindOf(const std::string& body)
 
 // The whole error of a handler that raised the object layer's exception
 // of that family with reason 6 and the detail: the CIM status and its
-// text, and in process where the handler raised it (the host's answer
-// leaves that out).
-std::regex raisedBy(const Way& way, const std::string& status, const std::string& handler, const std::string& family,
-                    const std::string& detail)
+// text around the exception's, in process and out of process alike.
+std::string raisedBy(const std::string& status, const std::string& family, const std::string& detail)
 {
-    const auto quoted = [](const std::string& text) {
-        std::string out;
-        for (char ch : text) {
-            if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos)
-                out += '\\';
-            out += ch;
-        }
-        return out;
-    };
-    return std::regex(quoted(status + ". (") +
-                      (way.process == Process::InProcess
-                           ? quoted("com.vantor.pelk.tirsa.xmlreader.Instance." + handler + "():") + "[0-9]+ "
-                           : std::string()) +
-                      quoted("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_" + family + " R:6 " + detail + ")"));
+    return status + ". (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_" + family + " R:6 " + detail + ")";
 }
 
 // A normalised enumeration of synchronizations without their ends, which
@@ -832,11 +817,9 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         const Outcome failed = c.call(configuration, CREATE,
                                       {ref("InPool", pool), value("ElementName", "string", "failing"),
                                        value("Size", "uint64", GIB)});
-        EXPECT_TRUE(std::regex_match(failed.error, raisedBy(way, "1 A general error occurred that is not covered by a more "
-                                                                 "specific error code",
-                                                         "invokeMethodCreateOrModifyElementFromStoragePool", "FAILED",
-                                                         std::string("ERROR  Fail on Demand ") + CREATE + " \n")))
-            << failed.error;
+        EXPECT_EQ(raisedBy("1 A general error occurred that is not covered by a more specific error code", "FAILED",
+                           std::string("ERROR  Fail on Demand ") + CREATE + " \n"),
+                  failed.error);
         EXPECT_EQ(jobsBefore + 1, c.names("QX_ConcreteJob").size());
         const Outcome next = c.call(configuration, CREATE,
                                     {ref("InPool", pool), value("ElementName", "string", "after"),
@@ -849,10 +832,9 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         const std::vector<Arg> spare = {value("GroupName", "string", "spare_SG"), value("Type", "uint16", "4"),
                                         refs("Members", {vol1})};
         const Outcome groupFailed = c.call(controller, "CreateGroup", spare);
-        EXPECT_TRUE(std::regex_match(groupFailed.error,
-                                     raisedBy(way, "6 The requested object cannot be found", "invokeMethodCreateGroup",
-                                              "NOT_FOUND", "ERROR Create Group failed , CreateGroup \n")))
-            << groupFailed.error;
+        EXPECT_EQ(raisedBy("6 The requested object cannot be found", "NOT_FOUND",
+                           "ERROR Create Group failed , CreateGroup \n"),
+                  groupFailed.error);
         // The failed call's group was made before its forced failure: it
         // takes the name, and the next call needs another.
         const Outcome groupTaken = c.call(controller, "CreateGroup", spare);
@@ -892,10 +874,10 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         // What a client may only read stays as it is, by either call.
         for (const std::string& refused :
              {modify(vol1, "BlockSize", "uint64", "4096"), set(data0A04, "BlockSize", "4096")}) {
-            EXPECT_TRUE(std::regex_match(refused, std::regex("7 The requested operation is not supported\\. \\((?:[A-Za-z.]+\\(\\):[0-9]+ )?"
-                                                             "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property "
-                                                             "BlockSize is immutable and cannot be changed\\.\\)")))
-                << refused;
+            EXPECT_EQ("7 The requested operation is not supported. (C:ERROR_CLASS_SOFTWARE "
+                      "F:ERROR_FAMILY_NOT_SUPPORTED Property BlockSize is immutable and cannot be "
+                      "changed.)",
+                      refused);
         }
         EXPECT_EQ("512", c.read(data0A04).property("BlockSize"));
         EXPECT_EQ("vol1_renamed 512", c.read(vol1).property("ElementName") + " " + c.read(vol1).property("BlockSize"));

@@ -164,6 +164,17 @@ TokenList CqlQueryParser::reformArrayIndexes(const TokenList& tokens)
     bool grouping = false;
     for (const String& token : tokens) {
         String current = token;
+        // A literal is text: its brackets neither open nor close an index.
+        const bool literal = !current.empty() && current[0] == '\'';
+        if (literal) {
+            if (grouping) {
+                acc += current;
+                acc += ' ';
+            } else {
+                out.push_back(current);
+            }
+            continue;
+        }
         if (current.find('[') != String::npos)
             grouping = true;
         const size_t close = current.find(']');

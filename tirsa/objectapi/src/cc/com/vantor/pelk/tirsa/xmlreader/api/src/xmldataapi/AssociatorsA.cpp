@@ -23,6 +23,7 @@
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader::api {
 
@@ -31,6 +32,7 @@ namespace {
 namespace blog = com::vantor::pelk::bexl::log;
 typedef XMLDataApi::Query Query;
 typedef XMLDataApi::InstanceList InstanceList;
+typedef XMLDataApi::Link Link;
 
 bool has(const std::string& text, const char* part)
 {
@@ -143,25 +145,10 @@ void poolDiskDrive(const Query& q)
     q.emit(drive);
 }
 
-// The volumes behind the pool's views; the views come from the session's
-// own associators query, which no lock of ours spans.
-void poolVolumes(const Query& q)
+// The replica source volume paired with the volume, when there is one.
+void replicaSourceVolume(const Query& q)
 {
-    if (!q.lookup(q.name()))
-        return;
-    const tapi::ClassDef* assoc = q.findClass("CIM_AllocatedFromStoragePoolView");
-    const tapi::ClassDef* views = q.findClass("CIM_VolumeView");
-    if (assoc == nullptr || views == nullptr)
-        return;
-    CI_AutoPtr_U<tapi::InstanceIterator> found =
-        q.session->getAssociators(q.source, *assoc, *views, "", "", tapi::PropertySet::EMPTY);
-    if (found.get() == nullptr)
-        return;
-    while (found->hasNext()) {
-        tapi::InstanceRef view = found->next();
-        if (view)
-            q.emit(q.lookup(q.jobVol(view->instanceName())));
-    }
+    q.emit(q.ses.GetInstanceRefFromVoltoVolRefMap(tapi::InstanceRef::unconst(q.source)));
 }
 
 // The device masking groups of the system that hold the volume.
@@ -187,6 +174,7 @@ void volumeRelated(const Query& q)
     const std::string second = q.jobVol(first);
     q.emit(q.lookup(first));
     q.emit(q.lookup(second));
+    replicaSourceVolume(q);
     const std::string system = q.prop("SystemName");
     std::string text = has(system, "Farlight")
                            ? "root/vantor:Farl_StorageSystem%CreationClassName="
@@ -358,6 +346,30 @@ void systemReplicationGroups(const Query& q)
             q.emit(group);
 }
 
+// The other ends of the associations that the reference rules make for
+// the association class, in the result role when one is named.
+void ruledEnds(const Query& q, XMLDataApi::Answer& answer)
+{
+    tapi::meta::InstanceVectorCollector made;
+    static const std::string noRole;
+    const Query rq(q.session, made, q.source, q.assocClass, q.assocClass, q.role, noRole, q.props);
+    if (!XMLDataApi::referenceRules(rq, q.assocClass))
+        return;
+    // Answer drops the source itself.
+    for (const tapi::InstanceRef& association : made.getVector()) {
+        if (!association)
+            continue;
+        CI_AutoPtr_U<tapi::ConstPropertyIterator> it = association->getProperties(false);
+        while (it.get() != nullptr && it->hasNext()) {
+            const tapi::Property& p = it->next();
+            if (p.getValue().getType().getType() != tapi::Type::TYPE_REFERENCE ||
+                (!q.resultRole.empty() && p.getName() != q.resultRole))
+                continue;
+            answer.add(p.getValue().getReference());
+        }
+    }
+}
+
 }  // namespace
 
 void XMLDataApi::getAssociators(const tapi::SessionRef& session,
@@ -370,18 +382,37 @@ void XMLDataApi::getAssociators(const tapi::SessionRef& session,
     bexl::sys::StackTrack track("getAssociators()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!source)
         return;
-    const Query q(session, collector, source, assocClass, resultClass, role, resultRole, props);
+    // The result class and the result role narrow one answer: the
+    // associations below, and the rules' findings where no association
+    // class or role tells them apart. Through a named association class or
+    // in named roles the associations alone answer; the rules still run,
+    // unanswered, for the elements they build and list on first use.
+    Answer answer(collector, source.get(), &resultClass);
+    const Query q(session, answer, source, assocClass, resultClass, role, resultRole, props);
     if (!has(q.sourceClass, "Profile") && Query::debugOn())
         Query::debug("associators of " + q.sourceClass + " result " + q.resultClassName);
+    const bool generic = isGeneric(assocClass);
+    const bool bare = generic && role.empty() && resultRole.empty();
+    tapi::meta::InstanceVectorCollector unanswered;
+    const Query chain(session, bare ? static_cast<tapi::InstanceCollector&>(answer) : unanswered,
+                      source, assocClass, resultClass, role, resultRole, props);
+    bool ended = false;
     try {
-        if (associatorRulesA(q))
-            return;
-        if (getAssociatorsRulesB(q))
-            return;
+        ended = associatorRulesA(chain) || getAssociatorsRulesB(chain);
     } catch (const tapi::Exception& e) {
         Query::logError(q.label() + " ", e);
     }
-    getAssociatorsGeneric(q);
+    if (!ended || !bare)
+        getAssociatorsGeneric(q);
+    try {
+        for (const Link& link : getLinks(q, assocClass, role))
+            if (resultRole.empty() || link.endRole == resultRole)
+                answer.addFresh(link.end, session);
+        if (!generic)
+            ruledEnds(q, answer);
+    } catch (const tapi::Exception& e) {
+        Query::logError(q.label("associations ") + " ", e);
+    }
 }
 
 bool XMLDataApi::associatorRulesA(const Query& q)
@@ -425,14 +456,9 @@ bool XMLDataApi::associatorRulesA(const Query& q)
     if (isPool(s)) {
         if (has(r, "_DiskDrive"))  // A9, and the chain goes on
             poolDiskDrive(q);
-        if (has(r, "StorageVolume")) {  // A10
-            try {
-                poolVolumes(q);
-            } catch (const tapi::Exception& e) {
-                Query::logError(q.label() + " ", e);
-            }
+        // A10: the pool's volumes are among its associations (getLinks).
+        if (has(r, "StorageVolume"))
             return true;
-        }
         if (has(r, "_VolumeView")) {  // A11
             try {
                 if (q.lookup(q.name()))
@@ -462,10 +488,8 @@ bool XMLDataApi::associatorRulesA(const Query& q)
             return true;
         }
         if (r != "CIM_VolumeView" && r != "VANTOR_ConcreteStoragePool" && r != "Instance" &&
-            r != "QX_ReplicationGroup") {  // A15
-            tapi::InstanceRef self(const_cast<tapi::Instance*>(q.source.get()));
-            tapi::InstanceRef paired = q.ses.GetInstanceRefFromVoltoVolRefMap(self);
-            q.emit(paired ? paired : q.lookup(q.name()));
+            r != "QX_ReplicationGroup") {  // A15; its pool is among its associations
+            replicaSourceVolume(q);
             return true;
         }
         if (resultAny) {  // A16
@@ -473,22 +497,10 @@ bool XMLDataApi::associatorRulesA(const Query& q)
             return true;
         }
     }
-    if (has(s, "StorageSystem") && has(r, "Volume")) {  // A17
-        try {
-            const InstanceList volumes = q.list(q.prop("Name"));
-            if (!volumes.empty())
-                emitOfClass(q, volumes, "VANTOR_StorageVolume");
-        } catch (const tapi::Exception& e) {
-            Query::logError(q.label("GetStatisticsCollection ") + " ", e);
-            std::string system;
-            try {
-                system = q.prop("Name");
-            } catch (const tapi::Exception&) {
-            }
-            errorLine("find volumes failed for " + system);
-        }
+    // A17: the system's volumes, of the records and made at run time, are
+    // among its associations (getLinks).
+    if (has(s, "StorageSystem") && has(r, "Volume"))
         return true;
-    }
     if ((has(s, "StorageSystem") && has(r, "CIM_BlockStatisticsManifestCollection")) ||
         has(r, "CIM_QueryStatisticsCollection")) {  // A18
         q.emitEach(q.list(q.prop("Name") + "+Collection"));
@@ -500,8 +512,10 @@ bool XMLDataApi::associatorRulesA(const Query& q)
     }
     if (has(s, "Corv_ReplicationService") && has(r, "CIM_ReplicationServiceCapabilities")) {  // A20
         const std::string system = q.prop("SystemName");
-        const std::string id =
-            "root/vantor:Corv_ReplicationServiceCapabilities%InstanceID=" + system;
+        // Registered under the record's name, which writes the separator
+        // as "+".
+        const std::string id = "root/vantor:Corv_ReplicationServiceCapabilities%InstanceID=" +
+                               XMLDataApi::recordText(system);
         tapi::InstanceRef caps = q.lookup(id);
         if (caps) {
             caps->setProperty("ElementName", stringValue(system));

@@ -678,4 +678,14 @@ bool XMLDataApi::getAssociatorsRulesB(const Query& q)
     return false;
 }
 
+void XMLDataApi::buildListedElements(const Query& q)
+{
+    const std::string& sc = q.sourceClass;
+    if (has(sc, "_StorageProcessorSystem"))
+        guarded(q, "associators ", CONTINUE, [&] { return frontEndPorts(q); });
+    else if (has(sc, "_StorageSystem"))
+        guarded(q, "associators VANTOR_StorageProcessorSystem ", CONTINUE,
+                [&] { return processorSystems(q); });
+}
+
 }  // namespace com::vantor::pelk::tirsa::xmlreader::api

@@ -350,13 +350,12 @@ void warmUpV3(const tapi::SessionRef& sessionRef, Session& session, const tapi::
     }
     const WarmingUp mark(session, systemName);
     tapi::meta::InstanceVectorCollectorIterator scratch;
-    const tapi::ClassDef* element = session.findClass("CIM_ManagedElement", true);
-    if (element == nullptr)
-        return;
+    // Through any association: the rules answer only such a query.
+    const tapi::ClassDef& any = tapi::Association::classDef();
     auto ask = [&](const tapi::InstanceRef& source, const char* resultClass) {
         const tapi::ClassDef* result = session.findClass(resultClass, true);
         if (result != nullptr)
-            XMLDataApi::getAssociators(sessionRef, scratch.getCollector(), source, *element,
+            XMLDataApi::getAssociators(sessionRef, scratch.getCollector(), source, any,
                                        *result, std::string(), std::string(),
                                        tapi::PropertySet::EMPTY);
     };
@@ -766,6 +765,16 @@ void enumerateNoting(tapi::InstanceCollector& only, const tapi::SessionRef& sess
 }
 
 }  // namespace
+
+tapi::InstanceRef XMLDataApi::recordInstance(const tapi::SessionRef& sessionRef,
+                                             const tapi::ClassDef& cls, const XMLInstance& record)
+{
+    Session& session = dynamic_cast<Session&>(*sessionRef);
+    const tapi::InstanceRef known = session.GetInstanceRefFromInstIDMap(record.GetInstanceName());
+    if (known && known->getClass().isA(cls))
+        return known;
+    return build(sessionRef, session, cls, record);
+}
 
 tapi::PropertySet XMLDataApi::makeKeyPropertySet(const tapi::ClassDef& classDef,
                                                  const std::vector<XMLProperty>& properties,

@@ -1,9 +1,10 @@
-// References of the simulated instances. Most relations of a simulated
+// References of the simulated instances. Many relations of a simulated
 // array live in the session's lists and maps rather than in association
-// records, so the association instances are made on demand by a chain of
-// rules, one per family of association classes; only when none applies do
-// the tier-policy records of the data files answer. The instances made
-// here are new on every query and registered nowhere.
+// records, so the association instances of masking, tier policies and
+// replication are made on demand by a chain of rules, one per family of
+// association classes; the associations the array keeps (records, pools
+// and systems with their volumes) follow for every query. The instances
+// made here are new on every query and registered nowhere.
 #include "XMLDataApi.h"
 
 #include <cstdio>
@@ -39,6 +40,7 @@ namespace blog = com::vantor::pelk::bexl::log;
 namespace bmt = com::vantor::pelk::bexl::mt;
 typedef XMLDataApi::Query Query;
 typedef XMLDataApi::InstanceList InstanceList;
+typedef XMLDataApi::Link Link;
 typedef xmlreader::Instance SimInstance;
 
 bool has(const std::string& text, const char* part)
@@ -101,16 +103,6 @@ tapi::InstanceRef self(const Query& q)
     return tapi::InstanceRef::unconst(q.source);
 }
 
-void emitAllocated(const Query& q, const tapi::InstanceRef& volume, const tapi::InstanceRef& pool)
-{
-    tapi::InstanceRef inst =
-        associate(q, "VANTOR_AllocatedFromStoragePool", "Dependent", volume, "Antecedent", pool);
-    if (inst)
-        inst->setProperty("VantorBoundToThinStoragePool",
-                          tapi::Value(true, tapi::Type::TYPE_BOOLEAN));
-    finish(q, inst);
-}
-
 void emitMember(const Query& q, const tapi::InstanceRef& collection,
                 const tapi::InstanceRef& member)
 {
@@ -135,39 +127,6 @@ void emitUnit(const Query& q, const tapi::InstanceRef& volume, uint64_t number)
         inst->setProperty("VantorIsMapped", tapi::Value(true, tapi::Type::TYPE_BOOLEAN));
     }
     finish(q, inst);
-}
-
-// A volume's pool is the one registered under its Caption.
-void volumePool(const Query& q)
-{
-    const tapi::Property* caption = q.source->findProperty("Caption");
-    if (caption == nullptr || !caption->getValue())
-        return;
-    const tapi::InstanceRef pool = lookup(q, caption->getValue().getString());
-    if (isA(q, pool, "CIM_StoragePool"))
-        emitAllocated(q, self(q), pool);
-}
-
-// The volumes of a pool: its views, each mapped to its volume by the
-// job-to-volume map.
-void poolVolumes(const Query& q)
-{
-    const tapi::ClassDef* viewAssoc = q.findClass("CIM_AllocatedFromStoragePoolView");
-    const tapi::ClassDef* viewClass = q.findClass("CIM_VolumeView");
-    if (viewAssoc == nullptr || viewClass == nullptr)
-        return;
-    tapi::Session::InstanceIteratorRef views = q.session->getAssociators(
-        q.source, *viewAssoc, *viewClass, std::string(), std::string(), tapi::PropertySet::EMPTY);
-    if (Query::debugOn())
-        Query::debug(std::string("Pool has volumes ") + (views->hasNext() ? "true" : "false"));
-    while (views->hasNext()) {
-        const tapi::InstanceRef view = views->next();
-        if (!view)
-            continue;
-        const tapi::InstanceRef volume = lookup(q, q.jobVol(view->instanceName()));
-        if (volume)
-            emitAllocated(q, volume, self(q));
-    }
 }
 
 // The run-time synchronizations of the source, each first put in mode 3;
@@ -335,94 +294,6 @@ void replicaTarget(const Query& q)
     q.emit(found ? found : lookup(q, device + system + other));
 }
 
-// The n-th property of the record whose IsKey text is "TRUE"; an empty
-// record when there are fewer.
-XMLProperty keyOf(const std::vector<XMLProperty>& properties, std::size_t n)
-{
-    for (const XMLProperty& property : properties) {
-        if (property.GetIsKey() != "TRUE")
-            continue;
-        if (n == 0)
-            return property;
-        --n;
-    }
-    return XMLProperty();
-}
-
-bool names(const tapi::InstanceRef& inst, const std::string& name)
-{
-    return inst && inst->instanceName() == name;
-}
-
-void note(const std::exception& e)
-{
-    xmlreaderLog(blog::Severity_INFO, __FILE__, __LINE__, e.what());
-}
-
-// The tier-policy records that refer to the source. Without a role the
-// first record whose two ends are known answers with one made instance;
-// with one, the records in which the source plays that role.
-void tierPolicyRecords(const Query& q)
-{
-    for (const std::vector<const XMLInstance*>& records : q.ses.getAssociationEntries(*q.source)) {
-        const tapi::ClassDef* policyClass = nullptr;
-        try {
-            if (records.empty() || records.front() == nullptr ||
-                !has(records.front()->GetLeafClass(), "Corv_AssociatedTierPolicy"))
-                continue;
-            policyClass = q.findClass("VANTOR_AssociatedTierPolicy");
-            if (policyClass == nullptr ||
-                !(policyClass->isA(q.resultClass) || q.resultClass.isA(*policyClass)))
-                continue;
-        } catch (const std::exception& e) {
-            note(e);
-            continue;
-        }
-        try {
-            const std::string source = q.name();
-            for (const XMLInstance* record : records) {
-                if (record == nullptr)
-                    continue;
-                const std::vector<XMLProperty>& properties = record->GetXMLPropertyVector();
-                const XMLProperty p0 = keyOf(properties, 0);
-                const XMLProperty p1 = keyOf(properties, 1);
-                const XMLProperty p2 = keyOf(properties, 2);
-                const tapi::InstanceRef ref0 = lookup(q, p0.GetValue());
-                const tapi::InstanceRef ref1 = lookup(q, p1.GetValue());
-                const tapi::PropertySet keys =
-                    XMLDataApi::makeKeyPropertySet(*policyClass, properties, q.session);
-                tapi::InstanceRef inst = SimInstance::NewInstance(q.session, *policyClass, keys, keys);
-                dynamic_cast<SimInstance&>(*inst).setNonKeyProperties(properties);
-                if (!ref0 || !ref1)
-                    continue;
-                if (p0.GetName() == q.role && names(ref0, source)) {
-                    q.emit(inst);
-                    continue;
-                }
-                if (p1.GetName() == q.role && names(ref1, source)) {
-                    q.emit(inst);
-                    continue;
-                }
-                if (p2.GetValue() != "initvalue") {
-                    if (p2.GetName() == q.role && names(lookup(q, p2.GetValue()), source))
-                        q.emit(inst);
-                    continue;
-                }
-                tapi::InstanceRef made =
-                    associate(q, "VANTOR_AssociatedTierPolicy", "Antecedent", ref0, "Dependent", ref1);
-                if (made)
-                    made->setProperty("MaxPercentAllocated",
-                                      tapi::Value(tapi::Value::uint16(75), tapi::Type::TYPE_UINT16));
-                finish(q, made);
-                return;
-            }
-        } catch (const std::exception& e) {
-            note(e);
-            return;
-        }
-    }
-}
-
 struct Rule {
     const char* resultPart;
     const char* label;
@@ -453,6 +324,47 @@ bool guarded(const Query& q, const char* label, void (*run)(const Query& q))
 
 }  // namespace
 
+bool XMLDataApi::referenceRules(const Query& q, const tapi::ClassDef& through)
+{
+    const std::string& result = through.getFqName();
+    for (const Rule& rule : RULES) {
+        if (has(result, rule.resultPart)) {
+            guarded(q, rule.label, rule.run);
+            return true;
+        }
+    }
+    const std::string name = q.name();
+    if ((has(name, "Corv_LunMaskingView") || has(name, "Farl_LunMaskingSCSIProtocolController")) &&
+        has(result, "ProtocolControllerForUnit")) {
+        guarded(q, "MaskingView ref : ", viewVolumes);
+        return true;
+    }
+    // A failure of the first goes on with the second; of the second, with
+    // the associations the array keeps.
+    if (has(result, "CIM_StorageSynchronized") &&
+        guarded(q, "CIM_StorageSynchronized ref : ", replicaSource))
+        return true;
+    return (has(result, "StorageSynchronized_SV_SV") || has(result, "CIM_SettingsDefineState")) &&
+           guarded(q, "getJob : ", replicaTarget);
+}
+
+tapi::InstanceRef XMLDataApi::linkInstance(const Query& q, const Link& link)
+{
+    if (link.record != nullptr)
+        return recordInstance(q.session, *link.assocClass, *link.record);
+    tapi::PropertySet keys(2);
+    keys.add(reference(*link.assocClass, link.role.c_str(), self(q)));
+    keys.add(reference(*link.assocClass, link.endRole.c_str(), link.end));
+    tapi::InstanceRef inst = link.assocClass->newInstance(q.session, keys, tapi::PropertySet::EMPTY);
+    if (!inst)
+        return inst;
+    if (link.assocClass->getName() == "VANTOR_AllocatedFromStoragePool")
+        inst->setProperty("VantorBoundToThinStoragePool",
+                          tapi::Value(true, tapi::Type::TYPE_BOOLEAN));
+    inst->assurePopulated();
+    return inst;
+}
+
 void XMLDataApi::getReferences(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
                                const tapi::ConstInstanceRef& source,
                                const tapi::ClassDef& remoteClass, const tapi::ClassDef& resultClass,
@@ -460,38 +372,18 @@ void XMLDataApi::getReferences(const tapi::SessionRef& session, tapi::InstanceCo
 {
     bexl::sys::StackTrack track("getReferences()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     static const std::string noResultRole;
-    const Query q(session, collector, source, remoteClass, resultClass, role, noResultRole, props);
-    const std::string& result = resultClass.getFqName();
-
-    // A volume finds its own pool; any other source is taken as a pool.
-    if (has(result, "AllocatedFromStoragePool")) {
-        if (isA(q, self(q), "CIM_StorageVolume"))
-            guarded(q, "Corv_AllocatedFromStoragePool_VPP_SV : ", volumePool);
-        else
-            guarded(q, "Corv_AllocatedFromStoragePool_VPP_SV : ", poolVolumes);
+    if (!source)
         return;
-    }
-    for (const Rule& rule : RULES) {
-        if (has(result, rule.resultPart)) {
-            guarded(q, rule.label, rule.run);
-            return;
+    Answer answer(collector, nullptr, nullptr);
+    const Query q(session, answer, source, remoteClass, resultClass, role, noResultRole, props);
+    referenceRules(q, resultClass);
+    for (const Link& link : getLinks(q, resultClass, role)) {
+        try {
+            q.emit(linkInstance(q, link));
+        } catch (const tapi::Exception& e) {
+            Query::logError("references " + link.assocClass->getName() + " : ", e);
         }
     }
-    const std::string name = q.name();
-    if ((has(name, "Corv_LunMaskingView") || has(name, "Farl_LunMaskingSCSIProtocolController")) &&
-        has(result, "ProtocolControllerForUnit")) {
-        guarded(q, "MaskingView ref : ", viewVolumes);
-        return;
-    }
-    // A failure of the first goes on with the second; of the second, with
-    // the records.
-    if (has(result, "CIM_StorageSynchronized") &&
-        guarded(q, "CIM_StorageSynchronized ref : ", replicaSource))
-        return;
-    if ((has(result, "StorageSynchronized_SV_SV") || has(result, "CIM_SettingsDefineState")) &&
-        guarded(q, "getJob : ", replicaTarget))
-        return;
-    tierPolicyRecords(q);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader::api

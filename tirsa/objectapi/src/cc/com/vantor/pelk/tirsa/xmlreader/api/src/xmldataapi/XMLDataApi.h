@@ -13,15 +13,18 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 
 namespace com::vantor::pelk::tirsa::api {
 class ClassDef;
 class Exception;
+class Instance;
 class InstanceCollector;
 class PropertySet;
 }  // namespace com::vantor::pelk::tirsa::api
@@ -61,13 +64,19 @@ public:
     // asks for all.
     static void AddInstances(tapi::InstanceCollector& collector, const tapi::SessionRef& session,
                              const std::string& className, const tapi::ConstInstanceRef& wanted);
-    // The associated instances of source, in the order found.
+    // The associated instances of source, in the order found, each once and
+    // never source itself: the other ends of its associations (getLinks)
+    // through the association class, in the roles named, of the result
+    // class; through no class and in no role also the class-pair rules'
+    // findings of that result class.
     static void getAssociators(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
                                const tapi::ConstInstanceRef& source,
                                const tapi::ClassDef& assocClass, const tapi::ClassDef& resultClass,
                                const std::string& role, const std::string& resultRole,
                                const tapi::PropertySet& props);
-    // The association instances that refer to source, in the order found.
+    // The association instances that refer to source, in the order found,
+    // each once: the reference rules' for the result class, then those of
+    // its associations (getLinks) of that class.
     static void getReferences(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
                               const tapi::ConstInstanceRef& source,
                               const tapi::ClassDef& remoteClass, const tapi::ClassDef& resultClass,
@@ -86,6 +95,9 @@ public:
     // third onwards joined by d; empty when the pieces are too few or the
     // mode is above 4.
     static std::string split(const std::string& s, const std::string& d, uint8_t mode);
+    // The text with the session's separator written as "+", as the
+    // records (and the names registered from them) write it.
+    static std::string recordText(const std::string& text);
     // The record's properties in record order, all or the keys only.
     static std::vector<XMLProperty> getProperties(const XMLInstance& record, bool keysOnly);
     // Whether a reference property of an association record points at
@@ -181,6 +193,65 @@ public:
     static bool getAssociatorsRulesB(const Query& q);
     // The association records of the data files, after the chain.
     static void getAssociatorsGeneric(const Query& q);
+
+    // --- associations as the array keeps them ---
+
+    // One association of a source: its class, the role the source plays,
+    // the instance at its other end and that end's role. record is the
+    // data files' (or the session's) association record it comes from;
+    // null for one that the session's lists give.
+    struct Link {
+        const tapi::ClassDef* assocClass;
+        std::string role;
+        tapi::InstanceRef end;
+        std::string endRole;
+        const XMLInstance* record;
+    };
+    typedef std::vector<Link> LinkList;
+    // The associations of source of the class through or a subclass, in
+    // which it plays role (any role when empty), once each: the
+    // association records that name it, then the volumes made at run time
+    // with their pools and systems. Reads names and maps only.
+    static LinkList getLinks(const Query& q, const tapi::ClassDef& through,
+                             const std::string& role);
+    // Builds, once, the elements that rules make on first use and list for
+    // later queries (a system's processors, a processor's front-end
+    // ports), handing them to q's collector.
+    static void buildListedElements(const Query& q);
+    // The association instance of a link: the record's (built once and
+    // registered, as the instance lists build it), or one made afresh.
+    static tapi::InstanceRef linkInstance(const Query& q, const Link& link);
+    // The instance built from a record of the class, or the one an earlier
+    // query built and registered under the record's name.
+    static tapi::InstanceRef recordInstance(const tapi::SessionRef& session,
+                                            const tapi::ClassDef& cls, const XMLInstance& record);
+    // The reference rules for the association class through: true when one
+    // of them answered (into q's collector).
+    static bool referenceRules(const Query& q, const tapi::ClassDef& through);
+    // Hands each instance on to out once, leaving out null ones, the
+    // source (when given) and, when a class is given that is not generic,
+    // those whose class is neither it, a subclass nor a base class of it;
+    // statistics instances get fresh values on addFresh
+    // (randomizeProperties).
+    class Answer : public tapi::InstanceCollector {
+    public:
+        Answer(tapi::InstanceCollector& out, const tapi::Instance* source,
+               const tapi::ClassDef* cls);
+        bool add(const tapi::InstanceRef& instance) override;
+        // add, after fresh statistics values for an instance it takes.
+        bool addFresh(const tapi::InstanceRef& instance, const tapi::SessionRef& session);
+
+    private:
+        bool takes(const tapi::InstanceRef& instance, std::string& name) const;
+
+        tapi::InstanceCollector& out;
+        std::string sourceName;
+        const tapi::ClassDef* cls;
+        std::set<std::string> seen;
+    };
+    // Whether the class is the object layer's generic instance or
+    // association class, which a client's query without a class names.
+    static bool isGeneric(const tapi::ClassDef& cls);
 
     // --- references, instance lists ---
     // The key properties of a record for classDef, values converted to the

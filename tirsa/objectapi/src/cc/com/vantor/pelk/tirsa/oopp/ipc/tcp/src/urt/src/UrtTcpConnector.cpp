@@ -7,7 +7,7 @@
 #include "CI_FlowTCP_U.h"
 #include "CI_Flow_U.h"
 #include "CI_Time.h"
-#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtFlows.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtTcpStream.h"
@@ -19,7 +19,7 @@ namespace {
 
 void sleepSeconds(int seconds)
 {
-    const std::int64_t ms = testhook::waitMs(std::int64_t(seconds) * 1000);
+    const std::int64_t ms = seam::waitMs(std::int64_t(seconds) * 1000);
     CI_RelTime(static_cast<int32_t>(ms / 1000), static_cast<int32_t>(ms % 1000) * 1000000).sleep();
 }
 

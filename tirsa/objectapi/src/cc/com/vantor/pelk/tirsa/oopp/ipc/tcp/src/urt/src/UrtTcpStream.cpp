@@ -4,7 +4,7 @@
 #include "CI_FlowPhysical_U.h"
 #include "CI_Flow_U.h"
 #include "CI_Time.h"
-#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtFlows.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
@@ -66,7 +66,7 @@ bool UrtTcpStream::admit()
     bool ok = false;
     if (secret) {
         try {
-            setReadDeadline(static_cast<unsigned>(testhook::waitMs(ConnectionSecret::ADMIT_TIMEOUT)));
+            setReadDeadline(static_cast<unsigned>(seam::waitMs(ConnectionSecret::ADMIT_TIMEOUT)));
             ok = secret->admit([this](char* into, std::size_t n) { return flow->read(into, n); });
             setReadDeadline(0);
         } catch (const CI_Exception_&) {

@@ -1,0 +1,25 @@
+// The main of every test program: GoogleTest's own, except that a run in
+// which every case that ran skipped itself (shared test data or a tool
+// missing) ends with the status CTest counts as skipped, so that its
+// summary shows what did not run instead of counting it as passed.
+#include <gtest/gtest.h>
+
+namespace {
+
+// CTest's SKIP_RETURN_CODE of every test (cmake/QumoTestSuites.cmake).
+const int SKIPPED_STATUS = 77;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    const int status = RUN_ALL_TESTS();
+    if (status != 0)
+        return status;
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    const int ran = unit.test_to_run_count();
+    if (ran > 0 && unit.skipped_test_count() == ran)
+        return SKIPPED_STATUS;
+    return 0;
+}

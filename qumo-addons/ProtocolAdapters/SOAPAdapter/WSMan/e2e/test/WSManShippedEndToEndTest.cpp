@@ -1,0 +1,534 @@
+// The real program qumo on the configuration shipped in config/, made into
+// a run directory by scripts/make-run-config as scripts/run makes it, with
+// the shipped providers: curl posts DSP0226 envelopes as the administrator
+// whose first password the server wrote. The interop classes of the server
+// profile and indication subscription providers (whose properties are all
+// inherited) come back over every WS-Management writer with every
+// property CIM-XML shows; each fault a client meets carries the code,
+// subcode, Action, RelatesTo and detail DSP0226 gives it, and is logged as
+// one WARNING line that never holds the request.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QumoServerTestSupport.h"
+
+namespace {
+
+using servertest::contains;
+using servertest::Server;
+using servertest::serverLog;
+
+const char Python[] = "/usr/bin/python3";
+const char CIM_URI[] = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/";
+const char TRANSFER[] = "http://schemas.xmlsoap.org/ws/2004/09/transfer/";
+const char ENUMERATION[] = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/";
+const char XPATH[] = "http://www.w3.org/TR/1999/REC-xpath-19991116";
+
+std::string sourceDir() { return servertest::buildDir() + "/source"; }
+
+std::string testDir() { return sourceDir() + "/qumo-addons/ProtocolAdapters/SOAPAdapter/WSMan/e2e/test"; }
+
+struct Answer {
+    int status = 0;
+    std::string body;
+    std::string file;  // where the body was kept
+};
+
+// The shipped configuration on free ports, started.
+class ShippedServer {
+public:
+    ShippedServer()
+    {
+        httpPort = servertest::freePort();
+        const int httpsPort = servertest::freePort();
+        run = _scratch.path() + "/run";
+        int status = -1;
+        std::string conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
+                                               servertest::quoted(sourceDir() + "/scripts/make-run-config") + " " + servertest::quoted(run) +
+                                               " " + std::to_string(httpPort) + " " + std::to_string(httpsPort) +
+                                               " 2>&1",
+                                           &status);
+        if (status != 0 || conf.empty()) {
+            failure = conf;
+            return;
+        }
+        conf.pop_back();
+        _server.reset(new Server(conf, run));
+        started = servertest::startedUp(*_server, run);
+        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
+        if (!password.empty())
+            password.pop_back();
+    }
+    ~ShippedServer()
+    {
+        if (_server)
+            _server->terminate();
+    }
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(httpPort) + path; }
+    std::string credentials() const { return "admin:" + password; }
+    std::string diagnostics() const
+    {
+        return failure + (_server ? _server->output() : std::string()) + serverLog(run);
+    }
+
+    // One body posted as the administrator; the answer kept in run/answers.
+    Answer post(const std::string& path, const std::string& headers, const std::string& body) const
+    {
+        static int serial = 0;
+        const std::string stem = run + "/answers/" + std::to_string(++serial);
+        servertest::run("mkdir -p " + servertest::quoted(run + "/answers"));
+        cimomtest::writeFile(stem + ".request", body);
+        Answer a;
+        a.file = stem + ".xml";
+        a.status = atoi(servertest::run("curl -s --max-time 120 -u " + servertest::quoted(credentials()) + " " + headers +
+                                        " --data-binary @" + servertest::quoted(stem + ".request") + " -o " + servertest::quoted(a.file) +
+                                        " -w '%{http_code}' " + servertest::quoted(url(path)) + " 2>/dev/null")
+                            .c_str());
+        a.body = wxn_test::readFile(a.file);
+        return a;
+    }
+    Answer wsman(const std::string& envelope) const
+    {
+        return post("/wsman", "-H 'Content-Type: application/soap+xml;charset=UTF-8'", envelope);
+    }
+    Answer cimxml(const std::string& method, const std::string& nameSpace, const std::string& parameters) const
+    {
+        return post("/cimom",
+                    "-H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall' -H " +
+                        servertest::quoted("CIMMethod: " + method) + " -H " + servertest::quoted("CIMObject: " + nameSpace),
+                    "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
+                    "<MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><IMETHODCALL NAME=\"" +
+                        method + "\"><LOCALNAMESPACEPATH><NAMESPACE NAME=\"" + nameSpace +
+                        "\"/></LOCALNAMESPACEPATH>" + parameters + "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>");
+    }
+
+    int httpPort = 0;
+    std::string run;
+    std::string password;
+    std::string failure;
+    bool started = false;
+
+private:
+    wxn_test::ScratchDir _scratch;
+    std::unique_ptr<Server> _server;
+};
+
+typedef std::vector<std::pair<std::string, std::string>> Selectors;
+// The class an endpoint reference names and its selectors.
+typedef std::pair<std::string, Selectors> Reference;
+
+int messageCount = 0;
+
+std::string nextMessageId()
+{
+    char id[64];
+    std::snprintf(id, sizeof id, "uuid:00000000-0000-4000-8000-%012d", ++messageCount);
+    return id;
+}
+
+// A request envelope with the given MessageID (none when empty); the
+// selectors are "Name=value" pairs, the namespace's included.
+std::string envelope(const std::string& action, const std::string& resourceUri,
+                     const Selectors& selectors, const std::string& body,
+                     const std::string& messageId, const std::string& moreHeaders = "")
+{
+    std::string set;
+    for (const auto& s : selectors)
+        set += "<wsman:Selector Name=\"" + s.first + "\">" + s.second + "</wsman:Selector>";
+    return "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+           "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+           "xmlns:wsman=\"http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd\" "
+           "xmlns:wsen=\"http://schemas.xmlsoap.org/ws/2004/09/enumeration\"><s:Header>"
+           "<wsa:To s:mustUnderstand=\"true\">http://127.0.0.1/wsman</wsa:To>"
+           "<wsman:ResourceURI s:mustUnderstand=\"true\">" +
+           resourceUri +
+           "</wsman:ResourceURI><wsa:ReplyTo><wsa:Address s:mustUnderstand=\"true\">"
+           "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:Address></wsa:ReplyTo>"
+           "<wsa:Action s:mustUnderstand=\"true\">" +
+           action + "</wsa:Action><wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">512000</wsman:MaxEnvelopeSize>" +
+           (messageId.empty() ? std::string() : "<wsa:MessageID>" + messageId + "</wsa:MessageID>") +
+           "<wsman:OperationTimeout>PT60.000S</wsman:OperationTimeout>" + moreHeaders +
+           (set.empty() ? std::string() : "<wsman:SelectorSet>" + set + "</wsman:SelectorSet>") +
+           "</s:Header><s:Body>" + body + "</s:Body></s:Envelope>";
+}
+
+std::string between(const std::string& text, const std::string& open, const std::string& close, size_t from = 0)
+{
+    const size_t begin = text.find(open, from);
+    if (begin == std::string::npos)
+        return "";
+    const size_t start = begin + open.size();
+    const size_t end = text.find(close, start);
+    return end == std::string::npos ? "" : text.substr(start, end - start);
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+// instance_lines.py's lines of the answers; a failure's text in failure.
+std::vector<std::string> instanceLines(const char* form, const std::vector<Answer>& answers, std::string& failure)
+{
+    std::string files;
+    for (const Answer& a : answers)
+        files += " " + servertest::quoted(a.file);
+    int status = -1;
+    const std::string out = servertest::run(
+        std::string(Python) + " " + servertest::quoted(testDir() + "/instance_lines.py") + " " + form + files + " 2>&1",
+        &status);
+    if (status != 0) {
+        failure = out;
+        return {};
+    }
+    return splitLines(out);
+}
+
+// An Enumerate with the given body, then Pulls of two items until the end:
+// every answer, the first failing one last.
+std::vector<Answer> enumerateAll(const ShippedServer& server, const std::string& className,
+                                 const std::string& enumerateBody)
+{
+    const std::string uri = CIM_URI + className;
+    const Selectors ns = {{"__cimnamespace", "interop"}};
+    std::vector<Answer> answers;
+    Answer a = server.wsman(envelope(std::string(ENUMERATION) + "Enumerate", uri, ns,
+                                     "<wsen:Enumerate>" + enumerateBody + "</wsen:Enumerate>", nextMessageId()));
+    answers.push_back(a);
+    for (int pulls = 0; a.status == 200 && !contains(a.body, "EndOfSequence") && pulls < 200; ++pulls) {
+        const std::string context = between(a.body, ":EnumerationContext>", "</");
+        a = server.wsman(envelope(std::string(ENUMERATION) + "Pull", uri, ns,
+                                  "<wsen:Pull><wsen:EnumerationContext>" + context +
+                                      "</wsen:EnumerationContext><wsen:MaxElements>2</wsen:MaxElements></wsen:Pull>",
+                                  nextMessageId()));
+        answers.push_back(a);
+    }
+    return answers;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    return text;
+}
+
+// The endpoint references of the answers' items.
+std::vector<Reference> referencesIn(const std::vector<Answer>& answers)
+{
+    std::vector<Reference> found;
+    static const std::regex reference("<wsa:EndpointReference>[\\s\\S]*?<wsman:ResourceURI>([^<]*)</wsman:ResourceURI>"
+                                      "<wsman:SelectorSet>([\\s\\S]*?)</wsman:SelectorSet>");
+    static const std::regex selector("<wsman:Selector Name=\"([^\"]*)\">([^<]*)</wsman:Selector>");
+    for (const Answer& a : answers) {
+        for (std::sregex_iterator it(a.body.begin(), a.body.end(), reference), end; it != end; ++it) {
+            const std::string uri = (*it)[1].str();
+            const std::string set = (*it)[2].str();
+            Selectors pairs;
+            for (std::sregex_iterator s(set.begin(), set.end(), selector); s != end; ++s)
+                pairs.push_back({(*s)[1].str(), (*s)[2].str()});
+            found.push_back({uri.substr(uri.rfind('/') + 1), pairs});
+        }
+    }
+    return found;
+}
+
+class WSManShipped : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new ShippedServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->started) << server->diagnostics(); }
+
+    static ShippedServer* server;
+};
+
+ShippedServer* WSManShipped::server = nullptr;
+
+TEST_F(WSManShipped, InteropInstancesComeBackWithTheirInheritedProperties)
+{
+    // An indication filter of the client's own.
+    const std::string filter = servertest::run(
+        "timeout 60 wbemcli ci " +
+        servertest::quoted("http://" + server->credentials() + "@127.0.0.1:" + std::to_string(server->httpPort) +
+               "/interop:CIM_IndicationFilter.CreationClassName=\"CIM_IndicationFilter\",Name=\"wsm-filter\","
+               "SystemCreationClassName=\"CIM_System\",SystemName=\"client\"") +
+        " 'Name=\"wsm-filter\",Query=\"SELECT * FROM CIM_InstModification\",QueryLanguage=\"DMTF:CQL\","
+        "SourceNamespace=\"root/vantor\"' 2>&1");
+    ASSERT_TRUE(contains(filter, "IndicationFilter")) << filter << server->diagnostics();
+
+    // The object manager's reference, for the property selection below.
+    std::vector<Reference> manager;
+    for (const char* className : {"CIM_ObjectManager", "CIM_Namespace", "CIM_RegisteredProfile", "CIM_IndicationFilter"}) {
+        SCOPED_TRACE(className);
+        const Answer cimxml = server->cimxml("EnumerateInstances", "interop",
+                                             std::string("<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"") +
+                                                 className + "\"/></IPARAMVALUE>");
+        ASSERT_EQ(200, cimxml.status) << cimxml.body;
+        std::string failure;
+        const std::vector<std::string> expected = instanceLines("cimxml", {cimxml}, failure);
+        ASSERT_EQ("", failure);
+        ASSERT_FALSE(expected.empty()) << cimxml.body;
+        // Each instance has properties, all of which its class inherits.
+        for (const std::string& line : expected)
+            EXPECT_NE(std::string::npos, line.find('=')) << line;
+
+        // Items alone.
+        const std::vector<Answer> plain = enumerateAll(*server, className, "");
+        ASSERT_EQ(200, plain.back().status) << plain.back().body;
+        EXPECT_EQ(joined(expected), joined(instanceLines("wsman", plain, failure))) << failure;
+
+        // Items with their endpoint references.
+        const std::vector<Answer> withEpr = enumerateAll(
+            *server, className, "<wsman:EnumerationMode>EnumerateObjectAndEPR</wsman:EnumerationMode>");
+        ASSERT_EQ(200, withEpr.back().status) << withEpr.back().body;
+        std::vector<std::string> eprExpected;
+        for (const std::string& line : expected)
+            eprExpected.push_back(line.substr(0, line.find(' ')) + " +EPR" + line.substr(line.find(' ')));
+        EXPECT_EQ(joined(eprExpected), joined(instanceLines("wsman", withEpr, failure))) << failure;
+
+        // A Get of each, and a fragment of one property of each.
+        const auto references = referencesIn(withEpr);
+        ASSERT_EQ(expected.size(), references.size());
+        std::vector<Answer> gets;
+        for (const auto& reference : references) {
+            const std::string uri = CIM_URI + reference.first;
+            const Answer got = server->wsman(
+                envelope(std::string(TRANSFER) + "Get", uri, reference.second, "", nextMessageId()));
+            ASSERT_EQ(200, got.status) << got.body;
+            gets.push_back(got);
+        }
+        EXPECT_EQ(joined(expected), joined(instanceLines("wsman", gets, failure))) << failure;
+        for (size_t i = 0; i < references.size(); ++i) {
+            // The first property of the line: an inherited one.
+            const std::vector<std::string> lines = instanceLines("wsman", {gets[i]}, failure);
+            ASSERT_EQ(1u, lines.size()) << failure;
+            const std::string first = lines[0].substr(lines[0].find(' ') + 1);
+            const std::string name = first.substr(0, first.find('='));
+            const Answer fragment = server->wsman(envelope(
+                std::string(TRANSFER) + "Get", CIM_URI + references[i].first, references[i].second, "",
+                nextMessageId(),
+                "<wsman:FragmentTransfer s:mustUnderstand=\"true\" Dialect=\"" + std::string(XPATH) + "\">" + name +
+                    "</wsman:FragmentTransfer>"));
+            ASSERT_EQ(200, fragment.status) << fragment.body;
+            // The property's elements, as the whole instance has them.
+            const auto elementsOf = [&](const std::string& text) {
+                const std::regex element("<i:" + name + "(/>|>[^<]*</i:" + name + ">)");
+                std::string all;
+                for (std::sregex_iterator it(text.begin(), text.end(), element), end; it != end; ++it)
+                    all += it->str();
+                return all;
+            };
+            const size_t at = fragment.body.find("<wsman:XmlFragment");
+            ASSERT_NE(std::string::npos, at) << fragment.body;
+            EXPECT_NE("", elementsOf(gets[i].body)) << name << "\n" << gets[i].body;
+            EXPECT_EQ(elementsOf(gets[i].body), elementsOf(fragment.body.substr(at))) << name << "\n" << fragment.body;
+        }
+        if (std::string(className) == "CIM_ObjectManager")
+            manager = references;
+    }
+
+    // A property selection: the registered profiles the object manager
+    // conforms to, with three of their (inherited) properties, as the
+    // CIM-XML Associators with that property list gives them.
+    ASSERT_EQ(1u, manager.size());
+    std::string keys;
+    std::string selectors;
+    for (const auto& s : manager[0].second) {
+        if (s.first == "__cimnamespace")
+            continue;
+        keys += "<KEYBINDING NAME=\"" + s.first + "\"><KEYVALUE VALUETYPE=\"string\">" + s.second +
+                "</KEYVALUE></KEYBINDING>";
+    }
+    for (const auto& s : manager[0].second)
+        selectors += "<wsman:Selector Name=\"" + s.first + "\">" + s.second + "</wsman:Selector>";
+    const char* const selected[] = {"RegisteredName", "RegisteredOrganization", "RegisteredVersion"};
+    std::string propertyList;
+    std::string included;
+    for (const char* name : selected) {
+        propertyList += std::string("<VALUE>") + name + "</VALUE>";
+        included += std::string("<wsmb:IncludeResultProperty>") + name + "</wsmb:IncludeResultProperty>";
+    }
+    const Answer associators = server->cimxml(
+        "Associators", "interop",
+        "<IPARAMVALUE NAME=\"ObjectName\"><INSTANCENAME CLASSNAME=\"" + manager[0].first + "\">" + keys +
+            "</INSTANCENAME></IPARAMVALUE><IPARAMVALUE NAME=\"ResultClass\"><CLASSNAME NAME=\"CIM_RegisteredProfile\"/>"
+            "</IPARAMVALUE><IPARAMVALUE NAME=\"PropertyList\"><VALUE.ARRAY>" +
+            propertyList + "</VALUE.ARRAY></IPARAMVALUE>");
+    ASSERT_EQ(200, associators.status) << associators.body;
+    std::string failure;
+    const std::vector<std::string> expected = instanceLines("cimxml", {associators}, failure);
+    ASSERT_EQ("", failure);
+    ASSERT_FALSE(expected.empty()) << associators.body;
+    for (const std::string& line : expected)
+        for (const char* name : selected)
+            EXPECT_TRUE(contains(line, std::string(" ") + name + "=")) << line;
+    const std::vector<Answer> items = enumerateAll(
+        *server, "*",
+        "<wsman:Filter Dialect=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter\" "
+        "xmlns:wsmb=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding.xsd\"><wsmb:AssociatedInstances><wsmb:Object>"
+        "<wsa:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:Address>"
+        "<wsa:ReferenceParameters><wsman:ResourceURI>" +
+            std::string(CIM_URI) + manager[0].first + "</wsman:ResourceURI><wsman:SelectorSet>" + selectors +
+            "</wsman:SelectorSet></wsa:ReferenceParameters></wsmb:Object>"
+            "<wsmb:ResultClassName>CIM_RegisteredProfile</wsmb:ResultClassName>" +
+            included + "</wsmb:AssociatedInstances></wsman:Filter>");
+    ASSERT_EQ(200, items.back().status) << items.back().body;
+    EXPECT_EQ(joined(expected), joined(instanceLines("wsman", items, failure))) << failure;
+}
+
+// "code | subcode | Action | RelatesTo | detail" of a SOAP 1.2 fault.
+std::string faultOf(const std::string& body)
+{
+    const std::string subcode = between(body, ":Subcode><s:Value>", "<");
+    return between(body, ":Code><s:Value>", "<") + " | " + subcode + " | " + between(body, "<wsa:Action>", "<") +
+           " | " + between(body, "<wsa:RelatesTo>", "<") + " | " + between(body, ":FaultDetail>", "<");
+}
+
+// The faults a client meets, each as DSP0226 gives it, each logged as one
+// warning line ("-W-") naming the fault, the action, the resource URI and the
+// peer; no request is logged, not even a WS-Security header's password.
+TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine)
+{
+    const std::string manager = std::string(CIM_URI) + "CIM_ObjectManager";
+    const Selectors ns = {{"__cimnamespace", "interop"}};
+    const std::string secret = "Wsm-S3cret-in-token";
+    const std::string token =
+        "<wsse:Security xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\">"
+        "<wsse:UsernameToken><wsse:Username>someone</wsse:Username><wsse:Password>" +
+        secret + "</wsse:Password></wsse:UsernameToken></wsse:Security>";
+    const std::string get = std::string(TRANSFER) + "Get";
+    const std::string pull = std::string(ENUMERATION) + "Pull";
+    auto pullOf = [&](const std::string& context) {
+        return "<wsen:Pull><wsen:EnumerationContext>" + context + "</wsen:EnumerationContext></wsen:Pull>";
+    };
+    // A context that was given out and then released.
+    const Answer opened = server->wsman(envelope(std::string(ENUMERATION) + "Enumerate", manager, ns,
+                                                 "<wsen:Enumerate/>", nextMessageId()));
+    ASSERT_EQ(200, opened.status) << opened.body;
+    const std::string released = between(opened.body, ":EnumerationContext>", "</");
+    const Answer release = server->wsman(envelope(std::string(ENUMERATION) + "Release", manager, ns,
+                                                  "<wsen:Release><wsen:EnumerationContext>" + released +
+                                                      "</wsen:EnumerationContext></wsen:Release>",
+                                                  nextMessageId()));
+    ASSERT_EQ(200, release.status) << release.body;
+
+    const std::string wsmanFault = "http://schemas.dmtf.org/wbem/wsman/1/wsman/fault";
+    const std::string enumerationFault = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/fault";
+    const std::string addressingFault = "http://schemas.xmlsoap.org/ws/2004/08/addressing/fault";
+    const std::string detail = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/";
+    struct Row {
+        const char* name;
+        std::string action;       // of the request
+        std::string resourceUri;  // of the request
+        std::string body;         // the whole request
+        std::string fault;        // what faultOf gives, @ID@ the request's MessageID
+    };
+    std::vector<Row> rows;
+    auto row = [&](const char* name, const std::string& action, const std::string& uri,
+                   const Selectors& selectors, const std::string& body,
+                   const std::string& fault, const std::string& moreHeaders = "") {
+        const std::string id = nextMessageId();
+        std::string expected = fault;
+        expected.replace(expected.find("@ID@"), 4, id);
+        rows.push_back({name, action, uri, envelope(action, uri, selectors, body, id, moreHeaders), expected});
+    };
+    row("selector the class does not have", get, manager, {{"__cimnamespace", "interop"}, {"Colour", "blue"}}, "",
+        "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "UnexpectedSelectors");
+    row("selector the class does not have, with a security header", get, manager,
+        {{"__cimnamespace", "interop"}, {"Colour", "blue"}}, "",
+        "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "UnexpectedSelectors", token);
+    row("unknown enumeration context", pull, manager, ns, pullOf("O_00000000-0000-4000-8000-000000000000_None_"),
+        "s:Sender | wsen:InvalidEnumerationContext | " + enumerationFault + " | @ID@ | ");
+    row("released enumeration context", pull, manager, ns, pullOf(released),
+        "s:Sender | wsen:InvalidEnumerationContext | " + enumerationFault + " | @ID@ | ");
+    row("unknown class", get, std::string(CIM_URI) + "CIM_NoSuchClass", {{"__cimnamespace", "interop"}, {"Name", "x"}}, "",
+        "s:Sender | wsa:DestinationUnreachable | " + addressingFault + " | @ID@ | " + detail + "InvalidResourceURI");
+    row("element the grammar does not allow in the body", get, manager, ns, "<wsa:Bogus/>",
+        "s:Sender | wsman:SchemaValidationError | " + wsmanFault + " | @ID@ | ");
+    rows.push_back({});
+    {
+        // In the header, before the MessageID: related to it all the same.
+        const std::string id = nextMessageId();
+        std::string text = envelope(get, manager, ns, "", id);
+        text.insert(text.find("<wsa:To "), "<wsa:Bogus/>");
+        rows.back() = {"element the grammar does not allow in the header", get, manager, text,
+                       "s:Sender | wsman:SchemaValidationError | " + wsmanFault + " | " + id + " | "};
+    }
+    {
+        // Not well-formed after the header.
+        const std::string id = nextMessageId();
+        std::string text = envelope(pull, manager, ns, pullOf("x"), id);
+        text.erase(text.find("</wsen:Pull>"));
+        rows.push_back({"XML that is not well-formed", pull, manager, text,
+                        "s:Sender |  | " + addressingFault + " | " + id + " | "});
+    }
+    {
+        // Not well-formed in the first header: no MessageID was read.
+        std::string text = envelope(pull, manager, ns, pullOf("x"), nextMessageId());
+        text.erase(text.find("</wsa:To>") + 3, 1);
+        rows.push_back({"XML that is not well-formed before any addressing header", "(none)", "(none)", text,
+                        "s:Sender |  | " + addressingFault + " |  | "});
+    }
+
+    const std::string logBefore = serverLog(server->run);
+    for (const Row& r : rows) {
+        const Answer a = server->wsman(r.body);
+        EXPECT_EQ(400, a.status) << r.name << "\n" << a.body;
+        EXPECT_EQ(r.fault, faultOf(a.body)) << r.name << "\n" << a.body;
+        EXPECT_EQ(0u, between(a.body, "<wsa:MessageID>", "<").find("uuid:")) << r.name << "\n" << a.body;
+    }
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] {
+            const std::string log = serverLog(server->run);
+            size_t n = 0;
+            for (size_t at = log.find("Request refused: ", logBefore.size()); at != std::string::npos;
+                 at = log.find("Request refused: ", at + 1))
+                ++n;
+            return n >= rows.size();
+        },
+        30))
+        << serverLog(server->run).substr(logBefore.size());
+    const std::string log = serverLog(server->run).substr(logBefore.size());
+    std::vector<std::string> refused;
+    for (const std::string& line : splitLines(log)) {
+        // The operation handler, which every protocol shares, names an
+        // unknown class on its own line; the adapters log nothing more.
+        EXPECT_TRUE(!contains(line, "-E- ") || contains(line, "-E- OperationHandler: ")) << line;
+        if (contains(line, "Request refused: "))
+            refused.push_back(line);
+    }
+    ASSERT_EQ(rows.size(), refused.size()) << log;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const std::string subcode = between(r.fault, " | ", " | ");
+        for (const std::string& part :
+             {std::string("-W- "), "s:Sender" + (subcode.empty() ? "" : " " + subcode), "action " + r.action,
+              "resource URI " + r.resourceUri, std::string("; peer 127.0.0.1:")})
+            EXPECT_TRUE(contains(refused[i], part)) << r.name << ": " << part << "\n" << refused[i];
+    }
+    EXPECT_FALSE(contains(log, secret)) << log;
+    EXPECT_FALSE(contains(log, "Envelope")) << log;
+}
+
+}  // namespace

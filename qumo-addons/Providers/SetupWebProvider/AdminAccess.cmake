@@ -1,0 +1,30 @@
+# The tests of who reaches the administration sites: the end-to-end test
+# against the real server on the shipped configuration and the browser
+# walk, once with each security manager. Included by the folder's
+# CMakeLists.txt.
+if(QUMO_TESTS)
+  function(setupweb_access_test_links)
+    if(TARGET setupweb_AdminAccessEndToEndTest AND TARGET qumo)
+      target_link_libraries(setupweb_AdminAccessEndToEndTest PRIVATE CimomCore)
+      target_include_directories(setupweb_AdminAccessEndToEndTest PRIVATE
+                                 ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
+      foreach(t ${SETUPWEB_SERVER_TARGETS})
+        if(TARGET ${t})
+          add_dependencies(setupweb_AdminAccessEndToEndTest ${t})
+        endif()
+      endforeach()
+    endif()
+  endfunction()
+  cmake_language(DEFER CALL setupweb_access_test_links)
+
+  if(TARGET qumo)
+    foreach(plugin legacy_security kesto_security)
+      add_test(NAME setupweb_browser_access_${plugin}
+               COMMAND /usr/bin/python3 ${SETUPWEB_DIR}/test/browser/admin_access_browser_test.py
+                       --qumo $<TARGET_FILE:qumo> --source ${CMAKE_SOURCE_DIR}
+                       --build ${CMAKE_BINARY_DIR} --security ${plugin})
+      set_tests_properties(setupweb_browser_access_${plugin} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-suppressions:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endforeach()
+  endif()
+endif()

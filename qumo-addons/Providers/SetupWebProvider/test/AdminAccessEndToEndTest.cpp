@@ -1,0 +1,417 @@
+// Who reaches the administration sites of the real qumo on the shipped
+// configuration (the legacy security manager), driven with curl: plain
+// HTTP sent to TLS before any form or challenge, a security administrator
+// refused the restricted setup pages with the server still up, a page
+// session refused with another account's credentials, repeated login
+// failures delayed (Basic and the three page logins alike) and written to
+// the security log without holding up other clients, a Security settings
+// post changing only what it carries, and the management calls' empty
+// posts and role listing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "SetupWebTestServer.h"
+
+namespace {
+
+using servertest::contains;
+using setuptest::Reply;
+using setuptest::SetupServer;
+
+const char SecAdmin[] = "e2esecadmin";
+const char SecAdminPassword[] = "Sec-Adm1n-e2e-Pass";
+const char Monitor[] = "e2emon";
+const char MonitorPassword[] = "Mon1tor-e2e-Pass-2";
+
+struct Call {
+    std::string scheme = "https";
+    std::string credentials;  // "user:password", or none
+    std::string jar;          // cookie jar, or none
+    std::string data;         // posted when not empty
+    std::string extra;        // more curl options
+};
+
+Reply send(const SetupServer& s, const std::string& path, const Call& c)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string head = scratch.path() + "/head";
+    const std::string body = scratch.path() + "/body";
+    std::string command = "curl -s -k --max-time 60 -D " + servertest::quoted(head) + " -o " +
+                          servertest::quoted(body) + " -w '%{http_code}' " + c.extra;
+    if (!c.credentials.empty())
+        command += " -u " + servertest::quoted(c.credentials);
+    if (!c.jar.empty())
+        command += " -b " + servertest::quoted(c.jar) + " -c " + servertest::quoted(c.jar);
+    if (!c.data.empty())
+        command += " --data-raw " + servertest::quoted(c.data);
+    const int port = c.scheme == "https" ? s.httpsPort : s.httpPort;
+    Reply r;
+    r.status = atoi(servertest::run(command + " " +
+                                    servertest::quoted(c.scheme + "://127.0.0.1:" + std::to_string(port) + path) +
+                                    " 2>/dev/null")
+                        .c_str());
+    r.head = wxn_test::readFile(head);
+    r.body = wxn_test::readFile(body);
+    return r;
+}
+
+std::string admin(const SetupServer& s)
+{
+    return "admin:" + s.adminPassword;
+}
+
+// A management call by the administrator.
+Reply manage(const SetupServer& s, const std::string& call, const std::string& fields)
+{
+    Call c;
+    c.credentials = admin(s);
+    c.data = fields;
+    return send(s, "/management/" + call, c);
+}
+
+void addAccount(const SetupServer& s, const char* user, const char* password, const char* role)
+{
+    const Reply r = manage(s, "addUser",
+                           std::string("Username=") + user + "&Password=" + password + "&Role=" + role +
+                               "&PasswordNeverExpires=true");
+    ASSERT_EQ(200, r.status) << r.body;
+}
+
+std::string securityLog(const SetupServer& s)
+{
+    return wxn_test::readFile(s.run + "/logs/securitylog.txt");
+}
+
+// The header's value, or empty.
+std::string header(const std::string& head, const std::string& name)
+{
+    const size_t at = head.find("\r\n" + name + ": ");
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + name.size() + 4;
+    return head.substr(start, head.find("\r\n", start) - start);
+}
+
+std::string count(const std::string& text, const std::string& sought)
+{
+    size_t n = 0;
+    for (size_t at = text.find(sought); at != std::string::npos; at = text.find(sought, at + 1))
+        ++n;
+    return std::to_string(n);
+}
+
+TEST(AdminAccessEndToEnd, PlainHttpIsSentToTlsBeforeAnyFormOrChallenge)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    const struct {
+        const char* path;
+        const char* data;
+        bool withCredentials;
+    } cases[] = {
+        {"/qumosetup", "", false},
+        {"/qumosetup/login", "Username=admin&Password=guess&Language=", false},
+        {"/QumoConfig", "", false},
+        {"/QumoConfig/WebLogin", "Username=admin&Password=guess", true},
+        {"/QumoDebug", "", false},
+        {"/QumoDebug/webLogin?Language=0", "", true},
+        {"/QEQumoConfig/Main", "", false},
+    };
+    for (const auto& c : cases) {
+        Call call;
+        call.scheme = "http";
+        call.data = c.data;
+        if (c.withCredentials)
+            call.credentials = admin(s);
+        const Reply r = send(s, c.path, call);
+        EXPECT_EQ(301, r.status) << c.path << "\n" << r.head;
+        EXPECT_EQ("https://127.0.0.1:" + std::to_string(s.httpsPort) + c.path, header(r.head, "Location"))
+            << c.path;
+        EXPECT_EQ("", r.body) << c.path;
+        EXPECT_EQ("", header(r.head, "WWW-Authenticate")) << c.path;
+        EXPECT_EQ("", header(r.head, "Set-Cookie")) << c.path;
+    }
+    // Over TLS the login form is there.
+    Call tls;
+    tls.credentials = admin(s);
+    const Reply r = send(s, "/QumoConfig", tls);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
+}
+
+TEST(AdminAccessEndToEnd, ASecurityAdministratorIsRefusedTheRestrictedSetupPages)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+    wxn_test::ScratchDir jars;
+    const std::string login = std::string("Username=") + SecAdmin + "&Password=" + SecAdminPassword + "&Language=";
+    Call sec;
+    sec.credentials = std::string(SecAdmin) + ":" + SecAdminPassword;
+    sec.jar = jars.path() + "/sec";
+    sec.data = login;
+    Reply r = send(s, "/qumosetup/login", sec);
+    ASSERT_EQ(200, r.status) << r.body << s.diagnostics();
+    const std::string token = setuptest::formToken(r.body);
+    ASSERT_FALSE(token.empty()) << r.body;
+    sec.data.clear();
+    for (const char* path : {"/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
+                             "/qumosetup/setAutomanage"}) {
+        r = send(s, path, sec);
+        EXPECT_EQ(404, r.status) << path;
+        EXPECT_EQ("", r.body) << path;
+    }
+    // The restart posted with the session's form value changes nothing.
+    sec.data = "restart=Yes&SecurityToken=" + token;
+    r = send(s, "/qumosetup/restartCIMOM", sec);
+    EXPECT_EQ(404, r.status);
+    EXPECT_EQ("", r.body);
+    sec.data.clear();
+    r = send(s, "/qumosetup", sec);
+    EXPECT_EQ(200, r.status) << "the server still answers";
+    EXPECT_TRUE(s.server().running());
+
+    // The administrator reaches the restart page.
+    Call adm;
+    adm.credentials = admin(s);
+    adm.jar = jars.path() + "/admin";
+    adm.data = "Username=admin&Password=" + s.adminPassword + "&Language=";
+    ASSERT_EQ(200, send(s, "/qumosetup/login", adm).status);
+    adm.data.clear();
+    r = send(s, "/qumosetup/restartCIMOM", adm);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<head><title>Restart Management Server</title></head>")) << r.body;
+    EXPECT_TRUE(s.server().running());
+}
+
+TEST(AdminAccessEndToEnd, APageSessionServesOnlyTheAccountItWasMadeFor)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    addAccount(s, Monitor, MonitorPassword, "monitor");
+    wxn_test::ScratchDir jars;
+    Call adm;
+    adm.credentials = admin(s);
+    adm.jar = jars.path() + "/admin";
+    adm.data = "Username=admin&Password=" + s.adminPassword;
+    ASSERT_EQ(200, send(s, "/QumoConfig/WebLogin", adm).status);
+    adm.data.clear();
+    Reply r = send(s, "/QumoConfig/Main", adm);
+    ASSERT_EQ(200, r.status);
+    const std::string jar = wxn_test::readFile(adm.jar);
+    ASSERT_TRUE(contains(jar, "SecurityToken")) << jar;
+
+    // The administrator's session cookie with the monitor's credentials.
+    Call other;
+    other.credentials = std::string(Monitor) + ":" + MonitorPassword;
+    other.jar = jars.path() + "/other";
+    servertest::writeFile(other.jar, jar);
+    for (const char* path : {"/QumoConfig/Main", "/QumoConfig/ListUsers", "/QumoConfig/AddUserPage"}) {
+        r = send(s, path, other);
+        EXPECT_EQ(499, r.status) << path << "\n" << r.body;
+        EXPECT_EQ("<HTML><TITLE>Access Denied</TITLE><H2>QUMO Error. Access Denied.</H2><BODY>"
+                  "<P>Please check the typed URL.</P></BODY></HTML>",
+                  r.body)
+            << path;
+    }
+    // The session itself is left to its owner.
+    EXPECT_EQ(200, send(s, "/QumoConfig/Main", adm).status);
+}
+
+// A CIM-XML call over Basic authentication, by curl.
+Call cimCall(const std::string& credentials)
+{
+    Call c;
+    c.credentials = credentials;
+    c.data = "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
+             "<MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><IMETHODCALL NAME=\"EnumerateClassNames\">"
+             "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"cimv2\"/></LOCALNAMESPACEPATH>"
+             "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+    c.extra = "-H 'Content-Type: application/xml; charset=utf-8' -H 'CIMOperation: MethodCall' "
+              "-H 'CIMMethod: EnumerateClassNames' -H 'CIMObject: root/cimv2'";
+    return c;
+}
+
+// The page logins are asked without the server's own authentication of
+// web requests, so that only their passwords are checked; Basic
+// authentication is met on CIM-XML calls.
+TEST(AdminAccessEndToEnd, RepeatedLoginFailuresAreDelayedAndLogged)
+{
+    SetupServer s("legacy_security", [](const std::string& conf) {
+        const std::string path = conf + "/Security_settings.xml";
+        std::string text = wxn_test::readFile(path);
+        const std::string on = "\"NonCIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"true\"";
+        const size_t at = text.find(on);
+        if (at != std::string::npos)
+            text.replace(at, on.size(), "\"NonCIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"false\"");
+        servertest::writeFile(path, text);
+    });
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const Call page;
+
+    // One wrong password on each site's login, then two over Basic.
+    const struct {
+        const char* path;
+        const char* fields;
+        const char* site;
+    } logins[] = {
+        {"/qumosetup/login", "Username=admin&Password=wrong-1&Language=", "Setup page login"},
+        {"/QumoConfig/WebLogin", "Username=admin&Password=wrong-2", "Administration page login"},
+        {"/QumoDebug/webLogin", "Username=admin&Password=wrong-3", "Support page login"},
+    };
+    for (const auto& l : logins) {
+        Call c = page;
+        c.data = l.fields;
+        const Reply r = send(s, l.path, c);
+        EXPECT_EQ(200, r.status) << l.path;
+        EXPECT_TRUE(contains(r.body, "name=\"Password\"")) << l.path << ": the login form again";
+        EXPECT_TRUE(contains(securityLog(s),
+                             std::string(l.site) + ": login failed. User \"admin\" from client 127.0.0.1"))
+            << l.path << "\n"
+            << securityLog(s);
+    }
+    const Call wrong = cimCall("admin:wrong-basic");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(401, send(s, "/cimom", wrong).status);
+    EXPECT_EQ("2", count(securityLog(s), "Authenticated failed. User \"admin\" from client 127.0.0.1"));
+    EXPECT_EQ("0", count(securityLog(s), "delayed by"));
+
+    // The sixth attempt and every one after waits, twice as long each time,
+    // the right password too, which is then accepted: no lock-out.
+    Call pageLogin = page;
+    pageLogin.data = "Username=admin&Password=wrong-4";
+    const struct {
+        Call call;
+        const char* path;
+        int status;
+        const char* line;
+        int ms;
+    } slowed[] = {
+        {wrong, "/cimom", 401,
+         "Basic authentication: login attempt for user \"admin\" from client 127.0.0.1 delayed by 250 ms", 250},
+        {pageLogin, "/QumoConfig/WebLogin", 200,
+         "Administration page login: login attempt for user \"admin\" from client 127.0.0.1 delayed by 500 ms", 500},
+        {cimCall(admin(s)), "/cimom", 200,
+         "Basic authentication: login attempt for user \"admin\" from client 127.0.0.1 delayed by 1000 ms", 1000},
+    };
+    for (const auto& c : slowed) {
+        const auto start = std::chrono::steady_clock::now();
+        const Reply r = send(s, c.path, c.call);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(c.status, r.status) << c.line;
+        EXPECT_TRUE(contains(securityLog(s), c.line)) << c.line << "\n" << securityLog(s);
+        EXPECT_GE(took, std::chrono::milliseconds(c.ms)) << c.line;
+    }
+    EXPECT_TRUE(contains(send(s, "/cimom", cimCall(admin(s))).body, "<IMETHODRESPONSE NAME=\"EnumerateClassNames\">"))
+        << "the right password is let in";
+
+    // Two more failures bring the wait to its ceiling; while one attempt
+    // waits, another client is answered.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(401, send(s, "/cimom", wrong).status);
+    const std::string pending = jars.path() + "/pending";
+    const std::string body = jars.path() + "/request.xml";
+    servertest::writeFile(body, wrong.data);
+    servertest::run("(curl -s -k --max-time 60 -o /dev/null -w '%{http_code}' -u admin:wrong-late " + wrong.extra +
+                    " --data-binary @" + servertest::quoted(body) + " " + servertest::quoted(s.base() + "/cimom") +
+                    " > " + servertest::quoted(pending + ".part") + "; mv " + servertest::quoted(pending + ".part") +
+                    " " + servertest::quoted(pending) + ") >/dev/null 2>&1 &");
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return contains(securityLog(s), "from client 127.0.0.1 delayed by 4000 ms"); }, 60))
+        << securityLog(s);
+    const Reply other = send(s, "/QumoConfig", page);
+    EXPECT_EQ(200, other.status);
+    EXPECT_TRUE(contains(other.body, "action=\"/QumoConfig/WebLogin\""));
+    EXPECT_EQ("", wxn_test::readFile(pending)) << "the delayed attempt is still waiting";
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return !wxn_test::readFile(pending).empty(); }, 60));
+    EXPECT_EQ("401", wxn_test::readFile(pending));
+}
+
+TEST(AdminAccessEndToEnd, ASecuritySettingsPostChangesOnlyWhatItCarries)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    Call adm;
+    adm.credentials = admin(s);
+    adm.jar = jars.path() + "/admin";
+    adm.data = "Username=admin&Password=" + s.adminPassword;
+    ASSERT_EQ(200, send(s, "/QumoConfig/WebLogin", adm).status);
+    adm.data.clear();
+    Reply r = send(s, "/QumoConfig/DynamicSettings", adm);
+    ASSERT_EQ(200, r.status);
+    const std::string token = setuptest::formToken(r.body);
+    // Each switch is a choice that is always posted.
+    for (const char* name : {"CIMRequest_AuthenticationEnabled", "NonCIMRequest_AuthenticationEnabled"})
+        EXPECT_TRUE(contains(r.body, std::string("<select name=\"") + name +
+                                         "\">\n<option value=\"true\" selected=\"selected\"> true </option>\n"
+                                         "<option value=\"false\"> false </option>\n</select>\n"))
+            << name << "\n"
+            << r.body;
+
+    // An anonymous CIM-XML call is refused, before and after a post that
+    // leaves the switches out.
+    auto anonymous = [&] {
+        return servertest::run("timeout 30 wbemcli -noverify ecn " +
+                               servertest::quoted("https://127.0.0.1:" + std::to_string(s.httpsPort) +
+                                                  "/interop") +
+                               " 2>&1");
+    };
+    const std::string refused = anonymous();
+    EXPECT_TRUE(contains(refused, "Username/password required")) << refused;
+    adm.data = "SecurityToken=" + token + "&Category=Security&SecurityLoggingEnabled=true";
+    r = send(s, "/QumoConfig/ApplyDynamicSettings", adm);
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ(refused, anonymous());
+    EXPECT_TRUE(contains(r.body, "<select name=\"CIMRequest_AuthenticationEnabled\">\n<option value=\"true\" "
+                                 "selected=\"selected\">"))
+        << r.body;
+    EXPECT_EQ("0", count(securityLog(s), "AuthenticationEnabled turned"));
+
+    // Turning it off takes the explicit choice, and is in the security log.
+    adm.data = "SecurityToken=" + token + "&Category=Security&CIMRequest_AuthenticationEnabled=false";
+    r = send(s, "/QumoConfig/ApplyDynamicSettings", adm);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(securityLog(s), "CIMRequest_AuthenticationEnabled turned off by user \"admin\": such "
+                                         "requests are served without authentication"))
+        << securityLog(s);
+    const std::string served = anonymous();
+    EXPECT_FALSE(contains(served, "Username/password required")) << served;
+    EXPECT_TRUE(contains(served, "/interop:CIM_ObjectManager\n")) << served;
+    adm.data = "SecurityToken=" + token + "&Category=Security&CIMRequest_AuthenticationEnabled=true";
+    send(s, "/QumoConfig/ApplyDynamicSettings", adm);
+    EXPECT_TRUE(contains(securityLog(s), "CIMRequest_AuthenticationEnabled turned on by user \"admin\""));
+    EXPECT_EQ(refused, anonymous());
+}
+
+TEST(AdminAccessEndToEnd, ManagementCallsSeeTheirEmptyPostsAndRefuseRoleListsTheyCannotGive)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    addAccount(s, Monitor, MonitorPassword, "monitor");
+    Call empty;
+    empty.credentials = admin(s);
+    empty.extra = "-X POST -H 'Content-Length: 0'";
+    Reply r = send(s, "/management/listUsers", empty);
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("admin\n" + std::string(Monitor) + "\n", r.body);
+    // A call that needs fields says so.
+    r = send(s, "/management/deleteUser", empty);
+    EXPECT_NE(200, r.status) << r.body;
+    EXPECT_NE("", r.body);
+
+    const std::string unsupported =
+        "Error: Get User Roles Operation Failed\n\nReason: Not supported by the configured security manager\n"
+        "Internal Error Code: -1";
+    for (const std::string& user : {std::string("admin"), std::string(Monitor), std::string("nobody")}) {
+        r = manage(s, "listUserRoles", "Username=" + user);
+        EXPECT_EQ(400, r.status) << user;
+        EXPECT_EQ(unsupported, r.body) << user;
+    }
+}
+
+}  // namespace

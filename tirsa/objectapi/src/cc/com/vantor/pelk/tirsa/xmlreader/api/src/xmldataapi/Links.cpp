@@ -1,0 +1,315 @@
+// The associations of a simulated instance as the array keeps them: the
+// association records that name it (those of the data files and those the
+// session adds when it makes a volume's view), and the relations of the
+// volumes made at run time, which the session keeps in lists and maps
+// only: a pool's views lead to its volumes and a view and its volume name
+// each other (the job-to-volume map), a volume's Caption names its pool and
+// its SystemName its system, a system's list under its Name holds the
+// volumes made on it, and the lists under its Name and "-processors" or
+// "-ports" the processors and ports built for it. Associators and
+// references both read them, so that the two answers agree.
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Session.h"
+#include "XMLDataApi.h"
+#include "XMLInstanceParser.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader::api {
+
+namespace {
+
+typedef XMLDataApi::Query Query;
+typedef XMLDataApi::Link Link;
+typedef XMLDataApi::LinkList LinkList;
+typedef XMLDataApi::InstanceList InstanceList;
+
+// The source's string property, empty when it has none.
+std::string textOf(const Query& q, const char* name)
+{
+    try {
+        const tapi::Property* p = q.source->findProperty(name);
+        return p != nullptr && p->getValue() ? p->getValue().getString() : std::string();
+    } catch (const tapi::Exception&) {
+        return std::string();
+    }
+}
+
+// The class is through or derives from it; every class stands under the
+// generic classes.
+bool under(const tapi::ClassDef* cls, const tapi::ClassDef& through)
+{
+    return cls != nullptr && (XMLDataApi::isGeneric(through) || cls->isA(through));
+}
+
+class Links {
+public:
+    // The source's name text; Exception when it has none.
+    Links(const Query& q, const std::string& role)
+        : q(q), role(role), sourceName(q.source->instanceName())
+    {
+    }
+
+    bool isSource(const tapi::InstanceRef& x) const
+    {
+        return x && (x.get() == q.source.get() || x->instanceName() == sourceName);
+    }
+
+    void add(const tapi::ClassDef* cls, const std::string& nearRole, const tapi::InstanceRef& end,
+             const std::string& endRole, const XMLInstance* record)
+    {
+        if (cls == nullptr || !end || isSource(end) || (!role.empty() && role != nearRole))
+            return;
+        if (seen.emplace(cls->getName(), nearRole, end->instanceName(), endRole).second)
+            out.push_back(Link{cls, nearRole, end, endRole, record});
+    }
+
+    LinkList out;
+
+private:
+    const Query& q;
+    const std::string& role;
+    const std::string sourceName;
+    std::set<std::tuple<std::string, std::string, std::string, std::string>> seen;
+};
+
+// Every reference of a record that names the source joins it to each of
+// the record's other references.
+void recordLinks(const Query& q, const tapi::ClassDef& through, Links& links)
+{
+    for (const std::vector<const XMLInstance*>& entry : q.ses.getAssociationEntries(*q.source)) {
+        for (const XMLInstance* record : entry) {
+            if (record == nullptr)
+                continue;
+            const tapi::ClassDef* cls = q.findClass(record->GetLeafClass());
+            if (!under(cls, through))
+                continue;
+            std::vector<std::pair<const XMLProperty*, tapi::InstanceRef>> ends;
+            for (const XMLProperty& p : record->GetXMLPropertyVector())
+                if (p.GetType() == "REFERENCE")
+                    ends.emplace_back(&p, q.lookup(p.GetValue()));
+            for (const auto& near : ends) {
+                if (!links.isSource(near.second))
+                    continue;
+                for (const auto& far : ends)
+                    if (far.first != near.first)
+                        links.add(cls, near.first->GetName(), far.second, far.first->GetName(),
+                                  record);
+            }
+        }
+    }
+}
+
+// The class of that name when it is through or under it, else null.
+const tapi::ClassDef* wanted(const Query& q, const char* name, const tapi::ClassDef& through)
+{
+    const tapi::ClassDef* cls = q.findClass(name);
+    return under(cls, through) ? cls : nullptr;
+}
+
+// The name text of an instance, empty for one without its keys.
+std::string nameOf(const tapi::InstanceRef& x)
+{
+    try {
+        return x ? x->instanceName() : std::string();
+    } catch (const tapi::Exception&) {
+        return std::string();
+    }
+}
+
+// A volume view joins its pool and its volume through the association
+// classes of its family.
+const tapi::ClassDef* viewAssociation(const Query& q, const tapi::InstanceRef& view, bool toPool,
+                                      const tapi::ClassDef& through)
+{
+    const bool farlight = view->getClass().getName().rfind("Farl_", 0) == 0;
+    return wanted(q,
+                  toPool ? Session::viewPoolAssociation(farlight)
+                         : Session::viewVolumeAssociation(farlight),
+                  through);
+}
+
+void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
+{
+    const tapi::ClassDef* allocated = wanted(q, "VANTOR_AllocatedFromStoragePool", through);
+    const tapi::ClassDef* device = wanted(q, "VANTOR_SystemDevice", through);
+    const tapi::ClassDef* component = wanted(q, "VANTOR_ComponentCS", through);
+    const tapi::ClassDef* viewClass = q.findClass("CIM_VolumeView");
+    const tapi::ClassDef* volumeClass = q.findClass("CIM_StorageVolume");
+    const tapi::InstanceRef self = tapi::InstanceRef::unconst(q.source);
+
+    if (Query::isA(self, q.findClass("CIM_StoragePool"))) {
+        // A volume's view is listed under its pool's name and maps to the
+        // volume.
+        const std::string name = q.name();
+        const InstanceList views = q.lookup(name) ? q.list(name) : InstanceList();
+        for (const tapi::InstanceRef& view : views) {
+            const std::string viewName = nameOf(view);
+            if (viewName.empty())
+                continue;
+            const std::string volume = q.jobVol(viewName);
+            if (allocated != nullptr && !volume.empty())
+                links.add(allocated, "Antecedent", q.lookup(volume), "Dependent", nullptr);
+            if (Query::isA(view, viewClass))
+                links.add(viewAssociation(q, view, true, through), "Antecedent", view, "Dependent",
+                          nullptr);
+        }
+    }
+    if (Query::isA(self, viewClass)) {
+        const tapi::InstanceRef volume = q.lookup(q.jobVol(q.name()));
+        if (Query::isA(volume, volumeClass))
+            links.add(viewAssociation(q, self, false, through), "Dependent", volume, "Antecedent",
+                      nullptr);
+    }
+    if (Query::isA(self, volumeClass)) {
+        const tapi::InstanceRef view = q.lookup(q.jobVol(q.name()));
+        if (Query::isA(view, viewClass))
+            links.add(viewAssociation(q, view, false, through), "Antecedent", view, "Dependent",
+                      nullptr);
+        if (allocated != nullptr) {
+            const std::string caption = textOf(q, "Caption");
+            const tapi::InstanceRef pool = caption.empty() ? tapi::InstanceRef() : q.lookup(caption);
+            if (Query::isA(pool, q.findClass("CIM_StoragePool")))
+                links.add(allocated, "Dependent", pool, "Antecedent", nullptr);
+        }
+        const std::string systemClass = textOf(q, "SystemCreationClassName");
+        const std::string systemName = textOf(q, "SystemName");
+        if (device != nullptr && !systemClass.empty() && !systemName.empty())
+            links.add(device, "PartComponent",
+                      q.lookup(XMLDataApi::recordText("root/vantor:" + systemClass +
+                                                      "%CreationClassName=" + systemClass +
+                                                      "%Name=" + systemName)),
+                      "GroupComponent", nullptr);
+    }
+    if ((device == nullptr && component == nullptr) ||
+        !Query::isA(self, q.findClass("CIM_System")))
+        return;
+    const std::string name = textOf(q, "Name");
+    if (name.empty())
+        return;
+    {
+        tapi::meta::InstanceVectorCollector built;
+        const Query first(q.session, built, q.source, q.assocClass, q.resultClass, q.role,
+                          q.resultRole, q.props);
+        XMLDataApi::buildListedElements(first);
+    }
+    if (device != nullptr) {
+        const tapi::ClassDef* systemVolume = q.findClass("VANTOR_StorageVolume");
+        for (const tapi::InstanceRef& volume : q.list(name))
+            if (Query::isA(volume, systemVolume))
+                links.add(device, "GroupComponent", volume, "PartComponent", nullptr);
+        // A processor's front-end ports, built on first use.
+        const tapi::ClassDef* portClass = q.findClass("CIM_LogicalPort");
+        for (const tapi::InstanceRef& port : q.list(name + "-ports"))
+            if (Query::isA(port, portClass))
+                links.add(device, "GroupComponent", port, "PartComponent", nullptr);
+    }
+    // A system's processors that its chassis or its rules list.
+    if (component != nullptr) {
+        const tapi::ClassDef* processorClass = q.findClass("VANTOR_StorageProcessorSystem");
+        for (const tapi::InstanceRef& processor : q.list(name + "-processors"))
+            if (Query::isA(processor, processorClass))
+                links.add(component, "GroupComponent", processor, "PartComponent", nullptr);
+    }
+}
+
+}  // namespace
+
+XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& through,
+                                          const std::string& role)
+{
+    std::unique_ptr<Links> links;
+    try {
+        links.reset(new Links(q, role));
+    } catch (const tapi::Exception&) {
+        // Without its keys the source is named by no association.
+        return LinkList();
+    }
+    recordLinks(q, through, *links);
+    runTimeLinks(q, through, *links);
+    return links->out;
+}
+
+std::string XMLDataApi::recordText(const std::string& text)
+{
+    const std::string plus = Session::sharedText(Session::PLUS);
+    if (plus == "+")
+        return text;
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(plus); at != std::string::npos; at = text.find(plus, from)) {
+        out.append(text, from, at - from);
+        out += '+';
+        from = at + plus.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+XMLDataApi::Answer::Answer(tapi::InstanceCollector& out, const tapi::Instance* source,
+                           const tapi::ClassDef* cls)
+    : out(out), cls(cls != nullptr && !isGeneric(*cls) ? cls : nullptr)
+{
+    try {
+        if (source != nullptr)
+            sourceName = source->instanceName();
+    } catch (const tapi::Exception&) {
+        // Without its keys the source is the name of nothing handed over.
+    }
+}
+
+bool XMLDataApi::Answer::takes(const tapi::InstanceRef& instance, std::string& name) const
+{
+    // Related either way: a rule may answer with an instance of a base
+    // class of the one asked for.
+    if (!instance ||
+        (cls != nullptr && !instance->getClass().isA(*cls) && !cls->isA(instance->getClass())))
+        return false;
+    try {
+        name = instance->instanceName();
+    } catch (const tapi::Exception&) {
+        // Without all its keys it has no name to compare; it goes on once,
+        // as it was handed over.
+        name.clear();
+        return true;
+    }
+    return (sourceName.empty() || name != sourceName) && seen.count(name) == 0;
+}
+
+bool XMLDataApi::Answer::add(const tapi::InstanceRef& instance)
+{
+    std::string name;
+    if (!takes(instance, name))
+        return true;
+    if (!name.empty())
+        seen.insert(name);
+    return out.add(instance);
+}
+
+bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
+                                  const tapi::SessionRef& session)
+{
+    std::string name;
+    if (!takes(instance, name))
+        return true;
+    if (!name.empty())
+        seen.insert(name);
+    return out.add(randomizeProperties(instance, session));
+}
+
+bool XMLDataApi::isGeneric(const tapi::ClassDef& cls)
+{
+    return &cls == &tapi::Instance::classDef() || &cls == &tapi::Association::classDef() ||
+           cls.getName().empty() || cls.getName() == "Instance" || cls.getName() == "Association";
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader::api

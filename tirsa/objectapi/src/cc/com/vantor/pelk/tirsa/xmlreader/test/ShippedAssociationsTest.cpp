@@ -1,0 +1,280 @@
+// The shipped array's associations as a storage client reads them: for its
+// systems, pools, volumes and services, the associators through each
+// association class are the other ends of the references through it, a
+// result class narrows that answer (it never replaces it) and no instance
+// is its own associator; and the answers a client's discovery relies on,
+// each checked whole.
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "AssocTestSupport.h"
+#include "MethodArgs.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace {
+
+using namespace assoctest;
+using methodargs::shippedFiles;
+
+const std::string SYSTEM_NAME = "CORVANTA-+-000290017351";
+
+Names sorted(Names n)
+{
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+class ShippedAssociations : public ::testing::Test {
+protected:
+    ShippedAssociations() : s("80", "ShippedAssoc", true, Texts(), shippedFiles()) {}
+
+    Refs associators(const tapi::InstanceRef& x, const std::string& result,
+                     const std::string& assoc, const std::string& role = std::string(),
+                     const std::string& resultRole = std::string())
+    {
+        tapi::meta::InstanceVectorCollector found;
+        xr::api::XMLDataApi::getAssociators(s.sessionRef(), found, x, s.assocOrAny(assoc),
+                                            s.resultOrAny(result), role, resultRole,
+                                            tapi::PropertySet::EMPTY);
+        return found.getVector();
+    }
+    Refs references(const tapi::InstanceRef& x, const std::string& assoc,
+                    const std::string& role = std::string())
+    {
+        tapi::meta::InstanceVectorCollector found;
+        xr::api::XMLDataApi::getReferences(s.sessionRef(), found, x, tapi::Instance::classDef(),
+                                           s.assocOrAny(assoc), role, tapi::PropertySet::EMPTY);
+        return found.getVector();
+    }
+    // An association's references: role and name text of each end.
+    static std::vector<std::pair<std::string, std::string>> endsOf(const tapi::InstanceRef& r)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        CI_AutoPtr_U<tapi::ConstPropertyIterator> it = r->getProperties(false);
+        while (it.get() != nullptr && it->hasNext()) {
+            const tapi::Property& p = it->next();
+            if (p.getValue().getType().getType() != tapi::Type::TYPE_REFERENCE)
+                continue;
+            const tapi::InstanceRef end = p.getValue().getReference();
+            if (end)
+                out.emplace_back(p.getName(), end->instanceName());
+        }
+        return out;
+    }
+    // The instances the references refer to other than x.
+    static Names otherEnds(const Refs& refs, const tapi::InstanceRef& x)
+    {
+        Names out;
+        for (const tapi::InstanceRef& r : refs)
+            for (const auto& end : endsOf(r))
+                if (end.second != x->instanceName())
+                    out.push_back(end.second);
+        return out;
+    }
+    Names of(const Refs& refs, const std::string& className)
+    {
+        Names out;
+        const tapi::ClassDef& c = s.cls(className);
+        for (const tapi::InstanceRef& r : refs)
+            if (r->getClass().isA(c) || c.isA(r->getClass()))
+                out.push_back(r->instanceName());
+        return out;
+    }
+    tapi::InstanceRef one(const std::string& fragment)
+    {
+        const Refs found = s.all(fragment);
+        EXPECT_EQ(1u, found.size()) << fragment;
+        return found.empty() ? tapi::InstanceRef() : found.front();
+    }
+    static std::string text(const tapi::InstanceRef& x, const char* property)
+    {
+        return x->getProperty(property).getValue().getString();
+    }
+
+    AssocSession s;
+};
+
+// For every source and association class: associators are the other ends
+// of the references, never the source; each result class and result role
+// picks out of that answer, in its order, what it names.
+TEST_F(ShippedAssociations, AssociatorsAgreeWithReferencesAndResultClassesNarrow)
+{
+    const tapi::InstanceRef system = one(":Corv_StorageSystem%");
+    Refs sources = {system, one(":Corv_ReplicationService%"),
+                    one(":Corv_StorageConfigurationService%"), one(":Corv_PrimordialStoragePool%")};
+    for (const char* fragment : {":Corv_VirtualProvisioningPool%", ":Corv_StorageVolume%",
+                                 ":Corv_FrontEndFCPort%", ":Corv_StorageProcessorSystem%"}) {
+        const Refs all = s.all(fragment);
+        ASSERT_GE(all.size(), 2u) << fragment;
+        sources.push_back(all.front());
+        sources.push_back(all.back());
+    }
+    const std::vector<std::string> associations = {
+        "CIM_SystemDevice", "VANTOR_SystemDevice", "CIM_AllocatedFromStoragePool",
+        "VANTOR_ElementCapabilities", "VANTOR_HostedService", "VANTOR_ComponentCS",
+        "VANTOR_ConcreteDependency", "VANTOR_ElementStatisticalData",
+        "VANTOR_DeviceSAPImplementation", "VANTOR_HostedAccessPoint"};
+    const std::vector<std::string> results = {
+        "CIM_StorageVolume", "CIM_StoragePool", "CIM_ComputerSystem", "CIM_Service",
+        "CIM_LogicalPort", "CIM_Capabilities", "CIM_ManagedElement"};
+    size_t associated = 0;
+    for (const tapi::InstanceRef& x : sources) {
+        for (const std::string& a : associations) {
+            SCOPED_TRACE(x->instanceName() + " through " + a);
+            const Refs all = associators(x, "", a);
+            const Names allNames = names(all);
+            associated += all.size();
+            EXPECT_EQ(sorted(allNames), sorted(otherEnds(references(x, a), x)));
+            EXPECT_EQ(0, std::count(allNames.begin(), allNames.end(), x->instanceName()));
+            EXPECT_EQ(std::set<std::string>(allNames.begin(), allNames.end()).size(),
+                      allNames.size());
+            for (const std::string& r : results)
+                EXPECT_EQ(names(associators(x, r, a)), of(all, r)) << r;
+            // Each reference's roles: the source's and the far end's.
+            for (const tapi::InstanceRef& ref : references(x, a)) {
+                std::string nearRole, farRole, far;
+                for (const auto& end : endsOf(ref)) {
+                    if (end.second == x->instanceName()) {
+                        nearRole = end.first;
+                    } else {
+                        farRole = end.first;
+                        far = end.second;
+                    }
+                }
+                const Names byRoles = names(associators(x, "", a, nearRole, farRole));
+                EXPECT_EQ(1, std::count(byRoles.begin(), byRoles.end(), far)) << far;
+                const Names wrongRole = names(associators(x, "", a, farRole, nearRole));
+                EXPECT_EQ(0, std::count(wrongRole.begin(), wrongRole.end(), far)) << far;
+            }
+        }
+    }
+    EXPECT_GT(associated, 100u) << "the sources have associations to check";
+}
+
+// The answers a client's discovery of the array relies on.
+TEST_F(ShippedAssociations, TheSystemsVolumesPoolsAndCapabilities)
+{
+    const tapi::InstanceRef system = one(":Corv_StorageSystem%");
+    const Refs volumes = s.all(":Corv_StorageVolume%");
+    ASSERT_EQ(40u, volumes.size());
+    const Names allVolumes = sorted(names(volumes));
+
+    // The system's volumes, through no or through its device association.
+    EXPECT_EQ(allVolumes, sorted(names(associators(system, "CIM_StorageVolume", ""))));
+    EXPECT_EQ(allVolumes, sorted(names(associators(system, "VANTOR_StorageVolume",
+                                                   "VANTOR_SystemDevice"))));
+    // As the statistics collection asks for them, through the session.
+    EXPECT_EQ(allVolumes,
+              sorted(s.sessionAssociators(system, "VANTOR_StorageVolume", "VANTOR_SystemDevice")));
+    const Refs deviceRefs = references(system, "CIM_SystemDevice");
+    EXPECT_EQ(allVolumes, sorted(of(associators(system, "", "CIM_SystemDevice"),
+                                    "CIM_StorageVolume")));
+    for (const tapi::InstanceRef& r : deviceRefs) {
+        EXPECT_EQ("VANTOR_SystemDevice", r->getClass().getName());
+        EXPECT_EQ(system->instanceName(),
+                  r->getProperty("GroupComponent").getValue().getReference()->instanceName());
+    }
+
+    // Each volume's one pool, the one its Caption names, and its one
+    // reference to it.
+    for (const tapi::InstanceRef& volume : {volumes.front(), volumes.back()}) {
+        SCOPED_TRACE(volume->instanceName());
+        const tapi::InstanceRef pool = s.session().GetInstanceRefFromInstIDMap(text(volume, "Caption"));
+        ASSERT_TRUE(pool);
+        EXPECT_EQ(Names{pool->instanceName()},
+                  names(associators(volume, "CIM_StoragePool", "CIM_AllocatedFromStoragePool")));
+        EXPECT_EQ(Names{pool->instanceName()}, names(associators(volume, "CIM_StoragePool", "")));
+        const Refs refs = references(volume, "CIM_AllocatedFromStoragePool");
+        ASSERT_EQ(1u, refs.size());
+        EXPECT_EQ(pool->instanceName(),
+                  refs[0]->getProperty("Antecedent").getValue().getReference()->instanceName());
+        EXPECT_EQ(volume->instanceName(),
+                  refs[0]->getProperty("Dependent").getValue().getReference()->instanceName());
+    }
+
+    // A pool's volumes: those whose Caption names it, 14 in TP00001.
+    const tapi::InstanceRef tp1 =
+        one(":Corv_VirtualProvisioningPool%InstanceID=CORVANTA+000290017351+TP+TP00001");
+    Names inPool;
+    for (const tapi::InstanceRef& v : volumes)
+        if (s.session().GetInstanceRefFromInstIDMap(text(v, "Caption")).get() == tp1.get())
+            inPool.push_back(v->instanceName());
+    EXPECT_EQ(14u, inPool.size());
+    EXPECT_EQ(sorted(inPool), sorted(names(associators(tp1, "CIM_StorageVolume", ""))));
+    EXPECT_EQ(sorted(inPool), sorted(names(associators(tp1, "CIM_StorageVolume",
+                                                       "CIM_AllocatedFromStoragePool"))));
+
+    // The replication service's capabilities.
+    const tapi::InstanceRef service = one(":Corv_ReplicationService%");
+    const Refs caps = associators(service, "CIM_ReplicationServiceCapabilities", "");
+    ASSERT_EQ(1u, caps.size());
+    EXPECT_EQ("root/vantor:Corv_ReplicationServiceCapabilities%InstanceID=" + SYSTEM_NAME,
+              caps[0]->instanceName());
+    EXPECT_EQ(SYSTEM_NAME, text(caps[0], "ElementName"));
+    EXPECT_EQ(names(caps), names(associators(service, "CIM_ReplicationServiceCapabilities",
+                                             "VANTOR_ElementCapabilities")));
+}
+
+// A volume made at run time in TP00001 is among the pool's volumes and its
+// system's, through its allocation and its system device, and the
+// references agree; from the volume, its pool and system.
+TEST_F(ShippedAssociations, AVolumeMadeAtRunTimeJoinsItsPoolAndSystem)
+{
+    const tapi::InstanceRef service = one(":Corv_StorageConfigurationService%");
+    const tapi::InstanceRef pool =
+        one(":Corv_VirtualProvisioningPool%InstanceID=CORVANTA+000290017351+TP+TP00001");
+    const tapi::InstanceRef system = one(":Corv_StorageSystem%");
+    const Names poolBefore = names(associators(pool, "CIM_StorageVolume", "CIM_AllocatedFromStoragePool"));
+    ASSERT_EQ(14u, poolBefore.size());
+
+    const char* const method = "CreateOrModifyElementFromStoragePool";
+    tapi::ParameterSet set = methodargs::bound(
+        s.cls("VANTOR_StorageConfigurationService").getMethod(method, false),
+        {{"InPool", tapi::Value(pool, tapi::Type::TYPE_REFERENCE)},
+         {"Size", tapi::Value(static_cast<tapi::Value::uint64>(1073741824), tapi::Type::TYPE_UINT64)},
+         {"ElementName", tapi::Value("made at run time", tapi::Type::TYPE_STRING)}});
+    EXPECT_EQ(4096, service->invokeMethod(method, set).getSint32());
+    tapi::InstanceRef job = methodargs::outputJob(s, set, nullptr);
+    ASSERT_TRUE(job);
+    const auto percent = [](const tapi::InstanceRef& j) {
+        return j->getProperty("PercentComplete").getValue().toString();
+    };
+    for (int read = 0; read < 20 && percent(job) != "100"; ++read)
+        job = s.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY);
+    ASSERT_EQ("100", percent(job));
+    const std::string made = s.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
+    const tapi::InstanceRef volume = s.session().GetInstanceRefFromInstIDMap(made);
+    ASSERT_TRUE(volume) << made;
+
+    // The pool's volumes: the recorded ones, then the made one.
+    Names poolAfter = poolBefore;
+    poolAfter.push_back(made);
+    EXPECT_EQ(poolAfter, names(associators(pool, "CIM_StorageVolume", "CIM_AllocatedFromStoragePool")));
+    EXPECT_EQ(sorted(poolAfter), sorted(names(associators(pool, "CIM_StorageVolume", ""))));
+    const Names poolRefEnds = otherEnds(references(pool, "CIM_AllocatedFromStoragePool"), pool);
+    EXPECT_EQ(1, std::count(poolRefEnds.begin(), poolRefEnds.end(), made));
+    const Refs madeRefs = references(volume, "CIM_AllocatedFromStoragePool");
+    ASSERT_EQ(1u, madeRefs.size());
+    EXPECT_EQ("VANTOR_AllocatedFromStoragePool", madeRefs[0]->getClass().getName());
+    EXPECT_EQ(pool->instanceName(),
+              madeRefs[0]->getProperty("Antecedent").getValue().getReference()->instanceName());
+    EXPECT_EQ(made, madeRefs[0]->getProperty("Dependent").getValue().getReference()->instanceName());
+    EXPECT_EQ(Names{pool->instanceName()},
+              names(associators(volume, "CIM_StoragePool", "CIM_AllocatedFromStoragePool")));
+
+    // The system's volumes: the 40 recorded and the made one.
+    const Names systemVolumes = names(associators(system, "CIM_StorageVolume", "CIM_SystemDevice"));
+    EXPECT_EQ(41u, systemVolumes.size());
+    EXPECT_EQ(1, std::count(systemVolumes.begin(), systemVolumes.end(), made));
+    EXPECT_EQ(sorted(systemVolumes), sorted(names(associators(system, "CIM_StorageVolume", ""))));
+    EXPECT_EQ(Names{system->instanceName()},
+              names(associators(volume, "CIM_ComputerSystem", "CIM_SystemDevice")));
+    EXPECT_EQ(Names{system->instanceName()}, otherEnds(references(volume, "CIM_SystemDevice"), volume));
+}
+
+}  // namespace
