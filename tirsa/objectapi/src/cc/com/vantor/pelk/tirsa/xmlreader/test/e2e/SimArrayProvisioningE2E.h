@@ -266,6 +266,17 @@ public:
                                                                                tirsae2e::className(resultClass)))
                                  .body);
     }
+    // The instance names AssociatorNames gives, narrowed by the result class
+    // and, when given, the association class.
+    std::vector<std::string> associatorNames(const std::string& name, const std::string& resultClass,
+                                             const std::string& assocClass = std::string()) const
+    {
+        std::string params = tirsae2e::iparam("ObjectName", name) +
+                             tirsae2e::iparam("ResultClass", tirsae2e::className(resultClass));
+        if (!assocClass.empty())
+            params += tirsae2e::iparam("AssocClass", tirsae2e::className(assocClass));
+        return instanceNames(run.intrinsic("AssociatorNames", params).body);
+    }
     std::string service() const { return only("Corv_StorageConfigurationService"); }
     std::string pool() const { return only("Corv_VirtualProvisioningPool", "TP00001"); }
     servertest::Reply create(const std::string& elementName, const std::string& user = std::string()) const

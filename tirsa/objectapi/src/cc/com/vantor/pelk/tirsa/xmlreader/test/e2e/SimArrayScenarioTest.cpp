@@ -582,6 +582,49 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                  replication.empty())
         << run->diagnostics();
 
+    // 0. How an SMI-S client finds the array: by Associators from its
+    // registered profile in interop to its system in root/vantor, then by
+    // AssociatorNames the system's pools, volumes and services and a
+    // volume's pool.
+    const auto sorted = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    if (everyStep) {
+        const std::string profile =
+            "<INSTANCENAME CLASSNAME=\"QUMO_RegisteredProfile\"><KEYBINDING NAME=\"InstanceID\">"
+            "<KEYVALUE VALUETYPE=\"string\">CORVANTA-+-000290017351-+-Array</KEYVALUE></KEYBINDING>"
+            "</INSTANCENAME>";
+        const Reply systems = c.interop("Associators", iparam("ObjectName", profile) +
+                                                           iparam("ResultClass", className("CIM_ComputerSystem")));
+        EXPECT_EQ(std::vector<std::string>{named(system)}, namedAll(instanceNames(systems.body)))
+            << systems.body.substr(0, 3000);
+        EXPECT_NE(std::string::npos, systems.body.find("<NAMESPACE NAME=\"vantor\"/>"))
+            << "the system is in root/vantor";
+
+        // The storage resource pools are the system's own; the other pools
+        // are reached from them and by enumeration, since no association
+        // class of the array joins a system to every pool.
+        EXPECT_EQ((std::vector<std::string>{"Corv_SRPStoragePool.InstanceID=CORVANTA-+-000290017351-+-SR-+-SRP_1",
+                                            "Corv_SRPStoragePool.InstanceID=CORVANTA-+-000290017351-+-SR-+-SRP_2"}),
+                  sorted(namedAll(c.associatorNames(system, "CIM_StoragePool"))));
+        const std::vector<std::string> services = sorted(namedAll(c.associatorNames(system, "CIM_Service")));
+        for (const std::string& s : {configuration, controller, replication})
+            EXPECT_TRUE(std::binary_search(services.begin(), services.end(), named(s))) << named(s);
+        const std::vector<std::string> volumes = c.associatorNames(system, "CIM_StorageVolume");
+        EXPECT_EQ(40u, volumes.size());
+        EXPECT_EQ(sorted(namedAll(volumes)),
+                  sorted(namedAll(c.associatorNames(system, "CIM_StorageVolume", "CIM_SystemDevice"))));
+        ASSERT_FALSE(volumes.empty());
+        const std::vector<std::string> itsPool =
+            c.associatorNames(volumes[0], "CIM_StoragePool", "CIM_AllocatedFromStoragePool");
+        ASSERT_EQ(1u, itsPool.size()) << named(volumes[0]);
+        const std::vector<std::string> poolVolumes =
+            namedAll(c.associatorNames(itsPool[0], "CIM_StorageVolume", "CIM_AllocatedFromStoragePool"));
+        EXPECT_NE(poolVolumes.end(), std::find(poolVolumes.begin(), poolVolumes.end(), named(volumes[0])))
+            << "the volume is among its pool's";
+    }
+
     // 1. The pools, and the size range of one.
     if (everyStep) {
         std::string failure;
@@ -651,6 +694,12 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         std::vector<std::string> listed = volumeList();
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(expected, listed);
+        // The new volume is its pool's.
+        const std::vector<std::string> ofPool =
+            namedAll(c.associatorNames(pool, "CIM_StorageVolume", "CIM_AllocatedFromStoragePool"));
+        EXPECT_NE(ofPool.end(), std::find(ofPool.begin(), ofPool.end(), named(vol1)));
+        EXPECT_EQ((std::vector<std::string>{named(pool)}),
+                  namedAll(c.associatorNames(vol1, "CIM_StoragePool", "CIM_AllocatedFromStoragePool")));
 
         // A volume larger than the pool: its job fails, nothing is made or
         // taken; a size of 0 is refused at once.
