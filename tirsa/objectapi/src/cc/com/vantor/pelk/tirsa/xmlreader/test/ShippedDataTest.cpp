@@ -2081,13 +2081,32 @@ TEST_F(ShippedData, RunConfigServesTheArrayThroughTheBridge)
     for (const xc::DOMElement* c : children(children(reg, "ClassList").at(0), "Class"))
         registered.push_back(attr(c, "Name"));
     EXPECT_EQ(classNames, registered);
-    // The server names a qualifier by its Name attribute.
+    // The server names a qualifier by its Name attribute. Every parameter
+    // of the registration says both whether it is an input and whether it
+    // is an output; the data's other qualifiers are carried over as they
+    // are.
+    const auto isDirection = [](const std::string& name) { return name == "In" || name == "Out"; };
     size_t qualifiers = 0;
     for (const xc::DOMElement* q : descendants(reg, "Qualifier")) {
         EXPECT_NE("", attr(q, "Name"));
-        ++qualifiers;
+        const auto* parent = static_cast<const xc::DOMElement*>(q->getParentNode());
+        if (!(isDirection(attr(q, "Name")) && narrow(parent->getTagName()) == "Parameter"))
+            ++qualifiers;
     }
-    EXPECT_EQ(descendants(list, "Qualifier").size(), qualifiers);
+    for (const xc::DOMElement* parameter : descendants(reg, "Parameter")) {
+        std::vector<std::string> directions;
+        for (const xc::DOMElement* q : children(parameter, "Qualifier"))
+            if (isDirection(attr(q, "Name")))
+                directions.push_back(attr(q, "Name"));
+        EXPECT_EQ((std::vector<std::string>{"In", "Out"}), directions) << attr(parameter, "Name");
+    }
+    size_t dataQualifiers = 0;
+    for (const xc::DOMElement* q : descendants(list, "Qualifier")) {
+        const auto* parent = static_cast<const xc::DOMElement*>(q->getParentNode());
+        if (!(isDirection(attr(q, "name")) && narrow(parent->getTagName()) == "Parameter"))
+            ++dataQualifiers;
+    }
+    EXPECT_EQ(dataQualifiers, qualifiers);
     EXPECT_EQ(descendants(list, "Property").size(), descendants(reg, "Property").size());
     EXPECT_EQ(descendants(list, "Parameter").size(), descendants(reg, "Parameter").size());
 
