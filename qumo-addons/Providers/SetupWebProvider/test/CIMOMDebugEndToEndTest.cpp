@@ -342,7 +342,13 @@ std::string found(const std::string& text, const char* pattern)
 
 TEST(CIMOMDebugEndToEnd, TheMenuOffersWhatAnswersAndTheLoggingItSwitches)
 {
-    SetupServer s("legacy_security");
+    // A provider data file that a file row names, with markup in it.
+    const std::string nas = "<WexaNAS><Gateway name=\"<script>x</script>\"/></WexaNAS>\n";
+    SetupServer s("legacy_security", [&](const std::string& conf) {
+        const std::string dir = conf + "/../common/Providers/NASProvider";
+        servertest::run("mkdir -p " + servertest::quoted(dir));
+        servertest::writeFile(dir + "/WexaNAS.xml", nas);
+    });
     ASSERT_TRUE(s.started) << s.diagnostics();
     wxn_test::ScratchDir jars;
     const std::string admin = jars.path() + "/admin";
@@ -357,8 +363,8 @@ TEST(CIMOMDebugEndToEnd, TheMenuOffersWhatAnswersAndTheLoggingItSwitches)
     for (std::sregex_iterator it(menu.begin(), menu.end(), link), end; it != end; ++it)
         links.push_back((*it)[1].str());
     const std::vector<std::string> expected = {
-        "/QumoDebug/log", "/QumoDebug/indicationLogFile", "/QumoDebug/SecurityLocalAccounts",
-        "/QumoDebug/SecurityGlobalAccounts", "/QumoDebug/getdomainnodes", "/QumoDebug/query",
+        "/QumoDebug/log", "/QumoDebug/SecurityLocalAccounts", "/QumoDebug/SecurityGlobalAccounts",
+        "/QumoDebug/WexaNAS", "/QumoDebug/getdomainnodes", "/QumoDebug/query",
         "/QumoDebug/cimomsubscriptions", "/QumoDebug/provider0", "/QumoDebug/clientsubscriptions",
         "/QumoDebug/displayperfcounters"};
     EXPECT_EQ(expected, links);
@@ -367,10 +373,9 @@ TEST(CIMOMDebugEndToEnd, TheMenuOffersWhatAnswersAndTheLoggingItSwitches)
         EXPECT_EQ(200, r.status) << path;
         EXPECT_NE(menu, r.body) << path;
     }
-    // The indication log, which the server keeps from its start, as it is.
-    r = s.request("/QumoDebug/indicationLogFile", admin);
-    EXPECT_EQ(wxn_test::readFile(s.run + "/logs/LegacyIndicationsLog.txt"), r.body);
-    EXPECT_TRUE(contains(r.body, "CIMOM started.")) << r.body;
+    // The file as it is, as text: its markup is no page's.
+    r = s.request("/QumoDebug/WexaNAS", admin);
+    EXPECT_EQ(nas, r.body);
     EXPECT_TRUE(contains(r.head, "Content-Type: text/plain; charset=utf-8\r\n")) << r.head;
     // Every button posts to a page of the dispatch: none answers 404.
     std::vector<std::string> buttons;

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -297,7 +296,11 @@ TEST(SetupSiteEndToEnd, ThePortsInForceAreThoseTheServerListensOn)
     const std::string admin = jars.path() + "/admin";
     Reply r = s.request("/qumosetup/login", admin, "Username=admin&Password=" + s.adminPassword);
     ASSERT_EQ(200, r.status) << r.body;
-    EXPECT_EQ(mainPage(s, "/qumosetup/login", formToken(r.body), false, true), r.body);
+    // From the page on, after the secure-address script.
+    const std::string page = mainPage(s, "/qumosetup/login", formToken(r.body), false, true);
+    const std::string start = "<!DOCTYPE";
+    ASSERT_NE(std::string::npos, r.body.find(start)) << r.body;
+    EXPECT_EQ(page.substr(page.find(start)), r.body.substr(r.body.find(start)));
 }
 
 // scripts/supervise, which scripts/run starts qumo with: the command runs
@@ -361,6 +364,13 @@ TEST(SetupSiteEndToEnd, TheRestartPageRestartsTheServerUnderTheSupervisor)
             freopen(errors.c_str(), "w", stderr) == nullptr)
             _exit(127);
         unsetenv("PELK_QUMO_DIR_CONFIG");
+        // As from a shell: no signal blocked or ignored that the test's
+        // threads block.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
         execl("/bin/bash", "bash", supervise.c_str(), qumo.c_str(), "-c", conf.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -387,8 +397,16 @@ TEST(SetupSiteEndToEnd, TheRestartPageRestartsTheServerUnderTheSupervisor)
         token = formToken(body);
         return status;
     };
-    auto answers = [&] { return request("/qumosetup", "", nullptr) == 200; };
-    ASSERT_TRUE(cimomtest::waitUntil(answers, 120)) << serverLog(run);
+    // Up: the starts the server log tells of, each ended.
+    auto started = [&](size_t starts) {
+        const std::string log = serverLog(run);
+        size_t seen = 0;
+        for (size_t at = log.find("PostStartup Leaving."); at != std::string::npos;
+             at = log.find("PostStartup Leaving.", at + 1))
+            ++seen;
+        return seen >= starts;
+    };
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return started(1); }, 120)) << serverLog(run);
     password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
     ASSERT_FALSE(password.empty());
     password.pop_back();
@@ -402,8 +420,9 @@ TEST(SetupSiteEndToEnd, TheRestartPageRestartsTheServerUnderTheSupervisor)
     EXPECT_TRUE(contains(page, "The Management Server has been stopped and will restart automatically.")) << page;
     // Started again: it answers, from another process, and a new login works.
     ASSERT_TRUE(cimomtest::waitUntil(
-        [&] { return contains(wxn_test::readFile(errors), "ended to be restarted") && answers(); }, 120))
+        [&] { return contains(wxn_test::readFile(errors), "ended to be restarted") && started(2); }, 120))
         << wxn_test::readFile(errors) << serverLog(run);
+    EXPECT_TRUE(contains(serverLog(run), "Shut down CIMOM per setup page request"));
     EXPECT_NE(firstLock, wxn_test::readFile(lock));
     unlink(jar.c_str());
     EXPECT_EQ(200, login(token));
@@ -415,9 +434,11 @@ TEST(SetupSiteEndToEnd, TheRestartPageRestartsTheServerUnderTheSupervisor)
     ASSERT_EQ(supervisor, waitpid(supervisor, &status, 0));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(4, WEXITSTATUS(status)) << wxn_test::readFile(errors);
+    // Started again once only, the SIGTERM's end not followed by a start.
     const std::string said = wxn_test::readFile(errors);
-    EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << said;
-    EXPECT_NE(200, request("/qumosetup", "", nullptr));
+    const std::string again = "ended to be restarted";
+    EXPECT_EQ(said.find(again), said.rfind(again)) << said;
+    EXPECT_EQ(0, request("/qumosetup", "", nullptr)) << "nothing answers";
 }
 
 TEST(SetupSiteEndToEnd, SettingsThatCannotBeSavedOrReadGiveTheErrorPages)

@@ -775,8 +775,9 @@ TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
         {"past the budget", "POST /QumoConfig/WebLogin HTTP/1.1\r\n" + auth +
                                 "Content-Length: 100000\r\nConnection: close\r\n\r\n" + big,
          nullptr},
+        // Without a session any page of the site is its login form.
         {"unknown path", "GET /QumoConfig/NoSuchPage HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
-         "HTTP/1.1 499 Unauthorized user access. Check User/Password/Scope. "},
+         "HTTP/1.1 200 OK"},
         {"support page", "GET /QumoDebug/menu HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
          "HTTP/1.1 404 File Not Found"},
         // Its own login, which admits nobody.
