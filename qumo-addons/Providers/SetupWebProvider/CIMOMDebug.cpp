@@ -451,7 +451,7 @@ void CIMOMDebug::DisplayCIMOMNotInitialized(WXNGenericHTTPOStream& out, WXNHTTPR
 // ---- the dispatch ------------------------------------------------------------------
 
 bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, bool isPPP, WXNString& path,
-                             WXNString& file)
+                             WXNString&)
 {
     WXNString token;
     if (!CanUserAccess(out, request, path, isPPP, token))

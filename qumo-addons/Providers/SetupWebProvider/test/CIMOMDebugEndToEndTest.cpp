@@ -422,6 +422,28 @@ TEST(CIMOMDebugEndToEnd, TheMenuOffersWhatAnswersAndTheLoggingItSwitches)
     s.request("/QumoDebug/getdomainnodes?mark=on-again", admin);
     EXPECT_TRUE(cimomtest::waitUntil([&] { return traced("GET /QumoDebug/getdomainnodes?mark=on-again"); }));
     EXPECT_FALSE(traced("mark=while-off")) << wxn_test::readFile(trace);
+
+    // The same on one kept connection: off, a request, on, a request.
+    std::string command = "curl -s -k --max-time 30 -o /dev/null -u " +
+                          servertest::quoted("admin:" + s.adminPassword) + " -b " + servertest::quoted(admin);
+    const struct {
+        const char* path;
+        bool post;
+    } kept[] = {{"/QumoDebug/logrequestsoff", true},
+                {"/QumoDebug/getdomainnodes?mark=kept-off", false},
+                {"/QumoDebug/logrequestson", true},
+                {"/QumoDebug/getdomainnodes?mark=kept-on", false}};
+    for (size_t i = 0; i < sizeof kept / sizeof kept[0]; ++i)
+        command += std::string(i == 0 ? " " : " --next -s -k -o /dev/null -u " +
+                                                   servertest::quoted("admin:" + s.adminPassword) + " -b " +
+                                                   servertest::quoted(admin) + " ") +
+                   (kept[i].post ? "--data-raw " + servertest::quoted("SecurityToken=" + token) + " " : "") +
+                   servertest::quoted(s.base() + kept[i].path);
+    const std::string verbose = servertest::run(command + " -v 2>&1");
+    EXPECT_TRUE(contains(verbose, "Re-using existing connection")) << verbose;
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return traced("GET /QumoDebug/getdomainnodes?mark=kept-on"); }))
+        << wxn_test::readFile(trace);
+    EXPECT_FALSE(traced("mark=kept-off"));
     EXPECT_FALSE(contains(wxn_test::readFile(trace), s.adminPassword)) << "the credentials are masked";
 }
 

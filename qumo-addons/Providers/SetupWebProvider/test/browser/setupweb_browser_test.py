@@ -600,9 +600,17 @@ class Walk:
         cookie = b.cookie("SecurityToken")
         check(cookie is None or cookie["value"] == "", "the logout ends the session cookie",
               repr(cookie))
-        b.get(self.url("/QumoConfig/Main"))
-        check("QUMO Error. Access Denied." in b.text(), "after the logout no page is served",
-              b.text())
+        # After it every page of the site is its login form, and a login
+        # there leads on to the main page.
+        for path in ("/QumoConfig/Main", "/QumoConfig/DynamicSettings", "/QumoConfig/AddUserPage"):
+            b.get(self.url(path))
+            check("Access Denied" not in b.text() and b.driver.find_elements(By.NAME, "Password") and
+                  b.form("/QumoConfig/WebLogin") is not None,
+                  "after the logout %s is the login form" % path, b.text())
+        text = self.admin_login("admin", self.server.admin_password, "/QumoConfig/DynamicSettings")
+        check("Logged in as admin" in text, "the login form of a page leads to the main page", text)
+        b.driver.find_element(By.LINK_TEXT, "Logout").click()
+        qb.wait_until(lambda: b.driver.find_elements(By.NAME, "Password"), 30)
         b.get(self.url("/QumoConfig"))
         check(b.driver.find_elements(By.NAME, "Password"), "after the logout: the login page")
 
