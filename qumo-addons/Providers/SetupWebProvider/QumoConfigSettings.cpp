@@ -72,6 +72,9 @@ WXNString valueControl(const WXNString& category, const WXNString& name, QumoCon
 {
     if (const char* const* choices = choicesOf(category, name)) {
         WXNString control = quoted("<select name=", name, ">\n");
+        // Not set: chosen as it is, so that an apply leaves it so.
+        if (type == QumoConfigManager::UNKNOWN)
+            control += "<option value=\"\" selected=\"selected\"> (not set) </option>\n";
         for (const char* const* choice = choices; *choice != nullptr; ++choice)
             control += quoted("<option value=", *choice, value == *choice ? " selected=\"selected\"> " : "> ") +
                        *choice + " </option>\n";

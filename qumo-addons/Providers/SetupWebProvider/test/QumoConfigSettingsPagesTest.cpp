@@ -323,7 +323,8 @@ std::string dynamicPage(const std::string& formValue, const std::string& timeout
                              "SecurityLoggingEnabled"})
         security += textRow(name, "", "boolean, not set");
     security += rowOf("SSLClientAuthentication",
-                      "<select name=\"SSLClientAuthentication\">\n<option value=\"None\"> None </option>\n"
+                      "<select name=\"SSLClientAuthentication\">\n<option value=\"\" selected=\"selected\"> (not set) "
+                      "</option>\n<option value=\"None\"> None </option>\n"
                       "<option value=\"Optional\"> Optional </option>\n<option value=\"Required\"> Required "
                       "</option>\n</select>\n");
     for (const auto& unset : {std::make_pair("SendSSLClientCertificate", "boolean"),
@@ -494,6 +495,14 @@ TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
                           "Indication_settings.xml keeps these settings. </h3>\n"))
         << p.body;
     EXPECT_EQ("30", setting("Indication", "DeliveryAttemptTimeout"));
+
+    // A choice list not set is sent as its "(not set)": nothing changes.
+    const WXNString unsetChoice("/QumoConfig/ApplyDynamicSettings?Category=Security&SSLClientAuthentication=");
+    p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+        q.applyDynamicSettings(out, r, token, unsetChoice);
+    });
+    EXPECT_NE(std::string::npos, p.body.find("<h3> Security_settings.xml: " + nothing + " </h3>\n")) << p.body;
+    EXPECT_EQ("", setting("Security", "SSLClientAuthentication"));
 }
 
 // ---- server settings -------------------------------------------------------------------
