@@ -114,10 +114,7 @@ class Walk:
         b.submit(form)
         check(b.cookie("SecurityToken") is None, "a refused login opens no session")
         check(b.driver.find_elements(By.NAME, "Password"), "a refused login shows the form")
-        form = b.form("/qumosetup/login")
-        b.fill("Username", "admin", form)
-        b.fill("Password", self.server.admin_password, form)
-        b.submit(form)
+        self.setup_site_login()
         self.check_main_page()
         cookie = self.remember_session()
         check(cookie is not None, "the login sets the session cookie")
@@ -211,12 +208,21 @@ class Walk:
               qb.read_text(self.server.setting_file("NetworkPort")), "the ports are kept")
         check(self.server.running(), "a forged change leaves the server running")
 
+    def setup_site_login(self):
+        """The setup site's login as admin of the server in use."""
+        b = self.browser
+        b.get(self.url("/qumosetup"))
+        form = b.form("/qumosetup/login")
+        b.fill("Username", "admin", form)
+        b.fill("Password", self.server.admin_password, form)
+        b.submit(form)
+        self.remember_session()
+
     def setup_restart_under_supervisor(self):
         """On a server that scripts/supervise runs, as scripts/run does:
         "Restart Management Server" and Yes; the page says it restarts, the
         server comes back on the same run directory, and its login page and
         a new login answer."""
-        saved = self.browser.cookie("SecurityToken")
         old = self.server
         self.parked.append(old)
         self.server = qb.Server(self.args.qumo, self.args.source, self.args.build,
@@ -228,12 +234,7 @@ class Walk:
             self.browser.set_server_credentials("admin", self.server.admin_password)
             self.swap_session(None)
             b = self.browser
-            b.get(self.url("/qumosetup"))
-            form = b.form("/qumosetup/login")
-            b.fill("Username", "admin", form)
-            b.fill("Password", self.server.admin_password, form)
-            b.submit(form)
-            self.remember_session()
+            self.setup_site_login()
             b.get(self.url("/qumosetup/restartCIMOM"))
             b.driver.find_element(By.CSS_SELECTOR, "input[name=restart][value=Yes]").click()
             b.submit(b.driver.find_elements(By.TAG_NAME, "form")[0])
@@ -246,11 +247,7 @@ class Walk:
             b.get(self.url("/qumosetup"))
             check(b.driver.find_elements(By.NAME, "Password"), "the restarted server's login page",
                   b.text())
-            form = b.form("/qumosetup/login")
-            b.fill("Username", "admin", form)
-            b.fill("Password", self.server.admin_password, form)
-            b.submit(form)
-            self.remember_session()
+            self.setup_site_login()
             check(b.driver.find_elements(By.NAME, "Ports"), "a login to the restarted server",
                   b.text())
             # A SIGTERM ends qumo (status 4) and the supervisor with it.
@@ -258,7 +255,9 @@ class Walk:
             check_equal(4, self.server.wait_exit(120), "the supervisor's status after a SIGTERM")
         finally:
             self.back_to_server(old)
-            self.swap_session(saved)
+        # The walk's own setup session may have timed out meanwhile: a new one.
+        self.swap_session(None)
+        self.setup_site_login()
 
     def setup_network_change(self):
         """A new valid address: the result page, the address saved, and the
