@@ -26,6 +26,11 @@
 DV_EXTERN_C_BEGIN
 
 
+/* The exit code of a server that ends in order to be started again (the
+ * restart pages): a supervisor starts it again on this code and on no other
+ * (sysexits' EX_TEMPFAIL). */
+#define DV_SI_EXIT_RESTART 75
+
 /* Runs the shutdown module with code; the process ends with code in any case. */
 void dv_si_server_shutdown(int code) __attribute__((noreturn));
 

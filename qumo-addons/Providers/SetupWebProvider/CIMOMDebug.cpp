@@ -1,6 +1,9 @@
 // The support site's access check, login, logout, menu and dispatch.
 #include "CIMOMDebug.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -108,14 +111,11 @@ const MenuItem Menu[] = {
     {"/setLogErrorsOnly", "Set Log Level to 'Errors only'", Button, Blank},
     {"/setLogInfo", "Set Log Level to 'Information'", Button, Blank},
     {"/setLogAll", "Set Log Level to 'All'", Button, GroupEnd},
-    {"/TLDTraceLoggingMenu", "Goto TLD Trace Logging Menu", Link, GroupEnd},
     {"/indicationLogFile", "Show Indications Log File", Link, Break},
     {"/placeMarkerInIndicationsLog", "Place Marker in Indications Log File", Button, Break},
     {"/deleteIndicationsLog", "Clear Indications Log File", Button, Break},
     {"/indicationloggingon", "Turn indication logging ON", Button, Break},
-    {"/indicationloggingoff", "Turn indication logging OFF", Button, Break},
-    {"/enableuserdump", "Enable userdump upon error", Link, Break},
-    {"/disableuserdump", "Disable userdump upon error", Link, GroupEnd},
+    {"/indicationloggingoff", "Turn indication logging OFF", Button, GroupEnd},
     {"/WexaDirectory", "Directory Provider Directory File", Link, Break},
     {"/SecurityLocalAccounts", "Security Provider Local Accounts ", Link, Break},
     {"/SecurityGlobalAccounts", "Security Provider Global Accounts ", Link, Break},
@@ -127,23 +127,17 @@ const MenuItem Menu[] = {
     {"/stop", "Stop CIMOM: clean shutdown (on Ravelin systems the CIMOM will restart automatically)", Button,
      Break},
     {"/terminate", "Terminate CIMOM: hard shutdown (on Ravelin systems the CIMOM will restart automatically)",
-     Button, Break},
-    {"/dump", "Crash and Dump the CIMOM's State", Link, Break},
-    {"/testwatchdog", "Test the Wexaline Watchdog", Link, GroupEnd},
-    {"/logrequestson", "Turn <EM>on</EM> request logging to .../CommunicationLog", Button, Blank},
-    {"/logrequestsoff", "Turn <EM>off</EM> request logging to .../CommunicationLog", Button, GroupEnd},
+     Button, GroupEnd},
+    {"/logrequestson", "Turn <EM>on</EM> request logging to the HTTP trace log", Button, Blank},
+    {"/logrequestsoff", "Turn <EM>off</EM> request logging to the HTTP trace log", Button, GroupEnd},
     {"/query", "Test CIM Query...", Link, GroupEnd},
     {"/resetall", "Reset CIMOM state and restart CIMOM", Button, Break},
     {"/resetdirectory", "Reset all files for directory", Button, Break},
     {"/reset", "Reset all configuration files for global security, directory, etc.", Button, GroupEnd},
     {"/cimomsubscriptions", "Display notification subscribers", Link, Break},
-    {"/provider0", "Display provider debug information 0 (Subscribers)", Link, Break},
-    {"/displayindicationlog", "Display indication log", Link, Break},
-    {"/clearindicationlog", "Clear indication log", Link, GroupEnd},
+    {"/provider0", "Display provider debug information 0 (Subscribers)", Link, GroupEnd},
     {"/clientsubscriptions", "Display client notification subscriptions", Link, GroupEnd},
     {"/displayperfcounters", "Display all of the performance counters and values the CIMOM is monitoring.", Link,
-     Break},
-    {"/displayperfcounters?refresh=5", "Display the performance counters and refresh after 5 seconds.", Link,
      GroupEnd},
     {"/displayfarlight", "Display FarlightProvider Settings", Link, Break},
     {"/displaylegacy", "Display Legacy Provider Settings", Link, GroupEnd},
@@ -232,6 +226,8 @@ const Route Routes[] = {
      [](const Call& c) { CIMOMDebug::QueryDatabase(c.out, c.request, c.target, c.token); }},
     {"/displayperfcountersxml", View, "DisplayMonitoredPerfCountersXML",
      [](const Call& c) { CIMOMDebug::DisplayMonitoredPerfCountersXML(c.out, c.request); }},
+    {"/displayperfcounters", View, "DisplayMonitoredPerfCounters",
+     [](const Call& c) { CIMOMDebug::DisplayMonitoredPerfCounters(c.out, c.request, WXNString()); }},
     {"/getdomainnodes", View, "GetAllDomainNodes",
      [](const Call& c) { CIMOMDebug::GetAllDomainNodes(c.out, c.request, c.token); }},
     {"/cimomsubscriptions", View, "GetCIMOMNotificationSubscriptions",
@@ -284,6 +280,56 @@ WXNString fileOf(const WXNString& row)
 bool mayUse(const WXNString& token, const char* member)
 {
     return webform::sessionMayUse(token, webform::DebugClass, member);
+}
+
+bool isFileRow(const char* path)
+{
+    for (const Route& r : Routes)
+        if (r.kind == File && is(path, r.path))
+            return true;
+    return false;
+}
+
+bool fileExists(const WXNString& name)
+{
+    struct stat status;
+    return !name.isNull() && stat(name.data(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The whole file, or false when it cannot be read.
+bool readFile(const WXNString& name, std::string& text)
+{
+    std::ifstream in(name.data(), std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad())
+        return false;
+    text = all.str();
+    return true;
+}
+
+// The query's style sheet as one; every other file as text, so that no
+// markup a file holds runs in the site's pages.
+const char* contentTypeOf(const WXNString& name)
+{
+    const char* const Sheet = ".xsl";
+    const std::string text(name.data(), name.length());
+    const size_t n = std::char_traits<char>::length(Sheet);
+    const bool sheet = text.size() >= n && text.compare(text.size() - n, n, Sheet) == 0;
+    return sheet ? "text/xsl; charset=utf-8" : "text/plain; charset=utf-8";
+}
+
+// A file row's file as it is; not found when there is none.
+void sendFile(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& name)
+{
+    std::string text;
+    if (!fileExists(name) || !readFile(name, text)) {
+        webform::sendPage(out, request, "404", "File Not Found", "<HTML><P>The file does not exist.</P></HTML>");
+        return;
+    }
+    webform::sendPage(out, request, "200", "OK", WXNString(text.data(), text.size()), contentTypeOf(name));
 }
 
 }  // namespace
@@ -367,7 +413,7 @@ void CIMOMDebug::DebugMenu(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, 
     WXNString menu = WXNString(script.str().c_str());
     menu += "<HTML><B>Wexaline Management Server Debugging Facility</B><BR>\n"
             "Management Server (\"CIMOM\") version ";
-    menu += webform::escape(CIMOMSetup::_getVersion());
+    menu += webform::escape(webform::versionText());
     menu += "<HR>\n<EM>This page is intended for use only by trained Wexaline development and support "
             "personnel.</EM><BR>\n<EM>Misuse may result in serious configuration or management problems on your "
             "system.</EM><HR>\n";
@@ -375,6 +421,12 @@ void CIMOMDebug::DebugMenu(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, 
                       "<INPUT type=\"submit\" value=\"Logout\">") +
             field + "</FORM></DIV>\n";
     for (const MenuItem& item : Menu) {
+        // A file is offered only while there is one; its group still ends.
+        if (isFileRow(item.path) && !fileExists(fileOf(item.path))) {
+            if (item.after == GroupEnd && menu.endsWith("<BR>\n"))
+                menu = menu.left(menu.length() - 5) + "<P>\n";
+            continue;
+        }
         const WXNString target = WXNString(Prefix) + item.path;
         if (item.entry == Link)
             menu += debugsite::anchor(target, item.text);
@@ -402,7 +454,7 @@ void CIMOMDebug::DisplayCIMOMNotInitialized(WXNGenericHTTPOStream& out, WXNHTTPR
 // ---- the dispatch ------------------------------------------------------------------
 
 bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, bool isPPP, WXNString& path,
-                             WXNString& file)
+                             WXNString&)
 {
     WXNString token;
     if (!CanUserAccess(out, request, path, isPPP, token))
@@ -418,8 +470,12 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
         if (!is(row, r.path))
             continue;
         if (r.kind == File) {
-            file = fileOf(row);
-            return true;
+            // Shown to whoever may see the menu, like the other pages.
+            if (mayUse(token, "DebugMenu"))
+                sendFile(out, request, fileOf(row));
+            else
+                webform::sendAccessDenied(out, request, request.getUri());
+            return false;
         }
         const bool allowed = r.member != nullptr
                                  ? mayUse(token, r.member)

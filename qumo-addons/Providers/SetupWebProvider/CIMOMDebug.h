@@ -20,9 +20,10 @@ namespace qumo {
 
 class CIMOMDebug {
 public:
-    // The support dispatch. True when the path names a file (then in
-    // file), which is not sent: nothing was written. False otherwise: a
-    // page was written, or nothing for a path without a page.
+    // The support dispatch. A page, or the file a file row names (to those
+    // who may see the menu; not found when there is none), is written and
+    // the answer is false; nothing is written for a path without a page.
+    // file is not used.
     static bool SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, bool isPPP, WXNString& path,
                             WXNString& file);
     // Login, or the session check; false when the request goes no further
@@ -103,7 +104,8 @@ private:
     static WXNString _deleteDirectoryFiles();
     // The stop page's text; the shutdown after it was written.
     static WXNString _stopText();
-    [[noreturn]] static void _shutdown(WXNGenericHTTPOStream& out);
+    // Ends the server in order with the exit code.
+    [[noreturn]] static void _shutdown(WXNGenericHTTPOStream& out, int code);
     // The directory, reset and stop texts as one answer, then the stop.
     static void _resetAll(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& securityToken);
 };

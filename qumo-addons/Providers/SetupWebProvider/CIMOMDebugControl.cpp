@@ -71,16 +71,16 @@ WXNString CIMOMDebug::_stopText()
     return "CIMOM has been stopped.";
 }
 
-void CIMOMDebug::_shutdown(WXNGenericHTTPOStream&)
+void CIMOMDebug::_shutdown(WXNGenericHTTPOStream&, int code)
 {
     debugsite::log("Shutting down CIMOM per debug page request", WexaTraceLog::WEXA_ERROR, "CIMOMSetup");
-    dv_si_server_shutdown(0);
+    dv_si_server_shutdown(code);
 }
 
 void CIMOMDebug::StopCIMOM(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
 {
     sendFinal(out, request, WXNString("<HTML>") + _stopText() + "<BR>" + backLink() + "</HTML>");
-    _shutdown(out);
+    _shutdown(out, 0);
 }
 
 void CIMOMDebug::TerminateCIMOM(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
@@ -117,7 +117,8 @@ void CIMOMDebug::_resetAll(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, 
     body += _deleteDirectoryFiles() + removeAccountFiles();
     body += _stopText() + "<BR>" + backLink() + "</HTML>";
     sendFinal(out, request, body);
-    _shutdown(out);
+    // Its menu entry restarts the server.
+    _shutdown(out, DV_SI_EXIT_RESTART);
 }
 
 }  // namespace qumo

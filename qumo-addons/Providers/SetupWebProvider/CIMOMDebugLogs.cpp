@@ -12,6 +12,7 @@
 #include "CIMOMDebug.h"
 #include "CIMOMDebugSupport.h"
 #include "CIndicationNotifier.h"
+#include "QumoConfigManager.h"
 #include "SetupWebForm.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPDate.h"
@@ -19,6 +20,7 @@
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
 #include "WXNLog.h"
+#include "WexaBaseException.h"
 
 namespace qumo {
 
@@ -51,6 +53,55 @@ std::string escapedText(const std::string& text)
         start = nul + 1;
     }
     return out;
+}
+
+// Request logging is the HTTP trace of requests and answers: the Log
+// settings HTTPTraceInput and HTTPTraceOutput, which each connection reads
+// again after every request it answers.
+const char* const TraceCategory = "Log";
+const char* const TraceKeys[] = {"HTTPTraceInput", "HTTPTraceOutput"};
+
+bool requestLogging()
+{
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    bool all = true;
+    for (const char* key : TraceKeys) {
+        bool on = false;
+        all = settings->getBool(TraceCategory, key, on) && on && all;
+    }
+    return all;
+}
+
+// Switches the trace and tells the state it is then in, from the
+// settings.
+WXNString requestLoggingReport(bool on)
+{
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    for (const char* key : TraceKeys)
+        settings->setBool(TraceCategory, key, on);
+    const bool now = requestLogging();
+    WXNString text("<HTML>");
+    if (now != on) {
+        debugsite::log(WXNString("Request logging could not be turned ") + (on ? "on" : "off"),
+                       WexaTraceLog::WEXA_ERROR);
+        text += WXNString("Request logging could not be turned ") + (on ? "on" : "off") + "; it is <B>" +
+                (now ? "on" : "off") + "</B>.";
+        return text;
+    }
+    text += WXNString("Request logging has been turned <B>") + (on ? "on" : "off") + "</B>.";
+    WXNString name;
+    try {
+        name = WXNLog::getLogFileName(WXNLog::getHTTPTraceDest());
+    } catch (const WexaBaseException&) {
+        // Without a trace log set up the page names no file.
+    }
+    if (on && !name.isNull()) {
+        // The file's name only: where the run directory lies is no page's business.
+        const std::string file(name.data(), name.length());
+        text += WXNString(" From the next request on, requests and answers are written to ") +
+                webform::escape(file.substr(file.rfind('/') + 1).c_str()) + ".";
+    }
+    return text;
 }
 
 void sendNotFoundPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request)
@@ -215,8 +266,7 @@ void CIMOMDebug::RequestLoggingOn(WXNGenericHTTPOStream& out, WXNHTTPRequest& re
 {
     (void)securityToken;
     debugsite::log("Turn on request logging by Debug web request...");
-    sendReport(out, request,
-               WXNString("<HTML>Request logging has been turned <B>on</B>.<BR>") + backLink() + "</HTML>");
+    sendReport(out, request, requestLoggingReport(true) + "<BR>" + backLink() + "</HTML>");
 }
 
 void CIMOMDebug::RequestLoggingOff(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
@@ -224,8 +274,7 @@ void CIMOMDebug::RequestLoggingOff(WXNGenericHTTPOStream& out, WXNHTTPRequest& r
 {
     (void)securityToken;
     debugsite::log("Turn off request logging by Debug web request...");
-    sendReport(out, request,
-               WXNString("<HTML>Request logging has been turned <B>off</B>.<BR>") + backLink() + "</HTML>");
+    sendReport(out, request, requestLoggingReport(false) + "<BR>" + backLink() + "</HTML>");
 }
 
 void CIMOMDebug::ToggleLogIndication(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, bool on,
@@ -233,8 +282,11 @@ void CIMOMDebug::ToggleLogIndication(WXNGenericHTTPOStream& out, WXNHTTPRequest&
 {
     (void)securityToken;
     debugsite::log("Toggle log indication");
+    CIndicationNotifier::logIndications(on);
+    // The state as the notifier now has it.
     sendReport(out, request,
-               WXNString("<HTML>Indication logging is <B>") + (on ? "On" : "Off") + "</B>.<P><BR><BR>" +
+               WXNString("<HTML>Indication logging is <B>") +
+                   (CIndicationNotifier::isLoggingIndications() ? "On" : "Off") + "</B>.<P><BR><BR>" +
                    backLink() + "</HTML></HTML>");
 }
 

@@ -354,7 +354,7 @@ ChangeResult applyNetworkChange(Request& r, WXNString& result)
     CIMOMSetup::_sendPage(r.ostr, r.request.getProtocol(), page.str(), true);
     r.ostr.reset();
     logLine("CIMOMSetup", "Shutting down CIMOM per setup page request", WexaTraceLog::WEXA_ERROR);
-    dv_si_server_shutdown(0);
+    dv_si_server_shutdown(DV_SI_EXIT_RESTART);
 }
 
 void writeAddressOptions(std::ostringstream& page, bool& disableApply)
@@ -407,11 +407,21 @@ void writeNetworkForm(Request& r, std::ostringstream& page, const WXNString& for
          << "  <tr>\n    <td align=\"right\">"
          << CIMOMSetup::_tr(lang, "ENUM_LANG_MANAGEMENT_PORTS", "Management Ports") << ":</td>\n"
          << "    <td><select name=\"Ports\">\n";
+    // The pair the server listens on is the one shown chosen; the stored
+    // active pair only when none of them is.
+    const WXNString inForce = CIMOMSetup::_getPortsInForce();
+    const bool listed = inForce.compareTo(active, 0) == 0 || inForce.compareTo(inactive, 0) == 0;
     for (const WXNString* pair : {&active, &inactive}) {
         const WXNString value = CIMUtil::xmlEncode(*pair);
-        page << "        <option value=\"" << value << "\">" << value << "</option>\n";
+        const bool chosen = listed ? inForce.compareTo(*pair, 0) == 0 : pair == &active;
+        page << "        <option value=\"" << value << "\"" << (chosen ? " selected" : "") << ">" << value
+             << "</option>\n";
     }
     page << "    </select></td>\n  </tr>\n"
+         << "  <tr>\n    <td align=\"right\">"
+         << CIMOMSetup::_tr(lang, "ENUM_LANG_PORTS_IN_FORCE", "Ports in force") << ":</td>\n"
+         << "    <td><b>" << CIMUtil::xmlEncode(inForce.isNull() ? WXNString("-") : inForce)
+         << "</b></td>\n  </tr>\n"
          << "</table>\n"
          << "<div align=\"Center\"><input type=\"submit\" value=\""
          << CIMOMSetup::_tr(lang, "ENUM_LANG_APPLY_SETTINGS", "Apply Settings") << "\""

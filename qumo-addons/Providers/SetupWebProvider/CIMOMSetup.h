@@ -91,6 +91,9 @@ public:
 
     // The active and the other port pair ("<non-secure>/<secure>"); false,
     // with the reason in errorString, when a setting cannot be read.
+    // The ports the server listens on, as "<plain>/<secure>" (the first of
+    // each kind in Port_settings.xml); empty when it has neither.
+    static WXNString _getPortsInForce();
     static bool _getCurrentNetworkPortSettings(WXNString& activePortPair,
                                                WXNString& inActivePortPair,
                                                WXNString& errorString);

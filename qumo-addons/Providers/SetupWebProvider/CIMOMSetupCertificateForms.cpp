@@ -116,10 +116,10 @@ void CIMOMSetupHtmlHelper::manageCertificatesPage(std::ostringstream& buffer) co
                    "ENUM_LANG_WIKI_CSR", WIKI_CSR);
     buffer << "  </td></tr>\n"
            << "  <tr><td align=\"Center\">\n";
-    postForm(buffer, "/qumosetup/generateCsr",
+    postForm(buffer, _site + "/generateCsr",
              _tr("ENUM_LANG_CERT_CSR_GENERATE", "Generate a Certificate Signing Request"),
              WXNString());
-    postForm(buffer, "/qumosetup/submitCertificate",
+    postForm(buffer, _site + "/submitCertificate",
              _tr("ENUM_LANG_CERT_CSR_IMPORT", "Import Signed Certificate"), WXNString());
     buffer << "  </td></tr>\n"
            << "</table>\n";
@@ -130,12 +130,12 @@ void CIMOMSetupHtmlHelper::manageCertificatesPage(std::ostringstream& buffer) co
                      "Select this option to auto generate a self-signed certificate. A newly "
                      "generated self-signed certificate will replace the currently used one. "
                      "The certificate's Subject information will contain the defaults."),
-                 "/qumosetup/selfSignedCertificate",
+                 _site + "/selfSignedCertificate",
                  _tr("ENUM_LANG_CERT_SELF_SIGNED_GENERATE", "Generate a Self-Signed Certificate"));
     _optionBlock(buffer, _tr("ENUM_LANG_CA_TEXT", "<b>Option #3: Import CA certificate file</b>"),
                  _tr("ENUM_LANG_CA_FILE_TEXT",
                      "Select this option to import the CA certificate file (as PEM data)."),
-                 "/qumosetup/importCAfile",
+                 _site + "/importCAfile",
                  _tr("ENUM_LANG_CA_IMPORT", "Import CA certificate file"));
 }
 
@@ -181,7 +181,7 @@ void CIMOMSetupHtmlHelper::qeManageCertificatesPage(std::ostringstream& buffer) 
 void CIMOMSetupHtmlHelper::_createForm(std::ostringstream& buffer, bool selfSigned) const
 {
     buffer << "<form method=\"POST\" action=\""
-           << (selfSigned ? "/qumosetup/selfSignedCertificate" : "/qumosetup/generateCsr")
+           << _site << (selfSigned ? "/selfSignedCertificate" : "/generateCsr")
            << "\">\n"
            << TABLE_START;
     if (!selfSigned)
@@ -227,7 +227,7 @@ void CIMOMSetupHtmlHelper::viewCsrPage(std::ostringstream& buffer,
     textArea(buffer, "CSR", request);
     // The session travels in its cookie; the form value stays out of
     // addresses, where history and referrers would keep it.
-    buffer << "<a href=\"/qumosetup/submitCertificate?Language="
+    buffer << "<a href=\"" << _site << "/submitCertificate?Language="
            << CIMUtil::xmlEncode(_language) << "\">"
            << _tr("ENUM_LANG_CERT_CSR_SUBMIT_LINK", "Continue submit the signed certificate")
            << "</a><br>\n";
@@ -249,7 +249,7 @@ void CIMOMSetupHtmlHelper::submitCertPage(std::ostringstream& buffer) const
     _referenceLink(buffer, "ENUM_LANG_CERT_PEM_FORMAT", "PEM format", "ENUM_LANG_WIKI_PKC",
                    WIKI_PKC);
     buffer << TABLE_FIRST_ROW_END << "</table>\n"
-           << "<form method=\"POST\" action=\"/qumosetup/submitCertificate\">\n";
+           << "<form method=\"POST\" action=\"" << _site << "/submitCertificate\">\n";
     textArea(buffer, "Certificate", WXNSecureBuffer());
     hiddenFields(buffer);
     buffer << "<br>\n<input type=\"submit\" value=\""
@@ -263,7 +263,7 @@ void CIMOMSetupHtmlHelper::importCAfile(std::ostringstream& buffer) const
     _referenceLink(buffer, "ENUM_LANG_CA_PEM_FORMAT", "PEM format", "ENUM_LANG_WIKI_PKC",
                    WIKI_PKC);
     buffer << TABLE_FIRST_ROW_END << "</table>\n"
-           << "<form method=\"POST\" action=\"/qumosetup/importCAfile\">\n";
+           << "<form method=\"POST\" action=\"" << _site << "/importCAfile\">\n";
     textArea(buffer, "Certificate", WXNSSLKeyTool::instance()->getCA());
     hiddenFields(buffer);
     buffer << "<br>\n<input type=\"submit\" value=\""

@@ -26,7 +26,24 @@ namespace {
 
 const char* const SERIAL_SOURCE = "CIMOMSetup::_setSerialNumber";
 const int32_t INVALID_SERIAL = 16536;
-const char* const MANAGE_PAGE = "/QumoConfig/manageCertificates";
+// The site a certificate page is shown in: the administration site's
+// pages lead back into it, the setup site's into the setup site.
+struct Site {
+    const char* path;  // the prefix of its certificate pages
+    const char* main;  // its main page
+};
+const Site SETUP_SITE = {"/qumosetup", "/qumosetup"};
+const Site ADMIN_SITE = {"/QumoConfig", "/QumoConfig/Main"};
+
+const Site& siteOf(const WXNString& url)
+{
+    return url.beginsWith("/QumoConfig", 0) ? ADMIN_SITE : SETUP_SITE;
+}
+
+WXNString managePage(const WXNString& url)
+{
+    return WXNString(siteOf(url).path) + "/manageCertificates";
+}
 const char* const UNKNOWN_ERROR = "An unknown error has occured. Please try again.";
 
 // How one action page names its errors and its audit record.
@@ -115,7 +132,7 @@ struct Page {
         const WXNString& pem = fields[F_CERTIFICATE];
         return WXNSecureBuffer(pem.data(), static_cast<uint32_t>(pem.length()));
     }
-    void send(const WXNString& title, std::ostringstream& body, const char* backLink)
+    void send(const WXNString& title, std::ostringstream& body, const WXNString& backLink)
     {
         CIMOMSetup::_writeHtmlPage(ostr, request.getProtocol(), language(),
                                    webform::antiForgeryValue(session), title, body, backLink);
@@ -279,7 +296,7 @@ void optionsPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request, const WXN
     if (!CIMOMSetup::_canUserAccess(ostr, request, url, isPPP, token, language))
         return;
     const WXNString formValue = webform::antiForgeryValue(token);
-    CIMOMSetupHtmlHelper helper(formValue, language);
+    CIMOMSetupHtmlHelper helper(formValue, language, siteOf(url).path);
     std::ostringstream body;
     (helper.*options)(body);
     CIMOMSetup::_writeHtmlPage(ostr, request.getProtocol(), language, formValue,
@@ -294,7 +311,7 @@ void CIMOMSetup::_manageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPReq
                                          const WXNString& url, bool isPPP)
 {
     optionsPage(ostr, request, url, isPPP, &CIMOMSetupHtmlHelper::manageCertificatesPage,
-                "/QumoConfig/Main");
+                siteOf(url).main);
 }
 
 void CIMOMSetup::_qeManageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
@@ -317,13 +334,13 @@ void actionPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request, const WXNS
     Page p(ostr, request, url);
     if (!access(p, isPPP))
         return;
-    CIMOMSetupHtmlHelper helper(webform::antiForgeryValue(p.session), p.language());
+    CIMOMSetupHtmlHelper helper(webform::antiForgeryValue(p.session), p.language(), siteOf(url).path);
     std::ostringstream body;
     if (inputMissing(p) || !p.mayAct())
         (helper.*form)(body);
     else
         runAction(p, a, helper, body, [&] { step(p, helper, body); });
-    p.send(p.text(a.titleKey, a.title), body, MANAGE_PAGE);
+    p.send(p.text(a.titleKey, a.title), body, managePage(url));
 }
 
 bool noSubject(const Page& p)

@@ -6,8 +6,8 @@
 namespace qumo {
 
 CIMOMSetupHtmlHelper::CIMOMSetupHtmlHelper(const WXNString& securityToken,
-                                           const WXNString& language)
-    : _securityToken(securityToken), _language(language)
+                                           const WXNString& language, const WXNString& site)
+    : _securityToken(securityToken), _language(language), _site(site)
 {
 }
 

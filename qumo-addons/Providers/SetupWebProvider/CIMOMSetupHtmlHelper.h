@@ -16,7 +16,9 @@ namespace qumo {
 
 class CIMOMSetupHtmlHelper {
 public:
-    CIMOMSetupHtmlHelper(const WXNString& securityToken, const WXNString& language);
+    // site: the path of the site whose pages the forms post to.
+    CIMOMSetupHtmlHelper(const WXNString& securityToken, const WXNString& language,
+                         const WXNString& site = "/qumosetup");
 
     WXNString _tr(const WXNString& key, const WXNString& english) const;
     void hiddenFields(std::ostringstream& buffer) const;
@@ -59,6 +61,7 @@ private:
 
     WXNString _securityToken;
     WXNString _language;
+    WXNString _site;
 };
 
 }  // namespace qumo

@@ -2,6 +2,7 @@
 #include "CIMOMSetup.h"
 
 #include "QumoConfigManager.h"
+#include "QumoPortInfo.h"
 #include "WXNLog.h"
 #include "WexaTraceLog.h"
 
@@ -59,6 +60,24 @@ bool validField(const char* begin, const char* end)
 }
 
 }  // namespace
+
+WXNString CIMOMSetup::_getPortsInForce()
+{
+    QumoPortInfo listeners;
+    PortInfo::PortDataVectorPtr ports = listeners.getPortData();
+    uint32_t plain = 0;
+    uint32_t secure = 0;
+    for (size_t i = 0; !ports.IsNull() && i < ports->size(); ++i) {
+        const PortData& port = (*ports)[i];
+        uint32_t& kind = port.isSecure() ? secure : plain;
+        if (kind == 0)
+            kind = port.getPort();
+    }
+    if (plain == 0 && secure == 0)
+        return WXNString();
+    auto text = [](uint32_t port) { return port == 0 ? WXNString("-") : WXNString::i64toa(port, 10); };
+    return text(plain) + "/" + text(secure);
+}
 
 bool CIMOMSetup::_getCurrentNetworkPortSettings(WXNString& activePortPair,
                                                 WXNString& inActivePortPair,

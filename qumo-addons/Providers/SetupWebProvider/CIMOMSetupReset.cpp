@@ -220,7 +220,7 @@ void CIMOMSetup::DisplayRestartCIMOMPage(WXNGenericHTTPOStream& ostr, WXNHTTPReq
         socket->closesocket();
     WXNLog::log("CIMOMSetup", "Shut down CIMOM per setup page request", WexaTraceLog::WEXA_ERROR,
                 WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
-    dv_si_server_shutdown(0);
+    dv_si_server_shutdown(DV_SI_EXIT_RESTART);
 }
 
 }  // namespace qumo

@@ -87,12 +87,29 @@ bool categoryIsKept()
     return !QumoConfigManager::getInstance()->getSourceName(CATEGORY).isNull();
 }
 
-bool saveCategory()
+// Sets the values (name and value pairs) and saves the category; the
+// reason when nothing was saved, else empty. Without a file nothing is set.
+template <class Set>
+WXNString storeSettings(const Settings& s, Set set)
 {
-    if (categoryIsKept() && QumoConfigManager::getInstance()->save(CATEGORY))
-        return true;
-    logError("CIMOMSetup", SAVE_FAILED, WexaTraceLog::WEXA_DEBUG_HIGH);
-    return false;
+    WXNString reason;
+    if (!categoryIsKept())
+        reason = s.text("ENUM_LANG_UPDATE_NO_SETTINGS_FILE",
+                        "this installation keeps no FarlightProviderV2_settings.xml in its configuration "
+                        "directory, so nothing was changed.");
+    else if (!set(*QumoConfigManager::getInstance()) || !QumoConfigManager::getInstance()->save(CATEGORY))
+        reason = s.text("ENUM_LANG_UPDATE_NOT_SAVED",
+                        "FarlightProviderV2_settings.xml could not be written, so the change would not reach "
+                        "the storage provider's next start.");
+    if (!reason.isNull())
+        logError("CIMOMSetup", SAVE_FAILED, WexaTraceLog::WEXA_DEBUG_HIGH);
+    return reason;
+}
+
+// The page's end: the restart note after a change, the reason without one.
+void outcomeEnd(std::ostringstream& page, Settings& s, const WXNString& reason)
+{
+    resultEnd(page, s, reason.isNull() ? restartNote(s) : s.text("ENUM_LANG_REASON", "Reason") + ": " + reason);
 }
 
 bool isDigits(const WXNString& value)
@@ -203,15 +220,13 @@ void CIMOMSetup::DisplaySetAutomanagePage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
         automanageForm(s);
         return;
     }
-    bool success = categoryIsKept() &&
-                   QumoConfigManager::getInstance()->setString(CATEGORY, "AutoManage", value);
-    if (!saveCategory())
-        success = false;
+    const WXNString reason =
+        storeSettings(s, [&](QumoConfigManager& c) { return c.setString(CATEGORY, "AutoManage", value); });
     std::ostringstream page;
     resultStart(page, s,
                 s.text("ENUM_LANG_SET_AUTOMANAGE_TITLE", "Setting Automatic Server Discovery"),
                 s.text("ENUM_LANG_RESULT_AUTOMANAGE", "Result of setting automatic server discovery"),
-                success);
+                reason.isNull());
     page << " [";
     if (s.defaultLanguage)
         page << CIMUtil::xmlEncode(value);
@@ -220,7 +235,7 @@ void CIMOMSetup::DisplaySetAutomanagePage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
     else
         page << s.text("ENUM_LANG_DISABLE", "Disable");
     page << "] </em>\n";
-    resultEnd(page, s, restartNote(s));
+    outcomeEnd(page, s, reason);
     s.send(page.str());
 }
 
@@ -246,17 +261,16 @@ void CIMOMSetup::DisplayChangeUpdateParametersPage(WXNGenericHTTPOStream& ostr,
                                         s.formValue);
         return;
     }
-    QumoConfigManager* config = QumoConfigManager::getInstance();
-    bool success = categoryIsKept() && config->setUint32(CATEGORY, "PollingInterval", intervalValue) &&
-                   config->setUint32(CATEGORY, "Timeout", timeoutValue);
-    if (!saveCategory())
-        success = false;
+    const WXNString reason = storeSettings(s, [&](QumoConfigManager& c) {
+        return c.setUint32(CATEGORY, "PollingInterval", intervalValue) &&
+               c.setUint32(CATEGORY, "Timeout", timeoutValue);
+    });
     std::ostringstream page;
     resultStart(page, s, s.text("ENUM_LANG_SET_UPDATE", "Setting Update Parameters"),
                 s.text("ENUM_LANG_RESULT_CHANGE_UPDATE", "Result of changing update parameters"),
-                success);
+                reason.isNull());
     page << "</em>\n";
-    resultEnd(page, s, restartNote(s));
+    outcomeEnd(page, s, reason);
     s.send(page.str());
 }
 

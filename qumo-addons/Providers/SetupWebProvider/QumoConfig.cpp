@@ -301,7 +301,8 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         {"/QumoConfig/manageCertificates", &CIMOMSetup::_manageCertificatesPage, "_manageCertificatesPage"},
         {"/QumoConfig/selfSignedCertificate", &CIMOMSetup::_selfSignedCertPage, "_selfSignedCertPage"},
         {"/QumoConfig/generateCsr", &CIMOMSetup::_generateCsrPage, "_generateCsrPage"},
-        {"/QumoConfig/submitCertificate", &CIMOMSetup::_submitCertifcatePage, "_submitCertifcatePage"}};
+        {"/QumoConfig/submitCertificate", &CIMOMSetup::_submitCertifcatePage, "_submitCertifcatePage"},
+        {"/QumoConfig/importCAfile", &CIMOMSetup::_importCAfile, "_importCAfile"}};
     for (const auto& c : CertificatePages) {
         if (!is(route, c.path))
             continue;
@@ -514,13 +515,15 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     securityToken = webform::sessionToken(request);
     if (CIMOMWebPageTools::CheckSecTokenForAccess(securityToken, clientAddress, isPPP, true))
         return true;
+    // Every page of a site, the session logged out or ended, leads to the
+    // site's login form.
     const WXNString route = routeOf(url);
-    if (is(route, "/QumoConfig") || is(route, "/QumoConfig/")) {
-        CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
-                                            "/QumoConfig/WebLogin", false, WXNString(""));
-    } else if (is(route, "/QEQumoConfig") || is(route, "/QEQumoConfig/")) {
+    if (is(route, "/QEQumoConfig") || route.beginsWith("/QEQumoConfig/", 0)) {
         CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
                                             "/QEQumoConfig/WebLogin", false, WXNString(""));
+    } else if (is(route, "/QumoConfig") || route.beginsWith("/QumoConfig/", 0)) {
+        CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
+                                            "/QumoConfig/WebLogin", false, WXNString(""));
     } else {
         _displayDefaultPage(out, request, request.getUri());
     }

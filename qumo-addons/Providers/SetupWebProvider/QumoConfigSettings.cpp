@@ -75,6 +75,9 @@ WXNString valueControl(const WXNString& category, const WXNString& name, QumoCon
 {
     if (const char* const* choices = choicesOf(category, name)) {
         WXNString control = quoted("<select name=", name, ">\n");
+        // Not set: chosen as it is, so that an apply leaves it so.
+        if (type == QumoConfigManager::UNKNOWN)
+            control += "<option value=\"\" selected=\"selected\"> (not set) </option>\n";
         for (const char* const* choice = choices; *choice != nullptr; ++choice)
             control += quoted("<option value=", *choice, value == *choice ? " selected=\"selected\"> " : "> ") +
                        *choice + " </option>\n";
@@ -96,8 +99,14 @@ WXNString valueControl(const WXNString& category, const WXNString& name, QumoCon
                quoted("<option value=", "false", on ? "> false </option>\n" : " selected=\"selected\"> false </option>\n") +
                "</select>\n";
     }
+    const bool set = type != QumoConfigManager::UNKNOWN;
+    // A setting no file or earlier change gave a value: an empty box, which
+    // changes nothing, and the kind it takes.
+    const WXNString kind = set ? WXNString(typeName(type))
+                               : WXNString(typeName(DynamicSettings::getInstance()->declaredType(category, name))) +
+                                     ", not set";
     return quoted("<input type=", "text", "") + quoted(" name=", name, " ") + quoted("value=", escape(value), "") +
-           " maxlength=\"1024\" size=\"64\"/> (" + typeName(type) + ")\n";
+           " maxlength=\"1024\" size=\"64\"/> (" + kind + ")\n";
 }
 
 // The whole text read as a number within [low, high]; an unsigned setting
@@ -145,39 +154,59 @@ void logAuthenticationSwitch(const WXNString& token, const WXNString& name, bool
                                 WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
 }
 
-// Applies one submitted value; false when it cannot be read as its type.
-bool applyOne(DynamicSettings& settings, const WXNString& category, const WXNString& name, const WXNString& value)
+// Applies one submitted value as its type (the declared one while it is
+// not set); the reason when it is refused, else empty.
+WXNString applyOne(DynamicSettings& settings, const WXNString& category, const WXNString& name,
+                   const WXNString& value)
 {
+    QumoConfigManager::ValueType type = settings.getPropertyType(category, name);
+    if (type == QumoConfigManager::UNKNOWN)
+        type = settings.declaredType(category, name);
     int64_t number = 0;
-    switch (settings.getPropertyType(category, name)) {
+    bool applied = false;
+    switch (type) {
         case QumoConfigManager::UINT:
             if (!readNumber(value, false, number))
-                return false;
-            settings.setUint32(category, name, static_cast<uint32_t>(number));
-            return true;
+                return "not a whole number from 0 to 4294967295";
+            applied = settings.setUint32(category, name, static_cast<uint32_t>(number));
+            break;
         case QumoConfigManager::SINT:
             if (!readNumber(value, true, number))
-                return false;
-            settings.setSint32(category, name, static_cast<int32_t>(number));
-            return true;
+                return "not a whole number from -2147483648 to 2147483647";
+            applied = settings.setSint32(category, name, static_cast<int32_t>(number));
+            break;
         case QumoConfigManager::STRING:
             // A setting of a choice list takes only the list's words.
             if (const char* const* choices = choicesOf(category, name)) {
-                while (*choices != nullptr && !value.equalsIgnoreCase(*choices))
-                    ++choices;
-                if (*choices == nullptr)
-                    return false;
+                WXNString words;
+                bool listed = false;
+                for (const char* const* choice = choices; *choice != nullptr; ++choice) {
+                    listed = listed || value.equalsIgnoreCase(*choice);
+                    words += WXNString(choice == choices ? "" : ", ") + *choice;
+                }
+                if (!listed)
+                    return WXNString("not one of ") + words;
             }
-            settings.setString(category, name, value);
-            return true;
+            applied = settings.setString(category, name, value);
+            break;
         case QumoConfigManager::BOOL:
             if (!(value == "true") && !(value == "false"))
-                return false;
-            settings.setBool(category, name, value == "true");
-            return true;
+                return "not true or false";
+            applied = settings.setBool(category, name, value == "true");
+            break;
         default:
-            return true;
+            return "of a kind this page does not change";
     }
+    return applied ? WXNString() : WXNString("the settings refused it");
+}
+
+// "a, b" of the names.
+WXNString listOf(const WXNValSlist<WXNString>& names)
+{
+    WXNString text;
+    for (size_t i = 0; i < names.entries(); ++i)
+        text += (i == 0 ? WXNString() : WXNString(", ")) + escape(names.at(i));
+    return text;
 }
 
 }  // namespace
@@ -245,34 +274,64 @@ void QumoConfig::applyDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest
 
     DynamicSettings* settings = DynamicSettings::getInstance();
     WXNValMap<WXNString, bool> persist(hashKeyWXNString, 32);
-    int errors = 0;
+    WXNValSlist<WXNString> applied;
+    WXNValSlist<WXNString> persisted;
+    WXNValSlist<WXNString> refusals;
     for (size_t i = 0; i < count; ++i) {
         const WXNString& name = names->at(i);
         WXNString value = values.at(i);
         value.trim(" \t\n");
-        if (value == "on" && settings->getPropertyType(category, name) == QumoConfigManager::BOOL)
+        const bool set = settings->getPropertyType(category, name) != QumoConfigManager::UNKNOWN;
+        if (set && value == "on" && settings->getPropertyType(category, name) == QumoConfigManager::BOOL)
             value = "true";
-        if (saves.at(i) == "on")
-            persist.insert(name, true);
-        // A setting the post leaves out stays as it is.
-        if (name == PageSwitch || !posted(url, name) || value == settings->getProperty(category, name))
-            continue;
-        if (!applyOne(*settings, category, name, value)) {
-            ++errors;
-            continue;
+        // A setting the post leaves out stays as it is, and so does an empty
+        // box of a setting without a value.
+        const bool unchanged = name == PageSwitch || !posted(url, name) || (!set && value.isNull()) ||
+                               (set && value == settings->getProperty(category, name));
+        bool refused = false;
+        if (!unchanged) {
+            const WXNString reason = applyOne(*settings, category, name, value);
+            refused = !reason.isNull();
+            if (refused) {
+                refusals.append(escape(name) + " (\"" + escape(value) + "\"): " + reason);
+            } else {
+                applied.append(name);
+                if (isAuthenticationSwitch(category, name))
+                    logAuthenticationSwitch(token, name, value == "true");
+            }
         }
-        if (isAuthenticationSwitch(category, name))
-            logAuthenticationSwitch(token, name, value == "true");
+        if (saves.at(i) == "on" && !refused) {
+            if (settings->getPropertyType(category, name) == QumoConfigManager::UNKNOWN)
+                refusals.append(escape(name) + ": not saved, it is not set (its default is in force)");
+            else {
+                persist.insert(name, true);
+                persisted.append(name);
+            }
+        }
     }
-    // Nothing ticked writes nothing, whether or not the category has a file.
-    const bool saved = persist.entries() == 0 || settings->save(category, &persist);
     WXNString result;
-    if (errors > 0)
-        result = WXNString("Errors found: failed to apply ") + WXNString::itoa(errors, 10) + " setting(s). ";
-    if (!saved)
-        result += "Save failed.";
+    if (applied.entries() > 0)
+        result += WXNString("Applied: ") + listOf(applied) + ". ";
+    if (refusals.entries() > 0) {
+        result += "Refused: ";
+        for (size_t i = 0; i < refusals.entries(); ++i)
+            result += (i == 0 ? WXNString() : WXNString("; ")) + refusals.at(i);
+        result += ". ";
+    }
+    if (persisted.entries() > 0) {
+        // A category that no file keeps has nowhere to save to.
+        const WXNString file = escape(category) + "_settings.xml";
+        if (QumoConfigManager::getInstance()->getSourceName(category).isNull())
+            result += WXNString("Not saved: no ") + file + " keeps these settings. ";
+        else if (settings->save(category, &persist))
+            result += WXNString("Saved to ") + file + ": " + listOf(persisted) + ". ";
+        else
+            result += WXNString("Not saved: ") + file + " could not be written. ";
+    }
     if (result.isNull())
-        result = "All settings were applied and saved successfully.";
+        result = "Nothing was changed: no value differs from the one in force and no setting was ticked to persist.";
+    else
+        result.trim(" ");
     extra.append(result);
     displayDynamicSettings(out, request, token, "/QumoConfig/DynamicSettings", &extra);
 }

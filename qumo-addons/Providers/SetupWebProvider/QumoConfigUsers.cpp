@@ -385,10 +385,14 @@ void QumoConfig::displayChangeLocalDirSettings(WXNGenericHTTPOStream& out, WXNHT
     try {
         getPasswordQuality(quality, token);
     } catch (const WexaBaseException& e) {
-        WXNString failure;
+        // Without the values there is no form: the page's own heading, why,
+        // and what an action before it reported.
+        WXNString page = WXNString("<html><head><title>QUMO Security Change Password Quality</title></head><body>"
+                                   "<font size=\"3\"><b>Change Password Quality:</b></font><br /><br />");
         getHTMLErrorMessage("Display security admin change password quality page Failed", e.getMessage(),
-                            e.getCode(), failure);
-        displayQumoAddUser(out, request, token, failure);
+                            e.getCode(), page);
+        page += message + backLink() + "</body></html>";
+        sendResponseToBrowser(out, request, page, true);
         return;
     }
     pageLog("Display security admin change password quality page");

@@ -299,7 +299,6 @@ void SetupWebProvider::_processGET(WXNGenericHTTPIStream& in, WXNGenericHTTPOStr
     WXNString second;
     const bool ppp = isPPP(in);
     if (segment == "/qumodebug") {
-        // A file the support pages name is not sent: not found.
         qumo::CIMOMDebug::SwitchDebug(out, request, ppp, target, second);
         return;
     }

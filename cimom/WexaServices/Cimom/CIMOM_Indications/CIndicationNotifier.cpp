@@ -469,6 +469,11 @@ void CIndicationNotifier::logIndications(bool on)
     _logIndications.store(on);
 }
 
+bool CIndicationNotifier::isLoggingIndications()
+{
+    return _logIndications.load();
+}
+
 void CIndicationNotifier::placeMarker()
 {
     _writeLogLine(WXNString("############################################################"),

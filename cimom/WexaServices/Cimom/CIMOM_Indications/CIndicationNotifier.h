@@ -56,6 +56,7 @@ public:
 
     // Whether each delivery is written to the log; off at start.
     static void logIndications(bool on);
+    static bool isLoggingIndications();
     static void placeMarker();
     // Empties the log file when the log is open.
     static void clearIndicationsLog();

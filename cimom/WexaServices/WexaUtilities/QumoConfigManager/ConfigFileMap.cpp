@@ -384,6 +384,11 @@ bool ConfigFileMap::save(const WXNValMap<WXNString, bool>* properties)
     out.reserve(in.size() + 256);
     const size_t tagLength = sizeof kSettingTag - 1;
     size_t cursor = 0;
+    // The settings the file names, and where the last of them starts.
+    std::vector<WXNString> inFile;
+    size_t lastSetting = std::string::npos;
+    // A setting tag that cannot be read may be that of any setting.
+    bool unreadable = false;
     for (;;) {
         size_t start = in.find(kSettingTag, cursor);
         if (start == std::string::npos) {
@@ -451,8 +456,10 @@ bool ConfigFileMap::save(const WXNValMap<WXNString, bool>* properties)
                 valueText = attrValue;
             }
         }
-        if (!complete || !haveName)
+        if (!complete || !haveName) {
+            unreadable = true;
             continue;
+        }
 
         WXNString name(decodeReferences(nameText).c_str());
         bool fromMemory = true;
@@ -460,6 +467,8 @@ bool ConfigFileMap::save(const WXNValMap<WXNString, bool>* properties)
             bool wanted = false;
             fromMemory = properties->find(name, wanted) && wanted;
         }
+        inFile.push_back(name);
+        lastSetting = start;
         WXNSmrPtr<ConfigValue> value;
         if (fromMemory && get(name, value) && !value.IsNull()) {
             WXNString current = value->getAsString();
@@ -478,7 +487,63 @@ bool ConfigFileMap::save(const WXNValMap<WXNString, bool>* properties)
         cursor = pos;
     }
 
+    if (properties != 0 && !unreadable && !_appendMissing(*properties, inFile, in, lastSetting, out))
+        return false;
     return writeFileReplacing(out);
+}
+
+bool ConfigFileMap::_appendMissing(const WXNValMap<WXNString, bool>& properties,
+                                   const std::vector<WXNString>& inFile, const std::string& in,
+                                   size_t lastSetting, std::string& out)
+{
+    std::string added;
+    const std::string lineEnd = in.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    // New lines are indented as the last setting is.
+    std::string indent;
+    if (lastSetting != std::string::npos) {
+        size_t begin = lastSetting;
+        while (begin > 0 && (in[begin - 1] == ' ' || in[begin - 1] == '\t'))
+            --begin;
+        if (begin == 0 || in[begin - 1] == '\n')
+            indent = in.substr(begin, lastSetting - begin);
+    }
+    WXNValMapIterator<WXNString, bool> it(properties);
+    while (it()) {
+        if (!it.value())
+            continue;
+        bool found = false;
+        for (const WXNString& name : inFile)
+            found = found || name == it.key();
+        if (found)
+            continue;
+        // A setting the file does not hold yet is added with its value in
+        // memory; one without a value cannot be.
+        WXNSmrPtr<ConfigValue> value;
+        if (!get(it.key(), value) || value.IsNull() || value->getValueType() == ConfigValue::XML_NODE)
+            return false;
+        const WXNString text = value->getAsString();
+        const WXNString type = value->getType();
+        added += indent + "<QumoSetting Name=\"";
+        appendEscaped(added, it.key().data(), it.key().length());
+        added += "\" Type=\"";
+        added.append(type.data(), type.length());
+        added += "\" Value=\"";
+        appendEscaped(added, text.data(), text.length());
+        added += "\"/>" + lineEnd;
+    }
+    if (added.empty())
+        return true;
+    // Before the root's end tag, on a line of their own.
+    const size_t end = out.rfind("</");
+    if (end == std::string::npos)
+        return false;
+    size_t at = end;
+    while (at > 0 && (out[at - 1] == ' ' || out[at - 1] == '\t'))
+        --at;
+    if (at > 0 && out[at - 1] != '\n')
+        added = lineEnd + added;
+    out.insert(at, added);
+    return true;
 }
 
 bool ConfigFileMap::writeFileReplacing(const std::string& text)

@@ -31,7 +31,11 @@ public:
     // Rewrites the whole file when the category is modified.
     virtual bool save();
     // Rewrites only the attributes of the QumoSetting start tags in place;
-    // every other byte of the file stays as it was.
+    // every other byte of the file stays as it was, but that a setting mapped
+    // to true that the file does not hold is added before the root's end
+    // tag (unless the file holds a setting tag it cannot read, which may be
+    // that setting's). False, and the file untouched, when such a setting
+    // has no value in memory.
     virtual bool save(const WXNValMap<WXNString, bool>* properties);
     virtual bool get(WXNString name, WXNSmrPtr<ConfigValue>& value);
     // Replaces the value and marks the category modified.
@@ -68,6 +72,11 @@ private:
     void noteUnknownName(const WXNString& name);
     // Replaces the file by text through a temporary file; false on failure.
     bool writeFileReplacing(const std::string& text);
+    // Adds to out (the file's text in) the settings of properties that the
+    // file, whose settings are inFile, does not hold; false when one has no
+    // value in memory.
+    bool _appendMissing(const WXNValMap<WXNString, bool>& properties, const std::vector<WXNString>& inFile,
+                        const std::string& in, size_t lastSetting, std::string& out);
 
     WXNString _dirName;
     WXNString _fileName;

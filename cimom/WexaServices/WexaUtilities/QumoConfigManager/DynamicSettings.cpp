@@ -4,38 +4,39 @@ DynamicSettings* DynamicSettings::_instance = 0;
 pthread_once_t DynamicSettings::creationFlag = PTHREAD_ONCE_INIT;
 
 DynamicSettings::DynamicSettings()
-    : _map(hashKeyWXNString, 150), _cfgmgr(QumoConfigManager::getInstance())
+    : _map(hashKeyWXNString, 150), _types(hashKeyWXNString, 150), _cfgmgr(QumoConfigManager::getInstance())
 {
-    _add("QUMO", "CimTransactionTimeout");
-    _add("QUMO", "WebTransactionTimeout");
-    _add("QUMO", "HTTPTransferEncoding");
-    _add("QUMO", "QumoConfigPageEnabled");
-    _add("QUMO", "AuthorizeLeafClass");
-    _add("QUMO", "DefaultPulledEnumOperationTimeout");
-    _add("QUMO", "PullOpsMaxProviderBlockTimeout");
-    _add("QUMO", "MaxPulledEnumSessions");
-    _add("Indication", "IndicationSlicingEnabled");
-    _add("Indication", "DeliveryAttemptTimeout");
+    _add("QUMO", "CimTransactionTimeout", SINT);
+    _add("QUMO", "WebTransactionTimeout", UINT);
+    _add("QUMO", "HTTPTransferEncoding", STRING);
+    _add("QUMO", "QumoConfigPageEnabled", BOOL);
+    _add("QUMO", "AuthorizeLeafClass", BOOL);
+    _add("QUMO", "DefaultPulledEnumOperationTimeout", UINT);
+    _add("QUMO", "PullOpsMaxProviderBlockTimeout", UINT);
+    _add("QUMO", "MaxPulledEnumSessions", UINT);
+    _add("Indication", "IndicationSlicingEnabled", BOOL);
+    _add("Indication", "DeliveryAttemptTimeout", UINT);
     // Listed for the pages although nothing reads them.
-    _add("SLPReg", "interval");
-    _add("SLPReg", "retrytimes");
-    _add("Security", "CIMRequest_AuthenticationEnabled");
-    _add("Security", "NonCIMRequest_AuthenticationEnabled");
-    _add("Security", "SecurityLoggingEnabled");
-    _add("Security", "SSLClientAuthentication");
-    _add("Security", "SendSSLClientCertificate");
-    _add("Security", "HTTPRealmIdentifier");
-    _add("Security", "GenerateCertificate");
-    _add("Security", "WSTrustSessionTimeout");
-    _add("ServerProfile", "ServerProfilePollingInterval");
+    _add("SLPReg", "interval", UINT);
+    _add("SLPReg", "retrytimes", UINT);
+    _add("Security", "CIMRequest_AuthenticationEnabled", BOOL);
+    _add("Security", "NonCIMRequest_AuthenticationEnabled", BOOL);
+    _add("Security", "SecurityLoggingEnabled", BOOL);
+    _add("Security", "SSLClientAuthentication", STRING);
+    _add("Security", "SendSSLClientCertificate", BOOL);
+    _add("Security", "HTTPRealmIdentifier", STRING);
+    _add("Security", "GenerateCertificate", BOOL);
+    _add("Security", "WSTrustSessionTimeout", UINT);
+    _add("ServerProfile", "ServerProfilePollingInterval", UINT);
 }
 
 DynamicSettings::~DynamicSettings()
 {
 }
 
-void DynamicSettings::_add(const char* category, const char* name)
+void DynamicSettings::_add(const char* category, const char* name, QumoConfigManager::ValueType type)
 {
+    _types.insert(WXNString(category) + "/" + name, type);
     WXNSmrPtr<WXNValSlist<WXNString> > names;
     if (!_map.find(category, names)) {
         names = WXNSmrPtr<WXNValSlist<WXNString> >(new WXNValSlist<WXNString>());
@@ -121,6 +122,15 @@ QumoConfigManager::ValueType DynamicSettings::getPropertyType(const WXNString& c
     if (!isDynamic(category, name))
         return UNKNOWN;
     return _cfgmgr->getPropertyType(category, name);
+}
+
+QumoConfigManager::ValueType DynamicSettings::declaredType(const WXNString& category,
+                                                          const WXNString& name) const
+{
+    QumoConfigManager::ValueType type = UNKNOWN;
+    if (!isDynamic(category, name) || !_types.find(category + "/" + name, type))
+        return UNKNOWN;
+    return type;
 }
 
 WXNString DynamicSettings::getProperty(const WXNString& category, const WXNString& name)

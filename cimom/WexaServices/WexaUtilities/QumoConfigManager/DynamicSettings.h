@@ -55,6 +55,10 @@ public:
     // UNKNOWN for a pair outside the table.
     QumoConfigManager::ValueType getPropertyType(const WXNString& category,
                                                  const WXNString& name);
+    // The kind its readers take the setting as, set or not; UNKNOWN for a
+    // pair outside the table.
+    QumoConfigManager::ValueType declaredType(const WXNString& category,
+                                              const WXNString& name) const;
     // Category first, unlike the manager's getProperty; "$" references are
     // resolved. Empty for a pair outside the table.
     WXNString getProperty(const WXNString& category, const WXNString& name);
@@ -71,12 +75,14 @@ private:
     DynamicSettings& operator=(const DynamicSettings&) = delete;
 
     static void _createInstance();
-    void _add(const char* category, const char* name);
+    void _add(const char* category, const char* name, QumoConfigManager::ValueType type);
 
     static DynamicSettings* _instance;
     static pthread_once_t creationFlag;
 
     SettingsMap _map;
+    // "category/name" -> declared kind.
+    WXNValMap<WXNString, QumoConfigManager::ValueType> _types;
     QumoConfigManager* _cfgmgr;
 };
 

@@ -235,8 +235,6 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
 {
     WXNSocket* inSocket = _istr->getSocket();
     WXNSocket* outSocket = _ostr->getSocket();
-    const bool inputTrace = inSocket != nullptr && inSocket->getInputTrace();
-    const bool outputTrace = outSocket != nullptr && outSocket->getOutputTrace();
     // Asking the log takes its locks; once per connection is enough.
     const bool traceRequests = WXNHTTPServerLog::traceKept();
 
@@ -346,24 +344,26 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
             inSocket->resetInputTrace();
         if (outSocket != nullptr)
             outSocket->resetOutputTrace();
-        _applyTraceSettings(inputTrace, outputTrace);
+        _applyTraceSettings();
     }
 }
 
-void WXNHTTPServerWorker::_applyTraceSettings(bool inputTrace, bool outputTrace)
+void WXNHTTPServerWorker::_applyTraceSettings()
 {
     QumoConfigManager* settings = QumoConfigManager::getInstance();
     if (settings == nullptr)
         return;
     bool on = false;
     WXNSocket* inSocket = _istr->getSocket();
-    if (inSocket != nullptr && settings->getBool(LOG, TRACE_INPUT, on) && on != inputTrace) {
+    // Against the socket's state now: a switch off and on again between
+    // two requests of one connection turns its trace back on.
+    if (inSocket != nullptr && settings->getBool(LOG, TRACE_INPUT, on) && on != inSocket->getInputTrace()) {
         uint32_t size = 0;
         settings->getUint32(LOG, TRACE_INPUT_SIZE, size);
         inSocket->setInputTrace(on, size);
     }
     WXNSocket* outSocket = _ostr->getSocket();
-    if (outSocket != nullptr && settings->getBool(LOG, TRACE_OUTPUT, on) && on != outputTrace) {
+    if (outSocket != nullptr && settings->getBool(LOG, TRACE_OUTPUT, on) && on != outSocket->getOutputTrace()) {
         uint32_t size = 0;
         settings->getUint32(LOG, TRACE_OUTPUT_SIZE, size);
         outSocket->setOutputTrace(on, size);

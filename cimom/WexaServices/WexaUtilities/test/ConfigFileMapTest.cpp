@@ -375,6 +375,60 @@ TEST_F(WxnConfigFileMap, SelectiveSaveWithoutSetWritesEverySettingFromMemory)
     EXPECT_EQ(readFile(fixtureDir() + "/selective/Plain_settings.golden"), readFile(path));
 }
 
+// A ticked setting that the file does not hold is added before the root's
+// end tag, in the file's line ends and indentation; one without a value in
+// memory fails the save and leaves the file as it was.
+TEST_F(WxnConfigFileMap, SelectiveSaveAddsTickedSettingsTheFileLacks)
+{
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"<QumoSettings>\n  <QumoSetting Name=\"a\" Type=\"uint32\" Value=\"1\"/>\n</QumoSettings>\n",
+         "<QumoSettings>\n  <QumoSetting Name=\"a\" Type=\"uint32\" Value=\"7\"/>\n"
+         "  <QumoSetting Name=\"fresh\" Type=\"string\" Value=\"&lt;new&gt; &amp; &quot;q&quot;\"/>\n"
+         "</QumoSettings>\n"},
+        {"<QumoSettings>\r\n<QumoSetting Name=\"a\" Type=\"uint32\" Value=\"1\"/>\r\n</QumoSettings>",
+         "<QumoSettings>\r\n<QumoSetting Name=\"a\" Type=\"uint32\" Value=\"7\"/>\r\n"
+         "<QumoSetting Name=\"fresh\" Type=\"string\" Value=\"&lt;new&gt; &amp; &quot;q&quot;\"/>\r\n"
+         "</QumoSettings>"},
+        {"<QumoSettings><QumoSetting Name=\"a\" Type=\"uint32\" Value=\"1\"/></QumoSettings>\n",
+         "<QumoSettings><QumoSetting Name=\"a\" Type=\"uint32\" Value=\"7\"/>\n"
+         "<QumoSetting Name=\"fresh\" Type=\"string\" Value=\"&lt;new&gt; &amp; &quot;q&quot;\"/>\n"
+         "</QumoSettings>\n"},
+        {"<QumoSettings>\n\t<QumoSetting Name=\"a\" Type=\"uint32\" Value=\"1\"/>\n  </QumoSettings>\n",
+         "<QumoSettings>\n\t<QumoSetting Name=\"a\" Type=\"uint32\" Value=\"7\"/>\n"
+         "\t<QumoSetting Name=\"fresh\" Type=\"string\" Value=\"&lt;new&gt; &amp; &quot;q&quot;\"/>\n"
+         "  </QumoSettings>\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/New_settings.xml";
+        writeFile(path, c.before);
+        ConfigFileMap map(dir.c_str(), "New_settings.xml");
+        ASSERT_TRUE(map.load()) << c.before;
+        setValue(map, "a", new ConfigValue(uint32_t(7)));
+        setValue(map, "fresh", new ConfigValue("<new> & \"q\""));
+        setValue(map, "untouched", new ConfigValue(uint32_t(9)));
+        WXNValMap<WXNString, bool> set(hashKeyWXNString, 150);
+        set.insert("a", true);
+        set.insert("fresh", true);
+        set.insert("untouched", false);
+        WXNValMap<WXNString, bool> missing(hashKeyWXNString, 150);
+        missing.insert("fresh", true);
+        missing.insert("nowhere", true);
+        EXPECT_FALSE(map.save(&missing)) << c.before;
+        EXPECT_EQ(c.before, readFile(path));
+        ASSERT_TRUE(map.save(&set)) << c.before;
+        const std::string saved = readFile(path);
+        EXPECT_EQ(c.after, saved) << c.before;
+        ConfigFileMap again(dir.c_str(), "New_settings.xml");
+        ASSERT_TRUE(again.load()) << saved;
+        EXPECT_EQ("<new> & \"q\"", str(lookup(again, "fresh")->getAsString()));
+        EXPECT_EQ(7u, lookup(again, "a")->getAsUInt());
+        EXPECT_TRUE(lookup(again, "untouched").IsNull());
+    }
+}
+
 TEST_F(WxnConfigFileMap, SelectiveSaveRefusals)
 {
     std::string path = copyFixture("selective/Dyn_settings.xml", "Dyn_settings.xml");

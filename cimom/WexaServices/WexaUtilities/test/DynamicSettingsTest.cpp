@@ -333,13 +333,16 @@ TEST_F(WxnDynamicSettings, SaveWithoutSetWritesEveryTableSettingFromMemory)
     ASSERT_TRUE(dyn().setString("Security", "SSLClientAuthentication", "Required"));
     ASSERT_TRUE(dyn().setString("Security", "HTTPRealmIdentifier", "a&b \"c\""));
     ASSERT_TRUE(dyn().setUint32("Security", "WSTrustSessionTimeout", 1200));
-    // Table settings the file does not hold stay out of it.
+    // A table setting the file does not hold is added to it.
     ASSERT_TRUE(dyn().setBool("Security", "GenerateCertificate", true));
     // Others of the file keep their text even when memory differs.
     ASSERT_TRUE(mgr().setString("Security", "PasswordFile", "changed.dat"));
 
     EXPECT_TRUE(dyn().save("Security", nullptr));
-    EXPECT_EQ(securityFile("Required", "a&amp;b &quot;c&quot;", "1200", "pw.dat"), readFile(file));
+    std::string expected = securityFile("Required", "a&amp;b &quot;c&quot;", "1200", "pw.dat");
+    expected.insert(expected.rfind("</QumoSettings>"),
+                    "<QumoSetting Name=\"GenerateCertificate\" Type=\"boolean\" Value=\"true\"/>\r\n");
+    EXPECT_EQ(expected, readFile(file));
 }
 
 TEST_F(WxnDynamicSettings, SaveWithSetWritesOnlyTheChosenSettings)

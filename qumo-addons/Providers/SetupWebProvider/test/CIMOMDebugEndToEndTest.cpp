@@ -6,7 +6,9 @@
 // does not parse, over HTTP/1.1 and HTTP/1.0, the accounts file with its
 // digests hidden, the file rows and pages without a page, the
 // resource-usage and utility-log pages, and the reset of everything, whose
-// one answer is followed by the server's end with exit code 0.
+// one answer is followed by the server's end to be restarted; the menu's
+// links, each of which answers, the query's style sheet, the version, and
+// the request logging switch by the HTTP trace it starts and stops.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <vector>
 #include <string>
 
+#include "CimomTestSupport.h"
 #include "QumoServerTestSupport.h"
 #include "SetupWebTestServer.h"
 
@@ -22,6 +25,9 @@ namespace {
 using servertest::contains;
 using setuptest::Reply;
 using setuptest::SetupServer;
+
+// What the server ends with to be started again.
+const int RestartStatus = 75;
 
 const char Monitor[] = "watcher";
 const char SecAdmin[] = "keeper";
@@ -227,15 +233,22 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     r = s.request("/QumoDebug/SecurityGlobalAccounts", admin);
     EXPECT_TRUE(contains(r.body, "Contents of security file:<P>Unable to find or open the file.<P>")) << r.body;
 
-    // Pages without a page, file rows, and the pages of the other groups.
-    for (const char* path : {"/QumoDebug/dump", "/QumoDebug/displayperfcounters", "/QumoDebug/forward",
-                             "/QumoDebug/WexaNAS", "/QumoDebug/query/WxnCQLReport.xsl", "/QumoDebugX/log"}) {
+    // Paths without a page; file rows without their file.
+    for (const char* path : {"/QumoDebug/dump", "/QumoDebugX/log"}) {
         r = s.request(path, admin);
         EXPECT_EQ(404, r.status) << path;
         EXPECT_EQ("", r.body) << path;
     }
-    r = s.request("/QumoDebug/forward", admin, "SecurityToken=" + token);
-    EXPECT_EQ(400, r.status);
+    for (const char* path : {"/QumoDebug/forward", "/QumoDebug/WexaNAS"}) {
+        r = s.request(path, admin, "", "");
+        EXPECT_EQ(404, r.status) << path;
+        EXPECT_EQ("<HTML><P>The file does not exist.</P></HTML>", r.body) << path;
+        r = s.request(path, admin, "SecurityToken=" + token);
+        EXPECT_EQ(404, r.status) << path;
+    }
+    r = s.request("/QumoDebug/displayperfcounters", admin);
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("<HTML><TITLE>CIMOM Performance Counters</TITLE><H1>CIMOM Performance Counters</H1></HTML>", r.body);
     r = s.request("/QumoDebug/getdomainnodes", admin);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.head, "Content-Length: 0\r\n")) << r.head;
@@ -265,8 +278,6 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
         {"/QumoDebug/deleteIndicationsLog", true, "<HTML>resetting indications log file:  Success." + back},
         {"/QumoDebug/indicationloggingon", true, "<HTML>Indication logging is <B>On</B>.<P><BR>" + back + "</HTML>"},
         {"/QumoDebug/INDICATIONLOGGINGOFF", true, "<HTML>Indication logging is <B>Off</B>.<P><BR>" + back + "</HTML>"},
-        {"/QumoDebug/logrequestson", true, "<HTML>Request logging has been turned <B>on</B>." + back},
-        {"/QumoDebug/logrequestsoff", true, "<HTML>Request logging has been turned <B>off</B>." + back},
         {"/QumoDebug/resetdirectory", true, "<HTML>Directory files were cleared." + back},
         {"/QumoDebug/reset", true, "<HTML>Directory files were cleared.Global security files have been deleted. <BR>" +
                                        note + back.substr(4)},
@@ -283,12 +294,14 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     EXPECT_FALSE(contains(servertest::serverLog(s.run), std::string(88, '#'))) << "the log was emptied";
     EXPECT_TRUE(contains(wxn_test::readFile(logs + "/cimomlog.xml"), "<SEVERITY>WEXA_INFORMATION</SEVERITY>"));
     for (const char* path : {"/QumoDebug/statistics", "/QumoDebug/WexaDirectory", "/QumoDebug/WexaGateways",
-                             "/QumoDebug/WexaLegacy", "/QumoDebug/indicationLogFile", "/QumoDebug/displayfarlight",
-                             "/QumoDebug/displaylegacy", "/QumoDebug/TLDTraceLoggingMenu"}) {
+                             "/QumoDebug/WexaLegacy", "/QumoDebug/displayfarlight", "/QumoDebug/displaylegacy"}) {
         r = s.request(path, admin);
         EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
+        EXPECT_EQ("<HTML><P>The file does not exist.</P></HTML>", r.body) << path;
     }
+    r = s.request("/QumoDebug/TLDTraceLoggingMenu", admin);
+    EXPECT_EQ(404, r.status);
+    EXPECT_EQ("", r.body);
     r = s.request("/QumoDebug/", admin);
     ASSERT_NE(std::string::npos, r.body.find("<HTML>")) << r.body;
     EXPECT_EQ(menu, r.body.substr(r.body.find("<HTML>")));
@@ -316,11 +329,125 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
               "been deleted. <BR>Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>"
               "CIMOM has been stopped.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
               r.body);
-    EXPECT_EQ(0, s.server().ended()) << s.diagnostics();
+    EXPECT_EQ(RestartStatus, s.server().ended()) << "it ends to be started again" << s.diagnostics();
     const std::string log = servertest::serverLog(s.run);
     EXPECT_TRUE(contains(log, "Shutting down CIMOM per debug page request")) << log.substr(log.size() - 3000);
     EXPECT_TRUE(contains(log.substr(log.find("Shutting down CIMOM per debug page request")), "Shutdown called"))
         << "the providers' shutdown ran";
+}
+
+// The value of the first group of the pattern in text, or empty.
+std::string found(const std::string& text, const char* pattern)
+{
+    std::smatch m;
+    return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string();
+}
+
+TEST(CIMOMDebugEndToEnd, TheMenuOffersWhatAnswersAndTheLoggingItSwitches)
+{
+    // A provider data file that a file row names, with markup in it.
+    const std::string nas = "<WexaNAS><Gateway name=\"<script>x</script>\"/></WexaNAS>\n";
+    SetupServer s("legacy_security", [&](const std::string& conf) {
+        const std::string dir = conf + "/../common/Providers/NASProvider";
+        servertest::run("mkdir -p " + servertest::quoted(dir));
+        servertest::writeFile(dir + "/WexaNAS.xml", nas);
+    });
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    Reply r = s.request("/QumoDebug/webLogin", admin, login("admin", s.adminPassword));
+    ASSERT_EQ(200, r.status) << r.body;
+    const std::string menu = r.body;
+    const std::string token = setuptest::formToken(menu);
+
+    // Every link of the menu; each answers with a page of its own.
+    std::vector<std::string> links;
+    const std::regex link("<A href=\"([^\"]*)\">");
+    for (std::sregex_iterator it(menu.begin(), menu.end(), link), end; it != end; ++it)
+        links.push_back((*it)[1].str());
+    const std::vector<std::string> expected = {
+        "/QumoDebug/log", "/QumoDebug/SecurityLocalAccounts", "/QumoDebug/SecurityGlobalAccounts",
+        "/QumoDebug/WexaNAS", "/QumoDebug/getdomainnodes", "/QumoDebug/query",
+        "/QumoDebug/cimomsubscriptions", "/QumoDebug/provider0", "/QumoDebug/clientsubscriptions",
+        "/QumoDebug/displayperfcounters"};
+    EXPECT_EQ(expected, links);
+    for (const std::string& path : links) {
+        r = s.request(path, admin);
+        EXPECT_EQ(200, r.status) << path;
+        EXPECT_NE(menu, r.body) << path;
+    }
+    // The file as it is, as text: its markup is no page's.
+    r = s.request("/QumoDebug/WexaNAS", admin);
+    EXPECT_EQ(nas, r.body);
+    EXPECT_TRUE(contains(r.head, "Content-Type: text/plain; charset=utf-8\r\n")) << r.head;
+    // Every button posts to a page of the dispatch: none answers 404.
+    std::vector<std::string> buttons;
+    const std::regex form("<FORM method=\"POST\" action=\"([^\"]*)\" style");
+    for (std::sregex_iterator it(menu.begin(), menu.end(), form), end; it != end; ++it)
+        buttons.push_back((*it)[1].str());
+    EXPECT_EQ(16u, buttons.size()) << menu;
+    for (const std::string& path : buttons) {
+        r = s.request(path, admin);
+        EXPECT_EQ(200, r.status) << path << ": a GET shows the menu";
+    }
+
+    // The test query's style sheet ships and is served, to the session only.
+    r = s.request("/QumoDebug/query/WxnCQLReport.xsl", admin);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.head, "Content-Type: text/xsl; charset=utf-8\r\n")) << r.head;
+    EXPECT_EQ(wxn_test::readFile(SetupServer::source() + "/config/common/cql/WxnCQLReport.xsl"), r.body);
+    r = s.request("/QumoDebug/query/WxnCQLReport.xsl", jars.path() + "/nobody");
+    EXPECT_EQ(404, r.status);
+    EXPECT_EQ("", r.body);
+
+    // The version is the one the administration site's login shows.
+    r = s.request("/QumoConfig", jars.path() + "/other");
+    const std::string version = found(r.body, "QUMO Version ([^<]*)<BR>");
+    ASSERT_FALSE(version.empty()) << r.body;
+    EXPECT_EQ(version, found(menu, "\\(\"CIMOM\"\\) version ([^<]*)<HR>")) << menu;
+
+    // Request logging: the HTTP trace of the requests that follow, and of
+    // none after it is turned off.
+    const std::string trace = s.run + "/logs/HTTP_trace.log";
+    const std::string back = "<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>";
+    auto traced = [&](const std::string& mark) { return contains(wxn_test::readFile(trace), mark); };
+    r = s.request("/QumoDebug/logrequestson", admin, "SecurityToken=" + token);
+    EXPECT_EQ("<HTML>Request logging has been turned <B>on</B>. From the next request on, requests and answers "
+              "are written to HTTP_trace.log." + back,
+              r.body);
+    s.request("/QumoDebug/getdomainnodes?mark=first-on", admin);
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return traced("GET /QumoDebug/getdomainnodes?mark=first-on"); }))
+        << wxn_test::readFile(trace);
+    r = s.request("/QumoDebug/logrequestsoff", admin, "SecurityToken=" + token);
+    EXPECT_EQ("<HTML>Request logging has been turned <B>off</B>." + back, r.body);
+    s.request("/QumoDebug/getdomainnodes?mark=while-off", admin);
+    r = s.request("/QumoDebug/logrequestson", admin, "SecurityToken=" + token);
+    s.request("/QumoDebug/getdomainnodes?mark=on-again", admin);
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return traced("GET /QumoDebug/getdomainnodes?mark=on-again"); }));
+    EXPECT_FALSE(traced("mark=while-off")) << wxn_test::readFile(trace);
+
+    // The same on one kept connection: off, a request, on, a request.
+    std::string command = "curl -s -k --max-time 30 -o /dev/null -u " +
+                          servertest::quoted("admin:" + s.adminPassword) + " -b " + servertest::quoted(admin);
+    const struct {
+        const char* path;
+        bool post;
+    } kept[] = {{"/QumoDebug/logrequestsoff", true},
+                {"/QumoDebug/getdomainnodes?mark=kept-off", false},
+                {"/QumoDebug/logrequestson", true},
+                {"/QumoDebug/getdomainnodes?mark=kept-on", false}};
+    for (size_t i = 0; i < sizeof kept / sizeof kept[0]; ++i)
+        command += std::string(i == 0 ? " " : " --next -s -k -o /dev/null -u " +
+                                                   servertest::quoted("admin:" + s.adminPassword) + " -b " +
+                                                   servertest::quoted(admin) + " ") +
+                   (kept[i].post ? "--data-raw " + servertest::quoted("SecurityToken=" + token) + " " : "") +
+                   servertest::quoted(s.base() + kept[i].path);
+    const std::string verbose = servertest::run(command + " -v 2>&1");
+    EXPECT_TRUE(contains(verbose, "Re-using existing connection")) << verbose;
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return traced("GET /QumoDebug/getdomainnodes?mark=kept-on"); }))
+        << wxn_test::readFile(trace);
+    EXPECT_FALSE(traced("mark=kept-off"));
+    EXPECT_FALSE(contains(wxn_test::readFile(trace), s.adminPassword)) << "the credentials are masked";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "CIMOMMemUsage.h"
 #include "CIMOMSetup.h"
 #include "CIMOMUtilityLog.h"
+#include "CIndicationNotifier.h"
 #include "HTTPTestStreams.h"
 #include "QumoConfigManager.h"
 #include "SetupSiteTestLog.h"
@@ -261,21 +262,6 @@ TEST_F(InScratch, ReportPagesAndTheirLogLines)
          "<HTML>Marker was placed in log file.<BR><A href=\"/QumoConfig/Main\">Back to debug menu</A><BR>"
          "<A href=\"/QumoConfig/log\">Display log</A></HTML>",
          "CIMOM|1|########################################################################################\n"},
-        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::RequestLoggingOn(o, r, "t"); },
-         "<HTML>Request logging has been turned <B>on</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
-         "CIMOM|3|Turn on request logging by Debug web request...\n"},
-        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::RequestLoggingOff(o, r, "t"); },
-         "<HTML>Request logging has been turned <B>off</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A>"
-         "</HTML>",
-         "CIMOM|3|Turn off request logging by Debug web request...\n"},
-        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ToggleLogIndication(o, r, false, "t"); },
-         "<HTML>Indication logging is <B>Off</B>.<P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A>"
-         "</HTML></HTML>",
-         "CIMOM|3|Toggle log indication\n"},
-        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ToggleLogIndication(o, r, true, "t"); },
-         "<HTML>Indication logging is <B>On</B>.<P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A>"
-         "</HTML></HTML>",
-         "CIMOM|3|Toggle log indication\n"},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ClearDirectoryFiles(o, r, "t"); },
          "<HTML>Directory files were cleared.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Clear out directory files by debug web request...\n"},
@@ -294,6 +280,56 @@ TEST_F(InScratch, ReportPagesAndTheirLogLines)
         EXPECT_EQ("DENY", a.headers.at("X-Frame-Options"));
         EXPECT_EQ(c.body, a.body);
         EXPECT_EQ(c.logged, setuptest::takeLog()) << c.body;
+    }
+}
+
+// The switches switch what they name and tell the state it is in then:
+// the HTTP trace settings that each connection reads after every request,
+// and the notifier's logging of deliveries.
+TEST_F(InScratch, TheLoggingSwitchesSetTheLoggingInForce)
+{
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    auto traced = [settings] {
+        bool in = false;
+        bool out = false;
+        return std::make_pair(settings->getBool("Log", "HTTPTraceInput", in) && in,
+                              settings->getBool("Log", "HTTPTraceOutput", out) && out);
+    };
+    typedef void (*Switch)(WXNGenericHTTPOStream&, WXNHTTPRequest&);
+    const struct {
+        Switch flip;
+        const char* body;
+        const char* logged;
+        bool trace;       // the HTTP trace afterwards, both ways
+        bool deliveries;  // the notifier's logging afterwards
+    } cases[] = {
+        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::RequestLoggingOn(o, r, "t"); },
+         "<HTML>Request logging has been turned <B>on</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+         "CIMOM|3|Turn on request logging by Debug web request...\n", true, false},
+        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ToggleLogIndication(o, r, true, "t"); },
+         "<HTML>Indication logging is <B>On</B>.<P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A>"
+         "</HTML></HTML>",
+         "CIMOM|3|Toggle log indication\n", true, true},
+        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::RequestLoggingOn(o, r, "t"); },
+         "<HTML>Request logging has been turned <B>on</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+         "CIMOM|3|Turn on request logging by Debug web request...\n", true, true},
+        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::RequestLoggingOff(o, r, "t"); },
+         "<HTML>Request logging has been turned <B>off</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A>"
+         "</HTML>",
+         "CIMOM|3|Turn off request logging by Debug web request...\n", false, true},
+        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ToggleLogIndication(o, r, false, "t"); },
+         "<HTML>Indication logging is <B>Off</B>.<P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A>"
+         "</HTML></HTML>",
+         "CIMOM|3|Toggle log indication\n", false, false},
+    };
+    ASSERT_FALSE(CIndicationNotifier::isLoggingIndications());
+    for (const auto& c : cases) {
+        const Answer a = page("POST", "/QumoDebug/x", [&](MemoryOStream& out, WXNHTTPRequest& r) { c.flip(out, r); });
+        EXPECT_EQ("HTTP/1.1 200 OK", a.status);
+        EXPECT_EQ(c.body, a.body);
+        EXPECT_EQ(c.logged, setuptest::takeLog()) << c.body;
+        EXPECT_EQ(std::make_pair(c.trace, c.trace), traced()) << c.body;
+        EXPECT_EQ(c.deliveries, CIndicationNotifier::isLoggingIndications()) << c.body;
     }
 }
 
@@ -448,7 +484,7 @@ TEST(CIMOMDebugMenu, TwelveGroupsWithTheLevelsOnOneLine)
         "  location.href = secureUrl;\n}\n</script>\n";
     const std::string expected =
         script + "<HTML><B>Wexaline Management Server Debugging Facility</B><BR>\nManagement Server (\"CIMOM\") version " +
-        str(qumo::webform::escape(qumo::CIMOMSetup::_getVersion())) +
+        str(qumo::webform::escape(qumo::webform::versionText())) +
         "<HR>\n<EM>This page is intended for use only by trained Wexaline development and support personnel.</EM>"
         "<BR>\n<EM>Misuse may result in serious configuration or management problems on your system.</EM><HR>\n"
         "<DIV align=\"right\"><FORM method=\"POST\" action=\"/QumoDebug/logout\"><INPUT type=\"submit\" "
@@ -457,44 +493,28 @@ TEST(CIMOMDebugMenu, TwelveGroupsWithTheLevelsOnOneLine)
         "<BR>\n" + button("/deleteLog", "Delete the CIMOM Log File") + "<BR>\n" +
         button("/setLogErrorsOnly", "Set Log Level to 'Errors only'") + " " +
         button("/setLogInfo", "Set Log Level to 'Information'") + " " + button("/setLogAll", "Set Log Level to 'All'") +
-        "<P>\n" + link("/TLDTraceLoggingMenu", "Goto TLD Trace Logging Menu") + "<P>\n" +
-        link("/indicationLogFile", "Show Indications Log File") + "<BR>\n" +
-        button("/placeMarkerInIndicationsLog", "Place Marker in Indications Log File") + "<BR>\n" +
+        "<P>\n" + button("/placeMarkerInIndicationsLog", "Place Marker in Indications Log File") + "<BR>\n" +
         button("/deleteIndicationsLog", "Clear Indications Log File") + "<BR>\n" +
         button("/indicationloggingon", "Turn indication logging ON") + "<BR>\n" +
-        button("/indicationloggingoff", "Turn indication logging OFF") + "<BR>\n" +
-        link("/enableuserdump", "Enable userdump upon error") + "<BR>\n" +
-        link("/disableuserdump", "Disable userdump upon error") + "<P>\n" +
-        link("/WexaDirectory", "Directory Provider Directory File") + "<BR>\n" +
+        button("/indicationloggingoff", "Turn indication logging OFF") + "<P>\n" +
         link("/SecurityLocalAccounts", "Security Provider Local Accounts ") + "<BR>\n" +
         link("/SecurityGlobalAccounts", "Security Provider Global Accounts ") + "<BR>\n" +
-        link("/WexaGateways", "Multi Domain Provider Gateway System File") + "<BR>\n" +
-        link("/WexaLegacy", "Legacy Provider Gateway System File") + "<BR>\n" +
-        link("/WexaNAS", "NAS Provider Gateway System File") + "<BR>\n" +
-        link("/forward", "Last Request Forwarding Tree") + "<BR>\n" +
         link("/getdomainnodes", "Display all domain nodes") + "<P>\n" +
         button("/stop", "Stop CIMOM: clean shutdown (on Ravelin systems the CIMOM will restart automatically)") +
         "<BR>\n" +
         button("/terminate",
                "Terminate CIMOM: hard shutdown (on Ravelin systems the CIMOM will restart automatically)") +
-        "<BR>\n" + link("/dump", "Crash and Dump the CIMOM's State") + "<BR>\n" +
-        link("/testwatchdog", "Test the Wexaline Watchdog") + "<P>\n" +
-        button("/logrequestson", "Turn <EM>on</EM> request logging to .../CommunicationLog") + " " +
-        button("/logrequestsoff", "Turn <EM>off</EM> request logging to .../CommunicationLog") + "<P>\n" +
+        "<P>\n" + button("/logrequestson", "Turn <EM>on</EM> request logging to the HTTP trace log") + " " +
+        button("/logrequestsoff", "Turn <EM>off</EM> request logging to the HTTP trace log") + "<P>\n" +
         link("/query", "Test CIM Query...") + "<P>\n" +
         button("/resetall", "Reset CIMOM state and restart CIMOM") + "<BR>\n" +
         button("/resetdirectory", "Reset all files for directory") + "<BR>\n" +
         button("/reset", "Reset all configuration files for global security, directory, etc.") + "<P>\n" +
         link("/cimomsubscriptions", "Display notification subscribers") + "<BR>\n" +
-        link("/provider0", "Display provider debug information 0 (Subscribers)") + "<BR>\n" +
-        link("/displayindicationlog", "Display indication log") + "<BR>\n" +
-        link("/clearindicationlog", "Clear indication log") + "<P>\n" +
+        link("/provider0", "Display provider debug information 0 (Subscribers)") + "<P>\n" +
         link("/clientsubscriptions", "Display client notification subscriptions") + "<P>\n" +
         link("/displayperfcounters",
-             "Display all of the performance counters and values the CIMOM is monitoring.") + "<BR>\n" +
-        link("/displayperfcounters?refresh=5", "Display the performance counters and refresh after 5 seconds.") +
-        "<P>\n" + link("/displayfarlight", "Display FarlightProvider Settings") + "<BR>\n" +
-        link("/displaylegacy", "Display Legacy Provider Settings") + "<P>\n</HTML>";
+             "Display all of the performance counters and values the CIMOM is monitoring.") + "<P>\n</HTML>";
     EXPECT_EQ("HTTP/1.1 200 OK", a.status);
     EXPECT_EQ("no-cache", a.headers.at("Cache-Control"));
     EXPECT_EQ(expected, a.body);

@@ -7,6 +7,9 @@
 // privileged-user and PSM pages' answers.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,12 +92,33 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
     const std::string form = "&SecurityToken=" + token;
     const std::string certs = s.run + "/certs";
 
-    // Both sites' certificate pages.
-    r = s.request("/qumosetup/manageCertificates", admin);
-    EXPECT_EQ(200, r.status);
-    EXPECT_TRUE(contains(r.body, "<body>\nSSL Certificate Management\n")) << r.body;
-    EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/selfSignedCertificate\"")) << r.body;
-    EXPECT_TRUE(contains(r.body, "<form method=\"POST\" action=\"/QumoConfig/Main\">")) << r.body;
+    // Both sites' certificate pages: every form of a page, its Back button
+    // last, stays in the site the page was reached from.
+    for (const std::string site : {"/qumosetup", "/QumoConfig"}) {
+        const std::string main = site == "/qumosetup" ? site : site + "/Main";
+        const std::string manage = site + "/manageCertificates";
+        const struct {
+            std::string page;
+            std::vector<std::string> forms;
+        } pages[] = {
+            {manage, {site + "/generateCsr", site + "/submitCertificate", site + "/selfSignedCertificate",
+                      site + "/importCAfile", main}},
+            {site + "/generateCsr", {site + "/generateCsr", manage}},
+            {site + "/selfSignedCertificate", {site + "/selfSignedCertificate", manage}},
+            {site + "/submitCertificate", {site + "/submitCertificate", manage}},
+            {site + "/importCAfile", {site + "/importCAfile", manage}},
+        };
+        for (const auto& p : pages) {
+            r = s.request(p.page, admin);
+            EXPECT_EQ(200, r.status) << p.page;
+            EXPECT_TRUE(contains(r.body, "<body>\nSSL Certificate Management\n") || p.page != manage) << r.body;
+            std::vector<std::string> forms;
+            const std::regex action("<form method=\"POST\" action=\"([^\"]*)\">");
+            for (std::sregex_iterator it(r.body.begin(), r.body.end(), action), end; it != end; ++it)
+                forms.push_back((*it)[1].str());
+            EXPECT_EQ(p.forms, forms) << p.page;
+        }
+    }
     r = s.request("/QumoConfig/manageCertificates", admin);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "<b>Option #2: Self Signed Certificate</b>")) << r.body;
@@ -218,7 +242,9 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
     EXPECT_TRUE(contains(r.body, "name=\"updateInterval\"")) << "by GET: the form";
     EXPECT_EQ(FarlightSettings, s.settings("FarlightProviderV2"));
     r = s.request("/qumosetup/changeUpdateParameters", admin, "updateInterval=0060&timeout=300" + form);
-    EXPECT_TRUE(contains(r.body, "Result of changing update parameters: <em>Success</em>")) << r.body;
+    EXPECT_TRUE(contains(r.body, "Result of changing update parameters: <em>Success</em>\n<br><br>\nNote: for "
+                                 "these changes to become effective, you must restart the Management Server."))
+        << r.body;
     r = s.request("/qumosetup/setAutomanage", admin, "AutoManage=%3Cb%3EOff" + form);
     EXPECT_TRUE(contains(r.body, ": <em>Success [&lt;b&gt;Off] </em>")) << r.body;
     std::string stored = s.settings("FarlightProviderV2");
@@ -269,7 +295,8 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
         again.terminate();
     }
 
-    // Without a settings file nothing can be kept: "Failed", and no file.
+    // Without a settings file nothing can be kept: "Failed" with the
+    // reason, no restart asked for, and no file.
     ASSERT_EQ(0, unlink((s.conf + "/FarlightProviderV2_settings.xml").c_str()));
     unlink((s.run + "/logs/cimomlog.txt").c_str());
     servertest::Server bare(s.conf, s.run);
@@ -277,10 +304,15 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
     r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
     const std::string bareForm = "&SecurityToken=" + formToken(r.body);
     r = s.request("/qumosetup/changeUpdateParameters", admin, "updateInterval=90&timeout=90" + bareForm);
-    EXPECT_TRUE(contains(r.body, "Result of changing update parameters: <em>Failed</em>"))
+    const std::string reason = "<br><br>\nReason: this installation keeps no FarlightProviderV2_settings.xml in "
+                               "its configuration directory, so nothing was changed.\n<form method=\"POST\" "
+                               "action=\"/qumosetup\">\n";
+    EXPECT_TRUE(contains(r.body, "Result of changing update parameters: <em>Failed</em>\n" + reason))
         << r.body << bare.output();
+    EXPECT_FALSE(contains(r.body, "restart")) << r.body;
     r = s.request("/qumosetup/setAutomanage", admin, "AutoManage=Enable" + bareForm);
-    EXPECT_TRUE(contains(r.body, ": <em>Failed [Enable] </em>")) << r.body;
+    EXPECT_TRUE(contains(r.body, ": <em>Failed [Enable] </em>\n" + reason)) << r.body;
+    EXPECT_FALSE(contains(r.body, "restart")) << r.body;
     EXPECT_EQ(-1, access((s.conf + "/FarlightProviderV2_settings.xml").c_str(), F_OK));
     EXPECT_TRUE(contains(servertest::serverLog(s.run), "Unable to save update settings."));
     // A store that cannot be written: the import fails.

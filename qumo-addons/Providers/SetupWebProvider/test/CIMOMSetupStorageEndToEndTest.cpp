@@ -5,7 +5,7 @@
 // reset with the write service's recorded call, reset-all with its wait
 // and the account files it removes, the first-account page, the safe form
 // (links and forged posts act on nothing) and the restart, which ends the
-// server with exit code 0.
+// server with the restart status 75.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -317,7 +317,7 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
     }
 
     // ---- Restart: a link asks; the confirmed post answers, closes and
-    // the server ends through its shutdown path.
+    // the server ends through its shutdown path, to be started again.
     r = s.request("/qumosetup/restartCIMOM?restart=Yes&SecurityToken=" + token, admin);
     EXPECT_TRUE(contains(r.body, "Do you really want to restart the Management Server ?")) << r.body;
     EXPECT_TRUE(s.server().running());
@@ -329,7 +329,7 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
                   "automatically. Please wait a moment before reconnecting. </div>\n"
                   "<hr width=\"100%\" size=\"2\"><br>\n</body>\n</html>\n",
               r.body);
-    EXPECT_EQ(0, s.server().ended()) << s.diagnostics();
+    EXPECT_EQ(75, s.server().ended()) << "the restart status" << s.diagnostics();
     EXPECT_TRUE(contains(servertest::serverLog(s.run), "Shut down CIMOM per setup page request"));
     unsetenv("QUMO_SETUP_STORAGE_DIR");
 }

@@ -230,7 +230,7 @@ TEST_F(AdminSettingsEndToEnd, DynamicSettingsApplyAtOnceAndPersistWhatIsTicked)
     Reply r = request("/QumoConfig/ApplyDynamicSettings",
                            categoryForm(page, "QUMO", {{"CimTransactionTimeout", "300"},
                                                        {"saveCimTransactionTimeout", "on"}}));
-    const std::string applied = "All settings were applied and saved successfully.";
+    const std::string applied = "Applied: CimTransactionTimeout. Saved to QUMO_settings.xml: CimTransactionTimeout.";
     EXPECT_TRUE(contains(r.body, "<h3> QUMO_settings.xml: " + applied + " </h3>\n")) << r.body;
     EXPECT_TRUE(contains(r.body, "<input type=\"submit\" value=\"Apply\"/> " + applied + "</td>"));
     EXPECT_TRUE(contains(r.body, "<input type=\"text\" name=\"CimTransactionTimeout\" value=\"300\""));
@@ -239,14 +239,67 @@ TEST_F(AdminSettingsEndToEnd, DynamicSettingsApplyAtOnceAndPersistWhatIsTicked)
 
     page = r.body;
     r = request("/QumoConfig/ApplyDynamicSettings", categoryForm(page, "QUMO", {{"CimTransactionTimeout", "3OO"}}));
-    EXPECT_TRUE(contains(r.body, "<h3> QUMO_settings.xml: Errors found: failed to apply 1 setting(s).  </h3>\n"))
+    EXPECT_TRUE(contains(r.body, "<h3> QUMO_settings.xml: Refused: CimTransactionTimeout (\"3OO\"): not a whole "
+                                 "number from 0 to 4294967295. </h3>\n"))
         << r.body;
     EXPECT_TRUE(contains(r.body, "<input type=\"text\" name=\"CimTransactionTimeout\" value=\"300\""));
     // The page switch is never turned off from the page.
     r = request("/QumoConfig/ApplyDynamicSettings",
                      categoryForm(r.body, "QUMO", {{"QumoConfigPageEnabled", ""}, {"saveQumoConfigPageEnabled", "on"}}));
-    EXPECT_TRUE(contains(r.body, "<h3> QUMO_settings.xml: " + applied + " </h3>\n")) << r.body;
+    EXPECT_TRUE(contains(r.body, "<h3> QUMO_settings.xml: Refused: QumoConfigPageEnabled: not saved, it is not set "
+                                 "(its default is in force). </h3>\n"))
+        << r.body;
     EXPECT_EQ(200, request("/QumoConfig/Main").status);
+}
+
+// On the shipped configuration and manager: a setting its file does not
+// hold yet, persisted, is in the file and in force after a restart; an
+// apply that changes nothing says so; a refused value is named with why.
+TEST(AdminSettingsShippedEndToEnd, APersistedSettingIsInItsFileAfterARestart)
+{
+    setuptest::SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string jar = jars.path() + "/jar";
+    auto login = [&] {
+        return s.request("/QumoConfig/WebLogin", jar, "Username=admin&Password=" + s.adminPassword);
+    };
+    ASSERT_EQ(200, login().status);
+    std::string page = s.request("/QumoConfig/DynamicSettings", jar).body;
+    const std::string unset = "<input type=\"text\" name=\"WebTransactionTimeout\" value=\"\" maxlength=\"1024\" "
+                              "size=\"64\"/> (uint32, not set)";
+    ASSERT_TRUE(contains(page, unset)) << page;
+    ASSERT_FALSE(contains(s.settings("QUMO"), "WebTransactionTimeout"));
+
+    Reply r = s.request("/QumoConfig/ApplyDynamicSettings", jar, categoryForm(page, "QUMO", {}));
+    EXPECT_TRUE(contains(r.body, "<h3> QUMO_settings.xml: Nothing was changed: no value differs from the one in "
+                                 "force and no setting was ticked to persist. </h3>\n"))
+        << r.body;
+    const std::string before = s.settings("QUMO");
+    r = s.request("/QumoConfig/ApplyDynamicSettings", jar,
+                  categoryForm(page, "QUMO", {{"WebTransactionTimeout", "45"}, {"saveWebTransactionTimeout", "on"},
+                                              {"CimTransactionTimeout", "x1"}}));
+    EXPECT_TRUE(contains(r.body, "<h3> QUMO_settings.xml: Applied: WebTransactionTimeout. Refused: "
+                                 "CimTransactionTimeout (\"x1\"): not a whole number from -2147483648 to "
+                                 "2147483647. Saved to QUMO_settings.xml: WebTransactionTimeout. </h3>\n"))
+        << r.body;
+    const size_t end = before.rfind("</QumoSettings>");
+    EXPECT_EQ(before.substr(0, end) + "  <QumoSetting Name=\"WebTransactionTimeout\" Type=\"uint32\" Value=\"45\"/>\n" +
+                  before.substr(end),
+              s.settings("QUMO"));
+
+    // The next start reads it.
+    s.server().terminate();
+    unlink((s.run + "/logs/cimomlog.txt").c_str());
+    servertest::Server again(s.conf, s.run);
+    ASSERT_TRUE(servertest::startedUp(again, s.run)) << again.output();
+    unlink(jar.c_str());
+    ASSERT_EQ(200, login().status);
+    page = s.request("/QumoConfig/DynamicSettings", jar).body;
+    EXPECT_TRUE(contains(page, "<input type=\"text\" name=\"WebTransactionTimeout\" value=\"45\" maxlength=\"1024\" "
+                               "size=\"64\"/> (uint32)"))
+        << page;
+    again.terminate();
 }
 
 TEST_F(AdminSettingsEndToEnd, TrustedClientsAloneAreServedWhileFilteringIsOn)

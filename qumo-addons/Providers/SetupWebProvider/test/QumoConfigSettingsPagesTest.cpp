@@ -310,7 +310,7 @@ std::string dynamicPage(const std::string& formValue, const std::string& timeout
         choices += std::string("<option value=\"") + c + "\"" + (encoding == c ? " selected=\"selected\"" : "") + "> " +
                    c + " </option>\n";
     const std::string qumo =
-        textRow("CimTransactionTimeout", timeout, "uint32") + textRow("WebTransactionTimeout", "", "unknown") +
+        textRow("CimTransactionTimeout", timeout, "uint32") + textRow("WebTransactionTimeout", "", "uint32, not set") +
         rowOf("HTTPTransferEncoding", "<select name=\"HTTPTransferEncoding\">\n" + choices + "</select>\n") +
         rowOf("QumoConfigPageEnabled", "<input type=\"checkbox\" checked=\"checked\" disabled=\"disabled\"/>\n"
                                        "<input type=\"hidden\" name=\"QumoConfigPageEnabled\" value=\"on\"/>\n") +
@@ -318,28 +318,31 @@ std::string dynamicPage(const std::string& formValue, const std::string& timeout
                                         (leaf ? " selected=\"selected\"" : "") +
                                         "> true </option>\n<option value=\"false\"" +
                                         (leaf ? "" : " selected=\"selected\"") + "> false </option>\n</select>\n") +
-        textRow("DefaultPulledEnumOperationTimeout", "", "unknown") +
-        textRow("PullOpsMaxProviderBlockTimeout", "", "unknown") + textRow("MaxPulledEnumSessions", "1000", "uint32");
+        textRow("DefaultPulledEnumOperationTimeout", "", "uint32, not set") +
+        textRow("PullOpsMaxProviderBlockTimeout", "", "uint32, not set") + textRow("MaxPulledEnumSessions", "1000", "uint32");
     std::string security;
     for (const char* name : {"CIMRequest_AuthenticationEnabled", "NonCIMRequest_AuthenticationEnabled",
                              "SecurityLoggingEnabled"})
-        security += textRow(name, "", "unknown");
+        security += textRow(name, "", "boolean, not set");
     security += rowOf("SSLClientAuthentication",
-                      "<select name=\"SSLClientAuthentication\">\n<option value=\"None\"> None </option>\n"
+                      "<select name=\"SSLClientAuthentication\">\n<option value=\"\" selected=\"selected\"> (not set) "
+                      "</option>\n<option value=\"None\"> None </option>\n"
                       "<option value=\"Optional\"> Optional </option>\n<option value=\"Required\"> Required "
                       "</option>\n</select>\n");
-    for (const char* name : {"SendSSLClientCertificate", "HTTPRealmIdentifier", "GenerateCertificate",
-                             "WSTrustSessionTimeout"})
-        security += textRow(name, "", "unknown");
+    for (const auto& unset : {std::make_pair("SendSSLClientCertificate", "boolean"),
+                              std::make_pair("HTTPRealmIdentifier", "string"),
+                              std::make_pair("GenerateCertificate", "boolean"),
+                              std::make_pair("WSTrustSessionTimeout", "uint32")})
+        security += textRow(unset.first, "", std::string(unset.second) + ", not set");
     return "<html>\n<head>\n<title> Dynamic Settings </title>\n</head>\n<body>\n<h2> Dynamic Settings </h2>\n" +
            (result.empty() ? "" : "<h3> QUMO_settings.xml: " + result + " </h3>\n") +
            formOf(formValue, "QUMO", qumo, result) +
            formOf(formValue, "Indication",
-                  textRow("IndicationSlicingEnabled", "", "unknown") + textRow("DeliveryAttemptTimeout", "", "unknown"),
+                  textRow("IndicationSlicingEnabled", "", "boolean, not set") + textRow("DeliveryAttemptTimeout", "", "uint32, not set"),
                   "") +
-           formOf(formValue, "SLPReg", textRow("interval", "", "unknown") + textRow("retrytimes", "", "unknown"), "") +
+           formOf(formValue, "SLPReg", textRow("interval", "", "uint32, not set") + textRow("retrytimes", "", "uint32, not set"), "") +
            formOf(formValue, "Security", security, "") +
-           formOf(formValue, "ServerProfile", textRow("ServerProfilePollingInterval", "", "unknown"), "") +
+           formOf(formValue, "ServerProfile", textRow("ServerProfilePollingInterval", "", "uint32, not set"), "") +
            "<br/>\n<a href=\"/QumoConfig/Main\">Back to QUMO Config Page</a>\n<br/>\n<br/>\n<hr/>\n</body>\n</html>";
 }
 
@@ -356,11 +359,13 @@ TEST_F(SettingsPages, DynamicSettingsPageWhole)
 TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
 {
     const std::string fileBefore = wxntest::readFile(settingsFile("QUMO"));
-    const std::string applied = "All settings were applied and saved successfully.";
-    const std::string oneFailed = "Errors found: failed to apply 1 setting(s). ";
+    const std::string nothing =
+        "Nothing was changed: no value differs from the one in force and no setting was ticked to persist.";
+    const std::string notNumber = "not a whole number from 0 to 4294967295";
     // What a browser sends for the QUMO form: every field, each boolean as
-    // its choice, "Persist" boxes only when ticked. A field left out
-    // leaves its setting as it is.
+    // its choice, "Persist" boxes only when ticked; a field left out leaves
+    // its setting as it is. The result names what was applied and each
+    // refusal with its reason.
     struct Case {
         const char* form;  // after "Category=QUMO"
         std::string result;
@@ -369,26 +374,30 @@ TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
         bool leaf;
     } cases[] = {
         {"&CimTransactionTimeout=120&HTTPTransferEncoding=Chunked&QumoConfigPageEnabled=on&AuthorizeLeafClass=on"
-         "&MaxPulledEnumSessions=1000",
-         applied, "120", "Chunked", true},
+         "&MaxPulledEnumSessions=1000&WebTransactionTimeout=",
+         nothing, "120", "Chunked", true},
         {"&CimTransactionTimeout=+%20300%09&HTTPTransferEncoding=NonChunked&QumoConfigPageEnabled=on"
          "&AuthorizeLeafClass=on&MaxPulledEnumSessions=1000",
-         applied, "300", "NonChunked", true},
+         "Applied: CimTransactionTimeout, HTTPTransferEncoding.", "300", "NonChunked", true},
         {"&CimTransactionTimeout=30x&HTTPTransferEncoding=NonChunked&QumoConfigPageEnabled=on"
          "&MaxPulledEnumSessions=1000",
-         oneFailed, "300", "NonChunked", true},
+         "Refused: CimTransactionTimeout (\"30x\"): " + notNumber + ".", "300", "NonChunked", true},
         {"&CimTransactionTimeout=300&HTTPTransferEncoding=NonChunked&AuthorizeLeafClass=false"
          "&MaxPulledEnumSessions=1000",
-         applied, "300", "NonChunked", false},
+         "Applied: AuthorizeLeafClass.", "300", "NonChunked", false},
         {"&CimTransactionTimeout=&HTTPTransferEncoding=NonChunked&QumoConfigPageEnabled=on&AuthorizeLeafClass=on"
          "&MaxPulledEnumSessions=1000",
-         oneFailed, "300", "NonChunked", true},
+         "Applied: AuthorizeLeafClass. Refused: CimTransactionTimeout (\"\"): " + notNumber + ".", "300",
+         "NonChunked", true},
         {"&CimTransactionTimeout=-1&HTTPTransferEncoding=Sometimes&QumoConfigPageEnabled=&AuthorizeLeafClass=on"
          "&MaxPulledEnumSessions=4294967296",
-         "Errors found: failed to apply 3 setting(s). ", "300", "NonChunked", true},
+         "Refused: CimTransactionTimeout (\"-1\"): " + notNumber + "; HTTPTransferEncoding (\"Sometimes\"): not "
+         "one of Auto, Chunked, ConditionalChunked, NonChunked; MaxPulledEnumSessions (\"4294967296\"): " +
+             notNumber + ".",
+         "300", "NonChunked", true},
         {"&CimTransactionTimeout=4294967295&HTTPTransferEncoding=Auto&AuthorizeLeafClass=on"
          "&MaxPulledEnumSessions=1000",
-         applied, "4294967295", "Auto", true},
+         "Applied: CimTransactionTimeout, HTTPTransferEncoding.", "4294967295", "Auto", true},
     };
     for (const Case& c : cases) {
         const WXNString url = WXNString("/QumoConfig/ApplyDynamicSettings?SecurityToken=x&Category=QUMO") + c.form;
@@ -408,7 +417,10 @@ TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
     Page p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
         q.applyDynamicSettings(out, r, token, persist);
     });
-    EXPECT_EQ(dynamicPage(formValue, "4294967295", "Chunked", true, applied), p.body);
+    EXPECT_EQ(dynamicPage(formValue, "4294967295", "Chunked", true,
+                          "Applied: HTTPTransferEncoding. Saved to QUMO_settings.xml: CimTransactionTimeout, "
+                          "AuthorizeLeafClass."),
+              p.body);
     std::string expected = fileBefore;
     const std::string was = "Name=\"CimTransactionTimeout\" Type=\"uint32\" Value=\"120\"";
     expected.replace(expected.find(was), was.size(), "Name=\"CimTransactionTimeout\" Type=\"uint32\" Value=\"4294967295\"");
@@ -424,7 +436,10 @@ TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
             q.applyDynamicSettings(out, r, token, failing);
         });
     }
-    EXPECT_EQ(dynamicPage(formValue, "4294967295", "Chunked", true, oneFailed + "Save failed."), p.body);
+    EXPECT_EQ(dynamicPage(formValue, "4294967295", "Chunked", true,
+                          "Refused: CimTransactionTimeout (\"12z\"): " + notNumber +
+                              ". Not saved: QUMO_settings.xml could not be written."),
+              p.body);
 
     // A category without a settings file, nothing ticked: nothing to write.
     const WXNString noFile("/QumoConfig/ApplyDynamicSettings?Category=Indication&IndicationSlicingEnabled="
@@ -432,8 +447,8 @@ TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
     p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
         q.applyDynamicSettings(out, r, token, noFile);
     });
-    EXPECT_NE(std::string::npos, p.body.find("<h3> Indication_settings.xml: " + applied + " </h3>\n")) << p.body;
-    EXPECT_NE(std::string::npos, p.body.find("<input type=\"submit\" value=\"Apply\"/> " + applied +
+    EXPECT_NE(std::string::npos, p.body.find("<h3> Indication_settings.xml: " + nothing + " </h3>\n")) << p.body;
+    EXPECT_NE(std::string::npos, p.body.find("<input type=\"submit\" value=\"Apply\"/> " + nothing +
                                              "</td></tr>\n</table>\n</form>\n<form method=\"POST\" "
                                              "action=\"/QumoConfig/ApplyDynamicSettings\">\n<input type=\"hidden\" "
                                              "name=\"SecurityToken\" value=\"" + formValue + "\"/>\n<input "
@@ -448,6 +463,51 @@ TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
     page.insert(page.find("<form"), "<h3> &lt;b&gt;_settings.xml: Unknown settings category: nothing was applied. </h3>\n");
     EXPECT_EQ(page, p.body);
     EXPECT_EQ(expected, wxntest::readFile(settingsFile("QUMO")));
+
+    // A ticked setting the file does not hold yet is added to it, as its
+    // readers take it; one without a value is not, and says so.
+    const WXNString fresh("/QumoConfig/ApplyDynamicSettings?Category=QUMO&CimTransactionTimeout=4294967295"
+                          "&HTTPTransferEncoding=Chunked&AuthorizeLeafClass=on&MaxPulledEnumSessions=1000"
+                          "&WebTransactionTimeout=45&saveWebTransactionTimeout=on"
+                          "&DefaultPulledEnumOperationTimeout=&saveDefaultPulledEnumOperationTimeout=on");
+    p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+        q.applyDynamicSettings(out, r, token, fresh);
+    });
+    const std::string said = "Applied: WebTransactionTimeout. Refused: DefaultPulledEnumOperationTimeout: not "
+                             "saved, it is not set (its default is in force). Saved to QUMO_settings.xml: "
+                             "WebTransactionTimeout.";
+    EXPECT_NE(std::string::npos, p.body.find("<h3> QUMO_settings.xml: " + said + " </h3>\n")) << p.body;
+    EXPECT_NE(std::string::npos, p.body.find(textRow("WebTransactionTimeout", "45", "uint32"))) << p.body;
+    const std::string file = wxntest::readFile(settingsFile("QUMO"));
+    const size_t end = expected.rfind("</QumoSettings>");
+    ASSERT_NE(std::string::npos, end) << expected;
+    const size_t lineStart = expected.rfind('\n', expected.rfind("<QumoSetting ")) + 1;
+    const std::string indent =
+        expected.substr(lineStart, expected.find("<QumoSetting ", lineStart) - lineStart);
+    EXPECT_EQ(expected.substr(0, end) + indent +
+                  "<QumoSetting Name=\"WebTransactionTimeout\" Type=\"uint32\" Value=\"45\"/>\n" +
+                  expected.substr(end),
+              file);
+
+    // A category that no file keeps saves nothing and says so.
+    const WXNString noFileTicked("/QumoConfig/ApplyDynamicSettings?Category=Indication&IndicationSlicingEnabled="
+                                 "&DeliveryAttemptTimeout=30&saveDeliveryAttemptTimeout=on");
+    p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+        q.applyDynamicSettings(out, r, token, noFileTicked);
+    });
+    EXPECT_NE(std::string::npos,
+              p.body.find("<h3> Indication_settings.xml: Applied: DeliveryAttemptTimeout. Not saved: no "
+                          "Indication_settings.xml keeps these settings. </h3>\n"))
+        << p.body;
+    EXPECT_EQ("30", setting("Indication", "DeliveryAttemptTimeout"));
+
+    // A choice list not set is sent as its "(not set)": nothing changes.
+    const WXNString unsetChoice("/QumoConfig/ApplyDynamicSettings?Category=Security&SSLClientAuthentication=");
+    p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+        q.applyDynamicSettings(out, r, token, unsetChoice);
+    });
+    EXPECT_NE(std::string::npos, p.body.find("<h3> Security_settings.xml: " + nothing + " </h3>\n")) << p.body;
+    EXPECT_EQ("", setting("Security", "SSLClientAuthentication"));
 }
 
 // ---- server settings -------------------------------------------------------------------

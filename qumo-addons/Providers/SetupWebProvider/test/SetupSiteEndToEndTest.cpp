@@ -3,14 +3,19 @@
 // main page as a whole, the rules for a security administrator, routes the
 // site does not offer, refused and forged network changes, and a network
 // change that stores the address and the port pair and ends the server
-// with exit code 0.
+// to be restarted (exit status 75), and the ports in force on the page
+// when the stored pair is not the one the server listens on.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "QumoServerTestSupport.h"
 #include "SetupWebTestServer.h"
@@ -22,6 +27,9 @@ using servertest::contains;
 
 using servertest::Server;
 using servertest::serverLog;
+
+// What the server ends with to be started again.
+const int RestartStatus = 75;
 
 const char SecAdmin[] = "secadmin";
 const char SecAdminPassword[] = "Sec-Admin-Pass-7781";
@@ -51,11 +59,14 @@ std::string menuItem(const std::string& action, const std::string& text,
 }
 
 // The whole main page, as an administrator (network form) or a security
-// administrator sees it.
+// administrator sees it; the pair the server listens on (pair 1) is the
+// one chosen, also when the stored active pair is the other one.
 std::string mainPage(const SetupServer& s, const std::string& uri, const std::string& token,
-                     bool securityAdministrator)
+                     bool securityAdministrator, bool otherPairActive = false)
 {
     const std::string pair1 = std::to_string(s.httpPort) + "/" + std::to_string(s.httpsPort);
+    const std::string listened = "        <option value=\"" + pair1 + "\" selected>" + pair1 + "</option>\n";
+    const std::string other = "        <option value=\"80/443\">80/443</option>\n";
     std::string page = script(std::to_string(s.httpsPort), uri) +
                        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
                        "<html>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"; charset=utf-8\">\n"
@@ -86,10 +97,11 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
                 "    <td><select name=\"IPAddress\">\n" + options +
                 "    </select></td>\n  </tr>\n"
                 "  <tr>\n    <td align=\"right\">Management Ports:</td>\n"
-                "    <td><select name=\"Ports\">\n"
-                "        <option value=\"" + pair1 + "\">" + pair1 + "</option>\n"
-                "        <option value=\"80/443\">80/443</option>\n"
-                "    </select></td>\n  </tr>\n</table>\n"
+                "    <td><select name=\"Ports\">\n" +
+                (otherPairActive ? other + listened : listened + other) +
+                "    </select></td>\n  </tr>\n"
+                "  <tr>\n    <td align=\"right\">Ports in force:</td>\n    <td><b>" + pair1 +
+                "</b></td>\n  </tr>\n</table>\n"
                 "<div align=\"Center\"><input type=\"submit\" value=\"Apply Settings\"" +
                 (any ? "" : " disabled=\"true\"") + "></div>\n"
                 "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
@@ -252,7 +264,7 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
                   "<input type=\"hidden\" name=\"Language\" value=\"\">\n"
                   "</form>\n</div>\n</body>\n</html>\n",
               r.body);
-    EXPECT_EQ(0, s.server().ended()) << s.diagnostics();
+    EXPECT_EQ(RestartStatus, s.server().ended()) << s.diagnostics();
     EXPECT_TRUE(contains(s.settings("QUMO"),
                          "Name=\"ManagementIPAddress\" Type=\"string\" Value=\"10.0.0.1\""))
         << s.settings("QUMO");
@@ -265,6 +277,170 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
 
 // Settings that cannot be saved or read: the error pages, no shutdown,
 // and what was saved before stays saved.
+// The stored active pair says 80/443; the server listens on pair 1, which
+// the page shows as the ports in force and chooses.
+TEST(SetupSiteEndToEnd, ThePortsInForceAreThoseTheServerListensOn)
+{
+    SetupServer s("legacy_security", [](const std::string& conf) {
+        const std::string file = conf + "/NetworkPort_settings.xml";
+        std::string text = wxn_test::readFile(file);
+        for (const char* name : {"ActiveNonSecurePort", "ActiveSecurePort"}) {
+            const std::string mark = std::string("Name=\"") + name + "\" Type=\"uint32\" Value=\"";
+            const size_t at = text.find(mark) + mark.size();
+            text.replace(at, text.find('"', at) - at, name[6] == 'N' ? "80" : "443");
+        }
+        servertest::writeFile(file, text);
+    });
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    Reply r = s.request("/qumosetup/login", admin, "Username=admin&Password=" + s.adminPassword);
+    ASSERT_EQ(200, r.status) << r.body;
+    // From the page on, after the secure-address script.
+    const std::string page = mainPage(s, "/qumosetup/login", formToken(r.body), false, true);
+    const std::string start = "<!DOCTYPE";
+    ASSERT_NE(std::string::npos, r.body.find(start)) << r.body;
+    EXPECT_EQ(page.substr(page.find(start)), r.body.substr(r.body.find(start)));
+}
+
+// scripts/supervise, which scripts/run starts qumo with: the command runs
+// again each time it ends with the restart status, and only then; the
+// supervisor ends with the status of its last run.
+TEST(SetupSiteEndToEnd, TheSupervisorStartsAgainOnTheRestartStatusOnly)
+{
+    const struct {
+        std::vector<int> statuses;  // of the runs in turn
+        int runs;
+        int ends;
+    } cases[] = {
+        {{RestartStatus, RestartStatus, 3}, 3, 3},
+        {{RestartStatus, 0}, 2, 0},
+        {{0}, 1, 0},
+        {{4}, 1, 4},
+        {{1, RestartStatus}, 1, 1},
+        {{RestartStatus - 1}, 1, RestartStatus - 1},
+        {{RestartStatus + 1}, 1, RestartStatus + 1},
+    };
+    for (const auto& c : cases) {
+        wxn_test::ScratchDir dir;
+        std::string statuses;
+        for (int st : c.statuses)
+            statuses += std::to_string(st) + "\n";
+        servertest::writeFile(dir.path() + "/statuses", statuses);
+        // Each run notes itself and ends with the next status.
+        servertest::writeFile(dir.path() + "/command",
+                              "n=$(wc -l < \"$1/runs\")\necho run >> \"$1/runs\"\n"
+                              "exit \"$(sed -n \"$((n + 1))p\" \"$1/statuses\")\"\n");
+        servertest::writeFile(dir.path() + "/runs", "");
+        int status = -1;
+        servertest::run("bash " + servertest::quoted(SetupServer::source() + "/scripts/supervise") + " bash " +
+                            servertest::quoted(dir.path() + "/command") + " " + servertest::quoted(dir.path()) +
+                            " 2>/dev/null",
+                        &status);
+        std::string runs;
+        for (int i = 0; i < c.runs; ++i)
+            runs += "run\n";
+        EXPECT_EQ(runs, wxn_test::readFile(dir.path() + "/runs")) << statuses;
+        EXPECT_EQ(c.ends, status) << statuses;
+    }
+}
+
+// The real server under the supervisor: "Restart Management Server" ends
+// it with the restart status, the supervisor starts it again on the same
+// run directory, a new login works; a SIGTERM then ends both for good.
+TEST(SetupSiteEndToEnd, TheRestartPageRestartsTheServerUnderTheSupervisor)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string run = scratch.path() + "/run";
+    const int httpsPort = servertest::freePort();
+    const std::string conf = SetupServer::makeRunDir("legacy_security", run, servertest::freePort(), httpsPort);
+    ASSERT_FALSE(conf.empty());
+    const std::string errors = scratch.path() + "/supervise.err";
+    const std::string qumo = wxn_test::helperProgram("qumo");
+    const std::string supervise = SetupServer::source() + "/scripts/supervise";
+    const pid_t supervisor = fork();
+    if (supervisor == 0) {
+        if (freopen((scratch.path() + "/supervise.out").c_str(), "w", stdout) == nullptr ||
+            freopen(errors.c_str(), "w", stderr) == nullptr)
+            _exit(127);
+        unsetenv("PELK_QUMO_DIR_CONFIG");
+        // As from a shell: no signal blocked or ignored that the test's
+        // threads block.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+        execl("/bin/bash", "bash", supervise.c_str(), qumo.c_str(), "-c", conf.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(supervisor, 0);
+    const std::string lock = run + "/logs/QUMO.lock";
+    const std::string jar = scratch.path() + "/jar";
+    std::string password;
+    // The status of one request, the body in body.
+    auto request = [&](const std::string& path, const std::string& data, std::string* body) {
+        const std::string out = scratch.path() + "/body";
+        unlink(out.c_str());
+        const std::string status = servertest::run(
+            "curl -s -k --max-time 30 -u " + servertest::quoted("admin:" + password) + " -b " +
+            servertest::quoted(jar) + " -c " + servertest::quoted(jar) + " -o " + servertest::quoted(out) +
+            " -w '%{http_code}' " + (data.empty() ? std::string() : "--data-raw " + servertest::quoted(data)) +
+            " " + servertest::quoted("https://127.0.0.1:" + std::to_string(httpsPort) + path) + " 2>/dev/null");
+        if (body != nullptr)
+            *body = wxn_test::readFile(out);
+        return atoi(status.c_str());
+    };
+    auto login = [&](std::string& token) {
+        std::string body;
+        const int status = request("/qumosetup/login", "Username=admin&Password=" + password, &body);
+        token = formToken(body);
+        return status;
+    };
+    // Up: the starts the server log tells of, each ended.
+    auto started = [&](size_t starts) {
+        const std::string log = serverLog(run);
+        size_t seen = 0;
+        for (size_t at = log.find("PostStartup Leaving."); at != std::string::npos;
+             at = log.find("PostStartup Leaving.", at + 1))
+            ++seen;
+        return seen >= starts;
+    };
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return started(1); }, 120)) << serverLog(run);
+    password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
+    ASSERT_FALSE(password.empty());
+    password.pop_back();
+    const std::string firstLock = wxn_test::readFile(lock);
+    std::string token;
+    ASSERT_EQ(200, login(token));
+    ASSERT_FALSE(token.empty());
+
+    std::string page;
+    EXPECT_EQ(200, request("/qumosetup/restartCIMOM", "restart=Yes&SecurityToken=" + token, &page));
+    EXPECT_TRUE(contains(page, "The Management Server has been stopped and will restart automatically.")) << page;
+    // Started again: it answers, from another process, and a new login works.
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return contains(wxn_test::readFile(errors), "ended to be restarted") && started(2); }, 120))
+        << wxn_test::readFile(errors) << serverLog(run);
+    EXPECT_TRUE(contains(serverLog(run), "Shut down CIMOM per setup page request"));
+    EXPECT_NE(firstLock, wxn_test::readFile(lock));
+    unlink(jar.c_str());
+    EXPECT_EQ(200, login(token));
+    EXPECT_FALSE(token.empty());
+
+    // A SIGTERM ends the server (status 4) and the supervisor with it.
+    kill(supervisor, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(supervisor, waitpid(supervisor, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(4, WEXITSTATUS(status)) << wxn_test::readFile(errors);
+    // Started again once only, the SIGTERM's end not followed by a start.
+    const std::string said = wxn_test::readFile(errors);
+    const std::string again = "ended to be restarted";
+    EXPECT_EQ(said.find(again), said.rfind(again)) << said;
+    EXPECT_EQ(0, request("/qumosetup", "", nullptr)) << "nothing answers";
+}
+
 TEST(SetupSiteEndToEnd, SettingsThatCannotBeSavedOrReadGiveTheErrorPages)
 {
     SetupServer s("legacy_security");

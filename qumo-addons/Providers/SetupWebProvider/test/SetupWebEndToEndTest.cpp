@@ -322,7 +322,33 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     EXPECT_EQ(200, out.status);
     ASSERT_EQ(1u, out.cookies.size());
     EXPECT_EQ("SecurityToken=; path=/; expires=Thu, 01 Jan 1970 00:00:00 GMT; secure; HttpOnly; SameSite=Strict", out.cookies[0]);
-    EXPECT_EQ(499, b.get("/QumoConfig/Main").status);
+    // After it every page of either site, shown or posted to, is that
+    // site's login form, as a fresh browser gets it.
+    Browser fresh(web->admin());
+    const Reply loginForm = fresh.get("/QumoConfig");
+    const Reply reducedLoginForm = fresh.get("/QEQumoConfig");
+    ASSERT_EQ(200, loginForm.status);
+    EXPECT_TRUE(contains(loginForm.body, "<form method=POST action=\"/QumoConfig/WebLogin\">Login<hr")) << loginForm.body;
+    EXPECT_TRUE(contains(reducedLoginForm.body, "<form method=POST action=\"/QEQumoConfig/WebLogin\">Login<hr"))
+        << reducedLoginForm.body;
+    const struct {
+        const char* method;
+        const char* path;
+        const Reply& expected;
+    } afterLogout[] = {
+        {"GET", "/QumoConfig/Main", loginForm},
+        {"GET", "/QumoConfig/DynamicSettings", loginForm},
+        {"GET", "/QumoConfig/AddUserPage", loginForm},
+        {"POST", "/QumoConfig/ApplyDynamicSettings", loginForm},
+        {"GET", "/qumoconfig/ListUsers", loginForm},
+        {"GET", "/QEQumoConfig/Main", reducedLoginForm},
+        {"GET", "/QEQumoConfig/manageCertificates", reducedLoginForm},
+    };
+    for (const auto& a : afterLogout) {
+        const Reply r = b.send(a.method, a.path, "Category=QUMO&CimTransactionTimeout=5", "");
+        EXPECT_EQ(200, r.status) << a.path;
+        EXPECT_EQ(a.expected.body, r.body) << a.path;
+    }
 }
 
 TEST_F(SetupWebEndToEnd, ManagementCallsAnswerInPlainText)
@@ -625,9 +651,15 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     EXPECT_TRUE(contains(r.body, "<title>QUMO Security Admin Modify User</title>"));
     EXPECT_TRUE(contains(r.body, "Error: Modify user page Failed </b></font><br /><br />Reason: Not supported by the "
                                  "configured security manager"));
+    // Password quality without its values: its own page with the reason,
+    // no other page's form.
     r = b.get("/QumoConfig/ChangeLocalDirectorySettingsPage");
-    EXPECT_TRUE(contains(r.body, "<title>QUMO Security Admin Add User</title>"));
-    EXPECT_TRUE(contains(r.body, "Error: Display security admin change password quality page Failed"));
+    EXPECT_EQ("<html><head><title>QUMO Security Change Password Quality</title></head><body><font size=\"3\"><b>"
+              "Change Password Quality:</b></font><br /><br /><hr> <font size=\"3\"> <b>Error: Display security "
+              "admin change password quality page Failed </b></font><br /><br />Reason: Not supported by the "
+              "configured security manager <br />Internal Error Code: -1<br /> <hr><br /><a href=/QumoConfig/Main>"
+              "Back to QUMO Config Page</a><br /><br /><hr></body></html>",
+              r.body);
 
     // Another user's password, changed with that user's current one: the
     // browser goes on in that user's new session.
@@ -646,8 +678,10 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     value = Browser::formValue(page);
     r = admin.post("/QumoConfig/DeleteUser", "Username=pageuser&Scope=1&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "\"pageuser\" deleted from QUMO User List")) << r.body;
-    // The deleted user's browser session is gone.
-    EXPECT_EQ(499, b.get("/QumoConfig/ChangePasswordPage").status);
+    // The deleted user's browser session is gone: the login form.
+    r = b.get("/QumoConfig/ChangePasswordPage");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<form method=POST action=\"/QumoConfig/WebLogin\">Login<hr")) << r.body;
 }
 
 TEST_F(SetupWebEndToEnd, LocalIPQuarantine)
@@ -759,8 +793,9 @@ TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
         {"past the budget", "POST /QumoConfig/WebLogin HTTP/1.1\r\n" + auth +
                                 "Content-Length: 100000\r\nConnection: close\r\n\r\n" + big,
          nullptr},
+        // Without a session any page of the site is its login form.
         {"unknown path", "GET /QumoConfig/NoSuchPage HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
-         "HTTP/1.1 499 Unauthorized user access. Check User/Password/Scope. "},
+         "HTTP/1.1 200 OK"},
         {"support page", "GET /QumoDebug/menu HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
          "HTTP/1.1 404 File Not Found"},
         // Its own login, which admits nobody.

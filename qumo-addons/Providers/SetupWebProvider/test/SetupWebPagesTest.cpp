@@ -296,19 +296,27 @@ TEST_F(SetupWebPages, ManagementWithoutATokenGetsTheUsageText)
     EXPECT_EQ(std::string::npos, usage.find("GET /management"));
 }
 
-TEST_F(SetupWebPages, PagesWithoutASessionGetTheLoginOrTheDeniedPage)
+// Without a live session (none, ended or logged out) every page of a site
+// is that site's login form.
+TEST_F(SetupWebPages, PagesWithoutASessionGetTheLoginForm)
 {
     const Answer login = dispatch("GET", "/QumoConfig", {});
     EXPECT_EQ("HTTP/1.1 200 OK", login.statusLine);
     EXPECT_NE(std::string::npos, login.body.find("<form method=POST action=\"/QumoConfig/WebLogin\">"));
     const Answer qe = dispatch("GET", "/qequmoconfig/", {});
     EXPECT_NE(std::string::npos, qe.body.find("<form method=POST action=\"/QEQumoConfig/WebLogin\">"));
-    for (const char* uri : {"/QumoConfig/GenSettings", "/QumoConfig/Main", "/QumoConfig/AddUserPage",
-                            "/QEQumoConfig/manageCertificates", "/QumoConfig/Logout"}) {
-        const Answer a = dispatch("GET", uri, {"Cookie: SecurityToken=unknown"});
-        EXPECT_EQ(DeniedStatus, a.statusLine) << uri;
-        EXPECT_EQ(Denied, a.body);
+    const struct {
+        const char* uri;
+        const Answer& form;
+    } pages[] = {{"/QumoConfig/GenSettings", login}, {"/QumoConfig/Main", login}, {"/QumoConfig/AddUserPage", login},
+                 {"/qumoconfig/logout", login},      {"/QEQumoConfig/manageCertificates", qe},
+                 {"/QEQumoConfig/Main", qe}};
+    for (const auto& p : pages) {
+        const Answer a = dispatch("GET", p.uri, {"Cookie: SecurityToken=unknown"});
+        EXPECT_EQ("HTTP/1.1 200 OK", a.statusLine) << p.uri;
+        EXPECT_EQ(p.form.body, a.body) << p.uri;
     }
+
     // HEAD gets the head of the GET answer alone.
     const std::string head = [] {
         WXNHTTPRequest request(WXNString("HTTP/1.1"), WXNString("/QumoConfig"), WXNString("HEAD"));
@@ -746,12 +754,24 @@ TEST_F(AdministrationPages, PagesWithoutAUserManagerShowTheirErrors)
     EXPECT_EQ(std::string("<html><head><title>Users List</title></head><body><hr> <font size=\"3\"> <b>Error: List "
                           "Users Operation Failed </b></font><br /><br />") + nullManager + Back,
               a.body);
+    // Password quality: its own heading and the reason, then what the
+    // change before it said; no other page's form.
+    const std::string quality = "<html><head><title>QUMO Security Change Password Quality</title></head><body>"
+                                "<font size=\"3\"><b>Change Password Quality:</b></font><br /><br /><hr> "
+                                "<font size=\"3\"> <b>Error: Display security admin change password quality page "
+                                "Failed </b></font><br /><br />" + nullManager;
     a = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.displayChangeLocalDirSettings(out, r, token, WXNString(""));
     });
-    EXPECT_NE(std::string::npos, a.body.find("<title>QUMO Security Admin Add User</title>"));
-    EXPECT_NE(std::string::npos, a.body.find("<b>Error: Display security admin change password quality page Failed "
-                                             "</b></font><br /><br />" + nullManager));
+    EXPECT_EQ(quality + Back, a.body);
+    WXNString change("/QumoConfig/ChangeLocalDirectorySettings?PasswordExpiresAfter=30&MinPasswordLength=8");
+    a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.changeLocalDirSettings(out, r, token, change);
+    });
+    EXPECT_EQ(quality + "<hr> <font size=\"3\"> <b>Error: Change LocalDirectory settings Operation Failed </b></font>"
+                        "<br /><br />Reason: Null Configuration Manager Interface <br />Internal Error Code: -1<br /> "
+                        "<hr>" + Back,
+              a.body);
     WXNString modify("/QumoConfig/ModifyUserPage?Username=u");
     a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.displayQumoModifyUser(out, r, token, modify, WXNString(""));

@@ -30,16 +30,9 @@ public:
         httpPort = servertest::freePort();
         httpsPort = servertest::freePort();
         run = _scratch.path() + "/run";
-        int status = -1;
-        conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) +
-                                   " QUMO_SECURITY_PLUGIN=" + securityPlugin + " bash " +
-                                   servertest::quoted(source() + "/scripts/make-run-config") + " " +
-                                   servertest::quoted(run) + " " + std::to_string(httpPort) + " " +
-                                   std::to_string(httpsPort) + " 2>/dev/null",
-                               &status);
-        if (status != 0 || conf.empty())
+        conf = makeRunDir(securityPlugin, run, httpPort, httpsPort);
+        if (conf.empty())
             return;
-        conf.pop_back();
         if (edit)
             edit(conf);
         _server.reset(new servertest::Server(conf, run));
@@ -55,6 +48,22 @@ public:
     }
 
     static std::string source() { return servertest::buildDir() + "/source"; }
+    // The run directory made by scripts/make-run-config; its settings
+    // directory, or empty when it could not be made.
+    static std::string makeRunDir(const char* securityPlugin, const std::string& run, int httpPort, int httpsPort)
+    {
+        int status = -1;
+        std::string conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) +
+                                               " QUMO_SECURITY_PLUGIN=" + securityPlugin + " bash " +
+                                               servertest::quoted(source() + "/scripts/make-run-config") + " " +
+                                               servertest::quoted(run) + " " + std::to_string(httpPort) + " " +
+                                               std::to_string(httpsPort) + " 2>/dev/null",
+                                           &status);
+        if (status != 0 || conf.empty())
+            return std::string();
+        conf.pop_back();
+        return conf;
+    }
     std::string base() const { return "https://127.0.0.1:" + std::to_string(httpsPort); }
     std::string diagnostics() const
     {

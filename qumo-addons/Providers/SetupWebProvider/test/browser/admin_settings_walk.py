@@ -110,28 +110,44 @@ def traces(ctx):
 
 
 def dynamic_settings(ctx):
-    """A persisted value holds over a restart; a value that is not a number
-    is counted."""
+    """A persisted value holds over a restart, also one its file did not
+    hold; an apply without a change says so; a value that is not a number
+    is named with the reason."""
     ctx.admin_open("/QumoConfig/DynamicSettings")
     text = _submit(ctx, "/QumoConfig/ApplyDynamicSettings", texts={"CimTransactionTimeout": "300"},
                    ticks={"saveCimTransactionTimeout": True})
-    check("QUMO_settings.xml: All settings were applied and saved successfully." in text,
-          "the setting is applied and saved", text)
+    check("QUMO_settings.xml: Applied: CimTransactionTimeout. Saved to QUMO_settings.xml: "
+          "CimTransactionTimeout." in text, "the setting is applied and saved", text)
     stored = '<QumoSetting Name="CimTransactionTimeout" Type="uint32" Value="300"/>'
     check(stored in qb.read_text(ctx.server.setting_file("QUMO")), "QUMO_settings.xml holds 300")
+    # A setting the file does not hold yet is added to it.
+    check("WebTransactionTimeout" not in qb.read_text(ctx.server.setting_file("QUMO")),
+          "QUMO_settings.xml holds no WebTransactionTimeout yet")
+    text = _submit(ctx, "/QumoConfig/ApplyDynamicSettings", texts={"WebTransactionTimeout": "45"},
+                   ticks={"saveWebTransactionTimeout": True})
+    check("QUMO_settings.xml: Applied: WebTransactionTimeout. Saved to QUMO_settings.xml: "
+          "WebTransactionTimeout." in text, "the new setting is applied and saved", text)
+    added = '<QumoSetting Name="WebTransactionTimeout" Type="uint32" Value="45"/>'
+    check(added in qb.read_text(ctx.server.setting_file("QUMO")), "QUMO_settings.xml holds the new 45")
+    text = _submit(ctx, "/QumoConfig/ApplyDynamicSettings")
+    check("QUMO_settings.xml: Nothing was changed: no value differs from the one in force and no "
+          "setting was ticked to persist." in text, "an apply without a change says so", text)
     ctx.server.restart({})
-    check(stored in qb.read_text(ctx.server.setting_file("QUMO")),
-          "QUMO_settings.xml holds 300 after the restart")
+    check(stored in qb.read_text(ctx.server.setting_file("QUMO")) and
+          added in qb.read_text(ctx.server.setting_file("QUMO")),
+          "QUMO_settings.xml holds 300 and 45 after the restart")
     ctx.admin_walk_login()
     ctx.admin_open("/QumoConfig/DynamicSettings")
     form = ctx.browser.form("/QumoConfig/ApplyDynamicSettings")
     check_equal("300", form.find_element(By.NAME, "CimTransactionTimeout").get_attribute("value"),
                 "the restarted server reads 300")
+    check_equal("45", form.find_element(By.NAME, "WebTransactionTimeout").get_attribute("value"),
+                "the restarted server reads 45")
     box = form.find_element(By.CSS_SELECTOR, 'input[type="checkbox"][disabled]')
     check(box.is_selected() and not box.is_enabled(), "the page switch is ticked and disabled")
     text = _submit(ctx, "/QumoConfig/ApplyDynamicSettings", texts={"CimTransactionTimeout": "thirty"})
-    check("QUMO_settings.xml: Errors found: failed to apply 1 setting(s)." in text,
-          "a value that is not a number is counted", text)
+    check('QUMO_settings.xml: Refused: CimTransactionTimeout ("thirty"): not a whole number from 0 to '
+          '4294967295.' in text, "a value that is not a number is named with the reason", text)
     form = ctx.browser.form("/QumoConfig/ApplyDynamicSettings")
     check_equal("300", form.find_element(By.NAME, "CimTransactionTimeout").get_attribute("value"),
                 "the refused value is not applied")

@@ -133,23 +133,33 @@ class Server:
         with open(path, "w") as f:
             f.write(text)
 
-    def start(self, extra_env=None):
+    def start(self, extra_env=None, supervised=False):
+        """Starts qumo, or with supervised scripts/supervise running it as
+        scripts/run does (the process is then the supervisor's)."""
         env = dict(os.environ)
         env.pop("PELK_QUMO_DIR_CONFIG", None)
         env.update(extra_env or {})
         self.console = open(os.path.join(self.scratch, "qumo_out.txt"), "ab")
         self.started_lines = self.log().count("PostStartup Leaving.")
-        self.process = subprocess.Popen([self.qumo, "-c", self.conf], env=env,
+        command = [self.qumo, "-c", self.conf]
+        if supervised:
+            command = ["bash", os.path.join(self.source, "scripts", "supervise")] + command
+        self.process = subprocess.Popen(command, env=env,
                                         stdout=self.console, stderr=subprocess.STDOUT,
                                         start_new_session=True)
-        started = wait_until(
-            lambda: self.process.poll() is not None or
-            self.log().count("PostStartup Leaving.") > self.started_lines, 180)
+        started = self.wait_started(self.started_lines + 1)
         check(started and self.process.poll() is None, "qumo starts",
               read_text(self.console.name) + self.log()[-4000:])
         self.admin_password = read_text(
             os.path.join(self.conf, "DefaultAdminPassword.txt")).strip()
         check(len(self.admin_password) >= 16, "the first password of admin is written")
+
+    def wait_started(self, starts, seconds=180):
+        """Whether the log tells of that many finished starts in all while
+        the process runs."""
+        return wait_until(
+            lambda: self.process.poll() is not None or
+            self.log().count("PostStartup Leaving.") >= starts, seconds)
 
     def restart(self, extra_env):
         """Stops the server in order and starts it again on the same run

@@ -19,6 +19,7 @@ import argparse
 import importlib
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -113,10 +114,7 @@ class Walk:
         b.submit(form)
         check(b.cookie("SecurityToken") is None, "a refused login opens no session")
         check(b.driver.find_elements(By.NAME, "Password"), "a refused login shows the form")
-        form = b.form("/qumosetup/login")
-        b.fill("Username", "admin", form)
-        b.fill("Password", self.server.admin_password, form)
-        b.submit(form)
+        self.setup_site_login()
         self.check_main_page()
         cookie = self.remember_session()
         check(cookie is not None, "the login sets the session cookie")
@@ -210,9 +208,60 @@ class Walk:
               qb.read_text(self.server.setting_file("NetworkPort")), "the ports are kept")
         check(self.server.running(), "a forged change leaves the server running")
 
+    def setup_site_login(self):
+        """The setup site's login as admin of the server in use."""
+        b = self.browser
+        b.get(self.url("/qumosetup"))
+        form = b.form("/qumosetup/login")
+        b.fill("Username", "admin", form)
+        b.fill("Password", self.server.admin_password, form)
+        b.submit(form)
+        self.remember_session()
+
+    def setup_restart_under_supervisor(self):
+        """On a server that scripts/supervise runs, as scripts/run does:
+        "Restart Management Server" and Yes; the page says it restarts, the
+        server comes back on the same run directory, and its login page and
+        a new login answer."""
+        old = self.server
+        self.parked.append(old)
+        self.server = qb.Server(self.args.qumo, self.args.source, self.args.build,
+                                self.args.security)
+        self.server.make()
+        try:
+            self.server.start(supervised=True)
+            self.secrets.append(self.server.admin_password)
+            self.browser.set_server_credentials("admin", self.server.admin_password)
+            self.swap_session(None)
+            b = self.browser
+            self.setup_site_login()
+            b.get(self.url("/qumosetup/restartCIMOM"))
+            b.driver.find_element(By.CSS_SELECTOR, "input[name=restart][value=Yes]").click()
+            b.submit(b.driver.find_elements(By.TAG_NAME, "form")[0])
+            text = b.text()
+            check("The Management Server has been stopped and will restart automatically." in text,
+                  "the restart page", text)
+            check(self.server.wait_started(self.server.started_lines + 2, 120) and
+                  self.server.running(), "the supervisor starts the server again",
+                  self.server.log()[-3000:])
+            b.get(self.url("/qumosetup"))
+            check(b.driver.find_elements(By.NAME, "Password"), "the restarted server's login page",
+                  b.text())
+            self.setup_site_login()
+            check(b.driver.find_elements(By.NAME, "Ports"), "a login to the restarted server",
+                  b.text())
+            # A SIGTERM ends qumo (status 4) and the supervisor with it.
+            self.server.process.send_signal(signal.SIGTERM)
+            check_equal(4, self.server.wait_exit(120), "the supervisor's status after a SIGTERM")
+        finally:
+            self.back_to_server(old)
+        # The walk's own setup session may have timed out meanwhile: a new one.
+        self.swap_session(None)
+        self.setup_site_login()
+
     def setup_network_change(self):
         """A new valid address: the result page, the address saved, and the
-        server's end with exit code 0."""
+        server's end to be restarted (exit status 75)."""
         b = self.browser
         b.get(self.url("/qumosetup"))
         addresses = self.check_main_page()
@@ -233,7 +282,7 @@ class Walk:
               "the result page of the network change", text)
         check("Port successfully set" not in text, "the active port pair is no change")
         code = self.server.wait_exit(120)
-        check_equal(0, code, "the server's exit code after the network change")
+        check_equal(75, code, "the server's exit status after the network change: the restart status")
         check('Name="ManagementIPAddress" Type="string" Value="%s"' % new in
               qb.read_text(self.server.setting_file("QUMO")),
               "ManagementIPAddress is saved", qb.read_text(self.server.setting_file("QUMO")))
@@ -606,9 +655,17 @@ class Walk:
         cookie = b.cookie("SecurityToken")
         check(cookie is None or cookie["value"] == "", "the logout ends the session cookie",
               repr(cookie))
-        b.get(self.url("/QumoConfig/Main"))
-        check("QUMO Error. Access Denied." in b.text(), "after the logout no page is served",
-              b.text())
+        # After it every page of the site is its login form, and a login
+        # there leads on to the main page.
+        for path in ("/QumoConfig/Main", "/QumoConfig/DynamicSettings", "/QumoConfig/AddUserPage"):
+            b.get(self.url(path))
+            check("Access Denied" not in b.text() and b.driver.find_elements(By.NAME, "Password") and
+                  b.form("/QumoConfig/WebLogin") is not None,
+                  "after the logout %s is the login form" % path, b.text())
+        text = self.admin_login("admin", self.server.admin_password, "/QumoConfig/DynamicSettings")
+        check("Logged in as admin" in text, "the login form of a page leads to the main page", text)
+        b.driver.find_element(By.LINK_TEXT, "Logout").click()
+        qb.wait_until(lambda: b.driver.find_elements(By.NAME, "Password"), 30)
         b.get(self.url("/QumoConfig"))
         check(b.driver.find_elements(By.NAME, "Password"), "after the logout: the login page")
 
@@ -691,6 +748,7 @@ class Walk:
             self.setup_escaping,
             self.setup_invalid_address,
             self.setup_forged_change,
+            self.setup_restart_under_supervisor,
             self.no_secrets_left,
             # Ends the server: the last step.
             self.setup_network_change,

@@ -7,7 +7,10 @@ nothing, the marker reaches the server log, the log page shows a logged
 line with markup as text, the level 'All' writes cimomlog.xml, a query's
 rows equal what wbemcli reads and a statement that does not parse is
 answered with an ERROR element inside a closed document, and the local
-accounts file shows its users and roles without a digest. Then one server
+accounts file shows its users and roles without a digest; the query form
+submitted shows its rows through the shipped style sheet, every link of
+the menu answers, and the request logging switches stop and start the HTTP
+trace. Then one server
 of its own each for "Stop CIMOM" (exit code 0 through the shutdown path)
 and "Terminate CIMOM" (exit code 0 without it).
 """
@@ -154,6 +157,53 @@ def pages(ctx):
     root = ET.fromstring(answer.split("?>", 2)[2])
     rows = [[v.text for v in row.findall("VALUE")] for row in root.iter("TABLEROW")]
     check_equal([[v] for v in expected], rows, "the query's rows")
+
+    # The query as a user sends it: the shipped style sheet shows the rows.
+    b.get(ctx.url("/QumoDebug/query"))
+    form = b.form("/QumoDebug/query")
+    b.fill("Query", GOOD_STATEMENT, form)
+    old = b.driver.find_element(By.TAG_NAME, "html")
+    form.find_element(By.CSS_SELECTOR, "input[type=submit]").click()
+    qb.wait_until(lambda: b._stale(old), 30)
+    check(qb.wait_until(lambda: b.driver.find_elements(By.ID, "results"), 30),
+          "the query's results show as a table", b.page())
+    heads = [th.text for th in b.driver.find_elements(By.CSS_SELECTOR, "#results th")]
+    check_equal(["QUMO_REPOSITORY.serviceID"], heads, "the table's column")
+    shown = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
+             for tr in b.driver.find_elements(By.CSS_SELECTOR, "#results tr")[1:]]
+    check_equal([[v] for v in expected], shown, "the table's rows")
+
+    # Every link of the menu leads to a page.
+    menu(ctx)
+    links = [a.get_attribute("href") for a in b.driver.find_elements(By.TAG_NAME, "a")]
+    check(links, "the menu has links")
+    for link in links:
+        out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}", "-u",
+                              "admin:" + ctx.server.admin_password, "-b",
+                              "SecurityToken=" + b.driver.get_cookie("SecurityToken")["value"], link],
+                             capture_output=True, text=True)
+        check_equal("200", out.stdout, "the menu's link " + link)
+
+    # Request logging: the requests after "off" are not traced, those after
+    # "on" are (the walk's server traces from its start).
+    trace = os.path.join(ctx.server.run, "logs", "HTTP_trace.log")
+    menu(ctx)
+    text = press(ctx, "/logrequestsoff")
+    check("Request logging has been turned off." in text, "the switch says off", text)
+    size = len(qb.read_text(trace))
+    ctx.admin_open("/QumoDebug/getdomainnodes?mark=while-off")
+    menu(ctx)
+    text = press(ctx, "/logrequestson")
+    check("Request logging has been turned on. From the next request on, requests and answers are "
+          "written to HTTP_trace.log." in text, "the switch says on", text)
+    ctx.admin_open("/QumoDebug/getdomainnodes?mark=on-again")
+    check(qb.wait_until(lambda: "mark=on-again" in qb.read_text(trace)[size:], 10),
+          "the request after 'on' is traced")
+    check("mark=while-off" not in qb.read_text(trace)[size:], "the request while off is not traced")
+    for path, state in (("/indicationloggingon", "On"), ("/indicationloggingoff", "Off")):
+        menu(ctx)
+        text = press(ctx, path)
+        check("Indication logging is %s." % state in text, "the indication switch says " + state, text)
 
     # The local accounts file: users and roles, no digest.
     b.get(ctx.url("/QumoDebug/SecurityLocalAccounts"))
