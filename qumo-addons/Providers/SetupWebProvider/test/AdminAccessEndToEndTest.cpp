@@ -209,13 +209,18 @@ TEST(AdminAccessEndToEnd, APageSessionServesOnlyTheAccountItWasMadeFor)
     other.credentials = std::string(Monitor) + ":" + MonitorPassword;
     other.jar = jars.path() + "/other";
     servertest::writeFile(other.jar, jar);
+    // Refused as any page without a session of its own is: the login form,
+    // the same as a browser with no cookie gets.
+    Call fresh;
+    fresh.credentials = other.credentials;
+    fresh.jar = jars.path() + "/fresh";
+    const Reply loginForm = send(s, "/QumoConfig", fresh);
+    ASSERT_EQ(200, loginForm.status);
+    ASSERT_TRUE(contains(loginForm.body, "<form method=POST action=\"/QumoConfig/WebLogin\">")) << loginForm.body;
     for (const char* path : {"/QumoConfig/Main", "/QumoConfig/ListUsers", "/QumoConfig/AddUserPage"}) {
         r = send(s, path, other);
-        EXPECT_EQ(499, r.status) << path << "\n" << r.body;
-        EXPECT_EQ("<HTML><TITLE>Access Denied</TITLE><H2>QUMO Error. Access Denied.</H2><BODY>"
-                  "<P>Please check the typed URL.</P></BODY></HTML>",
-                  r.body)
-            << path;
+        EXPECT_EQ(200, r.status) << path;
+        EXPECT_EQ(loginForm.body, r.body) << path;
     }
     // The session itself is left to its owner.
     EXPECT_EQ(200, send(s, "/QumoConfig/Main", adm).status);
