@@ -237,8 +237,9 @@ private:
     // at a whole record that is not one of the journal's.
     bool replayJournal() const;
     // Writes every persistent record to a new cache file and empties the
-    // journal; false when a step failed (thrown with throw_error).
-    bool fold(bool throw_error) const;
+    // journal; a failed step is thrown with throw_error, else logged as
+    // store logs.
+    void fold(bool throw_error) const;
     // Notes name as changed before its record in cache changes.
     void noteChange(const InstCache& cache, bool subscription, const Type::String& name) const;
     std::string journalPath() const { return cache_db + ".journal"; }

@@ -316,12 +316,12 @@ void AnyClassDefSession::store(bool throw_error) const
         fold(throw_error);
 }
 
-bool AnyClassDefSession::fold(bool throw_error) const
+void AnyClassDefSession::fold(bool throw_error) const
 {
     CacheFile file(cache_db);
     if (!file.open()) {
         failWrite(throw_error, true, cache_db, bexl::sys::sys_err_num());
-        return false;
+        return;
     }
     std::size_t written = 0;
     std::string line;
@@ -336,23 +336,22 @@ bool AnyClassDefSession::fold(bool throw_error) const
             written += line.size();
             if (!file.write(line)) {
                 failWrite(throw_error, false, cache_db, bexl::sys::sys_err_num());
-                return false;
+                return;
             }
         }
     }
     if (!file.commit()) {
         failWrite(throw_error, false, cache_db, bexl::sys::sys_err_num());
-        return false;
+        return;
     }
     cache_bytes = written;
     // The new file holds every record of the journal: left in place, the
     // journal would replay to the same caches.
     if (!journal::truncate(journalPath(), 0)) {
         failWrite(throw_error, false, journalPath(), bexl::sys::sys_err_num());
-        return false;
+        return;
     }
     journal_bytes = 0;
-    return true;
 }
 
 bool AnyClassDefSession::replayJournal() const
