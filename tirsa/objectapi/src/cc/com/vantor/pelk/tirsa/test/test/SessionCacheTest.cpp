@@ -756,8 +756,9 @@ TEST(JournalCrash, AnsweredChangesSurviveAKill)
         applyStep(underWay, step(next));
         FileSession back("k2", path);
         const std::map<uint32_t, std::string> found = cachedLabels(back.ref());
-        if (found != underWay)
+        if (found != underWay) {
             EXPECT_EQ(answered, found) << seen << " answered changes, the last " << next - 1;
+        }
     }
     EXPECT_GE(next, 8u);
 }
