@@ -48,4 +48,6 @@ set(QUMO_TEST_CHILD_SUITES
   "zedavu_PerlLauncherTest:PerlChild"
   # The cache writer that SessionCache's crash case kills mid-write.
   "tirsa_provider_SessionCacheTest:CacheWriter"
+  # The writer of changes that SessionCache's kill case kills at random.
+  "tirsa_provider_SessionCacheTest:JournalWriter"
 )

@@ -157,7 +157,9 @@ public:
     bool uncacheInstance(const api::InstanceRef& instance) override;
     InstanceIteratorRef getCachedInstances(const api::ClassDef& type,
                                            const api::PropertySet& constraints) const override;
-    // Writes the cache file now when a cache changed; failures are thrown.
+    // Puts the records changed since the last write on disk now (appended
+    // to the journal beside the cache file, which is written whole only
+    // once the journal has outgrown it); failures are thrown.
     void flushCachedInstances() override;
     bool registerShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
     bool unregisterShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
@@ -217,6 +219,13 @@ private:
 
     typedef std::map<Type::String, const api::ClassDef*, bexl::type::StringLessIgnoreCase>
         ClassDefMap;
+    // A record changed since the files were last written: the cache it
+    // belongs to, and whether the files held it before the change.
+    struct Change {
+        bool subscription;
+        bool stored;
+    };
+    typedef std::map<Type::String, Change, bexl::type::StringLessIgnoreCase> ChangeMap;
     enum class Kind { INSTANCES, REFERENCES, ASSOCIATORS };
 
     void load(uint32_t mode) const;
@@ -224,6 +233,16 @@ private:
     void loadNamespaces() const;
     void loadCache() const;
     void store(bool throw_error) const;
+    // Reads the journal beside the cache file over the records read; false
+    // at a whole record that is not one of the journal's.
+    bool replayJournal() const;
+    // Writes every persistent record to a new cache file and empties the
+    // journal; a failed step is thrown with throw_error, else logged as
+    // store logs.
+    void fold(bool throw_error) const;
+    // Notes name as changed before its record in cache changes.
+    void noteChange(const InstCache& cache, bool subscription, const Type::String& name) const;
+    std::string journalPath() const { return cache_db + ".journal"; }
     bool is_subscription(const api::ClassDef& cd) const;
     const api::ClassDef* get_subs_class() const;
     InstCache& get_cache(const api::ClassDef& cd) const;
@@ -256,6 +275,11 @@ private:
     mutable std::shared_ptr<const ClassMap> classes;
     mutable InstCache inst_cache;
     mutable InstCache subs_cache;
+    // The records to append to the journal at the next write.
+    mutable ChangeMap changes;
+    // Sizes of the cache file and of the journal's whole records.
+    mutable std::size_t cache_bytes = 0;
+    mutable std::size_t journal_bytes = 0;
     mutable std::map<bexl::mt::Task*, bool> sdtargets;
     mutable const api::ClassDef* subs_class;
     bool asyncCollection;

@@ -1,8 +1,13 @@
-// The session cache file reader over any file content. The first byte
-// chooses the input: even, the rest is the file as it stands; odd, the file
-// is one valid record of an instance whose keys come from the rest,
-// followed by the rest itself. Every input must end in records read or one
-// of the readers' own failures, and leave no bias behind a failure.
+// The session cache file and journal readers over any file content. The
+// first byte chooses the input. Bit 1 clear, the cache file: the rest as it
+// stands (bit 0 clear), or one valid record of an instance whose keys come
+// from the rest followed by the rest itself (bit 0 set). Bit 1 set, the
+// journal beside an empty cache file: the rest as it stands (bit 2 clear),
+// or each piece of the rest between bytes 0xFF framed as one record (bit 2
+// set), after one framed valid record when bit 0 is set. Every input must
+// end in records read or one of the readers' own failures, and leave no
+// bias behind a failure; a journal read once reads the same the second
+// time, its damaged end cut away.
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,6 +26,7 @@
 #include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "com/vantor/pelk/tirsa/api/base/StaticClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/base/src/Internal.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
@@ -107,14 +113,66 @@ const std::string& path()
     return p;
 }
 
-std::string validRecord(const std::string& key)
+const std::string& journalPath()
+{
+    static const std::string p = path() + ".journal";
+    return p;
+}
+
+std::string marshalledItem(const std::string& key)
 {
     api::SessionRef session(new CacheSession(path()));
     api::PropertySet keys;
     keys.add(api::Property(itemClass().getProperty("Id"), Value(key, Type::TYPE_STRING)));
     api::InstanceRef item = itemClass().newInstance(session, keys, api::PropertySet::EMPTY);
     item->setProperty("Label", Value(key, Type::TYPE_STRING));
-    return "1 " + item->marshal(true) + "\n";
+    return item->marshal(true);
+}
+
+std::string validRecord(const std::string& key)
+{
+    return "1 " + marshalledItem(key) + "\n";
+}
+
+std::string framedPieces(const std::string& rest, bool valid)
+{
+    std::string out;
+    if (valid) {
+        try {
+            out = base::journal::frame("P 1 " + marshalledItem(rest));
+        } catch (const api::Exception&) {
+            // A key the instance name refuses.
+        }
+    }
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t cut = rest.find('\xff', at);
+        out += base::journal::frame(rest.substr(at, cut == std::string::npos ? cut : cut - at));
+        if (cut == std::string::npos)
+            return out;
+        at = cut + 1;
+    }
+}
+
+std::size_t fileSize(const std::string& p)
+{
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    return in.is_open() ? static_cast<std::size_t>(in.tellg()) : 0;
+}
+
+// The records of a session over the files; throws what the readers throw.
+std::size_t readRecords(const api::SessionRef& session)
+{
+    std::size_t n = 0;
+    for (const api::ClassDef* type : {&itemClass(), &subClass()}) {
+        api::Session::InstanceIteratorRef all =
+            session->getCachedInstances(*type, api::PropertySet::EMPTY);
+        while (all->hasNext()) {
+            all->next();
+            ++n;
+        }
+    }
+    return n;
 }
 
 }  // namespace
@@ -124,11 +182,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    {
-        std::ofstream(path(), std::ios::binary | std::ios::trunc);
-    }
+    const bool toJournal = (data[0] & 2) != 0;
     std::string content = rest;
-    if ((data[0] & 1) != 0) {
+    if (toJournal && (data[0] & 4) != 0) {
+        content = framedPieces(rest, (data[0] & 1) != 0);
+    } else if (!toJournal && (data[0] & 1) != 0) {
         try {
             content = validRecord(rest) + rest;
         } catch (const api::Exception&) {
@@ -136,16 +194,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     {
-        std::ofstream out(path(), std::ios::binary | std::ios::trunc);
-        out << content;
+        std::ofstream cache(path(), std::ios::binary | std::ios::trunc);
+        if (!toJournal)
+            cache << content;
+    }
+    ::unlink(journalPath().c_str());
+    if (toJournal) {
+        std::ofstream journal(journalPath(), std::ios::binary | std::ios::trunc);
+        journal << content;
     }
     api::SessionRef session(new CacheSession(path()));
     const CacheSession& cache = dynamic_cast<const CacheSession&>(*session);
     try {
-        api::Session::InstanceIteratorRef all =
-            session->getCachedInstances(itemClass(), api::PropertySet::EMPTY);
-        while (all->hasNext())
-            all->next();
+        const std::size_t first = readRecords(session);
+        if (toJournal) {
+            // Cut at its first damaged record, the journal reads the same.
+            if (fileSize(journalPath()) > content.size())
+                std::abort();
+            api::SessionRef again(new CacheSession(path()));
+            if (readRecords(again) != first)
+                std::abort();
+        }
     } catch (const api::Exception& e) {
         // A cut or malformed file empties the caches and their bias.
         if (std::string(e.detail()).compare(0, 13, "Error reading") == 0 && cache.bias() != 0)

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -52,6 +54,85 @@ std::size_t lines(const std::string& text)
         n += c == '\n' ? 1 : 0;
     return n;
 }
+
+std::size_t sizeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string journalOf(const std::string& cacheFile)
+{
+    return cacheFile + ".journal";
+}
+
+// Where each framed record of a journal's text starts ("<length> <crc>\n"
+// before the payload and its line feed), and the end.
+std::vector<std::size_t> recordStarts(const std::string& text)
+{
+    std::vector<std::size_t> starts;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        starts.push_back(at);
+        const std::size_t head = text.find('\n', at);
+        if (head == std::string::npos)
+            break;
+        at = head + 1 + std::stoul(text.substr(at)) + 1;
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+// A TST_Disk of the session, not cached, with its Label when one is given.
+api::InstanceRef newDisk(const api::SessionRef& session, uint32_t id, const std::string& label = "")
+{
+    const api::ClassDef& cls = providerClass(session, "TST_Disk");
+    api::PropertySet keys;
+    keys.add(api::Property(cls.getProperty("Id"), Value(id, Type::TYPE_UINT32)));
+    keys.add(api::Property(cls.getProperty("System"), Value("sys", Type::TYPE_STRING)));
+    api::InstanceRef d = cls.newInstance(session, keys, api::PropertySet::EMPTY);
+    if (!label.empty())
+        d->setProperty("Label", Value(label, Type::TYPE_STRING));
+    return d;
+}
+
+// Id to Label of every cached TST_Disk.
+std::map<uint32_t, std::string> cachedLabels(const api::SessionRef& session)
+{
+    std::map<uint32_t, std::string> out;
+    api::Session::InstanceIteratorRef it =
+        session->getCachedInstances(providerClass(session, "TST_Disk"), api::PropertySet::EMPTY);
+    while (it->hasNext()) {
+        const api::InstanceRef d = it->next();
+        const Value label = d->getProperty("Label").getValue();
+        out[d->getProperty("Id").getValue().getUint32()] = label.isNull() ? "" : label.getString();
+    }
+    return out;
+}
+
+// A session of the test provider over a cache file, released with its end.
+class FileSession {
+public:
+    FileSession(const std::string& id, const std::string& cacheFile)
+        : session(api::Session::getSession(id, providerSettings(id, cacheFile)))
+    {
+    }
+    ~FileSession()
+    {
+        session.clear();
+        api::Session::releaseSessions(false);
+    }
+    const api::SessionRef& operator->() const { return session; }
+    const api::SessionRef& ref() const { return session; }
+
+private:
+    api::SessionRef session;
+};
 
 class SessionCacheTest : public ::testing::Test {
 protected:
@@ -162,8 +243,16 @@ TEST_F(SessionCacheTest, WritesHappenOnFlushOnlyAndHoldThePersistentRecords)
 
     session->cacheInstance(disk(2), false, 1);
     session->flushCachedInstances();
-    EXPECT_NE(written, inodeOf(cacheFile)) << "a non-persistent record still marks a change";
+    EXPECT_EQ(written, inodeOf(cacheFile)) << "a record kept in memory writes nothing";
     EXPECT_EQ(first, readAll(cacheFile));
+    EXPECT_EQ("", readAll(journalOf(cacheFile)));
+
+    // Kept in memory only from now on, the stored record leaves the files.
+    session->cacheInstance(disk(1), false, 1);
+    session->flushCachedInstances();
+    close();
+    open();
+    EXPECT_TRUE(cachedNames(providerClass(session, "TST_Disk")).empty());
 }
 
 TEST_F(SessionCacheTest, ANewSessionReadsBothCachesBack)
@@ -269,10 +358,205 @@ TEST_F(SessionCacheTest, AnUnwritableFileFailsTheFlushButNotTheEnd)
     expectFailure([&] { elsewhere->flushCachedInstances(); },
                   {false, ENOENT, api::ERROR_CLASS_RESOURCE_UNAVAILABLE, api::ERROR_FAMILY_FAILED,
                    0,
-                   "Unable to open \"" + lost + "/cache\" for writing: "
+                   "Unable to open \"" + lost + "/cache.journal\" for writing: "
                        + com::vantor::pelk::bexl::sys::sys_err_string(ENOENT)});
     elsewhere.clear();
     EXPECT_NO_THROW(api::Session::releaseSessions(false)) << "the end logs and goes on";
+}
+
+// ---- the journal of changes
+
+// In a cache of 10,000 records, a flush writes what changed: the cache file
+// stays as it is and the journal grows by far less than the file's size.
+TEST(CacheJournal, AFlushWritesWhatChangedOnly)
+{
+    const uint32_t RECORDS = 10000;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    {
+        FileSession s("j1", path);
+        for (uint32_t id = 0; id < RECORDS; ++id)
+            s->cacheInstance(newDisk(s.ref(), id, "made"), true, 1);
+        s->flushCachedInstances();
+        ASSERT_EQ(RECORDS, lines(readAll(path)));
+        const std::size_t fileSize = sizeOf(path);
+        const ino_t file = inodeOf(path);
+        struct Case {
+            const char* what;
+            std::function<void()> change;
+        };
+        const std::vector<Case> cases = {
+            {"one record changed", [&] { s->cacheInstance(newDisk(s.ref(), 17, "changed"), true, 1); }},
+            {"one record removed", [&] { EXPECT_TRUE(s->uncacheInstance(newDisk(s.ref(), 18))); }},
+            {"one record added", [&] { s->cacheInstance(newDisk(s.ref(), RECORDS, "new"), true, 1); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::size_t before = sizeOf(journal);
+            c.change();
+            s->flushCachedInstances();
+            EXPECT_EQ(file, inodeOf(path)) << "the cache file is not written again";
+            EXPECT_EQ(fileSize, sizeOf(path));
+            const std::size_t written = sizeOf(journal) - before;
+            EXPECT_GT(written, 0u);
+            EXPECT_LT(written * 100, fileSize) << written << " bytes for a file of " << fileSize;
+        }
+    }
+    FileSession back("j2", path);
+    const std::map<uint32_t, std::string> labels = cachedLabels(back.ref());
+    EXPECT_EQ(RECORDS, labels.size());
+    std::size_t made = 0;
+    for (const auto& entry : labels)
+        made += entry.second == "made" ? 1 : 0;
+    EXPECT_EQ(RECORDS - 2, made);
+    EXPECT_EQ("changed", labels.at(17));
+    EXPECT_EQ(0u, labels.count(18));
+    EXPECT_EQ("new", labels.at(RECORDS));
+}
+
+// A record cut or damaged at the journal's end (a crash in the middle of
+// an append) is left out, the records before it are kept, and what is
+// appended later is read after them.
+TEST(CacheJournal, ADamagedLastRecordIsLeftOut)
+{
+    struct Case {
+        const char* what;
+        // The journal's text from the last record's start and end.
+        std::function<std::string(const std::string&, std::size_t, std::size_t)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"cut in its frame", [](const std::string& t, std::size_t at, std::size_t) { return t.substr(0, at + 5); }},
+        {"cut in its payload", [](const std::string& t, std::size_t at, std::size_t end) { return t.substr(0, (at + end) / 2); }},
+        {"without its closing line feed", [](const std::string& t, std::size_t, std::size_t end) { return t.substr(0, end - 1); }},
+        {"a payload byte changed", [](const std::string& t, std::size_t, std::size_t end) {
+             std::string d = t;
+             d[end - 10] = d[end - 10] == 'A' ? 'B' : 'A';
+             return d;
+         }},
+        {"its checksum changed", [](const std::string& t, std::size_t at, std::size_t) {
+             std::string d = t;
+             const std::size_t digit = t.find(' ', at) + 1;
+             d[digit] = d[digit] == '0' ? '1' : '0';
+             return d;
+         }},
+        {"a longer length", [](const std::string& t, std::size_t at, std::size_t) {
+             return t.substr(0, at) + "9" + t.substr(at);
+         }},
+        {"followed by noise", [](const std::string& t, std::size_t, std::size_t) { return t + "12 00000000\nxy"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("cache");
+        const std::string journal = journalOf(path);
+        {
+            FileSession s("t1", path);
+            for (uint32_t id = 1; id <= 3; ++id)
+                s->cacheInstance(newDisk(s.ref(), id, "first"), true, 1);
+            s->flushCachedInstances();
+            s->cacheInstance(newDisk(s.ref(), 1, "second"), true, 1);
+            s->flushCachedInstances();
+            s->cacheInstance(newDisk(s.ref(), 4, "lost"), true, 1);
+            s->flushCachedInstances();
+        }
+        const std::string text = readAll(journal);
+        const std::vector<std::size_t> starts = recordStarts(text);
+        ASSERT_EQ(3u, starts.size()) << "two records and the end: " << text.size() << " bytes";
+        const std::string damaged = c.damage(text, starts[1], starts[2]);
+        // Noise after the last record leaves it whole.
+        const bool lastKept = damaged.compare(0, text.size(), text) == 0;
+        writeFile(journal, damaged);
+        const std::map<uint32_t, std::string> kept = {{1, "second"}, {2, "first"}, {3, "first"}};
+        std::map<uint32_t, std::string> expected = kept;
+        if (lastKept)
+            expected[4] = "lost";
+        {
+            FileSession s("t2", path);
+            EXPECT_EQ(expected, cachedLabels(s.ref()));
+            s->cacheInstance(newDisk(s.ref(), 5, "after"), true, 1);
+            s->flushCachedInstances();
+        }
+        expected[5] = "after";
+        FileSession s("t3", path);
+        EXPECT_EQ(expected, cachedLabels(s.ref()));
+    }
+}
+
+// A cache file in the form written before the journal loads with a
+// journal over it; once the journal outgrows the file, the file is written
+// again whole and the journal emptied. A crash between those two steps
+// leaves the new file and the whole journal: read again over records that
+// already hold its changes, the journal gives the same caches.
+TEST(CacheJournal, TheFoldAndACrashInItLoseNothing)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    {
+        // Records as written before: a line each, no journal.
+        FileSession s("f0", path);
+        std::string file;
+        for (uint32_t id = 1; id <= 20; ++id)
+            file += "1 " + newDisk(s.ref(), id, "old")->marshal(true) + "\n";
+        writeFile(path, file);
+    }
+    std::map<uint32_t, std::string> expected;
+    for (uint32_t id = 1; id <= 20; ++id)
+        expected[id] = "old";
+    const ino_t first = inodeOf(path);
+    {
+        FileSession s("f1", path);
+        EXPECT_EQ(expected, cachedLabels(s.ref()));
+        const std::vector<std::function<void()>> changes = {
+            [&] { s->cacheInstance(newDisk(s.ref(), 1, "v1"), true, 1); },
+            [&] { s->uncacheInstance(newDisk(s.ref(), 2)); },
+            [&] {
+                s->uncacheInstance(newDisk(s.ref(), 3));
+                s->cacheInstance(newDisk(s.ref(), 3, "back"), true, 1);
+            },
+            [&] { s->cacheInstance(newDisk(s.ref(), 21, "brief"), true, 1); },
+            [&] { s->uncacheInstance(newDisk(s.ref(), 21)); },
+            [&] { s->cacheInstance(newDisk(s.ref(), 4, "x"), true, 1); },
+            [&] { s->cacheInstance(newDisk(s.ref(), 4, "y"), true, 1); },
+        };
+        for (const auto& change : changes) {
+            change();
+            s->flushCachedInstances();
+        }
+    }
+    expected[1] = "v1";
+    expected.erase(2);
+    expected[3] = "back";
+    expected[4] = "y";
+    EXPECT_EQ(first, inodeOf(path)) << "the changes went to the journal";
+    const std::string replayed = readAll(journal);
+    ASSERT_EQ(8u, recordStarts(replayed).size()) << "a record per changed record and flush";
+
+    const std::string big(2 * (sizeOf(path) + replayed.size()), 'b');
+    {
+        FileSession s("f2", path);
+        EXPECT_EQ(expected, cachedLabels(s.ref()));
+        s->cacheInstance(newDisk(s.ref(), 100, big), true, 1);
+        s->flushCachedInstances();
+    }
+    expected[100] = big;
+    EXPECT_NE(first, inodeOf(path)) << "the journal outgrew the file";
+    EXPECT_EQ("", readAll(journal));
+    const std::string folded = readAll(path);
+    EXPECT_EQ(expected.size(), lines(folded));
+    {
+        FileSession s("f3", path);
+        EXPECT_EQ(expected, cachedLabels(s.ref()));
+    }
+
+    // The crash: the new file is in place, the journal not yet emptied.
+    writeFile(journal, replayed);
+    {
+        FileSession s("f4", path);
+        EXPECT_EQ(expected, cachedLabels(s.ref()));
+    }
+    EXPECT_EQ(folded, readAll(path));
 }
 
 // ---- a crash in the middle of a write
@@ -356,6 +640,127 @@ TEST(CacheCrash, CrashesLeaveACompleteFile)
     }
     session.clear();
     api::Session::releaseSessions(false);
+}
+
+// ---- a crash at any moment of a loop of changes
+
+const char* const JOURNAL_WRITER_ENV = "TIRSA_JOURNAL_WRITER";
+const char* const JOURNAL_FROM_ENV = "TIRSA_JOURNAL_FROM";
+const char* const JOURNAL_PIPE_ENV = "TIRSA_JOURNAL_PIPE";
+
+// The i-th change of the loop: new records, changes of older ones and
+// removals, so that the journal holds all three and outgrows the file now
+// and then.
+struct Step {
+    uint32_t id;
+    bool removal;
+    std::string label;
+};
+Step step(unsigned i)
+{
+    if (i % 5 == 4)
+        return {i / 2, true, ""};
+    if (i % 5 == 3)
+        return {i / 3, false, "again-" + std::to_string(i)};
+    return {i, false, "v" + std::to_string(i)};
+}
+
+void applyStep(std::map<uint32_t, std::string>& labels, const Step& s)
+{
+    if (s.removal)
+        labels.erase(s.id);
+    else
+        labels[s.id] = s.label;
+}
+
+// Run as a child of AnsweredChangesSurviveAKill: makes the changes from
+// the one the environment names on, each flushed, and writes the number of
+// each to the pipe once its flush has returned, until it is killed.
+TEST(JournalWriter, ChangesUntilKilled)
+{
+    const char* path = std::getenv(JOURNAL_WRITER_ENV);
+    if (path == nullptr)
+        GTEST_SKIP() << "only run as the kill test's child";
+    const unsigned from = static_cast<unsigned>(std::strtoul(std::getenv(JOURNAL_FROM_ENV), nullptr, 10));
+    const int out = std::atoi(std::getenv(JOURNAL_PIPE_ENV));
+    api::SessionRef session = api::Session::getSession("k1", providerSettings("k1", path));
+    for (unsigned i = from;; ++i) {
+        const Step s = step(i);
+        if (s.removal)
+            session->uncacheInstance(newDisk(session, s.id));
+        else
+            session->cacheInstance(newDisk(session, s.id, s.label), true, 1);
+        session->flushCachedInstances();
+        const std::string answered = std::to_string(i) + "\n";
+        ASSERT_EQ(static_cast<ssize_t>(answered.size()), ::write(out, answered.data(), answered.size()));
+    }
+}
+
+// The child is killed after a random number of answered changes, wherever
+// it then is (appending, folding, between the two); the records read back
+// hold every answered change, and the one under way at most besides.
+TEST(JournalCrash, AnsweredChangesSurviveAKill)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    std::mt19937 random(std::random_device{}());
+    std::map<uint32_t, std::string> answered;
+    unsigned next = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(0, ::pipe(fds));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            ::setenv(JOURNAL_WRITER_ENV, path.c_str(), 1);
+            ::setenv(JOURNAL_FROM_ENV, std::to_string(next).c_str(), 1);
+            ::setenv(JOURNAL_PIPE_ENV, std::to_string(fds[1]).c_str(), 1);
+            ::execl("/proc/self/exe", "writer", "--gtest_filter=JournalWriter.ChangesUntilKilled",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        const unsigned killAt = 1 + static_cast<unsigned>(random() % 150);
+        std::string reports;
+        unsigned seen = 0;
+        char buffer[256];
+        bool killed = false;
+        for (;;) {
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            reports.append(buffer, static_cast<std::size_t>(n));
+            seen = static_cast<unsigned>(lines(reports));
+            if (!killed && seen >= killAt) {
+                ::kill(child, SIGKILL);
+                killed = true;
+            }
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own: " << status;
+        // Every report is an answered change; the pipe holds them in order.
+        std::istringstream in(reports);
+        std::string line;
+        while (std::getline(in, line)) {
+            ASSERT_EQ(std::to_string(next), line);
+            applyStep(answered, step(next));
+            ++next;
+        }
+        std::map<uint32_t, std::string> underWay = answered;
+        applyStep(underWay, step(next));
+        FileSession back("k2", path);
+        const std::map<uint32_t, std::string> found = cachedLabels(back.ref());
+        if (found != underWay) {
+            EXPECT_EQ(answered, found) << seen << " answered changes, the last " << next - 1;
+        }
+    }
+    EXPECT_GE(next, 8u);
 }
 
 }  // namespace

@@ -82,6 +82,29 @@ inline std::string cacheFile(const std::string& folder, const std::string& id)
     return folder + "/xmlReaderSession." + id + ".InstCache.db";
 }
 
+// What a session keeps on disk: its cache file and the journal of changes
+// beside it.
+struct Stored {
+    std::string cache;
+    std::string journal;
+    bool empty() const { return cache.empty() && journal.empty(); }
+    bool operator==(const Stored& other) const { return cache == other.cache && journal == other.journal; }
+};
+
+inline Stored storedState(const std::string& folder, const std::string& id)
+{
+    const std::string file = cacheFile(folder, id);
+    return {fileText(file), fileText(file + ".journal")};
+}
+
+// The stored state of another session given to the session id.
+inline void writeStored(const std::string& folder, const std::string& id, const Stored& stored)
+{
+    const std::string file = cacheFile(folder, id);
+    writeText(file, stored.cache);
+    writeText(file + ".journal", stored.journal);
+}
+
 inline std::string fixturePath(const char* file)
 {
     return std::string(XMLSIM_ASSOC_FIXTURE_DIR) + "/" + file;

@@ -33,9 +33,9 @@
 namespace {
 
 using namespace methodargs;
-using assoctest::cacheFile;
-using assoctest::fileText;
-using assoctest::writeText;
+using assoctest::Stored;
+using assoctest::storedState;
+using assoctest::writeStored;
 typedef tapi::Type T;
 
 const char* const CORV = "CORVANTA+000290017351";
@@ -290,7 +290,7 @@ TEST_F(ViewDeletionOnDisk, AProviderStoppedInTheWaitFindsTheViewWholeAndOneStopp
     const std::vector<std::string> whole = {std::string(CORV) + "-view DV1", "DDG-groupToView DV1",
                                             "DTG-groupToView DV1", "DIG-groupToView DV1",
                                             "DV1-group DDG", "DV1-Tgroup DTG", "DV1-Igroup DIG", "cached"};
-    std::string before, during, after;
+    Stored before, during, after;
     {
         std::unique_ptr<AssocSession> sim = persistent(DISK_ID, disk.path);
         std::unique_ptr<xr::Session::InstanceVector> found(
@@ -314,7 +314,7 @@ TEST_F(ViewDeletionOnDisk, AProviderStoppedInTheWaitFindsTheViewWholeAndOneStopp
         ASSERT_EQ(whole, traces(*sim, view));
         const tapi::InstanceRef made = sim->session().GetInstanceRefFromInstIDMap(view);
         ASSERT_TRUE(made);
-        before = fileText(cacheFile(disk.path, DISK_ID));
+        before = storedState(disk.path, DISK_ID);
         ASSERT_FALSE(before.empty());
 
         int32_t code = 0;
@@ -328,21 +328,21 @@ TEST_F(ViewDeletionOnDisk, AProviderStoppedInTheWaitFindsTheViewWholeAndOneStopp
         while (!answered.load() && !sim->session().getStrVecRefMap(std::string(CORV) + "-view").empty() &&
                std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        during = fileText(cacheFile(disk.path, DISK_ID));
+        during = storedState(disk.path, DISK_ID);
         const bool inWait = !answered.load();
         deleting.join();
         ASSERT_TRUE(inWait) << "the deletion ended before its wait was seen";
         EXPECT_EQ(4096, code);
         EXPECT_EQ(std::vector<std::string>{}, traces(*sim, view));
-        after = fileText(cacheFile(disk.path, DISK_ID));
+        after = storedState(disk.path, DISK_ID);
     }
     EXPECT_TRUE(before == during) << "the cache file was written before the deletion ended";
     EXPECT_FALSE(before == after) << "the deletion never reached the cache file";
 
     // A start from the file as the wait left it, and from the file as the
     // deletion's end left it.
-    writeText(cacheFile(stopped.path, "StoppedInTheWait"), during);
-    writeText(cacheFile(ended.path, "StoppedAfter"), after);
+    writeStored(stopped.path, "StoppedInTheWait", during);
+    writeStored(ended.path, "StoppedAfter", after);
     {
         std::unique_ptr<AssocSession> again = persistent("StoppedInTheWait", stopped.path);
         EXPECT_EQ(whole, traces(*again, view));
@@ -375,7 +375,7 @@ TEST_F(GroupDeletionOnDisk, AProviderStoppedInTheWaitFindsTheGroupWholeAndOneSto
     // A quarter of two seconds to look at the file in the wait.
     xr::Session::corvUnExportDelay = 2;
     std::string group;
-    std::string before, during, after;
+    Stored before, during, after;
     {
         std::unique_ptr<AssocSession> sim = persistent(DISK_ID, disk.path);
         std::unique_ptr<xr::Session::InstanceVector> found(
@@ -399,7 +399,7 @@ TEST_F(GroupDeletionOnDisk, AProviderStoppedInTheWaitFindsTheGroupWholeAndOneSto
                                                    {"InitiatorMaskingGroup", refs({groups[2]})}}));
         const std::vector<std::string> whole = {"GDG-groupToView GV1", "GV1-group GDG", "cached"};
         ASSERT_EQ(whole, traces(*sim, group));
-        before = fileText(cacheFile(disk.path, DISK_ID));
+        before = storedState(disk.path, DISK_ID);
         ASSERT_FALSE(before.empty());
 
         const auto jobs = [&] {
@@ -422,20 +422,20 @@ TEST_F(GroupDeletionOnDisk, AProviderStoppedInTheWaitFindsTheGroupWholeAndOneSto
         // In the wait the lists in memory no longer name the group; only
         // the cache still holds it.
         const std::vector<std::string> waiting = traces(*sim, group);
-        during = fileText(cacheFile(disk.path, DISK_ID));
+        during = storedState(disk.path, DISK_ID);
         const bool inWait = !answered.load();
         deleting.join();
         ASSERT_TRUE(inWait) << "the deletion ended before its wait was seen";
         EXPECT_EQ(std::vector<std::string>{"cached"}, waiting);
         EXPECT_EQ(4096, code);
         EXPECT_EQ(std::vector<std::string>{}, traces(*sim, group));
-        after = fileText(cacheFile(disk.path, DISK_ID));
+        after = storedState(disk.path, DISK_ID);
     }
     EXPECT_TRUE(before == during) << "the cache file was written before the deletion ended";
     EXPECT_FALSE(before == after) << "the deletion never reached the cache file";
 
-    writeText(cacheFile(stopped.path, "StoppedInTheWait"), during);
-    writeText(cacheFile(ended.path, "StoppedAfter"), after);
+    writeStored(stopped.path, "StoppedInTheWait", during);
+    writeStored(ended.path, "StoppedAfter", after);
     {
         std::unique_ptr<AssocSession> again = persistent("StoppedInTheWait", stopped.path);
         EXPECT_EQ((std::vector<std::string>{"GDG-groupToView GV1", "GV1-group GDG", "cached"}),

@@ -498,7 +498,8 @@ TEST(ReplicationGroups, DeleteGroupReachesTheDiskWhenTheCallEnds)
                          "+lomarvols v1", "+lomarvols v0", "v0+RG 1", "v1+RG 1"};
     const Names gone = {"v0+RG 0", "v1+RG 0"};
 
-    std::string group, before, during, after;
+    std::string group;
+    assoctest::Stored before, during, after;
     std::vector<std::string> memberNames;
     {
         Groups t("46", onDisk(disk.path), "RGOnDisk");
@@ -509,8 +510,7 @@ TEST(ReplicationGroups, DeleteGroupReachesTheDiskWhenTheCallEnds)
         for (const tapi::InstanceRef& m : v)
             memberNames.push_back(m->instanceName());
         ASSERT_EQ(whole, traces(t, group, v));
-        const std::string file = assoctest::cacheFile(disk.path, "RGOnDisk46");
-        before = assoctest::fileText(file);
+        before = assoctest::storedState(disk.path, "RGOnDisk46");
         ASSERT_FALSE(before.empty());
 
         // A quarter of two seconds to look at the file in the wait.
@@ -529,20 +529,20 @@ TEST(ReplicationGroups, DeleteGroupReachesTheDiskWhenTheCallEnds)
                std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const Names waiting = traces(t, group, v);
-        during = assoctest::fileText(file);
+        during = assoctest::storedState(disk.path, "RGOnDisk46");
         const bool inWait = !answered;
         deleter.join();
         ASSERT_TRUE(inWait) << "the deletion ended before its wait was seen";
         EXPECT_EQ(gone, waiting) << "in memory the group is gone in the wait";
         EXPECT_EQ(sint32(0), code(answer));
         EXPECT_EQ(gone, traces(t, group, v));
-        after = assoctest::fileText(file);
+        after = assoctest::storedState(disk.path, "RGOnDisk46");
     }
     EXPECT_TRUE(before == during) << "the cache file was written before the deletion ended";
     EXPECT_FALSE(before == after) << "the deletion never reached the cache file";
 
-    assoctest::writeText(assoctest::cacheFile(stopped.path, "RGStoppedInTheWait46"), during);
-    assoctest::writeText(assoctest::cacheFile(ended.path, "RGStoppedAfter46"), after);
+    assoctest::writeStored(stopped.path, "RGStoppedInTheWait46", during);
+    assoctest::writeStored(ended.path, "RGStoppedAfter46", after);
     const auto membersOf = [&](Groups& t) {
         Refs out;
         for (std::size_t i = 0; i < memberNames.size(); ++i)

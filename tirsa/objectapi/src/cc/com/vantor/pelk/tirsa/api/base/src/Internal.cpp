@@ -1,6 +1,8 @@
 #include "com/vantor/pelk/tirsa/api/base/src/Internal.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -24,6 +26,53 @@ std::string directoryOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+void syncDirectoryOf(const std::string& path)
+{
+    const int dir = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// CRC-32 of IEEE 802.3 (reflected, polynomial 0xEDB88320).
+uint32_t crc32(const char* data, std::size_t size)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFFu] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+const char HEX[] = "0123456789abcdef";
+// Digits of a length: more could not be a string's size here.
+const std::size_t MAX_LENGTH_DIGITS = 19;
 
 }  // namespace
 
@@ -79,16 +128,9 @@ bool CacheFile::open()
 
 bool CacheFile::flush()
 {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            failed = true;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!writeAll(fd, buffer.data(), buffer.size())) {
+        failed = true;
+        return false;
     }
     buffer.clear();
     return true;
@@ -116,12 +158,100 @@ bool CacheFile::commit()
         return false;
     temp.clear();
     // The rename itself reaches the disk with the directory.
-    const int dir = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncDirectoryOf(target);
     return true;
 }
+
+namespace journal {
+
+std::string frame(const std::string& payload)
+{
+    std::string out = std::to_string(payload.size());
+    out += ' ';
+    const uint32_t crc = crc32(payload.data(), payload.size());
+    for (int shift = 28; shift >= 0; shift -= 4)
+        out += HEX[(crc >> shift) & 0xFu];
+    out += '\n';
+    out += payload;
+    out += '\n';
+    return out;
+}
+
+bool Reader::next(std::string& payload)
+{
+    std::size_t p = at;
+    std::size_t length = 0;
+    const std::size_t digits = p;
+    while (p < text.size() && text[p] >= '0' && text[p] <= '9' && p - digits < MAX_LENGTH_DIGITS)
+        length = length * 10 + static_cast<std::size_t>(text[p++] - '0');
+    if (p == digits || p >= text.size() || text[p] != ' ')
+        return false;
+    ++p;
+    uint32_t crc = 0;
+    for (int i = 0; i < 8; ++i, ++p) {
+        if (p >= text.size())
+            return false;
+        const char c = text[p];
+        uint32_t nibble;
+        if (c >= '0' && c <= '9')
+            nibble = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            nibble = static_cast<uint32_t>(c - 'a' + 10);
+        else
+            return false;
+        crc = crc << 4 | nibble;
+    }
+    if (p >= text.size() || text[p] != '\n')
+        return false;
+    ++p;
+    // The payload and its closing line feed must both be there.
+    if (text.size() - p <= length || text[p + length] != '\n')
+        return false;
+    if (crc32(text.data() + p, length) != crc)
+        return false;
+    payload.assign(text, p, length);
+    at = p + length + 1;
+    return true;
+}
+
+Append append(const std::string& path, const std::string& bytes)
+{
+    bool made = false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        made = true;
+    }
+    if (fd < 0)
+        return Append::NOT_OPENED;
+    const off_t before = ::lseek(fd, 0, SEEK_END);
+    if (before < 0 || !writeAll(fd, bytes.data(), bytes.size()) || ::fdatasync(fd) != 0) {
+        const int err = errno;
+        if (before >= 0 && ::ftruncate(fd, before) == 0)
+            ::fdatasync(fd);
+        ::close(fd);
+        errno = err;
+        return Append::FAILED;
+    }
+    if (::close(fd) != 0)
+        return Append::FAILED;
+    if (made)
+        syncDirectoryOf(path);
+    return Append::DONE;
+}
+
+bool truncate(const std::string& path, std::size_t length)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool done = ::ftruncate(fd, static_cast<off_t>(length)) == 0 && ::fdatasync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return done;
+}
+
+}  // namespace journal
 
 }  // namespace com::vantor::pelk::tirsa::api::base

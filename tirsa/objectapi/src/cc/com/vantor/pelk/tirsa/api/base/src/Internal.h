@@ -1,9 +1,10 @@
 // Helpers shared by the session base's sources: the class-not-found
-// error, the cache file's creation and crash-safe replacement, and the
-// mark of a collection worker's pool.
+// error, the cache file's creation and crash-safe replacement, the journal
+// of changes beside it, and the mark of a collection worker's pool.
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_SRC_INTERNAL_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_SRC_INTERNAL_H
 
+#include <cstddef>
 #include <string>
 
 namespace com::vantor::pelk::bexl::mt {
@@ -43,6 +44,44 @@ private:
     int fd;
     bool failed;
 };
+
+// The journal beside a cache file: changes appended since the file was
+// last written whole, one framed record each. A frame is the payload's
+// length in decimal, one blank, the CRC-32 of the payload in eight
+// lower-case hexadecimal digits, a line feed, the payload and a line feed,
+// so that a record cut or damaged by a crash is known, and with it all
+// that follows.
+namespace journal {
+
+// The framed record of payload.
+std::string frame(const std::string& payload);
+
+// The whole records of a journal's text, in order, up to the first record
+// that is cut or damaged.
+class Reader {
+public:
+    explicit Reader(const std::string& data) : text(data), at(0) {}
+    // The next record's payload; false at the end or at a damaged record.
+    bool next(std::string& payload);
+    // Bytes of the records read so far: where the next append belongs.
+    std::size_t end() const { return at; }
+
+private:
+    const std::string& text;
+    std::size_t at;
+};
+
+enum class Append { DONE, NOT_OPENED, FAILED };
+
+// Appends bytes to the journal at path (made 0600 when absent) and syncs
+// them to disk, with the directory when the file was new. A failed write
+// cuts the file back to its length before; errno is set on failure.
+Append append(const std::string& path, const std::string& bytes);
+// Cuts the journal at path to length and syncs it; true when there is no
+// journal. False with errno set on failure.
+bool truncate(const std::string& path, std::size_t length);
+
+}  // namespace journal
 
 // "Class \"<fq_name>\" not found." (resource unavailable, invalid class).
 [[noreturn]] void throwClassNotFound(const std::string& fq_name);

@@ -1,7 +1,16 @@
 // The instance and subscription caches of AnyClassDefSession and their
-// cache file: one record per line, the record's session-reference bias in
-// decimal, one blank and the instance's full marshalled form.
+// files. The cache file holds one record per line, the record's
+// session-reference bias in decimal, one blank and the instance's full
+// marshalled form. Beside it the journal holds the changes since the file
+// was written, one framed record per change: "P", the bias and the
+// marshalled form of a record put, or "D", the cache ("I" or "S") and the
+// name of a record removed, each part after one blank. A write appends the
+// changed records to the journal; once the journal has outgrown the cache
+// file, the file is written again whole and the journal emptied. Replaying
+// a record over a cache that already holds it changes nothing, so a crash
+// between those two steps loses nothing.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -31,6 +40,37 @@ namespace {
     throw Exception(static_cast<uint32_t>(err), ERROR_CLASS_RESOURCE_UNAVAILABLE,
                     ERROR_FAMILY_FAILED, 0, 0,
                     head + "\"" + path + "\"" + tail + bexl::sys::sys_err_string(err));
+}
+
+// A failed write of path: thrown with throw_error; otherwise a failure to
+// open is logged at ERROR and a failure to write is left silent.
+void failWrite(bool throw_error, bool opening, const std::string& path, int err)
+{
+    if (throw_error) {
+        if (opening)
+            throwFileError("Unable to open ", path, " for writing: ", err);
+        throwFileError("Error writing ", path, ": ", err);
+    }
+    if (!opening)
+        return;
+    bexl::log::Module& module = ::com_vantor_pelk_bexl_log_module;
+    if (module.isSeveritySatisfied(bexl::log::Severity_ERROR)) {
+        bexl::log::Header record(bexl::log::Severity_ERROR, __FILE__, __LINE__);
+        record.os() << "Unable to open \"" << path << "\" for writing: " << err << " : "
+                    << bexl::sys::sys_err_string(err);
+        module += record;
+    }
+}
+
+std::string fileText(const std::string& path, bool& opened)
+{
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    opened = in.is_open();
+    if (!opened)
+        return std::string();
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    return whole.str();
 }
 
 bool isSpace(char c)
@@ -142,8 +182,9 @@ void AnyClassDefSession::cacheInstance(const api::InstanceRef& instance, bool pe
         load(LOADED_CACHE);
     const bool subscription = is_subscription(instance->getClass());
     InstCache& cache = subscription ? subs_cache : inst_cache;
-    const bool fresh = putRecord(cache, instance->instanceName(),
-                                 InstCacheRec(instance, persist, ses_refs));
+    const Type::String name = instance->instanceName();
+    noteChange(cache, subscription, name);
+    const bool fresh = putRecord(cache, name, InstCacheRec(instance, persist, ses_refs));
     setStatus(CACHE_MODIFIED);
     if (subscription && fresh) {
         const uint32_t n = static_cast<uint32_t>(subs_cache.size());
@@ -162,6 +203,7 @@ bool AnyClassDefSession::uncacheInstance(const api::InstanceRef& instance)
     auto found = cache.find(instance->instanceName());
     if (found == cache.end())
         return false;
+    noteChange(cache, subscription, found->first);
     adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
     // The record's instance may hold the last outside counts of others: it
     // goes after the map has forgotten it.
@@ -211,6 +253,16 @@ Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
     return result;
 }
 
+void AnyClassDefSession::noteChange(const InstCache& cache, bool subscription,
+                                    const Type::String& name) const
+{
+    if (changes.find(name) != changes.end())
+        return;
+    // Unchanged since the last write, the record is on disk when persistent.
+    const auto found = cache.find(name);
+    changes.emplace(name, Change{subscription, found != cache.end() && found->second.persist});
+}
+
 void AnyClassDefSession::flushCachedInstances()
 {
     store(true);
@@ -224,20 +276,54 @@ void AnyClassDefSession::store(bool throw_error) const
     StateLock lock(this);
     if (!has(CACHE_MODIFIED))
         return;
+    std::string records;
+    for (const auto& change : changes) {
+        const InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
+        const auto found = cache.find(change.first);
+        if (found != cache.end() && found->second.persist) {
+            std::string put = "P ";
+            put += std::to_string(found->second.ses_rc_bias);
+            put += ' ';
+            put += found->second.instance->marshal(true);
+            records += journal::frame(put);
+        } else if (change.second.stored) {
+            std::string removal = change.second.subscription ? "D S " : "D I ";
+            removal += change.first;
+            records += journal::frame(removal);
+        }
+    }
+    if (!records.empty()) {
+        const std::string path = journalPath();
+        const journal::Append done = journal::append(path, records);
+        if (done != journal::Append::DONE) {
+            const int err = bexl::sys::sys_err_num();
+            // What a failed append left behind is not to be appended to:
+            // the next write folds.
+            if (done == journal::Append::FAILED)
+                journal_bytes = SIZE_MAX;
+            failWrite(throw_error, done == journal::Append::NOT_OPENED, path, err);
+            return;
+        }
+        journal_bytes = journal_bytes > SIZE_MAX - records.size() ? SIZE_MAX
+                                                                  : journal_bytes + records.size();
+    }
+    // The changes are on disk.
+    changes.clear();
+    clearStatus(CACHE_MODIFIED);
+    // Written whole only as often as the journal has grown by the file's
+    // size, a write costs in proportion to what it changes.
+    if (journal_bytes > cache_bytes)
+        fold(throw_error);
+}
+
+void AnyClassDefSession::fold(bool throw_error) const
+{
     CacheFile file(cache_db);
     if (!file.open()) {
-        const int err = bexl::sys::sys_err_num();
-        if (throw_error)
-            throwFileError("Unable to open ", cache_db, " for writing: ", err);
-        bexl::log::Module& module = ::com_vantor_pelk_bexl_log_module;
-        if (module.isSeveritySatisfied(bexl::log::Severity_ERROR)) {
-            bexl::log::Header record(bexl::log::Severity_ERROR, __FILE__, __LINE__);
-            record.os() << "Unable to open \"" << cache_db << "\" for writing: " << err
-                        << " : " << bexl::sys::sys_err_string(err);
-            module += record;
-        }
+        failWrite(throw_error, true, cache_db, bexl::sys::sys_err_num());
         return;
     }
+    std::size_t written = 0;
     std::string line;
     for (const InstCache* cache : {&inst_cache, &subs_cache}) {
         for (const auto& entry : *cache) {
@@ -247,40 +333,87 @@ void AnyClassDefSession::store(bool throw_error) const
             line += ' ';
             line += entry.second.instance->marshal(true);
             line += '\n';
+            written += line.size();
             if (!file.write(line)) {
-                if (throw_error)
-                    throwFileError("Error writing ", cache_db, ": ", bexl::sys::sys_err_num());
+                failWrite(throw_error, false, cache_db, bexl::sys::sys_err_num());
                 return;
             }
         }
     }
     if (!file.commit()) {
-        if (throw_error)
-            throwFileError("Error writing ", cache_db, ": ", bexl::sys::sys_err_num());
+        failWrite(throw_error, false, cache_db, bexl::sys::sys_err_num());
         return;
     }
-    clearStatus(CACHE_MODIFIED);
+    cache_bytes = written;
+    // The new file holds every record of the journal: left in place, the
+    // journal would replay to the same caches.
+    if (!journal::truncate(journalPath(), 0)) {
+        failWrite(throw_error, false, journalPath(), bexl::sys::sys_err_num());
+        return;
+    }
+    journal_bytes = 0;
+}
+
+bool AnyClassDefSession::replayJournal() const
+{
+    const std::string path = journalPath();
+    bool opened = false;
+    const std::string text = fileText(path, opened);
+    if (!opened) {
+        const int err = bexl::sys::sys_err_num();
+        if (err == ENOENT) {
+            journal_bytes = 0;
+            return true;
+        }
+        throwFileError("Unable to open ", path, " for reading: ", err);
+    }
+    journal::Reader reader(text);
+    std::string payload;
+    while (reader.next(payload)) {
+        RecordReader fields(payload);
+        std::string kind;
+        std::string word;
+        uint32_t n = 0;
+        if (!fields.word(kind))
+            return false;
+        if (kind == "P" && fields.number(n) && fields.word(word) && fields.atEnd()) {
+            api::InstanceRef inst = unmarshal(word, true);
+            putRecord(get_cache(inst->getClass()), inst->instanceName(),
+                      InstCacheRec(inst, true, n));
+            continue;
+        }
+        // A removed name runs to the end of the record, blanks and all.
+        const std::size_t name_at = 4;
+        if (kind == "D" && payload.size() > name_at && payload[1] == ' ' && payload[3] == ' '
+            && (payload[2] == 'I' || payload[2] == 'S')) {
+            InstCache& cache = payload[2] == 'S' ? subs_cache : inst_cache;
+            const auto found = cache.find(payload.substr(name_at));
+            if (found != cache.end()) {
+                adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
+                InstCacheRec gone = found->second;
+                cache.erase(found);
+            }
+            continue;
+        }
+        return false;
+    }
+    journal_bytes = reader.end();
+    // A record cut by a crash goes, so that the next append is read after
+    // the whole ones.
+    if (reader.end() < text.size() && !journal::truncate(path, reader.end()))
+        journal_bytes = SIZE_MAX;
+    return true;
 }
 
 void AnyClassDefSession::loadCache() const
 {
-    std::ifstream in(cache_db, std::ios::in | std::ios::binary);
-    if (!in.is_open())
+    bool opened = false;
+    const std::string text = fileText(cache_db, opened);
+    if (!opened)
         throwFileError("Unable to open ", cache_db, " for reading: ", bexl::sys::sys_err_num());
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    const std::string text = whole.str();
     const std::size_t before = subs_cache.size();
-    RecordReader reader(text);
-    uint32_t n = 0;
-    std::string word;
-    while (reader.number(n) && n != 0 && reader.word(word)) {
-        api::InstanceRef inst = unmarshal(word, true);
-        putRecord(get_cache(inst->getClass()), inst->instanceName(),
-                  InstCacheRec(inst, true, n));
-    }
-    if (!reader.atEnd()) {
-        const int err = errno;
+    // A failed read leaves no record and no bias behind.
+    auto dropAll = [this](const std::string& path, int err) {
         const std::size_t count = inst_cache.size() + subs_cache.size();
         for (const InstCache* cache : {&inst_cache, &subs_cache})
             for (const auto& entry : *cache)
@@ -289,9 +422,23 @@ void AnyClassDefSession::loadCache() const
         InstCache drop_subs;
         drop_inst.swap(inst_cache);
         drop_subs.swap(subs_cache);
-        throwFileError("Error reading ", cache_db, " after " + std::to_string(count) + " records: ",
+        throwFileError("Error reading ", path, " after " + std::to_string(count) + " records: ",
                        err);
+    };
+    RecordReader reader(text);
+    uint32_t n = 0;
+    std::string word;
+    while (reader.number(n) && n != 0 && reader.word(word)) {
+        api::InstanceRef inst = unmarshal(word, true);
+        putRecord(get_cache(inst->getClass()), inst->instanceName(),
+                  InstCacheRec(inst, true, n));
     }
+    if (!reader.atEnd())
+        dropAll(cache_db, errno);
+    cache_bytes = text.size();
+    if (!replayJournal())
+        dropAll(journalPath(), EINVAL);
+    changes.clear();
     setStatus(LOADED_CACHE);
     const_cast<AnyClassDefSession*>(this)->postCacheLoad();
     if (subs_cache.size() != before)

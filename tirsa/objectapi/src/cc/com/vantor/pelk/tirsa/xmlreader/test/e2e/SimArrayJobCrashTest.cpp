@@ -3,12 +3,16 @@
 // process: the host killed after the creation returned and before its job
 // is read, then killed while the job's completing read makes its volumes.
 // The watchdog's new host finds the job in the session's cache; each
-// volume is made once, announced once, and the job completes once.
+// volume is made once, announced once, and the job completes once. Killed
+// during a loop of creations, the host loses no volume whose job had
+// completed.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -179,6 +183,56 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALate
         EXPECT_EQ(1u, devices.count(d)) << d;
     EXPECT_GE(announced.size(), kDevices - madeBefore) << ::testing::PrintToString(views);
     EXPECT_EQ(volumesBefore + kDevices, methods->associators(system, VOLUME).size());
+}
+
+// Creations one after the other, each answered once its job has read
+// complete; the host killed after a few, wherever it then is (in a
+// creation, a read, a write of the cache). The new host has the volume of
+// every answered creation, once.
+TEST_F(SimArrayJobCrash, EveryAnsweredCreationSurvivesAHostKilledDuringALoopOfCreations)
+{
+    const unsigned killAfter = 4;
+    std::mutex lock;
+    std::condition_variable more;
+    std::vector<std::pair<std::string, std::string>> answered;  // element name, job
+    bool ended = false;
+    const pid_t host = run->hosts().at(0);
+    std::thread loop([&] {
+        for (unsigned i = 0;; ++i) {
+            const std::string name = "loop volume " + std::to_string(i);
+            const Reply made = methods->create(name);
+            const std::string job = outReference(made, "Job");
+            const std::vector<std::string> reads =
+                error(made) == "0" && !job.empty() ? methods->statusReads(job, 3) : std::vector<std::string>();
+            std::lock_guard<std::mutex> hold(lock);
+            if (reads.empty() || reads.back() != "100 {17,2}" || answered.size() >= 2 * killAfter) {
+                ended = true;
+                more.notify_all();
+                return;
+            }
+            answered.emplace_back(name, job);
+            more.notify_all();
+        }
+    });
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        more.wait(hold, [&] { return ended || answered.size() >= killAfter; });
+    }
+    EXPECT_EQ(0, ::kill(host, SIGKILL));
+    loop.join();
+    ASSERT_GE(answered.size(), killAfter) << run->diagnostics();
+    ASSERT_NE(0, restarted(host)) << run->diagnostics();
+
+    for (const auto& creation : answered) {
+        SCOPED_TRACE(creation.first);
+        const std::vector<std::string> ofJob = methods->associators(creation.second, VOLUME);
+        ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
+        EXPECT_EQ(creation.first, property(methods->get(ofJob[0]).body, "ElementName"));
+    }
+    // The creation under way at the kill may have made its volume too.
+    const size_t volumes = methods->associators(system, VOLUME).size();
+    EXPECT_GE(volumes, volumesBefore + answered.size());
+    EXPECT_LE(volumes, volumesBefore + answered.size() + 1);
 }
 
 }  // namespace
