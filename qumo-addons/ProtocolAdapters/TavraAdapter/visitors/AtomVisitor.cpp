@@ -128,7 +128,7 @@ void AtomVisitor::visit(IWexaObject& object)
 
 void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
 {
-    WXNSmrPtr<IWexaType> held;
+    ValueText::HeldType held;
     const IWexaType* const type = ValueText::typeOf(value, held);
     if (type == nullptr)
         return;

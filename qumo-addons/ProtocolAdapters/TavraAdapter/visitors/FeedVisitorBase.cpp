@@ -63,6 +63,7 @@ FeedVisitorBase::FeedVisitorBase(VisitorConfig& config, const Format& format)
       wxnSocket(config.getWXNSocket()),
       ipString(VisitorUtils::getIpString(wxnSocket)),
       tavraCimRequest(config.getTavraCimRequest()),
+      baseUri(Support::text(tavraCimRequest.getTavraHttpRequest().getBaseUri())),
       tok(config.getTok()),
       opContext(config.getOpHandlerContext()),
       ssHolder(config.getStringStream()),
@@ -271,7 +272,14 @@ std::string FeedVisitorBase::getSelfHref() const
 
 std::string FeedVisitorBase::getSelfHref(IWexaObject& object) const
 {
-    return Support::objectHref(object, ipString, tavraCimRequest);
+    std::string href;
+    selfHrefOf(object, href);
+    return href;
+}
+
+void FeedVisitorBase::selfHrefOf(IWexaObject& object, std::string& href) const
+{
+    Support::objectHref(object, ipString, baseUri, href);
 }
 
 std::string FeedVisitorBase::getSelfHref(IWexaClass& cls) const

@@ -101,6 +101,8 @@ public:
     // Hrefs, unescaped: the document itself, an instance, a class.
     std::string getSelfHref() const;
     std::string getSelfHref(IWexaObject& object) const;
+    // The same in href (replaced): the entries of a feed reuse one buffer.
+    void selfHrefOf(IWexaObject& object, std::string& href) const;
     std::string getSelfHref(IWexaClass& cls) const;
     // uri is escaped already; appends "per_page" and "fields".
     void appendSelfParameters(std::string& uri) const;
@@ -190,6 +192,8 @@ protected:
     // The server's address as the client reached it, read once.
     const std::string ipString;
     const CimOverTavraHttpRequest& tavraCimRequest;
+    // The request's base URI, read once.
+    const std::string baseUri;
     WXNSmrPtr<qumo::security::ISecurityToken> tok;
     IWexaOperationHandlerContext* opContext;
     VisitorConfig::StringStreamPtr ssHolder;

@@ -88,6 +88,13 @@ private:
                     const std::string& nameSpace) override;
 
     writer::JsonStreamWriterImpl out;
+    // Reused for the texts of values that are not read in place.
+    std::string rawText;
+    std::string valueText;
+    // Reused for an entry's self href, plain, percent-encoded and escaped.
+    std::string selfHref;
+    std::string encodedHref;
+    std::string escapedHref;
 };
 
 }  // namespace visitors

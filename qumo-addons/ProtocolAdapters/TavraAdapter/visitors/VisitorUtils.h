@@ -81,6 +81,9 @@ public:
     // baseUri + "/instances/" + class + "/" (+ the key list when genKeys).
     static std::string getObjectUriTavraStyle(const IWexaObject& object, const std::string& baseUri,
                                               bool genKeys);
+    // The same appended to out.
+    static void appendObjectUriTavraStyle(std::string& out, const IWexaObject& object, const std::string& baseUri,
+                                          bool genKeys);
 
     // Each sets out to a new name on the schema URI: "vsc" for a class, "i"
     // for an instance, the given prefix for an instance name.

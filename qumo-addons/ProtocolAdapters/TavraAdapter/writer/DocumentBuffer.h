@@ -13,6 +13,7 @@
 #define TAVRA_WRITER_DOCUMENTBUFFER_H
 
 #include <cstddef>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -39,6 +40,27 @@ public:
     void overwrite(std::size_t at, const char* data, std::size_t n);
     // Appends other's text by taking over its blocks; other is left empty.
     void append(DocumentBuffer& other);
+    // Appends n bytes: what a writer that knows its stream is a document
+    // calls for each of the many small pieces of an entry, with no virtual
+    // call while the block has room.
+    void put(const char* s, std::size_t n)
+    {
+        if (n <= static_cast<std::size_t>(epptr() - pptr())) {
+            std::memcpy(pptr(), s, n);
+            pbump(static_cast<int>(n));
+            return;
+        }
+        xsputn(s, static_cast<std::streamsize>(n));
+    }
+    void put(char c)
+    {
+        if (pptr() == epptr()) {
+            overflow(traits_type::to_int_type(c));
+            return;
+        }
+        *pptr() = c;
+        pbump(1);
+    }
 
 protected:
     int_type overflow(int_type c) override;

@@ -1,0 +1,81 @@
+#include "JsonEscaping.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tavra {
+namespace writer {
+
+const unsigned char* JsonEscaping::nextSpecial(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: most text has nothing to escape.
+    const __m128i controls = _mm_set1_epi8(0x1f);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Unsigned x <= 0x1f; the sign bit marks the bytes that are not ASCII.
+        __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(x, controls), controls);
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(x, quote));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(x, backslash));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(special, x));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\')
+        ++p;
+    return p;
+}
+
+std::size_t JsonEscaping::escapeByte(unsigned char c, char* out)
+{
+    out[0] = '\\';
+    switch (c) {
+    case '"':
+    case '\\':
+        out[1] = static_cast<char>(c);
+        return 2;
+    case '\b':
+        out[1] = 'b';
+        return 2;
+    case '\t':
+        out[1] = 't';
+        return 2;
+    case '\n':
+        out[1] = 'n';
+        return 2;
+    case '\f':
+        out[1] = 'f';
+        return 2;
+    case '\r':
+        out[1] = 'r';
+        return 2;
+    default: {
+        static const char Digits[] = "0123456789abcdef";
+        out[1] = 'u';
+        out[2] = '0';
+        out[3] = '0';
+        out[4] = Digits[c >> 4];
+        out[5] = Digits[c & 0x0F];
+        return 6;
+    }
+    }
+}
+
+void JsonEscaping::append(const char* text, std::size_t n, std::string& out)
+{
+    escape(text, n, false, [&out](const char* piece, std::size_t length) { out.append(piece, length); });
+}
+
+bool JsonEscaping::clean(const char* text, std::size_t n)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    return nextSpecial(p, p + n) == p + n;
+}
+
+}  // namespace writer
+}  // namespace tavra
