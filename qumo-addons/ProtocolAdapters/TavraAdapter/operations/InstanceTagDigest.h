@@ -54,8 +54,15 @@ public:
     // between offset from and its end; written there by the time flush
     // returns, the document must outlive that.
     void defer(IWexaObject& object, writer::DocumentStream& document, size_t from);
+    // The same for an instance whose input the caller makes: the texts of
+    // its values as shown (appendInput), appended to the text returned,
+    // before the next defer or flush. A visitor makes it in the walk that
+    // writes the values, so each value's text is made once.
+    std::string& defer(writer::DocumentStream& document, size_t from);
     // Writes every deferred tag.
     void flush();
+    // The input of object's tag, appended to text.
+    static void appendInput(IWexaObject& object, std::string& text);
 
 private:
     InstanceTagDigest(const InstanceTagDigest&) = delete;
@@ -63,13 +70,12 @@ private:
 
     // The digest object, asked for once; null when refused.
     ISSLDigest* digestObject();
-    // The input of object's tag, appended to text.
-    static void appendInput(IWexaObject& object, std::string& text);
 
     std::unique_ptr<ISSLDigest> digest;
     bool asked;
     std::string input;
-    // The deferred tags: each one's padded input, document and offset.
+    // The deferred tags: each one's input (padded by flush), document and
+    // offset.
     std::string deferredInput[Md5Lanes::LANES];
     writer::DocumentStream* deferredDocument[Md5Lanes::LANES];
     size_t deferredAt[Md5Lanes::LANES];

@@ -446,6 +446,11 @@ TEST_F(AtomVisitorTest, EntryTagsAreEachInstancesOwnDigest)
     feedchecks::entryTagsAreEachInstancesOwnDigest(feedRender());
 }
 
+TEST_F(AtomVisitorTest, EntryTagsReadEveryValueWrittenOrNot)
+{
+    feedchecks::entryTagsReadEveryValueWrittenOrNot(feedRender());
+}
+
 TEST_F(AtomVisitorTest, ManyEntriesWrittenOnSeveralThreadsReadAsWrittenOnOne)
 {
     feedchecks::manyEntriesReadAsWrittenOnOne(feedRender());

@@ -81,11 +81,12 @@ writer::AtomStreamWriter& AtomVisitor::writeStartEntry(IWexaObject& object)
 {
     out.startEntry();
     // No digest (FIPS mode): no tag at all. The tag is filled in later, with
-    // those of the next entries.
+    // those of the next entries, its input made in the property walk.
+    entryTagInput = nullptr;
     if (tagDigest.available()) {
         const size_t from = ss.size();
         out.writeAttribute(*etagQName, InstanceTagDigest::PLACEHOLDER);
-        tagDigest.defer(object, ss, from);
+        entryTagInput = deferTag(object, from);
     }
     return out;
 }
@@ -122,7 +123,7 @@ void AtomVisitor::visit(IWexaObject& object)
     writeEditLink(object, selfHref);
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
-    visitSelectedProperties(object);
+    visitSelectedProperties(object, entryTagInput);
     out.endElement().endContent().endEntry();
 }
 

@@ -113,13 +113,15 @@ std::string JsonVisitor::getSepChar(const std::string& uri) { return separator(u
 
 Writer& JsonVisitor::writeStartEntry(IWexaObject& object)
 {
+    static const std::string Placeholder(InstanceTagDigest::PLACEHOLDER);
     out.startEntry();
     // No digest (FIPS mode): no tag at all. The tag is filled in later, with
-    // those of the next entries.
+    // those of the next entries, its input made as the values are written.
+    entryTagInput = nullptr;
     if (tagDigest.available()) {
         const size_t from = ss.size();
-        out.writeObjProperty(*etagQName, InstanceTagDigest::PLACEHOLDER, Writer::stringVal);
-        tagDigest.defer(object, ss, from);
+        out.writeObjProperty(*etagQName, Placeholder, Writer::stringVal);
+        entryTagInput = deferTag(object, from);
     }
     return out;
 }
@@ -151,7 +153,7 @@ void JsonVisitor::visit(IWexaObject& object)
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
     out.endLinks();
-    visitSelectedProperties(object);
+    visitSelectedProperties(object, entryTagInput);
     out.endContent().endEntry();
 }
 
@@ -159,13 +161,15 @@ void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value) { visit(prop
 
 void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value, bool isArrayMember)
 {
+    // Only an entry's own property takes it: its nested values do not.
+    std::string* const tagInput = takeTagInput();
     ValueText::HeldType held;
     const IWexaType* const type = ValueText::typeOf(value, held);
     if (type == nullptr)
         return;
     if (!type->isArray() && !type->isReference() && !type->isObject()) {
         if (type->isAtomic())
-            writeAtomic(property, value, *type, isArrayMember);
+            writeAtomic(property, value, *type, isArrayMember, tagInput);
         return;
     }
     xml::QName memberName(*currentObejctQName);
@@ -197,7 +201,7 @@ void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value, bool isArray
 // string value are written from where they are held, escaped into the
 // output as they are written; other texts are made in reused buffers.
 void JsonVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type,
-                              bool isArrayMember)
+                              bool isArrayMember, std::string* tagInput)
 {
     const char* data = nullptr;
     size_t length = 0;
@@ -205,12 +209,19 @@ void JsonVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
     // The text of an assigned string value is its atomic text, a string
     // member (null when empty); anything else is told as before.
     const bool datetime = ValueText::isDatetime(type);
+    // The text a tag reads is the one ValueText gives: the string's own,
+    // the datetime's CIM text, the other values' text as written.
+    const std::string* tagText = &valueText;
     if (!datetime && ValueText::stringView(value, data, length)) {
         jsonType = length == 0 ? Writer::nullVal : Writer::stringVal;
+        tagText = nullptr;
+        if (tagInput != nullptr)
+            tagInput->append(data, length);
     } else if (datetime) {
         // A datetime is a string, null when unassigned or without text.
         rawText.clear();
         ValueText::append(value, rawText);
+        tagText = &rawText;
         Support::xsDatetime(rawText, valueText);
         jsonType = !value.isAssigned() || rawText.empty() ? Writer::nullVal : Writer::stringVal;
         data = valueText.data();
@@ -226,6 +237,11 @@ void JsonVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
             jsonType = Writer::stringVal;
         data = valueText.data();
         length = valueText.size();
+    }
+    if (tagInput != nullptr) {
+        if (tagText != nullptr)
+            tagInput->append(*tagText);
+        tagTextTaken();
     }
     const std::string_view text(data, length);
     if (isArrayMember) {
