@@ -29,6 +29,8 @@ TEST(JsonEscaping, EscapesExactlyWhatJsonNeeds)
     const std::string run15(15, 'a');
     const std::string run16(16, 'b');
     const std::string run40(40, 'c');
+    const std::string run63(63, 'e');
+    const std::string run100(100, 'f');
     const struct {
         const char* name;
         std::string text;
@@ -54,6 +56,11 @@ TEST(JsonEscaping, EscapesExactlyWhatJsonNeeds)
         {"quote starting a block", run16 + "\"" + run16, run16 + "\\\"" + run16},
         {"control in a later block", run40 + "\n" + run15, run40 + "\\n" + run15},
         {"UTF-8 across a block edge", run15 + "\xC3\xA9" + run16, run15 + "\xC3\xA9" + run16},
+        {"quote ending four blocks", run63 + "\"" + run100, run63 + "\\\"" + run100},
+        {"quote after four blocks", run63 + "g\"" + run100, run63 + "g\\\"" + run100},
+        {"tab in the short rest of a long text", run100 + "\tab", run100 + "\\tab"},
+        {"UTF-8 ending a long text", run100 + "\xC3\xA9", run100 + "\xC3\xA9"},
+        {"long clean text", run100 + run100, run100 + run100},
         {"specials side by side", "\"\\\n\x80", "\\\"\\\\\\n" + Fffd},
     };
     for (const auto& c : cases) {

@@ -115,7 +115,7 @@ void AtomVisitor::visit(IWexaObject& object)
 
     writeStartEntry(object)
         .writeTitle(escapedTitle)
-        .writeUpdated(VisitorUtils::now())
+        .writeUpdated(VisitorUtils::nowText())
         .writeId(entryIds.next())
         .writeLink("self", Support::xmlEscape(encodedHref))
         .startContent(writer::AtomStreamWriter::CONTENT_XML)

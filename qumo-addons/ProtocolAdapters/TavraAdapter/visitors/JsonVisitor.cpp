@@ -141,7 +141,7 @@ void JsonVisitor::visit(IWexaObject& object)
     }
 
     writeStartEntry(object)
-        .writeUpdated(VisitorUtils::now())
+        .writeUpdated(VisitorUtils::nowText())
         .startLinks()
         .writeLink("self", *linkHref)
         .endLinks()

@@ -162,7 +162,9 @@ std::string VisitorUtils::generateId()
     return "urn:" + qumo::ws::Utils::generateUUDI();
 }
 
-std::string VisitorUtils::now()
+std::string VisitorUtils::now() { return nowText(); }
+
+const std::string& VisitorUtils::nowText()
 {
     // A feed asks once per entry, thousands of times within a second.
     thread_local std::time_t converted = static_cast<std::time_t>(-1);

@@ -66,6 +66,8 @@ public:
     // The current UTC time as "%Y-%m-%dT%H:%M:%SZ"; empty if it cannot be
     // converted.
     static std::string now();
+    // The same text, valid on this thread until the next call.
+    static const std::string& nowText();
     // "http://" or "https://", the server's address of the client's
     // connection ("[...]" for IPv6), ":" and the port; empty for a null
     // socket.

@@ -7,23 +7,55 @@
 namespace tavra {
 namespace writer {
 
+namespace {
+
+#if defined(__SSE2__)
+// The bytes of x that need care: controls (unsigned x <= 0x1f), '"', '\'
+// and, by their sign bit, the bytes that are not ASCII.
+inline __m128i specials(__m128i x)
+{
+    const __m128i controls = _mm_set1_epi8(0x1f);
+    __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(x, controls), controls);
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
+    return _mm_or_si128(special, x);
+}
+
+inline int specialMask(const unsigned char* p)
+{
+    return _mm_movemask_epi8(specials(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+}
+#endif
+
+}  // namespace
+
 const unsigned char* JsonEscaping::nextSpecial(const unsigned char* p, const unsigned char* end)
 {
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: most text has nothing to escape.
-    const __m128i controls = _mm_set1_epi8(0x1f);
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    while (end - p >= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Unsigned x <= 0x1f; the sign bit marks the bytes that are not ASCII.
-        __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(x, controls), controls);
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(x, quote));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(x, backslash));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(special, x));
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
+    // Sixteen bytes at a time, four such at once over long text: most text
+    // has nothing to escape.
+    if (end - p >= 16) {
+        while (end - p >= 64) {
+            const __m128i* v = reinterpret_cast<const __m128i*>(p);
+            const __m128i any = _mm_or_si128(
+                _mm_or_si128(specials(_mm_loadu_si128(v)), specials(_mm_loadu_si128(v + 1))),
+                _mm_or_si128(specials(_mm_loadu_si128(v + 2)), specials(_mm_loadu_si128(v + 3))));
+            if (_mm_movemask_epi8(any) != 0)
+                break;
+            p += 64;
+        }
+        while (end - p >= 16) {
+            const int mask = specialMask(p);
+            if (mask != 0)
+                return p + __builtin_ctz(static_cast<unsigned>(mask));
+            p += 16;
+        }
+        if (p == end)
+            return end;
+        // The last sixteen bytes, of which those before p are clean.
+        const unsigned char* const last = end - 16;
+        const int mask = specialMask(last) & ~((1 << (p - last)) - 1);
+        return mask != 0 ? last + __builtin_ctz(static_cast<unsigned>(mask)) : end;
     }
 #endif
     while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\')
