@@ -23,7 +23,7 @@ namespace {
 
 const char Source[] = "InstanceTagDigest";
 // Characters of the Base64 digest text that make a tag.
-const size_t TagLength = 19;
+const size_t TagLength = InstanceTagDigest::TAG_LENGTH;
 const unsigned int DigestBytes = 16;
 const char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -118,6 +118,13 @@ std::string& InstanceTagDigest::defer(writer::DocumentStream& document, size_t f
             throw std::logic_error("InstanceTagDigest::defer: no place for the tag");
         at += from;
     }
+    return deferAt(document, at);
+}
+
+std::string& InstanceTagDigest::deferAt(writer::DocumentStream& document, size_t at)
+{
+    if (deferred == Md5Lanes::LANES)
+        flush();
     std::string& text = deferredInput[deferred];
     text.clear();
     deferredDocument[deferred] = &document;

@@ -48,6 +48,8 @@ public:
     // What an entry holds where its deferred tag goes: as long as a tag, and
     // no escaping changes it.
     static const char PLACEHOLDER[];
+    // The length of a tag and of PLACEHOLDER.
+    static constexpr size_t TAG_LENGTH = 19;
     // Whether there are tags at all (false when MD5 is refused).
     bool available();
     // Object's tag goes over the last PLACEHOLDER that document holds
@@ -59,6 +61,8 @@ public:
     // before the next defer or flush. A visitor makes it in the walk that
     // writes the values, so each value's text is made once.
     std::string& defer(writer::DocumentStream& document, size_t from);
+    // The same for a placeholder known to start at offset at.
+    std::string& deferAt(writer::DocumentStream& document, size_t at);
     // Writes every deferred tag.
     void flush();
     // The input of object's tag, appended to text.

@@ -102,9 +102,8 @@ writer::AtomStreamWriter& AtomVisitor::writeStartEntry(IWexaObject& object)
     // those of the next entries, its input made in the property walk.
     entryTagInput = nullptr;
     if (tagDigest.available()) {
-        const size_t from = ss.size();
         out.writeAttribute(*etagQName, InstanceTagDigest::PLACEHOLDER);
-        entryTagInput = deferTag(object, from);
+        entryTagInput = deferTag(object);
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <typeinfo>
@@ -402,9 +403,14 @@ bool FeedVisitorBase::isShown(const IWexaObject& object) const
     return &object == shownObject || typeid(object) == typeid(TavraWexaObject);
 }
 
-std::string* FeedVisitorBase::deferTag(IWexaObject& object, size_t from)
+std::string* FeedVisitorBase::deferTag(IWexaObject& object)
 {
-    std::string& input = tagDigest.defer(ss, from);
+    // The placeholder and its closing quote are the last bytes written.
+    const size_t end = ss.size();
+    constexpr size_t Placeholder = InstanceTagDigest::TAG_LENGTH;
+    if (end < Placeholder + 1)
+        throw std::logic_error("FeedVisitorBase::deferTag: no place for the tag");
+    std::string& input = tagDigest.deferAt(ss, end - Placeholder - 1);
     if (isShown(object))
         return &input;
     // Another order of properties than the walk's: read apart.

@@ -159,10 +159,10 @@ protected:
     // Whether object, being visited, reads as its wrapper's copy: its
     // values in the order of its tag's input.
     bool isShown(const IWexaObject& object) const;
-    // Defers object's tag (InstanceTagDigest::defer on the document, from
-    // offset from); the input to make in the entry's property walk, or
-    // null when it was made apart (an object not shown).
-    std::string* deferTag(IWexaObject& object, size_t from);
+    // Defers object's tag, whose placeholder and a closing quote were the
+    // last bytes written; the input to make in the entry's property walk,
+    // or null when it was made apart (an object not shown).
+    std::string* deferTag(IWexaObject& object);
     // The properties of object the property list selects; with tagInput,
     // the texts of all its values, as its tag reads them, are appended to
     // it on the way (object must be shown).

@@ -119,9 +119,8 @@ Writer& JsonVisitor::writeStartEntry(IWexaObject& object)
     // those of the next entries, its input made as the values are written.
     entryTagInput = nullptr;
     if (tagDigest.available()) {
-        const size_t from = ss.size();
         out.writeObjProperty(*etagQName, Placeholder, Writer::stringVal);
-        entryTagInput = deferTag(object, from);
+        entryTagInput = deferTag(object);
     }
     return out;
 }
