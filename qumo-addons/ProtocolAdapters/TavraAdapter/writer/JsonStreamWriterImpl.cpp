@@ -72,6 +72,10 @@ void JsonStreamWriterImpl::writeIdent() {
     if (ident <= 0)
         return;
     std::size_t blanks = 2 * static_cast<std::size_t>(ident);
+    if (document != nullptr) {
+        document->putBlanks(blanks);
+        return;
+    }
     while (blanks > 0) {
         std::size_t run = blanks < kBlankRun ? blanks : kBlankRun;
         put(std::string_view(kBlanks, run));
