@@ -23,7 +23,7 @@ namespace {
 
 const char Source[] = "InstanceTagDigest";
 // Characters of the Base64 digest text that make a tag.
-const size_t TagLength = 19;
+const size_t TagLength = InstanceTagDigest::TAG_LENGTH;
 const unsigned int DigestBytes = 16;
 const char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -93,7 +93,16 @@ bool InstanceTagDigest::available() { return digestObject() != nullptr; }
 
 void InstanceTagDigest::defer(IWexaObject& object, writer::DocumentStream& document, size_t from)
 {
+    appendInput(object, defer(document, from));
+}
+
+std::string& InstanceTagDigest::defer(writer::DocumentStream& document, size_t from)
+{
     constexpr size_t PlaceholderLength = sizeof(PLACEHOLDER) - 1;
+    static_assert(PlaceholderLength == TagLength, "a placeholder is as long as a tag");
+    // The last slot's input is complete once the next one is asked for.
+    if (deferred == Md5Lanes::LANES)
+        flush();
     // The placeholder is among the last bytes written: those are looked at
     // first, the whole entry start only if it is not.
     const size_t end = document.size();
@@ -109,19 +118,19 @@ void InstanceTagDigest::defer(IWexaObject& object, writer::DocumentStream& docum
             throw std::logic_error("InstanceTagDigest::defer: no place for the tag");
         at += from;
     }
+    return deferAt(document, at);
+}
+
+std::string& InstanceTagDigest::deferAt(writer::DocumentStream& document, size_t at)
+{
+    if (deferred == Md5Lanes::LANES)
+        flush();
     std::string& text = deferredInput[deferred];
     text.clear();
-    appendInput(object, text);
-    // As C text: a NUL ends the input.
-    const void* nul = std::memchr(text.data(), '\0', text.size());
-    if (nul != nullptr)
-        text.resize(static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
-    Md5Lanes::pad(text);
-    static_assert(PlaceholderLength == TagLength, "a placeholder is as long as a tag");
     deferredDocument[deferred] = &document;
     deferredAt[deferred] = at;
-    if (++deferred == Md5Lanes::LANES)
-        flush();
+    ++deferred;
+    return text;
 }
 
 void InstanceTagDigest::flush()
@@ -129,8 +138,15 @@ void InstanceTagDigest::flush()
     if (deferred == 0)
         return;
     const std::string* inputs[Md5Lanes::LANES];
-    for (size_t i = 0; i < deferred; ++i)
-        inputs[i] = &deferredInput[i];
+    for (size_t i = 0; i < deferred; ++i) {
+        std::string& text = deferredInput[i];
+        // As C text: a NUL ends the input.
+        const void* nul = std::memchr(text.data(), '\0', text.size());
+        if (nul != nullptr)
+            text.resize(static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+        Md5Lanes::pad(text);
+        inputs[i] = &text;
+    }
     unsigned char digests[Md5Lanes::LANES][Md5Lanes::DIGEST_BYTES];
     Md5Lanes::digest(inputs, deferred, digests);
     for (size_t i = 0; i < deferred; ++i) {

@@ -48,14 +48,25 @@ public:
     // What an entry holds where its deferred tag goes: as long as a tag, and
     // no escaping changes it.
     static const char PLACEHOLDER[];
+    // The length of a tag and of PLACEHOLDER.
+    static constexpr size_t TAG_LENGTH = 19;
     // Whether there are tags at all (false when MD5 is refused).
     bool available();
     // Object's tag goes over the last PLACEHOLDER that document holds
     // between offset from and its end; written there by the time flush
     // returns, the document must outlive that.
     void defer(IWexaObject& object, writer::DocumentStream& document, size_t from);
+    // The same for an instance whose input the caller makes: the texts of
+    // its values as shown (appendInput), appended to the text returned,
+    // before the next defer or flush. A visitor makes it in the walk that
+    // writes the values, so each value's text is made once.
+    std::string& defer(writer::DocumentStream& document, size_t from);
+    // The same for a placeholder known to start at offset at.
+    std::string& deferAt(writer::DocumentStream& document, size_t at);
     // Writes every deferred tag.
     void flush();
+    // The input of object's tag, appended to text.
+    static void appendInput(IWexaObject& object, std::string& text);
 
 private:
     InstanceTagDigest(const InstanceTagDigest&) = delete;
@@ -63,13 +74,12 @@ private:
 
     // The digest object, asked for once; null when refused.
     ISSLDigest* digestObject();
-    // The input of object's tag, appended to text.
-    static void appendInput(IWexaObject& object, std::string& text);
 
     std::unique_ptr<ISSLDigest> digest;
     bool asked;
     std::string input;
-    // The deferred tags: each one's padded input, document and offset.
+    // The deferred tags: each one's input (padded by flush), document and
+    // offset.
     std::string deferredInput[Md5Lanes::LANES];
     writer::DocumentStream* deferredDocument[Md5Lanes::LANES];
     size_t deferredAt[Md5Lanes::LANES];

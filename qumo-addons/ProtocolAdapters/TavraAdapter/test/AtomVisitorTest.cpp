@@ -430,6 +430,7 @@ TEST_F(AtomVisitorTest, ValueTextsAreEscapedOnlyWhenTheyNeedIt)
         {"long clean text", clean, clean},
         {"markup after the first blocks", clean + "<", clean + "&lt;"},
         {"markup at the end of a block", std::string(63, 'y') + "&" + "z", std::string(63, 'y') + "&amp;z"},
+        {"control between two blocks", std::string(40, 'w') + "\x02" + std::string(40, 'w'), std::string(80, 'w')},
         {"NUL ends the text", std::string("ab\0<c", 5), "ab"},
     };
     for (const auto& c : cases) {
@@ -444,6 +445,11 @@ TEST_F(AtomVisitorTest, ValueTextsAreEscapedOnlyWhenTheyNeedIt)
 TEST_F(AtomVisitorTest, EntryTagsAreEachInstancesOwnDigest)
 {
     feedchecks::entryTagsAreEachInstancesOwnDigest(feedRender());
+}
+
+TEST_F(AtomVisitorTest, EntryTagsReadEveryValueWrittenOrNot)
+{
+    feedchecks::entryTagsReadEveryValueWrittenOrNot(feedRender());
 }
 
 TEST_F(AtomVisitorTest, ManyEntriesWrittenOnSeveralThreadsReadAsWrittenOnOne)

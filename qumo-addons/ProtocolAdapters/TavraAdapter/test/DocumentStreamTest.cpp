@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DocumentBlockPool.h"
+#include "DocumentBuffer.h"
 #include "DocumentStream.h"
 
 namespace {
@@ -28,6 +29,27 @@ std::string pattern(std::size_t from, std::size_t count)
     for (std::size_t i = 0; i < count; ++i)
         s[i] = static_cast<char>('a' + (from + i) * 7 % 26);
     return s;
+}
+
+// The direct appends writers use: pieces of every small length and runs of
+// blanks, in and across block ends, read back as written.
+TEST(DocumentStream, DirectPiecesAndBlanksReadBackInOrder)
+{
+    for (std::size_t lead : {std::size_t(0), Block - 70, Block - 9, Block - 1}) {
+        DocumentStream stream;
+        tavra::writer::DocumentBuffer& buffer = stream.document();
+        std::string expected = pattern(0, lead);
+        buffer.put(expected.data(), expected.size());
+        for (std::size_t n = 0; n <= 70; ++n) {
+            const std::string text = pattern(expected.size(), n);
+            buffer.put(text.data(), text.size());
+            buffer.putBlanks(n % 40);
+            buffer.put('|');
+            expected += text + std::string(n % 40, ' ') + "|";
+        }
+        EXPECT_EQ(expected.size(), stream.size()) << lead;
+        EXPECT_TRUE(expected == stream.str()) << lead;
+    }
 }
 
 TEST(DocumentStream, PiecesAcrossBlocksReadBackInOrder)

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "AtomVisitorTestSupport.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
 #include "FeedVisitorBase.h"
+#include "WXNdatetime.h"
 
 namespace feedchecks {
 
@@ -80,6 +83,68 @@ inline void manyEntriesReadAsWrittenOnOne(const Render& render)
     // Every tag is its own instance's, wherever it was written.
     const Answer answer = render(Feed, [&](TavraVisitor& v) { FeedVisitorBase::visitAllAsCopies(tagged.objects, v); });
     EXPECT_EQ(tagged.tags, avtest::entryTags(answer.body));
+}
+
+// An entry's tag reads every value of its instance (strings with a NUL or
+// non-ASCII text, numbers, datetimes, arrays, references), in the order its
+// copy holds them (keys first), whether the property list writes the value
+// or not, visited as a copy or as it is: each is InstanceTagDigest::tagOf
+// the instance, the tag a GET compares. Equal instances have one tag, a
+// changed value another.
+inline void entryTagsReadEveryValueWrittenOrNot(const Render& render)
+{
+    using avtest::prop;
+    using avtest::str;
+    const WXNSmrPtr<IWexaValue> when(new CWexaValue(WXNdatetime("20240102030405.000000+060")));
+    const WXNSmrPtr<IWexaValue> count(new CWexaValue(static_cast<WXNuint32>(7), CWexaType::uint32));
+    const auto keyLast = [&](const char* note) {
+        return avtest::instance("Tav_Other", {prop("Note", str(note)), prop("When", when), prop("N", count),
+                                              prop("List", avtest::array({str("p"), str("q")}, CWexaType::string)),
+                                              prop("Peer", avtest::refValue(avtest::other("o1"))),
+                                              prop("Id", str("k"), true)});
+    };
+    std::vector<WXNSmrPtr<IWexaObject> > objects = avtest::taggedInstances(600).objects;
+    const size_t first = objects.size();
+    objects.push_back(keyLast("n"));
+    objects.push_back(keyLast("n"));
+    objects.push_back(keyLast("m"));
+    tavra::InstanceTagDigest digest;
+    std::vector<std::string> tags;
+    for (const WXNSmrPtr<IWexaObject>& object : objects) {
+        const WXNString tag = digest.tagOf(*object);
+        tags.push_back(std::string(tag.data(), tag.length()));
+    }
+    EXPECT_EQ(tags[first], tags[first + 1]);
+    EXPECT_NE(tags[first], tags[first + 2]);
+
+    const struct {
+        const char* name;
+        std::vector<const char*> fields;
+    } cases[] = {
+        {"every property", {}},
+        {"only the key", {"Id"}},
+        {"nothing written", {"Absent"}},
+        {"values but not the key", {"Note", "When", "List"}},
+    };
+    for (const auto& c : cases) {
+        for (const bool asCopies : {true, false}) {
+            const Answer answer = render(Feed, [&](TavraVisitor& v) {
+                if (!c.fields.empty()) {
+                    WXNSmrPtr<WXNValSlist<WXNString> > fields(new WXNValSlist<WXNString>());
+                    for (const char* field : c.fields)
+                        fields->append(WXNString(field));
+                    dynamic_cast<FeedVisitorBase&>(v).setPropertyList(fields);
+                }
+                if (asCopies) {
+                    FeedVisitorBase::visitAllAsCopies(objects, v);
+                } else {
+                    for (const WXNSmrPtr<IWexaObject>& object : objects)
+                        v.visit(*object);
+                }
+            });
+            EXPECT_TRUE(tags == avtest::entryTags(answer.body)) << c.name << (asCopies ? " as copies" : " as they are");
+        }
+    }
 }
 
 // The instances read before a source fails are written (shared out or not)

@@ -521,6 +521,11 @@ TEST_F(JsonVisitorTest, EntryTagsAreEachInstancesOwnDigest)
     feedchecks::entryTagsAreEachInstancesOwnDigest(feedRender());
 }
 
+TEST_F(JsonVisitorTest, EntryTagsReadEveryValueWrittenOrNot)
+{
+    feedchecks::entryTagsReadEveryValueWrittenOrNot(feedRender());
+}
+
 TEST_F(JsonVisitorTest, ManyEntriesWrittenOnSeveralThreadsReadAsWrittenOnOne)
 {
     feedchecks::manyEntriesReadAsWrittenOnOne(feedRender());

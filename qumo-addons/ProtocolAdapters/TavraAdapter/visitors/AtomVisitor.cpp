@@ -1,5 +1,9 @@
 #include "AtomVisitor.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "AtomVisitorSupport.h"
 #include "CIMUtil.h"
 #include "CWexaObject.h"
@@ -23,6 +27,20 @@ namespace {
 
 typedef AtomVisitorSupport Support;
 using atom::Constants;
+
+#if defined(__SSE2__)
+// The bytes of x that xmlEncode changes: controls (unsigned x <= 0x1f),
+// DEL, and, as (x | 2) == '>' and (x | 4) == '&', the markup characters.
+int xmlSpecialMask(__m128i x)
+{
+    const __m128i controls = _mm_set1_epi8(0x1f);
+    __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(x, controls), controls);
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f)));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x02)), _mm_set1_epi8('>')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x04)), _mm_set1_epi8('&')));
+    return _mm_movemask_epi8(special);
+}
+#endif
 
 // Built at compile time from the schema host, so no initialisation order
 // can leave it unset.
@@ -81,11 +99,11 @@ writer::AtomStreamWriter& AtomVisitor::writeStartEntry(IWexaObject& object)
 {
     out.startEntry();
     // No digest (FIPS mode): no tag at all. The tag is filled in later, with
-    // those of the next entries.
+    // those of the next entries, its input made in the property walk.
+    entryTagInput = nullptr;
     if (tagDigest.available()) {
-        const size_t from = ss.size();
         out.writeAttribute(*etagQName, InstanceTagDigest::PLACEHOLDER);
-        tagDigest.defer(object, ss, from);
+        entryTagInput = deferTag(object);
     }
     return out;
 }
@@ -114,7 +132,7 @@ void AtomVisitor::visit(IWexaObject& object)
 
     writeStartEntry(object)
         .writeTitle(escapedTitle)
-        .writeUpdated(VisitorUtils::now())
+        .writeUpdated(VisitorUtils::nowText())
         .writeId(entryIds.next())
         .writeLink("self", Support::xmlEscape(encodedHref))
         .startContent(writer::AtomStreamWriter::CONTENT_XML)
@@ -122,13 +140,13 @@ void AtomVisitor::visit(IWexaObject& object)
     writeEditLink(object, selfHref);
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
-    visitSelectedProperties(object);
+    visitSelectedProperties(object, entryTagInput);
     out.endElement().endContent().endEntry();
 }
 
 void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
 {
-    WXNSmrPtr<IWexaType> held;
+    ValueText::HeldType held;
     const IWexaType* const type = ValueText::typeOf(value, held);
     if (type == nullptr)
         return;
@@ -202,20 +220,26 @@ bool AtomVisitor::xmlClean(const std::string& text) { return xmlClean(text.data(
 bool AtomVisitor::xmlClean(const char* data, size_t n)
 {
     // What CIMUtil::xmlEncode returns unchanged; a NUL (which ends the C
-    // text it reads) is not clean either. Blocks of 64 without an exit per byte, so the loop is vectorised.
+    // text it reads) is not clean either.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
-    size_t i = 0;
-    while (i < n) {
-        const size_t end = n - i < 64 ? n : i + 64;
-        unsigned char special = 0;
-        for (; i < end; ++i) {
-            const unsigned char u = p[i];
-            // (u | 2) == '>' for '<' and '>', (u | 4) == '&' for '"' and '&':
-            // four tests, few enough for the compiler to vectorise.
-            special |= static_cast<unsigned char>((u < 0x20) | (u == 0x7f) | ((u | 2) == '>') |
-                                                  ((u | 4) == '&'));
+    const unsigned char* const end = p + n;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, the rest of a long text in one overlapping
+    // block.
+    if (n >= 16) {
+        for (;; p += 16) {
+            if (end - p < 16)
+                p = end - 16;
+            if (xmlSpecialMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) != 0)
+                return false;
+            if (end - p == 16)
+                return true;
         }
-        if (special != 0)
+    }
+#endif
+    for (; p < end; ++p) {
+        const unsigned char u = *p;
+        if (u < 0x20 || u == 0x7f || (u | 2) == '>' || (u | 4) == '&')
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "CimOverTavraHttpRequest.h"
+#include "JsonEscaping.h"
 #include "TavraHttpRequest.h"
 #include "Utf8Text.h"
 #include "ValueText.h"
@@ -85,12 +86,6 @@ int digitsAt(const char* p, int n)
     return number;
 }
 
-void appendTwo(std::string& out, int number)
-{
-    out += static_cast<char>('0' + number / 10 % 10);
-    out += static_cast<char>('0' + number % 10);
-}
-
 // The XML Schema form WXNdatetime gives of a valid CIM timestamp
 // ("yyyymmddhhmmss.mmmmmm+utc"), made without its pattern matching; false
 // for any other text (an interval, a malformed or invalid timestamp),
@@ -119,31 +114,39 @@ bool quickXsDatetime(const std::string& cim, std::string& xs)
     const int last = month == 2 && leap ? 29 : Days[month - 1];
     if (day < 1 || day > last)
         return false;
-    xs.clear();
-    xs += static_cast<char>('0' + year / 1000);
-    xs += static_cast<char>('0' + year / 100 % 10);
-    appendTwo(xs, year % 100);
-    xs += '-';
-    appendTwo(xs, month);
-    xs += '-';
-    appendTwo(xs, day);
-    xs += 'T';
-    appendTwo(xs, hour);
-    xs += ':';
-    appendTwo(xs, minute);
-    xs += ':';
-    appendTwo(xs, second);
+    // Made in place and assigned once: a datetime is in most entries.
+    char made[40];
+    char* o = made;
+    const auto two = [&o](int number) {
+        *o++ = static_cast<char>('0' + number / 10 % 10);
+        *o++ = static_cast<char>('0' + number % 10);
+    };
+    *o++ = static_cast<char>('0' + year / 1000);
+    *o++ = static_cast<char>('0' + year / 100 % 10);
+    two(year % 100);
+    *o++ = '-';
+    two(month);
+    *o++ = '-';
+    two(day);
+    *o++ = 'T';
+    two(hour);
+    *o++ = ':';
+    two(minute);
+    *o++ = ':';
+    two(second);
     if (micros > 0) {
-        xs += '.';
-        xs.append(p + 15, 6);
+        *o++ = '.';
+        for (int i = 15; i < 21; ++i)
+            *o++ = p[i];
     }
     // A zero offset writes no zone at all.
     if (offset > 0) {
-        xs += cim[21];
-        appendTwo(xs, offset / 60);
-        xs += ':';
-        appendTwo(xs, offset % 60);
+        *o++ = cim[21];
+        two(offset / 60);
+        *o++ = ':';
+        two(offset % 60);
     }
+    xs.assign(made, static_cast<size_t>(o - made));
     return true;
 }
 
@@ -151,8 +154,6 @@ bool xmlSpecial(unsigned char c)
 {
     return c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '&' || c == '"' || c == '\'';
 }
-
-bool jsonSpecial(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
 void xmlEscapeByte(unsigned char c, std::string& out)
 {
@@ -184,40 +185,6 @@ void xmlEscapeByte(unsigned char c, std::string& out)
     default:
         // XML 1.0 has no form for the other control characters.
         break;
-    }
-}
-
-void jsonEscapeByte(unsigned char c, std::string& out)
-{
-    switch (c) {
-    case '"':
-        out += "\\\"";
-        break;
-    case '\\':
-        out += "\\\\";
-        break;
-    case '\b':
-        out += "\\b";
-        break;
-    case '\t':
-        out += "\\t";
-        break;
-    case '\n':
-        out += "\\n";
-        break;
-    case '\f':
-        out += "\\f";
-        break;
-    case '\r':
-        out += "\\r";
-        break;
-    default: {
-        static const char digits[] = "0123456789abcdef";
-        out += "\\u00";
-        out += digits[c >> 4];
-        out += digits[c & 0x0F];
-        break;
-    }
     }
 }
 
@@ -292,8 +259,16 @@ std::string AtomVisitorSupport::documentHref(const std::string& uriWithoutQuery,
 std::string AtomVisitorSupport::objectHref(IWexaObject& object, const std::string& address,
                                            const CimOverTavraHttpRequest& request)
 {
-    return address +
-           VisitorUtils::getObjectUriTavraStyle(object, text(request.getTavraHttpRequest().getBaseUri()), true);
+    std::string href;
+    objectHref(object, address, text(request.getTavraHttpRequest().getBaseUri()), href);
+    return href;
+}
+
+void AtomVisitorSupport::objectHref(IWexaObject& object, const std::string& address, const std::string& baseUri,
+                                    std::string& href)
+{
+    href.assign(address);
+    VisitorUtils::appendObjectUriTavraStyle(href, object, baseUri, true);
 }
 
 std::string AtomVisitorSupport::classHref(IWexaClass& cls, const std::string& address,
@@ -311,21 +286,30 @@ std::string AtomVisitorSupport::xmlEscape(const std::string& s)
 
 std::string AtomVisitorSupport::jsonEscape(const std::string& s)
 {
-    return escaped(s, [](unsigned char c) { return jsonSpecial(c); },
-                   [](unsigned char c, std::string& out) { jsonEscapeByte(c, out); });
+    if (writer::JsonEscaping::clean(s.data(), s.size()))
+        return s;
+    std::string out;
+    out.reserve(s.size() + 16);
+    writer::JsonEscaping::append(s.data(), s.size(), out);
+    return out;
 }
 
 std::string AtomVisitorSupport::atomicText(const IWexaValue& value)
 {
     std::string textForm = ValueText::of(value);
-    WXNSmrPtr<IWexaType> held;
+    ValueText::HeldType held;
     const IWexaType* const type = ValueText::typeOf(value, held);
     if (type == nullptr || !ValueText::isDatetime(*type))
         return textForm;
     std::string xs;
-    if (quickXsDatetime(textForm, xs))
-        return xs;
-    return text(WXNdatetime(WXNString(textForm.c_str())).toXSDatetimeString());
+    xsDatetime(textForm, xs);
+    return xs;
+}
+
+void AtomVisitorSupport::xsDatetime(const std::string& cim, std::string& xs)
+{
+    if (!quickXsDatetime(cim, xs))
+        xs = text(WXNdatetime(WXNString(cim.c_str())).toXSDatetimeString());
 }
 
 int AtomVisitorSupport::expandedPageSize()

@@ -73,6 +73,9 @@ public:
                                     const CimOverTavraHttpRequest& request);
     static std::string objectHref(IWexaObject& object, const std::string& address,
                                   const CimOverTavraHttpRequest& request);
+    // The same in href (replaced), from the request's base URI as text.
+    static void objectHref(IWexaObject& object, const std::string& address, const std::string& baseUri,
+                           std::string& href);
     static std::string classHref(IWexaClass& cls, const std::string& address,
                                  const CimOverTavraHttpRequest& request);
 
@@ -87,6 +90,8 @@ public:
 
     // toString of the value; a CIM datetime in XML Schema form.
     static std::string atomicText(const IWexaValue& value);
+    // The XML Schema form of the text of a CIM datetime value, in xs.
+    static void xsDatetime(const std::string& cim, std::string& xs);
 
     // The setting "TavraExpandedFeedPagination" of "QUMO"; 0 (unpaged) when
     // it is missing or below 1.

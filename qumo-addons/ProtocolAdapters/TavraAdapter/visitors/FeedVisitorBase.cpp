@@ -7,8 +7,10 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <typeinfo>
 
 #include "AdapterUtils.h"
 #include "CWexaInstanceName.h"
@@ -25,6 +27,7 @@
 #include "IWexaValue.h"
 #include "TavraHttpRequest.h"
 #include "TavraWexaObject.h"
+#include "ValueText.h"
 #include "VisitorUtils.h"
 #include "WexaBaseException.h"
 
@@ -63,6 +66,7 @@ FeedVisitorBase::FeedVisitorBase(VisitorConfig& config, const Format& format)
       wxnSocket(config.getWXNSocket()),
       ipString(VisitorUtils::getIpString(wxnSocket)),
       tavraCimRequest(config.getTavraCimRequest()),
+      baseUri(Support::text(tavraCimRequest.getTavraHttpRequest().getBaseUri())),
       tok(config.getTok()),
       opContext(config.getOpHandlerContext()),
       ssHolder(config.getStringStream()),
@@ -138,7 +142,10 @@ void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visit
     while (more && (feed == nullptr || written < SplitAtLeast / 2)) {
         more = source(object);
         if (more) {
-            TavraWexaObject::visitAsCopy(*object, visitor);
+            if (feed != nullptr)
+                feed->visitShown(*object);
+            else
+                TavraWexaObject::visitAsCopy(*object, visitor);
             ++written;
         }
     }
@@ -183,7 +190,7 @@ void FeedVisitorBase::visitAllEntries(const std::vector<WXNSmrPtr<IWexaObject> >
                  : 1;
     if (parts < 2) {
         for (const WXNSmrPtr<IWexaObject>& object : objects)
-            TavraWexaObject::visitAsCopy(*object, *this);
+            visitShown(*object);
         return;
     }
     // Every part but the first: a continuation of this document, written on
@@ -211,7 +218,7 @@ void FeedVisitorBase::visitAllEntries(const std::vector<WXNSmrPtr<IWexaObject> >
     const auto write = [&objects](Part& part) {
         try {
             for (size_t i = part.from; i < part.to; ++i)
-                TavraWexaObject::visitAsCopy(*objects[i], *part.visitor);
+                part.visitor->visitShown(*objects[i]);
             part.visitor->tagDigest.flush();
         } catch (...) {
             part.failure = std::current_exception();
@@ -236,7 +243,7 @@ void FeedVisitorBase::visitAllEntries(const std::vector<WXNSmrPtr<IWexaObject> >
         }
     }
     for (size_t i = 0; i < others.front().from; ++i)
-        TavraWexaObject::visitAsCopy(*objects[i], *this);
+        visitShown(*objects[i]);
     for (Part& part : others) {
         if (part.thread.joinable())
             part.thread.join();
@@ -255,7 +262,7 @@ void FeedVisitorBase::visitAllEntries(const std::vector<WXNSmrPtr<IWexaObject> >
     for (const Part& part : others) {
         if (numbered) {
             for (size_t i = part.from; i < part.to; ++i)
-                TavraWexaObject::visitAsCopy(*objects[i], *this);
+                visitShown(*objects[i]);
         } else {
             ss.append(*part.config->getStringStream());
         }
@@ -271,7 +278,14 @@ std::string FeedVisitorBase::getSelfHref() const
 
 std::string FeedVisitorBase::getSelfHref(IWexaObject& object) const
 {
-    return Support::objectHref(object, ipString, tavraCimRequest);
+    std::string href;
+    selfHrefOf(object, href);
+    return href;
+}
+
+void FeedVisitorBase::selfHrefOf(IWexaObject& object, std::string& href) const
+{
+    Support::objectHref(object, ipString, baseUri, href);
 }
 
 std::string FeedVisitorBase::getSelfHref(IWexaClass& cls) const
@@ -372,14 +386,68 @@ void FeedVisitorBase::visitPropertyDefs(IWexaClass& cls, bool keysOnly)
     }
 }
 
-void FeedVisitorBase::visitSelectedProperties(IWexaObject& object)
+void FeedVisitorBase::visitShown(IWexaObject& object)
+{
+    TavraWexaObject::asShown(object, [this](IWexaObject& shown) {
+        struct Shown {
+            const IWexaObject*& at;
+            ~Shown() { at = nullptr; }
+        } showing{shownObject};
+        shownObject = &shown;
+        visit(shown);
+    });
+}
+
+bool FeedVisitorBase::isShown(const IWexaObject& object) const
+{
+    return &object == shownObject || typeid(object) == typeid(TavraWexaObject);
+}
+
+std::string* FeedVisitorBase::deferTag(IWexaObject& object)
+{
+    // The placeholder and its closing quote are the last bytes written.
+    const size_t end = ss.size();
+    constexpr size_t Placeholder = InstanceTagDigest::TAG_LENGTH;
+    if (end < Placeholder + 1)
+        throw std::logic_error("FeedVisitorBase::deferTag: no place for the tag");
+    std::string& input = tagDigest.deferAt(ss, end - Placeholder - 1);
+    if (isShown(object))
+        return &input;
+    // Another order of properties than the walk's: read apart.
+    InstanceTagDigest::appendInput(object, input);
+    return nullptr;
+}
+
+void FeedVisitorBase::visitSelectedProperties(IWexaObject& object, std::string* tagInput)
 {
     const WXNSmrPtr<WXNValSlist<WXNString> >& propertyList = visitorConfig.propertyListRef();
     const size_t count = object.getNumberOfProperties(true);
     for (size_t i = 0; i < count; ++i) {
         WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(i, true);
-        if (!property.IsNull() && VisitorUtils::canStreamProperty(property, propertyList))
+        if (property.IsNull())
+            continue;
+        const bool selected = VisitorUtils::canStreamProperty(property, propertyList);
+        if (tagInput == nullptr) {
+            if (selected)
+                visit(*property);
+            continue;
+        }
+        // Every value is in the tag, written or not; a writer that has the
+        // value's text at hand appends it itself (takeTagInput).
+        const WXNSmrPtr<IWexaValue> value = property->getValue();
+        if (value.IsNull())
+            continue;
+        tagTaken = false;
+        if (selected) {
+            pendingTagInput = tagInput;
+            struct Pending {
+                std::string*& input;
+                ~Pending() { input = nullptr; }
+            } pending{pendingTagInput};
             visit(*property);
+        }
+        if (!tagTaken)
+            ValueText::append(*value, *tagInput);
     }
 }
 

@@ -101,6 +101,8 @@ public:
     // Hrefs, unescaped: the document itself, an instance, a class.
     std::string getSelfHref() const;
     std::string getSelfHref(IWexaObject& object) const;
+    // The same in href (replaced): the entries of a feed reuse one buffer.
+    void selfHrefOf(IWexaObject& object, std::string& href) const;
     std::string getSelfHref(IWexaClass& cls) const;
     // uri is escaped already; appends "per_page" and "fields".
     void appendSelfParameters(std::string& uri) const;
@@ -151,8 +153,31 @@ protected:
 
     // The property definitions of cls (only the keys when keysOnly).
     void visitPropertyDefs(IWexaClass& cls, bool keysOnly);
-    // The properties of object the property list selects.
-    void visitSelectedProperties(IWexaObject& object);
+    // Visits object as a wrapper's copy of it reads (TavraWexaObject::
+    // asShown), telling visit that it reads so.
+    void visitShown(IWexaObject& object);
+    // Whether object, being visited, reads as its wrapper's copy: its
+    // values in the order of its tag's input.
+    bool isShown(const IWexaObject& object) const;
+    // Defers object's tag, whose placeholder and a closing quote were the
+    // last bytes written; the input to make in the entry's property walk,
+    // or null when it was made apart (an object not shown).
+    std::string* deferTag(IWexaObject& object);
+    // The properties of object the property list selects; with tagInput,
+    // the texts of all its values, as its tag reads them, are appended to
+    // it on the way (object must be shown).
+    void visitSelectedProperties(IWexaObject& object, std::string* tagInput = nullptr);
+    // For the writer of an entry's own property value: the tag input its
+    // text goes to, or null (nested and array values, no tag). A writer
+    // that takes it appends the value's text (ValueText) and calls
+    // tagTextTaken.
+    std::string* takeTagInput()
+    {
+        std::string* const input = pendingTagInput;
+        pendingTagInput = nullptr;
+        return input;
+    }
+    void tagTextTaken() { tagTaken = true; }
     void visitParameters(const TavraExtrinsicResponse::ParameterListPtr& parameters);
     // A method without a return value writes nothing.
     void visitReturnValue(const WXNSmrPtr<IWexaValue>& returnValue);
@@ -190,6 +215,8 @@ protected:
     // The server's address as the client reached it, read once.
     const std::string ipString;
     const CimOverTavraHttpRequest& tavraCimRequest;
+    // The request's base URI, read once.
+    const std::string baseUri;
     WXNSmrPtr<qumo::security::ISecurityToken> tok;
     IWexaOperationHandlerContext* opContext;
     VisitorConfig::StringStreamPtr ssHolder;
@@ -207,6 +234,13 @@ protected:
     WXNString lastObjectClass;
     // The entity tags of the document's entries.
     InstanceTagDigest tagDigest;
+    // The object visitShown is showing, while it is.
+    const IWexaObject* shownObject = nullptr;
+    // The tag input of the entry being written (deferTag).
+    std::string* entryTagInput = nullptr;
+    // The tag input of the property being visited, until taken.
+    std::string* pendingTagInput = nullptr;
+    bool tagTaken = false;
     bool continuing = false;
     // The last namespace path asked for (held, so its address is not
     // reused) and its text.

@@ -9,6 +9,7 @@
 #include "IWexaObject.h"
 #include "IWexaProperty.h"
 #include "IWexaValue.h"
+#include "JsonEscaping.h"
 #include "TavraExtrinsicResponse.h"
 #include "TavraHttpRequest.h"
 #include "ValueText.h"
@@ -112,13 +113,14 @@ std::string JsonVisitor::getSepChar(const std::string& uri) { return separator(u
 
 Writer& JsonVisitor::writeStartEntry(IWexaObject& object)
 {
+    static const std::string Placeholder(InstanceTagDigest::PLACEHOLDER);
     out.startEntry();
     // No digest (FIPS mode): no tag at all. The tag is filled in later, with
-    // those of the next entries.
+    // those of the next entries, its input made as the values are written.
+    entryTagInput = nullptr;
     if (tagDigest.available()) {
-        const size_t from = ss.size();
-        out.writeObjProperty(*etagQName, InstanceTagDigest::PLACEHOLDER, Writer::stringVal);
-        tagDigest.defer(object, ss, from);
+        out.writeObjProperty(*etagQName, Placeholder, Writer::stringVal);
+        entryTagInput = deferTag(object);
     }
     return out;
 }
@@ -126,14 +128,21 @@ Writer& JsonVisitor::writeStartEntry(IWexaObject& object)
 void JsonVisitor::visit(IWexaObject& object)
 {
     const xml::QName& objectName = enterObject(object);
-    const std::string selfHref = getSelfHref(object);
-    std::string encodedHref = selfHref;
+    // The hrefs of the entries are made in buffers they reuse.
+    selfHrefOf(object, selfHref);
+    encodedHref.assign(selfHref);
     VisitorUtils::encodevalue(encodedHref);
+    const std::string* linkHref = &encodedHref;
+    if (!writer::JsonEscaping::clean(encodedHref.data(), encodedHref.size())) {
+        escapedHref.clear();
+        writer::JsonEscaping::append(encodedHref.data(), encodedHref.size(), escapedHref);
+        linkHref = &escapedHref;
+    }
 
     writeStartEntry(object)
-        .writeUpdated(VisitorUtils::now())
+        .writeUpdated(VisitorUtils::nowText())
         .startLinks()
-        .writeLink("self", Support::jsonEscape(encodedHref))
+        .writeLink("self", *linkHref)
         .endLinks()
         .startContent()
         .writeAtTypeValue(objectName)
@@ -143,7 +152,7 @@ void JsonVisitor::visit(IWexaObject& object)
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
     out.endLinks();
-    visitSelectedProperties(object);
+    visitSelectedProperties(object, entryTagInput);
     out.endContent().endEntry();
 }
 
@@ -151,13 +160,15 @@ void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value) { visit(prop
 
 void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value, bool isArrayMember)
 {
-    WXNSmrPtr<IWexaType> held;
+    // Only an entry's own property takes it: its nested values do not.
+    std::string* const tagInput = takeTagInput();
+    ValueText::HeldType held;
     const IWexaType* const type = ValueText::typeOf(value, held);
     if (type == nullptr)
         return;
     if (!type->isArray() && !type->isReference() && !type->isObject()) {
         if (type->isAtomic())
-            writeAtomic(property, value, *type, isArrayMember);
+            writeAtomic(property, value, *type, isArrayMember, tagInput);
         return;
     }
     xml::QName memberName(*currentObejctQName);
@@ -185,59 +196,61 @@ void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value, bool isArray
     }
 }
 
-// The commonest member of a feed: one property's value. Its name is escaped
-// only when it needs it, and a string value is written from where the value
-// holds it, with no copy in between.
+// The commonest member of a feed: one property's value. Its name and a
+// string value are written from where they are held, escaped into the
+// output as they are written; other texts are made in reused buffers.
 void JsonVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type,
-                              bool isArrayMember)
+                              bool isArrayMember, std::string* tagInput)
 {
     const char* data = nullptr;
     size_t length = 0;
     Writer::JsonValType jsonType;
-    std::string text;
     // The text of an assigned string value is its atomic text, a string
     // member (null when empty); anything else is told as before.
     const bool datetime = ValueText::isDatetime(type);
+    // The text a tag reads is the one ValueText gives: the string's own,
+    // the datetime's CIM text, the other values' text as written.
+    const std::string* tagText = &valueText;
     if (!datetime && ValueText::stringView(value, data, length)) {
         jsonType = length == 0 ? Writer::nullVal : Writer::stringVal;
+        tagText = nullptr;
+        if (tagInput != nullptr)
+            tagInput->append(data, length);
+    } else if (datetime) {
+        // A datetime is a string, null when unassigned or without text.
+        rawText.clear();
+        ValueText::append(value, rawText);
+        tagText = &rawText;
+        Support::xsDatetime(rawText, valueText);
+        jsonType = !value.isAssigned() || rawText.empty() ? Writer::nullVal : Writer::stringVal;
+        data = valueText.data();
+        length = valueText.size();
     } else {
-        // atomicText converts datetimes; any other value is its plain text.
-        if (datetime) {
-            text = Support::atomicText(value);
-        } else {
-            ValueText::append(value, text);
-        }
+        valueText.clear();
+        ValueText::append(value, valueText);
         jsonType = sharedJsonType(value, type);
         if (jsonType == Writer::nullVal && value.isAssigned())
-            jsonType = mapWexaToJsonType(value, &text);
+            jsonType = mapWexaToJsonType(value, &valueText);
         // NaN and the infinities have no JSON number form.
-        if (jsonType == Writer::doubleVal && !isJsonNumber(text))
+        if (jsonType == Writer::doubleVal && !isJsonNumber(valueText))
             jsonType = Writer::stringVal;
-        data = text.data();
-        length = text.size();
+        data = valueText.data();
+        length = valueText.size();
     }
-    // Most values need no escaping: written as they are, uncopied.
-    std::string escapedText;
-    if (!jsonClean(data, length)) {
-        escapedText = jsonEncode(std::string(data, length).c_str());
-        data = escapedText.data();
-        length = escapedText.size();
+    if (tagInput != nullptr) {
+        if (tagText != nullptr)
+            tagInput->append(*tagText);
+        tagTextTaken();
     }
-    const std::string_view encoded(data, length);
+    const std::string_view text(data, length);
     if (isArrayMember) {
-        out.writeMember(std::string_view(), std::string_view(), encoded, jsonType, false);
+        out.writeTextMember(std::string_view(), std::string_view(), text, jsonType, false);
         return;
     }
     const WXNString& name = property.getName();
     const char* nameData = name.data() == nullptr ? "" : name.data();
     const size_t nameLength = name.data() == nullptr ? 0 : name.length();
-    if (jsonClean(nameData, nameLength)) {
-        out.writeMember(currentObejctQName->prefixRef(), std::string_view(nameData, nameLength), encoded, jsonType,
-                        true);
-    } else {
-        const std::string escapedName = Support::jsonEscape(std::string(nameData, nameLength));
-        out.writeMember(currentObejctQName->prefixRef(), escapedName, encoded, jsonType, true);
-    }
+    out.writeTextMember(currentObejctQName->prefixRef(), std::string_view(nameData, nameLength), text, jsonType, true);
 }
 
 // A reference (its keys) or an embedded object (all its properties) as an
@@ -308,24 +321,7 @@ Writer::JsonValType JsonVisitor::sharedJsonType(const IWexaValue& value, const I
 
 bool JsonVisitor::jsonClean(const std::string& text) { return jsonClean(text.data(), text.size()); }
 
-bool JsonVisitor::jsonClean(const char* data, size_t n)
-{
-    // What jsonEscape passes unchanged; a NUL (which ends the C text the
-    // encoder reads) is not clean either. Blocks of 64 without an exit per byte, so the loop is vectorised.
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
-    size_t i = 0;
-    while (i < n) {
-        const size_t end = n - i < 64 ? n : i + 64;
-        unsigned char special = 0;
-        for (; i < end; ++i) {
-            const unsigned char u = p[i];
-            special |= static_cast<unsigned char>((u < 0x20) | (u >= 0x80) | (u == '"') | (u == '\\'));
-        }
-        if (special != 0)
-            return false;
-    }
-    return true;
-}
+bool JsonVisitor::jsonClean(const char* data, size_t n) { return writer::JsonEscaping::clean(data, n); }
 
 std::string JsonVisitor::jsonEncode(const char* text) const
 {

@@ -73,7 +73,9 @@ private:
     JsonVisitor(VisitorConfig& config, const JsonVisitor& continued);
     std::unique_ptr<FeedVisitorBase> continuation(VisitorConfig& config) override;
 
-    void writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type, bool isArrayMember);
+    // With tagInput, the value's text as its tag reads it goes there too.
+    void writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type, bool isArrayMember,
+                     std::string* tagInput);
     static writer::JsonStreamWriter::JsonValType sharedJsonType(const IWexaValue& value, const IWexaType& type);
     void writeNestedValue(const xml::QName& memberName, bool isArrayMember,
                           const WXNSmrPtr<IWexaInstanceName>& name, IWexaObject* embedded);
@@ -88,6 +90,13 @@ private:
                     const std::string& nameSpace) override;
 
     writer::JsonStreamWriterImpl out;
+    // Reused for the texts of values that are not read in place.
+    std::string rawText;
+    std::string valueText;
+    // Reused for an entry's self href, plain, percent-encoded and escaped.
+    std::string selfHref;
+    std::string encodedHref;
+    std::string escapedHref;
 };
 
 }  // namespace visitors

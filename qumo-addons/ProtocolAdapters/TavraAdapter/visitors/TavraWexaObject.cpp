@@ -37,15 +37,17 @@ bool TavraWexaObject::readsAsCopy(IWexaObject& object)
     const size_t count = object.getNumberOfProperties(true);
     if (keys > count)
         return false;
-    WXNSmrPtr<IWexaProperty> previous;
+    // The name holds its keys: plain pointers to them stay valid (an empty
+    // counted pointer would allocate).
+    const IWexaProperty* previous = nullptr;
     for (size_t i = 0; i < keys; ++i) {
         const WXNSmrPtr<IWexaProperty> key = name->getKeyPropertyAt(i);
         if (key.IsNull() || key.Get() != object.getPropertyAt(i, true).Get())
             return false;
         if (key->getName().data() == nullptr ||
-            (!previous.IsNull() && strcasecmp(previous->getName().data(), key->getName().data()) >= 0))
+            (previous != nullptr && strcasecmp(previous->getName().data(), key->getName().data()) >= 0))
             return false;
-        previous = key;
+        previous = key.Get();
     }
     for (size_t i = keys; i < count; ++i) {
         const WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(i, true);

@@ -106,12 +106,12 @@ bool ValueText::stringView(const IWexaValue& value, const char*& data, std::size
     return true;
 }
 
-const IWexaType* ValueText::typeOf(const IWexaValue& value, WXNSmrPtr<IWexaType>& held)
+const IWexaType* ValueText::typeOf(const IWexaValue& value, HeldType& held)
 {
     if (typeid(value) == typeid(CWexaValue))
         return static_cast<const CWexaValue&>(value).storedType().Get();
-    held = value.getType();
-    return held.Get();
+    held.emplace(value.getType());
+    return held->Get();
 }
 
 bool ValueText::isDatetime(const IWexaType& type)

@@ -6,6 +6,7 @@
 #define TAVRA_VISITORS_VALUETEXT_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "WXNSmrPtr.h"
@@ -28,11 +29,15 @@ public:
     // The text of a string value, in place (up to a NUL, as toString
     // reads it); false for any other value or when only toString can tell.
     static bool stringView(const IWexaValue& value, const char*& data, std::size_t& length);
+    // Where typeOf keeps a type it had to ask for; left empty otherwise, so
+    // that the common case makes no counted pointer (an empty one
+    // allocates).
+    typedef std::optional<WXNSmrPtr<IWexaType> > HeldType;
     // The value's type, null for none. The shared value class's own is read
     // in place; any other value's is held in held. Feeds read the shared
     // types on several threads at once, and a counted copy of one would
     // make the threads contend for its count.
-    static const IWexaType* typeOf(const IWexaValue& value, WXNSmrPtr<IWexaType>& held);
+    static const IWexaType* typeOf(const IWexaValue& value, HeldType& held);
     // Whether type is the datetime type (by name for one not shared).
     static bool isDatetime(const IWexaType& type);
 

@@ -97,7 +97,7 @@ void appendKey(std::string& out, const IWexaProperty& key)
     append(out, key.getName());
     out += KEY_VALUE_SEPARATOR;
     const WXNSmrPtr<IWexaValue> value = key.getValue();
-    WXNSmrPtr<IWexaType> held;
+    ValueText::HeldType held;
     const IWexaType* const type = value.IsNull() ? nullptr : ValueText::typeOf(*value, held);
     if (type == nullptr)
         return;
@@ -162,7 +162,9 @@ std::string VisitorUtils::generateId()
     return "urn:" + qumo::ws::Utils::generateUUDI();
 }
 
-std::string VisitorUtils::now()
+std::string VisitorUtils::now() { return nowText(); }
+
+const std::string& VisitorUtils::nowText()
 {
     // A feed asks once per entry, thousands of times within a second.
     thread_local std::time_t converted = static_cast<std::time_t>(-1);
@@ -238,13 +240,20 @@ std::string VisitorUtils::makeObjectKeyListTavraStyle(const IWexaObject& object)
 std::string VisitorUtils::getObjectUriTavraStyle(const IWexaObject& object, const std::string& baseUri,
                                                  bool genKeys)
 {
-    std::string uri(baseUri);
-    uri += INSTANCES_PATH;
-    append(uri, object.getClassName());
-    uri += '/';
-    if (genKeys)
-        appendKeyList(uri, object.getInstanceName());
+    std::string uri;
+    appendObjectUriTavraStyle(uri, object, baseUri, genKeys);
     return uri;
+}
+
+void VisitorUtils::appendObjectUriTavraStyle(std::string& out, const IWexaObject& object, const std::string& baseUri,
+                                             bool genKeys)
+{
+    out += baseUri;
+    out += INSTANCES_PATH;
+    append(out, object.getClassName());
+    out += '/';
+    if (genKeys)
+        appendKeyList(out, object.getInstanceName());
 }
 
 void VisitorUtils::formatClassQName(const IWexaClass& cls, WXNSmrPtr<tavra::xml::QName>& out)

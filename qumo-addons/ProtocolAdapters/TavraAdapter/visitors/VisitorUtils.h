@@ -66,6 +66,8 @@ public:
     // The current UTC time as "%Y-%m-%dT%H:%M:%SZ"; empty if it cannot be
     // converted.
     static std::string now();
+    // The same text, valid on this thread until the next call.
+    static const std::string& nowText();
     // "http://" or "https://", the server's address of the client's
     // connection ("[...]" for IPv6), ":" and the port; empty for a null
     // socket.
@@ -81,6 +83,9 @@ public:
     // baseUri + "/instances/" + class + "/" (+ the key list when genKeys).
     static std::string getObjectUriTavraStyle(const IWexaObject& object, const std::string& baseUri,
                                               bool genKeys);
+    // The same appended to out.
+    static void appendObjectUriTavraStyle(std::string& out, const IWexaObject& object, const std::string& baseUri,
+                                          bool genKeys);
 
     // Each sets out to a new name on the schema URI: "vsc" for a class, "i"
     // for an instance, the given prefix for an instance name.

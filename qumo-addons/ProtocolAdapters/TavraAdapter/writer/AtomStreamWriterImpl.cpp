@@ -17,6 +17,8 @@ void AtomStreamWriterImpl::CurrentTag::addPair(std::string_view p, std::string_v
 
 AtomStreamWriterImpl::AtomStreamWriterImpl(std::ostream& out_) : out(out_) {}
 
+AtomStreamWriterImpl::AtomStreamWriterImpl(DocumentStream& out_) : out(out_), document(&out_.document()) {}
+
 AtomStreamWriterImpl::~AtomStreamWriterImpl() {}
 
 AtomStreamWriterImpl::CurrentTag* AtomStreamWriterImpl::top() { return depth ? &tagStack[depth - 1] : nullptr; }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AtomStreamWriter.h"
+#include "DocumentStream.h"
 
 namespace tavra {
 namespace writer {
@@ -25,6 +26,9 @@ namespace writer {
 class AtomStreamWriterImpl : public AtomStreamWriter {
 public:
     explicit AtomStreamWriterImpl(std::ostream& out);
+    // Over a document stream: appends to the document's buffer directly,
+    // with no virtual call per piece.
+    explicit AtomStreamWriterImpl(DocumentStream& out);
     ~AtomStreamWriterImpl() override;
 
     AtomStreamWriter& startElement(const WXNSmrPtr<xml::QName>& qname) override;
@@ -107,8 +111,20 @@ protected:
     void declareNamespace(std::string_view prefix, std::string_view namespaceUri);
     // A blank, name, '=', the value pieces in double quotes.
     void putAttribute(std::string_view name, std::string_view value);
-    void put(std::string_view s) { out.rdbuf()->sputn(s.data(), static_cast<std::streamsize>(s.size())); }
-    void putChar(char c) { out.rdbuf()->sputc(c); }
+    void put(std::string_view s)
+    {
+        if (document != nullptr)
+            document->put(s.data(), s.size());
+        else
+            out.rdbuf()->sputn(s.data(), static_cast<std::streamsize>(s.size()));
+    }
+    void putChar(char c)
+    {
+        if (document != nullptr)
+            document->put(c);
+        else
+            out.rdbuf()->sputc(c);
+    }
     std::ostream& stream() { return out; }
 
     // Records of open elements, outermost first; entries at and beyond
@@ -124,6 +140,8 @@ private:
     AtomStreamWriterImpl& operator=(const AtomStreamWriterImpl&) = delete;
 
     std::ostream& out;
+    // out's buffer when out is a document stream, else null.
+    DocumentBuffer* document = nullptr;
 };
 
 }  // namespace writer

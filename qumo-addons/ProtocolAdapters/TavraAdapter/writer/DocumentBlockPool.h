@@ -15,9 +15,11 @@ namespace writer {
 
 class DocumentBlockPool {
 public:
-    static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+    // As large as the HTTP stream's longest gathered run: a whole block
+    // leaves from here in one send, not copied into the stream first.
+    static constexpr std::size_t BLOCK_SIZE = 128 * 1024;
     // 32 MB: the largest documents are reused whole.
-    static constexpr std::size_t MAX_KEPT = 512;
+    static constexpr std::size_t MAX_KEPT = 256;
 
     // A block of BLOCK_SIZE bytes, owned by the caller until given back.
     static char* take();

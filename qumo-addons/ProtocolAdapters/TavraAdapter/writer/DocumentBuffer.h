@@ -13,6 +13,8 @@
 #define TAVRA_WRITER_DOCUMENTBUFFER_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -39,6 +41,49 @@ public:
     void overwrite(std::size_t at, const char* data, std::size_t n);
     // Appends other's text by taking over its blocks; other is left empty.
     void append(DocumentBuffer& other);
+    // Appends n bytes: what a writer that knows its stream is a document
+    // calls for each of the many small pieces of an entry, with no virtual
+    // call while the block has room.
+    void put(const char* s, std::size_t n)
+    {
+        if (n <= static_cast<std::size_t>(epptr() - pptr())) {
+            copySmall(pptr(), s, n);
+            pbump(static_cast<int>(n));
+            return;
+        }
+        xsputn(s, static_cast<std::streamsize>(n));
+    }
+    // n blanks (indentation).
+    void putBlanks(std::size_t n)
+    {
+        if (n == 0)
+            return;
+        if (n > static_cast<std::size_t>(epptr() - pptr())) {
+            for (; n > 0; --n)
+                put(' ');
+            return;
+        }
+        char* const out = pptr();
+        if (n <= 64 && n + 8 <= static_cast<std::size_t>(epptr() - out)) {
+            // Whole words of blanks; the bytes past the n are not yet the
+            // document's and are written over later.
+            const std::uint64_t blanks = 0x2020202020202020ull;
+            for (std::size_t i = 0; i < n; i += 8)
+                std::memcpy(out + i, &blanks, 8);
+        } else {
+            std::memset(out, ' ', n);
+        }
+        pbump(static_cast<int>(n));
+    }
+    void put(char c)
+    {
+        if (pptr() == epptr()) {
+            overflow(traits_type::to_int_type(c));
+            return;
+        }
+        *pptr() = c;
+        pbump(1);
+    }
 
 protected:
     int_type overflow(int_type c) override;
@@ -47,6 +92,32 @@ protected:
 
 private:
     DocumentBuffer(const DocumentBuffer&) = delete;
+
+    // memcpy, with the few bytes most pieces are moved in two overlapping
+    // words instead of a call.
+    static void copySmall(char* to, const char* from, std::size_t n)
+    {
+        if (n >= 8 && n <= 16) {
+            std::uint64_t head;
+            std::uint64_t tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4 && n < 8) {
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else if (n < 4) {
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = from[i];
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
     DocumentBuffer& operator=(const DocumentBuffer&) = delete;
 
     void addBlock();

@@ -27,6 +27,8 @@ public:
     void overwrite(std::size_t at, const char* data, std::size_t n) { buffer.overwrite(at, data, n); }
     // Appends other's text, uncopied; other is left empty.
     void append(DocumentStream& other) { buffer.append(other.buffer); }
+    // The buffer itself, for writers that append to it directly.
+    DocumentBuffer& document() { return buffer; }
 
 private:
     DocumentStream(const DocumentStream&) = delete;

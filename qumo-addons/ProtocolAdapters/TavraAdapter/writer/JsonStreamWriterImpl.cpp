@@ -1,5 +1,6 @@
 #include "JsonStreamWriterImpl.h"
 
+#include "JsonEscaping.h"
 #include "WriterNames.h"
 
 namespace tavra {
@@ -23,6 +24,8 @@ void JsonStreamWriterImpl::CurrentTag::addPair(std::string_view p, std::string_v
 }
 
 JsonStreamWriterImpl::JsonStreamWriterImpl(std::ostream& out_) : out(out_) {}
+
+JsonStreamWriterImpl::JsonStreamWriterImpl(DocumentStream& out_) : out(out_), document(&out_.document()) {}
 
 JsonStreamWriterImpl::~JsonStreamWriterImpl() {}
 
@@ -54,13 +57,25 @@ bool JsonStreamWriterImpl::hasPrefixNamespace(std::string_view prefix, std::stri
 
 void JsonStreamWriterImpl::lineBreak() {
     putChar('\n');
-    out.rdbuf()->pubsync();
+    // A document's buffer has nothing to flush.
+    if (document == nullptr)
+        out.rdbuf()->pubsync();
+}
+
+void JsonStreamWriterImpl::putEscaped(const char* text, std::size_t n, bool untilNul) {
+    JsonEscaping::escape(text, n, untilNul, [this](const char* piece, std::size_t length) {
+        put(std::string_view(piece, length));
+    });
 }
 
 void JsonStreamWriterImpl::writeIdent() {
     if (ident <= 0)
         return;
     std::size_t blanks = 2 * static_cast<std::size_t>(ident);
+    if (document != nullptr) {
+        document->putBlanks(blanks);
+        return;
+    }
     while (blanks > 0) {
         std::size_t run = blanks < kBlankRun ? blanks : kBlankRun;
         put(std::string_view(kBlanks, run));
@@ -264,6 +279,39 @@ JsonStreamWriterImpl& JsonStreamWriterImpl::writeMember(std::string_view prefix,
         writeJsonValue(value, jsonType);
     }
     return *this;
+}
+
+JsonStreamWriterImpl& JsonStreamWriterImpl::writeTextMember(std::string_view prefix, std::string_view localName,
+                                                           std::string_view text, JsonValType jsonType, bool named) {
+    writeMemberSepChar();
+    writeIdent();
+    if (named) {
+        putChar('"');
+        if (!prefix.empty()) {
+            put(prefix);
+            putChar('$');
+        }
+        putEscaped(localName.data(), localName.size(), false);
+        put("\" : ");
+    }
+    switch (jsonType) {
+    case stringVal:
+        putChar('"');
+        putEscaped(text.data(), text.size(), true);
+        putChar('"');
+        needSepChar = true;
+        return *this;
+    case booleanVal:
+    case nullVal:
+        // Neither reads more than whether the text is "true", which no
+        // escaping changes.
+        writeJsonValue(text.substr(0, text.find('\0')), jsonType);
+        return *this;
+    default:
+        putEscaped(text.data(), text.size(), true);
+        needSepChar = true;
+        return *this;
+    }
 }
 
 JsonStreamWriter& JsonStreamWriterImpl::writeExpandProperty(const std::string& tagLocalname,

@@ -4,7 +4,10 @@
 //
 // On the path of every rendered instance: the open-object records are
 // reused, so a writer that has reached its document's depth allocates
-// nothing more.
+// nothing more; built over a document stream, it appends to the document's
+// buffer directly. writeTextMember is the one operation that escapes: it
+// writes a name and a value from where they are held, escaping them into
+// the output run, so a value is never copied to be escaped.
 #ifndef TAVRA_WRITER_JSONSTREAMWRITERIMPL_H
 #define TAVRA_WRITER_JSONSTREAMWRITERIMPL_H
 
@@ -16,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "DocumentStream.h"
 #include "JsonStreamWriter.h"
 
 namespace tavra {
@@ -24,6 +28,7 @@ namespace writer {
 class JsonStreamWriterImpl : public JsonStreamWriter {
 public:
     explicit JsonStreamWriterImpl(std::ostream& out);
+    explicit JsonStreamWriterImpl(DocumentStream& out);
     ~JsonStreamWriterImpl() override;
 
     // An anonymous object.
@@ -48,6 +53,10 @@ public:
     // elsewhere.
     JsonStreamWriterImpl& writeMember(std::string_view prefix, std::string_view localName, std::string_view value,
                                       JsonValType jsonType, bool named);
+    // The same with localName and text as they are held: both are escaped
+    // (JsonEscaping) as they are written, and a NUL ends text.
+    JsonStreamWriterImpl& writeTextMember(std::string_view prefix, std::string_view localName, std::string_view text,
+                                          JsonValType jsonType, bool named);
     // Takes other's open objects, declarations and layout, so that what this
     // writer writes next continues other's document where other stands;
     // afterMember: as if one more member (an entry) had been written there.
@@ -117,8 +126,22 @@ private:
     JsonStreamWriterImpl(const JsonStreamWriterImpl&) = delete;
     JsonStreamWriterImpl& operator=(const JsonStreamWriterImpl&) = delete;
 
-    void put(std::string_view s) { out.rdbuf()->sputn(s.data(), static_cast<std::streamsize>(s.size())); }
-    void putChar(char c) { out.rdbuf()->sputc(c); }
+    void put(std::string_view s)
+    {
+        if (document != nullptr)
+            document->put(s.data(), s.size());
+        else
+            out.rdbuf()->sputn(s.data(), static_cast<std::streamsize>(s.size()));
+    }
+    void putChar(char c)
+    {
+        if (document != nullptr)
+            document->put(c);
+        else
+            out.rdbuf()->sputc(c);
+    }
+    // The escaped form of the n bytes at text.
+    void putEscaped(const char* text, std::size_t n, bool untilNul);
     void lineBreak();
     // "prefix$local" or "local" in double quotes, then " : ".
     void putMemberName(std::string_view prefix, std::string_view localName);
@@ -130,6 +153,8 @@ private:
     void closeStringMember();
 
     std::ostream& out;
+    // out's buffer when out is a document stream, else null.
+    DocumentBuffer* document = nullptr;
     bool needSepChar = false;
     std::int32_t ident = 0;
     // Reused for hrefs built from pieces.
