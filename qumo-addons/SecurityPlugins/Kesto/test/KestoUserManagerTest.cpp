@@ -152,9 +152,13 @@ TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
             << name;
     EXPECT_TRUE(_users->doesUserExist("admin"));
 
-    EXPECT_EQ(0u, failure<ObjectDoesntExistException>([&] { _users->changeUserRole("mona", "Manager", *token); })
-                      .find("Change role failed: ObjectNotFoundException at "
-                            "qumo::security::KestoUserManager::changeUserRole () in "));
+    // The function is named; no source file or build path is.
+    const std::string roleFailure =
+        failure<ObjectDoesntExistException>([&] { _users->changeUserRole("mona", "Manager", *token); });
+    EXPECT_EQ(0u, roleFailure.find("Change role failed: ObjectNotFoundException at "
+                                   "qumo::security::KestoUserManager::changeUserRole ()"))
+        << roleFailure;
+    EXPECT_EQ(std::string::npos, roleFailure.find(".cpp")) << roleFailure;
     _users->changeUserRole("mona", "manager", *token);
     EXPECT_TRUE(contains(install().takeLog(), "KestoUserManager|4|Role changed for KESTO user \"mona\" by \"admin\""));
     EXPECT_EQ("manager", wxntest::str(_users->getUserRoles("mona")->first()));
