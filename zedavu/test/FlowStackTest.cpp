@@ -2,11 +2,14 @@
 // registry and the flow errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CI_Errors.h"
@@ -274,6 +277,35 @@ TEST(FlowStack, DescriptionAndDump)
     delete loose;
     delete head2;
     delete head;
+}
+
+// Stacks made and deleted in several threads at once: the registry keeps
+// each thread's flows apart without looking into the others' (which may be
+// half made or half gone), and holds none of them afterwards.
+TEST(FlowStack, StacksMadeAndDeletedInSeveralThreadsAtOnce)
+{
+    std::ostringstream before;
+    CI_Flow_U::dumpAllFlows(before);
+    std::vector<std::thread> threads;
+    std::atomic<int> linked{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&linked] {
+            for (int i = 0; i < 200; ++i) {
+                CI_FlowHead_U* head = new CI_FlowHead_U();
+                TestFlow* phys = new TestFlow(CI_Flow_U::PHYSICAL, "TestPhysical");
+                CI_FlowLogger_U* logger = new CI_FlowLogger_U(CI_FlowLogger_U::READS, std::cout);
+                if (phys->insertBelow(head, CI_Flow_U::NONE) &&
+                    logger->insertAbove(head, CI_Flow_U::PHYSICAL))
+                    ++linked;
+                delete head;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(800, linked.load());
+    std::ostringstream after;
+    CI_Flow_U::dumpAllFlows(after);
+    EXPECT_EQ(before.str(), after.str());
 }
 
 TEST(FlowStack, Defaults)

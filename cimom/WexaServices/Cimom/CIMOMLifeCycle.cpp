@@ -298,6 +298,7 @@ void CIMOM::_shutdownSteps(uint32_t seconds)
     requestLock();
     bool waiting = requestCount > 0;
     requestUnLock();
+    bool abandoned = false;
     if (waiting) {
         error("Shutdown waiting for requests to clear.");
         const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -307,16 +308,20 @@ void CIMOM::_shutdownSteps(uint32_t seconds)
         // does not end within the time-out must not keep the server alive.
         const int32_t wait =
             left <= 0 ? 0 : (left > INT32_MAX ? INT32_MAX : static_cast<int32_t>(left));
-        if (!_cimomRequestSemaphore.wait(wait))
+        if (!_cimomRequestSemaphore.wait(wait)) {
             error("Shutdown timed out waiting for requests to clear; abandoning them.");
+            abandoned = true;
+        }
     }
 
     lock();
     try {
         info("Shutdown destroying CIMOM");
         try {
+            // An abandoned request may still be inside a provider: the
+            // providers are shut down, not deleted under it.
             if (!_providerPluginManager.IsNull())
-                _providerPluginManager->shutdownProviders();
+                _providerPluginManager->shutdownProviders(abandoned);
         } catch (...) {
             error("An unknown exception occurred shutting down providers.");
         }

@@ -2,12 +2,12 @@
 #include "CI_Flow_U.h"
 
 #include <ostream>
+#include <unordered_set>
 
 #include "CI_Closure.h"
 #include "CI_Exception.h"
 #include "CI_FlowEncryptor_IF.h"
 #include "CI_FlowTCP_U.h"
-#include "CI_HashSet_U.h"
 #include "CI_Mutex.h"
 #include "CI_ShutdownRegistry.h"
 #include "CI_Time.h"
@@ -21,9 +21,11 @@ namespace {
 int32_t const TCP_SHUTDOWN_ALLOWANCE = 120;
 
 // Built on first use and kept to the end: flows may outlive static objects.
-CI_HashSet_U<CI_Flow_U const*>& registry()
+// Keyed by address alone: a flow of another thread may be in its
+// constructor or destructor, so the registry never calls into one.
+std::unordered_set<CI_Flow_U const*>& registry()
 {
-    static CI_HashSet_U<CI_Flow_U const*>* flows = new CI_HashSet_U<CI_Flow_U const*>(0);
+    static std::unordered_set<CI_Flow_U const*>* flows = new std::unordered_set<CI_Flow_U const*>;
     return *flows;
 }
 
@@ -65,7 +67,7 @@ CI_Mutex& CI_Flow_U::topologyLock()
 CI_Flow_U::CI_Flow_U() : _characteristics(NONE), _downstream(nullptr), _name()
 {
     CI_Locked_ g(topologyLock());
-    registry().add(this);
+    registry().insert(this);
 }
 
 CI_Flow_U::CI_Flow_U(CI_Flow_U const& other)
@@ -79,7 +81,7 @@ CI_Flow_U::~CI_Flow_U()
 {
     {
         CI_Locked_ g(topologyLock());
-        registry().remove(this);
+        registry().erase(this);
     }
     CI_Flow_U* below = _downstream;
     _downstream = nullptr;
@@ -416,10 +418,8 @@ CI_String CI_Flow_U::asStringLocked(CI_String const& indent) const
 void CI_Flow_U::dumpAllFlows(std::ostream& out)
 {
     CI_Locked_ g(topologyLock());
-    CI_SetIterator_U<CI_Flow_U const*> it(registry());
     dv_bool_t first = 1;
-    while (it.next()) {
-        CI_Flow_U const* f = it.element();
+    for (CI_Flow_U const* f : registry()) {
         if (!(f->_characteristics & HEAD) && (f->_characteristics & IN_FLOW))
             continue;
         if (!first)

@@ -125,14 +125,16 @@ void CI_Time::normalize()
 
 const CI_AbsTime& CI_Time::startOfTime()
 {
-    static const CI_AbsTime start(0, 0);
-    return start;
+    // Never destroyed: threads that outlive the static objects at exit
+    // still wait up to these bounds.
+    static const CI_AbsTime* start = new CI_AbsTime(0, 0);
+    return *start;
 }
 
 const CI_AbsTime& CI_Time::endOfTime()
 {
-    static const CI_AbsTime end(INT32_MAX, nsPerSecond - 1);
-    return end;
+    static const CI_AbsTime* end = new CI_AbsTime(INT32_MAX, nsPerSecond - 1);
+    return *end;
 }
 
 void CI_Time::sleep() const

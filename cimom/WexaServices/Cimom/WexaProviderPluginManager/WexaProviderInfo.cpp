@@ -522,14 +522,15 @@ bool WexaProviderInfo::postStartup()
     return false;
 }
 
-bool WexaProviderInfo::shutdown()
+bool WexaProviderInfo::shutdown(bool release)
 {
     if (_provider == nullptr || !_started)
         return false;
     try {
         _provider->shutdown();
         _started = false;
-        releaseProvider();
+        if (release)
+            releaseProvider();
         return true;
     } catch (const CWexaProviderException& e) {
         logLine("CIMOM",

@@ -88,7 +88,9 @@ public:
     // object is logged and removed from consideration.
     bool startup();
     bool postStartup();
-    bool shutdown();
+    // With release, the provider object is deleted after its shutdown;
+    // without, it stays for requests that may still be inside it.
+    bool shutdown(bool release = true);
 
     // Drops the provider object and the started flag; handle and library
     // stay, so are the registrations that name this record.

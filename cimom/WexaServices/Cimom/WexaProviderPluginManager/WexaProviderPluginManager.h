@@ -113,9 +113,12 @@ public:
     void postStartupComplete();
     // Shuts every started provider down on its own thread, the provider
     // named "PersistenceProvider" last and alone; returns when all are done.
-    void shutdownProviders();
+    // With keepObjects (requests were abandoned and may still run inside
+    // them) the provider objects are shut down but not deleted.
+    void shutdownProviders(bool keepObjects = false);
     void reportProviderPostStartup();
     void reportProviderShutdown();
+    bool keepsProviderObjects() const { return _keepProviderObjects; }
 
     bool _providerEncountered(const WXNString& providerName);
 
@@ -149,6 +152,7 @@ private:
     // Read between files and by request threads while the shutdown
     // closure or shutdownProviders sets it.
     std::atomic<bool> _isPluginManagerShuttingDown;
+    std::atomic<bool> _keepProviderObjects{false};
     WXNCriticalSection _shutdownCriticalSection;
     WXNSemaphore _shutdownSemaphore;
     WXNuint32 _providerShutdownCount;

@@ -177,8 +177,9 @@ void WexaProviderPluginManager::postStartupComplete()
     }
 }
 
-void WexaProviderPluginManager::shutdownProviders()
+void WexaProviderPluginManager::shutdownProviders(bool keepObjects)
 {
+    _keepProviderObjects = keepObjects;
     _isPluginManagerShuttingDown = true;
     WXNSmrPtr<WexaProviderInfo> persistence(nullptr);
     bool wait = false;

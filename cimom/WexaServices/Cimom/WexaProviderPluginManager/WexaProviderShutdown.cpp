@@ -15,7 +15,7 @@ WexaProviderShutdown::~WexaProviderShutdown() {}
 void WexaProviderShutdown::execute()
 {
     // The record catches every failure of the provider object itself.
-    _provider->shutdown();
+    _provider->shutdown(!_pluginManager->keepsProviderObjects());
     WexaProviderPluginManager* manager = _pluginManager;
     delete this;
     manager->reportProviderShutdown();

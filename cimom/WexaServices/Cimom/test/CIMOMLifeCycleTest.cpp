@@ -9,6 +9,7 @@
 #include "Manager.h"
 #include "ProviderContext.h"
 #include "SMISIndicationManager.h"
+#include "dv_si_sanitizer.h"
 #include "wxn_fresh_process.h"
 
 namespace {
@@ -39,6 +40,10 @@ struct Assembly {
 
 TEST(CIMOMLifeCycle, StartupPostStartupAndShutdownInOrder)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
+                    "threaded process";
+#endif
     // The installed server lives as long as the process.
     wxn_test::inFreshProcess([&] {
         Assembly a;
@@ -79,6 +84,10 @@ TEST(CIMOMLifeCycle, StartupPostStartupAndShutdownInOrder)
 
 TEST(CIMOMLifeCycle, ListenersStartAtPostStartupWhenNotEarly)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
+                    "threaded process";
+#endif
     // The installed server lives as long as the process.
     wxn_test::inFreshProcess([&] {
         cimomtest::setBoolSetting("QUMO", "StartWebServersEarly", false);
@@ -92,6 +101,10 @@ TEST(CIMOMLifeCycle, ListenersStartAtPostStartupWhenNotEarly)
 
 TEST(CIMOMLifeCycle, ShutdownWaitsForRequestsInProgress)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
+                    "threaded process";
+#endif
     // The installed server lives as long as the process.
     wxn_test::inFreshProcess([&] {
         Assembly a;
@@ -132,6 +145,10 @@ TEST(CIMOMLifeCycle, ShutdownWaitsForRequestsInProgress)
 
 TEST(CIMOMLifeCycle, ShutdownWithoutRequestsDoesNotWait)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
+                    "threaded process";
+#endif
     // The installed server lives as long as the process.
     wxn_test::inFreshProcess([&] {
         Assembly a;

@@ -217,7 +217,11 @@ void WXNHTTPServerListener::stop()
     {
         WXNCriticalSectionGuard guard(_socketCritSect);
         _shutdown = true;
-        closeListeningSocket();
+        // Shut down, not closed: the accepting thread may be waiting on the
+        // descriptor or accepting from it, and closes it itself when it
+        // leaves its loop (or the destructor does, if it never ran).
+        if (_socket != nullptr && !_socketClosed && _socket->getSocket() > 0)
+            (void)dv_si_shutdown(_socket->getSocket(), SHUT_RDWR);
         _startWebServersEvent->set();
     }
     // A listener stopped before the server was ready may be waiting for
@@ -271,55 +275,60 @@ long WXNHTTPServerListener::connectionTimeout()
 
 // ---- the thread ------------------------------------------------------------
 
+void WXNHTTPServerListener::run()
+{
+    bool permitRequestPreProcessing = false;
+    try {
+        listen(permitRequestPreProcessing);
+    } catch (const WexaBaseException& e) {
+        // The waiting start-up learns at once, and why.
+        WXNString reason = e.getMessage();
+        {
+            WXNCriticalSectionGuard guard(_socketCritSect);
+            if (_socket != nullptr && _socket->getBindError() != 0)
+                reason = WexaBaseException::getErrorText(_socket->getBindError());
+            _startError = "Could not listen on address " + _host + ", port " +
+                          WXNString::i64toa(_portData.getPort(), 10) + ": " + reason;
+        }
+        _startSemaphore.release(1);
+        throw;
+    }
+    if (_shutdown)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(_announceMutex);
+        ++_pendingAnnouncements;
+    }
+    // Counted down however this thread leaves the start-up.
+    struct Pending {
+        bool done = false;
+        void end()
+        {
+            if (!done)
+                announcementDone();
+            done = true;
+        }
+        ~Pending() { end(); }
+    } pending;
+    _startSemaphore.release(1);
+    _startWebServersEvent->wait();
+    const bool giveUp = WXNHTTPServerListenerJoiner::process(_shutdown);
+    {
+        WXNCriticalSectionGuard guard(_socketCritSect);
+        if (!_shutdown)
+            _shutdown = giveUp;
+    }
+    if (!_shutdown) {
+        announce();
+        pending.end();
+        acceptLoop(connectionTimeout(), permitRequestPreProcessing);
+    }
+}
+
 void WXNHTTPServerListener::execute()
 {
     try {
-        bool permitRequestPreProcessing = false;
-        try {
-            listen(permitRequestPreProcessing);
-        } catch (const WexaBaseException& e) {
-            // The waiting start-up learns at once, and why.
-            WXNString reason = e.getMessage();
-            {
-                WXNCriticalSectionGuard guard(_socketCritSect);
-                if (_socket != nullptr && _socket->getBindError() != 0)
-                    reason = WexaBaseException::getErrorText(_socket->getBindError());
-                _startError = "Could not listen on address " + _host + ", port " +
-                              WXNString::i64toa(_portData.getPort(), 10) + ": " + reason;
-            }
-            _startSemaphore.release(1);
-            throw;
-        }
-        if (_shutdown)
-            return;
-        {
-            std::lock_guard<std::mutex> lock(_announceMutex);
-            ++_pendingAnnouncements;
-        }
-        // Counted down however this thread leaves the start-up.
-        struct Pending {
-            bool done = false;
-            void end()
-            {
-                if (!done)
-                    announcementDone();
-                done = true;
-            }
-            ~Pending() { end(); }
-        } pending;
-        _startSemaphore.release(1);
-        _startWebServersEvent->wait();
-        const bool giveUp = WXNHTTPServerListenerJoiner::process(_shutdown);
-        {
-            WXNCriticalSectionGuard guard(_socketCritSect);
-            if (!_shutdown)
-                _shutdown = giveUp;
-        }
-        if (!_shutdown) {
-            announce();
-            pending.end();
-            acceptLoop(connectionTimeout(), permitRequestPreProcessing);
-        }
+        run();
     } catch (const WXNNetException& e) {
         logLine("WebServer",
                 "Http Server Listener unable to listen on address and port: " +

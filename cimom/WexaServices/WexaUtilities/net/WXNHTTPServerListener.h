@@ -50,8 +50,9 @@ public:
 
     void execute() override;
 
-    // Sets the shutdown flag, closes the listening socket and sets the go
-    // signal; returns at once.
+    // Sets the shutdown flag, shuts the listening socket down (the
+    // listener's thread closes it as it ends) and sets the go signal;
+    // returns at once.
     void stop();
     // True when the socket listened within the time (consumes the signal);
     // a socket that cannot listen ends the wait at once with false.
@@ -94,6 +95,8 @@ private:
     WXNHTTPServerListener(const WXNHTTPServerListener&) = delete;
     WXNHTTPServerListener& operator=(const WXNHTTPServerListener&) = delete;
 
+    // Listens, waits for the start and accepts until the shutdown.
+    void run();
     void listen(bool& permitRequestPreProcessing);
     void announce();
     void acceptLoop(long connectionTimeout, bool permitRequestPreProcessing);

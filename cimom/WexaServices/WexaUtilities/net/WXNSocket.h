@@ -5,7 +5,7 @@
 // end and an optional capture of its traffic into the HTTP trace log.
 //
 // Every descriptor is created, accepted and closed through the socket
-// registry (WXNSocketsHelper), so that shutdown can close them all. Every
+// registry (WXNSocketsHelper), so that shutdown can end them all. Every
 // failure is a WXNNetException. Destroying a socket does not close its
 // descriptor: call closesocket first. Copies share one descriptor; the first
 // closesocket closes it for all. accept returns a socket by value,
@@ -133,8 +133,9 @@ public:
     int getSockType() const { return m_sock_type; }
     int getProtocol() const { return _protocol; }
 
-    // Closes every registered descriptor (with a reset when hard) and makes
-    // the registry refuse new sockets.
+    // Shuts every registered descriptor down (its close then resets the
+    // connection when hard) and makes the registry refuse new sockets; each
+    // is closed by its owner's closesocket.
     static void deInitializeWXNSockets(bool hardShutdown);
     // From now on accept failures are thrown without being logged.
     static void setShuttingDown();

@@ -159,15 +159,15 @@ SOCKET WXNSocketsHelper::acceptWXNSocket(SOCKET listening)
 int WXNSocketsHelper::closeWXNSocket(SOCKET sock)
 {
     bool registered = false;
+    bool destroyed = false;
     {
         WXNCriticalSectionGuard guard(_socketMapCriticalSection);
-        if (_socketsDestroyed) {
-            throw WXNNetException(DEINITIALIZED, 0);
-        }
+        destroyed = _socketsDestroyed;
         registered = _socketMap->remove(sock);
     }
     if (!registered) {
-        throw WXNNetException("Invalid Socket specified for removal.", 0);
+        throw WXNNetException(destroyed ? DEINITIALIZED : "Invalid Socket specified for removal.",
+                              0);
     }
     // The number stays in use until this close, so no other thread can be
     // handed it in between.
@@ -182,6 +182,10 @@ bool WXNSocketsHelper::isRegistered(SOCKET sock)
 
 void WXNSocketsHelper::destroyAllWXNSockets(bool hardShutdown)
 {
+    // Shut down, not closed: other threads may still be reading or writing
+    // a descriptor (a worker inside a TLS read); they see its end at once,
+    // and its owner closes it once none uses it, so that its number cannot
+    // pass to a new descriptor under them.
     WXNCriticalSectionGuard guard(_socketMapCriticalSection);
     WXNValMapIterator<int, int> it(*_socketMap);
     while (it()) {
@@ -198,9 +202,8 @@ void WXNSocketsHelper::destroyAllWXNSockets(bool hardShutdown)
                             WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
             }
         }
-        (void)dv_si_closesocket(sock);
+        (void)dv_si_shutdown(sock, SHUT_RDWR);
     }
-    _socketMap->clear();
     _socketsDestroyed = true;
 }
 

@@ -1,8 +1,9 @@
 // WXNSocketsHelper: the process-wide registry of the server's socket
 // descriptors. Every descriptor a WXNSocket creates or accepts is made and
 // recorded here and every close goes through here, so that shutdown
-// (destroyAllWXNSockets) closes all open descriptors at once; afterwards
-// the registry refuses every creation, accept and close.
+// (destroyAllWXNSockets) ends every open connection at once; afterwards
+// the registry refuses every creation and accept, and closes only the
+// descriptors it still holds.
 //
 // It also maps each local interface address text to its kind (loopback,
 // point-to-point or ordinary) for the sockets' isLoopback and isPPP.
@@ -47,12 +48,16 @@ public:
     SOCKET acceptWXNSocket(SOCKET listening, struct sockaddr* addr, int* addrlen);
     SOCKET acceptWXNSocket(SOCKET listening);
     // Deregisters and closes; the platform's close result. A descriptor the
-    // registry does not hold throws "Invalid Socket specified for removal.".
+    // registry does not hold throws "Invalid Socket specified for removal.",
+    // or "The network has been deinitialized." after the shutdown.
     int closeWXNSocket(SOCKET sock);
-    // Whether the registry holds sock: its number is not another's yet.
+    // Whether the registry holds sock and has not been shut: its number is
+    // not another's yet and its connection has not been ended.
     bool isRegistered(SOCKET sock);
-    // Closes every registered descriptor (hard: with a connection reset)
-    // and shuts the registry for good.
+    // Shuts every registered descriptor down (hard: its close then resets
+    // the connection), so that the threads that use one see its end, and
+    // shuts the registry for good. Each descriptor stays open until its
+    // owner closes it.
     void destroyAllWXNSockets(bool hardShutdown);
 
     // Kind of a local address text, as the interface list last reported it.

@@ -355,7 +355,8 @@ public:
         return args.size() == 7 ? std::atoi(args[3].c_str()) : 0;
     }
     // pid and name of every child of the server; a zombie's name is
-    // followed by " <defunct>".
+    // followed by " <defunct>". The symbolizer a sanitizer starts beside
+    // the server to write its reports is not the server's.
     std::vector<std::pair<pid_t, std::string>> children()
     {
         std::vector<std::pair<pid_t, std::string>> all;
@@ -365,8 +366,9 @@ public:
             std::istringstream in(l);
             long pid = 0;
             std::string stat, name;
-            if (in >> pid >> stat >> name)
-                all.emplace_back(static_cast<pid_t>(pid), name + (stat[0] == 'Z' ? " <defunct>" : ""));
+            if (!(in >> pid >> stat >> name) || name == "llvm-symbolizer" || name == "addr2line")
+                continue;
+            all.emplace_back(static_cast<pid_t>(pid), name + (stat[0] == 'Z' ? " <defunct>" : ""));
         }
         return all;
     }

@@ -171,6 +171,10 @@ TEST(WxnQumoPluginLoader, DirectoryAndExtensionAreDropped)
 
 TEST(WxnQumoPluginLoader, WithoutContextManagerTheServerShutsDown)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
+                    "threaded process";
+#endif
     struct {
         const char* setting;  // null: no setting at all
         std::string out;

@@ -24,6 +24,7 @@
 #include "QumoSecurityHelper.h"
 #include "UtilityException.h"
 #include "WXNLog.h"
+#include "dv_si_sanitizer.h"
 #include "../../Security/test/EncipheredFileByHand.h"
 #include "../../Security/test/SecurityTestLog.h"
 #include "../../Security/test/TlsAdapterStart.h"
@@ -129,6 +130,10 @@ bool isHex64(const std::string& s)
 
 TEST(Passphrase, MadeOnceKeptEncipheredAndCached)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
+                    "threaded process";
+#endif
     // First use without a file: a new pass phrase, 16 + 64 bytes on disk,
     // owner-only, what the file deciphers to.
     const std::string made = inFreshProcess([] {
@@ -184,6 +189,10 @@ TEST(Passphrase, MadeOnceKeptEncipheredAndCached)
 // A suite of its own: this process must not hold a cached pass phrase.
 TEST(PassphraseFiles, DamagedFilesAndFailedSaves)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
+                    "threaded process";
+#endif
     // Each case runs in a process of its own, whose cache starts empty.
     ASSERT_EQ(inFreshProcess([] {
                   Passphrase::SetPassphrase("the current one");

@@ -1,5 +1,5 @@
 // The socket registry: creation, accept and close through it, the
-// interface map, and the shutdown that closes every descriptor and refuses
+// interface map, and the shutdown that ends every connection and refuses
 // new ones (the last case: the registry stays shut for the process).
 #include <gtest/gtest.h>
 
@@ -11,12 +11,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "TlsTestCertificates.h"
 #include "WXNIPHelper.h"
 #include "WXNNetException.h"
+#include "WXNSSLSocket.h"
 #include "WXNSocket.h"
 #include "WXNSocketsHelper.h"
+#include "WexaBaseException.h"
 #include "socket_test_support.h"
 
 using sockettest::address;
@@ -134,45 +139,101 @@ TEST(WXNSocketsHelper, InterfaceKinds)
     }
 }
 
-TEST(WXNSocketsHelper, ShutdownClosesEverythingAndRefusesNewSockets)
+// How a read that another thread started ends: its byte count, or the
+// failure's text.
+struct Reading {
+    std::thread thread;
+    std::string outcome;
+
+    explicit Reading(WXNSocket& connection)
+        : thread([this, &connection] {
+              char c;
+              try {
+                  outcome = "read " + std::to_string(connection.get(&c, 1));
+              } catch (const WexaBaseException& e) {
+                  outcome = "failed: " + s(e.getMessage());
+              }
+          })
+    {
+    }
+    std::string end()
+    {
+        thread.join();
+        return outcome;
+    }
+};
+
+// The shutdown ends every connection while threads still use them (here a
+// plain and a TLS read, each with a minute to wait), and leaves each
+// descriptor open until its owner closes it, so that no number passes to
+// another descriptor under a thread that still holds it.
+TEST(WXNSocketsHelper, ShutdownEndsEveryConnectionAndRefusesNewSockets)
 {
     sockettest::logs();
+    tlstest::Certificates certs;
+    ASSERT_TRUE(certs.ok);
+    certs.use("a", "a");
     WXNSocket listener(address("127.0.0.1", 0), -1, 1);
     listener.bind();
     listener.listen(4);
     int rawClient = rawConnect(listener.getSockPort());
     struct pollfd p = {listener.getSocket(), POLLIN, 0};
     ASSERT_EQ(1, ::poll(&p, 1, 5000));
-    std::unique_ptr<WXNSocket> accepted(listener.ptr_accept(5000));
+    std::unique_ptr<WXNSocket> accepted(listener.ptr_accept(60000));
     WXNSocket idle(address("127.0.0.1", 0), -1, 1);
+
+    WXNSSLSocket secureListener(address("127.0.0.1", 0), -1, false, true);
+    secureListener.bind();
+    secureListener.listen(4);
+    WXNSSLSocket secureClient(address("127.0.0.1", secureListener.getSockPort()), 10000,
+                              SSL_VER_VERIFY_PEER, true, false);
+    std::unique_ptr<WXNSSLSocket> secure;
+    std::thread handshake([&] {
+        ASSERT_EQ(0, secureListener.wait(10000));
+        secure.reset(secureListener.ptr_acceptssl(60000));
+        secure->sslAccept();
+    });
+    secureClient.connect();
+    handshake.join();
+    ASSERT_TRUE(secure);
 
     int rawPort = 0;
     int rawListening = rawListener(rawPort);
     int waiting = rawConnect(rawPort);
 
+    Reading plainRead(*accepted);
+    Reading secureRead(*secure);
     WXNSocket::setShuttingDown();
     WXNSocket::deInitializeWXNSockets(true);
-    EXPECT_FALSE(isOpen(listener.getSocket()));
-    EXPECT_FALSE(isOpen(accepted->getSocket()));
-    EXPECT_FALSE(isOpen(idle.getSocket()));
-
-    // The hard shutdown reset the connection.
+    EXPECT_EQ("read 0", plainRead.end());
+    EXPECT_EQ("read 0", secureRead.end());
+    const int descriptors[] = {listener.getSocket(), accepted->getSocket(), idle.getSocket(),
+                               secureListener.getSocket(), secure->getSocket(),
+                               secureClient.getSocket()};
+    for (int fd : descriptors)
+        EXPECT_TRUE(isOpen(fd)) << fd;
+    // The client learns the end of the connection.
     char c;
-    ssize_t n = ::recv(rawClient, &c, 1, 0);
-    EXPECT_EQ(-1, n);
-    EXPECT_EQ(ECONNRESET, errno);
+    EXPECT_EQ(0, ::recv(rawClient, &c, 1, 0));
+    // The listener accepts no more.
+    EXPECT_THROW(listener.ptr_accept(1000), WXNNetException);
 
-    // Closing what is already closed stays silent.
+    // Each owner's close closes its descriptor, once.
     accepted->closesocket();
     idle.closesocket();
     listener.closesocket();
+    secure->closesocket();
+    secureListener.closesocket();
+    secureClient.closesocket();
+    for (int fd : descriptors)
+        EXPECT_FALSE(isOpen(fd)) << fd;
+    EXPECT_EQ("The network has been deinitialized.",
+              messageOf([] { WXNSocketsHelper::getInstance()->closeWXNSocket(0); }));
 
     EXPECT_EQ("The network has been deinitialized.",
               messageOf([] { WXNSocket s(address("127.0.0.1", 0), -1, 1); }));
     EXPECT_EQ("The network has been deinitialized.",
               messageOf([] { WXNSocketsHelper::getInstance()->getWXNUDPSocket(AF_INET); }));
-    EXPECT_EQ("The network has been deinitialized.",
-              messageOf([] { WXNSocketsHelper::getInstance()->closeWXNSocket(0); }));
 
     // An accept that succeeds at the platform is closed again.
     struct sockaddr_storage peer;

@@ -53,7 +53,8 @@ TEST(CriticalSection, RecursiveNeedsAsManyReleases)
 
 TEST(MutexHolder, AdoptsReleasesAndMoves)
 {
-    mt::CriticalSection a, b;
+    // c is taken last, under b, so that the locks keep one order.
+    mt::CriticalSection a, b, c;
     {
         mt::MutexHolder<mt::CriticalSection> holder(a.acquire());
         EXPECT_FALSE(a.request());
@@ -82,12 +83,15 @@ TEST(MutexHolder, AdoptsReleasesAndMoves)
         mt::MutexHolder<mt::CriticalSection> moved(target);
         EXPECT_EQ(nullptr, target.release(false));
         EXPECT_FALSE(b.request());
-        EXPECT_EQ(&b, moved.reset(a.acquire(), true));
+        EXPECT_EQ(&b, moved.reset(c.acquire(), true));
         EXPECT_TRUE(b.request());
         b.release();
+        EXPECT_FALSE(c.request());
     }
     EXPECT_TRUE(a.request());
     a.release();
+    EXPECT_TRUE(c.request());
+    c.release();
 }
 
 TEST(CondSem, WaitsAndTimeOuts)

@@ -137,6 +137,9 @@ public:
     void enumerateInstances(api::InstanceCollector& collector, const api::SessionRef& session,
                             const api::ClassDef& classDef,
                             const api::PropertySet& constraints) const;
+    // The answers are the cached instances themselves: the constraints are
+    // applied to them (populating them when asked) and left off them, so
+    // that one query's constraints never show on another's answer.
     void associatorsInsts(api::InstanceCollector& output, const ConstInstanceRef& source,
                           const api::ClassDef& assocClass, const api::ClassDef& resultClass,
                           const std::string& role, const std::string& resultRole,

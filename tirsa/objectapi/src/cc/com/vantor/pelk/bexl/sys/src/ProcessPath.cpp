@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "com/vantor/pelk/bexl/io/FileUtil.h"
-#include "com/vantor/pelk/bexl/sys/InitLock.h"
 #include "com/vantor/pelk/bexl/sys/NamespaceNames.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
@@ -22,8 +21,6 @@ struct ProcessPath {
     std::string dir;
     std::string path;
 };
-
-ProcessPath* processPath = nullptr;
 
 void split(ProcessPath& record)
 {
@@ -127,11 +124,11 @@ ProcessPath build()
 std::string System::getProcessPath(PROCESS_PATH_OPT option)
 {
     StackTrack marker("getProcessPath()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    {
-        InitLock lock(true);
-        if (processPath == nullptr)
-            processPath = new ProcessPath(build());
-    }
+    // Built once, under the language's own guard rather than the process
+    // init lock: the logger asks for the name while it holds its own lock,
+    // and code that holds the init lock logs. A failed build is tried again
+    // by the next call. Never destroyed: objects destroyed at exit log.
+    static const ProcessPath* const processPath = new ProcessPath(build());
     switch (option) {
     case EXECUTABLE_NAME_ONLY:
         return processPath->name;

@@ -6,11 +6,13 @@
 // fills a sparse instance once through privilegedPopulate, and lets the
 // provider watch and rewrite reads and writes through its hooks. The
 // provider's own writes go through privilegedSetProperty. One thread uses
-// an instance at a time; only instanceName is serialised.
+// an instance at a time; only instanceName and the stored constraints are
+// serialised (a cached instance is the source of concurrent traversals).
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 
 #include <map>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -131,6 +133,7 @@ private:
     mutable PropertyMap properties;
     mutable bool is_sparse;
     mutable bexl::mt::CriticalSection locker;
+    mutable std::mutex constraints_lock;
     api::PropertySet cached_constraints;
 };
 

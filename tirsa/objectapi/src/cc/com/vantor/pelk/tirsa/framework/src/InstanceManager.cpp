@@ -484,19 +484,13 @@ InstanceRef InstanceManager::actualForeignInstance(const InstanceRef& farEnd)
 
 namespace {
 
-// The constraints go on the instance under its own locking rule where it
-// has one: cached instances are shared by concurrent queries.
+// An answer is an instance of the object layer's property-map base. The
+// query's constraints are applied to it, never stored on it: a cached
+// instance is the answer of every concurrent query, each with its own.
 bool constrained(InstanceRef& instance, const api::PropertySet& constraints)
 {
-    InstanceOps* framed = dynamic_cast<InstanceOps*>(instance.get());
-    if (framed != nullptr) {
-        framed->setConstraints(constraints);
-    } else {
-        api::base::InstanceOps* ops = dynamic_cast<api::base::InstanceOps*>(instance.get());
-        if (ops == nullptr)
-            throw std::bad_cast();
-        ops->setConstraints(constraints);
-    }
+    if (dynamic_cast<api::base::InstanceOps*>(instance.get()) == nullptr)
+        throw std::bad_cast();
     return api::meta::applyConstraints(instance, constraints);
 }
 

@@ -35,6 +35,7 @@
 #include "com/vantor/pelk/bexl/mt/ReaderWriterLock.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
+#include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
@@ -292,6 +293,7 @@ public:
         ++unregisterCalls;
         managerOf(*this).unRegisterInstance(fw::ManagedInstanceRef(this));
     }
+    using fw::InstanceOps::isSparse;
 
     std::atomic<int> unregisterCalls{0};
 
@@ -1645,6 +1647,88 @@ TEST_F(FrameworkManagerCache, AssociationQueries)
     EXPECT_EQ(Names{loop->instanceName()}, ask(d, diskClass(), true));
 }
 
+// An assigned string array.
+Value strings(const std::vector<std::string>& items)
+{
+    Value list(Type::TYPE_STRING_ARRAY);
+    for (const std::string& item : items)
+        list.getArray().emplace_back(item, Type::TYPE_STRING);
+    return list;
+}
+
+// The text of a property set, one "name=value" line per property.
+Lines constraintLines(const api::PropertySet& set)
+{
+    std::vector<api::Property> all;
+    set.store(all);
+    Lines lines;
+    for (const api::Property& p : all)
+        lines.push_back(p.getName() + "=" + p.getValue().toString());
+    return lines;
+}
+
+// The answers of association queries are the cached instances themselves,
+// shared by every query: each query's constraints act on the answer
+// (populating it when asked) and stay off it, so that the constraints the
+// instance holds are still the ones it was given.
+TEST_F(FrameworkManagerCache, QueriesLeaveTheirConstraintsOffTheSharedAnswers)
+{
+    Disk* d = core.disk("d");
+    Disk* p = core.disk("p", poolClass());
+    for (Disk* i : {d, p})
+        reg(i);
+    Link* l = core.connect(d, p);
+    api::PropertySet made;
+    made.add(api::Property(api::InstanceConstraints::getPropertyList(), strings({"Id"})));
+    for (Disk* i : {d, p})
+        i->setConstraints(made);
+    l->setConstraints(made);
+    const Lines kept = constraintLines(made);
+    struct Case {
+        const char* label;
+        bool refs;
+        api::PropertySet constraints;
+        bool populates;
+    };
+    api::PropertySet keys, label, populate;
+    keys.add(api::Property(api::InstanceConstraints::getPropertyList(), strings({"id"})));
+    label.add(api::Property(api::InstanceConstraints::getPropertyList(), strings({"Label"})));
+    populate.add(api::Property(api::InstanceConstraints::getAssurePopulated(),
+                               Value(true, Type::TYPE_BOOLEAN)));
+    const Case cases[] = {
+        {"associators, no constraints", false, api::PropertySet::EMPTY, false},
+        {"associators, a list of keys", false, keys, false},
+        {"associators, a list naming a non-key", false, label, true},
+        {"associators, populated", false, populate, true},
+        {"references, a list of keys", true, keys, false},
+        {"references, populated", true, populate, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (Disk* i : {d, p})
+            i->invalidate();
+        l->invalidate();
+        api::meta::InstanceVectorCollector out;
+        if (c.refs)
+            core.manager.referencesInsts(out, api::ConstInstanceRef(p), linkClass(), diskClass(),
+                                         "", c.constraints);
+        else
+            core.manager.associatorsInsts(out, api::ConstInstanceRef(p), linkClass(), diskClass(),
+                                          "", "", c.constraints);
+        ASSERT_EQ(1u, out.getVector().size());
+        if (c.refs) {
+            EXPECT_EQ(static_cast<api::Instance*>(l), out.getVector()[0].get());
+            EXPECT_EQ(!c.populates, l->isSparse());
+        } else {
+            EXPECT_EQ(static_cast<api::Instance*>(d), out.getVector()[0].get());
+            EXPECT_EQ(!c.populates, d->isSparse());
+        }
+        EXPECT_EQ(kept, constraintLines(d->getConstraints()));
+        EXPECT_EQ(kept, constraintLines(p->getConstraints()));
+        EXPECT_EQ(kept, constraintLines(l->getConstraints()));
+    }
+}
+
 TEST_F(FrameworkManagerCache, SessionFindAndDelete)
 {
     Disk* d = core.disk("d");
@@ -2040,6 +2124,14 @@ TEST(FrameworkStress, EightThreadsKeepTheCacheConsistent)
     std::atomic<int> refusedUpgrades{0}, failures{0};
     const auto worker = [&](int number) {
         std::mt19937 random(1234 + number);
+        // Each thread queries with constraints of its own.
+        api::PropertySet constraints;
+        if (number % 2 == 0)
+            constraints.add(api::Property(api::InstanceConstraints::getPropertyList(),
+                                          strings({"Label", "t" + std::to_string(number)})));
+        else
+            constraints.add(api::Property(api::InstanceConstraints::getAssurePopulated(),
+                                          Value(number % 4 == 1, Type::TYPE_BOOLEAN)));
         std::vector<api::InstanceRef> mine;
         std::vector<api::InstanceRef> links;
         int made = 0;
@@ -2071,8 +2163,13 @@ TEST(FrameworkStress, EightThreadsKeepTheCacheConsistent)
                         ++failures;
                 } else if (choice == 3) {
                     api::meta::InstanceVectorCollector out;
-                    core.manager.associatorsInsts(out, api::ConstInstanceRef(pool.get()), linkClass(),
-                                                  diskClass(), "", "", api::PropertySet::EMPTY);
+                    if (op % 2 == 0)
+                        core.manager.associatorsInsts(out, api::ConstInstanceRef(pool.get()),
+                                                      linkClass(), diskClass(), "", "",
+                                                      constraints);
+                    else
+                        core.manager.referencesInsts(out, api::ConstInstanceRef(pool.get()),
+                                                     linkClass(), diskClass(), "", constraints);
                 } else if (choice == 4) {
                     mine[random() % mine.size()]->setProperty(
                         "Label", Value("l" + std::to_string(op), Type::TYPE_STRING));

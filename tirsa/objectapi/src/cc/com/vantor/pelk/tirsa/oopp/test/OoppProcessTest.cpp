@@ -3,7 +3,9 @@
 // runs in a process of its own (as CTest runs them), because the object
 // layer runs its start-up and shut-down tasks once per process.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -923,24 +925,23 @@ int pipeTo(pid_t pid)
 }
 
 // Waits, without collecting it, until the child pid ends; its exit status,
-// or -1 when it did not end within ms.
+// or -1 when it did not end within ms. The process's descriptor becomes
+// readable when it ends, so the wait needs no thread of its own.
 int awaitExit(pid_t pid, unsigned ms)
 {
-    int status = -1;
-    std::thread waiter([&] {
-        siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0)
-            status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
-    });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (status < 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (status < 0) {
-        waiter.detach();
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0)
         return -1;
-    }
-    waiter.join();
-    return status;
+    struct pollfd ended = {process, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, static_cast<int>(ms));
+    ::close(process);
+    if (ready != 1)
+        return -1;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0 ||
+        info.si_pid != pid)
+        return -1;
+    return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
 }
 
 TEST(OoppProcessStop, TheStopByteAndAClosedPipeEachEndTheHostWithStatusZero)

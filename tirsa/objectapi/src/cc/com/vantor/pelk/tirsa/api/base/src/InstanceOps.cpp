@@ -345,11 +345,13 @@ void InstanceOps::interceptSetProperties(std::vector<api::Property>& props)
 
 void InstanceOps::setConstraints(const api::PropertySet& constraints)
 {
+    const std::lock_guard<std::mutex> hold(constraints_lock);
     cached_constraints = constraints;
 }
 
 api::PropertySet InstanceOps::getConstraints() const
 {
+    const std::lock_guard<std::mutex> hold(constraints_lock);
     return cached_constraints;
 }
 
