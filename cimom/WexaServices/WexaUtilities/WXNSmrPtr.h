@@ -4,7 +4,10 @@
 // Copies share one record (holder count, shared count, object). Re-typed
 // copies made by CopySmrPtr (to a base type) or ForceCopySmrPtr (run-time
 // down-cast) get a record of their own that shares the object's count, so
-// the object lives until the last record of any type lets go. Set replaces
+// the object lives until the last record of any type lets go. A pointer
+// made from an object takes one allocation: its record and the object's
+// count share a block, which stays until the count ends even when the
+// record's own holders have gone (re-typed records are allocated apart). Set replaces
 // the object inside a record and every holder of that record sees it.
 // Dereferencing null raises WexaBaseException; counts change only through
 // the platform's atomics, so copies may be released on different threads.
@@ -12,6 +15,8 @@
 #ifndef WXNSMRPTR_H
 #define WXNSMRPTR_H
 
+#include <cstddef>
+#include <new>
 #include <type_traits>
 
 #include "WXNAtomicInt.h"
@@ -29,27 +34,34 @@ struct SmartPointerPointee {
     WXNAtomicInt _holders;   // pointers holding this record
     WXNAtomicInt* _shared;   // records keeping the object alive
     T* _object;
+    // In the block that holds _shared (see SmartPointerBlock).
+    bool _inBlock;
 
-    SmartPointerPointee(T* object, WXNAtomicInt* shared)
-        : _holders(1), _shared(shared), _object(object) {}
-
-    ~SmartPointerPointee() {
-        if (_shared->atomicDec() == 0) {
-            delete _shared;
-            _shared = nullptr;
-            static_assert(sizeof(T) > 0, "WXNSmrPtr deletes a complete type only");
-            try {
-                delete _object;
-            } catch (...) {
-                // An object's destructor must not break the release.
-            }
-            _object = nullptr;
-        }
-    }
+    SmartPointerPointee(T* object, WXNAtomicInt* shared, bool inBlock)
+        : _holders(1), _shared(shared), _object(object), _inBlock(inBlock) {}
 
 private:
     SmartPointerPointee(SmartPointerPointee const&) = delete;
     SmartPointerPointee& operator=(SmartPointerPointee const&) = delete;
+};
+
+// The object's count and its first record in one allocation, the count at
+// its start: whichever record ends the count frees the block by the
+// count's address, whatever type it points as.
+template <class T>
+struct SmartPointerBlock {
+    WXNAtomicInt _count;
+    SmartPointerPointee<T> _record;
+
+    explicit SmartPointerBlock(T* object) : _count(1), _record(object, &_count, true) {}
+
+    static SmartPointerPointee<T>* make(T* object) {
+        static_assert(offsetof(SmartPointerBlock, _count) == 0, "the count opens the block");
+        void* memory = ::operator new(sizeof(SmartPointerBlock));
+        return &(new (memory) SmartPointerBlock(object))->_record;
+    }
+    // The count and the record have nothing to destroy.
+    static void free(WXNAtomicInt* count) { ::operator delete(static_cast<void*>(count)); }
 };
 
 template <class T>
@@ -57,7 +69,7 @@ class WXNSmrPtr : public WXNSmrPtrImpl {
 public:
     typedef SmartPointerPointee<T> Pointee;
 
-    WXNSmrPtr(T* p = nullptr) : _pointee(new Pointee(p, _newShared())) {}
+    WXNSmrPtr(T* p = nullptr) : _pointee(_newRecord(p)) {}
     WXNSmrPtr(const WXNSmrPtr& src) : _pointee(src._pointee) {
         if (_pointee)
             _pointee->_holders.atomicInc();
@@ -81,7 +93,7 @@ public:
     WXNSmrPtr& operator=(T* p) {
         if (_pointee)
             _release();
-        _pointee = new Pointee(p, _newShared());
+        _pointee = _newRecord(p);
         return *this;
     }
 
@@ -90,7 +102,7 @@ public:
     // and the previous object is not deleted.
     void Set(T* p) {
         if (!_pointee)
-            _pointee = new Pointee(nullptr, _newShared());
+            _pointee = _newRecord(nullptr);
         _pointee->_object = p;
     }
     bool IsNull() const { return Get() == nullptr; }
@@ -143,18 +155,40 @@ private:
     template <class A>
     friend class WXNSmrPtr;
 
-    static WXNAtomicInt* _newShared() { return new WXNAtomicInt(1); }
+    static Pointee* _newRecord(T* object) { return SmartPointerBlock<T>::make(object); }
 
     // Returns the holders left on the record.
     si_atomic_t _release() {
-        si_atomic_t left = _pointee->_holders.atomicDec();
-        if (left != 0) {
-            _pointee = nullptr;
-            return left;
-        }
-        delete _pointee;
+        Pointee* const record = _pointee;
         _pointee = nullptr;
+        si_atomic_t left = record->_holders.atomicDec();
+        if (left != 0)
+            return left;
+        _retire(record);
         return 0;
+    }
+
+    // Out of line: where the paths are inlined together, the compiler
+    // cannot tell that a record in a block never comes here.
+    __attribute__((noinline)) static void _deleteApart(Pointee* record) { delete record; }
+
+    // A record whose last holder has gone gives up its share of the count;
+    // the last share deletes the object and frees the block of the count.
+    static void _retire(Pointee* record) {
+        WXNAtomicInt* const shared = record->_shared;
+        T* const object = record->_object;
+        const bool inBlock = record->_inBlock;
+        if (!inBlock)
+            _deleteApart(record);
+        if (shared->atomicDec() != 0)
+            return;
+        static_assert(sizeof(T) > 0, "WXNSmrPtr deletes a complete type only");
+        try {
+            delete object;
+        } catch (...) {
+            // An object's destructor must not break the release.
+        }
+        SmartPointerBlock<T>::free(shared);
     }
 
     // A new record for object, sharing the object's count with source.
@@ -168,21 +202,21 @@ private:
         if (_pointee)
             _release();
         if (!shared) {
-            _pointee = new Pointee(object, _newShared());
+            _pointee = _newRecord(object);
             return;
         }
         try {
-            _pointee = new Pointee(object, shared);
+            _pointee = new Pointee(object, shared, false);
         } catch (...) {
             if (shared->atomicDec() == 0) {
-                delete shared;
                 try {
                     delete object;
                 } catch (...) {
                 }
+                SmartPointerBlock<T>::free(shared);
             }
             _pointee = nullptr;
-            _pointee = new Pointee(nullptr, _newShared());
+            _pointee = _newRecord(nullptr);
             throw;
         }
     }

@@ -258,3 +258,34 @@ TEST_F(WxnSmrPtrTest, CopiesReleasedOnManyThreads)
     shared = WXNSmrPtr<Counted>();
     EXPECT_EQ(Counted::deleted, 1);
 }
+
+// The record that made the object's count goes first; re-typed copies on
+// other threads end the count, and the last of them frees what the first
+// record shared with the count (a double or early free fails under the
+// address sanitizer).
+TEST_F(WxnSmrPtrTest, RetypedCopiesOutliveTheFirstRecordOnManyThreads)
+{
+    for (int round = 0; round < 200; ++round) {
+        std::vector<WXNSmrPtr<Other> > others(4);
+        std::vector<WXNSmrPtr<Derived> > downs(4);
+        {
+            WXNSmrPtr<Counted> first(new Mixed(round));
+            for (size_t i = 0; i < others.size(); ++i) {
+                ForceCopySmrPtr(others[i], first);
+                ForceCopySmrPtr(downs[i], first);
+            }
+        }
+        ASSERT_EQ(downs[0]->value, round);
+        ASSERT_EQ(Counted::alive, 1);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < others.size(); ++i)
+            threads.emplace_back([&others, &downs, i] {
+                others[i] = WXNSmrPtr<Other>();
+                downs[i] = WXNSmrPtr<Derived>();
+            });
+        for (auto& th : threads)
+            th.join();
+        ASSERT_EQ(Counted::alive, 0);
+        ASSERT_EQ(Counted::deleted, round + 1);
+    }
+}

@@ -559,7 +559,8 @@ private:
           _readEnd(0),
           _retired(nullptr),
           _retiredLast(nullptr),
-          _retiredCount(0)
+          _retiredCount(0),
+          _streaming(true)
     {
     }
     MultiResponseCollection(const MultiResponseCollection&) = delete;
@@ -783,6 +784,7 @@ private:
                 _retiredCount = 0;
             }
             if (_inFirst != nullptr) {
+                _streaming = _inFirst != _inLast || _inCount >= StreamingTake;
                 _readBlock = _inFirst;
                 _readLast = _inLast;
                 _readAt = 0;
@@ -889,12 +891,16 @@ private:
     // A reader of an unbounded collection that found nothing yields to the
     // producers for a short while before it sleeps: while results stream
     // in, putting the reader to sleep and waking it again costs more than
-    // the results. Answers whether an entry came or input ended meanwhile;
-    // the caller then looks again. With a bound the producers wait for the
-    // reader, so it sleeps at once and is woken by the next result.
+    // the results. Only while they stream, though: when its last take-over
+    // found fewer than a few results, each result costs the producers
+    // longer than the reader's yields last, and yielding would only take
+    // the processor from them. Answers whether an entry came or input ended
+    // meanwhile; the caller then looks again. With a bound the producers
+    // wait for the reader, so it sleeps at once and is woken by the next
+    // result.
     bool _newsSoon() const
     {
-        if (_bounds == 0) {
+        if (_bounds == 0 && _streaming) {
             for (int round = 0; round < ReaderYields; ++round) {
                 if (_pending.load(std::memory_order_relaxed))
                     return true;
@@ -988,8 +994,11 @@ private:
     Block* _retired;
     Block* _retiredLast;
     uint32_t _retiredCount;
+    // The reader's: whether its last take-over found the producers ahead.
+    bool _streaming;
     alignas(64) Wakeup _event;
     static const int ReaderYields = 32;
+    static const uint32_t StreamingTake = 4;
 };
 
 }  // namespace qumo

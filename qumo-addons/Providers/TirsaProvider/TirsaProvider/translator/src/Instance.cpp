@@ -31,6 +31,39 @@ typedef Instance::FInstance FInstance;
 typedef Instance::NObject NObject;
 typedef Instance::NName NName;
 
+// The properties of one instance in iteration order, on the stack for the
+// usual counts (embedded instances convert recursively, so nothing is kept
+// per thread).
+class HeldProperties {
+public:
+    void add(const api::Property& property)
+    {
+        if (count < Inline)
+            inline_[count] = &property;
+        else
+            spill.push_back(&property);
+        ++count;
+    }
+    size_t size() const { return count; }
+    const api::Property& operator[](size_t i) const
+    {
+        return i < Inline ? *inline_[i] : *spill[i - Inline];
+    }
+    const api::Property* definedBy(const api::PropertyDef& def) const
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (&(*this)[i].getDefinition() == &def)
+                return &(*this)[i];
+        return nullptr;
+    }
+
+private:
+    static const size_t Inline = 48;
+    const api::Property* inline_[Inline];
+    std::vector<const api::Property*> spill;
+    size_t count = 0;
+};
+
 // The server object built straight from the instance's class and key
 // properties: what the conversion through the instance-name text gives,
 // without encoding and decoding the text for every instance. Null, for
@@ -46,15 +79,22 @@ NObject direct(const FInstance& instance)
     const api::SessionRef owner = instance->getSession();
     if (!owner || owner->findClass(cls.getFqName()) != &cls)
         return NObject();
-    // Populates a sparse instance before its keys are read.
+    // Populates a sparse instance before its keys are read. One pass over
+    // the properties: the keys are then found by their definitions, not by
+    // a search of the names without regard to case for every key.
     const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
+    HeldProperties held;
+    while (properties->hasNext())
+        held.add(properties->next());
     WXNSmrPtr<CWexaBaseObject::PropertyList> list(new CWexaBaseObject::PropertyList);
     const CI_AutoPtr_U<api::ConstPropertyDefIterator> keys = cls.getKeyProperties();
     if (!keys->hasNext())
         return NObject();
     while (keys->hasNext()) {
         const api::PropertyDef& def = keys->next();
-        const api::Property* key = instance->findProperty(def.getName());
+        const api::Property* key = held.definedBy(def);
+        if (key == nullptr)
+            key = instance->findProperty(def.getName());
         if (key == nullptr || &key->getDefinition() != &def || !key->getValue().isAssigned() ||
             key->getValue().getType() != def.getType() ||
             def.getType().getBase() == api::Type::TYPE_REFERENCE)
@@ -66,8 +106,8 @@ NObject direct(const FInstance& instance)
     CWexaBaseObject* made = new CWexaBaseObject(defaultPath(cls.getNamespace()),
                                                 sharedName(cls.getName()), WXNString(), list);
     const NObject object(made);
-    while (properties->hasNext()) {
-        const api::Property& property = properties->next();
+    for (size_t i = 0; i < held.size(); ++i) {
+        const api::Property& property = held[i];
         if (!property.isKey())
             made->addProperty(Property::f2n(property, owner));
     }

@@ -14,6 +14,12 @@ namespace qumo::provider::tirsa::translator::C {
 // made last, so instances hold counted shares of one text, not copies.
 WXNString sharedName(const std::string& name);
 
+// The same characters as String::f2n, for values. Instances of a class
+// repeat many of their texts (the system's and the classes' names, long
+// descriptions): each thread keeps the texts it made last by their
+// characters, so a repeated text is shared, not copied again.
+WXNString sharedText(const std::string& text);
+
 }  // namespace qumo::provider::tirsa::translator::C
 
 #endif

@@ -29,6 +29,32 @@ WXNString sharedName(const std::string& name)
     return entry.text;
 }
 
+WXNString sharedText(const std::string& text)
+{
+    // Longer texts are copied as they come, so that what a thread keeps
+    // stays small.
+    static const size_t Longest = 2048;
+    const size_t length = text.size();
+    if (length == 0 || length > Longest)
+        return String::f2n(text);
+    // The slot from the length and a few of the characters: texts that
+    // differ only in a counter mostly differ at the end.
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(text.data());
+    size_t mix = length * 0x9E3779B1u;
+    mix ^= at[0] + (size_t(at[length / 2]) << 8) + (size_t(at[length - 1]) << 16);
+    if (length > 1)
+        mix ^= size_t(at[length - 2]) << 24;
+    mix ^= mix >> 13;
+    struct Entry {
+        WXNString text;
+    };
+    static thread_local Entry entries[128];
+    Entry& entry = entries[(mix ^ mix >> 7) & 127];
+    if (entry.text.length() != length || std::memcmp(entry.text.data(), at, length) != 0)
+        entry.text = String::f2n(text);
+    return entry.text;
+}
+
 std::string String::n2f(const WXNString& text)
 {
     return text.data() != nullptr ? std::string(text.data(), text.length()) : std::string();

@@ -16,6 +16,7 @@
 #include "translator/Namespace.h"
 #include "translator/String.h"
 #include "translator/Type.h"
+#include "translator/src/SharedName.h"
 
 namespace qumo::provider::tirsa::translator::C {
 
@@ -198,7 +199,7 @@ NValue Value::f2n(const api::DateTime& v)
 {
     return NValue(new CWexaValue(String::f2n(v.toString(v.getUtcOffset())), CWexaType::datetime));
 }
-NValue Value::f2n(const std::string& v) { return NValue(new CWexaValue(String::f2n(v))); }
+NValue Value::f2n(const std::string& v) { return NValue(new CWexaValue(sharedText(v))); }
 
 NValue Value::f2n(const api::InstanceRef& instance)
 {
