@@ -14,12 +14,10 @@ page takes an explicit choice, shows in an anonymous CIM-XML call and in
 the security log, and is switched on again.
 """
 
-import argparse
 import http.client
 import os
 import subprocess
 import sys
-import traceback
 import urllib.parse
 
 from selenium.webdriver.common.by import By
@@ -221,31 +219,7 @@ class Walk:
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--qumo", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--security", required=True,
-                        choices=["legacy_security", "kesto_security"])
-    parser.add_argument("--keep", action="store_true", help="keep the run directory")
-    args = parser.parse_args()
-    walk = Walk(args)
-    status = 0
-    try:
-        walk.start()
-        walk.run()
-        print("PASS (%s)" % args.security)
-    except Exception:
-        traceback.print_exc()
-        print("server log tail:\n" + walk.server.log()[-3000:])
-        status = 1
-    finally:
-        walk.stop()
-        if args.keep or status != 0:
-            print("run directory kept: " + walk.server.scratch)
-        else:
-            walk.server.remove()
-    return status
+    return qb.run_walk(Walk, ())
 
 
 if __name__ == "__main__":

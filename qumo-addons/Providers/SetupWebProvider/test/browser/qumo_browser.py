@@ -9,6 +9,7 @@ request (set through the DevTools protocol); the pages' own logins are
 typed into their forms.
 """
 
+import argparse
 import base64
 import http.server
 import os
@@ -19,7 +20,9 @@ import socket
 import subprocess
 import tempfile
 import threading
+import sys
 import time
+import traceback
 
 from selenium import webdriver
 from selenium.common.exceptions import NoAlertPresentException
@@ -354,3 +357,36 @@ def secrets_absent(named_texts, secrets):
 
 def strip_tags(html):
     return re.sub(r"<[^>]*>", "", html)
+
+
+def run_walk(walk_class, extra_arguments=()):
+    """The command of a browser walk: parses its arguments, runs the walk
+    on a server of its own and says PASS, or the failure with the server
+    log's tail; the run directory stays when asked or when it failed."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qumo", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--security", required=True,
+                        choices=["legacy_security", "kesto_security"])
+    for name in extra_arguments:
+        parser.add_argument(name)
+    parser.add_argument("--keep", action="store_true", help="keep the run directory")
+    args = parser.parse_args()
+    walk = walk_class(args)
+    status = 0
+    try:
+        walk.start()
+        walk.run()
+        print("PASS (%s)" % args.security)
+    except Exception:
+        traceback.print_exc()
+        print("server log tail:\n" + walk.server.log()[-3000:])
+        status = 1
+    finally:
+        walk.stop()
+        if args.keep or status != 0:
+            print("run directory kept: " + walk.server.scratch)
+        else:
+            walk.server.remove()
+    return status

@@ -15,7 +15,6 @@ setup site, whose network change ends the server. Exit status 0 when
 every check held.
 """
 
-import argparse
 import importlib
 import os
 import re
@@ -23,7 +22,6 @@ import signal
 import subprocess
 import sys
 import time
-import traceback
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
@@ -760,32 +758,7 @@ class Walk:
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--qumo", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--security", required=True,
-                        choices=["legacy_security", "kesto_security"])
-    parser.add_argument("--accounts-dump")
-    parser.add_argument("--keep", action="store_true", help="keep the run directory")
-    args = parser.parse_args()
-    walk = Walk(args)
-    status = 0
-    try:
-        walk.start()
-        walk.run()
-        print("PASS (%s)" % args.security)
-    except Exception:
-        traceback.print_exc()
-        print("server log tail:\n" + walk.server.log()[-3000:])
-        status = 1
-    finally:
-        walk.stop()
-        if args.keep or status != 0:
-            print("run directory kept: " + walk.server.scratch)
-        else:
-            walk.server.remove()
-    return status
+    return qb.run_walk(Walk, ("--accounts-dump",))
 
 
 if __name__ == "__main__":
