@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "HostLogPipe.h"
 #include "TirsaE2EHarness.h"
 
 namespace simarraye2e {
@@ -105,6 +106,8 @@ struct Options {
     std::vector<std::string> dropKeys;
     // Settings (cimomtest::setting lines) added to the server's QUMO settings.
     std::string qumoSettings;
+    // The host's log through a pipe the test reads (SimRun::hostLogPipe).
+    bool pipedHostLog = false;
 };
 
 class SimRun : public tirsae2e::ServerRun {
@@ -116,7 +119,12 @@ public:
         start();
     }
 
-    std::string hostLog() const { return wxn_test::readFile(dir + "/logs/QUMO_oopp_" + std::string(HOST_ID) + ".log"); }
+    std::string hostLog() const
+    {
+        return _hostLog ? _hostLog->text() : wxn_test::readFile(dir + "/logs/QUMO_oopp_" + std::string(HOST_ID) + ".log");
+    }
+    // The pipe of Options::pipedHostLog, else null.
+    HostLogPipe* hostLogPipe() const { return _hostLog.get(); }
     std::string diagnostics() const
     {
         const std::string out = output();
@@ -266,6 +274,14 @@ private:
         // The object layer's log, where the loaders write.
         settings.insert(settings.begin(), {{"/com.vantor.pelk.bexl.log.Control.directory", dir + "/logs"},
                                            {"/com.vantor.pelk.bexl.log.Control.file", "tirsa.log"}});
+        if (_options.pipedHostLog) {
+            ::mkdir((dir + "/logs").c_str(), 0700);
+            _hostLog.reset(new HostLogPipe(dir + "/logs/QUMO_oopp_" + std::string(HOST_ID) + ".log"));
+            if (!_hostLog->ready()) {
+                failure = "no pipe for the host's log";
+                return false;
+            }
+        }
         if (_options.outOfProcess) {
             const std::string provider = std::string(SESSION_KEYS) + "provider." + providerId + ".";
             settings.push_back({provider + "oopp.enable", "true"});
@@ -312,6 +328,7 @@ private:
     }
 
     Options _options;
+    std::unique_ptr<HostLogPipe> _hostLog;
 };
 
 // A test suite over one run with the options Suite::options() gives,

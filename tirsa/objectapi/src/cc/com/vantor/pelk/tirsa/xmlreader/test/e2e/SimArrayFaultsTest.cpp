@@ -209,26 +209,6 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
 // the test, so this stays within a two-processor run under the sanitizers.
 const unsigned kVolumes = 2500;
 
-// Processor time (clock ticks) that the process has used.
-long cpuTicks(pid_t pid)
-{
-    const std::string stat = wxn_test::readFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream in(stat.substr(close + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int i = 3; i <= 15 && in >> field; ++i) {
-        if (i == 14)
-            utime = std::stol(field);
-        if (i == 15)
-            stime = std::stol(field);
-    }
-    return utime + stime;
-}
-
 TEST(SimArrayCrash, AKilledHostFailsTheEnumerationAndTheRestartedOneAnswersEveryVolumeOnce)
 {
     wxn_test::ScratchDir scratch;
@@ -242,23 +222,28 @@ TEST(SimArrayCrash, AKilledHostFailsTheEnumerationAndTheRestartedOneAnswersEvery
     ASSERT_EQ(0, status) << made;
     Options o;
     o.outOfProcess = true;
-    o.conf = {{"xmlfilepath", big}};
+    // The host traces each part of its answer before it sends it, which
+    // tells when to kill it.
+    o.conf = {{"xmlfilepath", big}, {"/com.vantor.pelk.bexl.log.Control.severity.id", "TRACE"}};
+    o.pipedHostLog = true;
     SimRun run(o);
     ASSERT_TRUE(run.started) << run.diagnostics();
     ASSERT_TRUE(cimomtest::waitUntil([&] { return run.hosts().size() == 1; }, 60)) << run.diagnostics();
     const pid_t host = run.hosts()[0];
 
-    // Killed once the host has worked a second on the request.
-    const long before = cpuTicks(host);
+    // Killed once the host has traced the first part of its answer: its log
+    // is held there, so it sends no more than the pipe's page lets it trace.
+    HostLogPipe& log = *run.hostLogPipe();
+    const std::string request = "<gis id=\"root/vantor:CIM_StorageVolume\"";
     Reply killed;
     std::thread client([&] { killed = run.enumerate("CIM_StorageVolume"); });
-    const long tick = sysconf(_SC_CLK_TCK);
-    const bool busy = cimomtest::waitUntil([&] { return cpuTicks(host) - before >= tick; }, 120);
-    if (busy) {
+    const bool answering = log.holdAt(request, "sending response:", 1, 120);
+    if (answering) {
         EXPECT_EQ(0, ::kill(host, SIGKILL));
     }
+    log.release();
     client.join();
-    ASSERT_TRUE(busy) << run.diagnostics();
+    ASSERT_TRUE(answering) << run.diagnostics();
 
     // An error, not a complete-looking answer without its volumes: a CIM
     // error with no instance, else a chunked answer given up before its end.
@@ -280,6 +265,18 @@ TEST(SimArrayCrash, AKilledHostFailsTheEnumerationAndTheRestartedOneAnswersEvery
         },
         60))
         << run.diagnostics();
+    // The killed host never traced the last part of its answer.
+    ASSERT_TRUE(log.drain(60));
+    const std::string traced = run.hostLog();
+    const size_t asked = traced.find(request);
+    ASSERT_NE(std::string::npos, asked);
+    const size_t idAt = traced.rfind("<req ", asked);
+    ASSERT_NE(std::string::npos, idAt);
+    const size_t idFrom = traced.find(" id=\"", idAt) + 5;
+    const std::string id = traced.substr(idFrom, traced.find('"', idFrom) - idFrom);
+    EXPECT_TRUE(isNumber(id)) << traced.substr(idAt, asked - idAt);
+    EXPECT_GE(count(traced, "last=\"false\" req=\"" + id + "\""), 1u);
+    EXPECT_EQ(0u, count(traced, "last=\"true\" req=\"" + id + "\""));
     const Reply next = run.enumerate("CIM_StorageVolume");
     ASSERT_EQ(200, next.status);
     const Rows all = rowsOf(next);

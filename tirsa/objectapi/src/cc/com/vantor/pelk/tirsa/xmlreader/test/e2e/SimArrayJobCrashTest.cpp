@@ -40,6 +40,18 @@ std::multiset<std::string> creations(const std::vector<std::string>& bodies)
     return views;
 }
 
+// The records of the host log that the host process pid wrote (their head
+// names the program and its process).
+std::string ofHost(const std::string& log, pid_t pid)
+{
+    const std::string head = " QUMO_oopp " + std::to_string(pid) + " ";
+    std::string of;
+    for (const std::string& line : tirsae2e::lines(log))
+        if (line.find(head) != std::string::npos)
+            of += line + "\n";
+    return of;
+}
+
 unsigned distinct(const std::multiset<std::string>& all)
 {
     return static_cast<unsigned>(std::set<std::string>(all.begin(), all.end()).size());
@@ -53,6 +65,7 @@ protected:
         o.outOfProcess = true;
         // The host logs each volume it makes, which tells when to kill it.
         o.conf = {{"/com.vantor.pelk.bexl.log.Control.severity.id", "DEBUG"}};
+        o.pipedHostLog = true;
         run.reset(new SimRun(o));
         ASSERT_TRUE(run->started) << run->diagnostics();
         ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
@@ -121,8 +134,7 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
     EXPECT_EQ(volumesBefore + 1, methods->associators(system, VOLUME).size());
 }
 
-// Enough volumes that the completing read is still making them when the
-// host has logged its second.
+// More volumes than the read has made when its host is held.
 const unsigned kDevices = 20;
 
 TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALaterOneCompletesTheJobOnce)
@@ -138,22 +150,27 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALate
     const std::string volumeMade = "makeAVolume ";
     ASSERT_EQ(0u, count(run->hostLog(), volumeMade));
 
-    // Killed once the read has made its second volume.
+    // Killed once the read has made its second volume: the host's log is
+    // held there, so the read waits on its next lines and cannot end first.
+    HostLogPipe& log = *run->hostLogPipe();
     Reply killed;
     std::thread reader([&] { killed = methods->getWithin(job, 120); });
-    const bool making = cimomtest::waitUntil([&] { return count(run->hostLog(), volumeMade) >= 2; }, 120);
+    const bool making = log.holdAt("", volumeMade, 2, 120);
     if (making) {
         EXPECT_EQ(0, ::kill(host, SIGKILL));
     }
+    log.release();
     reader.join();
     ASSERT_TRUE(making) << run->diagnostics();
-    const unsigned madeBefore = count(run->hostLog(), volumeMade);
+    // The killed host's last lines read: it has gone once a new one runs.
+    ASSERT_NE(0, restarted(host)) << run->diagnostics();
+    ASSERT_TRUE(log.drain(60));
+    const unsigned madeBefore = count(ofHost(run->hostLog(), host), volumeMade);
     EXPECT_LT(madeBefore, kDevices) << "the read ended before the kill";
 
     // That read failed: an error, never the job without its volumes.
     EXPECT_NE("0", error(killed)) << killed.body.substr(0, 3000);
     EXPECT_EQ("<absent>", property(killed.body, "PercentComplete")) << killed.body.substr(0, 3000);
-    ASSERT_NE(0, restarted(host)) << run->diagnostics();
 
     // A later read completes the job; every volume exists once.
     const std::vector<std::string> reads = methods->statusReads(job);
