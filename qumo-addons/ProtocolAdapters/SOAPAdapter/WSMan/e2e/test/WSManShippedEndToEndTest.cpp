@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "QumoServerTestSupport.h"
+#include "ShippedServerTestSupport.h"
 
 namespace {
 
 using servertest::contains;
-using servertest::Server;
 using servertest::serverLog;
 
 const char Python[] = "/usr/bin/python3";
@@ -40,44 +40,12 @@ struct Answer {
     std::string file;  // where the body was kept
 };
 
-// The shipped configuration on free ports, started.
-class ShippedServer {
+// The shipped configuration on free ports, started, with the requests this
+// test makes of it.
+class ShippedServer : public servertest::ShippedServer {
 public:
-    ShippedServer()
-    {
-        httpPort = servertest::freePort();
-        const int httpsPort = servertest::freePort();
-        run = _scratch.path() + "/run";
-        int status = -1;
-        std::string conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
-                                               servertest::quoted(sourceDir() + "/scripts/make-run-config") + " " + servertest::quoted(run) +
-                                               " " + std::to_string(httpPort) + " " + std::to_string(httpsPort) +
-                                               " 2>&1",
-                                           &status);
-        if (status != 0 || conf.empty()) {
-            failure = conf;
-            return;
-        }
-        conf.pop_back();
-        _server.reset(new Server(conf, run));
-        started = servertest::startedUp(*_server, run);
-        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
-        if (!password.empty())
-            password.pop_back();
-    }
-    ~ShippedServer()
-    {
-        if (_server)
-            _server->terminate();
-    }
-
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(httpPort) + path; }
     std::string credentials() const { return "admin:" + password; }
-    std::string diagnostics() const
-    {
-        return failure + (_server ? _server->output() : std::string()) + serverLog(run);
-    }
-
     // One body posted as the administrator; the answer kept in run/answers.
     Answer post(const std::string& path, const std::string& headers, const std::string& body) const
     {
@@ -108,16 +76,6 @@ public:
                         method + "\"><LOCALNAMESPACEPATH><NAMESPACE NAME=\"" + nameSpace +
                         "\"/></LOCALNAMESPACEPATH>" + parameters + "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>");
     }
-
-    int httpPort = 0;
-    std::string run;
-    std::string password;
-    std::string failure;
-    bool started = false;
-
-private:
-    wxn_test::ScratchDir _scratch;
-    std::unique_ptr<Server> _server;
 };
 
 typedef std::vector<std::pair<std::string, std::string>> Selectors;
