@@ -84,10 +84,13 @@ function(qumo_optimized_sources)
 endfunction()
 
 # qumo_test(<target> SOURCES ... [LIBS ...])
-# A GoogleTest executable; the cases of each suite run as one CTest test
-# <target>.<Suite> (see QumoTestSuites.cmake). The suites are listed after
-# the link, in parallel with the rest of the build, and again before the
-# tests run if the program changed since.
+# A GoogleTest program's worth of tests: the cases of each suite run as one
+# CTest test <target>.<Suite> (see QumoTestSuites.cmake). <target> takes
+# the usual target commands (definitions, libraries, dependencies), but it
+# is not built itself: the tests of a folder that agree on everything but
+# their sources and definitions are built into one program, their files
+# compiled together (QumoTestPrograms.cmake), which costs a fraction of
+# compiling and linking each alone.
 function(qumo_test target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET qumo_test_main)
@@ -95,30 +98,17 @@ function(qumo_test target)
     target_link_libraries(qumo_test_main PUBLIC GTest::gtest)
     target_compile_options(qumo_test_main PRIVATE ${QUMO_TEST_COMPILE_OPTIONS})
   endif()
-  add_executable(${target} ${A_SOURCES})
+  add_library(${target} OBJECT EXCLUDE_FROM_ALL ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} qumo_test_main GTest::gtest Threads::Threads)
   target_compile_options(${target} PRIVATE ${QUMO_TEST_COMPILE_OPTIONS})
-  _qumo_test_pch(${target})
-  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
-  set(list_cmd ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DTARGET=${target}
-    -DOUT=${suites} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
-    -P ${QUMO_TEST_SUITES_SCRIPT})
-  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${list_cmd} VERBATIM)
-  string(REPLACE ";" " " list_cmd_text "${list_cmd}")
-  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake CONTENT
-"if(EXISTS \"$<TARGET_FILE:${target}>\")
-  if(NOT EXISTS \"${suites}\" OR NOT \"${suites}\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\"
-     OR NOT \"${suites}\" IS_NEWER_THAN \"${QUMO_TESTS_ALONE_FILE}\"
-     OR NOT \"${suites}\" IS_NEWER_THAN \"${QUMO_TEST_COSTS_FILE}\")
-    execute_process(COMMAND ${list_cmd_text})
+  set_target_properties(${target} PROPERTIES QUMO_NO_PCH ON QUMO_TEST_HOLDER ON)
+  get_property(deferred DIRECTORY PROPERTY QUMO_TEST_PROGRAMS_DEFERRED)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY QUMO_TEST_PROGRAMS_DEFERRED ON)
+    cmake_language(DEFER CALL qumo_test_programs)
   endif()
-  include(\"${suites}\")
-else()
-  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
-endif()
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
-    ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  set_property(DIRECTORY APPEND PROPERTY QUMO_TEST_HOLDERS ${target})
+  set_property(GLOBAL APPEND PROPERTY QUMO_TEST_HOLDERS ${target})
 endfunction()
 
 # qumo_benchmark(<target> SOURCES ... [LIBS ...]): built, run by hand.
@@ -175,6 +165,7 @@ set(QUMO_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QumoTestSuites.cmake)
 set(QUMO_TEST_MAIN_SOURCE ${CMAKE_CURRENT_LIST_DIR}/test/QumoTestMain.cpp)
 set(QUMO_TESTS_ALONE_FILE ${CMAKE_CURRENT_LIST_DIR}/QumoTestsAlone.cmake)
 set(QUMO_TEST_COSTS_FILE ${CMAKE_CURRENT_LIST_DIR}/QumoTestCosts.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QumoTestPrograms.cmake)
 include(${QUMO_TEST_COSTS_FILE})
 
 # qumo_set_test_cost(<test>...): the COST of QumoTestCosts.cmake on tests

@@ -184,7 +184,12 @@ TEST(FsQuery, ProcessPath)
     char out[SI_REALPATH_MAX];
     ASSERT_EQ(dv_si_getprocesspath(out, sizeof out), 0);
     EXPECT_STREQ(out, expected);
-    EXPECT_NE(std::string(out).find("platform_FsQueryTest"), std::string::npos);
+    // The path names this program's own file, not merely a like path.
+    struct stat named, running;
+    ASSERT_EQ(stat(out, &named), 0);
+    ASSERT_EQ(stat("/proc/self/exe", &running), 0);
+    EXPECT_EQ(named.st_dev, running.st_dev);
+    EXPECT_EQ(named.st_ino, running.st_ino);
 
     size_t len = strlen(expected);
     EXPECT_EQ(dv_si_getprocesspath(out, len), MISC_ETRUNCATED);

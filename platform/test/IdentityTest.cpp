@@ -31,8 +31,6 @@
 #include "dv_si_sanitizer.h"
 #include "dv_si_security.h"
 
-extern char **environ;
-
 namespace {
 
 

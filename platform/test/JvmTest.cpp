@@ -33,8 +33,6 @@
 #include "dv_si_module.h"
 #include "dv_si_sanitizer.h"
 
-extern char **environ;
-
 // A process that hosts a VM cannot be leak-checked: the checker's thread
 // faults walking the VM's memory at exit. The VM's signal handlers replace
 // the sanitizer's, which it allows by default.

@@ -16,8 +16,6 @@
 #include "dv_si_command.h"
 #include "dv_si_shutdown.h"
 
-extern char **environ;
-
 namespace {
 
 std::string BuildDir()

@@ -21,8 +21,6 @@
 
 #include "CI_Perl.h"
 
-extern char** environ;
-
 namespace {
 
 const char kChildMark[] = "ZV_PERL_CHILD";

@@ -19,6 +19,7 @@
 
 using namespace qumo::srvprof;
 using namespace pftest;
+using pftest::str;
 
 namespace {
 

@@ -13,25 +13,9 @@
 #include "WXNCIMMethodCall.h"
 #include "WXNCIMMethodResponse.h"
 #include "WXNCIMParamValue.h"
+#include "WXNCIMParamValueConsole.h"
 #include "WXNCIMSimpleRq.h"
 #include "WXNCIMSimpleRsp.h"
-
-// Reaches the console rendering, which the reader itself never calls.
-struct WXNCIMParamValueConsole {
-    static std::string render(WXNCIMParamValue& parameter)
-    {
-        std::ostringstream captured;
-        std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
-        try {
-            parameter._outputParameter();
-        } catch (...) {
-            std::cout.rdbuf(saved);
-            throw;
-        }
-        std::cout.rdbuf(saved);
-        return captured.str();
-    }
-};
 
 namespace {
 
