@@ -192,7 +192,7 @@ void compressBaseline(const unsigned char* const data[], const size_t blocks[], 
 __attribute__((target("avx2"))) void compressAvx2(const unsigned char* const data[], const size_t blocks[],
                                                   LaneState* state)
 {
-    compressInHalves(data, blocks, state);
+    compressLanes<Lanes16, 16>(data, blocks, state);
 }
 
 __attribute__((target("avx512f"))) void compressAvx512(const unsigned char* const data[], const size_t blocks[],

@@ -64,11 +64,14 @@ public:
             return;
         }
         char* const out = pptr();
-        if (n <= 64 && n + 8 <= static_cast<std::size_t>(epptr() - out)) {
-            // Whole words of blanks; the bytes past the n are not yet the
-            // document's and are written over later.
+        if (n <= 64 && 64 <= static_cast<std::size_t>(epptr() - out)) {
+            // Always 64 blanks, a fixed size the compiler writes in a few
+            // wide stores (a count it does not know becomes a string
+            // instruction that costs more to start than the blanks); the
+            // bytes past the n are not yet the document's and are written
+            // over later.
             const std::uint64_t blanks = 0x2020202020202020ull;
-            for (std::size_t i = 0; i < n; i += 8)
+            for (std::size_t i = 0; i < 64; i += 8)
                 std::memcpy(out + i, &blanks, 8);
         } else {
             std::memset(out, ' ', n);
