@@ -163,8 +163,10 @@ __attribute__((always_inline)) inline void compressLanes(const unsigned char* co
 #undef TAVRA_MD5_F
 #undef TAVRA_MD5_ROTATE
 
-// Sixteen lanes at once where the vector unit holds them (AVX-512), else
-// two rounds of eight (AVX2, or the baseline instructions).
+// Sixteen lanes at once: in one vector on AVX-512; on AVX2 in two vectors
+// whose steps interleave, so that each one's chain of dependent steps runs
+// while the other's waits; the baseline instructions in two rounds of
+// eight.
 typedef uint32_t LaneState[Md5Lanes::LANES];
 typedef uint32_t Lanes8 __attribute__((vector_size(32)));
 typedef uint32_t Lanes16 __attribute__((vector_size(64)));
