@@ -20,12 +20,6 @@ TavraWexaObject::TavraWexaObject(const WXNSmrPtr<IWexaObject>& object, const std
 
 TavraWexaObject::~TavraWexaObject() {}
 
-// A copy puts the instance name's keys first, then the other properties in
-// their order, each name once, and names itself by its key properties in
-// name order. A model instance keeps each name once and its instance name
-// shares its key properties, so when those are its first properties, in
-// name order, and no later property is a key, the copy reads exactly as
-// the instance does.
 namespace {
 
 typedef cimxmlpa::CIMXMLModelAccess Access;
@@ -62,6 +56,12 @@ bool plainReadsAsCopy(const CWexaBaseObject& object, const CWexaInstanceName& na
 
 }  // namespace
 
+// A copy puts the instance name's keys first, then the other properties in
+// their order, each name once, and names itself by its key properties in
+// name order. A model instance keeps each name once and its instance name
+// shares its key properties, so when those are its first properties, in
+// name order, and no later property is a key, the copy reads exactly as
+// the instance does.
 bool TavraWexaObject::readsAsCopy(IWexaObject& object)
 {
     if (const CWexaBaseObject* plain = Access::object(object)) {
