@@ -163,8 +163,10 @@ __attribute__((always_inline)) inline void compressLanes(const unsigned char* co
 #undef TAVRA_MD5_F
 #undef TAVRA_MD5_ROTATE
 
-// Sixteen lanes at once where the vector unit holds them (AVX-512), else
-// two rounds of eight (AVX2, or the baseline instructions).
+// Sixteen lanes at once: in one vector on AVX-512; on AVX2 in two vectors
+// whose steps interleave, so that each one's chain of dependent steps runs
+// while the other's waits; the baseline instructions in two rounds of
+// eight.
 typedef uint32_t LaneState[Md5Lanes::LANES];
 typedef uint32_t Lanes8 __attribute__((vector_size(32)));
 typedef uint32_t Lanes16 __attribute__((vector_size(64)));
@@ -192,7 +194,7 @@ void compressBaseline(const unsigned char* const data[], const size_t blocks[], 
 __attribute__((target("avx2"))) void compressAvx2(const unsigned char* const data[], const size_t blocks[],
                                                   LaneState* state)
 {
-    compressInHalves(data, blocks, state);
+    compressLanes<Lanes16, 16>(data, blocks, state);
 }
 
 __attribute__((target("avx512f"))) void compressAvx512(const unsigned char* const data[], const size_t blocks[],

@@ -457,6 +457,11 @@ TEST_F(AtomVisitorTest, ManyEntriesWrittenOnSeveralThreadsReadAsWrittenOnOne)
     feedchecks::manyEntriesReadAsWrittenOnOne(feedRender());
 }
 
+TEST_F(AtomVisitorTest, ModelAndOtherInstancesReadAlike)
+{
+    feedchecks::modelAndOtherInstancesReadAlike(feedRender());
+}
+
 TEST_F(AtomVisitorTest, ASourceThatFailsHasTheEntriesBeforeItWrittenFirst)
 {
     feedchecks::aFailingSourceHasTheEntriesBeforeItWrittenFirst(feedRender());

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "AtomVisitorTestSupport.h"
+#include "CWexaNameSpacePath.h"
+#include "CWexaObject.h"
+#include "CWexaProperty.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "FeedVisitorBase.h"
@@ -174,6 +177,80 @@ inline void aFailingSourceHasTheEntriesBeforeItWrittenFirst(const Render& render
         EXPECT_EQ(std::vector<std::string>(tagged.tags.begin(), tagged.tags.begin() + failAt),
                   avtest::entryTags(answer.body))
             << failAt;
+    }
+}
+
+// Instances and properties of another implementation than the model's own
+// classes (read through the interface only): the same data as a model
+// instance.
+class OtherObject : public CWexaObject {
+public:
+    using CWexaObject::CWexaObject;
+};
+
+class OtherProperty : public CWexaProperty {
+public:
+    using CWexaProperty::CWexaProperty;
+};
+
+// The model's own instances are read where they hold their parts, others
+// through the interface: a feed of either reads the same, entry by entry,
+// tag by tag, for instances read in place and for those read as a copy
+// (a key after another property), with every kind of value, written one
+// by one and shared out over threads.
+inline void modelAndOtherInstancesReadAlike(const Render& render)
+{
+    using avtest::str;
+    const WXNSmrPtr<IWexaValue> when(new CWexaValue(WXNdatetime("20240102030405.000000+060")));
+    const auto make = [&](size_t i, bool model) {
+        const auto property = [model](const char* name, const WXNSmrPtr<IWexaValue>& value, bool key) {
+            return model ? WXNSmrPtr<IWexaProperty>(new CWexaProperty(name, value, key))
+                         : WXNSmrPtr<IWexaProperty>(new OtherProperty(name, value, key));
+        };
+        std::vector<WXNSmrPtr<IWexaProperty> > properties = {
+            property("Note", str("n \"" + std::to_string(i)), false),
+            property("When", when, false),
+            property("N", WXNSmrPtr<IWexaValue>(new CWexaValue(static_cast<WXNuint64>(i), CWexaType::uint64)),
+                     false),
+            property("Empty", WXNSmrPtr<IWexaValue>(), false),
+            property("Peer", avtest::refValue(avtest::other("o1")), false)};
+        WXNSmrPtr<IWexaProperty> key = property("Id", str("k/" + std::to_string(i)), true);
+        // Every other instance has its key last: read as a copy.
+        if (i % 2 == 0)
+            properties.insert(properties.begin(), key);
+        else
+            properties.push_back(key);
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > list(new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+        for (const WXNSmrPtr<IWexaProperty>& p : properties)
+            list->append(p);
+        const WXNSmrPtr<IWexaNameSpacePath> path(new CWexaNameSpacePath("", avtest::NS));
+        return model ? WXNSmrPtr<IWexaObject>(new CWexaObject(path, "Tav_Other", "", list))
+                     : WXNSmrPtr<IWexaObject>(new OtherObject(path, "Tav_Other", "", list));
+    };
+    for (const size_t count : {size_t(3), size_t(700)}) {
+        std::vector<WXNSmrPtr<IWexaObject> > model;
+        std::vector<WXNSmrPtr<IWexaObject> > others;
+        std::vector<std::string> tags;
+        tavra::InstanceTagDigest digest;
+        for (size_t i = 0; i < count; ++i) {
+            model.push_back(make(i, true));
+            others.push_back(make(i, false));
+            const WXNString tag = digest.tagOf(*others.back());
+            tags.push_back(std::string(tag.data(), tag.length()));
+        }
+        const Answer fromModel =
+            render(Feed, [&](TavraVisitor& v) { FeedVisitorBase::visitAllAsCopies(model, v); });
+        const Answer fromOthers =
+            render(Feed, [&](TavraVisitor& v) { FeedVisitorBase::visitAllAsCopies(others, v); });
+        EXPECT_EQ(tags, avtest::entryTags(fromModel.body)) << count;
+        // (A short feed's difference is shown; a long one's would flood.)
+        const std::string modelText = avtest::withoutIdsAndTimes(fromModel.body);
+        const std::string otherText = avtest::withoutIdsAndTimes(fromOthers.body);
+        if (count < 10) {
+            EXPECT_EQ(otherText, modelText);
+        } else {
+            EXPECT_TRUE(otherText == modelText) << count;
+        }
     }
 }
 

@@ -76,6 +76,40 @@ TEST(JsonEscaping, EscapesExactlyWhatJsonNeeds)
     }
 }
 
+// Long texts are scanned in wider steps where the processor has them: one
+// byte that needs care, at each place of texts around and beyond those
+// steps, is found there and nowhere else.
+TEST(JsonEscaping, OneSpecialAtEveryPlaceOfALongText)
+{
+    const struct {
+        const char* name;
+        std::string special;
+        std::string written;
+    } specials[] = {
+        {"quote", "\"", "\\\""},
+        {"backslash", "\\", "\\\\"},
+        {"newline", "\n", "\\n"},
+        {"NUL", std::string(1, '\0'), "\\u0000"},
+        {"lone continuation byte", "\x80", Fffd},
+        {"two-byte UTF-8", "\xC3\xA9", "\xC3\xA9"},
+    };
+    for (const size_t length : {size_t(64), size_t(65), size_t(96), size_t(127), size_t(128), size_t(129),
+                                size_t(160), size_t(255), size_t(300)}) {
+        for (const auto& s : specials) {
+            for (size_t at = 0; at + s.special.size() <= length; ++at) {
+                std::string text(length, 'q');
+                text.replace(at, s.special.size(), s.special);
+                const std::string written =
+                    std::string(at, 'q') + s.written + std::string(length - at - s.special.size(), 'q');
+                EXPECT_EQ(written, escaped(text)) << s.name << " at " << at << " of " << length;
+                EXPECT_FALSE(JsonEscaping::clean(text.data(), text.size())) << s.name << " at " << at;
+            }
+        }
+        const std::string clean(length, 'q');
+        EXPECT_TRUE(JsonEscaping::clean(clean.data(), clean.size())) << length;
+    }
+}
+
 TEST(JsonEscaping, ANulEndsCText)
 {
     const std::string run20(20, 'd');

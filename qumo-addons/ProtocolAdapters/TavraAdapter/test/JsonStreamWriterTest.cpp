@@ -7,11 +7,13 @@
 #include <sstream>
 #include <string>
 
+#include "DocumentStream.h"
 #include "JsonStreamWriterImpl.h"
 #include "WexaBaseException.h"
 
 namespace {
 
+using tavra::writer::DocumentStream;
 using tavra::writer::JsonStreamWriter;
 using tavra::writer::JsonStreamWriterImpl;
 using tavra::xml::QName;
@@ -27,6 +29,18 @@ std::string render(const Calls& calls) {
     JsonStreamWriterImpl writer(out);
     calls(writer);
     return out.str();
+}
+
+// The same into a document, whose lines the writer writes in place where
+// its block has room, after filler bytes: with the lines far from the
+// block's end, and with the block ending before, inside and after the
+// first lines.
+std::string renderIntoDocument(const Calls& calls, std::size_t filler) {
+    DocumentStream document;
+    document.document().put(std::string(filler, '#').data(), filler);
+    JsonStreamWriterImpl writer(document);
+    calls(writer);
+    return document.str().substr(filler);
 }
 
 TEST(JsonStreamWriter, WritesTheLayout) {
@@ -184,8 +198,28 @@ TEST(JsonStreamWriter, WritesTheLayout) {
         {"closing with nothing open still closes", [](JsonStreamWriterImpl& w) { w.endObject().endArray(); },
          "\n}\n]"},
     };
-    for (const auto& c : cases)
+    const std::size_t block = tavra::writer::DocumentBuffer::BLOCK_SIZE;
+    for (const auto& c : cases) {
         EXPECT_EQ(c.expected, render(c.calls)) << c.name;
+        for (const std::size_t filler : {std::size_t(0), block - 200, block - 70, block - 40, block - 12, block - 1})
+            EXPECT_EQ(c.expected, renderIntoDocument(c.calls, filler)) << c.name << ", " << filler;
+    }
+}
+
+// Lines indented deeper than those written in place, and the way back
+// out, read as written piece by piece.
+TEST(JsonStreamWriter, DeepLinesReadAsIntoAStream) {
+    const Calls deep = [](JsonStreamWriterImpl& w) {
+        for (int level = 0; level < 40; ++level)
+            w.startObject(QName("", "o" + std::to_string(level), "")).writeObjProperty("n", "1", JsonStreamWriter::intVal);
+        w.startArray().writeArrayProperty("x", JsonStreamWriter::stringVal).endArray();
+        for (int level = 0; level < 40; ++level)
+            w.endObject();
+    };
+    const std::string streamed = render(deep);
+    EXPECT_NE(std::string::npos, streamed.find(std::string(80, ' ') + "\"n\" : 1"));
+    for (const std::size_t filler : {std::size_t(0), tavra::writer::DocumentBuffer::BLOCK_SIZE - 1000})
+        EXPECT_EQ(streamed, renderIntoDocument(deep, filler)) << filler;
 }
 
 TEST(JsonStreamWriter, DeclaringOutsideAnyObjectFailsAfterWriting) {

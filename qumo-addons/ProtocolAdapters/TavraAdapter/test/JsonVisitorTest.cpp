@@ -531,6 +531,11 @@ TEST_F(JsonVisitorTest, ManyEntriesWrittenOnSeveralThreadsReadAsWrittenOnOne)
     feedchecks::manyEntriesReadAsWrittenOnOne(feedRender());
 }
 
+TEST_F(JsonVisitorTest, ModelAndOtherInstancesReadAlike)
+{
+    feedchecks::modelAndOtherInstancesReadAlike(feedRender());
+}
+
 TEST_F(JsonVisitorTest, ASourceThatFailsHasTheEntriesBeforeItWrittenFirst)
 {
     feedchecks::aFailingSourceHasTheEntriesBeforeItWrittenFirst(feedRender());

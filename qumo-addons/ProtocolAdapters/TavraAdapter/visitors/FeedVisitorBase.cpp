@@ -7,12 +7,14 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <typeinfo>
 
 #include "AdapterUtils.h"
+#include "CIMXMLModelAccess.h"
 #include "CWexaInstanceName.h"
 #include "CWexaProperty.h"
 #include "CimOverTavraHttpRequest.h"
@@ -37,6 +39,7 @@ namespace visitors {
 namespace {
 
 typedef AtomVisitorSupport Support;
+typedef cimxmlpa::CIMXMLModelAccess Access;
 using atom::Constants;
 
 // Fewer entries are not worth a thread, nor fewer than half as many per
@@ -336,6 +339,21 @@ const std::string& FeedVisitorBase::localNamespace(const IWexaObject& object)
     if (&object == namespaceObject)
         return namespaceText;
     namespaceObject = &object;
+    // A model instance's path is read where it is held: the feed's entries
+    // share it, and a counted copy per entry fights over its count.
+    if (const CWexaBaseObject* plain = Access::object(object)) {
+        const IWexaInstanceName* name = plain->storedInstanceName().Get();
+        if (name != nullptr) {
+            if (const CWexaInstanceName* plainName = Access::name(*name)) {
+                const WXNSmrPtr<IWexaNameSpacePath>& path = plainName->storedNameSpacePath();
+                if (path.IsNull() || path.Get() != namespacePath.Get()) {
+                    namespaceText = path.IsNull() ? std::string() : Support::text(path->getLocalNameSpacePath());
+                    namespacePath = path;
+                }
+                return namespaceText;
+            }
+        }
+    }
     const WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
     const WXNSmrPtr<IWexaNameSpacePath> path =
         name.IsNull() ? WXNSmrPtr<IWexaNameSpacePath>() : name->getNameSpacePath();
@@ -388,6 +406,13 @@ void FeedVisitorBase::visitPropertyDefs(IWexaClass& cls, bool keysOnly)
 
 void FeedVisitorBase::visitShown(IWexaObject& object)
 {
+    // The instances of a large feed lie outside the caches: this one's
+    // values and where the next one likely lies are asked for at once,
+    // instead of waited for one by one as the entry reads them.
+    if (const CWexaBaseObject* plain = Access::object(object)) {
+        ahead.touch(plain);
+        Access::touchProperties(*plain, plain->getNumberOfProperties(true));
+    }
     TavraWexaObject::asShown(object, [this](IWexaObject& shown) {
         struct Shown {
             const IWexaObject*& at;
@@ -422,20 +447,36 @@ void FeedVisitorBase::visitSelectedProperties(IWexaObject& object, std::string* 
 {
     const WXNSmrPtr<WXNValSlist<WXNString> >& propertyList = visitorConfig.propertyListRef();
     const size_t count = object.getNumberOfProperties(true);
+    // A model instance's properties and values are read where they are
+    // held, without a counted copy each: the instances of a feed are often
+    // shared by many requests at once.
+    // (Holders only where needed: even an empty counted pointer allocates.)
+    const CWexaBaseObject* const plain = Access::object(object);
+    std::optional<WXNSmrPtr<IWexaProperty> > heldProperty;
+    std::optional<WXNSmrPtr<IWexaValue> > heldValue;
     for (size_t i = 0; i < count; ++i) {
-        WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(i, true);
-        if (property.IsNull())
+        const WXNSmrPtr<IWexaProperty>* property = nullptr;
+        if (plain != nullptr)
+            property = &plain->storedPropertyAt(i);
+        else
+            property = &heldProperty.emplace(object.getPropertyAt(i, true));
+        if (property->IsNull())
             continue;
-        const bool selected = VisitorUtils::canStreamProperty(property, propertyList);
+        const bool selected = VisitorUtils::canStreamProperty(*property, propertyList);
         if (tagInput == nullptr) {
             if (selected)
-                visit(*property);
+                visit(**property);
             continue;
         }
         // Every value is in the tag, written or not; a writer that has the
         // value's text at hand appends it itself (takeTagInput).
-        const WXNSmrPtr<IWexaValue> value = property->getValue();
-        if (value.IsNull())
+        const CWexaProperty* const plainProperty = Access::property(**property);
+        const WXNSmrPtr<IWexaValue>* value = nullptr;
+        if (plainProperty != nullptr)
+            value = &plainProperty->storedValue();
+        else
+            value = &heldValue.emplace((*property)->getValue());
+        if (value->IsNull())
             continue;
         tagTaken = false;
         if (selected) {
@@ -444,10 +485,10 @@ void FeedVisitorBase::visitSelectedProperties(IWexaObject& object, std::string* 
                 std::string*& input;
                 ~Pending() { input = nullptr; }
             } pending{pendingTagInput};
-            visit(*property);
+            visit(**property);
         }
         if (!tagTaken)
-            ValueText::append(*value, *tagInput);
+            ValueText::append(**value, *tagInput);
     }
 }
 
@@ -464,6 +505,11 @@ void FeedVisitorBase::visit(IWexaProperty& property)
 {
     // A property without a value (a NULL property) writes nothing, as in
     // CIM-XML, instead of failing the whole document.
+    if (const CWexaProperty* plain = Access::property(property)) {
+        if (IWexaValue* value = plain->storedValue().Get())
+            visit(property, *value);
+        return;
+    }
     WXNSmrPtr<IWexaValue> value = property.getValue();
     if (!value.IsNull())
         visit(property, *value);

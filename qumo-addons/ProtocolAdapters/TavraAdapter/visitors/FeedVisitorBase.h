@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "AtomVisitorSupport.h"
+#include "CIMXMLModelAccess.h"
 #include "EntryIdSource.h"
 #include "ISecurityToken.h"
 #include "InstanceTagDigest.h"
@@ -248,6 +249,8 @@ protected:
     std::string namespaceText;
     // The object of the entry being written, when its namespace was asked.
     const IWexaObject* namespaceObject = nullptr;
+    // Where the next instance likely lies, guessed from the last ones.
+    cimxmlpa::CIMXMLModelAccess::Ahead ahead;
     // Instances read whole and shared out, held until the document is sent.
     std::vector<WXNSmrPtr<IWexaObject> > writtenObjects;
 

@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <ctime>
+#include <optional>
 
+#include "CIMXMLModelAccess.h"
 #include "CWexaInstanceName.h"
 #include "Constants.h"
 #include "HTTPAdapterInputData.h"
@@ -40,6 +42,8 @@ const char* const VisitorUtils::VSC_PREFIX = "vsc";
 const char* const VisitorUtils::INSTANCES_PATH = "/instances/";
 
 namespace {
+
+typedef cimxmlpa::CIMXMLModelAccess Access;
 
 const char* const KEY_VALUE_SEPARATOR = "::";
 const char* const KEY_SEPARATOR = ",";
@@ -96,7 +100,12 @@ void appendKey(std::string& out, const IWexaProperty& key)
 {
     append(out, key.getName());
     out += KEY_VALUE_SEPARATOR;
-    const WXNSmrPtr<IWexaValue> value = key.getValue();
+    // A model property's value is read where it is held (no counted copy;
+    // even an empty holder would allocate).
+    std::optional<WXNSmrPtr<IWexaValue> > heldValue;
+    const CWexaProperty* const plainKey = Access::property(key);
+    const WXNSmrPtr<IWexaValue>& value =
+        plainKey != nullptr ? plainKey->storedValue() : heldValue.emplace(key.getValue());
     ValueText::HeldType held;
     const IWexaType* const type = value.IsNull() ? nullptr : ValueText::typeOf(*value, held);
     if (type == nullptr)
@@ -119,6 +128,17 @@ void appendKey(std::string& out, const IWexaProperty& key)
 
 void appendKeyList(std::string& out, const WXNSmrPtr<IWexaInstanceName>& instanceName)
 {
+    if (const CWexaInstanceName* plain = instanceName.IsNull() ? nullptr : Access::name(*instanceName)) {
+        WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > next(plain->storedKeyProperties());
+        bool first = true;
+        while (next()) {
+            if (!first)
+                out += KEY_SEPARATOR;
+            first = false;
+            appendKey(out, *next.key());
+        }
+        return;
+    }
     const size_t count = instanceName->getNumberOfKeyProperties();
     for (size_t i = 0; i < count; ++i) {
         if (i != 0)
@@ -252,8 +272,13 @@ void VisitorUtils::appendObjectUriTavraStyle(std::string& out, const IWexaObject
     out += INSTANCES_PATH;
     append(out, object.getClassName());
     out += '/';
-    if (genKeys)
-        appendKeyList(out, object.getInstanceName());
+    if (!genKeys)
+        return;
+    if (const CWexaBaseObject* plain = Access::object(object)) {
+        appendKeyList(out, plain->storedInstanceName());
+        return;
+    }
+    appendKeyList(out, object.getInstanceName());
 }
 
 void VisitorUtils::formatClassQName(const IWexaClass& cls, WXNSmrPtr<tavra::xml::QName>& out)

@@ -64,12 +64,11 @@ public:
             return;
         }
         char* const out = pptr();
-        if (n <= 64 && n + 8 <= static_cast<std::size_t>(epptr() - out)) {
-            // Whole words of blanks; the bytes past the n are not yet the
-            // document's and are written over later.
-            const std::uint64_t blanks = 0x2020202020202020ull;
-            for (std::size_t i = 0; i < n; i += 8)
-                std::memcpy(out + i, &blanks, 8);
+        if (n <= 64 && 64 <= static_cast<std::size_t>(epptr() - out)) {
+            // Always 64 blanks, a fixed size the compiler writes in a few
+            // wide stores (a count it does not know becomes a string
+            // instruction that costs more to start than the blanks).
+            blankWords(out);
         } else {
             std::memset(out, ' ', n);
         }
@@ -83,6 +82,31 @@ public:
         }
         *pptr() = c;
         pbump(1);
+    }
+    // Where the next n bytes go when the block being written has room for
+    // them, else null (then put them). A writer that knows how long a line
+    // is at most writes it there through a pointer of its own, without the
+    // checks and the reloads of a put per piece, and then commits it.
+    char* room(std::size_t n)
+    {
+        return n <= static_cast<std::size_t>(epptr() - pptr()) ? pptr() : nullptr;
+    }
+    // The bytes from where room pointed up to end are the document's.
+    void commit(char* end) { pbump(static_cast<int>(end - pptr())); }
+    // memcpy, with the few bytes most pieces are moved in two overlapping
+    // words instead of a call; to + n.
+    static char* copy(char* to, const char* from, std::size_t n)
+    {
+        copySmall(to, from, n);
+        return to + n;
+    }
+    // Writes 64 blanks at out, for indentation of at most as many; those
+    // past it are written over later.
+    static void blankWords(char* out)
+    {
+        const std::uint64_t blanks = 0x2020202020202020ull;
+        for (std::size_t i = 0; i < 64; i += 8)
+            std::memcpy(out + i, &blanks, 8);
     }
 
 protected:

@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tavra {
 namespace writer {
@@ -27,10 +30,69 @@ inline int specialMask(const unsigned char* p)
 }
 #endif
 
+#if defined(__x86_64__)
+// The same thirty-two bytes at a time where the processor has AVX2: a long
+// text (a value of a kilobyte is common) is scanned in half the steps.
+__attribute__((target("avx2"))) inline __m256i specials32(__m256i x)
+{
+    const __m256i controls = _mm256_set1_epi8(0x1f);
+    __m256i special = _mm256_cmpeq_epi8(_mm256_max_epu8(x, controls), controls);
+    special = _mm256_or_si256(special, _mm256_cmpeq_epi8(x, _mm256_set1_epi8('"')));
+    special = _mm256_or_si256(special, _mm256_cmpeq_epi8(x, _mm256_set1_epi8('\\')));
+    return _mm256_or_si256(special, x);
+}
+
+__attribute__((target("avx2"))) inline unsigned specialMask32(const unsigned char* p)
+{
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(specials32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)))));
+}
+
+// From p, with at least 32 bytes to end.
+__attribute__((target("avx2"))) const unsigned char* nextSpecialAvx2(const unsigned char* p,
+                                                                      const unsigned char* end)
+{
+    while (end - p >= 128) {
+        const __m256i* v = reinterpret_cast<const __m256i*>(p);
+        const __m256i any = _mm256_or_si256(
+            _mm256_or_si256(specials32(_mm256_loadu_si256(v)), specials32(_mm256_loadu_si256(v + 1))),
+            _mm256_or_si256(specials32(_mm256_loadu_si256(v + 2)), specials32(_mm256_loadu_si256(v + 3))));
+        if (_mm256_movemask_epi8(any) != 0)
+            break;
+        p += 128;
+    }
+    while (end - p >= 32) {
+        const unsigned mask = specialMask32(p);
+        if (mask != 0)
+            return p + __builtin_ctz(mask);
+        p += 32;
+    }
+    if (p == end)
+        return end;
+    // The last thirty-two bytes, of which those before p are clean.
+    const unsigned char* const last = end - 32;
+    const unsigned mask = specialMask32(last) & ~((1u << (p - last)) - 1u);
+    return mask != 0 ? last + __builtin_ctz(mask) : end;
+}
+
+bool hasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
 }  // namespace
 
 const unsigned char* JsonEscaping::nextSpecial(const unsigned char* p, const unsigned char* end)
 {
+#if defined(__x86_64__)
+    if (end - p >= 64 && hasAvx2())
+        return nextSpecialAvx2(p, end);
+#endif
 #if defined(__SSE2__)
     // Sixteen bytes at a time, four such at once over long text: most text
     // has nothing to escape.

@@ -12,8 +12,75 @@ namespace {
 
 constexpr char kBlanks[] = "                                                                ";
 constexpr std::size_t kBlankRun = sizeof(kBlanks) - 1;
+// The deepest indentation a line written in place has (DocumentBuffer::
+// blankWords), and the most bytes around the texts of a member's line:
+// quotes, '$', " : " and a value's quotes, or "false" and "null".
+constexpr std::size_t kLineBlanks = 64;
+constexpr std::size_t kMemberFrame = 12;
 
 }  // namespace
+
+char* JsonStreamWriterImpl::startLine(std::size_t extra) {
+    if (document == nullptr)
+        return nullptr;
+    const std::size_t blanks = ident > 0 ? 2 * static_cast<std::size_t>(ident) : 0;
+    if (blanks > kLineBlanks)
+        return nullptr;
+    char* o = document->room(2 + kLineBlanks + extra);
+    if (o == nullptr)
+        return nullptr;
+    if (needSepChar) {
+        o[0] = ',';
+        o[1] = '\n';
+        o += 2;
+        needSepChar = false;
+    }
+    DocumentBuffer::blankWords(o);
+    return o + blanks;
+}
+
+bool JsonStreamWriterImpl::closeLine(char bracket) {
+    if (document == nullptr)
+        return false;
+    const std::size_t blanks = ident > 1 ? 2 * static_cast<std::size_t>(ident - 1) : 0;
+    if (blanks > kLineBlanks)
+        return false;
+    char* o = document->room(1 + kLineBlanks + 1);
+    if (o == nullptr)
+        return false;
+    *o++ = '\n';
+    DocumentBuffer::blankWords(o);
+    o += blanks;
+    *o++ = bracket;
+    document->commit(o);
+    return true;
+}
+
+char* JsonStreamWriterImpl::valueAt(char* o, std::string_view value, JsonValType jsonType) {
+    switch (jsonType) {
+    case stringVal:
+        *o++ = '"';
+        o = DocumentBuffer::copy(o, value.data(), value.size());
+        *o++ = '"';
+        return o;
+    case booleanVal:
+        return value == "true" ? DocumentBuffer::copy(o, "true", 4) : DocumentBuffer::copy(o, "false", 5);
+    case nullVal:
+        return DocumentBuffer::copy(o, "null", 4);
+    default:
+        return DocumentBuffer::copy(o, value.data(), value.size());
+    }
+}
+
+char* JsonStreamWriterImpl::memberNameAt(char* o, std::string_view prefix, std::string_view localName) {
+    *o++ = '"';
+    if (!prefix.empty()) {
+        o = DocumentBuffer::copy(o, prefix.data(), prefix.size());
+        *o++ = '$';
+    }
+    o = DocumentBuffer::copy(o, localName.data(), localName.size());
+    return DocumentBuffer::copy(o, "\" : ", 4);
+}
 
 void JsonStreamWriterImpl::CurrentTag::addPair(std::string_view p, std::string_view ns) {
     if (pairCount == prefixNamespaceList.size())
@@ -125,6 +192,12 @@ void JsonStreamWriterImpl::putMemberName(std::string_view prefix, std::string_vi
 
 void JsonStreamWriterImpl::member(std::string_view prefix, std::string_view localName, std::string_view value,
                                   JsonValType type) {
+    if (char* o = startLine(prefix.size() + localName.size() + value.size() + kMemberFrame)) {
+        o = memberNameAt(o, prefix, localName);
+        endLine(valueAt(o, value, type));
+        needSepChar = true;
+        return;
+    }
     writeMemberSepChar();
     writeIdent();
     putMemberName(prefix, localName);
@@ -144,6 +217,14 @@ void JsonStreamWriterImpl::closeStringMember() {
 }
 
 void JsonStreamWriterImpl::openNamed(std::string_view prefix, std::string_view localName, char bracket) {
+    if (char* o = startLine(prefix.size() + localName.size() + kMemberFrame)) {
+        o = memberNameAt(o, prefix, localName);
+        *o++ = bracket;
+        *o++ = '\n';
+        endLine(o);
+        ++ident;
+        return;
+    }
     writeMemberSepChar();
     writeIdent();
     putMemberName(prefix, localName);
@@ -171,6 +252,13 @@ void JsonStreamWriterImpl::declareNamespace(std::string_view prefix, std::string
 
 JsonStreamWriter& JsonStreamWriterImpl::startObject() {
     push();
+    if (char* o = startLine(2)) {
+        *o++ = '{';
+        *o++ = '\n';
+        endLine(o);
+        ++ident;
+        return *this;
+    }
     writeMemberSepChar();
     writeOutputIdented("{");
     lineBreak();
@@ -194,6 +282,12 @@ JsonStreamWriter& JsonStreamWriterImpl::startObject(const xml::QName& qname) {
 }
 
 JsonStreamWriter& JsonStreamWriterImpl::endObject() {
+    if (closeLine('}')) {
+        --ident;
+        pop();
+        needSepChar = true;
+        return *this;
+    }
     lineBreak();
     --ident;
     writeOutputIdented("}");
@@ -213,6 +307,13 @@ JsonStreamWriter& JsonStreamWriterImpl::startArray(const xml::QName& qname) {
 }
 
 JsonStreamWriter& JsonStreamWriterImpl::startArray() {
+    if (char* o = startLine(2)) {
+        *o++ = '[';
+        *o++ = '\n';
+        endLine(o);
+        ++ident;
+        return *this;
+    }
     writeMemberSepChar();
     writeOutputIdented("[");
     lineBreak();
@@ -221,6 +322,11 @@ JsonStreamWriter& JsonStreamWriterImpl::startArray() {
 }
 
 JsonStreamWriter& JsonStreamWriterImpl::endArray() {
+    if (closeLine(']')) {
+        --ident;
+        needSepChar = true;
+        return *this;
+    }
     lineBreak();
     --ident;
     writeOutputIdented("]");
@@ -283,6 +389,18 @@ JsonStreamWriterImpl& JsonStreamWriterImpl::writeMember(std::string_view prefix,
 
 JsonStreamWriterImpl& JsonStreamWriterImpl::writeTextMember(std::string_view prefix, std::string_view localName,
                                                            std::string_view text, JsonValType jsonType, bool named) {
+    // Most names and values have nothing to escape (nor a NUL to end
+    // them): their line is written in place.
+    if (JsonEscaping::clean(text.data(), text.size()) &&
+        (!named || JsonEscaping::clean(localName.data(), localName.size()))) {
+        if (char* o = startLine((named ? prefix.size() + localName.size() : 0) + text.size() + kMemberFrame)) {
+            if (named)
+                o = memberNameAt(o, prefix, localName);
+            endLine(valueAt(o, text, jsonType));
+            needSepChar = true;
+            return *this;
+        }
+    }
     writeMemberSepChar();
     writeIdent();
     if (named) {

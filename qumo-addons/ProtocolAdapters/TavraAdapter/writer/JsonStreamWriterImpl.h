@@ -148,6 +148,22 @@ private:
     void member(std::string_view prefix, std::string_view localName, std::string_view value, JsonValType type);
     void openNamed(std::string_view prefix, std::string_view localName, char bracket);
     void declareNamespace(std::string_view prefix, std::string_view namespaceUri);
+    // Where a line goes in the document's block, with room for extra bytes
+    // after its indentation: the separator after the member before and the
+    // indentation are written there. Null when there is no document, the
+    // block has not the room or the indentation is deeper than a line
+    // written in place takes; the line then goes piece by piece. The line
+    // ends with endLine.
+    char* startLine(std::size_t extra);
+    void endLine(char* end) { document->commit(end); }
+    // The closing bracket of an object or array on a line of its own, the
+    // indentation one level out, written in place; false when it does not
+    // fit (as startLine).
+    bool closeLine(char bracket);
+    // What writeJsonValue writes, at o; the end.
+    static char* valueAt(char* o, std::string_view value, JsonValType jsonType);
+    // "prefix$local" (or "local") and " : " at o; the end.
+    static char* memberNameAt(char* o, std::string_view prefix, std::string_view localName);
     // A string member whose value is written in pieces.
     void openStringMember(std::string_view localName);
     void closeStringMember();
