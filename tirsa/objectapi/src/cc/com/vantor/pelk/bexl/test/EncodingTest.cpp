@@ -118,7 +118,10 @@ TEST(Base64, StringAndStreamFormsAgree)
         }
     }
     for (const char* in : {"YQ==", "YQ=", "YQ", "Y Q = =", "Y Q==", "YWJj=YWJj", "YQ==YWJj", "Y===", "YW*Jj",
-                           "", "YWJj\nYWJj\n", "=", "YWJ\tj", "YW\x80Jj"}) {
+                           "", "YWJj\nYWJj\n", "=", "YWJ\tj", "YW\x80Jj",
+                           // whole groups first, then what the general reader decides
+                           "YWJjYWJjYQ==", "YWJjYWJj Y Q==", "YWJjYWJjYW*Jj", "YWJjYWJjY===", "YWJjYQ==YWJj",
+                           "YWJjYWJjYQ", "YWJjYWJj\x80YWJj", "YWJjYWJj=", "YWJjYWJjYW\nJj"}) {
         for (unsigned int flags : {0u, 0x200u})
             EXPECT_EQ(viaStreams(false, in, flags), viaText(false, in, flags)) << in << " " << flags;
     }

@@ -8,6 +8,7 @@
 #ifndef COM_VANTOR_PELK_TIRSA_SERIAL_ELEMENT_H
 #define COM_VANTOR_PELK_TIRSA_SERIAL_ELEMENT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -50,6 +51,7 @@ public:
     static const char ENC_SCHEMA_MONIKER[4];  // "VTRS", no terminator
     // Scrambles (or unscrambles) the bytes in place; returns them.
     static std::string& encode(std::string& body);
+    static void encode(char* body, std::size_t size);
 };
 
 class Element {

@@ -230,10 +230,35 @@ std::ostream& Base64::encode(std::ostream& os, std::istream& is, unsigned int fl
 std::string Base64::encode(const std::string& istr, unsigned int flags) const
 {
     std::string text;
-    text.reserve((istr.size() + 2) / 3 * 4);
-    StringSource in{istr};
-    StringSink out{text};
-    encodeAll(in, out, flags);
+    if ((flags & LINE_BREAKS) != 0) {
+        text.reserve((istr.size() + 2) / 3 * 4);
+        StringSource in{istr};
+        StringSink out{text};
+        encodeAll(in, out, flags);
+        return text;
+    }
+    // Without line breaks the text's length is known: written in place.
+    text.resize((istr.size() + 2) / 3 * 4);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(istr.data());
+    const unsigned char* const whole = p + istr.size() / 3 * 3;
+    char* o = &text[0];
+    const char* const xlat = B64_XLAT;
+    for (; p < whole; p += 3, o += 4) {
+        const unsigned int group = unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
+        o[0] = xlat[group >> 18];
+        o[1] = xlat[(group >> 12) & 0x3F];
+        o[2] = xlat[(group >> 6) & 0x3F];
+        o[3] = xlat[group & 0x3F];
+    }
+    const std::size_t rest = istr.size() % 3;
+    if (rest != 0) {
+        const unsigned int b0 = p[0];
+        const unsigned int b1 = rest > 1 ? p[1] : 0;
+        o[0] = xlat[b0 >> 2];
+        o[1] = xlat[((b0 & 0x03) << 4) | (b1 >> 4)];
+        o[2] = rest > 1 ? xlat[(b1 & 0x0F) << 2] : '=';
+        o[3] = '=';
+    }
     return text;
 }
 
@@ -248,9 +273,27 @@ std::ostream& Base64::decode(std::ostream& os, std::istream& is, unsigned int fl
 
 std::string Base64::decode(const std::string& istr, unsigned int flags) const
 {
+    // Whole groups of four alphabet characters are decoded in place; the
+    // general reader takes over at the first group holding anything else
+    // (padding, blanks, foreign characters), where it starts afresh.
+    const DecodeTable& table = decodeTable();
     std::string bytes;
-    bytes.reserve(istr.size() / 4 * 3);
-    StringSource in{istr};
+    bytes.resize(istr.size() / 4 * 3);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(istr.data());
+    const unsigned char* const whole = p + istr.size() / 4 * 4;
+    char* o = &bytes[0];
+    for (; p < whole; p += 4, o += 3) {
+        const int v0 = table.value[p[0]], v1 = table.value[p[1]], v2 = table.value[p[2]],
+                  v3 = table.value[p[3]];
+        if ((v0 | v1 | v2 | v3) < 0)
+            break;
+        const unsigned int group = unsigned(v0) << 18 | unsigned(v1) << 12 | unsigned(v2) << 6 | unsigned(v3);
+        o[0] = static_cast<char>(group >> 16);
+        o[1] = static_cast<char>(group >> 8);
+        o[2] = static_cast<char>(group);
+    }
+    bytes.resize(static_cast<std::size_t>(o - bytes.data()));
+    StringSource in{istr, static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(istr.data()))};
     StringSink out{bytes};
     decodeAll(in, out, flags);
     return bytes;

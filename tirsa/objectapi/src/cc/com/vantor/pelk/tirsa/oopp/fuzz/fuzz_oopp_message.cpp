@@ -5,6 +5,9 @@
 // documents, every prop, ins and exp converted as a receiver does. When the
 // first byte is even ('<' is) the right secret goes ahead of the bytes, so
 // that the documents are reached; otherwise the bytes must bring it.
+// Replies are held against the DOM forms: a text the direct reader takes
+// reads as the DOM parser reads it, and a reply tree is written as the DOM
+// serializer writes it.
 // Seeds: corpus/ (the transport tests' documents, framed).
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +27,10 @@
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpStream.h"
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestReceiver.h"
+#include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
 #include "com/vantor/pelk/tirsa/serial/Element.h"
 #include "OoppFuzzSupport.h"
+#include "../test/OoppDomText.h"
 
 namespace {
 
@@ -182,11 +187,32 @@ void convertTree(const OoppXmlOps& ops, const v1::oopp_type& root, const api::Se
                 convertIns(i, s);
         }
     }
-    // What a receiver may write back: the tree must serialize or refuse.
+    // What a receiver may write back: the tree must serialize or refuse; a
+    // reply as the DOM serializer writes it.
     guarded([&] {
         std::string out;
         ops.serialize(root, out);
+        std::string dom;
+        if (!root.req().present() && root.rsp().present() && (!oopptest::domText(root, dom) || dom != out))
+            __builtin_trap();
     });
+}
+
+// A text the direct reader takes is one the general reader takes too, into
+// an equal tree.
+void readBothWays(const std::string& text)
+{
+    std::unique_ptr<v1::oopp_type> direct;
+    if (!com::vantor::pelk::tirsa::oopp::xml::readReply(text, direct))
+        return;
+    std::unique_ptr<v1::oopp_type> general;
+    try {
+        general = oopptest::domTree(text);
+    } catch (...) {
+        __builtin_trap();
+    }
+    if (!(*direct == *general))
+        __builtin_trap();
 }
 
 }  // namespace
@@ -216,6 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (!complete && text.empty())
             break;
+        readBothWays(text);
         std::unique_ptr<v1::oopp_type> root;
         try {
             ops.deserialize(text, root);

@@ -10,6 +10,7 @@
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_REQUEST_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
@@ -53,8 +54,9 @@ public:
 
     void set_tgt(xml::v1::req_type& req) const;
     void set_trns(xml::v1::req_type& req) const;
-    // The reply in the text; throws the peer's failure.
-    xml::v1::rsp_type get_rsp(const std::string& text) const;
+    // The document of the reply in the text, its rsp present; throws the
+    // peer's failure.
+    std::unique_ptr<xml::v1::oopp_type> get_rsp(const std::string& text) const;
 
 protected:
     OOPPSessionRef oopp_session;

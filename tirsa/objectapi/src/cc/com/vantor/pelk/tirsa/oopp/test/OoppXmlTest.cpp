@@ -26,10 +26,12 @@
 #include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
 #include "com/vantor/pelk/tirsa/api/meta/QualifierDef.h"
 #include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
+#include "OoppDomText.h"
 #include "OoppTestSupport.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
 #include "com/vantor/pelk/tirsa/oopp/req/xml/DomParser.h"
+#include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
 
 namespace {
 
@@ -263,6 +265,165 @@ TEST(OoppBindings, WriteAndReadBackGiveAnEqualTree)
     EXPECT_EQ(text, again);
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_EQ(text.rfind("<oopp xmlns=\"" + NS + "\"", 0), 0u) << text;
+}
+
+// Every character the wire carries, markup and references among them.
+std::string everyCharacter()
+{
+    std::string s = "\t\n\r";
+    for (int c = 0x20; c < 0x80; ++c)
+        s += static_cast<char>(c);
+    return s + "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 ]]> &amp; end";
+}
+
+struct ReplyCase {
+    const char* name;
+    std::function<void(v1::rsp_type&)> fill;
+};
+
+const std::vector<ReplyCase>& replyCases()
+{
+    static const std::string all = everyCharacter();
+    static const std::vector<ReplyCase> cases = {
+        {"empty", [](v1::rsp_type&) {}},
+        {"negative numbers, fail and last", [](v1::rsp_type& r) {
+             r.id(-9223372036854775807LL - 1);
+             r.req(9223372036854775807LL);
+             r.fail(true);
+             r.last(false);
+         }},
+        {"defaults set explicitly", [](v1::rsp_type& r) {
+             r.fail(false);
+             r.last(true);
+         }},
+        {"instances with and without class", [](v1::rsp_type& r) {
+             v1::ins_type a("VTRSAAECAwQ=");
+             a.cl("root/cimv2:CIM_Disk");
+             r.ins().push_back(a);
+             r.ins().push_back(v1::ins_type("VTRSBQYH"));
+             r.ins().push_back(v1::ins_type(""));
+             v1::ins_type b("");
+             b.cl("x");
+             r.ins().push_back(b);
+         }},
+        {"every character in every place", [](v1::rsp_type& r) {
+             r.ns().push_back(all);
+             r.ns().push_back("");
+             r.cls().push_back(all);
+             v1::ins_type i(all);
+             i.cl(all);
+             r.ins().push_back(i);
+             v1::prop_type ret(all, -128);
+             ret.val().push_back(all);
+             ret.val().push_back("");
+             v1::im_ret_type im(ret);
+             im.prop().push_back(v1::prop_type("a", 127));
+             im.prop().push_back(ret);
+             r.im_ret(im);
+             v1::exp_type e(-1, 2, -3, 4, 2147483647, all);
+             e.ins().push_back(v1::ins_type(all));
+             r.exp(e);
+         }},
+        {"deletion kept and refused", [](v1::rsp_type& r) {
+             v1::dci_ret_type d;
+             d.deleted(false);
+             r.dci_ret(d);
+             r.exp(v1::exp_type(0, 0, 0, 0, 0, ""));
+         }},
+        {"deletion done", [](v1::rsp_type& r) { r.dci_ret(v1::dci_ret_type()); }},
+    };
+    return cases;
+}
+
+// Replies are written directly; the text is the DOM serializer's, byte for
+// byte, and reads back to the same tree.
+TEST(OoppReplies, WrittenAsTheDomSerializerWritesThem)
+{
+    OoppXmlOps ops;
+    for (const ReplyCase& c : replyCases()) {
+        for (bool versions : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (versions ? " with versions" : ""));
+            v1::oopp_type root;
+            if (versions) {
+                root.ver("1.0");
+                root.tirsaver(everyCharacter());
+            }
+            v1::rsp_type rsp(1, 2);
+            c.fill(rsp);
+            root.rsp(rsp);
+            std::string text, dom;
+            ops.serialize(root, text);
+            ASSERT_TRUE(oopptest::domText(root, dom));
+            EXPECT_EQ(dom, text);
+            std::unique_ptr<v1::oopp_type> back;
+            ops.deserialize(text, back);
+            ASSERT_TRUE(back);
+            EXPECT_TRUE(*back == root) << text;
+        }
+    }
+}
+
+// The direct reader takes replies of instances in the writer's form and
+// declines everything else; what it takes it reads as the DOM parser and
+// the bindings do.
+TEST(OoppReplies, ReadDirectlyOnlyInTheWritersForm)
+{
+    const std::string o = "<oopp xmlns=\"" + NS + "\"";
+    const std::string ins = "<ins cl=\"n:C\">VTRSAAEC</ins>";
+    struct Row {
+        const char* name;
+        std::string text;
+        bool direct;
+    };
+    const std::vector<Row> rows = {
+        {"instances", o + "><rsp id=\"1\" req=\"2\">" + ins + "<ins>QQ==</ins></rsp></oopp>", true},
+        {"no instance", o + "><rsp id=\"1\" req=\"2\"/></oopp>", true},
+        {"empty instances", o + "><rsp id=\"1\" req=\"2\"><ins/><ins cl=\"a\"/><ins></ins></rsp></oopp>", true},
+        {"every attribute, quotes of both kinds, any order",
+         o + " ver='1.0' tirsaver=\"4.0\"><rsp last='false' req=\"-2\" fail=\"true\" id='0'>" + ins + "</rsp></oopp>",
+         true},
+        {"markup characters the reader keeps", o + "><rsp id=\"1\" req=\"2\"><ins cl=\"a>b'c\">x'\"y</ins></rsp></oopp>",
+         true},
+        {"a reference", o + "><rsp id=\"1\" req=\"2\"><ins>a&amp;b</ins></rsp></oopp>", false},
+        {"a CR reference", o + "><rsp id=\"1\" req=\"2\"><ins cl=\"&#xD;\">a</ins></rsp></oopp>", false},
+        {"a greater-than in text", o + "><rsp id=\"1\" req=\"2\"><ins>a>b</ins></rsp></oopp>", false},
+        {"non-ASCII text", o + "><rsp id=\"1\" req=\"2\"><ins>\xc3\xa9</ins></rsp></oopp>", false},
+        {"a TAB in an attribute", o + "><rsp id=\"1\" req=\"2\"><ins cl=\"a\tb\">x</ins></rsp></oopp>", false},
+        {"a blank between tags", o + "><rsp id=\"1\" req=\"2\"> " + ins + "</rsp></oopp>", false},
+        {"a comment", o + "><rsp id=\"1\" req=\"2\"><!-- c -->" + ins + "</rsp></oopp>", false},
+        {"a declaration", "<?xml version=\"1.0\"?>" + o + "><rsp id=\"1\" req=\"2\"/></oopp>", false},
+        {"another namespace", "<oopp xmlns=\"urn:x\"><rsp id=\"1\" req=\"2\"/></oopp>", false},
+        {"a prefix", "<o:oopp xmlns:o=\"" + NS + "\"><o:rsp id=\"1\" req=\"2\"/></o:oopp>", false},
+        {"no namespace", "<oopp><rsp id=\"1\" req=\"2\"/></oopp>", false},
+        {"numbers the writer does not give",
+         o + "><rsp id=\"+1\" req=\"2\"/></oopp>", false},
+        {"a leading zero", o + "><rsp id=\"01\" req=\"2\"/></oopp>", false},
+        {"minus zero", o + "><rsp id=\"-0\" req=\"2\"/></oopp>", false},
+        {"nineteen digits", o + "><rsp id=\"1234567890123456789\" req=\"2\"/></oopp>", false},
+        {"a boolean as a digit", o + "><rsp id=\"1\" req=\"2\" last=\"0\"/></oopp>", false},
+        {"a blank in a number", o + "><rsp id=\" 1\" req=\"2\"/></oopp>", false},
+        {"no req", o + "><rsp id=\"1\"/></oopp>", false},
+        {"a repeated attribute", o + "><rsp id=\"1\" id=\"1\" req=\"2\"/></oopp>", false},
+        {"an unknown attribute", o + "><rsp id=\"1\" req=\"2\" x=\"y\"/></oopp>", false},
+        {"another element", o + "><rsp id=\"1\" req=\"2\"><ns>a</ns></rsp></oopp>", false},
+        {"a failure", o + "><rsp fail=\"true\" id=\"1\" req=\"2\"><exp classification=\"1\" detail=\"d\" family=\"1\" "
+                          "flags=\"0\" location=\"0\" reason=\"1\"/></rsp></oopp>", false},
+        {"a request", o + "><req id=\"1\"/></oopp>", false},
+        {"a root alone", o + "/>", false},
+        {"text after the root", o + "><rsp id=\"1\" req=\"2\"/></oopp> ", false},
+        {"an unclosed instance", o + "><rsp id=\"1\" req=\"2\"><ins>QQ==</rsp></oopp>", false},
+        {"cut short", o + "><rsp id=\"1\" req=\"2\">" + ins, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<v1::oopp_type> direct;
+        EXPECT_EQ(r.direct, oopp::xml::readReply(r.text, direct));
+        EXPECT_EQ(r.direct, static_cast<bool>(direct));
+        if (!direct)
+            continue;
+        const std::unique_ptr<v1::oopp_type> general = oopptest::domTree(r.text);
+        EXPECT_TRUE(*direct == *general) << r.text;
+    }
 }
 
 TEST(OoppBindings, DefaultValues)
@@ -614,6 +775,42 @@ TEST(OoppDocuments, ControlCharactersRefused)
         {[](v1::oopp_type& d) { v1::req_type r(1); v1::ci_type c("n:C"); c.cn().push_back(prop("K", 65, {std::string("\0", 1)})); r.ci(c); d.req(r); },
          pre + "U+0000 in property K"},
         {[](v1::oopp_type& d) { d.req(v1::req_type(1)); d.req()->tgt(std::string("\xff\xfe")); },
+         "SoftwareException: oopp-xml cannot carry text that is not valid UTF-8"},
+        {[](v1::oopp_type& d) {
+             v1::rsp_type r(1, 2);
+             r.im_ret(v1::im_ret_type(prop("Ret", 8, {"1", std::string("\x0b")})));
+             d.rsp(r);
+         },
+         pre + "U+000B in property Ret"},
+        {[](v1::oopp_type& d) { v1::rsp_type r(1, 2); r.ns().push_back("\x1b"); d.rsp(r); }, pre + "U+001B in element ns"},
+        {[](v1::oopp_type& d) {
+             v1::rsp_type r(1, 2);
+             v1::ins_type i("x");
+             i.cl(std::string("a\x02"));
+             r.ins().push_back(i);
+             d.rsp(r);
+         },
+         pre + "U+0002 in attribute cl of element ins"},
+        // A reply's text is checked whole: the UTF-8 fault comes first
+        // wherever the control lies.
+        {[](v1::oopp_type& d) {
+             v1::rsp_type r(1, 2);
+             r.ins().push_back(v1::ins_type(std::string("\x01")));
+             r.ins().push_back(v1::ins_type(std::string("\xff")));
+             d.rsp(r);
+         },
+         "SoftwareException: oopp-xml cannot carry text that is not valid UTF-8"},
+        // Not UTF-8 in a reply: a bad continuation, an overlong form, a
+        // surrogate, past U+10FFFF, cut short.
+        {[](v1::oopp_type& d) { v1::rsp_type r(1, 2); r.ins().push_back(v1::ins_type(std::string("\xc3\x28"))); d.rsp(r); },
+         "SoftwareException: oopp-xml cannot carry text that is not valid UTF-8"},
+        {[](v1::oopp_type& d) { v1::rsp_type r(1, 2); r.ins().push_back(v1::ins_type(std::string("\xc0\x80"))); d.rsp(r); },
+         "SoftwareException: oopp-xml cannot carry text that is not valid UTF-8"},
+        {[](v1::oopp_type& d) { v1::rsp_type r(1, 2); r.ns().push_back(std::string("\xed\xa0\x80")); d.rsp(r); },
+         "SoftwareException: oopp-xml cannot carry text that is not valid UTF-8"},
+        {[](v1::oopp_type& d) { v1::rsp_type r(1, 2); r.cls().push_back(std::string("\xf4\x90\x80\x80")); d.rsp(r); },
+         "SoftwareException: oopp-xml cannot carry text that is not valid UTF-8"},
+        {[](v1::oopp_type& d) { v1::rsp_type r(1, 2); r.exp(v1::exp_type(0, 0, 0, 0, 0, std::string("a\xe2\x82"))); d.rsp(r); },
          "SoftwareException: oopp-xml cannot carry text that is not valid UTF-8"},
     };
     for (const Row& r : rows) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ios>
+#include <iterator>
 
 #include "com/vantor/pelk/bexl/io/Encoding.h"
 #include "com/vantor/pelk/bexl/log/Header.h"
@@ -517,11 +518,12 @@ const std::string& Element::marshal() const
     payload.reserve(256);
     putU8(payload, ENC_VERSION);
     serialize(payload, 0);
-    std::string body = payload.substr(1);
-    Encoding::encode(body);
-    payload.replace(1, std::string::npos, body);
+    // The body is scrambled where it lies, after the version byte.
+    Encoding::encode(&payload[1], payload.size() - 1);
     static const bexl::io::Base64 base64;
-    std::string text(Encoding::ENC_SCHEMA_MONIKER, sizeof(Encoding::ENC_SCHEMA_MONIKER));
+    std::string text;
+    text.reserve(sizeof(Encoding::ENC_SCHEMA_MONIKER) + (payload.size() + 2) / 3 * 4);
+    text.assign(Encoding::ENC_SCHEMA_MONIKER, sizeof(Encoding::ENC_SCHEMA_MONIKER));
     text += base64.encode(payload, 0);
     ext_cache.swap(text);
     status |= ST_STRING_CACHED;
@@ -544,10 +546,9 @@ Element& Element::assign(const std::string& marshalled)
     if (payload.empty() || static_cast<uint8_t>(payload[0]) != ENC_VERSION)
         fail("assign()", __LINE__, api::ERROR_FAMILY_INVALID_PARAMETER,
              ElementData::ERR_BAD_ENC_VERSION);
-    std::string body = payload.substr(1);
-    Encoding::encode(body);
+    Encoding::encode(&payload[1], payload.size() - 1);
     try {
-        ByteReader in(body.data(), body.size());
+        ByteReader in(payload.data() + 1, payload.size() - 1);
         deserialize(in, 0);
     } catch (...) {
         clear();
@@ -581,7 +582,11 @@ void Element::deserialize(ByteReader& in, unsigned int depth)
             badType("deserialize()", __LINE__);
         Value data = (flags & RF_PRESENT) != 0 ? deserialize(in, code, flags, depth)
                                                : Value(static_cast<Type::TypeE>(code));
-        obj_state[std::move(name)] = Record{flags, std::move(data)};
+        // The writer gives the records in name order: each goes at the end.
+        if (obj_state.empty() || std::prev(obj_state.end())->first < name)
+            obj_state.emplace_hint(obj_state.end(), std::move(name), Record{flags, std::move(data)});
+        else
+            obj_state[std::move(name)] = Record{flags, std::move(data)};
     }
     status |= ST_INITIALISED;
 }

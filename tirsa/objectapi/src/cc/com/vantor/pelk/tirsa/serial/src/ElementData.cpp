@@ -80,13 +80,18 @@ Type::TypeE ElementData::mapEncType(uint8_t code)
 
 std::string& Encoding::encode(std::string& body)
 {
+    encode(&body[0], body.size());
+    return body;
+}
+
+void Encoding::encode(char* body, size_t size)
+{
     size_t key = 0;
-    for (char& c : body) {
-        c = static_cast<char>(static_cast<uint8_t>(c) ^ SCRAMBLE[key]);
+    for (char* const end = body + size; body < end; ++body) {
+        *body = static_cast<char>(static_cast<uint8_t>(*body) ^ SCRAMBLE[key]);
         if (++key == sizeof(SCRAMBLE))
             key = 0;
     }
-    return body;
 }
 
 }  // namespace com::vantor::pelk::tirsa::serial

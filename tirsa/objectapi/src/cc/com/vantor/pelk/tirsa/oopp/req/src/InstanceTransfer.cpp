@@ -68,10 +68,10 @@ std::size_t append(xml::v1::rsp_type& rsp, const api::Instance& instance, bool f
 {
     const serial::Element element(instance, full);
     const std::string& text = element.marshal();
-    xml::v1::ins_type ins(text);
+    std::unique_ptr<xml::v1::ins_type> ins(new xml::v1::ins_type(text));
     if (with_class)
-        ins.cl(instance.getClass().getFqName());
-    rsp.ins().push_back(ins);
+        ins->cl(instance.getClass().getFqName());
+    rsp.ins().push_back(std::move(ins));
     return text.size();
 }
 

@@ -30,6 +30,7 @@
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/xml/DomParser.h"
+#include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
 #include "com/vantor/pelk/tirsa/serial/Element.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req {
@@ -108,6 +109,14 @@ unsigned long oopp_flags()
             : xml_schema::flags::dont_initialize | xml_schema::flags::no_xml_declaration |
                   xml_schema::flags::dont_pretty_print;
     return flags;
+}
+
+// Replies in the compact layout are written directly; the DOM writer gives
+// requests and the layout of the trace.
+bool writtenDirectly(const v1::oopp_type& root)
+{
+    return !root.req().present() && root.rsp().present() &&
+           (oopp_flags() & xml_schema::flags::dont_pretty_print) != 0;
 }
 
 // Collects the writer's bytes. A CR goes out as a character reference, so
@@ -505,6 +514,11 @@ void OoppXmlOps::serialize(const v1::oopp_type& root, std::string& out) const
     {
         Holder hold(locker.acquire());
         nulCheck(root);
+        if (writtenDirectly(root)) {
+            xml::writeReply(root, written);
+            out.swap(written);
+            return;
+        }
         xml_schema::dom::unique_ptr<xc::DOMDocument> doc;
         try {
             doc = v1::oopp(root, oopp_ns_infomap(), oopp_flags());
@@ -523,6 +537,8 @@ void OoppXmlOps::serialize(const v1::oopp_type& root, std::string& out) const
 void OoppXmlOps::deserialize(const std::string& txt, std::unique_ptr<v1::oopp_type>& root) const
 {
     Holder hold(locker.acquire());
+    if (xml::readReply(txt, root))
+        return;
     try {
         root = v1::oopp(xml::parseDocument(txt.data(), txt.size()),
                         xml_schema::flags::dont_initialize | xml_schema::flags::dont_validate |

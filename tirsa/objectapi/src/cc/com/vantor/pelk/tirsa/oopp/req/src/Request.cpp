@@ -95,13 +95,13 @@ void Request::set_trns(v1::req_type& req) const
     req.trns(trns);
 }
 
-v1::rsp_type Request::get_rsp(const std::string& text) const
+std::unique_ptr<v1::oopp_type> Request::get_rsp(const std::string& text) const
 {
     std::unique_ptr<v1::oopp_type> root;
     deserialize(text, root);
     if (!root->rsp().present())
         throw SoftwareException("unexpected incoming oopp-xml message. no response found");
-    v1::rsp_type rsp(root->rsp().get());
+    const v1::rsp_type& rsp = root->rsp().get();
     if (rsp.fail()) {
         if (rsp.exp().present())
             convertException(rsp.exp().get()).raise();
@@ -109,7 +109,7 @@ v1::rsp_type Request::get_rsp(const std::string& text) const
                                            << " carries no exception");
         throw SoftwareException("Request failed but no exception supplied");
     }
-    return rsp;
+    return root;
 }
 
 void Request::run()
@@ -155,7 +155,7 @@ void Request::run()
         if (!complete || (reply.empty() && msg_stream.closed()))
             throw ipc::IpcException("connection closed before the last reply");
         OOPP_LOG(TRACE, "received response:\n\n" << traceDocument(reply) << "\n");
-        if (!decompose(get_rsp(reply)))
+        if (!decompose(get_rsp(reply)->rsp().get()))
             break;
     }
     msg_stream.getStream().close();

@@ -79,16 +79,16 @@ void RequestReceiver::respond(Responder& responder, const v1::req_type& req, boo
     OOPP_LOG(TRACE, "execution completed successfully!");
     bool last = false;
     while (!last) {
-        v1::rsp_type rsp(responseId(), n);
+        std::unique_ptr<v1::rsp_type> rsp(new v1::rsp_type(responseId(), n));
         std::size_t bytes = 0;
         std::size_t calls = 0;
         while (!last && bytes < chunk_size && calls < chunk_elements) {
-            bytes += responder.collect(rsp, last);
+            bytes += responder.collect(*rsp, last);
             ++calls;
         }
-        rsp.last(last);
+        rsp->last(last);
         v1::oopp_type root;
-        root.rsp(rsp);
+        root.rsp(std::move(rsp));
         std::string text;
         serialize(root, text);
         OOPP_LOG(TRACE, "sending response:\n\n" << traceDocument(text) << "\n");

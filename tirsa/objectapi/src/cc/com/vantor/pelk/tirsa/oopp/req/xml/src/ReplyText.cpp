@@ -1,0 +1,508 @@
+#include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
+
+namespace com::vantor::pelk::tirsa::oopp::xml {
+
+namespace {
+
+// What a byte asks of the writer: 0 copy it, 1 write its reference, 2 a
+// control the wire cannot carry, 3 the lead of a multi-byte character.
+struct Classes {
+    uint8_t text[256];
+    uint8_t attr[256];
+    Classes()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const uint8_t k = c < 0x20 ? 2 : c >= 0x80 ? 3 : 0;
+            text[c] = attr[c] = k;
+        }
+        text['\t'] = text['\n'] = 0;
+        text['\r'] = text['&'] = text['<'] = text['>'] = 1;
+        attr['\t'] = attr['\n'] = attr['\r'] = attr['&'] = attr['<'] = attr['"'] = 1;
+    }
+};
+
+const Classes CLASSES;
+
+// The length of the well-formed UTF-8 character at p, or 0.
+std::size_t utf8Length(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char c = p[0];
+    std::size_t n;
+    uint32_t u;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        u = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        u = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        u = c & 0x07u;
+    } else {
+        return 0;
+    }
+    if (static_cast<std::size_t>(end - p) < n)
+        return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        u = u << 6 | (p[i] & 0x3Fu);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((n == 3 && u < 0x800) || (n == 4 && (u < 0x10000 || u > 0x10FFFF)) || (u >= 0xD800 && u <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+// Where a text lies, for a refusal: an attribute of an element, the val of
+// a property, or the content of an element.
+struct Place {
+    const char* attribute;
+    const char* element;
+    const std::string* property;
+
+    std::string describe() const
+    {
+        if (attribute != nullptr)
+            return std::string("attribute ") + attribute + " of element " + element;
+        if (property != nullptr)
+            return "property " + *property;
+        return std::string("element ") + element;
+    }
+};
+
+class Writer {
+public:
+    explicit Writer(std::string& o) : out(o) {}
+
+    void document(const v1::oopp_type& root)
+    {
+        out += "<oopp xmlns=\"" OOPP_XML_NAMESPACE "\"";
+        if (root.tirsaver().present())
+            attribute("tirsaver", root.tirsaver().get(), "oopp");
+        if (root.ver().present())
+            attribute("ver", root.ver().get(), "oopp");
+        if (!root.rsp().present()) {
+            out += "/>";
+            return;
+        }
+        out += '>';
+        reply(root.rsp().get());
+        out += "</oopp>";
+        if (!refusal.empty())
+            throw SoftwareException(refusal);
+    }
+
+private:
+    void reply(const v1::rsp_type& rsp)
+    {
+        out += "<rsp";
+        if (rsp.fail() != v1::rsp_type::fail_default_value())
+            flag("fail", rsp.fail());
+        number("id", rsp.id());
+        if (rsp.last() != v1::rsp_type::last_default_value())
+            flag("last", rsp.last());
+        number("req", rsp.req());
+        const bool empty = rsp.ns().empty() && rsp.cls().empty() && rsp.ins().empty() && !rsp.im_ret() &&
+                           !rsp.dci_ret() && !rsp.exp();
+        if (empty) {
+            out += "/>";
+            return;
+        }
+        out += '>';
+        for (const std::string& n : rsp.ns())
+            textElement("ns", n, Place{nullptr, "ns", nullptr});
+        for (const std::string& c : rsp.cls())
+            textElement("cls", c, Place{nullptr, "cls", nullptr});
+        for (const v1::ins_type& i : rsp.ins())
+            instance(i);
+        if (rsp.im_ret()) {
+            out += "<im_ret>";
+            for (const v1::prop_type& p : rsp.im_ret()->prop())
+                property("prop", p);
+            property("ret", rsp.im_ret()->ret());
+            out += "</im_ret>";
+        }
+        if (rsp.dci_ret()) {
+            out += "<dci_ret";
+            if (rsp.dci_ret()->deleted() != v1::dci_ret_type::deleted_default_value())
+                flag("deleted", rsp.dci_ret()->deleted());
+            out += "/>";
+        }
+        if (rsp.exp())
+            exception(rsp.exp().get());
+        out += "</rsp>";
+    }
+
+    void instance(const v1::ins_type& ins)
+    {
+        out += "<ins";
+        if (ins.cl())
+            attribute("cl", ins.cl().get(), "ins");
+        const std::string& body = ins;
+        if (body.empty()) {
+            out += "/>";
+            return;
+        }
+        out += '>';
+        escape(body, CLASSES.text, Place{nullptr, "ins", nullptr});
+        out += "</ins>";
+    }
+
+    void property(const char* name, const v1::prop_type& prop)
+    {
+        out += '<';
+        out += name;
+        attribute("id", prop.id(), name);
+        number("ty", static_cast<int>(prop.ty()));
+        if (prop.val().empty()) {
+            out += "/>";
+            return;
+        }
+        out += '>';
+        for (const std::string& v : prop.val())
+            textElement("val", v, Place{nullptr, "val", &prop.id()});
+        out += "</";
+        out += name;
+        out += '>';
+    }
+
+    void exception(const v1::exp_type& e)
+    {
+        out += "<exp";
+        number("classification", e.classification());
+        attribute("detail", e.detail(), "exp");
+        number("family", e.family());
+        number("flags", e.flags());
+        number("location", e.location());
+        number("reason", e.reason());
+        if (e.ins().empty()) {
+            out += "/>";
+            return;
+        }
+        out += '>';
+        for (const v1::ins_type& i : e.ins())
+            instance(i);
+        out += "</exp>";
+    }
+
+    void textElement(const char* name, const std::string& value, const Place& place)
+    {
+        out += '<';
+        out += name;
+        if (value.empty()) {
+            out += "/>";
+            return;
+        }
+        out += '>';
+        escape(value, CLASSES.text, place);
+        out += "</";
+        out += name;
+        out += '>';
+    }
+
+    void attribute(const char* name, const std::string& value, const char* element)
+    {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        escape(value, CLASSES.attr, Place{name, element, nullptr});
+        out += '"';
+    }
+
+    template <class N>
+    void number(const char* name, N value)
+    {
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+        out += ' ';
+        out += name;
+        out += "=\"";
+        out.append(digits, r.ptr);
+        out += '"';
+    }
+
+    void flag(const char* name, bool value)
+    {
+        out += ' ';
+        out += name;
+        out += value ? "=\"true\"" : "=\"false\"";
+    }
+
+    // Copies the clean runs whole; references for the markup characters
+    // and for CR (and, in attributes, TAB and LF, which a reader would turn
+    // into blanks).
+    void escape(const std::string& s, const uint8_t* classes, const Place& place)
+    {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+        const unsigned char* const end = p + s.size();
+        while (p < end) {
+            const unsigned char* run = p;
+            while (p < end && classes[*p] == 0)
+                ++p;
+            out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+            if (p == end)
+                return;
+            switch (classes[*p]) {
+            case 1:
+                reference(*p);
+                ++p;
+                break;
+            case 2:
+                if (refusal.empty())
+                    refuseControl(*p, place);
+                ++p;
+                break;
+            default: {
+                const std::size_t n = utf8Length(p, end);
+                if (n == 0)
+                    throw SoftwareException("oopp-xml cannot carry text that is not valid UTF-8");
+                out.append(reinterpret_cast<const char*>(p), n);
+                p += n;
+                break;
+            }
+            }
+        }
+    }
+
+    void reference(unsigned char c)
+    {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#x9;";
+            break;
+        case '\n':
+            out += "&#xA;";
+            break;
+        default:
+            out += "&#xD;";
+            break;
+        }
+    }
+
+    // The first control found is the one refused, once the whole text has
+    // been seen to be UTF-8.
+    void refuseControl(unsigned char c, const Place& place)
+    {
+        static const char hex[] = "0123456789ABCDEF";
+        refusal = "oopp-xml cannot carry control character U+00";
+        refusal += hex[(c >> 4) & 0xf];
+        refusal += hex[c & 0xf];
+        refusal += " in " + place.describe();
+    }
+
+    std::string& out;
+    std::string refusal;
+};
+
+// The bytes the reader takes as they stand in an ins: printable ASCII but
+// for markup.
+struct Plain {
+    bool text[256];
+    Plain()
+    {
+        for (int c = 0; c < 256; ++c)
+            text[c] = c >= 0x20 && c < 0x7f && c != '<' && c != '&' && c != '>';
+    }
+};
+
+const Plain PLAIN;
+
+// A cursor over a reply in the form the writer gives.
+class Reader {
+public:
+    explicit Reader(const std::string& text) : p(text.data()), end(text.data() + text.size()) {}
+
+    bool document(std::unique_ptr<v1::oopp_type>& root)
+    {
+        std::unique_ptr<v1::oopp_type> made(new v1::oopp_type);
+        if (!literal("<oopp"))
+            return false;
+        bool xmlns = false;
+        bool closed = false;
+        std::string name, value;
+        for (;;) {
+            const int got = attribute(name, value);
+            if (got == END_EMPTY || got == FAILED)
+                return false;  // a root without a reply is not this form
+            if (got == END)
+                break;
+            if (name == "xmlns" && !xmlns && value == OOPP_XML_NAMESPACE)
+                xmlns = true;
+            else if (name == "ver" && !made->ver())
+                made->ver(value);
+            else if (name == "tirsaver" && !made->tirsaver())
+                made->tirsaver(value);
+            else
+                return false;
+        }
+        if (!xmlns || !literal("<rsp"))
+            return false;
+        std::unique_ptr<v1::rsp_type> rsp(new v1::rsp_type(0, 0));
+        bool id = false, req = false, fail = false, last = false;
+        for (;;) {
+            const int got = attribute(name, value);
+            if (got == FAILED)
+                return false;
+            if (got == END_EMPTY) {
+                closed = true;
+                break;
+            }
+            if (got == END)
+                break;
+            int64_t n = 0;
+            bool b = false;
+            if (name == "id" && !id && number(value, n)) {
+                id = true;
+                rsp->id(n);
+            } else if (name == "req" && !req && number(value, n)) {
+                req = true;
+                rsp->req(n);
+            } else if (name == "fail" && !fail && boolean(value, b)) {
+                fail = true;
+                rsp->fail(b);
+            } else if (name == "last" && !last && boolean(value, b)) {
+                last = true;
+                rsp->last(b);
+            } else {
+                return false;
+            }
+        }
+        if (!id || !req)
+            return false;
+        while (!closed && literal("<ins")) {
+            std::unique_ptr<v1::ins_type> ins(new v1::ins_type(std::string()));
+            bool empty = false;
+            for (;;) {
+                const int got = attribute(name, value);
+                if (got == FAILED)
+                    return false;
+                if (got == END_EMPTY) {
+                    empty = true;
+                    break;
+                }
+                if (got == END)
+                    break;
+                if (name != "cl" || ins->cl())
+                    return false;
+                ins->cl(value);
+            }
+            if (!empty) {
+                const char* start = p;
+                while (p < end && PLAIN.text[static_cast<unsigned char>(*p)])
+                    ++p;
+                static_cast<std::string&>(*ins).assign(start, static_cast<std::size_t>(p - start));
+                if (!literal("</ins>"))
+                    return false;
+            }
+            rsp->ins().push_back(std::move(ins));
+        }
+        if (!closed && !literal("</rsp>"))
+            return false;
+        if (!literal("</oopp>") || p != end)
+            return false;
+        made->rsp(std::move(rsp));
+        root = std::move(made);
+        return true;
+    }
+
+private:
+    enum { FAILED, ATTRIBUTE, END, END_EMPTY };
+
+    bool literal(const char* s)
+    {
+        const std::size_t n = std::strlen(s);
+        if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, s, n) != 0)
+            return false;
+        p += n;
+        return true;
+    }
+
+    // The next attribute of a start tag (one blank, a lower-case name, a
+    // quoted value of plain characters), or the tag's end.
+    int attribute(std::string& name, std::string& value)
+    {
+        if (literal(">"))
+            return END;
+        if (literal("/>"))
+            return END_EMPTY;
+        if (!literal(" "))
+            return FAILED;
+        const char* start = p;
+        while (p < end && *p >= 'a' && *p <= 'z')
+            ++p;
+        if (p == start || p + 2 > end || *p != '=' || (p[1] != '"' && p[1] != '\''))
+            return FAILED;
+        name.assign(start, static_cast<std::size_t>(p - start));
+        const char quote = p[1];
+        p += 2;
+        start = p;
+        while (p < end && *p >= 0x20 && *p < 0x7f && *p != quote && *p != '<' && *p != '&')
+            ++p;
+        if (p == end || *p != quote)
+            return FAILED;
+        value.assign(start, static_cast<std::size_t>(p - start));
+        ++p;
+        return ATTRIBUTE;
+    }
+
+    // A long as the writer gives it: no sign but minus, no leading zero,
+    // few enough digits never to overflow.
+    static bool number(const std::string& s, int64_t& n)
+    {
+        const std::size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
+        const std::size_t digits = s.size() - sign;
+        if (digits == 0 || digits > 18)
+            return false;
+        if (s[sign] == '0' && (digits != 1 || sign != 0))
+            return false;
+        const std::from_chars_result r = std::from_chars(s.data(), s.data() + s.size(), n);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    }
+
+    static bool boolean(const std::string& s, bool& b)
+    {
+        if (s == "true")
+            b = true;
+        else if (s == "false")
+            b = false;
+        else
+            return false;
+        return true;
+    }
+
+    const char* p;
+    const char* const end;
+};
+
+}  // namespace
+
+void writeReply(const v1::oopp_type& root, std::string& out)
+{
+    Writer(out).document(root);
+}
+
+bool readReply(const std::string& text, std::unique_ptr<v1::oopp_type>& root)
+{
+    return Reader(text).document(root);
+}
+
+}  // namespace com::vantor::pelk::tirsa::oopp::xml
