@@ -71,6 +71,12 @@ function(_qumo_definitions_conflict a b out)
   set(${out} ${conflict} PARENT_SCOPE)
 endfunction()
 
+# qumo_test_program_file(<test> <var>): the program that runs the cases of
+# the test <test> declared, for a test added by add_test.
+function(qumo_test_program_file test var)
+  set(${var} "$<GENEX_EVAL:$<TARGET_PROPERTY:${test},QUMO_TEST_PROGRAM_FILE>>" PARENT_SCOPE)
+endfunction()
+
 # Called at the end of each folder that declared tests: the programs are
 # made in the folder, where its imported targets and definitions apply.
 function(qumo_test_programs)
@@ -123,7 +129,8 @@ function(qumo_test_programs)
     set_property(GLOBAL APPEND PROPERTY QUMO_TEST_PROGRAMS ${name})
     _qumo_test_program(${name} "${group_holders_${g}}" "${group_defs_${g}}")
     foreach(h IN LISTS group_holders_${g})
-      set_target_properties(${h} PROPERTIES QUMO_TEST_PROGRAM ${name})
+      set_target_properties(${h} PROPERTIES QUMO_TEST_PROGRAM ${name}
+                            QUMO_TEST_PROGRAM_FILE $<TARGET_FILE:${name}>)
       foreach(p IN LISTS _QUMO_TEST_PROGRAM_PROPERTIES COMPILE_DEFINITIONS SOURCES)
         get_property(v TARGET ${h} PROPERTY ${p})
         set_property(TARGET ${h} PROPERTY QUMO_TEST_WAS_${p} "${v}")

@@ -1,6 +1,8 @@
 // CI_SystemInterface_U and its records and tables: canned proc trees and
 // mount tables of an old and a current kernel, retries over entries that
 // vanish, and the live machine.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -414,7 +416,15 @@ TEST(SysStatClasses, LiveMachine)
     ASSERT_TRUE(procs.get(static_cast<unsigned long long>(getpid()), me));
     EXPECT_EQ(me->data.ppid, static_cast<si_int64_t>(getppid()));
     EXPECT_EQ(me->data.uid, static_cast<si_int64_t>(getuid()));
-    EXPECT_NE(str(me->cmd).find("SysStatClassesTest"), std::string::npos) << str(me->cmd);
+    // The command is this program's name, as the system keeps it.
+    char comm[64] = {};
+    FILE* f = fopen("/proc/self/comm", "r");
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(fgets(comm, sizeof comm, f), nullptr);
+    fclose(f);
+    std::string name(comm);
+    name.erase(name.find_last_not_of('\n') + 1);
+    EXPECT_NE(str(me->cmd).find(name), std::string::npos) << str(me->cmd) << " / " << name;
     EXPECT_EQ(me->data.status, DV_PROC_RUNNING);
     EXPECT_GT(me->data.vmsize, 0);
 

@@ -20,7 +20,7 @@
 #include "WXNCIMStatus.h"
 #include "WexaTransactionInfo.h"
 
-class WexaProviderArgument;
+#include "WexaProviderArgument.h"
 extern "C" qumo::IProvider* getWexaRepositoryProvider(WexaProviderArgument*);
 
 using namespace repotest;

@@ -13,7 +13,7 @@
 #include "LogRecorder.h"
 #include "SMISIndicationFactory.h"
 
-class WexaProviderArgument;
+#include "WexaProviderArgument.h"
 
 namespace {
 

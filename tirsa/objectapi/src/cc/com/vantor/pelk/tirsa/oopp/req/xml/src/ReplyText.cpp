@@ -21,9 +21,12 @@ struct Classes {
             const uint8_t k = c < 0x20 ? 2 : c >= 0x80 ? 3 : 0;
             text[c] = attr[c] = k;
         }
-        text['\t'] = text['\n'] = 0;
-        text['\r'] = text['&'] = text['<'] = text['>'] = 1;
-        attr['\t'] = attr['\n'] = attr['\r'] = attr['&'] = attr['<'] = attr['"'] = 1;
+        for (unsigned char c : {'\t', '\n'})
+            text[c] = 0;
+        for (unsigned char c : {'\r', '&', '<', '>'})
+            text[c] = 1;
+        for (unsigned char c : {'\t', '\n', '\r', '&', '<', '"'})
+            attr[c] = 1;
     }
 };
 
