@@ -329,6 +329,11 @@ function(_qumo_test_unit out files)
   endforeach()
   list(REMOVE_DUPLICATES quote_dirs)
   list(TRANSFORM quote_dirs PREPEND "-iquote")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The #line directives make GCC take each file for a header, where it
+    # warns of classes built on the file's own anonymous types.
+    list(APPEND quote_dirs -Wno-subobject-linkage)
+  endif()
   set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS "${quote_dirs}")
   add_custom_command(OUTPUT ${out}
     COMMAND ${Python3_EXECUTABLE} ${QUMO_TEST_UNIT_SCRIPT} ${out} ${files}
