@@ -1,8 +1,11 @@
 // The session's lookup maps and related-instance lists. Each map is read
 // and written under its own process-wide mutex, only around the access;
 // the lists are mirrored into the instance cache as VANTOR_Location
-// instances whose Name holds the members' names.
+// instances whose Name holds the members' names: the first part under the
+// list's key, then, for a long list, full parts of older members under
+// numbered keys, so that a member put first rewrites the first part only.
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -38,6 +41,30 @@ const char LOCATION_PREFIX[] = "root/vantor:VANTOR_Location%PhysicalPosition=";
 const char LOCATION_CLASS[] = "VANTOR_Location";
 // Tries of a list change that other threads keep overtaking.
 const unsigned MOST_LIST_ATTEMPTS = 1000;
+// Members of a list mirror's full part; the first part holds fewer than
+// twice as many.
+const std::size_t LIST_PART = 32;
+// No list key begins so: a part never takes a list's place.
+const char LIST_PART_PREFIX[] = "ListPart ";
+
+// The part-th full part of the mirror of the list key; its oldest members
+// are in part 1.
+std::string partKey(const std::string& key, std::size_t part)
+{
+    return LIST_PART_PREFIX + std::to_string(part) + " " + key;
+}
+
+// The Name of a mirror's part: each name escaped, followed by a blank.
+template <class It>
+std::string partText(It begin, It end)
+{
+    std::string text;
+    for (It it = begin; it != end; ++it) {
+        text += mirror::escapeName(*it);
+        text += ' ';
+    }
+    return text;
+}
 
 void logLine(blog::Severity severity, unsigned int line, const std::string& text)
 {
@@ -299,6 +326,7 @@ void Session::releaseInstances()
         Hold hold(mutex6->acquire());
         lists.swap(strVecRefMap);
         strVecNames.clear();
+        strVecChanges.clear();
     }
     {
         Hold hold(mutex4->acquire());
@@ -485,16 +513,33 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
         }
         if (!getPersistOperation() || contains(key, "Manifest"))
             return InstanceVector();
-        const api::InstanceRef location = searchCache(locationName(key), nullptr);
-        if (!location)
+        // The first part, then the full parts from the newest.
+        std::vector<std::string> texts;
+        const auto partOf = [this, &texts](const std::string& position) {
+            const api::InstanceRef location = searchCache(locationName(position), nullptr);
+            if (!location)
+                return false;
+            const api::Value names = location->getProperty("Name").getValue();
+            const api::Value at = location->getProperty("PhysicalPosition").getValue();
+            if (!at || at.toString() != position)
+                return false;
+            texts.push_back(!names ? std::string() : names.toString());
+            return true;
+        };
+        if (!partOf(key))
             return InstanceVector();
-        const api::Value names = location->getProperty("Name").getValue();
-        const api::Value position = location->getProperty("PhysicalPosition").getValue();
-        if (!position || position.toString() != key)
-            return InstanceVector();
+        for (std::size_t part = 1; partOf(partKey(key, part)); ++part) {
+        }
+        std::reverse(texts.begin() + 1, texts.end());
+        std::vector<std::string> items;
+        for (const std::string& text : texts) {
+            std::vector<std::string> more = mirror::items(text);
+            items.insert(items.end(), std::make_move_iterator(more.begin()),
+                         std::make_move_iterator(more.end()));
+        }
 
         InstanceVector rebuilt;
-        for (const std::string& item : mirror::items(!names ? std::string() : names.toString())) {
+        for (const std::string& item : items) {
             if (item.size() <= 1)
                 continue;
             try {
@@ -585,6 +630,7 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
             Hold hold(mutex6->acquire());
             strVecRefMap[key] = list;
             strVecNames.erase(key);
+            noteListChange(key, nullptr, nullptr);
         }
         persistStrVecList(key);
     } catch (const api::Exception& e) {
@@ -604,20 +650,66 @@ void Session::persistStrVecList(const std::string& key)
     mirrorStrVecList(key);
 }
 
+void Session::noteListChange(const std::string& key, const std::string* name,
+                             const api::InstanceRef* member)
+{
+    // Lists of manifests, and all lists without persistence, have no mirror.
+    if (contains(key, "Manifest") || !getPersistOperation())
+        return;
+    ListChange& change = strVecChanges[key];
+    if (change.whole)
+        return;
+    if (name == nullptr) {
+        change.whole = true;
+        change.first.clear();
+        return;
+    }
+    change.first.emplace_back(*name, *member);
+}
+
+void Session::putLocation(const api::ClassDef& locationClass, const api::PropertyDef& position,
+                          const std::string& key, const std::string& text)
+{
+    api::PropertySet keys(1);
+    keys.add(api::Property(position, api::Value(key, api::Type::TYPE_STRING)));
+    const api::InstanceRef location =
+        locationClass.newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+    if (text.empty()) {
+        uncacheInstance(location);
+        return;
+    }
+    location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
+    location->assurePopulated();
+    cacheInstance(location, true, 1);
+}
+
 // The cache calls take the object layer's own locks, so the mirror is
-// written after mutex6 is released, from the list as it is then, under the
-// session's mirror lock.
+// written after mutex6 is released, from the changes noted until then,
+// under the session's mirror lock.
 void Session::mirrorStrVecList(const std::string& key)
 {
     StackTrack track("mirrorStrVecList()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
+        const auto known = listMirrors.find(key);
+        ListChange change;
         InstanceVector list;
         {
             Hold hold(mutex6->acquire());
-            const auto it = strVecRefMap.find(key);
-            if (it != strVecRefMap.end())
-                list = it->second;
+            const auto noted = strVecChanges.find(key);
+            if (noted != strVecChanges.end()) {
+                change = std::move(noted->second);
+                strVecChanges.erase(noted);
+            } else if (known != listMirrors.end()) {
+                return;
+            }
+            // A mirror this run has not written yet is written whole.
+            change.whole = change.whole || known == listMirrors.end();
+            if (change.whole) {
+                const auto it = strVecRefMap.find(key);
+                if (it != strVecRefMap.end())
+                    list = it->second;
+            }
         }
 
         const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
@@ -627,44 +719,72 @@ void Session::mirrorStrVecList(const std::string& key)
                         " is kept in memory only");
             return;
         }
-        api::InstanceRef location =
-            AnyClassDefSession::findInstance(locationName(key), api::PropertySet::EMPTY);
+        const api::PropertyDef* position = locationClass->findProperty("PhysicalPosition", false);
+        if (position == nullptr) {
+            logLine(blog::Severity_ERROR, __LINE__,
+                    std::string("class ") + LOCATION_CLASS +
+                        " has no PhysicalPosition: the list " + key + " is kept in memory only");
+            return;
+        }
 
         // Every member is cached, so that a rebuilt list finds each one.
-        std::string text;
+        const auto cacheMember = [this](const std::string& name, const api::InstanceRef& member) {
+            if (!searchCache(name, nullptr))
+                cacheInstance(member, true, 1);
+        };
+        if (!change.whole) {
+            ListMirror& mirror = known->second;
+            std::vector<std::string> head;
+            head.reserve(change.first.size() + mirror.head.size());
+            for (auto it = change.first.rbegin(); it != change.first.rend(); ++it) {
+                cacheMember(it->first, it->second);
+                head.push_back(it->first);
+            }
+            head.insert(head.end(), mirror.head.begin(), mirror.head.end());
+            // The oldest of a long first part become a full part.
+            while (head.size() >= 2 * LIST_PART) {
+                ++mirror.parts;
+                putLocation(*locationClass, *position, partKey(key, mirror.parts),
+                            partText(head.end() - LIST_PART, head.end()));
+                head.resize(head.size() - LIST_PART);
+            }
+            putLocation(*locationClass, *position, key, partText(head.begin(), head.end()));
+            mirror.head.swap(head);
+            flushCachedInstances();
+            return;
+        }
+
+        std::vector<std::string> names;
         std::set<std::string> named;
         for (const api::InstanceRef& member : list) {
             if (!member)
                 continue;
-            const std::string name = member->instanceName();
+            std::string name = member->instanceName();
             if (!named.insert(name).second)
                 continue;
-            if (!searchCache(name, nullptr))
-                cacheInstance(member, true, 1);
-            text += mirror::escapeName(name) + " ";
+            cacheMember(name, member);
+            names.push_back(std::move(name));
         }
-
-        if (location) {
-            uncacheInstance(location);
-            location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
-            location->assurePopulated();
-            if (!text.empty())
-                cacheInstance(location, true, 1);
-        } else {
-            const api::PropertyDef* position = locationClass->findProperty("PhysicalPosition", false);
-            if (position == nullptr) {
-                logLine(blog::Severity_ERROR, __LINE__,
-                        std::string("class ") + LOCATION_CLASS +
-                            " has no PhysicalPosition: the list " + key + " is kept in memory only");
-                return;
-            }
-            api::PropertySet keys(1);
-            keys.add(api::Property(*position, api::Value(key, api::Type::TYPE_STRING)));
-            location = locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
-            location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
-            location->assurePopulated();
-            cacheInstance(location, true, 1);
+        ListMirror next;
+        const std::size_t count = names.size();
+        next.parts = count < 2 * LIST_PART ? 0 : count / LIST_PART - 1;
+        const auto first = names.begin() + static_cast<std::ptrdiff_t>(count - next.parts * LIST_PART);
+        putLocation(*locationClass, *position, key, partText(names.begin(), first));
+        for (std::size_t part = 1; part <= next.parts; ++part) {
+            const auto end = names.end() - static_cast<std::ptrdiff_t>((part - 1) * LIST_PART);
+            putLocation(*locationClass, *position, partKey(key, part),
+                        partText(end - static_cast<std::ptrdiff_t>(LIST_PART), end));
         }
+        // Parts of a longer list before go; unknown, they are looked for.
+        std::size_t before = known != listMirrors.end() ? known->second.parts : 0;
+        if (known == listMirrors.end()) {
+            while (searchCache(locationName(partKey(key, before + 1)), nullptr))
+                ++before;
+        }
+        for (std::size_t part = next.parts + 1; part <= before; ++part)
+            putLocation(*locationClass, *position, partKey(key, part), std::string());
+        next.head.assign(names.begin(), first);
+        listMirrors[key] = std::move(next);
         flushCachedInstances();
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
@@ -688,6 +808,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
             if (list != strVecRefMap.end() && names != strVecNames.end() &&
                 names->second.insert(name).second) {
                 list->second.insert(list->second.begin(), instance);
+                noteListChange(key, &name, &instance);
                 added = true;
             }
         }
@@ -735,6 +856,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                 strVecNames[key].swap(names);
             else
                 strVecNames.erase(key);
+            noteListChange(key, nullptr, nullptr);
             break;
         }
         persistStrVecList(key);
@@ -777,6 +899,7 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
             }
             it->second.swap(kept);
             strVecNames.erase(key);
+            noteListChange(key, nullptr, nullptr);
         }
         persistStrVecList(key);
     } catch (const api::Exception& e) {
@@ -798,13 +921,21 @@ void Session::RemovestrVecRefMap(const std::string& key)
                 return;
             strVecRefMap.erase(it);
             strVecNames.erase(key);
+            strVecChanges.erase(key);
         }
+        listMirrors.erase(key);
         // Lists of manifests have no mirror.
         if (!isInitialized() || !getPersistOperation() || contains(key, "Manifest"))
             return;
         const api::InstanceRef location = searchCache(locationName(key), nullptr);
         if (location) {
             uncacheInstance(location);
+            for (std::size_t part = 1;; ++part) {
+                const api::InstanceRef older = searchCache(locationName(partKey(key, part)), nullptr);
+                if (!older)
+                    break;
+                uncacheInstance(older);
+            }
             flushCachedInstances();
         } else {
             logLine(blog::Severity_ERROR, __LINE__, "not found in cache " + key);

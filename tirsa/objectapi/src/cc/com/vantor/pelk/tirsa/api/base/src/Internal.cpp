@@ -252,6 +252,32 @@ bool truncate(const std::string& path, std::size_t length)
     return done;
 }
 
+bool keep(const std::string& path, std::size_t from, std::size_t to)
+{
+    if (from >= to)
+        return truncate(path, 0);
+    std::string kept(to - from, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::size_t got = 0;
+    while (got < kept.size()) {
+        const ssize_t n = ::pread(fd, &kept[got], kept.size() - got, static_cast<off_t>(from + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n == 0 ? EIO : errno;
+            ::close(fd);
+            errno = err;
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    CacheFile next(path);
+    return next.open() && next.write(kept) && next.commit();
+}
+
 }  // namespace journal
 
 }  // namespace com::vantor::pelk::tirsa::api::base

@@ -80,6 +80,11 @@ Append append(const std::string& path, const std::string& bytes);
 // Cuts the journal at path to length and syncs it; true when there is no
 // journal. False with errno set on failure.
 bool truncate(const std::string& path, std::size_t length);
+// Keeps the bytes from..to of the journal at path and no others: emptied
+// when there are none, else replaced as a CacheFile replaces its target,
+// so that a crash leaves the old journal or the new one. False with errno
+// set on failure.
+bool keep(const std::string& path, std::size_t from, std::size_t to);
 
 }  // namespace journal
 
