@@ -558,12 +558,29 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
         }
         if (rebuilt.empty())
             return rebuilt;
+        // Known names and the mirror's parts, the next member put first
+        // writes the mirror's first part only, as before the restart.
+        std::unordered_set<std::string> names;
+        for (const api::InstanceRef& member : rebuilt)
+            names.insert(member->instanceName());
+        ListMirror layout;
+        layout.parts = texts.size() - 1;
+        for (std::string& item : mirror::items(texts.front())) {
+            if (item.size() > 1)
+                layout.head.push_back(std::move(item));
+        }
+        const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
         // Another thread may have made or changed the list since it was
         // looked for: its list is newer than the mirror read here.
         Hold hold(mutex6->acquire());
         const auto made = strVecRefMap.emplace(key, rebuilt);
-        if (made.second)
-            strVecNames.erase(key);
+        if (made.second) {
+            if (names.size() == rebuilt.size())
+                strVecNames[key].swap(names);
+            else
+                strVecNames.erase(key);
+            listMirrors[key] = std::move(layout);
+        }
         return made.first->second;
     } catch (const api::Exception& e) {
         logException("getStrVecRefMap cache : ", e);
@@ -798,20 +815,24 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
         return;
     try {
         const std::string name = instance->instanceName();
-        bool added = false;
-        {
-            // A name the list does not hold: the member goes first, as
-            // below, without reading the others' names.
+        bool absent = false;
+        // A name the list does not hold: the member goes first, as below,
+        // without reading the others' names.
+        const auto putFirst = [&] {
             Hold hold(mutex6->acquire());
             const auto list = strVecRefMap.find(key);
+            absent = list == strVecRefMap.end();
             const auto names = strVecNames.find(key);
-            if (list != strVecRefMap.end() && names != strVecNames.end() &&
-                names->second.insert(name).second) {
-                list->second.insert(list->second.begin(), instance);
-                noteListChange(key, &name, &instance);
-                added = true;
-            }
-        }
+            if (absent || names == strVecNames.end() || !names->second.insert(name).second)
+                return false;
+            list->second.insert(list->second.begin(), instance);
+            noteListChange(key, &name, &instance);
+            return true;
+        };
+        bool added = putFirst();
+        // A list read back from its mirror comes with its names.
+        if (!added && absent && !getStrVecRefMap(key).empty())
+            added = putFirst();
         if (added) {
             persistStrVecList(key);
             return;

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "com/vantor/pelk/bexl/log/Header.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
@@ -318,7 +320,11 @@ void AnyClassDefSession::store(bool throw_error) const
         }
         if (!records.empty()) {
             const std::string path = journalPath();
-            const journal::Append done = journal::append(path, records);
+            journal::Append done;
+            {
+                const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
+                done = journal::append(path, records);
+            }
             if (done != journal::Append::DONE) {
                 const int err = bexl::sys::sys_err_num();
                 // What a failed append left behind is not to be appended
@@ -380,14 +386,18 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     // After a failed append the journal's length is not known: folded
     // whole with the lock held.
     const bool letGo = upto != SIZE_MAX;
-    // Tried again once the journal has grown by the file's size once more.
-    const auto failed = [&](bool opening, const std::string& path, int err) {
-        fold_at = journal_bytes > SIZE_MAX - cache_bytes ? SIZE_MAX : journal_bytes + cache_bytes;
-        failWrite(throw_error, opening, path, err);
+    // Tried again once the journal has grown by the file's size once more,
+    // or at the next write after a failed append.
+    const auto later = [this] {
+        if (journal_bytes == SIZE_MAX)
+            fold_at = 0;
+        else
+            fold_at = journal_bytes > SIZE_MAX - cache_bytes ? SIZE_MAX : journal_bytes + cache_bytes;
     };
+    CacheFile file(cache_db);
     std::size_t written = 0;
     bool opened = false;
-    bool committed = false;
+    bool synced = false;
     int err = 0;
     {
         struct Relock {
@@ -402,30 +412,44 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         } relock{lock, this, letGo};
         if (letGo)
             lock.release();
-        CacheFile file(cache_db);
         opened = file.open();
         bool ok = opened;
         for (std::size_t i = 0; ok && i < lines.size(); ++i) {
             written += lines[i]->size() + 1;
             ok = file.write(*lines[i]) && file.write("\n");
         }
-        committed = ok && file.commit();
-        if (!committed)
+        synced = ok && file.sync();
+        if (!synced)
             err = bexl::sys::sys_err_num();
     }
-    if (!committed) {
-        failed(!opened, cache_db, err);
+    if (!synced) {
+        later();
+        failWrite(throw_error, !opened, cache_db, err);
+        return;
+    }
+    std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
+    // Another session over the same files has written to the journal: its
+    // records are not among these lines, and the file stays as it is.
+    struct stat st;
+    const std::size_t onDisk =
+        ::stat(journalPath().c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    if (letGo && onDisk != journal_bytes) {
+        later();
+        return;
+    }
+    if (!file.install()) {
+        const int failure = bexl::sys::sys_err_num();
+        files.unlock();
+        later();
+        failWrite(throw_error, false, cache_db, failure);
         return;
     }
     cache_bytes = written;
-    // A failed append meanwhile left a journal of unknown length: read
-    // whole again over the new file, it gives the same records.
-    if (journal_bytes == SIZE_MAX && letGo) {
-        fold_at = 0;
-        return;
-    }
     if (!journal::keep(journalPath(), letGo ? upto : 0, letGo ? journal_bytes : 0)) {
-        failed(false, journalPath(), bexl::sys::sys_err_num());
+        const int failure = bexl::sys::sys_err_num();
+        files.unlock();
+        later();
+        failWrite(throw_error, false, journalPath(), failure);
         return;
     }
     journal_bytes = letGo ? journal_bytes - upto : 0;
@@ -524,6 +548,9 @@ bool AnyClassDefSession::replayJournal() const
 
 void AnyClassDefSession::loadCache() const
 {
+    // Both files as one session's fold left them, never one before it and
+    // the other after.
+    std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
     bool opened = false;
     const std::string text = fileText(cache_db, opened);
     if (!opened)
@@ -556,6 +583,7 @@ void AnyClassDefSession::loadCache() const
     cache_bytes = text.size();
     if (!replayJournal())
         dropAll(journalPath(), EINVAL);
+    files.unlock();
     fold_at = cache_bytes;
     changes.clear();
     setStatus(LOADED_CACHE);
