@@ -2,9 +2,7 @@
 // their cache file, through the test provider.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +25,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
+#include "support/CacheFilesWait.h"
 #include "support/ExpectFailure.h"
 
 namespace tirsatest::provider {
@@ -71,34 +70,6 @@ void writeFile(const std::string& path, const std::string& text)
 std::string journalOf(const std::string& cacheFile)
 {
     return cacheFile + ".journal";
-}
-
-// Waits on the events of the cache file's directory until done() holds,
-// as it does once the session's folder thread has written the files;
-// false after a minute without.
-bool waitForFiles(const std::string& cacheFile, const std::function<bool()>& done)
-{
-    const int fd = ::inotify_init1(IN_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const std::string dir = cacheFile.substr(0, cacheFile.rfind('/'));
-    ::inotify_add_watch(fd, dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MODIFY | IN_CREATE);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    bool held = done();
-    while (!held) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd event{fd, POLLIN, 0};
-        if (::poll(&event, 1, static_cast<int>(left.count())) > 0) {
-            char drained[4096];
-            (void)!::read(fd, drained, sizeof drained);
-        }
-        held = done();
-    }
-    ::close(fd);
-    return held;
 }
 
 // The cache file holds count lines and the journal nothing: folded.

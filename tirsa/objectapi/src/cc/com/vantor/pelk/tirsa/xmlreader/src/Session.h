@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -609,7 +610,9 @@ private:
     InstIDMap instIDMap;
     std::map<std::string, unsigned short> failOnDemandMap;
     mutable std::mutex failOnDemandLock;
-    StrVecRefMap strVecRefMap;
+    // A member put first costs the same in a long list as in a short one.
+    typedef std::map<std::string, std::deque<api::InstanceRef>> StrVecStore;
+    StrVecStore strVecRefMap;
     // The member names of lists that InsertTostrVecRefMap built, so that a
     // new member's insertion need not read every member's name; any other
     // change of a list drops its entry (under mutex6, as the lists).

@@ -287,8 +287,11 @@ Session::InstIDMap Session::getInstIDMapEntriesOf(const std::string& className) 
 
 Session::StrVecRefMap Session::getStrVecRefMapCopy() const
 {
+    StrVecRefMap copy;
     Hold hold(mutex6->acquire());
-    return strVecRefMap;
+    for (const auto& entry : strVecRefMap)
+        copy.emplace_hint(copy.end(), entry.first, InstanceVector(entry.second.begin(), entry.second.end()));
+    return copy;
 }
 
 Session::JobVolMap Session::getJobVolRefMapCopy() const
@@ -310,7 +313,7 @@ void Session::releaseInstances()
     // The instances go after the locks are free, the session after them.
     const api::SessionRef keep(this);
     InstIDMap ids, keys;
-    StrVecRefMap lists;
+    StrVecStore lists;
     RefPairMap volumes, views, policies;
     InstanceVector synchronizations;
     {
@@ -509,7 +512,7 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
             Hold hold(mutex6->acquire());
             const auto it = strVecRefMap.find(key);
             if (it != strVecRefMap.end())
-                return it->second;
+                return InstanceVector(it->second.begin(), it->second.end());
         }
         if (!getPersistOperation() || contains(key, "Manifest"))
             return InstanceVector();
@@ -573,7 +576,8 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
         // Another thread may have made or changed the list since it was
         // looked for: its list is newer than the mirror read here.
         Hold hold(mutex6->acquire());
-        const auto made = strVecRefMap.emplace(key, rebuilt);
+        const auto made =
+            strVecRefMap.emplace(key, StrVecStore::mapped_type(rebuilt.begin(), rebuilt.end()));
         if (made.second) {
             if (names.size() == rebuilt.size())
                 strVecNames[key].swap(names);
@@ -581,7 +585,7 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
                 strVecNames.erase(key);
             listMirrors[key] = std::move(layout);
         }
-        return made.first->second;
+        return InstanceVector(made.first->second.begin(), made.first->second.end());
     } catch (const api::Exception& e) {
         logException("getStrVecRefMap cache : ", e);
         return InstanceVector();
@@ -645,7 +649,7 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
     try {
         {
             Hold hold(mutex6->acquire());
-            strVecRefMap[key] = list;
+            strVecRefMap[key].assign(list.begin(), list.end());
             strVecNames.erase(key);
             noteListChange(key, nullptr, nullptr);
         }
@@ -725,7 +729,7 @@ void Session::mirrorStrVecList(const std::string& key)
             if (change.whole) {
                 const auto it = strVecRefMap.find(key);
                 if (it != strVecRefMap.end())
-                    list = it->second;
+                    list.assign(it->second.begin(), it->second.end());
             }
         }
 
@@ -825,7 +829,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
             const auto names = strVecNames.find(key);
             if (absent || names == strVecNames.end() || !names->second.insert(name).second)
                 return false;
-            list->second.insert(list->second.begin(), instance);
+            list->second.push_front(instance);
             noteListChange(key, &name, &instance);
             return true;
         };
@@ -851,7 +855,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
             }
             unread.clear();
             Hold hold(mutex6->acquire());
-            InstanceVector& current = strVecRefMap[key];
+            StrVecStore::mapped_type& current = strVecRefMap[key];
             for (const api::InstanceRef& member : current) {
                 if (member && member.get() != instance.get() && known.count(member.get()) == 0)
                     unread.push_back(member);
@@ -859,7 +863,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
             // Past the limit the unread members stay as they are.
             if (!unread.empty() && attempt < MOST_LIST_ATTEMPTS)
                 continue;
-            InstanceVector next{instance};
+            StrVecStore::mapped_type next{instance};
             std::unordered_set<std::string> names{name};
             for (const api::InstanceRef& member : current) {
                 if (!member || member.get() == instance.get())
@@ -913,7 +917,7 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
             const auto it = strVecRefMap.find(key);
             if (it == strVecRefMap.end())
                 return;
-            InstanceVector kept;
+            StrVecStore::mapped_type kept;
             for (const api::InstanceRef& member : it->second) {
                 if (dropped.count(member.get()) == 0)
                     kept.push_back(member);
