@@ -17,10 +17,13 @@
 #define COM_VANTOR_PELK_TIRSA_API_BASE_ANYCLASSDEFSESSION_H
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CI_AutoPtr_U.h"
@@ -88,6 +91,10 @@ public:
         // Session references the instance holds, discounted from the
         // session's count while it is cached.
         uint32_t ses_rc_bias;
+        // The record's line as the files hold it (bias, a blank, the
+        // marshalled form); null when they do not hold it. A fold writes
+        // these, never the instances, which other threads may be changing.
+        std::shared_ptr<const std::string> line;
     };
 
     typedef std::map<Type::String, ClassDefRec, bexl::type::StringLessIgnoreCase> ClassMap;
@@ -157,9 +164,10 @@ public:
     bool uncacheInstance(const api::InstanceRef& instance) override;
     InstanceIteratorRef getCachedInstances(const api::ClassDef& type,
                                            const api::PropertySet& constraints) const override;
-    // Puts the records changed since the last write on disk now (appended
-    // to the journal beside the cache file, which is written whole only
-    // once the journal has outgrown it); failures are thrown.
+    // Puts the records changed since the last write on disk now, appended
+    // to the journal beside the cache file; failures are thrown. Once the
+    // journal has outgrown the file, the session's folder thread writes the
+    // file whole, outside the call.
     void flushCachedInstances() override;
     bool registerShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
     bool unregisterShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
@@ -181,7 +189,8 @@ protected:
                        const bexl::io::Properties& configData, const std::string& persistPath);
     AnyClassDefSession(const AnyClassDefSession&) = delete;
     AnyClassDefSession& operator=(const AnyClassDefSession&) = delete;
-    // Writes the cache file (errors logged), notifies the shutdown targets.
+    // Stops the folder, writes the cache file (errors logged), notifies the
+    // shutdown targets.
     ~AnyClassDefSession() override;
 
     // Appends the class definitions the provider serves.
@@ -224,6 +233,8 @@ private:
     struct Change {
         bool subscription;
         bool stored;
+        // The line the files hold for it, when stored.
+        std::shared_ptr<const std::string> line;
     };
     typedef std::map<Type::String, Change, bexl::type::StringLessIgnoreCase> ChangeMap;
     enum class Kind { INSTANCES, REFERENCES, ASSOCIATORS };
@@ -236,10 +247,18 @@ private:
     // Reads the journal beside the cache file over the records read; false
     // at a whole record that is not one of the journal's.
     bool replayJournal() const;
-    // Writes every persistent record to a new cache file and empties the
-    // journal; a failed step is thrown with throw_error, else logged as
-    // store logs.
-    void fold(bool throw_error) const;
+    // Writes the records the files hold to a new cache file and keeps in
+    // the journal only what was appended meanwhile. Called under lock,
+    // which is let go while the file is written; a failed step is thrown
+    // with throw_error, else logged as store logs.
+    void fold(StateLock& lock, bool throw_error) const;
+    // The lines of the records the files hold now; under the state lock.
+    std::vector<std::shared_ptr<const std::string>> storedLines() const;
+    // Wakes the folder thread, started on first use; false when there is
+    // none (stopped, or no thread to be had). Under the state lock.
+    bool askFold() const;
+    // The folder thread's loop, until fold_stop.
+    void foldWhenAsked() const;
     // Notes name as changed before its record in cache changes.
     void noteChange(const InstCache& cache, bool subscription, const Type::String& name) const;
     std::string journalPath() const { return cache_db + ".journal"; }
@@ -277,9 +296,17 @@ private:
     mutable InstCache subs_cache;
     // The records to append to the journal at the next write.
     mutable ChangeMap changes;
-    // Sizes of the cache file and of the journal's whole records.
+    // Sizes of the cache file and of the journal's whole records; a fold
+    // is asked for once the journal is longer than fold_at.
     mutable std::size_t cache_bytes = 0;
     mutable std::size_t journal_bytes = 0;
+    mutable std::size_t fold_at = 0;
+    // The folder: asked and stopped under fold_mutex.
+    mutable std::mutex fold_mutex;
+    mutable std::condition_variable fold_wake;
+    mutable bool fold_asked = false;
+    mutable bool fold_stop = false;
+    mutable std::thread folder;
     mutable std::map<bexl::mt::Task*, bool> sdtargets;
     mutable const api::ClassDef* subs_class;
     bool asyncCollection;

@@ -25,6 +25,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
+#include "support/CacheFilesWait.h"
 #include "support/ExpectFailure.h"
 
 namespace tirsatest::provider {
@@ -69,6 +70,14 @@ void writeFile(const std::string& path, const std::string& text)
 std::string journalOf(const std::string& cacheFile)
 {
     return cacheFile + ".journal";
+}
+
+// The cache file holds count lines and the journal nothing: folded.
+bool foldedTo(const std::string& cacheFile, std::size_t count)
+{
+    return waitForFiles(cacheFile, [&] {
+        return sizeOf(cacheFile + ".journal") == 0 && lines(readAll(cacheFile)) == count;
+    });
 }
 
 // Where each framed record of a journal's text starts ("<length> <crc>\n"
@@ -227,6 +236,7 @@ TEST_F(SessionCacheTest, WritesHappenOnFlushOnlyAndHoldThePersistentRecords)
     session->cacheInstance(disk(1), true, 1);
     EXPECT_EQ("", readAll(cacheFile)) << "caching never touches the file";
     session->flushCachedInstances();
+    ASSERT_TRUE(foldedTo(cacheFile, 1)) << "the journal outgrew the empty file";
     const std::string first = readAll(cacheFile);
     EXPECT_EQ(1u, lines(first));
     EXPECT_EQ("1 VTRS", first.substr(0, 6));
@@ -379,7 +389,7 @@ TEST(CacheJournal, AFlushWritesWhatChangedOnly)
         for (uint32_t id = 0; id < RECORDS; ++id)
             s->cacheInstance(newDisk(s.ref(), id, "made"), true, 1);
         s->flushCachedInstances();
-        ASSERT_EQ(RECORDS, lines(readAll(path)));
+        ASSERT_TRUE(foldedTo(path, RECORDS));
         const std::size_t fileSize = sizeOf(path);
         const ino_t file = inodeOf(path);
         struct Case {
@@ -455,6 +465,7 @@ TEST(CacheJournal, ADamagedLastRecordIsLeftOut)
             for (uint32_t id = 1; id <= 3; ++id)
                 s->cacheInstance(newDisk(s.ref(), id, "first"), true, 1);
             s->flushCachedInstances();
+            ASSERT_TRUE(foldedTo(path, 3));
             s->cacheInstance(newDisk(s.ref(), 1, "second"), true, 1);
             s->flushCachedInstances();
             s->cacheInstance(newDisk(s.ref(), 4, "lost"), true, 1);
@@ -557,6 +568,95 @@ TEST(CacheJournal, TheFoldAndACrashInItLoseNothing)
         EXPECT_EQ(expected, cachedLabels(s.ref()));
     }
     EXPECT_EQ(folded, readAll(path));
+}
+
+// A flush that makes the journal outgrow the file only appends: the file
+// is written whole by the session's folder thread, after the call, once
+// the session's lock is free (held here, it holds the folder back).
+TEST(CacheJournal, TheFlushLeavesTheWholeFileToTheFolder)
+{
+    const uint32_t RECORDS = 200;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    std::map<uint32_t, std::string> expected;
+    {
+        FileSession s("g1", path);
+        for (uint32_t id = 0; id < RECORDS; ++id) {
+            s->cacheInstance(newDisk(s.ref(), id, "made"), true, 1);
+            expected[id] = "made";
+        }
+        s->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, RECORDS));
+        const ino_t before = inodeOf(path);
+        const std::string file = readAll(path);
+        const std::string big(2 * file.size(), 'b');
+        {
+            const api::base::AnyClassDefSession::StateLock held(
+                &dynamic_cast<const api::base::AnyClassDefSession&>(*s.ref()));
+            s->cacheInstance(newDisk(s.ref(), 7, big), true, 1);
+            s->flushCachedInstances();
+            EXPECT_EQ(before, inodeOf(path)) << "the flush wrote the file";
+            EXPECT_EQ(file, readAll(path));
+            const std::string appended = readAll(journal);
+            EXPECT_EQ(2u, recordStarts(appended).size()) << "one record and the end";
+            EXPECT_GT(appended.size(), file.size());
+        }
+        expected[7] = big;
+        ASSERT_TRUE(waitForFiles(path, [&] { return inodeOf(path) != before && sizeOf(journal) == 0; }))
+            << "the folder wrote the file";
+        EXPECT_EQ(RECORDS, lines(readAll(path)));
+        EXPECT_GT(sizeOf(path), big.size());
+    }
+    FileSession back("g2", path);
+    EXPECT_EQ(expected, cachedLabels(back.ref()));
+}
+
+// Changes flushed while the folder writes the file stay in the journal: in
+// a loop of changes whose journal outgrows the file again and again, the
+// files copied at any moment (the session's lock held, so no fold drops
+// a journal meanwhile) read back to every change flushed before.
+TEST(CacheJournal, ChangesFlushedDuringAFoldAreKept)
+{
+    const uint32_t RECORDS = 100;
+    const unsigned CHANGES = 600;
+    const unsigned COPY_EVERY = 25;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    std::map<uint32_t, std::string> labels;
+    std::vector<std::pair<std::string, std::map<uint32_t, std::string>>> copies;
+    {
+        FileSession s("c1", path);
+        for (unsigned i = 0; i < CHANGES; ++i) {
+            const uint32_t id = i % RECORDS;
+            if (i % 9 == 8) {
+                s->uncacheInstance(newDisk(s.ref(), id));
+                labels.erase(id);
+            } else {
+                const std::string label = std::to_string(i) + std::string(4000, static_cast<char>('a' + i % 26));
+                s->cacheInstance(newDisk(s.ref(), id, label), true, 1);
+                labels[id] = label;
+            }
+            s->flushCachedInstances();
+            if (i % COPY_EVERY != COPY_EVERY - 1)
+                continue;
+            const std::string copy = dir.file("copy" + std::to_string(i));
+            {
+                const api::base::AnyClassDefSession::StateLock held(
+                    &dynamic_cast<const api::base::AnyClassDefSession&>(*s.ref()));
+                writeFile(copy, readAll(path));
+                writeFile(journalOf(copy), readAll(journalOf(path)));
+            }
+            copies.emplace_back(copy, labels);
+        }
+    }
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(copy.first);
+        FileSession back("c2", copy.first);
+        EXPECT_EQ(copy.second, cachedLabels(back.ref()));
+    }
+    FileSession back("c3", path);
+    EXPECT_EQ(labels, cachedLabels(back.ref()));
 }
 
 // ---- a crash in the middle of a write

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -609,11 +610,32 @@ private:
     InstIDMap instIDMap;
     std::map<std::string, unsigned short> failOnDemandMap;
     mutable std::mutex failOnDemandLock;
-    StrVecRefMap strVecRefMap;
+    // A member put first costs the same in a long list as in a short one.
+    typedef std::map<std::string, std::deque<api::InstanceRef>> StrVecStore;
+    StrVecStore strVecRefMap;
     // The member names of lists that InsertTostrVecRefMap built, so that a
     // new member's insertion need not read every member's name; any other
     // change of a list drops its entry (under mutex6, as the lists).
     std::map<std::string, std::unordered_set<std::string>> strVecNames;
+    // What changed in a mirrored list since its mirror was last written
+    // (under mutex6): the members put first, in the order they came, or a
+    // change of any other kind, after which every part is written again.
+    struct ListChange {
+        bool whole = false;
+        std::vector<std::pair<std::string, api::InstanceRef>> first;
+    };
+    std::map<std::string, ListChange> strVecChanges;
+    // A list's mirror as this run wrote it (under listMirrorLock): the
+    // names of its first part, in the list's order, and the number of full
+    // parts after it, so that a member put first rewrites the first part
+    // alone.
+    struct ListMirror {
+        std::vector<std::string> head;
+        std::size_t parts = 0;
+    };
+    std::map<std::string, ListMirror> listMirrors;
+    // Under mutex6, beside a change of the list key.
+    void noteListChange(const std::string& key, const std::string* name, const api::InstanceRef* member);
     XMLReaderStartup startupHook;
     XMLReaderShutdown shutdownHook;
     std::atomic<bool> initialized;
@@ -643,6 +665,10 @@ private:
     // or, while deferring, once at the end.
     void persistStrVecList(const std::string& key);
     void mirrorStrVecList(const std::string& key);
+    // Caches the location at position with Name text, or takes it out of
+    // the cache when text is empty.
+    void putLocation(const api::ClassDef& locationClass, const api::PropertyDef& position,
+                     const std::string& key, const std::string& text);
     // What a DeferredStore of this thread holds back.
     struct Deferred {
         const Session* owner = nullptr;

@@ -1,8 +1,11 @@
 // The session's lookup maps and related-instance lists. Each map is read
 // and written under its own process-wide mutex, only around the access;
 // the lists are mirrored into the instance cache as VANTOR_Location
-// instances whose Name holds the members' names.
+// instances whose Name holds the members' names: the first part under the
+// list's key, then, for a long list, full parts of older members under
+// numbered keys, so that a member put first rewrites the first part only.
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -38,6 +41,30 @@ const char LOCATION_PREFIX[] = "root/vantor:VANTOR_Location%PhysicalPosition=";
 const char LOCATION_CLASS[] = "VANTOR_Location";
 // Tries of a list change that other threads keep overtaking.
 const unsigned MOST_LIST_ATTEMPTS = 1000;
+// Members of a list mirror's full part; the first part holds fewer than
+// twice as many.
+const std::size_t LIST_PART = 32;
+// No list key begins so: a part never takes a list's place.
+const char LIST_PART_PREFIX[] = "ListPart ";
+
+// The part-th full part of the mirror of the list key; its oldest members
+// are in part 1.
+std::string partKey(const std::string& key, std::size_t part)
+{
+    return LIST_PART_PREFIX + std::to_string(part) + " " + key;
+}
+
+// The Name of a mirror's part: each name escaped, followed by a blank.
+template <class It>
+std::string partText(It begin, It end)
+{
+    std::string text;
+    for (It it = begin; it != end; ++it) {
+        text += mirror::escapeName(*it);
+        text += ' ';
+    }
+    return text;
+}
 
 void logLine(blog::Severity severity, unsigned int line, const std::string& text)
 {
@@ -260,8 +287,11 @@ Session::InstIDMap Session::getInstIDMapEntriesOf(const std::string& className) 
 
 Session::StrVecRefMap Session::getStrVecRefMapCopy() const
 {
+    StrVecRefMap copy;
     Hold hold(mutex6->acquire());
-    return strVecRefMap;
+    for (const auto& entry : strVecRefMap)
+        copy.emplace_hint(copy.end(), entry.first, InstanceVector(entry.second.begin(), entry.second.end()));
+    return copy;
 }
 
 Session::JobVolMap Session::getJobVolRefMapCopy() const
@@ -283,7 +313,7 @@ void Session::releaseInstances()
     // The instances go after the locks are free, the session after them.
     const api::SessionRef keep(this);
     InstIDMap ids, keys;
-    StrVecRefMap lists;
+    StrVecStore lists;
     RefPairMap volumes, views, policies;
     InstanceVector synchronizations;
     {
@@ -299,6 +329,7 @@ void Session::releaseInstances()
         Hold hold(mutex6->acquire());
         lists.swap(strVecRefMap);
         strVecNames.clear();
+        strVecChanges.clear();
     }
     {
         Hold hold(mutex4->acquire());
@@ -481,20 +512,37 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
             Hold hold(mutex6->acquire());
             const auto it = strVecRefMap.find(key);
             if (it != strVecRefMap.end())
-                return it->second;
+                return InstanceVector(it->second.begin(), it->second.end());
         }
         if (!getPersistOperation() || contains(key, "Manifest"))
             return InstanceVector();
-        const api::InstanceRef location = searchCache(locationName(key), nullptr);
-        if (!location)
+        // The first part, then the full parts from the newest.
+        std::vector<std::string> texts;
+        const auto partOf = [this, &texts](const std::string& position) {
+            const api::InstanceRef location = searchCache(locationName(position), nullptr);
+            if (!location)
+                return false;
+            const api::Value names = location->getProperty("Name").getValue();
+            const api::Value at = location->getProperty("PhysicalPosition").getValue();
+            if (!at || at.toString() != position)
+                return false;
+            texts.push_back(!names ? std::string() : names.toString());
+            return true;
+        };
+        if (!partOf(key))
             return InstanceVector();
-        const api::Value names = location->getProperty("Name").getValue();
-        const api::Value position = location->getProperty("PhysicalPosition").getValue();
-        if (!position || position.toString() != key)
-            return InstanceVector();
+        for (std::size_t part = 1; partOf(partKey(key, part)); ++part) {
+        }
+        std::reverse(texts.begin() + 1, texts.end());
+        std::vector<std::string> items;
+        for (const std::string& text : texts) {
+            std::vector<std::string> more = mirror::items(text);
+            items.insert(items.end(), std::make_move_iterator(more.begin()),
+                         std::make_move_iterator(more.end()));
+        }
 
         InstanceVector rebuilt;
-        for (const std::string& item : mirror::items(!names ? std::string() : names.toString())) {
+        for (const std::string& item : items) {
             if (item.size() <= 1)
                 continue;
             try {
@@ -513,13 +561,31 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
         }
         if (rebuilt.empty())
             return rebuilt;
+        // Known names and the mirror's parts, the next member put first
+        // writes the mirror's first part only, as before the restart.
+        std::unordered_set<std::string> names;
+        for (const api::InstanceRef& member : rebuilt)
+            names.insert(member->instanceName());
+        ListMirror layout;
+        layout.parts = texts.size() - 1;
+        for (std::string& item : mirror::items(texts.front())) {
+            if (item.size() > 1)
+                layout.head.push_back(std::move(item));
+        }
+        const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
         // Another thread may have made or changed the list since it was
         // looked for: its list is newer than the mirror read here.
         Hold hold(mutex6->acquire());
-        const auto made = strVecRefMap.emplace(key, rebuilt);
-        if (made.second)
-            strVecNames.erase(key);
-        return made.first->second;
+        const auto made =
+            strVecRefMap.emplace(key, StrVecStore::mapped_type(rebuilt.begin(), rebuilt.end()));
+        if (made.second) {
+            if (names.size() == rebuilt.size())
+                strVecNames[key].swap(names);
+            else
+                strVecNames.erase(key);
+            listMirrors[key] = std::move(layout);
+        }
+        return InstanceVector(made.first->second.begin(), made.first->second.end());
     } catch (const api::Exception& e) {
         logException("getStrVecRefMap cache : ", e);
         return InstanceVector();
@@ -583,8 +649,9 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
     try {
         {
             Hold hold(mutex6->acquire());
-            strVecRefMap[key] = list;
+            strVecRefMap[key].assign(list.begin(), list.end());
             strVecNames.erase(key);
+            noteListChange(key, nullptr, nullptr);
         }
         persistStrVecList(key);
     } catch (const api::Exception& e) {
@@ -604,20 +671,66 @@ void Session::persistStrVecList(const std::string& key)
     mirrorStrVecList(key);
 }
 
+void Session::noteListChange(const std::string& key, const std::string* name,
+                             const api::InstanceRef* member)
+{
+    // Lists of manifests, and all lists without persistence, have no mirror.
+    if (contains(key, "Manifest") || !getPersistOperation())
+        return;
+    ListChange& change = strVecChanges[key];
+    if (change.whole)
+        return;
+    if (name == nullptr) {
+        change.whole = true;
+        change.first.clear();
+        return;
+    }
+    change.first.emplace_back(*name, *member);
+}
+
+void Session::putLocation(const api::ClassDef& locationClass, const api::PropertyDef& position,
+                          const std::string& key, const std::string& text)
+{
+    api::PropertySet keys(1);
+    keys.add(api::Property(position, api::Value(key, api::Type::TYPE_STRING)));
+    const api::InstanceRef location =
+        locationClass.newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+    if (text.empty()) {
+        uncacheInstance(location);
+        return;
+    }
+    location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
+    location->assurePopulated();
+    cacheInstance(location, true, 1);
+}
+
 // The cache calls take the object layer's own locks, so the mirror is
-// written after mutex6 is released, from the list as it is then, under the
-// session's mirror lock.
+// written after mutex6 is released, from the changes noted until then,
+// under the session's mirror lock.
 void Session::mirrorStrVecList(const std::string& key)
 {
     StackTrack track("mirrorStrVecList()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
+        const auto known = listMirrors.find(key);
+        ListChange change;
         InstanceVector list;
         {
             Hold hold(mutex6->acquire());
-            const auto it = strVecRefMap.find(key);
-            if (it != strVecRefMap.end())
-                list = it->second;
+            const auto noted = strVecChanges.find(key);
+            if (noted != strVecChanges.end()) {
+                change = std::move(noted->second);
+                strVecChanges.erase(noted);
+            } else if (known != listMirrors.end()) {
+                return;
+            }
+            // A mirror this run has not written yet is written whole.
+            change.whole = change.whole || known == listMirrors.end();
+            if (change.whole) {
+                const auto it = strVecRefMap.find(key);
+                if (it != strVecRefMap.end())
+                    list.assign(it->second.begin(), it->second.end());
+            }
         }
 
         const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
@@ -627,44 +740,72 @@ void Session::mirrorStrVecList(const std::string& key)
                         " is kept in memory only");
             return;
         }
-        api::InstanceRef location =
-            AnyClassDefSession::findInstance(locationName(key), api::PropertySet::EMPTY);
+        const api::PropertyDef* position = locationClass->findProperty("PhysicalPosition", false);
+        if (position == nullptr) {
+            logLine(blog::Severity_ERROR, __LINE__,
+                    std::string("class ") + LOCATION_CLASS +
+                        " has no PhysicalPosition: the list " + key + " is kept in memory only");
+            return;
+        }
 
         // Every member is cached, so that a rebuilt list finds each one.
-        std::string text;
+        const auto cacheMember = [this](const std::string& name, const api::InstanceRef& member) {
+            if (!searchCache(name, nullptr))
+                cacheInstance(member, true, 1);
+        };
+        if (!change.whole) {
+            ListMirror& mirror = known->second;
+            std::vector<std::string> head;
+            head.reserve(change.first.size() + mirror.head.size());
+            for (auto it = change.first.rbegin(); it != change.first.rend(); ++it) {
+                cacheMember(it->first, it->second);
+                head.push_back(it->first);
+            }
+            head.insert(head.end(), mirror.head.begin(), mirror.head.end());
+            // The oldest of a long first part become a full part.
+            while (head.size() >= 2 * LIST_PART) {
+                ++mirror.parts;
+                putLocation(*locationClass, *position, partKey(key, mirror.parts),
+                            partText(head.end() - LIST_PART, head.end()));
+                head.resize(head.size() - LIST_PART);
+            }
+            putLocation(*locationClass, *position, key, partText(head.begin(), head.end()));
+            mirror.head.swap(head);
+            flushCachedInstances();
+            return;
+        }
+
+        std::vector<std::string> names;
         std::set<std::string> named;
         for (const api::InstanceRef& member : list) {
             if (!member)
                 continue;
-            const std::string name = member->instanceName();
+            std::string name = member->instanceName();
             if (!named.insert(name).second)
                 continue;
-            if (!searchCache(name, nullptr))
-                cacheInstance(member, true, 1);
-            text += mirror::escapeName(name) + " ";
+            cacheMember(name, member);
+            names.push_back(std::move(name));
         }
-
-        if (location) {
-            uncacheInstance(location);
-            location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
-            location->assurePopulated();
-            if (!text.empty())
-                cacheInstance(location, true, 1);
-        } else {
-            const api::PropertyDef* position = locationClass->findProperty("PhysicalPosition", false);
-            if (position == nullptr) {
-                logLine(blog::Severity_ERROR, __LINE__,
-                        std::string("class ") + LOCATION_CLASS +
-                            " has no PhysicalPosition: the list " + key + " is kept in memory only");
-                return;
-            }
-            api::PropertySet keys(1);
-            keys.add(api::Property(*position, api::Value(key, api::Type::TYPE_STRING)));
-            location = locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
-            location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
-            location->assurePopulated();
-            cacheInstance(location, true, 1);
+        ListMirror next;
+        const std::size_t count = names.size();
+        next.parts = count < 2 * LIST_PART ? 0 : count / LIST_PART - 1;
+        const auto first = names.begin() + static_cast<std::ptrdiff_t>(count - next.parts * LIST_PART);
+        putLocation(*locationClass, *position, key, partText(names.begin(), first));
+        for (std::size_t part = 1; part <= next.parts; ++part) {
+            const auto end = names.end() - static_cast<std::ptrdiff_t>((part - 1) * LIST_PART);
+            putLocation(*locationClass, *position, partKey(key, part),
+                        partText(end - static_cast<std::ptrdiff_t>(LIST_PART), end));
         }
+        // Parts of a longer list before go; unknown, they are looked for.
+        std::size_t before = known != listMirrors.end() ? known->second.parts : 0;
+        if (known == listMirrors.end()) {
+            while (searchCache(locationName(partKey(key, before + 1)), nullptr))
+                ++before;
+        }
+        for (std::size_t part = next.parts + 1; part <= before; ++part)
+            putLocation(*locationClass, *position, partKey(key, part), std::string());
+        next.head.assign(names.begin(), first);
+        listMirrors[key] = std::move(next);
         flushCachedInstances();
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
@@ -678,19 +819,24 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
         return;
     try {
         const std::string name = instance->instanceName();
-        bool added = false;
-        {
-            // A name the list does not hold: the member goes first, as
-            // below, without reading the others' names.
+        bool absent = false;
+        // A name the list does not hold: the member goes first, as below,
+        // without reading the others' names.
+        const auto putFirst = [&] {
             Hold hold(mutex6->acquire());
             const auto list = strVecRefMap.find(key);
+            absent = list == strVecRefMap.end();
             const auto names = strVecNames.find(key);
-            if (list != strVecRefMap.end() && names != strVecNames.end() &&
-                names->second.insert(name).second) {
-                list->second.insert(list->second.begin(), instance);
-                added = true;
-            }
-        }
+            if (absent || names == strVecNames.end() || !names->second.insert(name).second)
+                return false;
+            list->second.push_front(instance);
+            noteListChange(key, &name, &instance);
+            return true;
+        };
+        bool added = putFirst();
+        // A list read back from its mirror comes with its names.
+        if (!added && absent && !getStrVecRefMap(key).empty())
+            added = putFirst();
         if (added) {
             persistStrVecList(key);
             return;
@@ -709,7 +855,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
             }
             unread.clear();
             Hold hold(mutex6->acquire());
-            InstanceVector& current = strVecRefMap[key];
+            StrVecStore::mapped_type& current = strVecRefMap[key];
             for (const api::InstanceRef& member : current) {
                 if (member && member.get() != instance.get() && known.count(member.get()) == 0)
                     unread.push_back(member);
@@ -717,7 +863,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
             // Past the limit the unread members stay as they are.
             if (!unread.empty() && attempt < MOST_LIST_ATTEMPTS)
                 continue;
-            InstanceVector next{instance};
+            StrVecStore::mapped_type next{instance};
             std::unordered_set<std::string> names{name};
             for (const api::InstanceRef& member : current) {
                 if (!member || member.get() == instance.get())
@@ -735,6 +881,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                 strVecNames[key].swap(names);
             else
                 strVecNames.erase(key);
+            noteListChange(key, nullptr, nullptr);
             break;
         }
         persistStrVecList(key);
@@ -770,13 +917,14 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
             const auto it = strVecRefMap.find(key);
             if (it == strVecRefMap.end())
                 return;
-            InstanceVector kept;
+            StrVecStore::mapped_type kept;
             for (const api::InstanceRef& member : it->second) {
                 if (dropped.count(member.get()) == 0)
                     kept.push_back(member);
             }
             it->second.swap(kept);
             strVecNames.erase(key);
+            noteListChange(key, nullptr, nullptr);
         }
         persistStrVecList(key);
     } catch (const api::Exception& e) {
@@ -798,13 +946,21 @@ void Session::RemovestrVecRefMap(const std::string& key)
                 return;
             strVecRefMap.erase(it);
             strVecNames.erase(key);
+            strVecChanges.erase(key);
         }
+        listMirrors.erase(key);
         // Lists of manifests have no mirror.
         if (!isInitialized() || !getPersistOperation() || contains(key, "Manifest"))
             return;
         const api::InstanceRef location = searchCache(locationName(key), nullptr);
         if (location) {
             uncacheInstance(location);
+            for (std::size_t part = 1;; ++part) {
+                const api::InstanceRef older = searchCache(locationName(partKey(key, part)), nullptr);
+                if (!older)
+                    break;
+                uncacheInstance(older);
+            }
             flushCachedInstances();
         } else {
             logLine(blog::Severity_ERROR, __LINE__, "not found in cache " + key);

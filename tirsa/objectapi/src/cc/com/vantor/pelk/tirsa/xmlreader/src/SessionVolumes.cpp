@@ -219,10 +219,8 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
             volume->setProperty("VantorDataFormat", text("FBA"));
             volume->assurePopulated();
 
-            if (getStrVecRefMap(systemName).empty())
-                AddTostrVecRefMap(systemName, InstanceVector{volume});
-            else
-                InsertTostrVecRefMap(systemName, volume);
+            // Put first, without a copy of the system's list of volumes.
+            InsertTostrVecRefMap(systemName, volume);
             AddInstanceRefToInstIDMap(volume->instanceName(), volume);
             AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=" + ordinal,
                                          volume->instanceName());

@@ -13,6 +13,7 @@
 
 #include "Instance/ReplicationSupport.h"
 #include "MethodTestSupport.h"
+#include "support/CacheFilesWait.h"
 
 namespace {
 
@@ -233,6 +234,9 @@ TEST(ReplicationPersistence, RecordsOfALoadedVolumeLetTheRestartedSessionGo)
                 listedBefore = a.listed().front();
             }
         }
+        // The first session's last write of the file whole, if it asked
+        // for one, is done.
+        ASSERT_TRUE(tirsatest::foldSettled(file));
         const std::string before = assoctest::fileText(file);
         {
             Array b(dir.path, true);

@@ -991,6 +991,23 @@ std::string locationText(xr::Session& session, const std::string& key, const cha
     return !value ? "<null>" : value.toString();
 }
 
+// The Names of a list's whole mirror in the list's order: its first part,
+// then the full parts "ListPart <n> <key>" from the highest n down.
+std::string mirrorText(xr::Session& session, const std::string& key)
+{
+    std::vector<std::string> parts;
+    for (int n = 1;; ++n) {
+        const std::string part = locationText(session, "ListPart " + std::to_string(n) + " " + key, "Name");
+        if (part == "<none>")
+            break;
+        parts.push_back(part);
+    }
+    std::string text = locationText(session, key, "Name");
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        text += *it;
+    return text;
+}
+
 TEST_F(SessionTest, PersistedListsAreMirroredAndRebuiltAfterARestart)
 {
     const Properties p = settings("p1", dir.path, {{"persist_to_disk", "yes"}});
@@ -1313,6 +1330,94 @@ TEST_F(StoreTest, ConcurrentInsertsOfOneNameListItOnce)
     }
 }
 
+// A member put first in a long list writes the first part of its mirror
+// and itself, not the list: the journal grows by a few names where the
+// list holds a thousand. After a restart the list comes back in its order,
+// from a mirror written part by part, from one that a removal wrote whole
+// again (with fewer parts) and from one location holding every name, as
+// mirrors were written before.
+TEST_F(SessionTest, AMemberPutFirstInALongListWritesTheMirrorsFirstPartOnly)
+{
+    const Properties p = settings("q1", dir.path, {{"persist_to_disk", "yes"}});
+    const std::string journal = dir.path + "/xmlReaderSession.q1.InstCache.db.journal";
+    const int COUNT = 1000;
+    std::vector<std::string> order;
+    std::vector<std::string> old;
+    {
+        api::SessionRef holder;
+        testing::internal::CaptureStdout();
+        xr::Session& s = open(holder, "q1", p);
+        testing::internal::GetCapturedStdout();
+        std::vector<api::InstanceRef> made;
+        for (int i = 0; i < COUNT; ++i) {
+            made.push_back(item(s, "L" + std::to_string(i), i % 4 == 0 ? "out" : "kept"));
+            ASSERT_TRUE(made.back());
+        }
+        s.AddTostrVecRefMap("long-view", {made[0]});
+        for (int i = 1; i < COUNT - 1; ++i)
+            s.InsertTostrVecRefMap("long-view", made[i]);
+        {
+            // The folder thread waits: the journal changes by this write only.
+            const com::vantor::pelk::tirsa::api::base::AnyClassDefSession::StateLock held(&s);
+            const std::size_t before = readFile(journal).size();
+            s.InsertTostrVecRefMap("long-view", made[COUNT - 1]);
+            const std::size_t written = readFile(journal).size() - before;
+            EXPECT_GT(written, made[COUNT - 1]->instanceName().size());
+            EXPECT_LT(written * 10, mirrorText(s, "long-view").size()) << written << " bytes written";
+        }
+        for (int i = COUNT - 1; i >= 0; --i)
+            order.push_back(made[static_cast<std::size_t>(i)]->instanceName());
+        std::string text;
+        for (const std::string& n : order)
+            text += xr::mirror::escapeName(n) + " ";
+        EXPECT_EQ(text, mirrorText(s, "long-view"));
+
+        // Written before as one location.
+        for (int i = 0; i < COUNT; i += 3)
+            old.push_back(made[static_cast<std::size_t>(i)]->instanceName());
+        const api::ClassDef* location = s.findClass("VANTOR_Location", true);
+        ASSERT_TRUE(location);
+        api::PropertySet keys(1);
+        keys.add(api::Property(*location->findProperty("PhysicalPosition"),
+                               api::Value(std::string("old-view"), api::Type::TYPE_STRING)));
+        api::InstanceRef whole = location->newInstance(holder, keys, api::PropertySet::EMPTY);
+        std::string oldText;
+        for (const std::string& n : old)
+            oldText += n + " ";
+        whole->setProperty("Name", api::Value(oldText, api::Type::TYPE_STRING));
+        s.cacheInstance(whole, true, 1);
+        s.flushCachedInstances();
+    }
+    std::vector<std::string> kept;
+    {
+        api::SessionRef holder;
+        testing::internal::CaptureStdout();
+        xr::Session& s = open(holder, "q1", p);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(order, names(s.getStrVecRefMap("long-view")));
+        EXPECT_EQ(old, names(s.getStrVecRefMap("old-view")));
+        s.RemoveItemstrVecRefMap("long-view", "Label", "out");
+        for (const api::InstanceRef& member : s.getStrVecRefMap("long-view"))
+            kept.push_back(member->instanceName());
+        EXPECT_EQ(static_cast<std::size_t>(COUNT - COUNT / 4), kept.size());
+        const api::InstanceRef newcomer = item(s, "N1", "kept");
+        s.InsertTostrVecRefMap("old-view", newcomer);
+        old.insert(old.begin(), newcomer->instanceName());
+    }
+    api::SessionRef holder;
+    testing::internal::CaptureStdout();
+    xr::Session& again = open(holder, "q1", p);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(kept, names(again.getStrVecRefMap("long-view")));
+    EXPECT_EQ(old, names(again.getStrVecRefMap("old-view")));
+    std::string text;
+    for (const std::string& n : kept)
+        text += xr::mirror::escapeName(n) + " ";
+    EXPECT_EQ(text, mirrorText(again, "long-view")) << "no part of the longer list is left";
+    again.RemovestrVecRefMap("long-view");
+    again.RemovestrVecRefMap("old-view");
+}
+
 TEST_F(SessionTest, ConcurrentChangesOfAPersistedListLeaveItsMirrorAsTheList)
 {
     // Each change writes the list's mirror; the last one written must be
@@ -1349,7 +1454,7 @@ TEST_F(SessionTest, ConcurrentChangesOfAPersistedListLeaveItsMirrorAsTheList)
         for (std::thread& c : clients)
             c.join();
         listed = sortedNames(s.getStrVecRefMap("shared-view"));
-        mirrored = locationText(s, "shared-view", "Name");
+        mirrored = mirrorText(s, "shared-view");
         std::string text;
         for (const std::string& n : names(s.getStrVecRefMap("shared-view")))
             text += xr::mirror::escapeName(n) + " ";

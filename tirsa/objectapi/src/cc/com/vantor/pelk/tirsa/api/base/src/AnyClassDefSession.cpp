@@ -117,6 +117,14 @@ AnyClassDefSession::~AnyClassDefSession()
     } catch (...) {
         // A destructor reports nothing; the lock failure is the platform's.
     }
+    // The folder ends first: the last write folds here, if it must.
+    {
+        std::lock_guard<std::mutex> hold(fold_mutex);
+        fold_stop = true;
+    }
+    fold_wake.notify_all();
+    if (folder.joinable())
+        folder.join();
     std::map<bexl::mt::Task*, bool> targets;
     {
         StateLock lock(this);

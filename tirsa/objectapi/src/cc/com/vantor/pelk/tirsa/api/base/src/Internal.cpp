@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -86,6 +88,18 @@ const bexl::mt::ThreadPool* currentWorkerPool()
     return workerPool;
 }
 
+std::mutex& cacheFilesLock(const std::string& path)
+{
+    static std::mutex guard;
+    // Never erased: one entry per cache file the process has opened.
+    static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+    const std::lock_guard<std::mutex> hold(guard);
+    std::unique_ptr<std::mutex>& lock = locks[path];
+    if (!lock)
+        lock.reset(new std::mutex);
+    return *lock;
+}
+
 void throwClassNotFound(const std::string& fq_name)
 {
     throw Exception(0, ERROR_CLASS_RESOURCE_UNAVAILABLE, ERROR_FAMILY_INVALID_CLASS, 0, 0,
@@ -144,15 +158,20 @@ bool CacheFile::write(const std::string& text)
     return buffer.size() < FLUSH_AT || flush();
 }
 
-bool CacheFile::commit()
+bool CacheFile::sync()
 {
-    if (failed || !flush())
+    if (failed || fd < 0 || !flush())
         return false;
     if (::fsync(fd) != 0)
         return false;
     const int closing = fd;
     fd = -1;
-    if (::close(closing) != 0)
+    return ::close(closing) == 0;
+}
+
+bool CacheFile::install()
+{
+    if (temp.empty() || fd >= 0)
         return false;
     if (::rename(temp.c_str(), target.c_str()) != 0)
         return false;
@@ -250,6 +269,32 @@ bool truncate(const std::string& path, std::size_t length)
     ::close(fd);
     errno = err;
     return done;
+}
+
+bool keep(const std::string& path, std::size_t from, std::size_t to)
+{
+    if (from >= to)
+        return truncate(path, 0);
+    std::string kept(to - from, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::size_t got = 0;
+    while (got < kept.size()) {
+        const ssize_t n = ::pread(fd, &kept[got], kept.size() - got, static_cast<off_t>(from + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n == 0 ? EIO : errno;
+            ::close(fd);
+            errno = err;
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    CacheFile next(path);
+    return next.open() && next.write(kept) && next.commit();
 }
 
 }  // namespace journal

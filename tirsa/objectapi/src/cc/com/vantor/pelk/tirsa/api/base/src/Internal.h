@@ -5,6 +5,7 @@
 #define COM_VANTOR_PELK_TIRSA_API_BASE_SRC_INTERNAL_H
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 namespace com::vantor::pelk::bexl::mt {
@@ -33,7 +34,11 @@ public:
     // Buffered; false (errno set) once a write has failed.
     bool write(const std::string& text);
     // Flushes, syncs and renames; false (errno set) on failure.
-    bool commit();
+    bool commit() { return sync() && install(); }
+    // The two halves of commit: the temporary file flushed, synced and
+    // closed; then renamed over the target.
+    bool sync();
+    bool install();
 
 private:
     bool flush();
@@ -80,8 +85,19 @@ Append append(const std::string& path, const std::string& bytes);
 // Cuts the journal at path to length and syncs it; true when there is no
 // journal. False with errno set on failure.
 bool truncate(const std::string& path, std::size_t length);
+// Keeps the bytes from..to of the journal at path and no others: emptied
+// when there are none, else replaced as a CacheFile replaces its target,
+// so that a crash leaves the old journal or the new one. False with errno
+// set on failure.
+bool keep(const std::string& path, std::size_t from, std::size_t to);
 
 }  // namespace journal
+
+// The process-wide lock of the files of the cache file at path, held
+// around a read of them, an append and the replacement of both, so that
+// sessions over the same files never see one of them replaced and not yet
+// the other.
+std::mutex& cacheFilesLock(const std::string& path);
 
 // "Class \"<fq_name>\" not found." (resource unavailable, invalid class).
 [[noreturn]] void throwClassNotFound(const std::string& fq_name);

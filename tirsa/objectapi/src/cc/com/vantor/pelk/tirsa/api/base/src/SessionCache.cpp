@@ -6,14 +6,18 @@
 // marshalled form of a record put, or "D", the cache ("I" or "S") and the
 // name of a record removed, each part after one blank. A write appends the
 // changed records to the journal; once the journal has outgrown the cache
-// file, the file is written again whole and the journal emptied. Replaying
-// a record over a cache that already holds it changes nothing, so a crash
-// between those two steps loses nothing.
+// file, the session's folder thread writes the file again whole, from the
+// lines the files hold, and then keeps in the journal only what was
+// appended meanwhile. Replaying a record over a cache that already holds
+// it changes nothing, so a crash between those two steps loses nothing.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+
+#include <sys/stat.h>
 
 #include "com/vantor/pelk/bexl/log/Header.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
@@ -60,6 +64,24 @@ void failWrite(bool throw_error, bool opening, const std::string& path, int err)
                     << bexl::sys::sys_err_string(err);
         module += record;
     }
+}
+
+void logError(const std::string& text)
+{
+    bexl::log::Module& module = ::com_vantor_pelk_bexl_log_module;
+    if (!module.isSeveritySatisfied(bexl::log::Severity_ERROR))
+        return;
+    bexl::log::Header record(bexl::log::Severity_ERROR, __FILE__, __LINE__);
+    record.os() << text;
+    module += record;
+}
+
+std::shared_ptr<const std::string> recordLine(uint32_t bias, const std::string& marshalled)
+{
+    std::string line = std::to_string(bias);
+    line += ' ';
+    line += marshalled;
+    return std::make_shared<const std::string>(std::move(line));
 }
 
 std::string fileText(const std::string& path, bool& opened)
@@ -258,9 +280,13 @@ void AnyClassDefSession::noteChange(const InstCache& cache, bool subscription,
 {
     if (changes.find(name) != changes.end())
         return;
-    // Unchanged since the last write, the record is on disk when persistent.
+    // Unchanged since the last write, the record is on disk as its line.
     const auto found = cache.find(name);
-    changes.emplace(name, Change{subscription, found != cache.end() && found->second.persist});
+    std::shared_ptr<const std::string> line;
+    if (found != cache.end())
+        line = found->second.line;
+    const bool stored = !!line;
+    changes.emplace(name, Change{subscription, stored, std::move(line)});
 }
 
 void AnyClassDefSession::flushCachedInstances()
@@ -274,84 +300,198 @@ void AnyClassDefSession::store(bool throw_error) const
 {
     StackTrack mark("store()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     StateLock lock(this);
-    if (!has(CACHE_MODIFIED))
-        return;
-    std::string records;
-    for (const auto& change : changes) {
-        const InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
-        const auto found = cache.find(change.first);
-        if (found != cache.end() && found->second.persist) {
-            std::string put = "P ";
-            put += std::to_string(found->second.ses_rc_bias);
-            put += ' ';
-            put += found->second.instance->marshal(true);
-            records += journal::frame(put);
-        } else if (change.second.stored) {
-            std::string removal = change.second.subscription ? "D S " : "D I ";
-            removal += change.first;
-            records += journal::frame(removal);
-        }
-    }
-    if (!records.empty()) {
-        const std::string path = journalPath();
-        const journal::Append done = journal::append(path, records);
-        if (done != journal::Append::DONE) {
-            const int err = bexl::sys::sys_err_num();
-            // What a failed append left behind is not to be appended to:
-            // the next write folds.
-            if (done == journal::Append::FAILED)
-                journal_bytes = SIZE_MAX;
-            failWrite(throw_error, done == journal::Append::NOT_OPENED, path, err);
-            return;
-        }
-        journal_bytes = journal_bytes > SIZE_MAX - records.size() ? SIZE_MAX
-                                                                  : journal_bytes + records.size();
-    }
-    // The changes are on disk.
-    changes.clear();
-    clearStatus(CACHE_MODIFIED);
-    // Written whole only as often as the journal has grown by the file's
-    // size, a write costs in proportion to what it changes.
-    if (journal_bytes > cache_bytes)
-        fold(throw_error);
-}
-
-void AnyClassDefSession::fold(bool throw_error) const
-{
-    CacheFile file(cache_db);
-    if (!file.open()) {
-        failWrite(throw_error, true, cache_db, bexl::sys::sys_err_num());
-        return;
-    }
-    std::size_t written = 0;
-    std::string line;
-    for (const InstCache* cache : {&inst_cache, &subs_cache}) {
-        for (const auto& entry : *cache) {
-            if (!entry.second.persist)
-                continue;
-            line = std::to_string(entry.second.ses_rc_bias);
-            line += ' ';
-            line += entry.second.instance->marshal(true);
-            line += '\n';
-            written += line.size();
-            if (!file.write(line)) {
-                failWrite(throw_error, false, cache_db, bexl::sys::sys_err_num());
-                return;
+    if (has(CACHE_MODIFIED)) {
+        std::string records;
+        // Lines that become the records' once the journal holds them.
+        std::vector<std::pair<InstCacheRec*, std::shared_ptr<const std::string>>> appended;
+        for (const auto& change : changes) {
+            InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
+            const auto found = cache.find(change.first);
+            if (found != cache.end() && found->second.persist) {
+                std::shared_ptr<const std::string> line =
+                    recordLine(found->second.ses_rc_bias, found->second.instance->marshal(true));
+                records += journal::frame("P " + *line);
+                appended.emplace_back(&found->second, std::move(line));
+            } else if (change.second.stored) {
+                std::string removal = change.second.subscription ? "D S " : "D I ";
+                removal += change.first;
+                records += journal::frame(removal);
             }
         }
+        if (!records.empty()) {
+            const std::string path = journalPath();
+            journal::Append done;
+            {
+                const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
+                done = journal::append(path, records);
+            }
+            if (done != journal::Append::DONE) {
+                const int err = bexl::sys::sys_err_num();
+                // What a failed append left behind is not to be appended
+                // to: the next write folds.
+                if (done == journal::Append::FAILED)
+                    journal_bytes = SIZE_MAX;
+                failWrite(throw_error, done == journal::Append::NOT_OPENED, path, err);
+                return;
+            }
+            journal_bytes = journal_bytes > SIZE_MAX - records.size() ? SIZE_MAX
+                                                                      : journal_bytes + records.size();
+        }
+        // The changes are on disk.
+        for (auto& line : appended)
+            line.first->line = std::move(line.second);
+        changes.clear();
+        clearStatus(CACHE_MODIFIED);
     }
-    if (!file.commit()) {
-        failWrite(throw_error, false, cache_db, bexl::sys::sys_err_num());
+    // Written whole only as often as the journal has grown by the file's
+    // size, and by the folder, a write costs in proportion to what it
+    // changes. With no folder (at the end) the file is written here.
+    if (journal_bytes > fold_at && !askFold())
+        fold(lock, throw_error);
+}
+
+std::vector<std::shared_ptr<const std::string>> AnyClassDefSession::storedLines() const
+{
+    std::vector<std::shared_ptr<const std::string>> lines;
+    lines.reserve(inst_cache.size() + subs_cache.size());
+    for (const bool subscription : {false, true}) {
+        const InstCache& cache = subscription ? subs_cache : inst_cache;
+        for (const auto& entry : cache) {
+            const std::shared_ptr<const std::string>* line = &entry.second.line;
+            // Changed since the last write: the files hold what was before.
+            if (!changes.empty()) {
+                const auto changed = changes.find(entry.first);
+                if (changed != changes.end() && changed->second.subscription == subscription)
+                    line = &changed->second.line;
+            }
+            if (*line)
+                lines.push_back(*line);
+        }
+    }
+    for (const auto& change : changes) {
+        const InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
+        if (change.second.line && cache.find(change.first) == cache.end())
+            lines.push_back(change.second.line);
+    }
+    return lines;
+}
+
+void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
+{
+    StackTrack mark("fold()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // The journal up to here holds what the lines hold; what is appended
+    // while the file is written stays in the journal.
+    const std::size_t upto = journal_bytes;
+    const std::vector<std::shared_ptr<const std::string>> lines = storedLines();
+    // After a failed append the journal's length is not known: folded
+    // whole with the lock held.
+    const bool letGo = upto != SIZE_MAX;
+    // Tried again once the journal has grown by the file's size once more,
+    // or at the next write after a failed append.
+    const auto later = [this] {
+        if (journal_bytes == SIZE_MAX)
+            fold_at = 0;
+        else
+            fold_at = journal_bytes > SIZE_MAX - cache_bytes ? SIZE_MAX : journal_bytes + cache_bytes;
+    };
+    CacheFile file(cache_db);
+    std::size_t written = 0;
+    bool opened = false;
+    bool synced = false;
+    int err = 0;
+    {
+        struct Relock {
+            StateLock& lock;
+            const AnyClassDefSession* session;
+            bool let;
+            ~Relock()
+            {
+                if (let)
+                    lock.acquire(session);
+            }
+        } relock{lock, this, letGo};
+        if (letGo)
+            lock.release();
+        opened = file.open();
+        bool ok = opened;
+        for (std::size_t i = 0; ok && i < lines.size(); ++i) {
+            written += lines[i]->size() + 1;
+            ok = file.write(*lines[i]) && file.write("\n");
+        }
+        synced = ok && file.sync();
+        if (!synced)
+            err = bexl::sys::sys_err_num();
+    }
+    if (!synced) {
+        later();
+        failWrite(throw_error, !opened, cache_db, err);
+        return;
+    }
+    std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
+    // Another session over the same files has written to the journal: its
+    // records are not among these lines, and the file stays as it is.
+    struct stat st;
+    const std::size_t onDisk =
+        ::stat(journalPath().c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    if (letGo && onDisk != journal_bytes) {
+        later();
+        return;
+    }
+    if (!file.install()) {
+        const int failure = bexl::sys::sys_err_num();
+        files.unlock();
+        later();
+        failWrite(throw_error, false, cache_db, failure);
         return;
     }
     cache_bytes = written;
-    // The new file holds every record of the journal: left in place, the
-    // journal would replay to the same caches.
-    if (!journal::truncate(journalPath(), 0)) {
-        failWrite(throw_error, false, journalPath(), bexl::sys::sys_err_num());
+    if (!journal::keep(journalPath(), letGo ? upto : 0, letGo ? journal_bytes : 0)) {
+        const int failure = bexl::sys::sys_err_num();
+        files.unlock();
+        later();
+        failWrite(throw_error, false, journalPath(), failure);
         return;
     }
-    journal_bytes = 0;
+    journal_bytes = letGo ? journal_bytes - upto : 0;
+    fold_at = cache_bytes;
+}
+
+bool AnyClassDefSession::askFold() const
+{
+    std::lock_guard<std::mutex> hold(fold_mutex);
+    if (fold_stop)
+        return false;
+    if (!folder.joinable()) {
+        try {
+            folder = std::thread([this] { foldWhenAsked(); });
+        } catch (const std::system_error& e) {
+            logError(std::string("No thread to write \"") + cache_db + "\" whole: " + e.what());
+            return false;
+        }
+    }
+    fold_asked = true;
+    fold_wake.notify_one();
+    return true;
+}
+
+void AnyClassDefSession::foldWhenAsked() const
+{
+    std::unique_lock<std::mutex> hold(fold_mutex);
+    for (;;) {
+        fold_wake.wait(hold, [this] { return fold_asked || fold_stop; });
+        if (fold_stop)
+            return;
+        fold_asked = false;
+        hold.unlock();
+        try {
+            StateLock lock(this);
+            if (journal_bytes > fold_at)
+                fold(lock, true);
+        } catch (const std::exception& e) {
+            logError(e.what());
+        }
+        hold.lock();
+    }
 }
 
 bool AnyClassDefSession::replayJournal() const
@@ -378,8 +518,9 @@ bool AnyClassDefSession::replayJournal() const
             return false;
         if (kind == "P" && fields.number(n) && fields.word(word) && fields.atEnd()) {
             api::InstanceRef inst = unmarshal(word, true);
-            putRecord(get_cache(inst->getClass()), inst->instanceName(),
-                      InstCacheRec(inst, true, n));
+            InstCacheRec rec(inst, true, n);
+            rec.line = recordLine(n, word);
+            putRecord(get_cache(inst->getClass()), inst->instanceName(), rec);
             continue;
         }
         // A removed name runs to the end of the record, blanks and all.
@@ -407,6 +548,9 @@ bool AnyClassDefSession::replayJournal() const
 
 void AnyClassDefSession::loadCache() const
 {
+    // Both files as one session's fold left them, never one before it and
+    // the other after.
+    std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
     bool opened = false;
     const std::string text = fileText(cache_db, opened);
     if (!opened)
@@ -430,14 +574,17 @@ void AnyClassDefSession::loadCache() const
     std::string word;
     while (reader.number(n) && n != 0 && reader.word(word)) {
         api::InstanceRef inst = unmarshal(word, true);
-        putRecord(get_cache(inst->getClass()), inst->instanceName(),
-                  InstCacheRec(inst, true, n));
+        InstCacheRec rec(inst, true, n);
+        rec.line = recordLine(n, word);
+        putRecord(get_cache(inst->getClass()), inst->instanceName(), rec);
     }
     if (!reader.atEnd())
         dropAll(cache_db, errno);
     cache_bytes = text.size();
     if (!replayJournal())
         dropAll(journalPath(), EINVAL);
+    files.unlock();
+    fold_at = cache_bytes;
     changes.clear();
     setStatus(LOADED_CACHE);
     const_cast<AnyClassDefSession*>(this)->postCacheLoad();

@@ -4,8 +4,11 @@
 // started again on the same run directory. The volume answers as before,
 // the job reads complete without making a second volume, the associators of
 // the job and of the pool still give the volume, and a volume created after
-// the restart takes a new name.
+// the restart takes a new name. In an array that has made 10,000 volumes, a
+// creation writes what it changes, not the cache file.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <regex>
@@ -31,6 +34,14 @@ std::vector<std::string> devicesOf(const std::vector<std::string>& names)
     for (const std::string& n : names)
         devices.push_back(key(n, "DeviceID"));
     return devices;
+}
+
+struct stat fileStat(const std::string& path)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0)
+        st.st_size = 0;
+    return st;
 }
 
 unsigned occurrences(const std::vector<std::string>& all, const std::string& one)
@@ -121,6 +132,61 @@ TEST(SimArrayPersistence, AVolumeAndItsJobOutliveARestart)
     std::sort(now.begin(), now.end());
     EXPECT_EQ(expected, now);
     EXPECT_EQ(4, run.stop());
+}
+
+// One creation with the reads of its job, in an array that has made
+// 10,000 volumes (their records on disk, the cache file tens of
+// megabytes), writes what it changes beside the cache file: less than 1%
+// of the file reaches the disk, and the file is not written again.
+TEST(SimArrayCacheWrites, ACreationAmongTenThousandMadeVolumesWritesLessThanOnePercentOfTheCache)
+{
+    const unsigned MADE = 10000;
+    wxn_test::ScratchDir scratch;
+    Options options;
+    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}};
+    SimRun run(options);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const Provisioning client(run);
+    const std::string system = client.only("Corv_StorageSystem");
+    const std::string service = client.service();
+    const std::string pool = client.pool();
+    ASSERT_FALSE(system.empty() || service.empty() || pool.empty()) << run.diagnostics();
+    const std::size_t volumes = client.associatorNames(system, "CIM_StorageVolume").size();
+
+    const servertest::Reply many = client.invoke(
+        service, CREATE,
+        // 100 MiB each, so that the pool holds them all.
+        reference("InPool", pool) + tirsae2e::param("ElementName", "string", "many") +
+            tirsae2e::param("Size", "uint64", "104857600") +
+            tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(MADE)));
+    ASSERT_EQ("4096", returnValue(many)) << many.body.substr(0, 3000);
+    const std::string manyJob = outReference(many, "Job");
+    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(manyJob)) << run.diagnostics();
+    // A stop writes the cache file whole, if the session's folder has not
+    // yet: afterwards the journal holds the restarted server's writes.
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+    ASSERT_EQ(volumes + MADE, client.associatorNames(system, "CIM_StorageVolume").size()) << run.diagnostics();
+
+    const std::string cache = scratch.path() + "/xmlReaderSession.TirsaProvider.InstCache.db";
+    const std::string journal = cache + ".journal";
+    const struct stat file = fileStat(cache);
+    const std::size_t size = static_cast<std::size_t>(file.st_size);
+    ASSERT_GT(size, MADE * 1000u) << "a record per made volume and more";
+    const std::size_t before = static_cast<std::size_t>(fileStat(journal).st_size);
+    const servertest::Reply one = client.create(service, pool, "one more");
+    ASSERT_EQ("4096", returnValue(one)) << one.body.substr(0, 3000);
+    const std::string job = outReference(one, "Job");
+    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(job)) << run.diagnostics();
+    const struct stat after = fileStat(cache);
+    EXPECT_EQ(file.st_ino, after.st_ino) << "the cache file was written again";
+    EXPECT_EQ(file.st_size, after.st_size);
+    const std::size_t written = static_cast<std::size_t>(fileStat(journal).st_size) - before;
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written * 100, size) << written << " bytes written beside a cache file of " << size;
+    ASSERT_EQ(1u, client.associatorNames(job, "CIM_StorageVolume").size()) << run.diagnostics();
+    EXPECT_EQ(volumes + MADE + 1, client.associatorNames(system, "CIM_StorageVolume").size());
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 
 }  // namespace
