@@ -10,9 +10,8 @@
 // Created by the server object when "EnableLegacyIndicationManager" is
 // set, then started, which starts the connection monitor and the notifier;
 // it stops both before it goes. Every operation may be called from any
-// thread. Lock
-// order: _indicationManagerLock, then the class manager's lock; no
-// provider is called while either is held.
+// thread. Lock order: _indicationManagerLock, then the class manager's
+// lock; no provider is called while either is held.
 #ifndef CINDICATION_MANAGER_H
 #define CINDICATION_MANAGER_H
 
