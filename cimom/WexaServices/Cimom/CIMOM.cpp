@@ -178,8 +178,11 @@ void CIMOM::_constructServices(const WXNString& switchUser)
     getCimApiInstance();
 
     bool legacyIndications = qumo::settings::getBool(QUMO_CATEGORY, "EnableLegacyIndicationManager", false);
-    if (legacyIndications)
-        _indicationManager = new CIndicationManager(*this);
+    if (legacyIndications) {
+        CIndicationManager* legacy = new CIndicationManager(*this);
+        _indicationManager = legacy;
+        legacy->start();
+    }
     // The provider context, in libWexaUtilities, reaches the manager
     // through its interface only.
     WXNSmrPtr<qumo::ISMISIndicationManager> smis(

@@ -251,8 +251,6 @@ CIndicationManager::CIndicationManager(qumo::IQumoServer& server)
     // Both self-pointers own this through their own counts; the destructor
     // clears them, so that sharers that outlive the manager hold null.
     _smartThis = WXNSmrPtr<ISubscriberManager>(this);
-    _connectionMonitor = new CSubscriberNetworkConnectionMonitor(_smartThis);
-    _indicationNotifer = new CIndicationNotifier(_smartThis);
     _iWexaSubscriberPtr = WXNSmrPtr<IWexaSubscriber>(this);
     QumoConfigManager* settings = QumoConfigManager::getInstance();
     if (settings != nullptr)
@@ -261,20 +259,47 @@ CIndicationManager::CIndicationManager(qumo::IQumoServer& server)
 
 CIndicationManager::~CIndicationManager()
 {
+    stop();
+    _connectionMonitor = WXNSmrPtr<CSubscriberNetworkConnectionMonitor>();
+    _indicationNotifer = WXNSmrPtr<CIndicationNotifier>();
+    _smartThis.Set(nullptr);
+    _iWexaSubscriberPtr.Set(nullptr);
+}
+
+void CIndicationManager::start()
+{
+    WXNSmrPtr<CSubscriberNetworkConnectionMonitor> monitor(
+        new CSubscriberNetworkConnectionMonitor(_smartThis));
+    try {
+        _indicationNotifer = new CIndicationNotifier(_smartThis);
+    } catch (...) {
+        monitor->shutdown();
+        throw;
+    }
+    // Its thread may already remove subscribers, which reads the pointer
+    // under the lock.
+    WriteLock lock(_indicationManagerLock);
+    _connectionMonitor = monitor;
+}
+
+void CIndicationManager::stop()
+{
+    // The pointers stay: other threads may still read them.
     try {
         if (!_connectionMonitor.IsNull())
             _connectionMonitor->shutdown();
     } catch (...) {
     }
-    _connectionMonitor = WXNSmrPtr<CSubscriberNetworkConnectionMonitor>();
     try {
         if (!_indicationNotifer.IsNull())
             _indicationNotifer->shutdown();
     } catch (...) {
     }
-    _indicationNotifer = WXNSmrPtr<CIndicationNotifier>();
-    _smartThis.Set(nullptr);
-    _iWexaSubscriberPtr.Set(nullptr);
+}
+
+bool CIndicationManager::_subscribersChanged()
+{
+    return _connectionMonitor.IsNull() || _connectionMonitor->subscriptionChangeOccured();
 }
 
 void CIndicationManager::initialize(WXNSmrPtr<CIndicationManager>) {}
@@ -313,7 +338,7 @@ bool CIndicationManager::addSubscriber(WXNSmrPtr<CSubscriber> subscriber)
     try {
         _subscribers.append(subscriber);
         kept = true;
-        if (!_connectionMonitor->subscriptionChangeOccured()) {
+        if (!_subscribersChanged()) {
             // The monitor would never watch its connection.
             _subscribers.removeLast();
             kept = false;
@@ -358,7 +383,7 @@ void CIndicationManager::removeSubscriber(CSubscriberID const& subscriberID, boo
                 if (subscriber.IsNull() || !(*subscriber->getSubscriberID() == subscriberID))
                     continue;
                 if (informMonitor)
-                    _connectionMonitor->subscriptionChangeOccured();
+                    _subscribersChanged();
                 removed = subscriber;
                 _subscribers.removeAt(i);
                 break;
@@ -385,7 +410,7 @@ void CIndicationManager::removeAllSubscribers(bool informMonitor, bool cleanupDe
             try {
                 subscriber = _subscribers.at(i - 1);
                 if (informMonitor)
-                    _connectionMonitor->subscriptionChangeOccured();
+                    _subscribersChanged();
                 _subscribers.removeAt(i - 1);
             } catch (...) {
                 WXNString id = subscriber.IsNull() ? WXNString()

@@ -8,10 +8,10 @@
 // second step, outside every lock.
 //
 // Created by the server object when "EnableLegacyIndicationManager" is
-// set; it starts the connection monitor and the notifier, and stops both
-// before it goes. Every operation may be called from any thread. Lock
-// order: _indicationManagerLock, then the class manager's lock; no
-// provider is called while either is held.
+// set, then started, which starts the connection monitor and the notifier;
+// it stops both before it goes. Every operation may be called from any
+// thread. Lock order: _indicationManagerLock, then the class manager's
+// lock; no provider is called while either is held.
 #ifndef CINDICATION_MANAGER_H
 #define CINDICATION_MANAGER_H
 
@@ -63,6 +63,15 @@ public:
 
     explicit CIndicationManager(qumo::IQumoServer& server);
     ~CIndicationManager() override;
+
+    // Starts the connection monitor and the notifier, whose threads call
+    // this object's virtual operations at once: so the owner calls it once
+    // the object is built whole, before sharing it. Throws, with neither
+    // thread left, when one cannot be started.
+    void start();
+    // Stops both threads and waits for them; later calls do nothing. A
+    // subclass that overrides what they call stops them in its destructor.
+    void stop();
 
     // Has no effect.
     void initialize(WXNSmrPtr<CIndicationManager> self);
@@ -167,6 +176,9 @@ private:
     WXNSmrPtr<CSubscriber> _subscriberFor(const WXNSmrPtr<CSubscriberID>& subscriberID,
                                           const WXNString& localHostName,
                                           const WXNString& localPortNumber, const Token& caller);
+    // Wakes the monitor after the subscribers changed; false when it could
+    // not be told (a manager not started yet loads them once started).
+    bool _subscribersChanged();
     // Refuses a caller that does not own the subscriber.
     static void _checkOwner(const CSubscriber& subscriber, const Token& caller, const char* where);
 

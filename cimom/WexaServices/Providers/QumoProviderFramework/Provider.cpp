@@ -357,8 +357,10 @@ WXNCIMStatus Provider::activateSubscription(const WXNInstanceName&, const ClassL
 WXNCIMStatus Provider::deactivateSubscription(const WXNInstanceName&, const ClassList&,
                                               const WXNSmrPtr<IQueryStatement>&)
 {
-    if (_subscriptionCount > 0)
-        --_subscriptionCount;
+    // Concurrent deactivations never take the count below zero.
+    int32_t count = _subscriptionCount.load();
+    while (count > 0 && !_subscriptionCount.compare_exchange_weak(count, count - 1)) {
+    }
     return CIM_SUCCESS;
 }
 

@@ -8,10 +8,13 @@
 //
 // Owns its instance manager; shares the handles. No lock: request
 // operations only read the registry, and a derived provider that changes it
-// while requests run serialises those changes. The indication counter is
-// atomic; the subscription count and switch are plain fields.
+// while requests run serialises those changes. The indication counter, the
+// subscription count and the switch are atomic: the server sets them from
+// its own threads while requests read them.
 #ifndef QUMO_PF_PROVIDER_H
 #define QUMO_PF_PROVIDER_H
+
+#include <atomic>
 
 #include "IProvider.h"
 #include "InstanceManager.h"
@@ -151,8 +154,8 @@ private:
     WXNString _workAreaPath;
     WXNSmrPtr<IWexaSubscriber> _subscriberInterface;
     WXNSmrPtr<IProviderContext> _providerContext;
-    bool _indicationsEnabled;
-    int32_t _subscriptionCount;
+    std::atomic<bool> _indicationsEnabled;
+    std::atomic<int32_t> _subscriptionCount;
     WXNAtomicInt indicationIDCounter;
 };
 

@@ -1,9 +1,13 @@
 // The legacy indication manager over recording providers and the test
 // class tree: the subscriber registry and its two-phase clean-up, both
 // subscription forms and the provider observers they cause, routing,
-// notification channels, the status check and the status page.
+// notification channels, the status check and the status page; and the
+// start step, after which alone the threads call the manager.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -106,6 +110,8 @@ private:
 class TestManager : public CIndicationManager {
 public:
     explicit TestManager(qumo::IQumoServer& server) : CIndicationManager(server) {}
+    // The threads call the overrides until they have ended.
+    ~TestManager() override { stop(); }
     std::vector<qumo::IProvider*> _providersOf(const WXNSmrPtr<IWexaInstanceName>&) override
     {
         return providers;
@@ -148,6 +154,7 @@ protected:
         indtest::serverLog();
         manager = new TestManager(server);
         held = WXNSmrPtr<IIndicationManager>(manager);
+        manager->start();
         // Nothing queued is taken away while a case looks at it.
         manager->getIndicationNotifier()->shutdown();
         for (int i = 0; i < 3; ++i)
@@ -598,6 +605,62 @@ TEST_F(ManagerTest, TheStatusPageEscapesEveryValueAndWrapsLongKeys)
     for (char ch : wrapped)
         escaped += ch == '"' ? std::string("&quot;") : std::string(1, ch);
     EXPECT_NE(std::string::npos, dump().find("<TR><TD>" + escaped + "</TD>"));
+}
+
+// ---- start -------------------------------------------------------------------
+
+// Records, for each time the connection monitor asks for the subscribers,
+// whether the object was built whole by then.
+class WatchedManager : public CIndicationManager {
+public:
+    explicit WatchedManager(qumo::IQumoServer& server) : CIndicationManager(server), _built(true) {}
+    ~WatchedManager() override { stop(); }
+    WXNSmrPtr<SubscriberList> getCurrentSubscribers() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _asked.push_back(_built);
+        }
+        _changed.notify_all();
+        return CIndicationManager::getCurrentSubscribers();
+    }
+    // The answers once there are at least count of them (fewer after a
+    // minute).
+    std::vector<bool> askedAtLeast(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait_for(lock, std::chrono::minutes(1), [&] { return _asked.size() >= count; });
+        return _asked;
+    }
+
+private:
+    const bool _built;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<bool> _asked;
+};
+
+TEST(ManagerStart, ItsThreadsRunOnlyOnceStartedAndMeetTheWholeObject)
+{
+    legacytest::tree();
+    indtest::serverLog();
+    qumo::IQumoServer server;
+    WatchedManager* manager = new WatchedManager(server);
+    WXNSmrPtr<IIndicationManager> held(manager);
+    EXPECT_TRUE(manager->getIndicationNotifier().IsNull());
+    EXPECT_EQ(std::vector<bool>{}, manager->askedAtLeast(0)) << "no thread before start";
+    // A subscriber added before the start is watched from the first pass.
+    ASSERT_TRUE(manager->addSubscriber(legacytest::subscriber("early")));
+
+    manager->start();
+    ASSERT_FALSE(manager->getIndicationNotifier().IsNull());
+    EXPECT_EQ(std::vector<bool>{true}, manager->askedAtLeast(1));
+    // An added subscriber wakes the monitor, which asks again.
+    ASSERT_TRUE(manager->addSubscriber(legacytest::subscriber("late")));
+    const std::vector<bool> asked = manager->askedAtLeast(2);
+    EXPECT_EQ(std::vector<bool>(asked.size(), true), asked);
+    EXPECT_LE(2u, asked.size());
+    EXPECT_EQ(2u, manager->CIndicationManager::getCurrentSubscribers()->entries());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -255,8 +256,8 @@ TEST_F(ClientIndicationManagerTest, DumpEscapesValuesAndPrintsNoPointers)
 // Guards the order list that several recorders, on parallel workers, share.
 std::mutex orderLock;
 
-// Records the thread of each call; holds each call a little so that
-// parallel workers overlap.
+// Records the thread of each call, for a test that may wait for the calls;
+// holds each call a little so that parallel workers overlap.
 class ThreadRecorder : public IWexaSubscriber {
 public:
     explicit ThreadRecorder(std::vector<std::string>* order = nullptr, const char* tag = "")
@@ -270,6 +271,7 @@ public:
             threads.push_back(std::this_thread::get_id());
             received.push_back(indication.Get());
         }
+        _arrived.notify_all();
         if (_order != nullptr) {
             std::lock_guard<std::mutex> guard(orderLock);
             _order->push_back(std::string(_tag) + "+");
@@ -280,11 +282,20 @@ public:
             _order->push_back(std::string(_tag) + "-");
         return true;
     }
+    // What was received once there are at least count (fewer after a
+    // minute).
+    std::vector<IWexaIndication*> receivedAtLeast(size_t count)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        _arrived.wait_for(guard, std::chrono::minutes(1), [&] { return received.size() >= count; });
+        return received;
+    }
     std::mutex lock;
     std::vector<std::thread::id> threads;
     std::vector<IWexaIndication*> received;
 
 private:
+    std::condition_variable _arrived;
     std::vector<std::string>* _order;
     const char* _tag;
 };
@@ -453,18 +464,22 @@ TEST(ClientIndicationManagerThread, PollsItsQueueEveryTwoSeconds)
     // The manager thread is started by initialize, which also starts the
     // listener; here the thread alone runs, through the WXNThread base.
     TestManager* manager = new TestManager();
-    cstest::RecordingSubscriber* watcher = new cstest::RecordingSubscriber();
+    ThreadRecorder* watcher = new ThreadRecorder();
     Subscriber watcherRef(watcher);
     ASSERT_TRUE(manager->subscribe(diskPath("1"), watcherRef, kind(1), Filter(), false));
-    manager->postIndication(changeOf("1", IWexaIndication::IndicationInstance));
+    const WXNSmrPtr<IWexaIndication> change = changeOf("1", IWexaIndication::IndicationInstance);
+    manager->postIndication(change);
     ASSERT_EQ(0, static_cast<WXNThread*>(manager)->start());
     const auto started = std::chrono::steady_clock::now();
-    while (watcher->received.empty() &&
-           std::chrono::steady_clock::now() - started < std::chrono::seconds(5))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The recorder's list is written on the manager thread: read under its
+    // lock only.
+    const std::vector<IWexaIndication*> received = watcher->receivedAtLeast(1);
     const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(1u, watcher->received.size());
+    EXPECT_EQ(std::vector<IWexaIndication*>{change.Get()}, received);
     EXPECT_GE(waited, std::chrono::milliseconds(1900)) << "taken at the first poll";
+    std::lock_guard<std::mutex> guard(watcher->lock);
+    ASSERT_EQ(1u, watcher->threads.size());
+    EXPECT_NE(std::this_thread::get_id(), watcher->threads[0]);
     // The thread never ends on its own; the manager lives on with it.
 }
 

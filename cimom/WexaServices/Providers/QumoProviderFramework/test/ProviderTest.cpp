@@ -78,6 +78,40 @@ TEST(Provider, SubscriptionCountNeverGoesBelowZero)
     EXPECT_FALSE(provider.getIndicationsEnabled());
 }
 
+// The server switches indications and counts subscriptions from its own
+// threads while requests read both.
+TEST(Provider, SubscriptionsAndTheSwitchChangeSafelyFromManyThreads)
+{
+    TestProvider provider;
+    const WXNObject none;
+    const int threads = 4, perThread = 500;
+    auto inParallel = [&](const std::function<void()>& step) {
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t)
+            running.emplace_back([&] {
+                for (int i = 0; i < perThread; ++i)
+                    step();
+            });
+        for (std::thread& t : running)
+            t.join();
+    };
+    inParallel([&] {
+        provider.activateSubscription(kNoPath, kNoClasses, kNoQuery);
+        provider.getIndicationsEnabled() ? provider.disableIndications() : provider.enableIndications();
+    });
+    EXPECT_TRUE(provider.hasActiveSubscribers("CIM_InstCreation", none));
+    // One fewer deactivation than activations leaves one subscription.
+    provider.activateSubscription(kNoPath, kNoClasses, kNoQuery);
+    inParallel([&] { provider.deactivateSubscription(kNoPath, kNoClasses, kNoQuery); });
+    EXPECT_TRUE(provider.hasActiveSubscribers("CIM_InstCreation", none));
+    provider.deactivateSubscription(kNoPath, kNoClasses, kNoQuery);
+    EXPECT_FALSE(provider.hasActiveSubscribers("CIM_InstCreation", none));
+    // Deactivations beyond zero, at once, leave none rather than a debt.
+    inParallel([&] { provider.deactivateSubscription(kNoPath, kNoClasses, kNoQuery); });
+    provider.activateSubscription(kNoPath, kNoClasses, kNoQuery);
+    EXPECT_TRUE(provider.hasActiveSubscribers("CIM_InstCreation", none));
+}
+
 TEST(Provider, IndicationIdentifiersAreNumberedOnceEach)
 {
     TestProvider provider;

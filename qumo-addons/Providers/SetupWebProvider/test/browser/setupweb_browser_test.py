@@ -443,11 +443,16 @@ class Walk:
                                  selects={"Role": "administrator"},
                                  radios={"PasswordNeverExpires": "false"})
         check('User "%s" added' % aging in text, "the ageing user is added", text)
-        # Two days on.
+        # Two days on. ThreadSanitizer cannot follow a process under this
+        # preload: the library's condition waits release their lock unseen,
+        # so it reports double locks and races under locks both sides hold.
+        # This process alone reports nothing; the walk's other servers, and
+        # the legacy walk through the same later steps, stay checked.
         self.server.restart({
             "LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
             "FAKETIME": "+2d", "FAKETIME_DONT_FAKE_MONOTONIC": "1",
-            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"})
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0",
+            "TSAN_OPTIONS": os.environ.get("TSAN_OPTIONS", "") + ":report_bugs=0"})
         self.swap_session(None)
         self.browser.get(self.url("/QumoConfig"))
         form = b.form("/QumoConfig/WebLogin")
