@@ -105,7 +105,8 @@ void CWexaBaseObject::setInstanceName(WXNSmrPtr<IWexaNameSpacePath> nameSpacePat
     _name = className;
     if (keyProperties.IsNull())
         keyProperties = _propertyManager->get(PM::AttributesIsKey);
-    _instanceName = new CWexaInstanceName(className, keyProperties, nameSpacePath);
+    _instanceName = WXNSmrPtr<IWexaInstanceName>::make<CWexaInstanceName>(className, keyProperties,
+                                                                          nameSpacePath);
 }
 
 const WXNString& CWexaBaseObject::getClassName() const

@@ -155,7 +155,7 @@ void CWexaPropertyManager::add(IWexaObject& source, Attributes attributes)
 
 WXNSmrPtr<CWexaPropertyManager::PropertyList> CWexaPropertyManager::get(Attributes attributes) const
 {
-    WXNSmrPtr<PropertyList> list(new PropertyList);
+    WXNSmrPtr<PropertyList> list = WXNSmrPtr<PropertyList>::make<PropertyList>();
     if (attributes & AttributesIsKey)
         for (unsigned int at : keys)
             list->append(index[at]);

@@ -16,8 +16,10 @@
 #define WXNSMRPTR_H
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "WXNAtomicInt.h"
 
@@ -45,18 +47,29 @@ private:
     SmartPointerPointee& operator=(SmartPointerPointee const&) = delete;
 };
 
+// The object's count, at the start of every block that holds one, and
+// whether the object itself lies in that block (made by WXNSmrPtr::make):
+// then the last share destroys it in place and frees the block with it.
+struct SmartPointerCount {
+    WXNAtomicInt _count;
+    // Fills what would be padding: the block keeps its size.
+    uint32_t _objectInside;
+
+    SmartPointerCount() : _count(1), _objectInside(0) {}
+};
+
 // The object's count and its first record in one allocation, the count at
 // its start: whichever record ends the count frees the block by the
 // count's address, whatever type it points as.
 template <class T>
 struct SmartPointerBlock {
-    WXNAtomicInt _count;
+    SmartPointerCount _head;
     SmartPointerPointee<T> _record;
 
-    explicit SmartPointerBlock(T* object) : _count(1), _record(object, &_count, true) {}
+    explicit SmartPointerBlock(T* object) : _head(), _record(object, &_head._count, true) {}
 
     static SmartPointerPointee<T>* make(T* object) {
-        static_assert(offsetof(SmartPointerBlock, _count) == 0, "the count opens the block");
+        static_assert(offsetof(SmartPointerBlock, _head) == 0, "the count opens the block");
         void* memory = ::operator new(sizeof(SmartPointerBlock));
         return &(new (memory) SmartPointerBlock(object))->_record;
     }
@@ -70,6 +83,27 @@ public:
     typedef SmartPointerPointee<T> Pointee;
 
     WXNSmrPtr(T* p = nullptr) : _pointee(_newRecord(p)) {}
+    // A new U in the same allocation as its count and first record: one
+    // allocation where new U and a pointer to it take two. Such a pointer
+    // is never Set to another object.
+    template <class U, class... A>
+    static WXNSmrPtr make(A&&... arguments) {
+        static_assert(std::is_same<T, U>::value || std::has_virtual_destructor<T>::value,
+                      "the last holder destroys the object as a T");
+        static_assert(alignof(U) <= alignof(std::max_align_t), "the block is allocated plainly");
+        const size_t at = (sizeof(SmartPointerBlock<T>) + alignof(U) - 1) / alignof(U) * alignof(U);
+        char* const memory = static_cast<char*>(::operator new(at + sizeof(U)));
+        U* object;
+        try {
+            object = new (memory + at) U(std::forward<A>(arguments)...);
+        } catch (...) {
+            ::operator delete(static_cast<void*>(memory));
+            throw;
+        }
+        SmartPointerBlock<T>* const block = new (memory) SmartPointerBlock<T>(object);
+        block->_head._objectInside = 1;
+        return WXNSmrPtr(&block->_record, Adopt());
+    }
     WXNSmrPtr(const WXNSmrPtr& src) : _pointee(src._pointee) {
         if (_pointee)
             _pointee->_holders.atomicInc();
@@ -157,6 +191,26 @@ private:
 
     static Pointee* _newRecord(T* object) { return SmartPointerBlock<T>::make(object); }
 
+    struct Adopt {};
+    WXNSmrPtr(Pointee* record, Adopt) : _pointee(record) {}
+
+    // The last share of the object ends it: destroyed in place when it lies
+    // in the count's block, else deleted; then the block goes.
+    static void _end(WXNAtomicInt* shared, T* object) {
+        static_assert(sizeof(T) > 0, "WXNSmrPtr deletes a complete type only");
+        try {
+            if (reinterpret_cast<SmartPointerCount*>(shared)->_objectInside != 0) {
+                if (object != nullptr)
+                    object->~T();
+            } else {
+                delete object;
+            }
+        } catch (...) {
+            // An object's destructor must not break the release.
+        }
+        SmartPointerBlock<T>::free(shared);
+    }
+
     // Returns the holders left on the record.
     si_atomic_t _release() {
         Pointee* const record = _pointee;
@@ -182,13 +236,7 @@ private:
             _deleteApart(record);
         if (shared->atomicDec() != 0)
             return;
-        static_assert(sizeof(T) > 0, "WXNSmrPtr deletes a complete type only");
-        try {
-            delete object;
-        } catch (...) {
-            // An object's destructor must not break the release.
-        }
-        SmartPointerBlock<T>::free(shared);
+        _end(shared, object);
     }
 
     // A new record for object, sharing the object's count with source.
@@ -208,13 +256,8 @@ private:
         try {
             _pointee = new Pointee(object, shared, false);
         } catch (...) {
-            if (shared->atomicDec() == 0) {
-                try {
-                    delete object;
-                } catch (...) {
-                }
-                SmartPointerBlock<T>::free(shared);
-            }
+            if (shared->atomicDec() == 0)
+                _end(shared, object);
             _pointee = nullptr;
             _pointee = _newRecord(nullptr);
             throw;

@@ -182,6 +182,53 @@ TEST_F(WxnSmrPtrTest, CopySmrPtrSharesTheObjectAcrossTypes)
     EXPECT_EQ(lone->value, 4);
 }
 
+// A made object lies in its count's block: whichever record lets go last,
+// of whatever type, destroys it once, through a base at another address
+// too; a constructor that fails leaves nothing behind (the leak checker
+// sees the block).
+TEST_F(WxnSmrPtrTest, MadeObjectLivesInTheBlockAndEndsWithItsLastHolder)
+{
+    {
+        WXNSmrPtr<Counted> made = WXNSmrPtr<Counted>::make<Counted>(5);
+        ASSERT_FALSE(made.IsNull());
+        EXPECT_EQ(made->value, 5);
+        WXNSmrPtr<Counted> copy(made);
+        made = WXNSmrPtr<Counted>();
+        EXPECT_EQ(Counted::alive, 1);
+        EXPECT_EQ(copy->value, 5);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(Counted::deleted, 1);
+
+    // Made as a derived type at a non-zero offset, held through the base,
+    // re-typed, and released first by the record it was made with.
+    WXNSmrPtr<Other> other;
+    {
+        WXNSmrPtr<Counted> mixed = WXNSmrPtr<Counted>::make<Mixed>(9);
+        EXPECT_NE(static_cast<void*>(mixed.Get()),
+                  static_cast<void*>(dynamic_cast<Mixed*>(mixed.Get())));
+        ForceCopySmrPtr(other, mixed);
+        ASSERT_FALSE(other.IsNull());
+    }
+    EXPECT_EQ(Counted::alive, 1);
+    other = WXNSmrPtr<Other>();
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(Counted::deleted, 2);
+
+    struct Refuses : Counted {
+        Refuses() : Counted(1) { throw 7; }
+    };
+    EXPECT_THROW(WXNSmrPtr<Counted>::make<Refuses>(), int);
+    EXPECT_EQ(Counted::alive, 0);
+
+    Thrower::destroyed = 0;
+    {
+        WXNSmrPtr<Thrower> t = WXNSmrPtr<Thrower>::make<Thrower>();
+        WXNSmrPtr<Thrower> copy(t);
+    }
+    EXPECT_EQ(Thrower::destroyed, 1);
+}
+
 TEST_F(WxnSmrPtrTest, ForceCopySmrPtrChecksTheDynamicType)
 {
     WXNSmrPtr<Counted> asBase(new Derived(3));

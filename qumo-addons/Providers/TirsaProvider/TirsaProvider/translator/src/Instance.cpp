@@ -86,7 +86,8 @@ NObject direct(const FInstance& instance)
     HeldProperties held;
     while (properties->hasNext())
         held.add(properties->next());
-    WXNSmrPtr<CWexaBaseObject::PropertyList> list(new CWexaBaseObject::PropertyList);
+    const WXNSmrPtr<CWexaBaseObject::PropertyList> list =
+        WXNSmrPtr<CWexaBaseObject::PropertyList>::make<CWexaBaseObject::PropertyList>();
     const CI_AutoPtr_U<api::ConstPropertyDefIterator> keys = cls.getKeyProperties();
     if (!keys->hasNext())
         return NObject();
@@ -103,9 +104,9 @@ NObject direct(const FInstance& instance)
     }
     // The keys make the name once; the other properties go straight into
     // the object's store, after the keys as they would from one list.
-    CWexaBaseObject* made = new CWexaBaseObject(defaultPath(cls.getNamespace()),
-                                                sharedName(cls.getName()), WXNString(), list);
-    const NObject object(made);
+    const NObject object = NObject::make<CWexaBaseObject>(
+        defaultPath(cls.getNamespace()), sharedName(cls.getName()), WXNString(), list);
+    CWexaBaseObject* const made = static_cast<CWexaBaseObject*>(object.Get());
     for (size_t i = 0; i < held.size(); ++i) {
         const api::Property& property = held[i];
         if (!property.isKey())
@@ -149,14 +150,15 @@ NObject Instance::f2n(const FInstance& instance)
     const api::SessionRef owner = InstanceName::f2f(name, instance->getSession());
     // The object takes its keys from the name and leaves those of the list
     // out, so they are not converted twice.
-    const WXNSmrPtr<CWexaBaseObject::PropertyList> list(new CWexaBaseObject::PropertyList);
+    const WXNSmrPtr<CWexaBaseObject::PropertyList> list =
+        WXNSmrPtr<CWexaBaseObject::PropertyList>::make<CWexaBaseObject::PropertyList>();
     while (properties->hasNext()) {
         const api::Property& property = properties->next();
         if (!property.isKey())
             list->append(Property::f2n(property, owner));
     }
     const NName instanceName = InstanceName::f2n(name, owner, WXNSmrPtr<IWexaNameSpacePath>());
-    return NObject(new CWexaBaseObject(*instanceName, list));
+    return NObject::make<CWexaBaseObject>(*instanceName, list);
 }
 
 WXNSmrPtr<WXNValSlist<NObject> > Instance::f2n(const std::vector<FInstance>& instances)

@@ -32,7 +32,7 @@ typedef Property::NProperty NProperty;
 
 NProperty Property::n2n(const WXNString& name, const WXNSmrPtr<IWexaValue>& value, bool key)
 {
-    return NProperty(new CWexaProperty(name, value, key));
+    return NProperty::make<CWexaProperty>(name, value, key);
 }
 
 const api::PropertyDef& Property::f2f(const std::string& name, const api::ClassDef& cls)
