@@ -91,10 +91,21 @@ std::string textOf(const tapi::Instance& inst, const char* name)
 // the enumerations ask it of every record, so nothing is copied.
 bool plainNameIs(const std::string& name, const std::string& leafName)
 {
-    const std::string::size_type colon = name.rfind(':');
-    const std::size_t from = colon == std::string::npos ? 0 : colon + 1;
-    if (name.size() - from != leafName.size())
-        return false;
+    // For a leaf name without a colon only the name's tail of its length,
+    // after a colon or as the whole name, can be the last part it matches.
+    std::size_t from;
+    if (leafName.find(':') == std::string::npos) {
+        if (name.size() < leafName.size())
+            return false;
+        from = name.size() - leafName.size();
+        if (from != 0 && name[from - 1] != ':')
+            return false;
+    } else {
+        const std::string::size_type colon = name.rfind(':');
+        from = colon == std::string::npos ? 0 : colon + 1;
+        if (name.size() - from != leafName.size())
+            return false;
+    }
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (std::size_t i = 0; i < leafName.size(); ++i)
         if (lower(name[from + i]) != lower(leafName[i]))
