@@ -26,6 +26,15 @@ CWexaInstanceName::CWexaInstanceName(const WXNString& className,
     _cacheString();
 }
 
+CWexaInstanceName::CWexaInstanceName(const WXNString& className, WXNSmrPtr<KeyList> ownKeys,
+                                     WXNSmrPtr<IWexaNameSpacePath> nameSpacePath, TakeKeys)
+    : _className(className), _nameSpacePath(nameSpacePath), _keyProperties(ownKeys)
+{
+    if (_keyProperties.IsNull())
+        _keyProperties = WXNSmrPtr<KeyList>::make<KeyList>();
+    _cacheString();
+}
+
 CWexaInstanceName::CWexaInstanceName(WXNSmrPtr<IWexaObject> object,
                                      WXNSmrPtr<IWexaNameSpacePath> nameSpacePath)
     : _className(object->getClassName()), _nameSpacePath(nameSpacePath), _keyProperties(WXNSmrPtr<KeyList>::make<KeyList>())

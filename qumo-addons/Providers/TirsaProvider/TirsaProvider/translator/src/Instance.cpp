@@ -107,6 +107,7 @@ NObject direct(const FInstance& instance)
     const NObject object = NObject::make<CWexaBaseObject>(
         defaultPath(cls.getNamespace()), sharedName(cls.getName()), WXNString(), list);
     CWexaBaseObject* const made = static_cast<CWexaBaseObject*>(object.Get());
+    made->reserveProperties(held.size());
     for (size_t i = 0; i < held.size(); ++i) {
         const api::Property& property = held[i];
         if (!property.isKey())
