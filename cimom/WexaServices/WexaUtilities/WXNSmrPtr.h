@@ -51,12 +51,28 @@ private:
 // whether the object itself lies in that block (made by WXNSmrPtr::make):
 // then the last share destroys it in place and frees the block with it.
 struct SmartPointerCount {
+    // Where the object lies.
+    enum { Apart = 0, InBlock = 1, InArena = 2 };
+
     WXNAtomicInt _count;
     // Fills what would be padding: the block keeps its size.
     uint32_t _objectInside;
 
-    SmartPointerCount() : _count(1), _objectInside(0) {}
+    SmartPointerCount() : _count(1), _objectInside(Apart) {}
 };
+
+// A block made in a WXNSmrArena has the arena's share count just before
+// it; the last block of an arena to end frees the arena's memory.
+inline void smartPointerArenaShareEnd(WXNAtomicInt* shares) {
+    if (shares->atomicDec() == 0) {
+        shares->~WXNAtomicInt();
+        ::operator delete(static_cast<void*>(shares));
+    }
+}
+inline void smartPointerArenaRelease(WXNAtomicInt* count) {
+    smartPointerArenaShareEnd(
+        *reinterpret_cast<WXNAtomicInt**>(reinterpret_cast<char*>(count) - sizeof(void*)));
+}
 
 // The object's count and its first record in one allocation, the count at
 // its start: whichever record ends the count frees the block by the
@@ -101,7 +117,7 @@ public:
             throw;
         }
         SmartPointerBlock<T>* const block = new (memory) SmartPointerBlock<T>(object);
-        block->_head._objectInside = 1;
+        block->_head._objectInside = SmartPointerCount::InBlock;
         return WXNSmrPtr(&block->_record, Adopt());
     }
     WXNSmrPtr(const WXNSmrPtr& src) : _pointee(src._pointee) {
@@ -188,6 +204,7 @@ private:
     friend void ForceCopySmrPtr(WXNSmrPtr<A>& target, const WXNSmrPtr<B>& source);
     template <class A>
     friend class WXNSmrPtr;
+    friend class WXNSmrArena;
 
     static Pointee* _newRecord(T* object) { return SmartPointerBlock<T>::make(object); }
 
@@ -198,8 +215,9 @@ private:
     // in the count's block, else deleted; then the block goes.
     static void _end(WXNAtomicInt* shared, T* object) {
         static_assert(sizeof(T) > 0, "WXNSmrPtr deletes a complete type only");
+        const uint32_t inside = reinterpret_cast<SmartPointerCount*>(shared)->_objectInside;
         try {
-            if (reinterpret_cast<SmartPointerCount*>(shared)->_objectInside != 0) {
+            if (inside != SmartPointerCount::Apart) {
                 if (object != nullptr)
                     object->~T();
             } else {
@@ -208,7 +226,10 @@ private:
         } catch (...) {
             // An object's destructor must not break the release.
         }
-        SmartPointerBlock<T>::free(shared);
+        if (inside == SmartPointerCount::InArena)
+            smartPointerArenaRelease(shared);
+        else
+            SmartPointerBlock<T>::free(shared);
     }
 
     // Returns the holders left on the record.
@@ -287,6 +308,68 @@ void ForceCopySmrPtr(WXNSmrPtr<A>& target, const WXNSmrPtr<B>& source) {
         return;
     target._retype(object, source);
 }
+
+// Objects made one after another that mostly end together (the parts of
+// one translated instance): one allocation holds them all, each with its
+// own count, block and record as WXNSmrPtr::make gives them. Each object
+// ends with its last holder, on any thread; the memory goes with the last
+// of them and the arena itself. An object that does not fit is made on its
+// own. The arena is used by one thread.
+class WXNSmrArena {
+public:
+    // Room for about capacity bytes of objects with their blocks.
+    explicit WXNSmrArena(size_t capacity) : _memory(nullptr), _used(0), _capacity(0) {
+        const size_t size = headRoom() + capacity;
+        _memory = static_cast<char*>(::operator new(size));
+        new (_memory) WXNAtomicInt(1);
+        _used = headRoom();
+        _capacity = size;
+    }
+    ~WXNSmrArena() { smartPointerArenaShareEnd(reinterpret_cast<WXNAtomicInt*>(_memory)); }
+    WXNSmrArena(const WXNSmrArena&) = delete;
+    WXNSmrArena& operator=(const WXNSmrArena&) = delete;
+
+    template <class T, class U, class... A>
+    WXNSmrPtr<T> make(A&&... arguments) {
+        static_assert(std::is_same<T, U>::value || std::has_virtual_destructor<T>::value,
+                      "the last holder destroys the object as a T");
+        static_assert(alignof(U) <= Align, "objects are placed at the arena's alignment");
+        const size_t block = sizeof(void*);
+        const size_t at = objectAt<T, U>();
+        const size_t size = room<T, U>();
+        if (_capacity - _used < size)
+            return WXNSmrPtr<T>::template make<U>(std::forward<A>(arguments)...);
+        char* const place = _memory + _used;
+        U* const object = new (place + at) U(std::forward<A>(arguments)...);
+        _used += size;
+        WXNAtomicInt* const shares = reinterpret_cast<WXNAtomicInt*>(_memory);
+        shares->atomicInc();
+        *reinterpret_cast<WXNAtomicInt**>(place) = shares;
+        SmartPointerBlock<T>* const made = new (place + block) SmartPointerBlock<T>(object);
+        made->_head._objectInside = SmartPointerCount::InArena;
+        return WXNSmrPtr<T>(&made->_record, typename WXNSmrPtr<T>::Adopt());
+    }
+
+    // What make<T, U> takes of the room.
+    template <class T, class U>
+    static constexpr size_t room() {
+        return roundUp(objectAt<T, U>() + sizeof(U), Align);
+    }
+
+private:
+    static const size_t Align = alignof(std::max_align_t);
+    static constexpr size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+    // The arena's count before the block, the object after it.
+    template <class T, class U>
+    static constexpr size_t objectAt() {
+        return roundUp(sizeof(void*) + sizeof(SmartPointerBlock<T>), alignof(U));
+    }
+    static size_t headRoom() { return roundUp(sizeof(WXNAtomicInt), Align); }
+
+    char* _memory;
+    size_t _used;
+    size_t _capacity;
+};
 
 #endif
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -48,6 +49,14 @@ struct Thrower {
     }
 };
 int Thrower::destroyed = 0;
+
+// Counted on many threads at once.
+struct Shared {
+    static std::atomic<int> alive;
+    Shared() { ++alive; }
+    ~Shared() { --alive; }
+};
+std::atomic<int> Shared::alive{0};
 
 class WxnSmrPtrTest : public ::testing::Test {
 protected:
@@ -227,6 +236,58 @@ TEST_F(WxnSmrPtrTest, MadeObjectLivesInTheBlockAndEndsWithItsLastHolder)
         WXNSmrPtr<Thrower> copy(t);
     }
     EXPECT_EQ(Thrower::destroyed, 1);
+}
+
+// Objects of one arena end one by one with their last holders, in any
+// order and after the arena itself, through re-typed records too; one that
+// does not fit is made on its own; a constructor that fails takes no room
+// and leaves nothing behind (the leak checker sees the arena's memory).
+TEST_F(WxnSmrPtrTest, ArenaObjectsEndWithTheirLastHoldersAndTheMemoryWithTheLast)
+{
+    std::vector<WXNSmrPtr<Counted> > made;
+    WXNSmrPtr<Other> other;
+    {
+        WXNSmrArena arena(4 * (sizeof(Mixed) + 128));
+        for (int i = 0; i < 3; ++i)
+            made.push_back(arena.make<Counted, Counted>(i));
+        WXNSmrPtr<Counted> mixed = arena.make<Counted, Mixed>(3);
+        ForceCopySmrPtr(other, mixed);
+        ASSERT_FALSE(other.IsNull());
+        struct Refuses : Counted {
+            Refuses() : Counted(9) { throw 7; }
+        };
+        EXPECT_THROW((arena.make<Counted, Refuses>()), int);
+        // Past the room: made apart, held alike.
+        for (int i = 4; i < 12; ++i)
+            made.push_back(arena.make<Counted, Counted>(i));
+    }
+    EXPECT_EQ(Counted::alive, 12);
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(made[i]->value, static_cast<int>(i < 3 ? i : i + 1));
+    made.erase(made.begin() + 1);
+    EXPECT_EQ(Counted::alive, 11);
+    made.clear();
+    EXPECT_EQ(Counted::alive, 1);
+    other = WXNSmrPtr<Other>();
+    EXPECT_EQ(Counted::alive, 0);
+
+    // The objects of an arena released on many threads at once, the arena
+    // meanwhile too (the counter of these objects is atomic).
+    std::vector<std::thread> threads;
+    {
+        WXNSmrArena arena(64 * WXNSmrArena::room<Shared, Shared>());
+        std::vector<WXNSmrPtr<Shared> > shared;
+        for (int i = 0; i < 64; ++i)
+            shared.push_back(arena.make<Shared, Shared>());
+        EXPECT_EQ(Shared::alive.load(), 64);
+        for (int t = 0; t < 8; ++t) {
+            std::vector<WXNSmrPtr<Shared> > mine(shared.begin() + t * 8, shared.begin() + t * 8 + 8);
+            threads.emplace_back([mine]() mutable { mine.clear(); });
+        }
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(Shared::alive.load(), 0);
 }
 
 TEST_F(WxnSmrPtrTest, ForceCopySmrPtrChecksTheDynamicType)
