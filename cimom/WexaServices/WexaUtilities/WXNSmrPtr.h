@@ -310,22 +310,22 @@ void ForceCopySmrPtr(WXNSmrPtr<A>& target, const WXNSmrPtr<B>& source) {
 }
 
 // Objects made one after another that mostly end together (the parts of
-// one translated instance): one allocation holds them all, each with its
-// own count, block and record as WXNSmrPtr::make gives them. Each object
-// ends with its last holder, on any thread; the memory goes with the last
-// of them and the arena itself. An object that does not fit is made on its
-// own. The arena is used by one thread.
+// one translated instance): a few allocations hold them all, each object
+// with its own count, block and record as WXNSmrPtr::make gives them. Each
+// object ends with its last holder, on any thread; a chunk of memory goes
+// with the last of its objects and the arena itself. Chunks stay small
+// enough for the allocator's per-thread caches: objects are mostly freed on
+// another thread than the one that made them. An object larger than a
+// chunk is made on its own. The arena is used by one thread.
 class WXNSmrArena {
 public:
     // Room for about capacity bytes of objects with their blocks.
-    explicit WXNSmrArena(size_t capacity) : _memory(nullptr), _used(0), _capacity(0) {
-        const size_t size = headRoom() + capacity;
-        _memory = static_cast<char*>(::operator new(size));
-        new (_memory) WXNAtomicInt(1);
-        _used = headRoom();
-        _capacity = size;
+    explicit WXNSmrArena(size_t capacity)
+        : _memory(nullptr), _used(0), _capacity(0), _left(capacity) {}
+    ~WXNSmrArena() {
+        if (_memory != nullptr)
+            smartPointerArenaShareEnd(reinterpret_cast<WXNAtomicInt*>(_memory));
     }
-    ~WXNSmrArena() { smartPointerArenaShareEnd(reinterpret_cast<WXNAtomicInt*>(_memory)); }
     WXNSmrArena(const WXNSmrArena&) = delete;
     WXNSmrArena& operator=(const WXNSmrArena&) = delete;
 
@@ -337,7 +337,7 @@ public:
         const size_t block = sizeof(void*);
         const size_t at = objectAt<T, U>();
         const size_t size = room<T, U>();
-        if (_capacity - _used < size)
+        if (_capacity - _used < size && !_newChunk(size))
             return WXNSmrPtr<T>::template make<U>(std::forward<A>(arguments)...);
         char* const place = _memory + _used;
         U* const object = new (place + at) U(std::forward<A>(arguments)...);
@@ -358,17 +358,41 @@ public:
 
 private:
     static const size_t Align = alignof(std::max_align_t);
+    // A chunk with its count: within the allocator's small sizes.
+    static const size_t ChunkBytes = 1008;
+
     static constexpr size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
-    // The arena's count before the block, the object after it.
+    // The chunk's count before the block, the object after it.
     template <class T, class U>
     static constexpr size_t objectAt() {
         return roundUp(sizeof(void*) + sizeof(SmartPointerBlock<T>), alignof(U));
     }
-    static size_t headRoom() { return roundUp(sizeof(WXNAtomicInt), Align); }
+    static constexpr size_t headRoom() { return roundUp(sizeof(WXNAtomicInt), Align); }
+
+    // A chunk for what is left to make, size at least; false when size
+    // needs more than a chunk.
+    bool _newChunk(size_t size) {
+        if (headRoom() + size > ChunkBytes)
+            return false;
+        size_t room = _left < size ? size : _left;
+        if (headRoom() + room > ChunkBytes)
+            room = ChunkBytes - headRoom();
+        char* const memory = static_cast<char*>(::operator new(headRoom() + room));
+        new (memory) WXNAtomicInt(1);
+        if (_memory != nullptr)
+            smartPointerArenaShareEnd(reinterpret_cast<WXNAtomicInt*>(_memory));
+        _memory = memory;
+        _used = headRoom();
+        _capacity = headRoom() + room;
+        _left = _left > room ? _left - room : 0;
+        return true;
+    }
 
     char* _memory;
     size_t _used;
     size_t _capacity;
+    // The room asked for and not yet in a chunk.
+    size_t _left;
 };
 
 #endif

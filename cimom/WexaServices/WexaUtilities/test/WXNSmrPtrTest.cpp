@@ -50,6 +50,12 @@ struct Thrower {
 };
 int Thrower::destroyed = 0;
 
+// Larger than an arena's chunk.
+struct Big : Counted {
+    explicit Big(int v) : Counted(v) { pad[0] = 1; }
+    char pad[2048];
+};
+
 // Counted on many threads at once.
 struct Shared {
     static std::atomic<int> alive;
@@ -239,9 +245,10 @@ TEST_F(WxnSmrPtrTest, MadeObjectLivesInTheBlockAndEndsWithItsLastHolder)
 }
 
 // Objects of one arena end one by one with their last holders, in any
-// order and after the arena itself, through re-typed records too; one that
-// does not fit is made on its own; a constructor that fails takes no room
-// and leaves nothing behind (the leak checker sees the arena's memory).
+// order and after the arena itself, through re-typed records too; past the
+// room asked for further chunks come, one larger than a chunk is made on
+// its own; a constructor that fails leaves nothing behind (the leak checker
+// sees the chunks).
 TEST_F(WxnSmrPtrTest, ArenaObjectsEndWithTheirLastHoldersAndTheMemoryWithTheLast)
 {
     std::vector<WXNSmrPtr<Counted> > made;
@@ -257,9 +264,11 @@ TEST_F(WxnSmrPtrTest, ArenaObjectsEndWithTheirLastHoldersAndTheMemoryWithTheLast
             Refuses() : Counted(9) { throw 7; }
         };
         EXPECT_THROW((arena.make<Counted, Refuses>()), int);
-        // Past the room: made apart, held alike.
-        for (int i = 4; i < 12; ++i)
+        // Past the room asked for (further chunks), and larger than a
+        // chunk (made apart): held alike.
+        for (int i = 4; i < 11; ++i)
             made.push_back(arena.make<Counted, Counted>(i));
+        made.push_back(arena.make<Counted, Big>(11));
     }
     EXPECT_EQ(Counted::alive, 12);
     for (size_t i = 0; i < made.size(); ++i)
