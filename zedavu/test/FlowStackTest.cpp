@@ -80,6 +80,54 @@ CI_Flow_U::Characteristics bits(uint32_t b)
     return static_cast<CI_Flow_U::Characteristics>(b);
 }
 
+// A head over a logger over a physical flow, named as given, deleted again;
+// true when both links were made.
+bool makeAndDeleteStack(CI_String const& name)
+{
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    TestFlow* phys = CI_Flow_U::create<TestFlow>(CI_Flow_U::PHYSICAL, "TestPhysical");
+    CI_FlowLogger_U* logger = CI_Flow_U::create<CI_FlowLogger_U>(CI_FlowLogger_U::READS, std::cout);
+    if (!name.isNull())
+        head->name(name);
+    bool linked = phys->insertBelow(head, CI_Flow_U::NONE) &&
+                  logger->insertAbove(head, CI_Flow_U::PHYSICAL);
+    delete head;
+    return linked;
+}
+
+// The first line of a dump that is not a whole flow of makeAndDeleteStack's
+// stacks or a free "TestLoose", with the dump; empty when every line is. A flow still in a base constructor, or
+// already in one of its destructors, answers with a base class's name or
+// without its own bits; a flow inside a stack shows only within its head's
+// group.
+std::string firstBadLine(std::string const& dump, size_t& described)
+{
+    static std::map<std::string, std::string> const bitsOf = {{"CI_FlowHead_U", "HEAD"},
+                                                              {"CI_FlowLogger_U", "LOGGER"},
+                                                              {"TestPhysical", "PHYSICAL"},
+                                                              {"TestLoose", "USER1"}};
+    static std::regex const line(
+        "(->)?([A-Za-z_ ]+?)( \\[maker\\])? ([A-Z_0-9|]+) @0x[0-9a-f]{16}");
+    std::istringstream in(dump);
+    std::string text;
+    bool groupStart = true;
+    while (std::getline(in, text)) {
+        if (text.empty()) {
+            groupStart = true;
+            continue;
+        }
+        std::smatch m;
+        if (!std::regex_match(text, m, line) || groupStart == m[1].matched)
+            return text + "\nin:\n" + dump;
+        auto known = bitsOf.find(m[2].str());
+        if (known == bitsOf.end() || m[4].str() != (groupStart ? "" : "IN_FLOW|") + known->second)
+            return text + "\nin:\n" + dump;
+        ++described;
+        groupStart = false;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 TEST(FlowStack, CharacteristicTexts)
@@ -292,16 +340,9 @@ TEST(FlowStack, StacksMadeAndDeletedInSeveralThreadsAtOnce)
     std::atomic<int> linked{0};
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&linked] {
-            for (int i = 0; i < 200; ++i) {
-                CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
-                TestFlow* phys = CI_Flow_U::create<TestFlow>(CI_Flow_U::PHYSICAL, "TestPhysical");
-                CI_FlowLogger_U* logger =
-                    CI_Flow_U::create<CI_FlowLogger_U>(CI_FlowLogger_U::READS, std::cout);
-                if (phys->insertBelow(head, CI_Flow_U::NONE) &&
-                    logger->insertAbove(head, CI_Flow_U::PHYSICAL))
+            for (int i = 0; i < 200; ++i)
+                if (makeAndDeleteStack(CI_String()))
                     ++linked;
-                delete head;
-            }
         });
     for (std::thread& t : threads)
         t.join();
@@ -310,43 +351,6 @@ TEST(FlowStack, StacksMadeAndDeletedInSeveralThreadsAtOnce)
     CI_Flow_U::dumpAllFlows(after);
     EXPECT_EQ(before.str(), after.str());
 }
-
-namespace {
-
-// The first line of a dump that is not a whole flow of the test below, with
-// its dump; empty when every line is. A flow still in a base constructor, or
-// already in one of its destructors, answers with a base class's name or
-// without its own bits; a flow inside a stack shows only within its head's
-// group.
-std::string firstBadLine(std::string const& dump, size_t& described)
-{
-    static std::map<std::string, std::string> const bitsOf = {{"CI_FlowHead_U", "HEAD"},
-                                                              {"CI_FlowLogger_U", "LOGGER"},
-                                                              {"TestPhysical", "PHYSICAL"},
-                                                              {"TestLoose", "USER1"}};
-    static std::regex const line(
-        "(->)?([A-Za-z_ ]+?)( \\[maker\\])? ([A-Z_0-9|]+) @0x[0-9a-f]{16}");
-    std::istringstream in(dump);
-    std::string text;
-    bool groupStart = true;
-    while (std::getline(in, text)) {
-        if (text.empty()) {
-            groupStart = true;
-            continue;
-        }
-        std::smatch m;
-        if (!std::regex_match(text, m, line) || groupStart == m[1].matched)
-            return text + "\nin:\n" + dump;
-        auto known = bitsOf.find(m[2].str());
-        if (known == bitsOf.end() || m[4].str() != (groupStart ? "" : "IN_FLOW|") + known->second)
-            return text + "\nin:\n" + dump;
-        ++described;
-        groupStart = false;
-    }
-    return std::string();
-}
-
-}  // namespace
 
 // One thread dumps the registry without pause while four others make,
 // link, name and delete stacks and free flows: every flow it describes is
@@ -373,19 +377,13 @@ TEST(FlowStack, DumpsDescribeOnlyWholeFlowsWhileOthersMakeAndDelete)
     for (int t = 0; t < 4; ++t)
         makers.emplace_back([&running] {
             for (int i = 0; i < 300; ++i) {
-                CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
-                TestFlow* phys = CI_Flow_U::create<TestFlow>(CI_Flow_U::PHYSICAL, "TestPhysical");
-                CI_FlowLogger_U* logger =
-                    CI_Flow_U::create<CI_FlowLogger_U>(CI_FlowLogger_U::READS, std::cout);
-                head->name(CI_String("maker"));
-                phys->insertBelow(head, CI_Flow_U::NONE);
-                logger->insertAbove(head, CI_Flow_U::PHYSICAL);
+                makeAndDeleteStack(CI_String("maker"));
                 delete CI_Flow_U::create<TestFlow>(CI_Flow_U::USER1, "TestLoose");
-                delete head;
             }
             --running;
         });
-    for (std::thread& t : makers) t.join();
+    for (std::thread& t : makers)
+        t.join();
     dumper.join();
     delete kept;
     EXPECT_EQ(bad, "");
