@@ -25,7 +25,7 @@ size_t const PIECE = 64 << 10;
 
 CI_FlowHead_U* stackOver(CI_FlowTCP_U* tcp)
 {
-    CI_FlowHead_U* head = new CI_FlowHead_U();
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
     tcp->insertBelow(head, CI_Flow_U::NONE);
     return head;
 }
@@ -57,13 +57,16 @@ void transfer(Send send, Receive receive)
 
 void BM_FlowStack(benchmark::State& state)
 {
-    CI_FlowTCP_U* listener = new CI_FlowTCP_U(
+    CI_FlowTCP_U* listener = CI_Flow_U::create<CI_FlowTCP_U>(
         CI_String("127.0.0.1"), 0, 1,
-        static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR | CI_FlowSocket_U::NO_DELAY), 5);
+        static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR |
+                                              CI_FlowSocket_U::NO_DELAY),
+        5);
     CI_FlowHead_U* acceptor = stackOver(listener);
     listener->open();
-    CI_FlowTCP_U* out = new CI_FlowTCP_U(CI_String("127.0.0.1"), listener->getLocalAddress().getPort(), 0,
-                                         CI_FlowSocket_U::REUSE_ADDR, 0);
+    CI_FlowTCP_U* out = CI_Flow_U::create<CI_FlowTCP_U>(CI_String("127.0.0.1"),
+                                                        listener->getLocalAddress().getPort(), 0,
+                                                        CI_FlowSocket_U::REUSE_ADDR, 0);
     CI_FlowHead_U* writer = stackOver(out);
     out->open();
     CI_FlowHead_U* reader = stackOver(static_cast<CI_FlowTCP_U*>(listener->awaitConnection()));
@@ -88,16 +91,19 @@ void BM_NegotiatedStack(benchmark::State& state)
     }
     F::Encryption noEN = static_cast<F::Encryption>(F::KNOWN_ENCRYPTIONS & ~F::AES_CBC_MD5);
     F::KeyExchange noKX = static_cast<F::KeyExchange>(F::KNOWN_KEYEXCHANGES & ~F::DH_SITE_SECRET);
-    CI_FlowTCP_U* listener = new CI_FlowTCP_U(
+    CI_FlowTCP_U* listener = CI_Flow_U::create<CI_FlowTCP_U>(
         CI_String("127.0.0.1"), 0, 1,
-        static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR | CI_FlowSocket_U::NO_DELAY), 5);
+        static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR |
+                                              CI_FlowSocket_U::NO_DELAY),
+        5);
     listener->open();
     unsigned short port = listener->getLocalAddress().getPort();
     CI_FlowBufferedHead_U* writer = nullptr;
     std::thread client([&] {
-        writer = CI_Flow_U::connectToServer(
-            new CI_FlowTCP_U(CI_String("127.0.0.1"), port, 0, CI_FlowSocket_U::NONE, 0), 0, PIECE, 0,
-            SIZE_MAX, noEN, noKX);
+        writer =
+            CI_Flow_U::connectToServer(CI_Flow_U::create<CI_FlowTCP_U>(CI_String("127.0.0.1"), port,
+                                                                       0, CI_FlowSocket_U::NONE, 0),
+                                       0, PIECE, 0, SIZE_MAX, noEN, noKX);
     });
     CI_FlowBufferedHead_U* reader = CI_Flow_U::awaitClient(listener, 0, PIECE, 0, SIZE_MAX, noEN, noKX);
     client.join();

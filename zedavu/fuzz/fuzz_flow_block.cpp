@@ -38,12 +38,12 @@ public:
 };
 
 struct Stack {
-    CI_FlowHead_U* head = new CI_FlowHead_U();
-    Wire* wire = new Wire();
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    Wire* wire = CI_Flow_U::create<Wire>();
     Stack()
     {
         wire->insertBelow(head, CI_Flow_U::NONE);
-        (new CI_FlowBlock_U())->insertAbove(head, CI_Flow_U::PHYSICAL);
+        (CI_Flow_U::create<CI_FlowBlock_U>())->insertAbove(head, CI_Flow_U::PHYSICAL);
     }
     ~Stack() { delete head; }
 };

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (size < 2)
         return 0;
     namespace N = CI_FlowNegotiate_;
-    CI_FlowBufferedHead_U* head = new CI_FlowBufferedHead_U(256, 97, SIZE_MAX);
-    FuzzWire* wire = new FuzzWire();
+    CI_FlowBufferedHead_U* head = CI_Flow_U::create<CI_FlowBufferedHead_U>(256, 97, SIZE_MAX);
+    FuzzWire* wire = CI_Flow_U::create<FuzzWire>();
     wire->insertBelow(head, CI_Flow_U::NONE);
     wire->input.assign(reinterpret_cast<char const*>(data) + 2, size - 2);
     wire->piece = data[1] == 0 ? SIZE_MAX : data[1];

@@ -23,13 +23,14 @@ unsigned char const keyA[16] = {7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14
 unsigned char const keyB[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
 
 struct Stack {
-    CI_FlowHead_U* head = new CI_FlowHead_U();
-    FuzzWire* wire = new FuzzWire();
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    FuzzWire* wire = CI_Flow_U::create<FuzzWire>();
     explicit Stack(bool writer)
     {
         wire->insertBelow(head, CI_Flow_U::NONE);
-        CI_FlowAES_CBC_U* aes = writer ? new CI_FlowAES_CBC_U(keyB, 16, keyA, 16, nullptr, nullptr)
-                                       : new CI_FlowAES_CBC_U(keyA, 16, keyB, 16, nullptr, nullptr);
+        CI_FlowAES_CBC_U* aes =
+            writer ? CI_Flow_U::create<CI_FlowAES_CBC_U>(keyB, 16, keyA, 16, nullptr, nullptr)
+                   : CI_Flow_U::create<CI_FlowAES_CBC_U>(keyA, 16, keyB, 16, nullptr, nullptr);
         aes->insertAbove(head, CI_Flow_U::PHYSICAL);
     }
     ~Stack() { delete head; }

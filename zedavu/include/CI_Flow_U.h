@@ -10,6 +10,11 @@
 // main error: CI_EFLOWID with the description of the flow and of the stack
 // below it, and CI_EWHILE with the operation's name.
 //
+// Flows are made with CI_Flow_U::create, which lists them in the registry
+// of live flows only once they are whole and takes them out before any of
+// their destructors runs, so that dumpAllFlows in another thread never
+// describes a flow that is half made or half gone.
+//
 // Thread-safety: one process-wide, non-recursive lock guards the links of
 // every stack, the registry of live flows, names, deadmans and buffer
 // release; it is not held while reading or writing. A stack is used by one
@@ -20,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <utility>
 
 #include "CI_FlowEncryptor_IF.h"
 #include "CI_String.h"
@@ -135,6 +141,12 @@ public:
     // The stack lock.
     static CI_Mutex& topologyLock();
 
+    // A new flow of class T made from args, listed in the registry; deleting
+    // it unlists it first. The caller owns it. A flow made otherwise (on the
+    // stack, or a copy) is never listed.
+    template <class T, class... Args>
+    static T* create(Args&&... args);
+
 protected:
     CI_Flow_U();
     // Takes the characteristics without IN_FLOW; no downstream, no name, and
@@ -160,7 +172,32 @@ protected:
     Characteristics _characteristics;
     CI_Flow_U* _downstream;
     CI_String _name;
+
+private:
+    template <class T>
+    friend class CI_FlowListed_;
+    static void enlist(CI_Flow_U const* flow);
+    static void delist(CI_Flow_U const* flow);
 };
+
+// The most derived class of every flow that create makes: its constructor
+// body runs after all the others, its destructor body before them.
+template <class T>
+class CI_FlowListed_ final : public T {
+public:
+    template <class... Args>
+    explicit CI_FlowListed_(Args&&... args) : T(std::forward<Args>(args)...)
+    {
+        CI_Flow_U::enlist(this);
+    }
+    ~CI_FlowListed_() override { CI_Flow_U::delist(this); }
+};
+
+template <class T, class... Args>
+T* CI_Flow_U::create(Args&&... args)
+{
+    return new CI_FlowListed_<T>(std::forward<Args>(args)...);
+}
 
 inline CI_Flow_U::Characteristics& operator|=(CI_Flow_U::Characteristics& a, int mask)
 {

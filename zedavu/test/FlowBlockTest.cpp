@@ -47,9 +47,9 @@ public:
 };
 
 struct BlockStack {
-    CI_FlowHead_U* head = new CI_FlowHead_U();
-    MemFlow* mem = new MemFlow();
-    CI_FlowBlock_U* block = new CI_FlowBlock_U();
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    MemFlow* mem = CI_Flow_U::create<MemFlow>();
+    CI_FlowBlock_U* block = CI_Flow_U::create<CI_FlowBlock_U>();
     BlockStack()
     {
         mem->insertBelow(head, CI_Flow_U::NONE);
@@ -183,10 +183,10 @@ TEST(FlowBlock, RefusedPlaces)
     EXPECT_EQ(raisedIn<CI_ExErrorCI_ENOTSUP>([&] { lone.write("x", 1); }), "write");
 
     // Over a flow that reads in pieces of 16: refused as the stack is built.
-    CI_FlowHead_U* head = new CI_FlowHead_U();
-    MemFlow* mem = new MemFlow(16);
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    MemFlow* mem = CI_Flow_U::create<MemFlow>(16);
     mem->insertBelow(head, CI_Flow_U::NONE);
-    CI_FlowBlock_U* b = new CI_FlowBlock_U();
+    CI_FlowBlock_U* b = CI_Flow_U::create<CI_FlowBlock_U>();
     try {
         b->insertAbove(head, CI_Flow_U::PHYSICAL);
         ADD_FAILURE() << "accepted";
@@ -236,7 +236,7 @@ TEST(FlowBlock, TimedOutReadChild)
     flowtest::Stack acceptor = flowtest::listenOn("127.0.0.1");
     flowtest::Pair pair;
     flowtest::connectPair(acceptor, "127.0.0.1", pair);
-    CI_FlowBlock_U* b = new CI_FlowBlock_U();
+    CI_FlowBlock_U* b = CI_Flow_U::create<CI_FlowBlock_U>();
     b->insertAbove(pair.end[1].head, CI_Flow_U::PHYSICAL);
     flowtest::loggedSinceLastCall();
     auto t0 = std::chrono::steady_clock::now();
@@ -273,7 +273,8 @@ TEST(FlowBlock, RoundTripOverTcp)
     flowtest::Pair pair;
     flowtest::connectPair(acceptor, "127.0.0.1", pair);
     for (auto& end : pair.end)
-        ASSERT_TRUE((new CI_FlowBlock_U())->insertAbove(end.head, CI_Flow_U::PHYSICAL));
+        ASSERT_TRUE(
+            (CI_Flow_U::create<CI_FlowBlock_U>())->insertAbove(end.head, CI_Flow_U::PHYSICAL));
     std::mt19937 gen(11);
     std::string sent, got;
     for (int i = 0; i < 200; ++i) {
@@ -293,10 +294,10 @@ TEST(FlowBlock, RoundTripOverTcp)
 TEST(FlowLogger, TraceLines)
 {
     std::ostringstream out;
-    CI_FlowHead_U* head = new CI_FlowHead_U();
-    MemFlow* mem = new MemFlow();
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    MemFlow* mem = CI_Flow_U::create<MemFlow>();
     mem->insertBelow(head, CI_Flow_U::NONE);
-    CI_FlowLogger_U* logger = new CI_FlowLogger_U(
+    CI_FlowLogger_U* logger = CI_Flow_U::create<CI_FlowLogger_U>(
         static_cast<CI_FlowLogger_U::Which>(CI_FlowLogger_U::READS | CI_FlowLogger_U::WRITES |
                                             CI_FlowLogger_U::WAITS),
         out);

@@ -66,8 +66,8 @@ struct Fixture {
     ScriptFlow* below;
     Fixture(std::string input, size_t perRead = SIZE_MAX, size_t minRead = 1, size_t readSize = 256,
             size_t unget = 97, size_t writeSize = SIZE_MAX)
-        : head(new CI_FlowBufferedHead_U(readSize, unget, writeSize)),
-          below(new ScriptFlow(std::move(input), perRead, minRead))
+        : head(CI_Flow_U::create<CI_FlowBufferedHead_U>(readSize, unget, writeSize)),
+          below(CI_Flow_U::create<ScriptFlow>(std::move(input), perRead, minRead))
     {
         below->insertBelow(head, CI_Flow_U::NONE);
     }
@@ -316,9 +316,10 @@ TEST(BufferedHead, GatheredWrites)
 TEST(BufferedHead, DestructorOverClosedTcpFlow)
 {
     flowtest::Stack acceptor = flowtest::listenOn("127.0.0.1");
-    CI_FlowTCP_U* tcp = new CI_FlowTCP_U(CI_String("127.0.0.1"), acceptor.tcp->getLocalAddress().getPort(),
-                                         0, CI_FlowSocket_U::REUSE_ADDR, 0);
-    CI_FlowBufferedHead_U* head = new CI_FlowBufferedHead_U(256, 97, SIZE_MAX);
+    CI_FlowTCP_U* tcp = CI_Flow_U::create<CI_FlowTCP_U>(CI_String("127.0.0.1"),
+                                                        acceptor.tcp->getLocalAddress().getPort(),
+                                                        0, CI_FlowSocket_U::REUSE_ADDR, 0);
+    CI_FlowBufferedHead_U* head = CI_Flow_U::create<CI_FlowBufferedHead_U>(256, 97, SIZE_MAX);
     tcp->insertBelow(head, CI_Flow_U::NONE);
     tcp->open();
     flowtest::Stack server = flowtest::accept(acceptor);

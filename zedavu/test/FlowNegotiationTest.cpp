@@ -350,7 +350,7 @@ TEST(KeyExchange, DiffieHellmanBothEndsAgree)
     flowtest::connectPair(acceptor, "127.0.0.1", pair);
     CI_FlowBufferedHead_U* heads[2];
     for (int i = 0; i < 2; ++i) {
-        heads[i] = new CI_FlowBufferedHead_U(256, 97, SIZE_MAX);
+        heads[i] = CI_Flow_U::create<CI_FlowBufferedHead_U>(256, 97, SIZE_MAX);
         CI_Flow_U* tcp = CI_Flow_U::remove(pair.end[i].head, CI_Flow_U::PHYSICAL);
         tcp->insertBelow(heads[i], CI_Flow_U::NONE);
     }
@@ -394,13 +394,14 @@ unsigned char const keyB[16] = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
 
 // An encryptor stack over a wire: writer (A to B) or reader (B from A).
 struct Crypt {
-    CI_FlowHead_U* head = new CI_FlowHead_U();
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
     negtest::Wire* wire = new negtest::Wire();
     explicit Crypt(bool writer)
     {
         wire->insertBelow(head, CI_Flow_U::NONE);
-        CI_FlowAES_CBC_U* aes = writer ? new CI_FlowAES_CBC_U(keyB, 16, keyA, 16, nullptr, nullptr)
-                                       : new CI_FlowAES_CBC_U(keyA, 16, keyB, 16, nullptr, nullptr);
+        CI_FlowAES_CBC_U* aes =
+            writer ? CI_Flow_U::create<CI_FlowAES_CBC_U>(keyB, 16, keyA, 16, nullptr, nullptr)
+                   : CI_Flow_U::create<CI_FlowAES_CBC_U>(keyA, 16, keyB, 16, nullptr, nullptr);
         aes->insertAbove(head, CI_Flow_U::PHYSICAL);
     }
     ~Crypt() { delete head; }
@@ -561,10 +562,10 @@ TEST(EncryptorRecords, KeysFromTheKeyBase)
     CI_FlowHead_U* heads[2];
     negtest::Wire* wires[2];
     for (int i = 0; i < 2; ++i) {
-        heads[i] = new CI_FlowHead_U();
+        heads[i] = CI_Flow_U::create<CI_FlowHead_U>();
         wires[i] = new negtest::Wire();
         wires[i]->insertBelow(heads[i], CI_Flow_U::NONE);
-        CI_FlowAES_CBC_U* f = new CI_FlowAES_CBC_U();
+        CI_FlowAES_CBC_U* f = CI_Flow_U::create<CI_FlowAES_CBC_U>();
         f->initializeKeys(F::AES_CBC_MD5, i == 0, base);
         f->insertAbove(heads[i], CI_Flow_U::PHYSICAL);
     }
@@ -645,7 +646,8 @@ TEST(NegotiatedStacks, NoNegotiationAndFloors)
     unsigned short port = listener->getLocalAddress().getPort();
     negtest::End ends[2];
     std::thread client([&] {
-        CI_FlowTCP_U* tcp = new CI_FlowTCP_U(CI_String("127.0.0.1"), port, 0, CI_FlowSocket_U::NONE, 0);
+        CI_FlowTCP_U* tcp = CI_Flow_U::create<CI_FlowTCP_U>(CI_String("127.0.0.1"), port, 0,
+                                                            CI_FlowSocket_U::NONE, 0);
         ends[0].take(CI_Flow_U::connectToServer(tcp, CI_Flow_U::NO_NEGOTIATION, 100, 10, 100,
                                                 F::NULL_ENCRYPTION, F::NULL_KEYEXCHANGE));
     });

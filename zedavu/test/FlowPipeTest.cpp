@@ -47,9 +47,10 @@ bool exists(std::string const& path)
 }
 
 struct PipeStack {
-    CI_FlowHead_U* head = new CI_FlowHead_U();
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
     CI_FlowPipe_U* pipe;
-    PipeStack(std::string const& name, int acceptor) : pipe(new CI_FlowPipe_U(CI_String(name.c_str()), acceptor))
+    PipeStack(std::string const& name, int acceptor)
+        : pipe(CI_Flow_U::create<CI_FlowPipe_U>(CI_String(name.c_str()), acceptor))
     {
         pipe->insertBelow(head, CI_Flow_U::NONE);
     }

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 #include <iostream>
+#include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +80,54 @@ CI_Flow_U::Characteristics bits(uint32_t b)
     return static_cast<CI_Flow_U::Characteristics>(b);
 }
 
+// A head over a logger over a physical flow, named as given, deleted again;
+// true when both links were made.
+bool makeAndDeleteStack(CI_String const& name)
+{
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    TestFlow* phys = CI_Flow_U::create<TestFlow>(CI_Flow_U::PHYSICAL, "TestPhysical");
+    CI_FlowLogger_U* logger = CI_Flow_U::create<CI_FlowLogger_U>(CI_FlowLogger_U::READS, std::cout);
+    if (!name.isNull())
+        head->name(name);
+    bool linked = phys->insertBelow(head, CI_Flow_U::NONE) &&
+                  logger->insertAbove(head, CI_Flow_U::PHYSICAL);
+    delete head;
+    return linked;
+}
+
+// The first line of a dump that is not a whole flow of makeAndDeleteStack's
+// stacks or a free "TestLoose", with the dump; empty when every line is. A flow still in a base constructor, or
+// already in one of its destructors, answers with a base class's name or
+// without its own bits; a flow inside a stack shows only within its head's
+// group.
+std::string firstBadLine(std::string const& dump, size_t& described)
+{
+    static std::map<std::string, std::string> const bitsOf = {{"CI_FlowHead_U", "HEAD"},
+                                                              {"CI_FlowLogger_U", "LOGGER"},
+                                                              {"TestPhysical", "PHYSICAL"},
+                                                              {"TestLoose", "USER1"}};
+    static std::regex const line(
+        "(->)?([A-Za-z_ ]+?)( \\[maker\\])? ([A-Z_0-9|]+) @0x[0-9a-f]{16}");
+    std::istringstream in(dump);
+    std::string text;
+    bool groupStart = true;
+    while (std::getline(in, text)) {
+        if (text.empty()) {
+            groupStart = true;
+            continue;
+        }
+        std::smatch m;
+        if (!std::regex_match(text, m, line) || groupStart == m[1].matched)
+            return text + "\nin:\n" + dump;
+        auto known = bitsOf.find(m[2].str());
+        if (known == bitsOf.end() || m[4].str() != (groupStart ? "" : "IN_FLOW|") + known->second)
+            return text + "\nin:\n" + dump;
+        ++described;
+        groupStart = false;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 TEST(FlowStack, CharacteristicTexts)
@@ -121,13 +171,13 @@ TEST(FlowStack, UserCharacteristics)
 TEST(FlowStack, InsertRemoveAndFind)
 {
     std::vector<TestFlow*> order;
-    CI_FlowHead_U* head = new CI_FlowHead_U();
-    TestFlow* phys = new TestFlow(CI_Flow_U::PHYSICAL, "Phys", &order);
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    TestFlow* phys = CI_Flow_U::create<TestFlow>(CI_Flow_U::PHYSICAL, "Phys", &order);
     ASSERT_TRUE(phys->insertBelow(head, CI_Flow_U::NONE));
     EXPECT_EQ(head->find(CI_Flow_U::NONE), phys);
 
     // Directly between head and the physical flow.
-    TestFlow* logger = new TestFlow(CI_Flow_U::LOGGER, "Logger", &order);
+    TestFlow* logger = CI_Flow_U::create<TestFlow>(CI_Flow_U::LOGGER, "Logger", &order);
     order.clear();
     ASSERT_TRUE(logger->insertAbove(head, CI_Flow_U::NONE));
     EXPECT_EQ(order, (std::vector<TestFlow*>{phys, logger}));  // bottom-up
@@ -136,14 +186,14 @@ TEST(FlowStack, InsertRemoveAndFind)
     EXPECT_TRUE(logger->characteristics() & CI_Flow_U::IN_FLOW);
 
     // No block flow: nothing changes.
-    TestFlow* stray = new TestFlow(CI_Flow_U::NONE, "Stray");
+    TestFlow* stray = CI_Flow_U::create<TestFlow>(CI_Flow_U::NONE, "Stray");
     std::string before = str(head->asString());
     EXPECT_FALSE(stray->insertAbove(head, CI_Flow_U::BLOCK));
     EXPECT_EQ(str(head->asString()), before);
 
     // HEAD twice: the second lands right below the head.
-    TestFlow* first = new TestFlow(CI_Flow_U::NONE, "First");
-    TestFlow* second = new TestFlow(CI_Flow_U::NONE, "Second");
+    TestFlow* first = CI_Flow_U::create<TestFlow>(CI_Flow_U::NONE, "First");
+    TestFlow* second = CI_Flow_U::create<TestFlow>(CI_Flow_U::NONE, "Second");
     ASSERT_TRUE(first->insertBelow(head, CI_Flow_U::HEAD));
     ASSERT_TRUE(second->insertBelow(head, CI_Flow_U::HEAD));
     std::vector<CI_Flow_U*> chain;
@@ -173,10 +223,10 @@ TEST(FlowStack, InsertRemoveAndFind)
 
 TEST(FlowStack, RefusedEditsChangeNothing)
 {
-    CI_FlowHead_U* head = new CI_FlowHead_U();
-    TestFlow* phys = new TestFlow(CI_Flow_U::PHYSICAL, "Phys");
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    TestFlow* phys = CI_Flow_U::create<TestFlow>(CI_Flow_U::PHYSICAL, "Phys");
     ASSERT_TRUE(phys->insertBelow(head, CI_Flow_U::NONE));
-    CI_FlowHead_U* otherHead = new CI_FlowHead_U();
+    CI_FlowHead_U* otherHead = CI_Flow_U::create<CI_FlowHead_U>();
     TestFlow notHead(CI_Flow_U::NONE, "NotHead");
     TestFlow physFree(CI_Flow_U::PHYSICAL, "PhysFree");
     TestFlow plain(CI_Flow_U::NONE, "Plain");
@@ -225,8 +275,8 @@ TEST(FlowStack, ForceCloseOverAStackWithoutBottom)
 {
     // The head holds the stack lock while the flow below fails: the failure
     // still gets its context, and nothing waits for the lock again.
-    CI_FlowHead_U* head = new CI_FlowHead_U();
-    TestFlow* middle = new TestFlow(CI_Flow_U::LOGGER, "Middle");
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    TestFlow* middle = CI_Flow_U::create<TestFlow>(CI_Flow_U::LOGGER, "Middle");
     ASSERT_TRUE(middle->insertBelow(head, CI_Flow_U::NONE));
     std::string context = str(middle->asString());
     EXPECT_EQ(expectNotSupported([&] { head->forceClose(); }, "forceClose"), context);
@@ -238,14 +288,15 @@ TEST(FlowStack, ForceCloseOverAStackWithoutBottom)
 
 TEST(FlowStack, DescriptionAndDump)
 {
-    CI_FlowHead_U* head = new CI_FlowHead_U();
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
     head->name(CI_String("Client Buffered Head"));
     std::ostringstream trace;
-    CI_FlowLogger_U* logger = new CI_FlowLogger_U(
+    CI_FlowLogger_U* logger = CI_Flow_U::create<CI_FlowLogger_U>(
         static_cast<CI_FlowLogger_U::Which>(CI_FlowLogger_U::READS | CI_FlowLogger_U::WRITES |
                                             CI_FlowLogger_U::WAITS),
         trace);
-    TestFlow* phys = new TestFlow(CI_Flow_U::PHYSICAL, "TestPhysical", nullptr, "state line");
+    TestFlow* phys =
+        CI_Flow_U::create<TestFlow>(CI_Flow_U::PHYSICAL, "TestPhysical", nullptr, "state line");
     ASSERT_TRUE(phys->insertBelow(head, CI_Flow_U::NONE));
     ASSERT_TRUE(logger->insertAbove(head, CI_Flow_U::PHYSICAL));
     std::string expected = "CI_FlowHead_U [Client Buffered Head] HEAD @" + addr(head) + "\n  ->" +
@@ -257,10 +308,10 @@ TEST(FlowStack, DescriptionAndDump)
 
     // Two stacks and one free flow: three descriptions, the linked flows
     // only inside their stacks; a copy is not registered.
-    CI_FlowHead_U* head2 = new CI_FlowHead_U();
-    TestFlow* phys2 = new TestFlow(CI_Flow_U::PHYSICAL, "TestPhysical");
+    CI_FlowHead_U* head2 = CI_Flow_U::create<CI_FlowHead_U>();
+    TestFlow* phys2 = CI_Flow_U::create<TestFlow>(CI_Flow_U::PHYSICAL, "TestPhysical");
     ASSERT_TRUE(phys2->insertBelow(head2, CI_Flow_U::NONE));
-    TestFlow* loose = new TestFlow(CI_Flow_U::NONE, "Unattached");
+    TestFlow* loose = CI_Flow_U::create<TestFlow>(CI_Flow_U::NONE, "Unattached");
     CI_Flow_U* copy = loose->clone();
     std::ostringstream out;
     CI_Flow_U::dumpAllFlows(out);
@@ -280,8 +331,7 @@ TEST(FlowStack, DescriptionAndDump)
 }
 
 // Stacks made and deleted in several threads at once: the registry keeps
-// each thread's flows apart without looking into the others' (which may be
-// half made or half gone), and holds none of them afterwards.
+// each thread's flows apart and holds none of them afterwards.
 TEST(FlowStack, StacksMadeAndDeletedInSeveralThreadsAtOnce)
 {
     std::ostringstream before;
@@ -290,15 +340,9 @@ TEST(FlowStack, StacksMadeAndDeletedInSeveralThreadsAtOnce)
     std::atomic<int> linked{0};
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&linked] {
-            for (int i = 0; i < 200; ++i) {
-                CI_FlowHead_U* head = new CI_FlowHead_U();
-                TestFlow* phys = new TestFlow(CI_Flow_U::PHYSICAL, "TestPhysical");
-                CI_FlowLogger_U* logger = new CI_FlowLogger_U(CI_FlowLogger_U::READS, std::cout);
-                if (phys->insertBelow(head, CI_Flow_U::NONE) &&
-                    logger->insertAbove(head, CI_Flow_U::PHYSICAL))
+            for (int i = 0; i < 200; ++i)
+                if (makeAndDeleteStack(CI_String()))
                     ++linked;
-                delete head;
-            }
         });
     for (std::thread& t : threads)
         t.join();
@@ -308,9 +352,50 @@ TEST(FlowStack, StacksMadeAndDeletedInSeveralThreadsAtOnce)
     EXPECT_EQ(before.str(), after.str());
 }
 
+// One thread dumps the registry without pause while four others make,
+// link, name and delete stacks and free flows: every flow it describes is
+// whole.
+TEST(FlowStack, DumpsDescribeOnlyWholeFlowsWhileOthersMakeAndDelete)
+{
+    std::ostringstream before;
+    CI_Flow_U::dumpAllFlows(before);
+    // Listed throughout, so that every dump describes at least one flow.
+    TestFlow* kept = CI_Flow_U::create<TestFlow>(CI_Flow_U::USER1, "TestLoose");
+    std::atomic<int> running{4};
+    std::string bad;
+    size_t dumps = 0;
+    size_t described = 0;
+    std::thread dumper([&] {
+        do {
+            std::ostringstream out;
+            CI_Flow_U::dumpAllFlows(out);
+            ++dumps;
+            bad = firstBadLine(out.str(), described);
+        } while (bad.empty() && running.load() > 0);
+    });
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 4; ++t)
+        makers.emplace_back([&running] {
+            for (int i = 0; i < 300; ++i) {
+                makeAndDeleteStack(CI_String("maker"));
+                delete CI_Flow_U::create<TestFlow>(CI_Flow_U::USER1, "TestLoose");
+            }
+            --running;
+        });
+    for (std::thread& t : makers)
+        t.join();
+    dumper.join();
+    delete kept;
+    EXPECT_EQ(bad, "");
+    EXPECT_GE(described, dumps);
+    std::ostringstream after;
+    CI_Flow_U::dumpAllFlows(after);
+    EXPECT_EQ(before.str(), after.str());
+}
+
 TEST(FlowStack, Defaults)
 {
-    CI_FlowHead_U* head = new CI_FlowHead_U();
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
     EXPECT_EQ(head->getDeadman(), &CI_Time::endOfTime());
     EXPECT_EQ(head->bufsize(), 1024u);
     EXPECT_EQ(head->minBufsize(), 1u);
@@ -326,7 +411,7 @@ TEST(FlowStack, Defaults)
     TestFlow nameless(CI_Flow_U::NONE, "");
     EXPECT_EQ(str(nameless.asString()), "Unspecified flow module NONE @" + addr(&nameless));
 
-    TestFlow* phys = new TestFlow(CI_Flow_U::PHYSICAL | CI_Flow_U::NOREAD, "Phys");
+    TestFlow* phys = CI_Flow_U::create<TestFlow>(CI_Flow_U::PHYSICAL | CI_Flow_U::NOREAD, "Phys");
     ASSERT_TRUE(phys->insertBelow(head, CI_Flow_U::NONE));
     EXPECT_FALSE(head->canRead());
     EXPECT_TRUE(head->canWrite());

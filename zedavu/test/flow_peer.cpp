@@ -25,9 +25,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string mode = argv[1];
-    CI_FlowHead_U* head = new CI_FlowHead_U();
-    CI_FlowTCP_U* tcp =
-        new CI_FlowTCP_U(CI_String(argv[2]), std::atoi(argv[3]), 0, CI_FlowSocket_U::REUSE_ADDR, 0);
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
+    CI_FlowTCP_U* tcp = CI_Flow_U::create<CI_FlowTCP_U>(CI_String(argv[2]), std::atoi(argv[3]), 0,
+                                                        CI_FlowSocket_U::REUSE_ADDR, 0);
     tcp->insertBelow(head, CI_Flow_U::NONE);
     std::vector<char> buf(65536);
     for (size_t i = 0; i < buf.size(); ++i)

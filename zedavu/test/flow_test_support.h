@@ -175,7 +175,7 @@ struct Stack {
 
 inline Stack stackOver(CI_FlowTCP_U* tcp)
 {
-    CI_FlowHead_U* head = new CI_FlowHead_U();
+    CI_FlowHead_U* head = CI_Flow_U::create<CI_FlowHead_U>();
     tcp->insertBelow(head, CI_Flow_U::NONE);
     return Stack(head, tcp);
 }
@@ -183,10 +183,10 @@ inline Stack stackOver(CI_FlowTCP_U* tcp)
 // An acceptor on host, port 0, REUSE_ADDR and NO_DELAY, backlog 5, opened.
 inline Stack listenOn(char const* host, int extraOptions = 0)
 {
-    CI_FlowTCP_U* tcp = new CI_FlowTCP_U(
+    CI_FlowTCP_U* tcp = CI_Flow_U::create<CI_FlowTCP_U>(
         CI_String(host), 0, 1,
-        static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR | CI_FlowSocket_U::NO_DELAY |
-                                              extraOptions),
+        static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR |
+                                              CI_FlowSocket_U::NO_DELAY | extraOptions),
         5);
     Stack s = stackOver(tcp);
     tcp->open();
@@ -195,7 +195,8 @@ inline Stack listenOn(char const* host, int extraOptions = 0)
 
 inline Stack connectTo(char const* host, unsigned short port)
 {
-    CI_FlowTCP_U* tcp = new CI_FlowTCP_U(CI_String(host), port, 0, CI_FlowSocket_U::REUSE_ADDR, 0);
+    CI_FlowTCP_U* tcp =
+        CI_Flow_U::create<CI_FlowTCP_U>(CI_String(host), port, 0, CI_FlowSocket_U::REUSE_ADDR, 0);
     Stack s = stackOver(tcp);
     tcp->open();
     return s;

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     int rc = 1;
     try {
         if (role == "accept") {
-            listening = new CI_FlowTCP_U(
+            listening = CI_Flow_U::create<CI_FlowTCP_U>(
                 CI_String(argv[2]), 0, 1,
                 static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR |
                                                       CI_FlowSocket_U::NO_DELAY),
@@ -82,8 +82,8 @@ int main(int argc, char** argv)
             head = CI_Flow_U::awaitClient(listening, flags, 4096, 0, SIZE_MAX, F::NULL_ENCRYPTION,
                                           F::NULL_KEYEXCHANGE);
         } else {
-            CI_FlowTCP_U* tcp = new CI_FlowTCP_U(CI_String(argv[2]), std::atoi(argv[3]), 0,
-                                                 CI_FlowSocket_U::NO_DELAY, 0);
+            CI_FlowTCP_U* tcp = CI_Flow_U::create<CI_FlowTCP_U>(
+                CI_String(argv[2]), std::atoi(argv[3]), 0, CI_FlowSocket_U::NO_DELAY, 0);
             head = CI_Flow_U::connectToServer(tcp, CI_Flow_U::CONFIGURED_PROTOCOLS, 4096, 0,
                                               SIZE_MAX, F::NULL_ENCRYPTION, F::NULL_KEYEXCHANGE);
         }

@@ -67,9 +67,10 @@ public:
 
 // A buffered head with the negotiation's floors over a wire.
 struct Scripted {
-    CI_FlowBufferedHead_U* head = new CI_FlowBufferedHead_U(256, 97, SIZE_MAX);
+    CI_FlowBufferedHead_U* head = CI_Flow_U::create<CI_FlowBufferedHead_U>(256, 97, SIZE_MAX);
     Wire* wire;
-    explicit Scripted(std::string input = std::string()) : wire(new Wire(std::move(input)))
+    explicit Scripted(std::string input = std::string())
+        : wire(CI_Flow_U::create<Wire>(std::move(input)))
     {
         wire->insertBelow(head, CI_Flow_U::NONE);
     }
@@ -121,9 +122,10 @@ struct End {
 // Opens an acceptor on host, port 0.
 inline CI_FlowTCP_U* listening(char const* host)
 {
-    CI_FlowTCP_U* tcp = new CI_FlowTCP_U(
+    CI_FlowTCP_U* tcp = CI_Flow_U::create<CI_FlowTCP_U>(
         CI_String(host), 0, 1,
-        static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR | CI_FlowSocket_U::NO_DELAY),
+        static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR |
+                                              CI_FlowSocket_U::NO_DELAY),
         5);
     tcp->open();
     return tcp;
@@ -133,7 +135,8 @@ inline void connectEnd(End& end, char const* host, unsigned short port, Offer of
                        unsigned flags = 0)
 {
     try {
-        CI_FlowTCP_U* tcp = new CI_FlowTCP_U(CI_String(host), port, 0, CI_FlowSocket_U::NO_DELAY, 0);
+        CI_FlowTCP_U* tcp =
+            CI_Flow_U::create<CI_FlowTCP_U>(CI_String(host), port, 0, CI_FlowSocket_U::NO_DELAY, 0);
         end.take(CI_Flow_U::connectToServer(tcp, flags, 4096, 0, SIZE_MAX, offer.forbiddenEN(),
                                             offer.forbiddenKX()));
     } catch (CI_Exception const& e) {

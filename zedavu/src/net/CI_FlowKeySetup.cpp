@@ -276,7 +276,7 @@ void setupEncryption(dv_bool_t initiator, CI_FlowBufferedHead_U* head, CI_FlowPh
     switch (encryption) {
     case F::AES_CBC:
     case F::AES_CBC_MD5:
-        encryptor.reset(new CI_FlowAES_CBC_U());
+        encryptor.reset(CI_Flow_U::create<CI_FlowAES_CBC_U>());
         break;
     case F::CLEARTEXT:
         return;

@@ -355,7 +355,7 @@ void insertTraceLogger(CI_FlowBufferedHead_U* head)
 {
     if (!trace_connection_flows)
         return;
-    CI_FlowLogger_U* logger = new CI_FlowLogger_U(
+    CI_FlowLogger_U* logger = CI_Flow_U::create<CI_FlowLogger_U>(
         static_cast<CI_FlowLogger_U::Which>(CI_FlowLogger_U::READS | CI_FlowLogger_U::WRITES |
                                             CI_FlowLogger_U::WAITS),
         std::cout);
@@ -394,7 +394,7 @@ CI_FlowBufferedHead_U* CI_Flow_U::connectToServer(CI_FlowPhysical_U* physical, u
     floorSizes(readSize, ungetRoom, writeSize);
     CI_FlowBufferedHead_U* head = nullptr;
     try {
-        head = new CI_FlowBufferedHead_U(readSize, ungetRoom, writeSize);
+        head = CI_Flow_U::create<CI_FlowBufferedHead_U>(readSize, ungetRoom, writeSize);
         head->name(CI_String("Client Buffered Head"));
         physical->insertBelow(head, NONE);
     } catch (CI_ExError& e) {
@@ -434,7 +434,8 @@ CI_FlowBufferedHead_U* CI_Flow_U::awaitClient(CI_FlowPhysical_U* listening, unsi
     floorSizes(readSize, ungetRoom, writeSize);
     for (;;) {
         CI_String properties("Non-negotiated");
-        CI_FlowBufferedHead_U* head = new CI_FlowBufferedHead_U(readSize, ungetRoom, writeSize);
+        CI_FlowBufferedHead_U* head =
+            CI_Flow_U::create<CI_FlowBufferedHead_U>(readSize, ungetRoom, writeSize);
         try {
             head->name(CI_String("Acceptor Buffered Head"));
             if (!listening->isOpen())

@@ -21,8 +21,7 @@ namespace {
 int32_t const TCP_SHUTDOWN_ALLOWANCE = 120;
 
 // Built on first use and kept to the end: flows may outlive static objects.
-// Keyed by address alone: a flow of another thread may be in its
-// constructor or destructor, so the registry never calls into one.
+// Keyed by address, so that listing and unlisting never call into a flow.
 std::unordered_set<CI_Flow_U const*>& registry()
 {
     static std::unordered_set<CI_Flow_U const*>* flows = new std::unordered_set<CI_Flow_U const*>;
@@ -64,11 +63,7 @@ CI_Mutex& CI_Flow_U::topologyLock()
     return *lock;
 }
 
-CI_Flow_U::CI_Flow_U() : _characteristics(NONE), _downstream(nullptr), _name()
-{
-    CI_Locked_ g(topologyLock());
-    registry().insert(this);
-}
+CI_Flow_U::CI_Flow_U() : _characteristics(NONE), _downstream(nullptr), _name() {}
 
 CI_Flow_U::CI_Flow_U(CI_Flow_U const& other)
     : _characteristics(asSet(other._characteristics & ~static_cast<uint32_t>(IN_FLOW))),
@@ -79,14 +74,22 @@ CI_Flow_U::CI_Flow_U(CI_Flow_U const& other)
 
 CI_Flow_U::~CI_Flow_U()
 {
-    {
-        CI_Locked_ g(topologyLock());
-        registry().erase(this);
-    }
     CI_Flow_U* below = _downstream;
     _downstream = nullptr;
     delete below;
     _name.clear();
+}
+
+void CI_Flow_U::enlist(CI_Flow_U const* flow)
+{
+    CI_Locked_ g(topologyLock());
+    registry().insert(flow);
+}
+
+void CI_Flow_U::delist(CI_Flow_U const* flow)
+{
+    CI_Locked_ g(topologyLock());
+    registry().erase(flow);
 }
 
 void CI_Flow_U::setBits(uint32_t bits)

@@ -711,8 +711,10 @@ void Write::setConfiguration(const io::Properties& properties)
         setMaxFileSize(leadingNumber(maxSize));
 }
 
-// The default logger and the modules that live with it: destroyed together
-// at process exit, the modules first.
+// The default logger and the modules that live with it. Never destroyed:
+// threads that outlive the static objects at exit (a provider's worker
+// still running) log through them to the end, and every record is flushed
+// as it is written, so nothing is left to write at exit.
 namespace {
 
 struct DefaultLogging {
@@ -724,13 +726,12 @@ struct DefaultLogging {
     {
         defaultLogger = &writer;
     }
-    ~DefaultLogging() { defaultLogger = nullptr; }
 };
 
 DefaultLogging& defaultLogging()
 {
-    static DefaultLogging logging;
-    return logging;
+    static DefaultLogging* logging = new DefaultLogging;
+    return *logging;
 }
 
 Module& internalModule()

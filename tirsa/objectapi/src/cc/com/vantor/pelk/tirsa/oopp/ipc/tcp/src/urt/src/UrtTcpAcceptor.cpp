@@ -48,12 +48,13 @@ void knock(const TcpAddress& at)
 }  // namespace
 
 UrtTcpAcceptor::UrtTcpAcceptor(const TcpAddress& address, const PeerEndpointRef& p)
-    : TcpAcceptorImpl(address), flow(new CI_FlowHead_U()), listener(nullptr), peer(p)
+    : TcpAcceptorImpl(address), flow(CI_Flow_U::create<CI_FlowHead_U>()), listener(nullptr), peer(p)
 {
-    listener = new CI_FlowTCP_U(CI_String(address.getHost().c_str()), address.getPort(), 1,
-                                static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR |
-                                                                      CI_FlowSocket_U::NO_DELAY),
-                                LISTEN_QUEUE);
+    listener = CI_Flow_U::create<CI_FlowTCP_U>(
+        CI_String(address.getHost().c_str()), address.getPort(), 1,
+        static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR |
+                                              CI_FlowSocket_U::NO_DELAY),
+        LISTEN_QUEUE);
     listener->insertBelow(flow.get(), CI_Flow_U::NONE);
 }
 
@@ -101,7 +102,7 @@ TcpStream UrtTcpAcceptor::accept()
         if (!listener->isOpen())
             open();
         CI_FlowPhysical_U* connection = listener->awaitConnection();
-        std::unique_ptr<CI_FlowHead_U> head(new CI_FlowHead_U());
+        std::unique_ptr<CI_FlowHead_U> head(CI_Flow_U::create<CI_FlowHead_U>());
         connection->insertBelow(head.get(), CI_Flow_U::NONE);
         connection->name(CI_String("UrtTcpAcceptor Client Accepted Flow"));
         return TcpStream(bexl::mem::RcoRef<TcpStreamImpl>(new UrtTcpStream(head.release(), peer->secret(), addr.getPort())));

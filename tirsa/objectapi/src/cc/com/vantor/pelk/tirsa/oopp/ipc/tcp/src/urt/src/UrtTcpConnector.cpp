@@ -33,9 +33,9 @@ void refuseDownHost(const PeerEndpoint& peer)
 // of a failed attempt goes at once with its head.
 TcpStream attempt(const TcpAddress& at, const ConnectionSecret& secret)
 {
-    std::unique_ptr<CI_FlowHead_U> head(new CI_FlowHead_U());
-    std::unique_ptr<CI_FlowTCP_U> tcp(
-        new CI_FlowTCP_U(CI_String(at.getHost().c_str()), at.getPort(), 0, CI_FlowSocket_U::REUSE_ADDR, 5));
+    std::unique_ptr<CI_FlowHead_U> head(CI_Flow_U::create<CI_FlowHead_U>());
+    std::unique_ptr<CI_FlowTCP_U> tcp(CI_Flow_U::create<CI_FlowTCP_U>(
+        CI_String(at.getHost().c_str()), at.getPort(), 0, CI_FlowSocket_U::REUSE_ADDR, 5));
     if (!tcp->insertBelow(head.get(), CI_Flow_U::NONE))
         throw IpcException("no flow head for the connection");
     CI_FlowTCP_U* flow = tcp.release();  // the head owns it now
