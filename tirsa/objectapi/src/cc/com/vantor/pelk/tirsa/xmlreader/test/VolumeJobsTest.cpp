@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CacheFilesWait.h"
 #include "VolumeTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -314,6 +315,12 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
         const api::InstanceRef pool = before.at(CORV_POOL);
         ASSERT_TRUE(pool);
         {
+            // The creation's flush may have asked the folder for a whole
+            // file; what is compared is what the deferral writes.
+            for (const auto& entry : std::filesystem::directory_iterator(files.path())) {
+                if (entry.path().extension() != ".journal")
+                    ASSERT_TRUE(tirsatest::foldSettled(entry.path().string()));
+            }
             xr::Session::DeferredStore deferral(*before.operator->());
             const std::string untouched = storedText(files.path());
             before->AddTostrVecRefMap("deferred list", {pool});
