@@ -1,7 +1,6 @@
 #include "CWexaValue.h"
 
 #include <cstring>
-#include <new>
 #include <strings.h>
 #include <sstream>
 
@@ -159,7 +158,7 @@ CWexaValue::CWexaValue(const char* value, const WXNSmrPtr<IWexaType>& type)
     : _type(type), _isAssigned(true), _ownsUntypedArray(false)
 {
     clearPayload();
-    _value._stringValue = new (_textCell) WXNString(value);
+    _value._stringValue = new WXNString(value);
     _ownsText = true;
 }
 
@@ -167,7 +166,7 @@ CWexaValue::CWexaValue(const WXNString& value, const WXNSmrPtr<IWexaType>& type)
     : _type(type), _isAssigned(true), _ownsUntypedArray(false)
 {
     clearPayload();
-    _value._stringValue = new (_textCell) WXNString(value);
+    _value._stringValue = new WXNString(value);
     _ownsText = true;
 }
 
@@ -175,7 +174,7 @@ CWexaValue::CWexaValue(const WXNString& value)
     : _type(CWexaType::string), _isAssigned(true), _ownsUntypedArray(false)
 {
     clearPayload();
-    _value._stringValue = new (_textCell) WXNString(value);
+    _value._stringValue = new WXNString(value);
     _ownsText = true;
 }
 
@@ -183,7 +182,7 @@ CWexaValue::CWexaValue(const WXNdatetime& value)
     : _type(CWexaType::datetime), _isAssigned(true), _ownsUntypedArray(false)
 {
     clearPayload();
-    _value._stringValue = new (_textCell) WXNString(value);
+    _value._stringValue = new WXNString(value);
     _ownsText = true;
 }
 
@@ -287,7 +286,7 @@ void CWexaValue::clearPayload()
 void CWexaValue::releasePayload()
 {
     if (_ownsText) {
-        _value._stringValue->~WXNString();
+        delete _value._stringValue;
     } else if (_type.IsNull()) {
         if (_ownsUntypedArray)
             delete _value._arrayValue;
@@ -391,10 +390,9 @@ void CWexaValue::setValueAsString(const WXNString& text)
     if (_ownsText) {
         *_value._stringValue = text;
     } else {
-        // text may be part of what the payload holds.
-        const WXNString held(text);
+        WXNString* cell = new WXNString(text);
         releasePayload();
-        _value._stringValue = new (_textCell) WXNString(held);
+        _value._stringValue = cell;
         _ownsText = true;
     }
     _type = stringType;
@@ -691,11 +689,11 @@ bool CWexaValue::copyScalarByName(const WXNString& name, const IWexaValue& sourc
     } else if (nameIs(name, "uint8")) {
         v._uint8Value = source.getAsUInt8();
     }
+    if (isText)
+        v._stringValue = new WXNString(text);
     releasePayload();
     _type = shared;
     _value = v;
-    if (isText)
-        _value._stringValue = new (_textCell) WXNString(text);
     _ownsText = isText;
     return true;
 }
