@@ -106,8 +106,10 @@ private:
     int _OSqueue;
     CI_TimedQueue::CI_TimedQJob* _pingerJob;
     CI_TimedQueue::CI_TimedQJob* _receiverJob;
-    FlowTCPClosure* _pingerClosure;
-    FlowTCPClosure* _receiverClosure;
+    // Set once the keep-alive jobs are scheduled, which may already run
+    // them and read these on the queue's thread.
+    std::atomic<FlowTCPClosure*> _pingerClosure;
+    std::atomic<FlowTCPClosure*> _receiverClosure;
     CI_AbsTime _keepaliveSentTime;
     CI_AbsTime _keepaliveRecvTime;
     mutable std::atomic<dv_bool_t> _dataSeen;

@@ -36,28 +36,18 @@ RESTRICTED = ("/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
 class Walk:
     def __init__(self, args):
         self.args = args
-        self.server = qb.Server(args.qumo, args.source, args.build, args.security)
+        self.server = None
         self.browser = None
 
     def start(self):
-        for attempt in range(3):
-            try:
-                self.server.make()
-                self.server.start()
-                break
-            except qb.CheckFailed:
-                if attempt == 2:
-                    raise
-                self.server.stop()
-                self.server.remove()
-                self.server = qb.Server(self.args.qumo, self.args.source, self.args.build,
-                                        self.args.security)
+        self.server = qb.started_server(self.args)
         self.browser = qb.Browser("admin", self.server.admin_password)
 
     def stop(self):
         if self.browser is not None:
             self.browser.quit()
-        self.server.stop()
+        if self.server is not None:
+            self.server.stop()
 
     def url(self, path):
         return self.server.base() + path

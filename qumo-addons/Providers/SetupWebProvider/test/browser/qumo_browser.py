@@ -66,6 +66,28 @@ def read_text(path):
         return ""
 
 
+def started_server(args, prepare=None, **start_args):
+    """A server made on a run directory and ports of its own, readied by
+    prepare(server) and started. A port that another test took between its
+    choice and the server's start ends that start ("Address already in
+    use"): then it is made anew on other ports, three times at most."""
+    for attempt in range(3):
+        server = Server(args.qumo, args.source, args.build, args.security)
+        try:
+            server.make()
+            if prepare is not None:
+                prepare(server)
+            server.start(**start_args)
+            return server
+        except CheckFailed as e:
+            server.stop()
+            server.remove()
+            if attempt == 2 or "Address already in use" not in str(e):
+                raise
+            print("-- a port was taken before the server started; once more on other ports",
+                  flush=True)
+
+
 class Server:
     """qumo on a run directory of its own, made by make-run-config."""
 
@@ -381,11 +403,14 @@ def run_walk(walk_class, extra_arguments=()):
         print("PASS (%s)" % args.security)
     except Exception:
         traceback.print_exc()
-        print("server log tail:\n" + walk.server.log()[-3000:])
+        if walk.server is not None:
+            print("server log tail:\n" + walk.server.log()[-3000:])
         status = 1
     finally:
         walk.stop()
-        if args.keep or status != 0:
+        if walk.server is None:
+            pass
+        elif args.keep or status != 0:
             print("run directory kept: " + walk.server.scratch)
         else:
             walk.server.remove()

@@ -35,7 +35,7 @@ class Walk:
     def __init__(self, args):
         self.args = args
         self.legacy = args.security == "legacy_security"
-        self.server = qb.Server(args.qumo, args.source, args.build, args.security)
+        self.server = None
         self.browser = None
         self.other = None
         self.secrets = []
@@ -46,44 +46,29 @@ class Walk:
     # ---- set-up -------------------------------------------------------------
 
     def start(self):
-        # A port that another test took between its choice and the server's
-        # start ends that start: then the run directory is made anew.
-        for attempt in range(3):
-            try:
-                self._start_server()
-                break
-            except qb.CheckFailed:
-                if attempt == 2:
-                    raise
-                print("-- the server did not start; once more on other ports", flush=True)
-                self.server.stop()
-                self.server.remove()
-                self.server = qb.Server(self.args.qumo, self.args.source, self.args.build,
-                                        self.args.security)
-                self.secrets = []
+        self.server = qb.started_server(self.args, self._prepare_server)
+        self.secrets.append(self.server.admin_password)
         self.browser = qb.Browser("admin", self.server.admin_password)
         self.other = qb.OtherOrigin()
 
-    def _start_server(self):
-        self.server.make()
+    @staticmethod
+    def _prepare_server(server):
         # The trace of every request and answer, searched for secrets at the end.
-        self.server.add_settings("Log", [("HTTPTraceInput", "boolean", "true"),
-                                         ("HTTPTraceOutput", "boolean", "true")])
-        self.server.add_settings("QUMO", [("LocalIPFilteringPersistence", "boolean", "true")])
+        server.add_settings("Log", [("HTTPTraceInput", "boolean", "true"),
+                                    ("HTTPTraceOutput", "boolean", "true")])
+        server.add_settings("QUMO", [("LocalIPFilteringPersistence", "boolean", "true")])
         # A listener on 127.0.0.2 beside one on 127.0.0.1, for the quarantine.
-        self.server.add_listeners(["127.0.0.1", "127.0.0.2"])
+        server.add_listeners(["127.0.0.1", "127.0.0.2"])
         # A class that a monitor may read.
-        self.server.grant_monitor("ServerProfileProvider",
-                                  ["QUMO_ObjectManager", "CIM_ObjectManager"])
-        self.server.start()
-        self.secrets.append(self.server.admin_password)
+        server.grant_monitor("ServerProfileProvider", ["QUMO_ObjectManager", "CIM_ObjectManager"])
 
     def stop(self):
         if self.browser is not None:
             self.browser.quit()
         if self.other is not None:
             self.other.stop()
-        self.server.stop()
+        if self.server is not None:
+            self.server.stop()
         for server in self.parked:
             server.stop()
 
@@ -223,11 +208,8 @@ class Walk:
         a new login answer."""
         old = self.server
         self.parked.append(old)
-        self.server = qb.Server(self.args.qumo, self.args.source, self.args.build,
-                                self.args.security)
-        self.server.make()
+        self.server = qb.started_server(self.args, supervised=True)
         try:
-            self.server.start(supervised=True)
             self.secrets.append(self.server.admin_password)
             self.browser.set_server_credentials("admin", self.server.admin_password)
             self.swap_session(None)
@@ -705,10 +687,7 @@ class Walk:
         walk used so far."""
         old = self.server
         self.parked.append(old)
-        self.server = qb.Server(self.args.qumo, self.args.source, self.args.build,
-                                self.args.security)
-        self.server.make()
-        self.server.start()
+        self.server = qb.started_server(self.args)
         self.secrets.append(self.server.admin_password)
         self.browser.set_server_credentials("admin", self.server.admin_password)
         return old
