@@ -15,7 +15,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(QUMO_TEST_UNIT_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/qumo_test_unit.py)
 # Test files per compile unit: enough to share most of the work, few
 # enough that larger machines still compile a folder in parallel.
-set(QUMO_TEST_UNIT_FILES 8 CACHE STRING "Test files compiled together as one unit")
+set(QUMO_TEST_UNIT_FILES 16 CACHE STRING "Test files compiled together as one unit")
 
 # The properties a test's program must agree on with the other tests in it.
 set(_QUMO_TEST_PROGRAM_PROPERTIES INCLUDE_DIRECTORIES COMPILE_OPTIONS COMPILE_FEATURES
