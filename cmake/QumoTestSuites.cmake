@@ -36,9 +36,17 @@ function(_qumo_cost_property test out)
 endfunction()
 
 # A suite of one case keeps the old per-case limit; longer suites get more,
-# within what one stuck process may cost a run.
-function(_qumo_suite_timeout cases out)
+# and so does a suite whose clean two-processor run (its cost, in seconds)
+# takes near that already, within what one stuck process may cost a run.
+function(_qumo_suite_timeout cases test out)
   math(EXPR t "300 + 30 * (${cases} - 1)")
+  qumo_test_cost("${test}" cost)
+  if(NOT cost STREQUAL "")
+    math(EXPR by_cost "3 * ${cost}")
+    if(by_cost GREATER t)
+      set(t ${by_cost})
+    endif()
+  endif()
   if(t GREATER 1800)
     set(t 1800)
   endif()
@@ -195,7 +203,7 @@ foreach(key IN LISTS suites)
       set(filter "${filter}-${excluded}")
     endif()
   endif()
-  _qumo_suite_timeout(${cases_${key}} timeout)
+  _qumo_suite_timeout(${cases_${key}} "${name}" timeout)
   _qumo_cost_property("${name}" cost)
   string(APPEND content
     "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"

@@ -24,7 +24,7 @@ if(QUMO_TESTS)
                        --qumo $<TARGET_FILE:qumo> --source ${CMAKE_SOURCE_DIR}
                        --build ${CMAKE_BINARY_DIR} --security ${plugin})
       set_tests_properties(setupweb_browser_access_${plugin} PROPERTIES TIMEOUT 600
-        ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-suppressions:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=${QUMO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endforeach()
   endif()
 endif()

@@ -60,7 +60,7 @@ if(QUMO_TESTS)
                        --build ${CMAKE_BINARY_DIR} --security ${plugin}
                        --accounts-dump $<TARGET_FILE:setupweb_accounts_dump>)
       set_tests_properties(setupweb_browser_${plugin} PROPERTIES TIMEOUT 900
-        ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-suppressions:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=${QUMO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
       qumo_set_test_cost(setupweb_browser_${plugin})
     endforeach()
   endif()

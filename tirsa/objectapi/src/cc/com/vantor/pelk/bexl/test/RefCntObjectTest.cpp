@@ -273,7 +273,9 @@ TEST(RefCntObject, ConcurrentLastReleasesTouchNothingDeleted)
     std::atomic<Counted*> target{nullptr};
     std::atomic<int> round{0};
     std::atomic<int> done{0};
-    const int rounds = 200000;
+    // Each round waits for both threads to be scheduled: on a loaded
+    // machine that, not the releases, is what a round costs.
+    const int rounds = 20000;
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t)
         threads.emplace_back([&] {

@@ -395,11 +395,14 @@ TEST(CacheJournal, AFlushWritesWhatChangedOnly)
         struct Case {
             const char* what;
             std::function<void()> change;
+            bool writes;
         };
         const std::vector<Case> cases = {
-            {"one record changed", [&] { s->cacheInstance(newDisk(s.ref(), 17, "changed"), true, 1); }},
-            {"one record removed", [&] { EXPECT_TRUE(s->uncacheInstance(newDisk(s.ref(), 18))); }},
-            {"one record added", [&] { s->cacheInstance(newDisk(s.ref(), RECORDS, "new"), true, 1); }},
+            {"one record changed", [&] { s->cacheInstance(newDisk(s.ref(), 17, "changed"), true, 1); }, true},
+            {"one record removed", [&] { EXPECT_TRUE(s->uncacheInstance(newDisk(s.ref(), 18))); }, true},
+            {"one record added", [&] { s->cacheInstance(newDisk(s.ref(), RECORDS, "new"), true, 1); }, true},
+            {"one record cached again as it is",
+             [&] { s->cacheInstance(newDisk(s.ref(), 19, "made"), true, 1); }, false},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -409,7 +412,7 @@ TEST(CacheJournal, AFlushWritesWhatChangedOnly)
             EXPECT_EQ(file, inodeOf(path)) << "the cache file is not written again";
             EXPECT_EQ(fileSize, sizeOf(path));
             const std::size_t written = sizeOf(journal) - before;
-            EXPECT_GT(written, 0u);
+            EXPECT_EQ(c.writes, written > 0u) << written;
             EXPECT_LT(written * 100, fileSize) << written << " bytes for a file of " << fileSize;
         }
     }
@@ -717,15 +720,27 @@ TEST(CacheCrash, CrashesLeaveACompleteFile)
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own: " << status;
         const std::string text = readAll(path);
         SCOPED_TRACE("kill " + std::to_string(kill_round));
-        ASSERT_FALSE(text.empty()) << "a complete file was there before";
-        EXPECT_EQ(WRITER_RECORDS, lines(text));
-        EXPECT_EQ('\n', text.back());
-        std::istringstream in(text);
-        std::string line;
-        bool records = true;
-        while (std::getline(in, line))
-            records = records && line.compare(0, 6, "1 VTRS") == 0 && line.size() > 6;
-        EXPECT_TRUE(records);
+        // Before the folder's first write of the file whole, the records
+        // are in the journal only; once written, the file is whole.
+        if (!text.empty()) {
+            EXPECT_EQ(WRITER_RECORDS, lines(text));
+            EXPECT_EQ('\n', text.back());
+            std::istringstream in(text);
+            std::string line;
+            bool records = true;
+            while (std::getline(in, line))
+                records = records && line.compare(0, 6, "1 VTRS") == 0 && line.size() > 6;
+            EXPECT_TRUE(records);
+        }
+        // What a restart reads holds every record.
+        {
+            const std::string name = "r" + std::to_string(kill_round);
+            api::SessionRef reader = api::Session::getSession(name, providerSettings(name, path));
+            api::Session::InstanceIteratorRef all = reader->getCachedInstances(
+                providerClass(reader, "TST_Disk"), api::PropertySet::EMPTY);
+            EXPECT_EQ(WRITER_RECORDS, drain(*all));
+        }
+        api::Session::releaseSessions(false);
         // The child notes each round it completed, from 0.
         completeRewrites += 1 + std::strtoul(readAll(path + ".rounds").c_str(), nullptr, 10);
         ::unlink((path + ".rounds").c_str());

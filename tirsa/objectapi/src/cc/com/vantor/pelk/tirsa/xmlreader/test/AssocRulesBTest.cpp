@@ -32,6 +32,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
+#include "support/CacheFilesWait.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -835,13 +836,13 @@ TEST_F(RulesBPersisted, ReplicationCollectionsAreCachedAndWritten)
 {
     const tapi::InstanceRef system = array("V3 array", "000197800456");
     const std::string file = xr::Session::session_persist_path(id, settings);
-    std::error_code none;
-    const uintmax_t before = std::filesystem::file_size(file, none);
+    // The cache file and the journal of changes beside it.
+    const auto stored = [&] { return tirsatest::fileSize(file) + tirsatest::fileSize(file + ".journal"); };
+    const std::size_t before = stored();
     EXPECT_EQ(associators(system, "CIM_ConnectivityCollection").size(), 29u);
     EXPECT_EQ(cached("Corv_RemoteReplicationCollection"), 29u);
     EXPECT_EQ(cached("Corv_BackEndSCSIProtocolEndpoint"), 1u);
-    const uintmax_t after = std::filesystem::file_size(file, none);
-    EXPECT_GT(after, before == static_cast<uintmax_t>(-1) ? 0 : before) << file;
+    EXPECT_GT(stored(), before) << file;
     EXPECT_EQ(associators(system, "CIM_ConnectivityCollection").size(), 29u);
     EXPECT_EQ(cached("Corv_RemoteReplicationCollection"), 29u);
 }

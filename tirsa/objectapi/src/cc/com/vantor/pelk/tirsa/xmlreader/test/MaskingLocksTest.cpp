@@ -336,7 +336,9 @@ TEST_F(ViewDeletionOnDisk, AProviderStoppedInTheWaitFindsTheViewWholeAndOneStopp
         EXPECT_EQ(std::vector<std::string>{}, traces(*sim, view));
         after = storedState(disk.path, DISK_ID);
     }
-    EXPECT_TRUE(before == during) << "the cache file was written before the deletion ended";
+    // The files may be written whole in the wait, by the folder that the
+    // creation asked for: what they hold then is checked by the start from
+    // them below, not by their bytes.
     EXPECT_FALSE(before == after) << "the deletion never reached the cache file";
 
     // A start from the file as the wait left it, and from the file as the
@@ -431,7 +433,9 @@ TEST_F(GroupDeletionOnDisk, AProviderStoppedInTheWaitFindsTheGroupWholeAndOneSto
         EXPECT_EQ(std::vector<std::string>{}, traces(*sim, group));
         after = storedState(disk.path, DISK_ID);
     }
-    EXPECT_TRUE(before == during) << "the cache file was written before the deletion ended";
+    // The files may be written whole in the wait, by the folder that the
+    // creation asked for: what they hold then is checked by the start from
+    // them below, not by their bytes.
     EXPECT_FALSE(before == after) << "the deletion never reached the cache file";
 
     writeStored(stopped.path, "StoppedInTheWait", during);

@@ -237,7 +237,7 @@ TEST(ReplicationPersistence, RecordsOfALoadedVolumeLetTheRestartedSessionGo)
         // The first session's last write of the file whole, if it asked
         // for one, is done.
         ASSERT_TRUE(tirsatest::foldSettled(file));
-        const std::string before = assoctest::fileText(file);
+        const assoctest::Stored before = assoctest::storedState(dir.path, Array::ID);
         {
             Array b(dir.path, true);
             {
@@ -265,7 +265,8 @@ TEST(ReplicationPersistence, RecordsOfALoadedVolumeLetTheRestartedSessionGo)
             EXPECT_EQ(1u, b->refCount(true)) << "the session is held from inside its cache";
         }
         if (c.recordBefore) {
-            EXPECT_TRUE(before == assoctest::fileText(file)) << "the restart changed the file";
+            EXPECT_TRUE(before == assoctest::storedState(dir.path, Array::ID))
+                << "the restart changed the files";
         }
     }
 }

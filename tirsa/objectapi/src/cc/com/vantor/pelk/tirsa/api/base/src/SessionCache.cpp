@@ -310,6 +310,11 @@ void AnyClassDefSession::store(bool throw_error) const
             if (found != cache.end() && found->second.persist) {
                 std::shared_ptr<const std::string> line =
                     recordLine(found->second.ses_rc_bias, found->second.instance->marshal(true));
+                // Written back as the files already hold it: nothing to append.
+                if (change.second.line && *change.second.line == *line) {
+                    appended.emplace_back(&found->second, change.second.line);
+                    continue;
+                }
                 records += journal::frame("P " + *line);
                 appended.emplace_back(&found->second, std::move(line));
             } else if (change.second.stored) {
