@@ -103,9 +103,15 @@ void CWexaBaseObject::setInstanceName(WXNSmrPtr<IWexaNameSpacePath> nameSpacePat
                                       WXNSmrPtr<PropertyList> keyProperties)
 {
     _name = className;
-    if (keyProperties.IsNull())
-        keyProperties = _propertyManager->get(PM::AttributesIsKey);
-    _instanceName = new CWexaInstanceName(className, keyProperties, nameSpacePath);
+    if (!keyProperties.IsNull()) {
+        _instanceName = WXNSmrPtr<IWexaInstanceName>::make<CWexaInstanceName>(
+            className, keyProperties, nameSpacePath);
+        return;
+    }
+    // The store's keys come in a list of their own, which the name keeps.
+    _instanceName = WXNSmrPtr<IWexaInstanceName>::make<CWexaInstanceName>(
+        className, _propertyManager->get(PM::AttributesIsKey), nameSpacePath,
+        CWexaInstanceName::TakeKeys());
 }
 
 const WXNString& CWexaBaseObject::getClassName() const
@@ -136,6 +142,11 @@ WXNSmrPtr<IWexaProperty> CWexaBaseObject::getPropertyByName(const WXNString& nam
 const WXNString& CWexaBaseObject::getKey() const
 {
     return _key;
+}
+
+void CWexaBaseObject::reserveProperties(size_t count)
+{
+    _propertyManager->reserve(count);
 }
 
 void CWexaBaseObject::addProperty(WXNSmrPtr<IWexaProperty> property)

@@ -63,6 +63,9 @@ public:
     virtual const WXNString& getKey() const;
     // Shared; a key property rebuilds the instance name.
     virtual void addProperty(WXNSmrPtr<IWexaProperty> property);
+    // Room for count properties in all, for an object filled one property
+    // at a time.
+    void reserveProperties(size_t count);
     virtual WXNString getNameSpace() const;
     // Keeps the host of the current path.
     virtual void setNameSpace(const WXNString& nameSpace);

@@ -19,16 +19,25 @@ typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > KeyList;
 CWexaInstanceName::CWexaInstanceName(const WXNString& className,
                                      WXNSmrPtr<KeyList> keyProperties,
                                      WXNSmrPtr<IWexaNameSpacePath> nameSpacePath)
-    : _className(className), _nameSpacePath(nameSpacePath), _keyProperties(new KeyList)
+    : _className(className), _nameSpacePath(nameSpacePath), _keyProperties(WXNSmrPtr<KeyList>::make<KeyList>())
 {
     if (!keyProperties.IsNull())
         _keyProperties->append(*keyProperties);
     _cacheString();
 }
 
+CWexaInstanceName::CWexaInstanceName(const WXNString& className, WXNSmrPtr<KeyList> ownKeys,
+                                     WXNSmrPtr<IWexaNameSpacePath> nameSpacePath, TakeKeys)
+    : _className(className), _nameSpacePath(nameSpacePath), _keyProperties(ownKeys)
+{
+    if (_keyProperties.IsNull())
+        _keyProperties = WXNSmrPtr<KeyList>::make<KeyList>();
+    _cacheString();
+}
+
 CWexaInstanceName::CWexaInstanceName(WXNSmrPtr<IWexaObject> object,
                                      WXNSmrPtr<IWexaNameSpacePath> nameSpacePath)
-    : _className(object->getClassName()), _nameSpacePath(nameSpacePath), _keyProperties(new KeyList)
+    : _className(object->getClassName()), _nameSpacePath(nameSpacePath), _keyProperties(WXNSmrPtr<KeyList>::make<KeyList>())
 {
     if (_nameSpacePath.IsNull())
         _nameSpacePath = new CWexaNameSpacePath(WXNString(), WXNString(DEFAULT_NAMESPACE));
@@ -43,7 +52,7 @@ CWexaInstanceName::CWexaInstanceName(WXNSmrPtr<IWexaObject> object,
 
 CWexaInstanceName::CWexaInstanceName(const IWexaInstanceName& rhs)
     : _className(rhs.getClassname()), _nameSpacePath(rhs.getNameSpacePath()),
-      _keyProperties(new KeyList)
+      _keyProperties(WXNSmrPtr<KeyList>::make<KeyList>())
 {
     size_t count = rhs.getNumberOfKeyProperties();
     for (size_t i = 0; i < count; ++i)

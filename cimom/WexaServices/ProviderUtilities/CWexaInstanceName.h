@@ -27,6 +27,12 @@ public:
     CWexaInstanceName(const WXNString& className,
                       WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keyProperties,
                       WXNSmrPtr<IWexaNameSpacePath> nameSpacePath);
+    // Holds the list itself, which no one else may hold or change: the
+    // list made for the name is not copied again.
+    struct TakeKeys {};
+    CWexaInstanceName(const WXNString& className,
+                      WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > ownKeys,
+                      WXNSmrPtr<IWexaNameSpacePath> nameSpacePath, TakeKeys);
     // The object's key properties, shared; a null path becomes an empty host
     // with the default namespace.
     CWexaInstanceName(WXNSmrPtr<IWexaObject> object, WXNSmrPtr<IWexaNameSpacePath> nameSpacePath);

@@ -153,9 +153,17 @@ void CWexaPropertyManager::add(IWexaObject& source, Attributes attributes)
     }
 }
 
+void CWexaPropertyManager::reserve(size_t count)
+{
+    if (index.capacity() < count)
+        index.reserve(count);
+    if (nonKeys.capacity() < count)
+        nonKeys.reserve(count);
+}
+
 WXNSmrPtr<CWexaPropertyManager::PropertyList> CWexaPropertyManager::get(Attributes attributes) const
 {
-    WXNSmrPtr<PropertyList> list(new PropertyList);
+    WXNSmrPtr<PropertyList> list = WXNSmrPtr<PropertyList>::make<PropertyList>();
     if (attributes & AttributesIsKey)
         for (unsigned int at : keys)
             list->append(index[at]);

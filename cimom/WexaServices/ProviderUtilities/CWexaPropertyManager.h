@@ -38,6 +38,8 @@ public:
     // Copies of the source's properties: its instance name's keys first,
     // then what getPropertyAt hands out.
     void add(IWexaObject& source, Attributes attributes);
+    // Room for count properties in all, keys or not.
+    void reserve(size_t count);
     // Keys, then non-keys, each in name order; shared.
     WXNSmrPtr<PropertyList> get(Attributes attributes) const;
 

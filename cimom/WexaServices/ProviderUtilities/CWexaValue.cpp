@@ -1,6 +1,7 @@
 #include "CWexaValue.h"
 
 #include <cstring>
+#include <new>
 #include <strings.h>
 #include <sstream>
 
@@ -158,7 +159,7 @@ CWexaValue::CWexaValue(const char* value, const WXNSmrPtr<IWexaType>& type)
     : _type(type), _isAssigned(true), _ownsUntypedArray(false)
 {
     clearPayload();
-    _value._stringValue = new WXNString(value);
+    _value._stringValue = new (_textCell) WXNString(value);
     _ownsText = true;
 }
 
@@ -166,7 +167,7 @@ CWexaValue::CWexaValue(const WXNString& value, const WXNSmrPtr<IWexaType>& type)
     : _type(type), _isAssigned(true), _ownsUntypedArray(false)
 {
     clearPayload();
-    _value._stringValue = new WXNString(value);
+    _value._stringValue = new (_textCell) WXNString(value);
     _ownsText = true;
 }
 
@@ -174,7 +175,7 @@ CWexaValue::CWexaValue(const WXNString& value)
     : _type(CWexaType::string), _isAssigned(true), _ownsUntypedArray(false)
 {
     clearPayload();
-    _value._stringValue = new WXNString(value);
+    _value._stringValue = new (_textCell) WXNString(value);
     _ownsText = true;
 }
 
@@ -182,7 +183,7 @@ CWexaValue::CWexaValue(const WXNdatetime& value)
     : _type(CWexaType::datetime), _isAssigned(true), _ownsUntypedArray(false)
 {
     clearPayload();
-    _value._stringValue = new WXNString(value);
+    _value._stringValue = new (_textCell) WXNString(value);
     _ownsText = true;
 }
 
@@ -286,7 +287,7 @@ void CWexaValue::clearPayload()
 void CWexaValue::releasePayload()
 {
     if (_ownsText) {
-        delete _value._stringValue;
+        _value._stringValue->~WXNString();
     } else if (_type.IsNull()) {
         if (_ownsUntypedArray)
             delete _value._arrayValue;
@@ -390,9 +391,10 @@ void CWexaValue::setValueAsString(const WXNString& text)
     if (_ownsText) {
         *_value._stringValue = text;
     } else {
-        WXNString* cell = new WXNString(text);
+        // text may be part of what the payload holds.
+        const WXNString held(text);
         releasePayload();
-        _value._stringValue = cell;
+        _value._stringValue = new (_textCell) WXNString(held);
         _ownsText = true;
     }
     _type = stringType;
@@ -689,11 +691,11 @@ bool CWexaValue::copyScalarByName(const WXNString& name, const IWexaValue& sourc
     } else if (nameIs(name, "uint8")) {
         v._uint8Value = source.getAsUInt8();
     }
-    if (isText)
-        v._stringValue = new WXNString(text);
     releasePayload();
     _type = shared;
     _value = v;
+    if (isText)
+        _value._stringValue = new (_textCell) WXNString(text);
     _ownsText = isText;
     return true;
 }

@@ -3,8 +3,9 @@
 // whether it was assigned (a CIM NULL is an unassigned value).
 //
 // The kind is decided at every access from the type: its flags, then its
-// name without regard to case. Scalars live in the value; text, references,
-// objects, classes and lists each take one heap cell owned by the value,
+// name without regard to case. Scalars and text live in the value;
+// references, objects, classes and lists each take one heap cell owned by
+// the value,
 // while the instance name, object, class or list in that cell is shared with
 // whoever passed it in. Failures throw CWexaProviderException with code 0.
 //
@@ -124,6 +125,10 @@ private:
     [[noreturn]] static void accessFailure(const char* message);
 
     _WexaValue _value;
+    // Where an owned text lives (_value._stringValue points here): values
+    // are made by the thousand per reply, a heap cell each would double
+    // their allocations.
+    alignas(WXNString) unsigned char _textCell[sizeof(WXNString)];
     WXNSmrPtr<IWexaType> _type;
     bool _isAssigned;
     // An array built with a null type cannot tell its kind from the type, yet

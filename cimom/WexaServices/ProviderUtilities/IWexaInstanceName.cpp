@@ -1,5 +1,6 @@
 #include "IWexaInstanceName.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -32,12 +33,19 @@ WXNSmrPtr<IWexaProperty> IWexaInstanceName::getKeyPropertyAt(size_t) const
 
 WXNString IWexaInstanceName::toString() const
 {
-    // Put together once: each += of a WXNString copies the whole text.
-    const WXNString lower = WXNString::toLowerCase(getClassname());
+    // Put together once: each += of a WXNString copies the whole text. The
+    // class name is lowered on the way in, as WXNString::toLower would
+    // (up to a NUL), without a copy of its own.
+    const WXNString className = getClassname();
     const WXNString keys = toKeyString();
     std::string text;
-    text.reserve(lower.length() + 1 + keys.length());
-    text.append(lower.data(), lower.length());
+    text.reserve(className.length() + 1 + keys.length());
+    const char* const name = className.data();
+    size_t at = 0;
+    for (; at < className.length() && name[at] != '\0'; ++at)
+        text += static_cast<char>(std::tolower(static_cast<unsigned char>(name[at])));
+    if (at < className.length())
+        text.append(name + at, className.length() - at);
     text += '.';
     text.append(keys.data(), keys.length());
     return WXNString(text.data(), text.size());
@@ -111,6 +119,7 @@ WXNString IWexaInstanceName::toKeyString() const
     // Put together in one buffer: each += of a WXNString copies the whole
     // text.
     std::string text;
+    text.reserve(64 * sorted.size());
     for (size_t i = 0; i < sorted.size(); ++i) {
         if (i > 0)
             text += ',';

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -48,6 +49,20 @@ struct Thrower {
     }
 };
 int Thrower::destroyed = 0;
+
+// Larger than an arena's chunk.
+struct Big : Counted {
+    explicit Big(int v) : Counted(v) { pad[0] = 1; }
+    char pad[2048];
+};
+
+// Counted on many threads at once.
+struct Shared {
+    static std::atomic<int> alive;
+    Shared() { ++alive; }
+    ~Shared() { --alive; }
+};
+std::atomic<int> Shared::alive{0};
 
 class WxnSmrPtrTest : public ::testing::Test {
 protected:
@@ -180,6 +195,108 @@ TEST_F(WxnSmrPtrTest, CopySmrPtrSharesTheObjectAcrossTypes)
     WXNSmrPtr<Counted> lone(new Counted(4));
     CopySmrPtr(lone, lone);
     EXPECT_EQ(lone->value, 4);
+}
+
+// A made object lies in its count's block: whichever record lets go last,
+// of whatever type, destroys it once, through a base at another address
+// too; a constructor that fails leaves nothing behind (the leak checker
+// sees the block).
+TEST_F(WxnSmrPtrTest, MadeObjectLivesInTheBlockAndEndsWithItsLastHolder)
+{
+    {
+        WXNSmrPtr<Counted> made = WXNSmrPtr<Counted>::make<Counted>(5);
+        ASSERT_FALSE(made.IsNull());
+        EXPECT_EQ(made->value, 5);
+        WXNSmrPtr<Counted> copy(made);
+        made = WXNSmrPtr<Counted>();
+        EXPECT_EQ(Counted::alive, 1);
+        EXPECT_EQ(copy->value, 5);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(Counted::deleted, 1);
+
+    // Made as a derived type at a non-zero offset, held through the base,
+    // re-typed, and released first by the record it was made with.
+    WXNSmrPtr<Other> other;
+    {
+        WXNSmrPtr<Counted> mixed = WXNSmrPtr<Counted>::make<Mixed>(9);
+        EXPECT_NE(static_cast<void*>(mixed.Get()),
+                  static_cast<void*>(dynamic_cast<Mixed*>(mixed.Get())));
+        ForceCopySmrPtr(other, mixed);
+        ASSERT_FALSE(other.IsNull());
+    }
+    EXPECT_EQ(Counted::alive, 1);
+    other = WXNSmrPtr<Other>();
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(Counted::deleted, 2);
+
+    struct Refuses : Counted {
+        Refuses() : Counted(1) { throw 7; }
+    };
+    EXPECT_THROW(WXNSmrPtr<Counted>::make<Refuses>(), int);
+    EXPECT_EQ(Counted::alive, 0);
+
+    Thrower::destroyed = 0;
+    {
+        WXNSmrPtr<Thrower> t = WXNSmrPtr<Thrower>::make<Thrower>();
+        WXNSmrPtr<Thrower> copy(t);
+    }
+    EXPECT_EQ(Thrower::destroyed, 1);
+}
+
+// Objects of one arena end one by one with their last holders, in any
+// order and after the arena itself, through re-typed records too; past the
+// room asked for further chunks come, one larger than a chunk is made on
+// its own; a constructor that fails leaves nothing behind (the leak checker
+// sees the chunks).
+TEST_F(WxnSmrPtrTest, ArenaObjectsEndWithTheirLastHoldersAndTheMemoryWithTheLast)
+{
+    std::vector<WXNSmrPtr<Counted> > made;
+    WXNSmrPtr<Other> other;
+    {
+        WXNSmrArena arena(4 * (sizeof(Mixed) + 128));
+        for (int i = 0; i < 3; ++i)
+            made.push_back(arena.make<Counted, Counted>(i));
+        WXNSmrPtr<Counted> mixed = arena.make<Counted, Mixed>(3);
+        ForceCopySmrPtr(other, mixed);
+        ASSERT_FALSE(other.IsNull());
+        struct Refuses : Counted {
+            Refuses() : Counted(9) { throw 7; }
+        };
+        EXPECT_THROW((arena.make<Counted, Refuses>()), int);
+        // Past the room asked for (further chunks), and larger than a
+        // chunk (made apart): held alike.
+        for (int i = 4; i < 11; ++i)
+            made.push_back(arena.make<Counted, Counted>(i));
+        made.push_back(arena.make<Counted, Big>(11));
+    }
+    EXPECT_EQ(Counted::alive, 12);
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(made[i]->value, static_cast<int>(i < 3 ? i : i + 1));
+    made.erase(made.begin() + 1);
+    EXPECT_EQ(Counted::alive, 11);
+    made.clear();
+    EXPECT_EQ(Counted::alive, 1);
+    other = WXNSmrPtr<Other>();
+    EXPECT_EQ(Counted::alive, 0);
+
+    // The objects of an arena released on many threads at once, the arena
+    // meanwhile too (the counter of these objects is atomic).
+    std::vector<std::thread> threads;
+    {
+        WXNSmrArena arena(64 * WXNSmrArena::room<Shared, Shared>());
+        std::vector<WXNSmrPtr<Shared> > shared;
+        for (int i = 0; i < 64; ++i)
+            shared.push_back(arena.make<Shared, Shared>());
+        EXPECT_EQ(Shared::alive.load(), 64);
+        for (int t = 0; t < 8; ++t) {
+            std::vector<WXNSmrPtr<Shared> > mine(shared.begin() + t * 8, shared.begin() + t * 8 + 8);
+            threads.emplace_back([mine]() mutable { mine.clear(); });
+        }
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(Shared::alive.load(), 0);
 }
 
 TEST_F(WxnSmrPtrTest, ForceCopySmrPtrChecksTheDynamicType)

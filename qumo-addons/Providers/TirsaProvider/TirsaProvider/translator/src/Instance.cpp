@@ -2,6 +2,8 @@
 
 #include "CWexaBaseObject.h"
 #include "CWexaInstanceName.h"
+#include "CWexaProperty.h"
+#include "CWexaValue.h"
 #include "IWexaObject.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -20,9 +22,22 @@
 #include "translator/Property.h"
 #include "translator/String.h"
 #include "translator/src/DefaultPath.h"
+#include "translator/src/Parts.h"
 #include "translator/src/SharedName.h"
 
 namespace qumo::provider::tirsa::translator::C {
+
+namespace {
+
+thread_local WXNSmrArena* partsArena = nullptr;
+
+}  // namespace
+
+PartsArena::PartsArena(WXNSmrArena& arena) : previous(partsArena) { partsArena = &arena; }
+
+PartsArena::~PartsArena() { partsArena = previous; }
+
+WXNSmrArena* PartsArena::current() { return partsArena; }
 
 namespace {
 
@@ -86,7 +101,16 @@ NObject direct(const FInstance& instance)
     HeldProperties held;
     while (properties->hasNext())
         held.add(properties->next());
-    WXNSmrPtr<CWexaBaseObject::PropertyList> list(new CWexaBaseObject::PropertyList);
+    // Room for the object and its list with a property and a value for
+    // each of the instance's properties; what does not fit (array elements,
+    // the parts of references) is made apart.
+    typedef CWexaBaseObject::PropertyList List;
+    WXNSmrArena arena(WXNSmrArena::room<IWexaObject, CWexaBaseObject>() +
+                      WXNSmrArena::room<List, List>() +
+                      held.size() * (WXNSmrArena::room<IWexaProperty, CWexaProperty>() +
+                                     WXNSmrArena::room<IWexaValue, CWexaValue>()));
+    const PartsArena parts(arena);
+    const WXNSmrPtr<List> list = makePart<List, List>();
     const CI_AutoPtr_U<api::ConstPropertyDefIterator> keys = cls.getKeyProperties();
     if (!keys->hasNext())
         return NObject();
@@ -103,9 +127,10 @@ NObject direct(const FInstance& instance)
     }
     // The keys make the name once; the other properties go straight into
     // the object's store, after the keys as they would from one list.
-    CWexaBaseObject* made = new CWexaBaseObject(defaultPath(cls.getNamespace()),
-                                                sharedName(cls.getName()), WXNString(), list);
-    const NObject object(made);
+    const NObject object = makePart<IWexaObject, CWexaBaseObject>(
+        defaultPath(cls.getNamespace()), sharedName(cls.getName()), WXNString(), list);
+    CWexaBaseObject* const made = static_cast<CWexaBaseObject*>(object.Get());
+    made->reserveProperties(held.size());
     for (size_t i = 0; i < held.size(); ++i) {
         const api::Property& property = held[i];
         if (!property.isKey())
@@ -149,14 +174,15 @@ NObject Instance::f2n(const FInstance& instance)
     const api::SessionRef owner = InstanceName::f2f(name, instance->getSession());
     // The object takes its keys from the name and leaves those of the list
     // out, so they are not converted twice.
-    const WXNSmrPtr<CWexaBaseObject::PropertyList> list(new CWexaBaseObject::PropertyList);
+    const WXNSmrPtr<CWexaBaseObject::PropertyList> list =
+        WXNSmrPtr<CWexaBaseObject::PropertyList>::make<CWexaBaseObject::PropertyList>();
     while (properties->hasNext()) {
         const api::Property& property = properties->next();
         if (!property.isKey())
             list->append(Property::f2n(property, owner));
     }
     const NName instanceName = InstanceName::f2n(name, owner, WXNSmrPtr<IWexaNameSpacePath>());
-    return NObject(new CWexaBaseObject(*instanceName, list));
+    return NObject::make<CWexaBaseObject>(*instanceName, list);
 }
 
 WXNSmrPtr<WXNValSlist<NObject> > Instance::f2n(const std::vector<FInstance>& instances)

@@ -17,6 +17,7 @@
 #include "translator/String.h"
 #include "translator/Type.h"
 #include "translator/Value.h"
+#include "translator/src/Parts.h"
 #include "translator/src/Qualifiers.h"
 #include "translator/src/SharedName.h"
 
@@ -32,7 +33,7 @@ typedef Property::NProperty NProperty;
 
 NProperty Property::n2n(const WXNString& name, const WXNSmrPtr<IWexaValue>& value, bool key)
 {
-    return NProperty(new CWexaProperty(name, value, key));
+    return makePart<IWexaProperty, CWexaProperty>(name, value, key);
 }
 
 const api::PropertyDef& Property::f2f(const std::string& name, const api::ClassDef& cls)

@@ -16,6 +16,7 @@
 #include "translator/Namespace.h"
 #include "translator/String.h"
 #include "translator/Type.h"
+#include "translator/src/Parts.h"
 #include "translator/src/SharedName.h"
 
 namespace qumo::provider::tirsa::translator::C {
@@ -64,8 +65,8 @@ const ArrayTypes& arrayTypes()
 
 NValue emptyReference()
 {
-    return NValue(new CWexaValue(WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(
-        WXNString(), WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >(), WXNSmrPtr<IWexaNameSpacePath>()))));
+    return makePart<IWexaValue, CWexaValue>(WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(
+        WXNString(), WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >(), WXNSmrPtr<IWexaNameSpacePath>())));
 }
 
 NValue reference(const api::Value& value)
@@ -75,13 +76,13 @@ NValue reference(const api::Value& value)
         return emptyReference();
     const std::string name = instance->instanceName();
     const api::SessionRef serving = InstanceName::f2f(name, instance->getSession());
-    return NValue(new CWexaValue(InstanceName::f2n(
-        name, serving, Namespace::n2n(String::f2n(instance->getNamespace())))));
+    return makePart<IWexaValue, CWexaValue>(InstanceName::f2n(
+        name, serving, Namespace::n2n(String::f2n(instance->getNamespace()))));
 }
 
 NValue embedded(const api::Value& value)
 {
-    return NValue(new CWexaValue(EmbeddedInstance::f2n(value.getReference())));
+    return makePart<IWexaValue, CWexaValue>(EmbeddedInstance::f2n(value.getReference()));
 }
 
 // One assigned scalar of the element code.
@@ -148,7 +149,7 @@ NValue Value::f2n(const api::Value& value, Code code)
     if (code == T::TYPE_UNKNOWN)
         code = value.getType().getType();
     if (!value.isAssigned())
-        return NValue(new CWexaValue(Type::f2n(code)));
+        return makePart<IWexaValue, CWexaValue>(Type::f2n(code));
     const T::TypeE element = T::baseType(code);
     Type::find(element);  // an element code outside the map fails here
     if (!value.isArray())
@@ -168,42 +169,42 @@ NValue Value::f2n(const api::Value& value, Code code)
         if (keep(converted, element))
             list->append(std::move(converted));
     }
-    return NValue(new CWexaValue(list, arrayTypes().get(element)));
+    return makePart<IWexaValue, CWexaValue>(list, arrayTypes().get(element));
 }
 
-NValue Value::f2n(bool v) { return NValue(new CWexaValue(v, CWexaType::boolean)); }
-NValue Value::f2n(unsigned char v) { return NValue(new CWexaValue(v, CWexaType::uint8)); }
+NValue Value::f2n(bool v) { return makePart<IWexaValue, CWexaValue>(v, CWexaType::boolean); }
+NValue Value::f2n(unsigned char v) { return makePart<IWexaValue, CWexaValue>(v, CWexaType::uint8); }
 NValue Value::f2n(signed char v)
 {
-    return NValue(new CWexaValue(static_cast<char>(v), CWexaType::sint8));
+    return makePart<IWexaValue, CWexaValue>(static_cast<char>(v), CWexaType::sint8);
 }
-NValue Value::f2n(short v) { return NValue(new CWexaValue(v, CWexaType::sint16)); }
-NValue Value::f2n(unsigned short v) { return NValue(new CWexaValue(v, CWexaType::uint16)); }
+NValue Value::f2n(short v) { return makePart<IWexaValue, CWexaValue>(v, CWexaType::sint16); }
+NValue Value::f2n(unsigned short v) { return makePart<IWexaValue, CWexaValue>(v, CWexaType::uint16); }
 NValue Value::f2n(api::char16 v)
 {
-    return NValue(new CWexaValue(static_cast<unsigned short>(v.val), CWexaType::uint16));
+    return makePart<IWexaValue, CWexaValue>(static_cast<unsigned short>(v.val), CWexaType::uint16);
 }
-NValue Value::f2n(int v) { return NValue(new CWexaValue(v, CWexaType::sint32)); }
-NValue Value::f2n(unsigned int v) { return NValue(new CWexaValue(v, CWexaType::uint32)); }
+NValue Value::f2n(int v) { return makePart<IWexaValue, CWexaValue>(v, CWexaType::sint32); }
+NValue Value::f2n(unsigned int v) { return makePart<IWexaValue, CWexaValue>(v, CWexaType::uint32); }
 NValue Value::f2n(long long v)
 {
-    return NValue(new CWexaValue(static_cast<WXNsint64>(v), CWexaType::sint64));
+    return makePart<IWexaValue, CWexaValue>(static_cast<WXNsint64>(v), CWexaType::sint64);
 }
 NValue Value::f2n(unsigned long long v)
 {
-    return NValue(new CWexaValue(static_cast<WXNuint64>(v), CWexaType::uint64));
+    return makePart<IWexaValue, CWexaValue>(static_cast<WXNuint64>(v), CWexaType::uint64);
 }
-NValue Value::f2n(float v) { return NValue(new CWexaValue(v, CWexaType::real32)); }
-NValue Value::f2n(double v) { return NValue(new CWexaValue(v, CWexaType::real64)); }
+NValue Value::f2n(float v) { return makePart<IWexaValue, CWexaValue>(v, CWexaType::real32); }
+NValue Value::f2n(double v) { return makePart<IWexaValue, CWexaValue>(v, CWexaType::real64); }
 NValue Value::f2n(const api::DateTime& v)
 {
-    return NValue(new CWexaValue(String::f2n(v.toString(v.getUtcOffset())), CWexaType::datetime));
+    return makePart<IWexaValue, CWexaValue>(String::f2n(v.toString(v.getUtcOffset())), CWexaType::datetime);
 }
-NValue Value::f2n(const std::string& v) { return NValue(new CWexaValue(sharedText(v))); }
+NValue Value::f2n(const std::string& v) { return makePart<IWexaValue, CWexaValue>(sharedText(v)); }
 
 NValue Value::f2n(const api::InstanceRef& instance)
 {
-    return NValue(new CWexaValue(Instance::f2n(instance)));
+    return makePart<IWexaValue, CWexaValue>(Instance::f2n(instance));
 }
 
 api::Value Value::n2f(const NValue& value, const api::SessionRef& session, const WXNString& ns)
@@ -281,7 +282,7 @@ NValue Value::n2n(const NValue& value, const WXNSmrPtr<IWexaType>& target,
                     list->append(n2n(e, element, session));
             }
         }
-        return NValue(new CWexaValue(list, target));
+        return makePart<IWexaValue, CWexaValue>(list, target);
     }
     const WXNString text = !own.IsNull() && own->isReference()
                                ? value->getReference()->toFullPathString()
@@ -291,16 +292,16 @@ NValue Value::n2n(const NValue& value, const WXNSmrPtr<IWexaType>& target,
 
 NValue Value::n2n(const WXNSmrPtr<NValueList>& list, const WXNSmrPtr<IWexaType>& type)
 {
-    return NValue(new CWexaValue(list, type));
+    return makePart<IWexaValue, CWexaValue>(list, type);
 }
 
-NValue Value::n2n(const WXNSmrPtr<IWexaObject>& object) { return NValue(new CWexaValue(object)); }
+NValue Value::n2n(const WXNSmrPtr<IWexaObject>& object) { return makePart<IWexaValue, CWexaValue>(object); }
 
 NValue Value::n2n(const WXNSmrPtr<IWexaInstanceName>& name)
 {
-    return NValue(new CWexaValue(name));
+    return makePart<IWexaValue, CWexaValue>(name);
 }
 
-NValue Value::n2n(const WXNString& text) { return NValue(new CWexaValue(text)); }
+NValue Value::n2n(const WXNString& text) { return makePart<IWexaValue, CWexaValue>(text); }
 
 }  // namespace qumo::provider::tirsa::translator::C

@@ -149,6 +149,8 @@ DateTime parseCIM(const std::string& input)
     return DateTime(secs * MICROS + micros, offset);
 }
 
+void civilFromDays(int64_t z, int64_t& y, unsigned int& m, unsigned int& d);
+
 size_t formatCIM(const DateTime& value, int16_t utc_offset, char* out)
 {
     const int64_t t = value.getTime();
@@ -174,10 +176,26 @@ size_t formatCIM(const DateTime& value, int16_t utc_offset, char* out)
     }
     checkOffset(utc_offset, "format()", __LINE__);
     const time_t secs = static_cast<time_t>(t / MICROS + static_cast<int64_t>(utc_offset) * 60);
-    struct tm tmv;
-    if (gmtime_r(&secs, &tmv) == nullptr)
-        fail("format()", DateTimeFormat::CLASS_NAME, __LINE__, ERR_RANGE);
-    p += strftime(p, 32, "%Y%m%d%H%M%S", &tmv);
+    // Four-digit years, as the C library writes them, without its broken-down
+    // time: instances carry date-times by the thousand. Others go through it.
+    int64_t year = 0;
+    unsigned int month = 0;
+    unsigned int day = 0;
+    if (secs >= 0)
+        civilFromDays(secs / 86400, year, month, day);
+    if (secs >= 0 && year <= 9999) {
+        p = putNumber(p, static_cast<uint64_t>(year), 4);
+        p = putNumber(p, month, 2);
+        p = putNumber(p, day, 2);
+        p = putNumber(p, static_cast<uint64_t>(secs / 3600 % 24), 2);
+        p = putNumber(p, static_cast<uint64_t>(secs / 60 % 60), 2);
+        p = putNumber(p, static_cast<uint64_t>(secs % 60), 2);
+    } else {
+        struct tm tmv;
+        if (gmtime_r(&secs, &tmv) == nullptr)
+            fail("format()", DateTimeFormat::CLASS_NAME, __LINE__, ERR_RANGE);
+        p += strftime(p, 32, "%Y%m%d%H%M%S", &tmv);
+    }
     *p++ = '.';
     p = putNumber(p, static_cast<uint64_t>(t % MICROS), 6);
     *p++ = utc_offset < 0 ? '-' : '+';

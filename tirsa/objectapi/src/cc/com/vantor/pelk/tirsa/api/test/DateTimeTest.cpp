@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -120,6 +122,38 @@ TEST(DateTimeTest, MalformedCimTexts)
     for (const FailCase& c : FAILS) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.message, failure(c.text));
+    }
+}
+
+// The stamp's calendar fields agree with the C library's broken-down time
+// wherever it writes them: across leap days, century rules, offsets that
+// cross midnight at the epoch and the last second of year 9999, and past
+// it (five digits, as the library writes them).
+TEST(DateTimeTest, WrittenCalendarAgreesWithTheCLibrary)
+{
+    const int64_t stamps[] = {0,           59,          86399,       86400,       951782400,
+                              951868799,   4107542399,  4107542400,  1706659200,  253402300799,
+                              253402300800, 253433923199};
+    const int16_t offsets[] = {0, 1, -1, 60, -720, 720};
+    for (int64_t stamp : stamps) {
+        for (int64_t shift : {int64_t(0), int64_t(1), int64_t(-1), int64_t(43200)}) {
+            const int64_t seconds = stamp + shift;
+            if (seconds < 0)
+                continue;
+            for (int16_t offset : offsets) {
+                SCOPED_TRACE(std::to_string(seconds) + " " + std::to_string(offset));
+                const time_t local = static_cast<time_t>(seconds + offset * 60);
+                char buf[64];
+                struct tm tmv;
+                if (local >= 0 && gmtime_r(&local, &tmv) != nullptr) {
+                    const size_t n = strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tmv);
+                    std::string expected = std::string(buf, n) + ".000007" + (offset < 0 ? "-" : "+");
+                    std::snprintf(buf, sizeof buf, "%03d", offset < 0 ? -offset : offset);
+                    expected += buf;
+                    EXPECT_EQ(expected, DateTime(seconds * US + 7, offset).toString(offset));
+                }
+            }
+        }
     }
 }
 

@@ -53,8 +53,8 @@ public:
 
     void SetInstanceName(std::string name) { instanceName = std::move(name); }
     void SetLeafClass(std::string name) { leafClass = std::move(name); }
-    std::string GetInstanceName() const { return instanceName; }
-    std::string GetLeafClass() const { return leafClass; }
+    const std::string& GetInstanceName() const { return instanceName; }
+    const std::string& GetLeafClass() const { return leafClass; }
     void AddProperty(const XMLProperty& property) { properties.push_back(property); }
     void AddProperty(std::string name, std::string type, std::string isKey, std::string value);
     const std::vector<XMLProperty>& GetXMLPropertyVector() const { return properties; }
@@ -76,7 +76,7 @@ public:
     XMLClass& operator=(const XMLClass& other) = default;
 
     void SetClassName(std::string name) { className = std::move(name); }
-    std::string GetClassName() const { return className; }
+    const std::string& GetClassName() const { return className; }
     void AddInstance(const XMLInstance& instance) { instances.push_back(instance); }
     // Removes a valid instance; an invalid one stays, with a log line. A
     // position past the end changes nothing.

@@ -24,7 +24,6 @@
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
 #include "com/vantor/pelk/bexl/sys/StackTrace.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
-#include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -88,11 +87,30 @@ std::string textOf(const tapi::Instance& inst, const char* name)
     return property->getValue().getString();
 }
 
-// The class name without its namespace.
-std::string plainName(const std::string& name)
+// Whether the class name without its namespace is leafName, case aside;
+// the enumerations ask it of every record, so nothing is copied.
+bool plainNameIs(const std::string& name, const std::string& leafName)
 {
-    const std::string::size_type colon = name.rfind(':');
-    return colon == std::string::npos ? name : name.substr(colon + 1);
+    // For a leaf name without a colon only the name's tail of its length,
+    // after a colon or as the whole name, can be the last part it matches.
+    std::size_t from;
+    if (leafName.find(':') == std::string::npos) {
+        if (name.size() < leafName.size())
+            return false;
+        from = name.size() - leafName.size();
+        if (from != 0 && name[from - 1] != ':')
+            return false;
+    } else {
+        const std::string::size_type colon = name.rfind(':');
+        from = colon == std::string::npos ? 0 : colon + 1;
+        if (name.size() - from != leafName.size())
+            return false;
+    }
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < leafName.size(); ++i)
+        if (lower(name[from + i]) != lower(leafName[i]))
+            return false;
+    return true;
 }
 
 // A record that may be of the requested leaf class: where it stood in the
@@ -122,9 +140,8 @@ std::vector<Group> listCandidates(Session& session, const std::string& leafName)
         const std::vector<XMLInstance>& records = classes[g].GetXMLInstanceVector();
         for (std::size_t r = 0; r < records.size(); ++r) {
             const XMLInstance& record = records[r];
-            if (!record.IsValid() ||
-                bexl::type::StringOps::compareIgnoreCase(plainName(record.GetLeafClass()),
-                                                         leafName) != 0)
+            // The name first: most records are of other classes.
+            if (!plainNameIs(record.GetLeafClass(), leafName) || !record.IsValid())
                 continue;
             group.records.push_back({r, record.GetInstanceName(), record.GetLeafClass()});
         }
