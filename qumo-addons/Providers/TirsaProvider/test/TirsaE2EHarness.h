@@ -260,8 +260,10 @@ public:
             return n;
         };
         const size_t before = ends();
+        // Generous: many sanitized servers starting at once on two
+        // processors take minutes; only one that never starts waits it out.
         _server.reset(new servertest::Server(conf, dir));
-        if (!cimomtest::waitUntil([&] { return !_server->running() || ends() > before; }, 120) ||
+        if (!cimomtest::waitUntil([&] { return !_server->running() || ends() > before; }, 300) ||
             !_server->running()) {
             failure = "the server did not start";
             return false;
