@@ -7,7 +7,7 @@
 # are those of a clean two-processor run (every test taking 8 s or more):
 # a long test left out starts last and runs on alone at the end.
 set(QUMO_TEST_COSTS
-  "xmlsim_EndToEndTest.SimArrayCacheWrites=190"
+  "xmlsim_EndToEndTest.SimArrayCacheWrites=500"
   "setupweb_browser_kesto_security=238"
   "setupweb_browser_legacy_security=206"
   "xmlsim_EndToEndTest.SimArrayConcurrency=140"

@@ -38,6 +38,16 @@ TEST(StringOps, CompareIgnoreCase)
         {"abc", "ABD", -1, false}, {"ab", "AB", 0, true},   {"ab", "abc", -1, true},
         {"abc", "ab", 1, true},    {"", "", 0, true},       {"B", "a", 1, false},
         {nullptr, "a", -1, true},  {nullptr, nullptr, 0, true}, {"a", nullptr, 1, true},
+        // Past a long equal prefix, in the first word, the word the case
+        // differs in, and at its end.
+        {"root/vantor:Corv_StorageVolume%DeviceID=00A1", "root/vantor:corv_storagevolume%deviceid=00a1", 0, true},
+        {"root/vantor:Corv_StorageVolume%DeviceID=00A1", "root/vantor:Corv_StorageVolume%DeviceID=00A2", -1, false},
+        {"Root/vantor:X", "rOOT/VANTOR:x", 0, true},
+        {"abcdefgH", "ABCDEFGh", 0, true},
+        {"abcdefgHi", "abcdefgHj", -1, false},
+        {"abcdefghijklmnop", "abcdefghijklmnoP", 0, true},
+        {"abcdefghijklmnop", "abcdefghijklmno", 1, true},
+        {"abcdefgh[", "ABCDEFGH{", -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.l ? c.l : "(null)") + " / " + (c.r ? c.r : "(null)"));

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "com/vantor/pelk/bexl/sys/InitLock.h"
@@ -31,7 +32,18 @@ int compareBytes(const char* l, std::size_t ln, const char* r, std::size_t rn)
 {
     const unsigned char* table = lower();
     const std::size_t n = ln < rn ? ln : rn;
-    for (std::size_t i = 0; i < n; ++i) {
+    // Instance names share long prefixes: bytes that are equal are equal
+    // ignoring case, so they are passed over a word at a time.
+    std::size_t i = 0;
+    for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, l + i, sizeof a);
+        std::memcpy(&b, r + i, sizeof b);
+        if (a != b)
+            break;
+    }
+    for (; i < n; ++i) {
         const int a = table[static_cast<unsigned char>(l[i])];
         const int b = table[static_cast<unsigned char>(r[i])];
         if (a != b)

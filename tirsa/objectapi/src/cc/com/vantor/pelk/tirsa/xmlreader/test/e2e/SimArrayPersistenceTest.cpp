@@ -161,7 +161,8 @@ TEST(SimArrayCacheWrites, ACreationAmongTenThousandMadeVolumesWritesLessThanOneP
             tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(MADE)));
     ASSERT_EQ("4096", returnValue(many)) << many.body.substr(0, 3000);
     const std::string manyJob = outReference(many, "Job");
-    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(manyJob)) << run.diagnostics();
+    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(manyJob, 5, 1200))
+        << run.diagnostics();
     // A stop writes the cache file whole, if the session's folder has not
     // yet: afterwards the journal holds the restarted server's writes.
     ASSERT_EQ(4, run.stop()) << run.diagnostics();

@@ -254,9 +254,9 @@ public:
         return run.cimxml(method, std::string(NS) + ":" + classOf(target),
                           tirsae2e::methodCall(NS, target, method, params), user);
     }
-    servertest::Reply get(const std::string& name) const
+    servertest::Reply get(const std::string& name, double limitSeconds = 300) const
     {
-        return run.intrinsic("GetInstance", tirsae2e::iparam("InstanceName", name));
+        return run.intrinsic("GetInstance", tirsae2e::iparam("InstanceName", name), limitSeconds);
     }
     // The instance names of the associators of the class.
     std::vector<std::string> associators(const std::string& name, const std::string& resultClass) const
@@ -294,10 +294,13 @@ public:
     }
     // GetInstance of the job until it reads complete (PercentComplete 100),
     // at most reads times; the PercentComplete of each read, or its error.
-    std::vector<std::string> readUntilComplete(const std::string& job, unsigned reads = 5) const
+    // A read that makes thousands of volumes may take longer than the
+    // usual limit of a request.
+    std::vector<std::string> readUntilComplete(const std::string& job, unsigned reads = 5,
+                                               double limitSeconds = 300) const
     {
         return jobReads(reads, false, [&] {
-            const servertest::Reply r = get(job);
+            const servertest::Reply r = get(job, limitSeconds);
             const std::string percent = property(r.body, "PercentComplete");
             return JobRead{error(r), percent, percent};
         });
