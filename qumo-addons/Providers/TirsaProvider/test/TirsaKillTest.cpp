@@ -82,6 +82,7 @@ unsigned countMessage(const std::string& text, const std::string& what)
 // ended in order.
 struct HostRecord {
     bool served = false;
+    bool unregistered = false;  // the stop came before it registered
     bool ended = false;
 };
 
@@ -100,6 +101,7 @@ std::map<pid_t, HostRecord> hostRecords(const std::string& log)
         const std::string::size_type at = l.find(" : ");
         const std::string message = at == std::string::npos ? std::string() : l.substr(at + 3);
         r.served = r.served || message.compare(0, 29, "accepting connections on port") == 0;
+        r.unregistered = r.unregistered || message.compare(0, 27, "stopped before registering:") == 0;
         r.ended = r.ended || message == "shutdown completed successfully";
     }
     return hosts;
@@ -724,11 +726,17 @@ TEST_F(TirsaKillWithRestart, ShutdownWhileAHostRestartsLeavesNoHost)
 
     EXPECT_EQ(std::vector<pid_t>{}, hostsOf(run.dir));
     // A host the stop met while it still loaded its sessions may be ended by
-    // the controller's escalation; one that came to serve stops by itself.
+    // the controller's escalation, also after it began to listen and before
+    // it registered; one that registered stops by itself.
+    const bool escalated =
+        countMessage(run.tirsaLog().substr(logBefore.size()),
+                     std::string(OOPP_HOST) + " did not shutdown; terminating its process group") > 0;
     for (const auto& h : hostRecords(run.hostLog().substr(hostLogBefore))) {
-        if (h.first != host && h.second.served) {
-            EXPECT_TRUE(h.second.ended) << "host " << h.first << "\n" << run.hostLog().substr(hostLogBefore);
-        }
+        if (h.first == host || !h.second.served)
+            continue;
+        if (h.second.unregistered && escalated)
+            continue;
+        EXPECT_TRUE(h.second.ended) << "host " << h.first << "\n" << run.hostLog().substr(hostLogBefore);
     }
 }
 
