@@ -4,7 +4,9 @@
 # them binds every caller to the first one loaded. Each subject plug-in
 # must share no defined global symbol (strong, weak or unique) with any
 # other plug-in named, besides the entries getWexaProtocolAdapter and
-# getQumoSecurityManager.
+# getQumoSecurityManager, and the marks of its own layout the linker may
+# define in any shared object (__bss_start, _edata, _end), which no caller
+# binds to.
 set -u
 subjects=""
 others=""
@@ -16,7 +18,7 @@ done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 symbols() {
-  nm -D --defined-only "$1" | awk 'NF == 3 && $2 ~ /^[A-Zu]$/ && $3 != "getWexaProtocolAdapter" && $3 != "getQumoSecurityManager" { print $3 }' | sort -u
+  nm -D --defined-only "$1" | awk 'NF == 3 && $2 ~ /^[A-Zu]$/ && $3 !~ /^(getWexaProtocolAdapter|getQumoSecurityManager|__bss_start|_edata|_end)$/ { print $3 }' | sort -u
 }
 status=0
 for f in $subjects $others; do

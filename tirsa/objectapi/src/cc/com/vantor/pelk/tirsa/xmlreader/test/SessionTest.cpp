@@ -36,6 +36,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "support/CacheFilesWait.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -1346,24 +1347,36 @@ TEST_F(SessionTest, AMemberPutFirstInALongListWritesTheMirrorsFirstPartOnly)
         testing::internal::CaptureStdout();
         xr::Session& s = open(holder, "q1", p);
         testing::internal::GetCapturedStdout();
+        // A few more than COUNT: a measured write that outgrew the file
+        // and had it written whole is measured again with the next.
+        const int SPARE = 4;
         std::vector<api::InstanceRef> made;
-        for (int i = 0; i < COUNT; ++i) {
+        for (int i = 0; i < COUNT + SPARE; ++i) {
             made.push_back(item(s, "L" + std::to_string(i), i % 4 == 0 ? "out" : "kept"));
             ASSERT_TRUE(made.back());
         }
         s.AddTostrVecRefMap("long-view", {made[0]});
         for (int i = 1; i < COUNT - 1; ++i)
             s.InsertTostrVecRefMap("long-view", made[i]);
-        {
-            // The folder thread waits: the journal changes by this write only.
-            const com::vantor::pelk::tirsa::api::base::AnyClassDefSession::StateLock held(&s);
+        const std::string cacheFile = dir.path + "/xmlReaderSession.q1.InstCache.db";
+        int last = COUNT - 1;
+        for (;; ++last) {
+            ASSERT_LT(last, COUNT + SPARE) << "every measured write had the file written whole";
+            // With no whole write of the file due, the journal changes by
+            // this write only, unless the write makes one due and the
+            // folder has kept none of the journal since.
+            ASSERT_TRUE(tirsatest::foldSettled(cacheFile));
             const std::size_t before = readFile(journal).size();
-            s.InsertTostrVecRefMap("long-view", made[COUNT - 1]);
-            const std::size_t written = readFile(journal).size() - before;
-            EXPECT_GT(written, made[COUNT - 1]->instanceName().size());
+            s.InsertTostrVecRefMap("long-view", made[static_cast<std::size_t>(last)]);
+            const std::size_t after = readFile(journal).size();
+            if (after < before)
+                continue;
+            const std::size_t written = after - before;
+            EXPECT_GT(written, made[static_cast<std::size_t>(last)]->instanceName().size());
             EXPECT_LT(written * 10, mirrorText(s, "long-view").size()) << written << " bytes written";
+            break;
         }
-        for (int i = COUNT - 1; i >= 0; --i)
+        for (int i = last; i >= 0; --i)
             order.push_back(made[static_cast<std::size_t>(i)]->instanceName());
         std::string text;
         for (const std::string& n : order)
@@ -1397,7 +1410,10 @@ TEST_F(SessionTest, AMemberPutFirstInALongListWritesTheMirrorsFirstPartOnly)
         s.RemoveItemstrVecRefMap("long-view", "Label", "out");
         for (const api::InstanceRef& member : s.getStrVecRefMap("long-view"))
             kept.push_back(member->instanceName());
-        EXPECT_EQ(static_cast<std::size_t>(COUNT - COUNT / 4), kept.size());
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            out += i % 4 == 0;
+        EXPECT_EQ(order.size() - out, kept.size());
         const api::InstanceRef newcomer = item(s, "N1", "kept");
         s.InsertTostrVecRefMap("old-view", newcomer);
         old.insert(old.begin(), newcomer->instanceName());
