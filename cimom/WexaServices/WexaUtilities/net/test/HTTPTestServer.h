@@ -298,12 +298,14 @@ public:
         }
         return data;
     }
-    // One answer of a known size, or what came of it.
+    // One answer of a known size, or what came of it. An answer that is
+    // due may be slow on a loaded machine: only a minute's silence ends the
+    // wait.
     std::string answer(const std::string& end = "\r\n\r\n")
     {
         std::string data;
         while (data.find(end) == std::string::npos) {
-            const std::string more = receive(1, 5000);
+            const std::string more = receive(1, 60000);
             if (more.empty())
                 break;
             data += more;

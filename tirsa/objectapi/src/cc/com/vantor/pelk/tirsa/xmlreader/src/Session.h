@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -306,7 +307,9 @@ public:
     // and of the related-instance lists' mirrors wait for its end, where
     // each list is mirrored once and the file written once: a job read
     // that makes thousands of volumes would otherwise rewrite the whole
-    // file several times per volume. Nested ones end with the outermost.
+    // file several times per volume. The indications of the changes wait
+    // too and go out once the writes are done, so that none announces what
+    // a restart would not find. Nested ones end with the outermost.
     class DeferredStore {
     public:
         explicit DeferredStore(Session& session);
@@ -424,8 +427,9 @@ public:
     // The world-wide name that carries the volume counter's value.
     static std::string wwnOf(uint64_t counter);
     enum class LifeCycle { Creation, Modification, Deletion };
-    // Made for the session and sent in the calling thread; previous only
-    // for a modification, and only when not null.
+    // Made for the session and sent in the calling thread (at the end of
+    // the thread's DeferredStore of that session, if one lives); previous
+    // only for a modification, and only when not null.
     static void sendIndication(LifeCycle kind, const api::SessionRef& session,
                                const api::InstanceRef& source,
                                const api::InstanceRef& previous = api::InstanceRef());
@@ -675,6 +679,7 @@ private:
         int depth = 0;
         bool flush = false;
         std::vector<std::string> lists;
+        std::vector<std::function<void()>> announcements;
     };
     static thread_local Deferred deferred;
     bool deferring() const { return deferred.owner == this && deferred.depth > 0; }

@@ -617,12 +617,18 @@ void Session::DeferredStore::commit()
         return;
     std::vector<std::string> lists;
     lists.swap(deferred.lists);
+    std::vector<std::function<void()>> announcements;
+    announcements.swap(deferred.announcements);
     const bool flush = deferred.flush;
     deferred = Deferred();
     for (const std::string& key : lists)
         session.mirrorStrVecList(key);
     if (flush || !lists.empty())
         session.flushCachedInstances();
+    // Only what the writes above keep is announced; a failed write
+    // announces nothing, as without a deferral.
+    for (const std::function<void()>& announce : announcements)
+        announce();
 }
 
 Session::DeferredStore::~DeferredStore()

@@ -120,11 +120,18 @@ void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
                              const api::InstanceRef& source, const api::InstanceRef& previous)
 {
     StackTrack track("sendIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const auto* deferring = dynamic_cast<const Session*>(session.get());
+    const auto announce = [deferring](auto indication) {
+        if (deferring != nullptr && deferring->deferring())
+            deferred.announcements.push_back([indication] { indication->send(); });
+        else
+            indication->send();
+    };
     switch (kind) {
     case LifeCycle::Creation: {
         api::ind::InstCreationRef indication(new api::ind::InstCreation(session));
         indication->setSourceInstance(source);
-        indication->send();
+        announce(indication);
         break;
     }
     case LifeCycle::Modification: {
@@ -132,13 +139,13 @@ void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
         indication->setSourceInstance(source);
         if (previous)
             indication->setPreviousInstance(previous);
-        indication->send();
+        announce(indication);
         break;
     }
     case LifeCycle::Deletion: {
         api::ind::InstDeletionRef indication(new api::ind::InstDeletion(session));
         indication->setSourceInstance(source);
-        indication->send();
+        announce(indication);
         break;
     }
     }

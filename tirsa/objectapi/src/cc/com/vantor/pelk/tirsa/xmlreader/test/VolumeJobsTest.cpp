@@ -366,6 +366,38 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
     }
 }
 
+// A job read's indications go out after its writes: a listener that hears
+// of a volume finds the read's changes in the files already, so that a host
+// killed during the read never announces a volume its restart makes again.
+TEST(VolumeJobTest, AJobReadAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
+{
+    bexltest::TempDir files;
+    Array array({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71i:durable", files.path());
+    const api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                           {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"},
+                                            {"ElementName", "told"}, {"JobStatus", "3"}});
+    for (const auto& entry : std::filesystem::directory_iterator(files.path())) {
+        if (entry.path().extension() != ".journal")
+            ASSERT_TRUE(tirsatest::foldSettled(entry.path().string()));
+    }
+    const std::string before = storedText(files.path());
+    std::vector<std::string> heardUnwritten;
+    array.listener->onReceive = [&](const api::InstanceRef& source) {
+        if (storedText(files.path()) == before)
+            heardUnwritten.push_back(source ? source->instanceName() : std::string("<no source>"));
+    };
+    array.read(job);
+    array.listener->onReceive = nullptr;
+    EXPECT_EQ(6u, array.listener->all().size()) << ::testing::PrintToString(array.listener->all());
+    EXPECT_EQ(std::vector<std::string>{}, heardUnwritten);
+    // Outside a job read a change is announced as it is made.
+    array.listener->clear();
+    const api::InstanceRef volume = array.at(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+    ASSERT_TRUE(volume);
+    xr::Session::sendIndication(xr::Session::LifeCycle::Modification, array.ref, volume);
+    EXPECT_EQ(Strings{"TIRSA_InstModification " + volume->instanceName()}, array.listener->all());
+}
+
 // ---- replicas and snapshots
 
 TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)

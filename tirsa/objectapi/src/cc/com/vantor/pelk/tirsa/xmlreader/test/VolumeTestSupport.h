@@ -5,6 +5,7 @@
 #ifndef XMLSIM_TEST_VOLUMETESTSUPPORT_H
 #define XMLSIM_TEST_VOLUMETESTSUPPORT_H
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -104,6 +105,8 @@ public:
         api::InstanceRef instance;
         if (source != nullptr && !!source->getValue())
             instance = source->getValue().getReference();
+        if (onReceive)
+            onReceive(instance);
         std::lock_guard<std::mutex> hold(lock);
         got.push_back(delivered.getClass().getName() + " " +
                       (instance ? instance->instanceName() : std::string("<no source>")));
@@ -122,6 +125,8 @@ public:
     }
 
     std::vector<api::InstanceRef> sources;
+    // Called in the sender's thread as each indication arrives.
+    std::function<void(const api::InstanceRef& source)> onReceive;
 
 private:
     std::mutex lock;
