@@ -908,6 +908,12 @@ TEST_F(SubscriptionTest, OneSubscriberServesOneSubscriptionObject)
     session->cacheInstanceIndicationSubscription(*second, false);
     EXPECT_EQ(1u, session->getSubscriptions().size());
     EXPECT_TRUE(session->getSubscriptions().find(*second).IsNull());
+    // A subscriber holds its session: the last one withdrawn, the session
+    // can go with the bridge. Each caching registered the observers, and a
+    // withdrawal withdraws them once.
+    session->cacheInstanceIndicationSubscription(*first, false);
+    EXPECT_EQ(0u, session->getSubscriptions().size());
+    EXPECT_EQ((std::map<std::string, int>{{"nt_pool.id=\"p1\" destruction", 1}}), observers());
 }
 
 TEST_F(SubscriptionTest, TheCacheHooksRegisterAndWithdraw)
