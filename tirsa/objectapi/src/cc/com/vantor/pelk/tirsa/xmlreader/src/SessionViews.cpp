@@ -120,9 +120,9 @@ void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
                              const api::InstanceRef& source, const api::InstanceRef& previous)
 {
     StackTrack track("sendIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const auto* deferring = dynamic_cast<const Session*>(session.get());
-    const auto announce = [deferring](auto indication) {
-        if (deferring != nullptr && deferring->deferring())
+    const auto* owner = dynamic_cast<const Session*>(session.get());
+    const auto announce = [owner](auto indication) {
+        if (owner != nullptr && owner->deferring())
             deferred.announcements.push_back([indication] { indication->send(); });
         else
             indication->send();
