@@ -11,6 +11,7 @@
 // each family with their message form, the server's own codes; and a
 // server without TirsaProvider.conf names the path in its log and serves
 // its other providers.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -350,8 +351,18 @@ protected:
         const Reply a = request(*remote);
         const Reply b = request(*local);
         EXPECT_EQ(200, a.status) << a.headers;
-        EXPECT_EQ(a.body, b.body) << "out of process:\n" << a.body.substr(0, 4000) << "\nin process:\n"
-                                  << b.body.substr(0, 4000);
+        // Not EXPECT_EQ: a diff of two answers of megabytes takes more
+        // memory than the machine has.
+        if (a.body != b.body) {
+            const size_t at = static_cast<size_t>(
+                std::mismatch(a.body.begin(), a.body.begin() + std::min(a.body.size(), b.body.size()), b.body.begin())
+                    .first -
+                a.body.begin());
+            const size_t from = at < 2000 ? 0 : at - 2000;
+            ADD_FAILURE() << "the answers (" << a.body.size() << " and " << b.body.size()
+                          << " bytes) differ from byte " << at << "; out of process:\n"
+                          << a.body.substr(from, 4000) << "\nin process:\n" << b.body.substr(from, 4000);
+        }
         EXPECT_EQ("", dtdErrors(a.body)) << a.body.substr(0, 4000);
         return read(a);
     }
@@ -535,18 +546,32 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
 {
     const std::string name = instanceName("TEST_OoppItem", {{"Id", "made1"}});
     const auto get = [&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "GetInstance", iparam("InstanceName", name)); };
+    // The item as an enumeration gives it: an answer may reuse what was
+    // made of an unchanged instance, never of a changed one.
+    const auto enumerated = [&] {
+        const Cim all = both([](const QumoRun& r) { return r.intrinsic(OOPP_NS, "EnumerateInstances", iparam("ClassName", className("TEST_OoppItem"))); });
+        EXPECT_EQ("", all.error);
+        std::vector<std::string> found;
+        const std::string prefix = "TEST_OoppItem.Id=made1 ";
+        for (const std::string& line : all.items)
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                found.push_back(line.substr(prefix.size()));
+        return found;
+    };
     const auto step = [&](const char* what, const std::function<Reply(const QumoRun&)>& request,
-                          const std::vector<std::string>& answer, const std::string& after) {
+                          const std::vector<std::string>& answer, const std::string& after, bool enumerate = false) {
         const Cim got = both(request);
         EXPECT_EQ(answer, got.items) << what << "\n" << show(got);
         EXPECT_EQ("", got.error) << what;
         const Cim now = both(get);
         EXPECT_EQ(std::vector<std::string>{after}, now.items) << what << "\n" << show(now);
+        if (enumerate)
+            EXPECT_EQ(std::vector<std::string>{after}, enumerated()) << what;
     };
     step("create",
          [&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "CreateInstance", iparam("NewInstance", newItem("made1", "first", 5))); },
          {"TEST_OoppItem.Id=made1"},
-         "TEST_OoppItem{Id=made1;Interval=5;Pattern=first;SequenceNumber=42;}");
+         "TEST_OoppItem{Id=made1;Interval=5;Pattern=first;SequenceNumber=42;}", true);
     // The provider itself served the creation, once.
     const Cim created = both([](const QumoRun& r) {
         return r.extrinsic(OOPP_NS, "TEST_OoppItem.Id=\"item1\"", instanceName("TEST_OoppItem", {{"Id", "item1"}}),
@@ -557,7 +582,7 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
          [&](const QumoRun& r) {
              return r.intrinsic(OOPP_NS, "ModifyInstance", iparam("ModifiedInstance", namedItem("made1", "second", 6)));
          },
-         {}, "TEST_OoppItem{Id=made1;Interval=6;Pattern=second;SequenceNumber=42;}");
+         {}, "TEST_OoppItem{Id=made1;Interval=6;Pattern=second;SequenceNumber=42;}", true);
     step("modify with a list",
          [&](const QumoRun& r) {
              return r.intrinsic(OOPP_NS, "ModifyInstance",
@@ -570,7 +595,7 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
                                 iparam("InstanceName", name) + iparam("PropertyName", "<VALUE>Pattern</VALUE>") +
                                     iparam("NewValue", "<VALUE>fourth</VALUE>"));
          },
-         {}, "TEST_OoppItem{Id=made1;Interval=9;Pattern=fourth;SequenceNumber=42;}");
+         {}, "TEST_OoppItem{Id=made1;Interval=9;Pattern=fourth;SequenceNumber=42;}", true);
     const Cim deleted = both([&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "DeleteInstance", iparam("InstanceName", name)); });
     EXPECT_EQ("", deleted.error);
     // Not found, each run in its own words (see Errors).
@@ -630,12 +655,26 @@ TEST_F(TirsaEndToEnd, ChangesOfFrameworkInstances)
          iparam("ModifiedInstance", namedDisk("D9", "listed", 2048)) + propertyList({"Label"}),
          "FW_Disk{DeviceID=D9;Label=listed;Size=1024;}"},
     };
+    // An enumeration before and after each change: the answer to an enumeration
+    // may reuse what it made of an unchanged instance, never of a changed one.
+    const auto enumerated = [&](const char* id) {
+        const Cim all = both([](const QumoRun& r) { return r.intrinsic(FW_NS, "EnumerateInstances", iparam("ClassName", className("FW_Disk"))); });
+        EXPECT_EQ("", all.error);
+        std::vector<std::string> found;
+        const std::string prefix = std::string("FW_Disk.DeviceID=") + id + " ";
+        for (const std::string& line : all.items)
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                found.push_back(line.substr(prefix.size()));
+        return found;
+    };
     for (const auto& c : cases) {
+        EXPECT_EQ(std::vector<std::string>{disk(std::stoi(c.disk + 1))}, enumerated(c.disk)) << c.what;
         const Cim done = both([&](const QumoRun& r) { return r.intrinsic(FW_NS, c.op, c.params); });
         EXPECT_EQ("", done.error) << c.what;
         const Cim now =
             both([&](const QumoRun& r) { return r.intrinsic(FW_NS, "GetInstance", iparam("InstanceName", name(c.disk))); });
         EXPECT_EQ(std::vector<std::string>{c.after}, now.items) << c.what << "\n" << show(now);
+        EXPECT_EQ(std::vector<std::string>{c.after}, enumerated(c.disk)) << c.what;
     }
     const Cim deleted =
         both([&](const QumoRun& r) { return r.intrinsic(FW_NS, "DeleteInstance", iparam("InstanceName", name("D10"))); });

@@ -9,6 +9,7 @@
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
 #include "com/vantor/pelk/tirsa/api/meta/MethodDef.h"
@@ -401,6 +402,43 @@ api::InstanceRef make(const std::string& className,
     for (const auto& v : values)
         props.insert(type.getProperty(v.first)) = v.second;
     return api::InstanceRef(new Instance(&Session::get(), type, props));
+}
+
+namespace {
+
+class Tracked : public api::base::InstanceOps {
+public:
+    Tracked(const api::SessionRef& session, const api::ClassDef& type)
+        : api::base::InstanceOps(session), type(type)
+    {
+    }
+    const api::ClassDef& getClass() const override { return type; }
+    void set(const std::string& name, const Value& value) { privilegedSetProperty(name, value); }
+
+protected:
+    ~Tracked() override {}
+    void privilegedPopulate() override {}
+
+private:
+    const api::ClassDef& type;
+};
+
+}  // namespace
+
+api::InstanceRef makeTracked(const std::string& className,
+                             const std::vector<std::pair<std::string, api::Value> >& values)
+{
+    Tracked* made = new Tracked(Session::ref(), cls(className));
+    const api::InstanceRef held(made);
+    for (const auto& v : values)
+        made->set(v.first, v.second);
+    made->assurePopulated();
+    return held;
+}
+
+void writeTracked(const api::InstanceRef& instance, const std::string& name, const api::Value& value)
+{
+    dynamic_cast<Tracked&>(*instance).set(name, value);
 }
 
 }  // namespace trtest

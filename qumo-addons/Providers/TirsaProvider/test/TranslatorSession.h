@@ -142,6 +142,13 @@ private:
 api::InstanceRef make(const std::string& className,
                       const std::vector<std::pair<std::string, api::Value> >& values);
 
+// The same on the object layer's own instance base, which tells every
+// change of its properties (and keeps what is made from them meanwhile).
+api::InstanceRef makeTracked(const std::string& className,
+                             const std::vector<std::pair<std::string, api::Value> >& values);
+// The provider's own write into an instance made by makeTracked.
+void writeTracked(const api::InstanceRef& instance, const std::string& name, const api::Value& value);
+
 }  // namespace trtest
 
 #endif

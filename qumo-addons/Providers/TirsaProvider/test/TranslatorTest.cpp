@@ -683,6 +683,62 @@ TEST_F(Translator, InstancesGoOutAsTheirNamesSay)
     EXPECT_EQ((Raised{12, "Property \"Id\" not found.", false, false}), raised([&] { C::Instance::f2n(keyless); }));
 }
 
+// Answers hand out one object per unchanged instance instead of converting
+// it again; a change, or a value that other instances make, gives a new one.
+TEST_F(Translator, AnswersShareTheObjectOfAnUnchangedInstance)
+{
+    const api::InstanceRef thing = trtest::makeTracked(
+        "TR_Thing", {{"Id", Value("s1", T::TYPE_STRING)},
+                     {"Count", Value(static_cast<uint32_t>(9), T::TYPE_UINT32)},
+                     {"When", Value(api::DateTime("20261220061500.000000-120"), T::TYPE_DATETIME)},
+                     {"Label", Value("first", T::TYPE_STRING)}});
+    const std::vector<std::string> first = {"Id*=stringa s1", "Count=uint32a 9", "Label=stringa first",
+                                            "When=datetimea 20261220061500.000000-120"};
+    const NObject a = C::Instance::shared(thing);
+    const NObject b = C::Instance::shared(thing);
+    EXPECT_EQ(a.Get(), b.Get());
+    EXPECT_EQ(first, rows(a));
+    const NObject own = C::Instance::f2n(thing);
+    EXPECT_NE(a.Get(), own.Get()) << "a plain conversion is the caller's own";
+    EXPECT_EQ(first, rows(own));
+    EXPECT_EQ(text(own->getInstanceName()->toFullPathString()), text(a->getInstanceName()->toFullPathString()));
+
+    trtest::writeTracked(thing, "Label", Value("second", T::TYPE_STRING));
+    const NObject changed = C::Instance::shared(thing);
+    EXPECT_NE(a.Get(), changed.Get());
+    EXPECT_EQ((std::vector<std::string>{"Id*=stringa s1", "Count=uint32a 9", "Label=stringa second",
+                                        "When=datetimea 20261220061500.000000-120"}),
+              rows(changed));
+    EXPECT_EQ(first, rows(a)) << "an object handed out before stays as it was";
+    EXPECT_EQ(changed.Get(), C::Instance::shared(thing).Get());
+
+    // Values that name or hold other instances are converted every time.
+    const api::InstanceRef owner = trtest::make("TR_Thing", {{"Id", Value("o", T::TYPE_STRING)}});
+    trtest::Session::get().put(owner);
+    const struct {
+        const char* property;
+        Value value;
+    } dependent[] = {
+        {"Owner", Value(owner, T::TYPE_REFERENCE)},
+        {"Inner", Value(part("e", 1), T::TYPE_REFERENCE)},
+        {"Path", Value(owner->instanceName(), T::TYPE_STRING)},
+    };
+    for (const auto& c : dependent) {
+        const api::InstanceRef holder =
+            trtest::makeTracked("TR_Thing", {{"Id", Value("d", T::TYPE_STRING)}, {c.property, c.value}});
+        const NObject one = C::Instance::shared(holder);
+        const NObject two = C::Instance::shared(holder);
+        EXPECT_NE(one.Get(), two.Get()) << c.property;
+        EXPECT_EQ(rows(C::Instance::f2n(holder)), rows(one)) << c.property;
+        EXPECT_EQ(rows(one), rows(two)) << c.property;
+    }
+    // An instance that cannot tell its changes is converted every time.
+    const api::InstanceRef plain = trtest::make("TR_Thing", {{"Id", Value("p", T::TYPE_STRING)}});
+    EXPECT_NE(C::Instance::shared(plain).Get(), C::Instance::shared(plain).Get());
+    const NObject none = C::Instance::shared(api::InstanceRef());
+    EXPECT_EQ(0u, none->getNumberOfProperties(true));
+}
+
 TEST_F(Translator, KeysComeFromTheNameWhenItHasAny)
 {
     const auto object = [](const char* keyValue) {

@@ -1,6 +1,7 @@
 // C::Instance: whole instances between the server's IWexaObject and the
 // object layer's Instance. Stateless; every result is new (an object-layer
-// instance found by name is the session's own).
+// instance found by name is the session's own) but for shared(), whose
+// object is kept with the object-layer instance.
 #ifndef TIRSA_TRANSLATOR_INSTANCE_H
 #define TIRSA_TRANSLATOR_INSTANCE_H
 
@@ -38,6 +39,9 @@ public:
                          const com::vantor::pelk::tirsa::api::PropertySet& constraints);
     // A null reference gives an object with an empty name and no properties.
     static NObject f2n(const FInstance& instance);
+    // The same object, which may be shared with other readers of an
+    // unchanged instance and must not be changed: for answers only.
+    static NObject shared(const FInstance& instance);
     static WXNSmrPtr<WXNValSlist<NObject> > f2n(const std::vector<FInstance>& instances);
 
     // Null when neither object nor name is given. nameOnly finds the

@@ -387,7 +387,7 @@ void Intrinsic::EnumerateInstances(ObjectCollector& results, const WXNString& cl
     constraints.add(api::Property(api::InstanceConstraints::getAssurePopulated(), populated()));
     api::Session::InstanceIteratorRef it = f_session->getInstances(cls, constraints);
     while (it->hasNext())
-        results.add(C::Instance::f2n(C::Instance::f2f(it->next())));
+        results.add(C::Instance::shared(C::Instance::f2f(it->next())));
 }
 
 void Intrinsic::GetInstance(WXNSmrPtr<IWexaObject>& result,
@@ -569,7 +569,7 @@ void Intrinsic::Associators(ValueCollector& results, const WXNSmrPtr<IWexaInstan
         source, associationClass(assocClass), instanceClass(resultClass), C::String::n2f(role),
         C::String::n2f(resultRole), populatedConstraints(propertyList));
     while (it->hasNext())
-        results.add(C::Value::n2n(C::Instance::f2n(C::Instance::f2f(it->next()))));
+        results.add(C::Value::n2n(C::Instance::shared(C::Instance::f2f(it->next()))));
 }
 
 void Intrinsic::ReferenceNames(NameCollector& results, const WXNSmrPtr<IWexaInstanceName>& name,
@@ -595,7 +595,7 @@ void Intrinsic::References(ObjectCollector& results, const WXNSmrPtr<IWexaInstan
         source, api::Instance::classDef(), instanceClass(resultClass), C::String::n2f(role),
         populatedConstraints(propertyList));
     while (it->hasNext())
-        results.add(C::Instance::f2n(C::Instance::f2f(it->next())));
+        results.add(C::Instance::shared(C::Instance::f2f(it->next())));
 }
 
 // An empty association class means any association, an empty result

@@ -23,6 +23,7 @@
 #include "translator/String.h"
 #include "translator/src/DefaultPath.h"
 #include "translator/src/Parts.h"
+#include "translator/src/Qualifiers.h"
 #include "translator/src/SharedName.h"
 
 namespace qumo::provider::tirsa::translator::C {
@@ -86,18 +87,29 @@ private:
 // without keys or namespace, a session that does not serve the class with
 // this very definition, a key that is missing, of another type or
 // definition, or a reference.
-NObject direct(const FInstance& instance)
+//
+// With keep, the object made is kept with the instance and handed out
+// again while the instance stays unchanged, unless a value depends on
+// other instances (references, embedded objects, names of instances
+// in strings), which may change on their own.
+NObject direct(const FInstance& instance, bool keep)
 {
+    // Populates a sparse instance before its keys are read (and before the
+    // version is read: filling it changes it). One pass over the
+    // properties: the keys are then found by their definitions, not by a
+    // search of the names without regard to case for every key.
+    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
+    const uint64_t version = keep ? instance->contentVersion() : 0;
+    if (version != 0) {
+        if (const api::Instance::Derived made = instance->derived(version))
+            return *static_cast<const NObject*>(made.get());
+    }
     const api::ClassDef& cls = instance->getClass();
     if (cls.isAbstract())
         return NObject();
     const api::SessionRef owner = instance->getSession();
     if (!owner || owner->findClass(cls.getFqName()) != &cls)
         return NObject();
-    // Populates a sparse instance before its keys are read. One pass over
-    // the properties: the keys are then found by their definitions, not by
-    // a search of the names without regard to case for every key.
-    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
     HeldProperties held;
     while (properties->hasNext())
         held.add(properties->next());
@@ -131,13 +143,24 @@ NObject direct(const FInstance& instance)
         defaultPath(cls.getNamespace()), sharedName(cls.getName()), WXNString(), list);
     CWexaBaseObject* const made = static_cast<CWexaBaseObject*>(object.Get());
     made->reserveProperties(held.size());
+    bool independent = version != 0;
     for (size_t i = 0; i < held.size(); ++i) {
         const api::Property& property = held[i];
         if (!property.isKey())
             made->addProperty(Property::f2n(property, owner));
+        if (independent) {
+            const api::PropertyDef& def = property.getDefinition();
+            independent = def.getType().getBase() != api::Type::TYPE_REFERENCE &&
+                          property.getValue().getType().getBase() != api::Type::TYPE_REFERENCE &&
+                          def.findQualifier(qualifiers::objectRef()) == nullptr;
+        }
     }
+    if (independent)
+        instance->keepDerived(version, std::make_shared<const NObject>(object));
     return object;
 }
+
+NObject converted(const FInstance& instance, bool keep);
 
 }  // namespace
 
@@ -162,12 +185,24 @@ FInstance Instance::f2f(const std::string& name, const api::SessionRef& session,
 
 NObject Instance::f2n(const FInstance& instance)
 {
+    return converted(instance, false);
+}
+
+NObject Instance::shared(const FInstance& instance)
+{
+    return converted(instance, true);
+}
+
+namespace {
+
+NObject converted(const FInstance& instance, bool keep)
+{
     if (!instance) {
         const CWexaInstanceName empty{WXNString(), WXNSmrPtr<CWexaBaseObject::PropertyList>(),
                                       WXNSmrPtr<IWexaNameSpacePath>()};
         return NObject(new CWexaBaseObject(empty, WXNSmrPtr<CWexaBaseObject::PropertyList>()));
     }
-    if (NObject made = direct(instance))
+    if (NObject made = direct(instance, keep))
         return made;
     const std::string name = instance->instanceName();
     const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
@@ -184,6 +219,8 @@ NObject Instance::f2n(const FInstance& instance)
     const NName instanceName = InstanceName::f2n(name, owner, WXNSmrPtr<IWexaNameSpacePath>());
     return NObject::make<CWexaBaseObject>(*instanceName, list);
 }
+
+}  // namespace
 
 WXNSmrPtr<WXNValSlist<NObject> > Instance::f2n(const std::vector<FInstance>& instances)
 {

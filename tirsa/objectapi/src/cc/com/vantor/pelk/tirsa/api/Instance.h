@@ -6,6 +6,8 @@
 #ifndef COM_VANTOR_PELK_TIRSA_API_INSTANCE_H
 #define COM_VANTOR_PELK_TIRSA_API_INSTANCE_H
 
+#include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -71,6 +73,19 @@ public:
     virtual std::string marshal(bool full_rep) const;
     // The name line, then one line per current property.
     virtual std::ostream& displayFormatted(std::ostream& os, const std::string& indent) const;
+
+    // What a layer above made from the properties, kept with the instance
+    // for as long as they stay as they were, so that an unchanged instance
+    // is not converted again for every reader. contentVersion() changes
+    // whenever what getProperties gives may change, and is 0 where the
+    // instance cannot tell: nothing is kept then (the base's case).
+    // derived() is null unless something was kept at that version; what
+    // is kept is shared by every reader and never changed.
+    typedef std::shared_ptr<const void> Derived;
+    virtual uint64_t contentVersion() const;
+    virtual Derived derived(uint64_t version) const;
+    // Ignored unless version is the current one.
+    virtual void keepDerived(uint64_t version, Derived made) const;
 
     bool operator==(const Instance& other) const { return equals(other, COMPARE_KEYS); }
     bool isAssociation() const;

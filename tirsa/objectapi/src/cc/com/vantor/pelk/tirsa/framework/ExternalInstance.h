@@ -39,6 +39,8 @@ public:
     std::string instanceName() const override;
     std::string marshal(bool full_rep) const override;
     std::ostream& displayFormatted(std::ostream& os, const std::string& indent) const override;
+    // The properties are the foreign instance's: their changes are not seen here.
+    uint64_t contentVersion() const override { return 0; }
 
     virtual InstanceRef getActualInstanceRef() const = 0;
     virtual void resolveExternalInstance() = 0;

@@ -11,6 +11,8 @@
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <new>
@@ -88,6 +90,12 @@ public:
     void setConstraints(const api::PropertySet& constraints);
     api::PropertySet getConstraints() const;
 
+    // The version changes with every change of the property map. A subclass
+    // whose properties are not the map's (one that forwards them) returns 0.
+    uint64_t contentVersion() const override;
+    Derived derived(uint64_t version) const override;
+    void keepDerived(uint64_t version, Derived made) const override;
+
 protected:
     // A null session: "Unable to operate on nil Session reference.".
     explicit InstanceOps(api::SessionRef session);
@@ -127,6 +135,8 @@ private:
     void calculateInstanceName() const;
     void setSparse(bool sparse) { is_sparse = sparse; }
     void populate() const;
+    // After every change of the map: what was kept for it no longer serves.
+    void changed();
 
     api::SessionRef session;
     mutable std::string inst_name;
@@ -135,6 +145,10 @@ private:
     mutable bexl::mt::CriticalSection locker;
     mutable std::mutex constraints_lock;
     api::PropertySet cached_constraints;
+    std::atomic<uint64_t> content_version;
+    mutable std::mutex derived_lock;
+    mutable uint64_t derived_version = 0;  // under derived_lock
+    mutable Derived derived_made;          // under derived_lock
 };
 
 }  // namespace com::vantor::pelk::tirsa::api::base

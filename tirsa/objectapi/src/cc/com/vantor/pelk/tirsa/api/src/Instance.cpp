@@ -150,6 +150,18 @@ Indication::~Indication() {}
 
 void Instance::assurePopulated() {}
 
+uint64_t Instance::contentVersion() const
+{
+    return 0;
+}
+
+Instance::Derived Instance::derived(uint64_t) const
+{
+    return Derived();
+}
+
+void Instance::keepDerived(uint64_t, Derived) const {}
+
 bool Instance::invalidate()
 {
     return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,7 @@ public:
     }
     void keySet(const api::PropertySet& set) { setKeyProperties(set); }
     void privileged(const std::string& name, const Value& value) { privilegedSetProperty(name, value); }
+    void assign(const Item& other) { InstanceOps::operator=(other); }
 
     int populates = 0;
     std::vector<std::string> reads;
@@ -446,6 +448,75 @@ TEST_F(InstanceOpsTest, AFullReconstitutionIsNotSparse)
     EXPECT_FALSE(bareItem.sparse());
     EXPECT_EQ("<none>", valueOf(bareItem, "Size"));
     EXPECT_EQ(0, bareItem.populates);
+}
+
+TEST_F(InstanceOpsTest, WhatIsKeptServesOnlyWhileThePropertiesStayAsTheyWere)
+{
+    item->assurePopulated();
+    const auto kept = [](const api::Instance& inst) {
+        const uint64_t version = inst.contentVersion();
+        EXPECT_NE(0u, version);
+        const api::Instance::Derived made = std::make_shared<const std::string>("made");
+        inst.keepDerived(version, made);
+        EXPECT_EQ(made, inst.derived(version));
+        return version;
+    };
+    // Every change of the map, each from an instance with something kept.
+    const struct {
+        const char* what;
+        std::function<void(Item&)> change;
+    } changes[] = {
+        {"a client write", [](Item& i) { i.setProperty("Label", Value("w", Type::TYPE_STRING)); }},
+        {"a client write of the same value",
+         [](Item& i) { i.setProperty("Label", Value("w", Type::TYPE_STRING)); }},
+        {"a provider write", [](Item& i) { i.privileged("Size", Value(Value::uint64(8), Type::TYPE_UINT64)); }},
+        {"a removal", [](Item& i) { i.removeProperty("Label"); }},
+        {"a set of writes",
+         [](Item& i) {
+             api::PropertySet set;
+             set.add(api::Property(itemClass().getProperty("Label"), Value("s", Type::TYPE_STRING)));
+             i.setProperties(set);
+         }},
+        {"new keys", [](Item& i) { i.keys(4, "d"); }},
+        {"an invalidation that dropped properties", [](Item& i) { EXPECT_TRUE(i.invalidate()); }},
+        {"a population", [](Item& i) { i.assurePopulated(); }},
+        {"an assignment", [this](Item& i) {
+             com::vantor::pelk::bexl::mem::RcoRef<Item> other(new Item(session));
+             other->keys(9, "z");
+             i.assign(*other);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = kept(*item);
+        c.change(*item);
+        const uint64_t after = item->contentVersion();
+        EXPECT_NE(before, after);
+        EXPECT_EQ(nullptr, item->derived(before));
+        EXPECT_EQ(nullptr, item->derived(after));
+        item->keepDerived(before, std::make_shared<const std::string>("stale"));
+        EXPECT_EQ(nullptr, item->derived(after)) << "what was made before the change is not kept";
+    }
+
+    // Reads change nothing, and what is kept is handed out again.
+    item->assurePopulated();
+    const uint64_t populated = kept(*item);
+    valueOf(*item, "Label");
+    valueOf(*item, "Size");
+    item->getProperties(true);
+    item->instanceName();
+    item->marshal(true);
+    EXPECT_EQ(populated, item->contentVersion());
+    EXPECT_NE(nullptr, item->derived(populated));
+
+    // A copy is another instance: its own version, nothing kept.
+    com::vantor::pelk::bexl::mem::RcoRef<Item> copy(new Item(*item));
+    EXPECT_NE(item->contentVersion(), copy->contentVersion());
+    EXPECT_EQ(nullptr, copy->derived(copy->contentVersion()));
+    EXPECT_EQ(nullptr, copy->derived(populated));
+    // Version 0 keeps nothing.
+    copy->keepDerived(0, std::make_shared<const std::string>("none"));
+    EXPECT_EQ(nullptr, copy->derived(0));
 }
 
 // ---- associations and indications

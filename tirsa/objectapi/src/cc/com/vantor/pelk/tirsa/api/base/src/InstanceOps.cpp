@@ -23,6 +23,14 @@ const char* const ConstPropertyMapIterator::CLASS_NAME = "ConstPropertyMapIterat
 
 namespace {
 
+// Versions are unique in the process: a version read from one instance
+// never matches another's.
+uint64_t nextContentVersion()
+{
+    static std::atomic<uint64_t> last(0);
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 [[noreturn]] void throwUnchangeable(const std::string& name, const char* why)
 {
     throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NOT_SUPPORTED, 0, 0,
@@ -73,7 +81,8 @@ const api::Property& ConstPropertyMapIterator::next() const
 
 // ---- InstanceOps
 
-InstanceOps::InstanceOps(api::SessionRef ses) : session(ses), is_sparse(true)
+InstanceOps::InstanceOps(api::SessionRef ses)
+    : session(ses), is_sparse(true), content_version(nextContentVersion())
 {
     if (!session)
         throwNullSessionRefException();
@@ -82,7 +91,7 @@ InstanceOps::InstanceOps(api::SessionRef ses) : session(ses), is_sparse(true)
 InstanceOps::InstanceOps(const InstanceOps& other)
     : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
       inst_name(other.inst_name), properties(other.properties),
-      is_sparse(other.is_sparse)
+      is_sparse(other.is_sparse), content_version(nextContentVersion())
 {
 }
 
@@ -95,6 +104,7 @@ InstanceOps& InstanceOps::operator=(const InstanceOps& other)
     is_sparse = other.is_sparse;
     inst_name = other.inst_name;
     properties = other.properties;
+    changed();
     return *this;
 }
 
@@ -135,6 +145,8 @@ bool InstanceOps::invalidate()
             erased = true;
         }
     }
+    if (erased)
+        changed();
     is_sparse = true;
     return erased;
 }
@@ -222,6 +234,7 @@ void InstanceOps::localSetProperty(const api::PropertyDef** slot, const std::str
     } else {
         properties.erase(name);
     }
+    changed();
     if (update_sparse && is_sparse && !def.isKey())
         is_sparse = false;
 }
@@ -280,6 +293,7 @@ void InstanceOps::setProperties(const api::PropertySet& set)
     for (const api::Property& property : work) {
         const api::PropertyDef& def = property.getDefinition();
         const Value& value = property.getValue();
+        changed();
         if (isNullValue(value, def.getType().getType())) {
             properties.erase(def.getName());
             continue;
@@ -353,6 +367,37 @@ api::PropertySet InstanceOps::getConstraints() const
 {
     const std::lock_guard<std::mutex> hold(constraints_lock);
     return cached_constraints;
+}
+
+void InstanceOps::changed()
+{
+    content_version.store(nextContentVersion(), std::memory_order_release);
+}
+
+uint64_t InstanceOps::contentVersion() const
+{
+    return content_version.load(std::memory_order_acquire);
+}
+
+api::Instance::Derived InstanceOps::derived(uint64_t version) const
+{
+    if (version == 0 || version != contentVersion())
+        return Derived();
+    const std::lock_guard<std::mutex> hold(derived_lock);
+    return derived_version == version ? derived_made : Derived();
+}
+
+void InstanceOps::keepDerived(uint64_t version, Derived made) const
+{
+    if (version == 0 || version != contentVersion())
+        return;
+    Derived previous;
+    {
+        const std::lock_guard<std::mutex> hold(derived_lock);
+        previous.swap(derived_made);
+        derived_made = std::move(made);
+        derived_version = version;
+    }
 }
 
 void InstanceOps::releaseRef() const
