@@ -32,6 +32,10 @@ namespace {
 
 thread_local WXNSmrArena* partsArena = nullptr;
 
+// What the translation keeps with an object-layer instance is known by
+// this address.
+const char translatedKind = 0;
+
 }  // namespace
 
 PartsArena::PartsArena(WXNSmrArena& arena) : previous(partsArena) { partsArena = &arena; }
@@ -101,7 +105,7 @@ NObject direct(const FInstance& instance, bool keep)
     const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
     const uint64_t version = keep ? instance->contentVersion() : 0;
     if (version != 0) {
-        if (const api::Instance::Derived made = instance->derived(version))
+        if (const api::Instance::Derived made = instance->derived(version, &translatedKind))
             return *static_cast<const NObject*>(made.get());
     }
     const api::ClassDef& cls = instance->getClass();
@@ -156,7 +160,7 @@ NObject direct(const FInstance& instance, bool keep)
         }
     }
     if (independent)
-        instance->keepDerived(version, std::make_shared<const NObject>(object));
+        instance->keepDerived(version, &translatedKind, std::make_shared<const NObject>(object));
     return object;
 }
 

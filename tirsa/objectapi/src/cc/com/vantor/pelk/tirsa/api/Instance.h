@@ -79,13 +79,14 @@ public:
     // is not converted again for every reader. contentVersion() changes
     // whenever what getProperties gives may change, and is 0 where the
     // instance cannot tell: nothing is kept then (the base's case).
-    // derived() is null unless something was kept at that version; what
-    // is kept is shared by every reader and never changed.
+    // derived() is null unless something of that kind (the address of
+    // something of the maker's own, naming what it makes) was kept at that
+    // version; what is kept is shared by every reader and never changed.
     typedef std::shared_ptr<const void> Derived;
     virtual uint64_t contentVersion() const;
-    virtual Derived derived(uint64_t version) const;
+    virtual Derived derived(uint64_t version, const void* kind) const;
     // Ignored unless version is the current one.
-    virtual void keepDerived(uint64_t version, Derived made) const;
+    virtual void keepDerived(uint64_t version, const void* kind, Derived made) const;
 
     bool operator==(const Instance& other) const { return equals(other, COMPARE_KEYS); }
     bool isAssociation() const;

@@ -38,9 +38,6 @@ public:
     void setProperties(const api::PropertySet& properties) override;
     api::Value invokeMethod(const std::string& name, api::ParameterSet& parameters) override;
     bool isSparse() const override { return sparse; }
-    // Made anew for every answer from the host: keeping what is made from
-    // it would only cost.
-    uint64_t contentVersion() const override { return 0; }
 
     void setKeyProperties(const api::PropertySet& keys) { api::base::InstanceOps::setKeyProperties(keys); }
     // false fills a sparse instance from the host first.

@@ -18,6 +18,7 @@
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
+#include "com/vantor/pelk/tirsa/oopp/ReceivedInstances.h"
 
 namespace com::vantor::pelk::tirsa::api {
 class ParameterSet;
@@ -108,6 +109,9 @@ public:
     // namespaces with a class it knows.
     bool supported(const api::ConstInstanceRef& instance) const;
 
+    // What the replies of the host brought; emptied at shutdown.
+    ReceivedInstances& received() const { return receivedInstances; }
+
     const std::string& getProviderId() const { return providerId; }
     const std::string& getPrgFilePath() const { return prgFilePath; }
     bool supportsTransactions() const { return transactionSupport; }
@@ -145,6 +149,7 @@ private:
     mutable bexl::mt::CriticalSection session_locker;
     SessionProxyShutdown shutdownHandler;
     SessionProxyStartup startupHandler;
+    mutable ReceivedInstances receivedInstances;
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp

@@ -93,8 +93,9 @@ public:
     // The version changes with every change of the property map. A subclass
     // whose properties are not the map's (one that forwards them) returns 0.
     uint64_t contentVersion() const override;
-    Derived derived(uint64_t version) const override;
-    void keepDerived(uint64_t version, Derived made) const override;
+    // Two kinds at a time; a third takes the place of the one kept first.
+    Derived derived(uint64_t version, const void* kind) const override;
+    void keepDerived(uint64_t version, const void* kind, Derived made) const override;
 
 protected:
     // A null session: "Unable to operate on nil Session reference.".
@@ -146,9 +147,13 @@ private:
     mutable std::mutex constraints_lock;
     api::PropertySet cached_constraints;
     std::atomic<uint64_t> content_version;
+    struct Kept {
+        const void* kind = nullptr;
+        uint64_t version = 0;
+        Derived made;
+    };
     mutable std::mutex derived_lock;
-    mutable uint64_t derived_version = 0;  // under derived_lock
-    mutable Derived derived_made;          // under derived_lock
+    mutable Kept kept[2];  // under derived_lock; kept[0] the newer
 };
 
 }  // namespace com::vantor::pelk::tirsa::api::base

@@ -155,12 +155,12 @@ uint64_t Instance::contentVersion() const
     return 0;
 }
 
-Instance::Derived Instance::derived(uint64_t) const
+Instance::Derived Instance::derived(uint64_t, const void*) const
 {
     return Derived();
 }
 
-void Instance::keepDerived(uint64_t, Derived) const {}
+void Instance::keepDerived(uint64_t, const void*, Derived) const {}
 
 bool Instance::invalidate()
 {

@@ -334,8 +334,11 @@ void SessionProxy::shutdown()
     OOPPSessionRef session = getOOPPSession();
     if (!!session)
         session->removeSession(self());
-    Holder hold(session_locker.acquire());
-    oopp_session.clear();
+    {
+        Holder hold(session_locker.acquire());
+        oopp_session.clear();
+    }
+    receivedInstances.clear();
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp

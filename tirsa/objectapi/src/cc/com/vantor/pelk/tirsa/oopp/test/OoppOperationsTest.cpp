@@ -391,6 +391,51 @@ TEST(OoppOperations, EnumerationFormFollowsTheAssurePopulatedConstraint)
     }
 }
 
+// A whole instance that the host sends again as it was is the one rebuilt
+// before (and so is whatever the server made of it); one changed at either
+// end since is rebuilt. Instances of the key form are always new.
+TEST(OoppOperations, AWholeInstanceSentAgainUnchangedIsTheOneRebuiltBefore)
+{
+    const auto enumerate = [](Mode mode, const api::PropertySet& constraints) {
+        Collected got;
+        auto r = make<req::GetInstances>(got, diskClass(), constraints);
+        run(mode, *r);
+        return got.all;
+    };
+    const auto same = [](const std::vector<api::InstanceRef>& a, const std::vector<api::InstanceRef>& b) {
+        std::vector<bool> out;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            out.push_back(a[i].get() == b[i].get());
+        return out;
+    };
+    for (Mode mode : {SESSION, REGISTRY}) {
+        SCOPED_TRACE(modeName(mode));
+        const std::vector<api::InstanceRef> first = enumerate(mode, assurePopulated(true));
+        ASSERT_EQ(3u, first.size());
+        const std::vector<api::InstanceRef> again = enumerate(mode, assurePopulated(true));
+        EXPECT_EQ((std::vector<bool>{true, true, true}), same(first, again));
+        const std::vector<api::InstanceRef> keys = enumerate(mode, api::PropertySet());
+        EXPECT_EQ((std::vector<bool>{false, false, false}), same(enumerate(mode, api::PropertySet()), keys));
+    }
+    const std::vector<api::InstanceRef> before = enumerate(SESSION, assurePopulated(true));
+    ASSERT_EQ(3u, before.size());
+    const std::string label = before[0]->getProperty("Label").getValue().toString();
+    // Changed at the host (through the proxy instance): d1 comes anew.
+    before[0]->setProperty("Label", Value("changed at the host", Type::TYPE_STRING));
+    // Changed here only: d2 is not handed out again, though the host sends it as before.
+    EXPECT_TRUE(before[1]->invalidate());
+    const std::vector<api::InstanceRef> after = enumerate(SESSION, assurePopulated(true));
+    ASSERT_EQ(3u, after.size());
+    EXPECT_EQ((std::vector<bool>{false, false, true}), same(before, after));
+    EXPECT_EQ("changed at the host", after[0]->getProperty("Label").getValue().toString());
+    EXPECT_EQ(shown(*localInstance("OT_Disk", "d2")), shown(*after[1]));
+    EXPECT_FALSE(dynamic_cast<oopp::Instance&>(*after[1]).isSparse());
+    EXPECT_EQ(shown(*localInstance("OT_Disk", "d3")), shown(*after[2]));
+    // As they were, for the cases that follow.
+    after[0]->setProperty("Label", Value(label, Type::TYPE_STRING));
+    EXPECT_EQ(shown(*localInstance("OT_Disk", "d1")), shown(*enumerate(SESSION, assurePopulated(true))[0]));
+}
+
 // ---------------------------------------------------------------------------
 // Single instances.
 

@@ -453,12 +453,13 @@ TEST_F(InstanceOpsTest, AFullReconstitutionIsNotSparse)
 TEST_F(InstanceOpsTest, WhatIsKeptServesOnlyWhileThePropertiesStayAsTheyWere)
 {
     item->assurePopulated();
+    static const char kind = 0;
     const auto kept = [](const api::Instance& inst) {
         const uint64_t version = inst.contentVersion();
         EXPECT_NE(0u, version);
         const api::Instance::Derived made = std::make_shared<const std::string>("made");
-        inst.keepDerived(version, made);
-        EXPECT_EQ(made, inst.derived(version));
+        inst.keepDerived(version, &kind, made);
+        EXPECT_EQ(made, inst.derived(version, &kind));
         return version;
     };
     // Every change of the map, each from an instance with something kept.
@@ -492,10 +493,10 @@ TEST_F(InstanceOpsTest, WhatIsKeptServesOnlyWhileThePropertiesStayAsTheyWere)
         c.change(*item);
         const uint64_t after = item->contentVersion();
         EXPECT_NE(before, after);
-        EXPECT_EQ(nullptr, item->derived(before));
-        EXPECT_EQ(nullptr, item->derived(after));
-        item->keepDerived(before, std::make_shared<const std::string>("stale"));
-        EXPECT_EQ(nullptr, item->derived(after)) << "what was made before the change is not kept";
+        EXPECT_EQ(nullptr, item->derived(before, &kind));
+        EXPECT_EQ(nullptr, item->derived(after, &kind));
+        item->keepDerived(before, &kind, std::make_shared<const std::string>("stale"));
+        EXPECT_EQ(nullptr, item->derived(after, &kind)) << "what was made before the change is not kept";
     }
 
     // Reads change nothing, and what is kept is handed out again.
@@ -507,16 +508,31 @@ TEST_F(InstanceOpsTest, WhatIsKeptServesOnlyWhileThePropertiesStayAsTheyWere)
     item->instanceName();
     item->marshal(true);
     EXPECT_EQ(populated, item->contentVersion());
-    EXPECT_NE(nullptr, item->derived(populated));
+    EXPECT_NE(nullptr, item->derived(populated, &kind));
+
+    // Kinds apart: two at a time, the third taking the place of the oldest.
+    const char other = 0;
+    const char third = 0;
+    const api::Instance::Derived second = std::make_shared<const std::string>("second");
+    item->keepDerived(populated, &other, second);
+    EXPECT_NE(nullptr, item->derived(populated, &kind));
+    EXPECT_EQ(second, item->derived(populated, &other));
+    item->keepDerived(populated, &kind, std::make_shared<const std::string>("again"));
+    EXPECT_EQ("again", *static_cast<const std::string*>(item->derived(populated, &kind).get()));
+    EXPECT_EQ(second, item->derived(populated, &other));
+    item->keepDerived(populated, &third, std::make_shared<const std::string>("third"));
+    EXPECT_EQ(nullptr, item->derived(populated, &other)) << "the oldest gives way";
+    EXPECT_EQ("again", *static_cast<const std::string*>(item->derived(populated, &kind).get()));
+    EXPECT_EQ("third", *static_cast<const std::string*>(item->derived(populated, &third).get()));
 
     // A copy is another instance: its own version, nothing kept.
     com::vantor::pelk::bexl::mem::RcoRef<Item> copy(new Item(*item));
     EXPECT_NE(item->contentVersion(), copy->contentVersion());
-    EXPECT_EQ(nullptr, copy->derived(copy->contentVersion()));
-    EXPECT_EQ(nullptr, copy->derived(populated));
+    EXPECT_EQ(nullptr, copy->derived(copy->contentVersion(), &kind));
+    EXPECT_EQ(nullptr, copy->derived(populated, &kind));
     // Version 0 keeps nothing.
-    copy->keepDerived(0, std::make_shared<const std::string>("none"));
-    EXPECT_EQ(nullptr, copy->derived(0));
+    copy->keepDerived(0, &kind, std::make_shared<const std::string>("none"));
+    EXPECT_EQ(nullptr, copy->derived(0, &kind));
 }
 
 // ---- associations and indications

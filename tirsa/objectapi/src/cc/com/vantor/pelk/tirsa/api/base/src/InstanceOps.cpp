@@ -379,24 +379,34 @@ uint64_t InstanceOps::contentVersion() const
     return content_version.load(std::memory_order_acquire);
 }
 
-api::Instance::Derived InstanceOps::derived(uint64_t version) const
+api::Instance::Derived InstanceOps::derived(uint64_t version, const void* kind) const
 {
     if (version == 0 || version != contentVersion())
         return Derived();
     const std::lock_guard<std::mutex> hold(derived_lock);
-    return derived_version == version ? derived_made : Derived();
+    for (const Kept& k : kept)
+        if (k.kind == kind && k.version == version)
+            return k.made;
+    return Derived();
 }
 
-void InstanceOps::keepDerived(uint64_t version, Derived made) const
+void InstanceOps::keepDerived(uint64_t version, const void* kind, Derived made) const
 {
     if (version == 0 || version != contentVersion())
         return;
     Derived previous;
     {
         const std::lock_guard<std::mutex> hold(derived_lock);
-        previous.swap(derived_made);
-        derived_made = std::move(made);
-        derived_version = version;
+        if (kept[0].kind != kind) {
+            previous.swap(kept[1].made);
+            std::swap(kept[0], kept[1]);
+        }
+        Kept& slot = kept[0];
+        if (!previous)
+            previous.swap(slot.made);
+        slot.kind = kind;
+        slot.version = version;
+        slot.made = std::move(made);
     }
 }
 

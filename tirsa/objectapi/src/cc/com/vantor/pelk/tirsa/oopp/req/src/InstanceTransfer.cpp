@@ -1,10 +1,13 @@
 #include "com/vantor/pelk/tirsa/oopp/req/src/InstanceTransfer.h"
 
+#include <memory>
+
 #include "com/vantor/pelk/bexl/log/Header.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
 #include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
@@ -32,7 +35,7 @@ bool assurePopulated(const api::PropertySet& constraints)
 api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oopp_session,
                          const SessionProxyRef& proxy, bool full, bool mark)
 {
-    const serial::Element element(static_cast<const std::string&>(ins));
+    const std::string& text = ins;
     SessionProxyRef through = proxy;
     if (!through) {
         if (!ins.cl())
@@ -40,10 +43,20 @@ api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oop
         through = oopp_session->getSession(*ins.cl());
     }
     const api::Session& session = *through;
+    // Whole instances of answers only: the host sends the same text for an
+    // instance it did not change.
+    const bool reuse = full && mark && !!through;
+    if (reuse)
+        if (api::InstanceRef kept = through->received().find(text))
+            return kept;
+    const serial::Element element(text);
     api::InstanceRef made = element.reconstitute(session, full);
     if (full && mark)
-        if (oopp::Instance* proxied = dynamic_cast<oopp::Instance*>(made.get()))
+        if (oopp::Instance* proxied = dynamic_cast<oopp::Instance*>(made.get())) {
             proxied->populated();
+            if (reuse)
+                through->received().keep(text, made);
+        }
     return made;
 }
 
@@ -64,10 +77,44 @@ ClassPath::ClassPath(const api::ClassDef& cls)
     api::MetaSession::decomposeClassPath(cls.getFqName(), name, ns, true);
 }
 
+namespace {
+
+// The marshalled texts kept with an instance, by form: reduced, full.
+const char marshalledKinds[2] = {0, 0};
+
+// Whether the text says only what the instance itself holds: a reference
+// or an embedded instance is another instance's, which may change alone.
+bool selfContained(const api::Instance& instance)
+{
+    for (CI_AutoPtr_U<api::ConstPropertyIterator> it = instance.getProperties(false); it->hasNext();)
+        if (it->next().getValue().getType().getBase() == api::Type::TYPE_REFERENCE)
+            return false;
+    return true;
+}
+
+// The instance's text, made once for as long as the instance stays as it is.
+std::shared_ptr<const std::string> marshalled(const api::Instance& instance, bool full)
+{
+    const void* const kind = &marshalledKinds[full ? 1 : 0];
+    const uint64_t before = instance.contentVersion();
+    if (before != 0)
+        if (const api::Instance::Derived kept = instance.derived(before, kind))
+            return std::static_pointer_cast<const std::string>(kept);
+    std::shared_ptr<const std::string> text =
+        std::make_shared<const std::string>(serial::Element(instance, full).marshal());
+    // Read after: marshalling may fill a sparse instance.
+    const uint64_t version = instance.contentVersion();
+    if (version != 0 && selfContained(instance))
+        instance.keepDerived(version, kind, text);
+    return text;
+}
+
+}  // namespace
+
 std::size_t append(xml::v1::rsp_type& rsp, const api::Instance& instance, bool full, bool with_class)
 {
-    const serial::Element element(instance, full);
-    const std::string& text = element.marshal();
+    const std::shared_ptr<const std::string> kept = marshalled(instance, full);
+    const std::string& text = *kept;
     std::unique_ptr<xml::v1::ins_type> ins(new xml::v1::ins_type(text));
     if (with_class)
         ins->cl(instance.getClass().getFqName());

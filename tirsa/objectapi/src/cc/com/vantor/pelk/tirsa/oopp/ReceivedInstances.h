@@ -1,0 +1,62 @@
+// com::vantor::pelk::tirsa::oopp::ReceivedInstances: the instances a proxy
+// session rebuilt from the host's replies, found again by the text they
+// were rebuilt from. A reply that repeats an instance the host did not
+// change gets the instance made before (and with it whatever the server
+// made of it meanwhile) instead of a new one; an instance changed here
+// since is never handed out again. Bounded: the texts of two generations
+// of at most GENERATION_BYTES each are kept, the older dropped as a new
+// one fills. Any thread.
+#ifndef COM_VANTOR_PELK_TIRSA_OOPP_RECEIVEDINSTANCES_H
+#define COM_VANTOR_PELK_TIRSA_OOPP_RECEIVEDINSTANCES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+
+namespace com::vantor::pelk::tirsa::oopp {
+
+class ReceivedInstances {
+public:
+    static const std::size_t GENERATION_BYTES;
+
+    ReceivedInstances() = default;
+    ReceivedInstances(const ReceivedInstances&) = delete;
+    ReceivedInstances& operator=(const ReceivedInstances&) = delete;
+
+    // The instance rebuilt before from exactly this text and unchanged
+    // since; null otherwise.
+    api::InstanceRef find(const std::string& text);
+    // Only an instance that tells its changes is kept.
+    void keep(const std::string& text, const api::InstanceRef& made);
+    // Drops everything (the instances hold their session: a session that
+    // ends must let them go).
+    void clear();
+    std::size_t size() const;
+
+private:
+    struct Kept {
+        api::InstanceRef instance;
+        uint64_t version;
+    };
+    struct Hash {
+        std::size_t operator()(const std::string& text) const;
+    };
+    typedef std::unordered_map<std::string, Kept, Hash> Map;
+
+    // Under lock; returns the generation dropped, for the caller to let go
+    // of outside the lock.
+    Map admit(Map::node_type node);
+
+    mutable std::mutex lock;
+    Map recent;
+    Map older;
+    std::size_t recent_bytes = 0;
+};
+
+}  // namespace com::vantor::pelk::tirsa::oopp
+
+#endif
