@@ -11,9 +11,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -565,12 +565,28 @@ void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessi
         addProcessors(instances, sessionRef, session, inst);
 }
 
+// The instances an enumeration gave, by their lowered names; the objects
+// too, since most instances the session holds are those the records gave,
+// and an object given before is known without making its name again.
+struct Given {
+    bool insert(const tapi::InstanceRef& inst, const std::string& name)
+    {
+        const bool added = names.insert(lowered(name)).second;
+        objects.insert(inst.get());
+        return added;
+    }
+    bool has(const tapi::InstanceRef& inst) const { return objects.count(inst.get()) != 0; }
+
+    std::unordered_set<std::string> names;
+    std::unordered_set<const tapi::Instance*> objects;
+};
+
 // Instances made at run time, of exactly the class, that the records did
 // not give: those the session holds and, after a restart, those the
 // instance cache kept. Each is added once.
 void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
                          const tapi::ClassDef& requested, const std::string& className,
-                         std::set<std::string>& given)
+                         Given& given)
 {
     const bool smis80 = session.isSmis80version();
     const bool v2 = session.isV2Supported();
@@ -582,8 +598,11 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
     };
     // Hidden by the name it is registered under or by its own.
     auto addOnce = [&](const tapi::InstanceRef& inst) {
+        // An instance keeps its name: one given before is in by its name.
+        if (given.has(inst))
+            return;
         const std::string name = inst->instanceName();
-        if (!hidden(name) && given.insert(lowered(name)).second)
+        if (!hidden(name) && given.insert(inst, name))
             instances.add(inst);
     };
     for (const auto& entry : session.getInstIDMapEntriesOf(className)) {
@@ -611,18 +630,18 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
 // Notes the name of every instance it passes on.
 class Noting : public tapi::InstanceCollector {
 public:
-    Noting(tapi::InstanceCollector& out, std::set<std::string>& given) : out(out), given(given) {}
+    Noting(tapi::InstanceCollector& out, Given& given) : out(out), given(given) {}
 
     bool add(const tapi::InstanceRef& inst) override
     {
-        if (inst)
-            given.insert(lowered(inst->instanceName()));
+        if (inst && !given.has(inst))
+            given.insert(inst, inst->instanceName());
         return out.add(inst);
     }
 
 private:
     tapi::InstanceCollector& out;
-    std::set<std::string>& given;
+    Given& given;
 };
 
 // One record under the per-record guard: a failure is logged and the
@@ -776,7 +795,7 @@ void enumerateNoting(tapi::InstanceCollector& only, const tapi::SessionRef& sess
         session.recordIndex->classes[&requested] = records;
     }
     if (!found) {
-        std::set<std::string> given;
+        Given given;
         addRunTimeInstances(only, session, requested, className, given);
     }
 }
@@ -845,7 +864,7 @@ void XMLDataApi::AddInstances(tapi::InstanceCollector& instances, const tapi::Se
             }
         }
         if (name.empty()) {
-            std::set<std::string> given;
+            Given given;
             Noting noting(instances, given);
             addFromRecords(noting, sessionRef, session, *requested,
                            candidateGroups(session, requested->getName()), nullptr);
