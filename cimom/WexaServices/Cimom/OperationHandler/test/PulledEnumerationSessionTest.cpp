@@ -414,13 +414,23 @@ TEST(PulledEnumerationSession, OnePullAtATimeAndTheRecordedStatus)
     EXPECT_EQ(1u, session->age());
     EXPECT_EQ(2u, session->age());
 
-    std::future<std::string> waiting =
-        std::async(std::launch::async, [session] { return pullInstances(*session, 2); });
     // While it waits, the session's lock is taken: a second pull and a
-    // close's try are refused.
+    // close's try are refused. The probe below is such a try, so a pull
+    // that meets it is refused too and is started again.
+    std::future<std::string> waiting;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool busy = false;
     while (!busy && std::chrono::steady_clock::now() < deadline) {
+        if (!waiting.valid() || waiting.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            if (waiting.valid()) {
+                try {
+                    ADD_FAILURE() << "the pull ended without results: " << waiting.get();
+                } catch (const WexaBaseException& e) {
+                    EXPECT_EQ("Another Pull operation is in progress", text(e.getMessage()));
+                }
+            }
+            waiting = std::async(std::launch::async, [session] { return pullInstances(*session, 2); });
+        }
         if (session->lock()) {
             session->unlock();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -428,6 +438,8 @@ TEST(PulledEnumerationSession, OnePullAtATimeAndTheRecordedStatus)
             busy = true;
         }
     }
+    if (!busy)
+        writer = WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > >();  // lets the session end
     ASSERT_TRUE(busy);
     try {
         pullInstances(*session, 1);
