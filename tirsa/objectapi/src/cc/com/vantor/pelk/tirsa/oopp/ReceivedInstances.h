@@ -4,8 +4,9 @@
 // change gets the instance made before (and with it whatever the server
 // made of it meanwhile) instead of a new one; an instance changed here
 // since is never handed out again. Bounded: the texts of two generations
-// of at most GENERATION_BYTES each are kept, the older dropped as a new
-// one fills. Any thread.
+// of at most GENERATION_BYTES each (by default) are kept, the older dropped
+// as a new one fills; an entry found in the older moves to the newer. Any
+// thread.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_RECEIVEDINSTANCES_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_RECEIVEDINSTANCES_H
 
@@ -23,7 +24,10 @@ class ReceivedInstances {
 public:
     static const std::size_t GENERATION_BYTES;
 
-    ReceivedInstances() = default;
+    explicit ReceivedInstances(std::size_t generationBytes = GENERATION_BYTES)
+        : generation_bytes(generationBytes)
+    {
+    }
     ReceivedInstances(const ReceivedInstances&) = delete;
     ReceivedInstances& operator=(const ReceivedInstances&) = delete;
 
@@ -51,6 +55,7 @@ private:
     // of outside the lock.
     Map admit(Map::node_type node);
 
+    const std::size_t generation_bytes;
     mutable std::mutex lock;
     Map recent;
     Map older;

@@ -89,7 +89,7 @@ ReceivedInstances::Map ReceivedInstances::admit(Map::node_type node)
     recent_bytes += node.key().size();
     recent.insert(std::move(node));
     Map dropped;
-    if (recent_bytes > GENERATION_BYTES) {
+    if (recent_bytes > generation_bytes) {
         dropped.swap(older);
         older.swap(recent);
         recent_bytes = 0;

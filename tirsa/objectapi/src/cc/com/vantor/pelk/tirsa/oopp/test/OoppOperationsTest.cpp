@@ -36,6 +36,7 @@
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/oopp/Instance.h"
+#include "com/vantor/pelk/tirsa/oopp/ReceivedInstances.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/CacheInstanceRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/CreateInstanceRequest.h"
@@ -434,6 +435,60 @@ TEST(OoppOperations, AWholeInstanceSentAgainUnchangedIsTheOneRebuiltBefore)
     // As they were, for the cases that follow.
     after[0]->setProperty("Label", Value(label, Type::TYPE_STRING));
     EXPECT_EQ(shown(*localInstance("OT_Disk", "d1")), shown(*enumerate(SESSION, assurePopulated(true))[0]));
+}
+
+// What a proxy keeps of the replies: found by the exact text while the
+// instance is unchanged, within two generations of the bound.
+TEST(OoppOperations, ReceivedInstancesAreBoundAndForgetChangedOnes)
+{
+    const api::ClassDef* disk = world().host.proxy->findClass("root/oopptest:OT_Disk");
+    ASSERT_NE(nullptr, disk);
+    const auto made = [&](const char* id) {
+        com::vantor::pelk::bexl::mem::RcoRef<oopp::Instance> inst(new oopp::Instance(api::SessionRef(world().host.proxy.get()), *disk));
+        api::PropertySet keys;
+        keys.add(api::Property(disk->getProperty("Id", false), Value(id, Type::TYPE_STRING)));
+        inst->setKeyProperties(keys);
+        return inst;
+    };
+    oopp::ReceivedInstances kept(1000);
+    const com::vantor::pelk::bexl::mem::RcoRef<oopp::Instance> a = made("a");
+    const std::string textA(300, 'a');
+    kept.keep(textA, api::InstanceRef(a.get()));
+    EXPECT_EQ(a.get(), kept.find(textA).get());
+    EXPECT_EQ(nullptr, kept.find(textA + "x").get()) << "only the exact text";
+    EXPECT_EQ(nullptr, kept.find(std::string(300, 'b')).get());
+    // Changed here: not handed out, and forgotten.
+    api::PropertySet other;
+    other.add(api::Property(disk->getProperty("Id", false), Value("a2", Type::TYPE_STRING)));
+    a->setKeyProperties(other);
+    EXPECT_EQ(nullptr, kept.find(textA).get());
+    EXPECT_EQ(0u, kept.size());
+
+    // Texts of 300 bytes against generations of 1000 bytes: the fourth
+    // fills the first generation, which becomes the older; what is found
+    // there moves to the newer, and a second filling drops the rest of it.
+    std::vector<com::vantor::pelk::bexl::mem::RcoRef<oopp::Instance> > many;
+    const auto text = [](int i) { return std::string(300, char('c' + i)); };
+    const auto keep = [&](int i) {
+        many.push_back(made(("m" + std::to_string(i)).c_str()));
+        kept.keep(text(i), api::InstanceRef(many.back().get()));
+    };
+    const auto found = [&](const std::vector<int>& which) {
+        std::vector<bool> out;
+        for (int i : which)
+            out.push_back(kept.find(text(i)).get() == many[i].get());
+        return out;
+    };
+    for (int i = 0; i < 6; ++i)
+        keep(i);
+    EXPECT_EQ((std::vector<bool>{true, true}), found({5, 0}));
+    EXPECT_EQ(6u, kept.size());
+    keep(6);
+    EXPECT_EQ((std::vector<bool>{false, false, false, true, true, true}), found({1, 2, 3, 0, 4, 6}));
+    EXPECT_EQ(4u, kept.size());
+    kept.clear();
+    EXPECT_EQ(0u, kept.size());
+    EXPECT_EQ(nullptr, kept.find(text(6)).get());
 }
 
 // ---------------------------------------------------------------------------
