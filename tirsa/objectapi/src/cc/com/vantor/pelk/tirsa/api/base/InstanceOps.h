@@ -5,9 +5,11 @@
 // carry the property's own type, required properties cannot become null),
 // fills a sparse instance once through privilegedPopulate, and lets the
 // provider watch and rewrite reads and writes through its hooks. The
-// provider's own writes go through privilegedSetProperty. One thread uses
-// an instance at a time; only instanceName and the stored constraints are
-// serialised (a cached instance is the source of concurrent traversals).
+// provider's own writes go through privilegedSetProperty. Every change of
+// the map renews the content version. One thread uses an instance at a
+// time; only instanceName, the stored constraints and what is kept for a
+// version are serialised (a cached instance is the source of concurrent
+// traversals).
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 
