@@ -547,9 +547,13 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
     const std::string name = instanceName("TEST_OoppItem", {{"Id", "made1"}});
     const auto get = [&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "GetInstance", iparam("InstanceName", name)); };
     // The item as an enumeration gives it: an answer may reuse what was
-    // made of an unchanged instance, never of a changed one.
+    // made of an unchanged instance, never of a changed one. Two of its
+    // properties keep the 10,000 rows short.
     const auto enumerated = [&] {
-        const Cim all = both([](const QumoRun& r) { return r.intrinsic(OOPP_NS, "EnumerateInstances", iparam("ClassName", className("TEST_OoppItem"))); });
+        const Cim all = both([](const QumoRun& r) {
+            return r.intrinsic(OOPP_NS, "EnumerateInstances",
+                               iparam("ClassName", className("TEST_OoppItem")) + propertyList({"Interval", "Pattern"}));
+        });
         EXPECT_EQ("", all.error);
         std::vector<std::string> found;
         const std::string prefix = "TEST_OoppItem.Id=made1 ";
@@ -559,19 +563,20 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
         return found;
     };
     const auto step = [&](const char* what, const std::function<Reply(const QumoRun&)>& request,
-                          const std::vector<std::string>& answer, const std::string& after, bool enumerate = false) {
+                          const std::vector<std::string>& answer, const std::string& after,
+                          const std::string& listed = std::string()) {
         const Cim got = both(request);
         EXPECT_EQ(answer, got.items) << what << "\n" << show(got);
         EXPECT_EQ("", got.error) << what;
         const Cim now = both(get);
         EXPECT_EQ(std::vector<std::string>{after}, now.items) << what << "\n" << show(now);
-        if (enumerate)
-            EXPECT_EQ(std::vector<std::string>{after}, enumerated()) << what;
+        if (!listed.empty())
+            EXPECT_EQ(std::vector<std::string>{listed}, enumerated()) << what;
     };
     step("create",
          [&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "CreateInstance", iparam("NewInstance", newItem("made1", "first", 5))); },
          {"TEST_OoppItem.Id=made1"},
-         "TEST_OoppItem{Id=made1;Interval=5;Pattern=first;SequenceNumber=42;}", true);
+         "TEST_OoppItem{Id=made1;Interval=5;Pattern=first;SequenceNumber=42;}", "TEST_OoppItem{Interval=5;Pattern=first;}");
     // The provider itself served the creation, once.
     const Cim created = both([](const QumoRun& r) {
         return r.extrinsic(OOPP_NS, "TEST_OoppItem.Id=\"item1\"", instanceName("TEST_OoppItem", {{"Id", "item1"}}),
@@ -582,7 +587,7 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
          [&](const QumoRun& r) {
              return r.intrinsic(OOPP_NS, "ModifyInstance", iparam("ModifiedInstance", namedItem("made1", "second", 6)));
          },
-         {}, "TEST_OoppItem{Id=made1;Interval=6;Pattern=second;SequenceNumber=42;}", true);
+         {}, "TEST_OoppItem{Id=made1;Interval=6;Pattern=second;SequenceNumber=42;}", "TEST_OoppItem{Interval=6;Pattern=second;}");
     step("modify with a list",
          [&](const QumoRun& r) {
              return r.intrinsic(OOPP_NS, "ModifyInstance",
@@ -595,7 +600,7 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
                                 iparam("InstanceName", name) + iparam("PropertyName", "<VALUE>Pattern</VALUE>") +
                                     iparam("NewValue", "<VALUE>fourth</VALUE>"));
          },
-         {}, "TEST_OoppItem{Id=made1;Interval=9;Pattern=fourth;SequenceNumber=42;}", true);
+         {}, "TEST_OoppItem{Id=made1;Interval=9;Pattern=fourth;SequenceNumber=42;}", "TEST_OoppItem{Interval=9;Pattern=fourth;}");
     const Cim deleted = both([&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "DeleteInstance", iparam("InstanceName", name)); });
     EXPECT_EQ("", deleted.error);
     // Not found, each run in its own words (see Errors).
