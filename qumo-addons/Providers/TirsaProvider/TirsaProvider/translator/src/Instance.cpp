@@ -164,7 +164,30 @@ NObject direct(const FInstance& instance, bool keep)
     return object;
 }
 
-NObject converted(const FInstance& instance, bool keep);
+NObject converted(const FInstance& instance, bool keep)
+{
+    if (!instance) {
+        const CWexaInstanceName empty{WXNString(), WXNSmrPtr<CWexaBaseObject::PropertyList>(),
+                                      WXNSmrPtr<IWexaNameSpacePath>()};
+        return NObject(new CWexaBaseObject(empty, WXNSmrPtr<CWexaBaseObject::PropertyList>()));
+    }
+    if (NObject made = direct(instance, keep))
+        return made;
+    const std::string name = instance->instanceName();
+    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
+    const api::SessionRef owner = InstanceName::f2f(name, instance->getSession());
+    // The object takes its keys from the name and leaves those of the list
+    // out, so they are not converted twice.
+    const WXNSmrPtr<CWexaBaseObject::PropertyList> list =
+        WXNSmrPtr<CWexaBaseObject::PropertyList>::make<CWexaBaseObject::PropertyList>();
+    while (properties->hasNext()) {
+        const api::Property& property = properties->next();
+        if (!property.isKey())
+            list->append(Property::f2n(property, owner));
+    }
+    const NName instanceName = InstanceName::f2n(name, owner, WXNSmrPtr<IWexaNameSpacePath>());
+    return NObject::make<CWexaBaseObject>(*instanceName, list);
+}
 
 }  // namespace
 
@@ -197,34 +220,6 @@ NObject Instance::shared(const FInstance& instance)
     return converted(instance, true);
 }
 
-namespace {
-
-NObject converted(const FInstance& instance, bool keep)
-{
-    if (!instance) {
-        const CWexaInstanceName empty{WXNString(), WXNSmrPtr<CWexaBaseObject::PropertyList>(),
-                                      WXNSmrPtr<IWexaNameSpacePath>()};
-        return NObject(new CWexaBaseObject(empty, WXNSmrPtr<CWexaBaseObject::PropertyList>()));
-    }
-    if (NObject made = direct(instance, keep))
-        return made;
-    const std::string name = instance->instanceName();
-    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
-    const api::SessionRef owner = InstanceName::f2f(name, instance->getSession());
-    // The object takes its keys from the name and leaves those of the list
-    // out, so they are not converted twice.
-    const WXNSmrPtr<CWexaBaseObject::PropertyList> list =
-        WXNSmrPtr<CWexaBaseObject::PropertyList>::make<CWexaBaseObject::PropertyList>();
-    while (properties->hasNext()) {
-        const api::Property& property = properties->next();
-        if (!property.isKey())
-            list->append(Property::f2n(property, owner));
-    }
-    const NName instanceName = InstanceName::f2n(name, owner, WXNSmrPtr<IWexaNameSpacePath>());
-    return NObject::make<CWexaBaseObject>(*instanceName, list);
-}
-
-}  // namespace
 
 WXNSmrPtr<WXNValSlist<NObject> > Instance::f2n(const std::vector<FInstance>& instances)
 {

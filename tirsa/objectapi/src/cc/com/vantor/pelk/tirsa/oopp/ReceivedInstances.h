@@ -46,10 +46,7 @@ private:
         api::InstanceRef instance;
         uint64_t version;
     };
-    struct Hash {
-        std::size_t operator()(const std::string& text) const;
-    };
-    typedef std::unordered_map<std::string, Kept, Hash> Map;
+    typedef std::unordered_map<std::string, Kept> Map;
 
     // Under lock; returns the generation dropped, for the caller to let go
     // of outside the lock.

@@ -290,10 +290,10 @@ void InstanceOps::setProperties(const api::PropertySet& set)
     }
     if (some_null && is_sparse)
         populate();
+    changed();
     for (const api::Property& property : work) {
         const api::PropertyDef& def = property.getDefinition();
         const Value& value = property.getValue();
-        changed();
         if (isNullValue(value, def.getType().getType())) {
             properties.erase(def.getName());
             continue;

@@ -45,7 +45,7 @@ api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oop
     const api::Session& session = *through;
     // Whole instances of answers only: the host sends the same text for an
     // instance it did not change.
-    const bool reuse = full && mark && !!through;
+    const bool reuse = full && mark;
     if (reuse)
         if (api::InstanceRef kept = through->received().find(text))
             return kept;
