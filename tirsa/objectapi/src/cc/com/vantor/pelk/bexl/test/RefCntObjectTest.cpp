@@ -270,27 +270,31 @@ TEST(RcoRef, CopiesFromManyThreadsDeleteOnce)
 TEST(RefCntObject, ConcurrentLastReleasesTouchNothingDeleted)
 {
     std::atomic<int> deleted{0};
-    std::atomic<Counted*> target{nullptr};
     std::atomic<int> round{0};
     std::atomic<int> done{0};
-    // Each round waits for both threads to be scheduled: on a loaded
-    // machine that, not the releases, is what a round costs.
-    const int rounds = 20000;
+    // Both threads walk one batch of objects from the same start, so most
+    // releases meet while they run side by side. Batches, not single
+    // objects, per round: on a loaded machine what a round costs is waiting
+    // for both threads to be scheduled.
+    const int rounds = 200;
+    std::vector<Counted*> batch(200);
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t)
         threads.emplace_back([&] {
             for (int r = 1; r <= rounds; ++r) {
                 while (round.load() < r)
                     std::this_thread::yield();
-                target.load()->releaseRef(std::nothrow);
+                for (Counted* c : batch)
+                    c->releaseRef(std::nothrow);
                 ++done;
             }
         });
     for (int r = 1; r <= rounds; ++r) {
-        Counted* c = new Counted(deleted);
-        c->acquireRef();
-        c->acquireRef();
-        target = c;
+        for (Counted*& c : batch) {
+            c = new Counted(deleted);
+            c->acquireRef();
+            c->acquireRef();
+        }
         done = 0;
         ++round;
         while (done.load() < 2)
@@ -298,7 +302,7 @@ TEST(RefCntObject, ConcurrentLastReleasesTouchNothingDeleted)
     }
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(rounds, deleted.load());
+    EXPECT_EQ(rounds * static_cast<int>(batch.size()), deleted.load());
 }
 
 // Storage modes: whether a plain object is deleted, and how often a counted

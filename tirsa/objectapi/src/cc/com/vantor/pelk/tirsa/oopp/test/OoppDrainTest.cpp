@@ -485,9 +485,10 @@ TEST(OoppDrain, AnIdentifierThatNeverComesBackIsForgottenAfterTheMaximumAge)
     drain->subscribe(s);
     tirsatest::LogCapture log(bl::Severity_TRACE);
     drain->open();
-    // Raised in a session the drain does not watch: no echo ever comes.
-    drain->repeat(elsewhere, {alert(elsewhere, "age-1"), alert(elsewhere, "age-2")});
+    // Raised in a session the drain does not watch: no echo ever comes. The
+    // clock starts before the repeat, which stamps the identifiers it raises.
     const int64_t start = com::vantor::pelk::bexl::sys::System::timeMillis();
+    drain->repeat(elsewhere, {alert(elsewhere, "age-1"), alert(elsewhere, "age-2")});
     // The two may be forgotten in one cycle or in two.
     const std::string cleaned = "TRACE : cleaned up ignore map, dropped indications: ";
     std::vector<std::string> got;
