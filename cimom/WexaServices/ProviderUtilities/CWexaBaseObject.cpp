@@ -93,9 +93,48 @@ CWexaBaseObject::CWexaBaseObject(const IWexaObject& source,
     }
 }
 
+struct CWexaBaseObject::KeptText {
+    const void* form;
+    std::string text;
+    KeptText* next;
+};
+
 CWexaBaseObject::~CWexaBaseObject()
 {
+    for (KeptText* k = _kept.load(std::memory_order_acquire); k != nullptr;) {
+        KeptText* const next = k->next;
+        delete k;
+        k = next;
+    }
     delete _propertyManager;
+}
+
+const std::string* CWexaBaseObject::keptText(const void* form) const
+{
+    if (!isShared())
+        return nullptr;
+    for (const KeptText* k = _kept.load(std::memory_order_acquire); k != nullptr; k = k->next)
+        if (k->form == form)
+            return &k->text;
+    return nullptr;
+}
+
+void CWexaBaseObject::keepText(const void* form, std::string text) const
+{
+    if (!isShared())
+        return;
+    KeptText* const added = new KeptText{form, std::move(text), _kept.load(std::memory_order_acquire)};
+    for (;;) {
+        for (const KeptText* k = added->next; k != nullptr; k = k->next) {
+            if (k->form == form) {
+                delete added;
+                return;
+            }
+        }
+        if (_kept.compare_exchange_weak(added->next, added, std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+            return;
+    }
 }
 
 void CWexaBaseObject::setInstanceName(WXNSmrPtr<IWexaNameSpacePath> nameSpacePath,
@@ -146,6 +185,7 @@ const WXNString& CWexaBaseObject::getKey() const
 
 void CWexaBaseObject::reserveProperties(size_t count)
 {
+    _shared.store(false, std::memory_order_release);
     _propertyManager->reserve(count);
 }
 
@@ -153,6 +193,7 @@ void CWexaBaseObject::addProperty(WXNSmrPtr<IWexaProperty> property)
 {
     if (property.IsNull())
         return;
+    _shared.store(false, std::memory_order_release);
     _propertyManager->add(property, PM::AttributesIsAny, false);
     if (property->isKey())
         setInstanceName(_instanceName->getNameSpacePath(), _name, WXNSmrPtr<PropertyList>());
@@ -165,6 +206,7 @@ WXNString CWexaBaseObject::getNameSpace() const
 
 void CWexaBaseObject::setNameSpace(const WXNString& nameSpace)
 {
+    _shared.store(false, std::memory_order_release);
     WXNString host = _instanceName->getNameSpacePath()->getHost();
     _instanceName->setNameSpacePath(
         WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath(host, nameSpace)));
@@ -172,5 +214,6 @@ void CWexaBaseObject::setNameSpace(const WXNString& nameSpace)
 
 void CWexaBaseObject::setNameSpace(WXNSmrPtr<IWexaNameSpacePath> nameSpacePath)
 {
+    _shared.store(false, std::memory_order_release);
     _instanceName->setNameSpacePath(nameSpacePath);
 }

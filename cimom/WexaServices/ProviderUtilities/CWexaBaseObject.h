@@ -5,10 +5,15 @@
 //
 // Complete when its constructor returns and only grows afterwards. No
 // locks: built by one thread, then shared read-only through WXNObject.
+// An object its maker marks as shared (handed to many readers, never
+// changed again) keeps the texts that writers made of it, one per form, so
+// that the next reply copies them; a change ends the sharing.
 #ifndef CWEXA_BASE_OBJECT_H
 #define CWEXA_BASE_OBJECT_H
 
+#include <atomic>
 #include <cstddef>
+#include <string>
 
 #include "CWexaPropertyManager.h"
 #include "IWexaInstanceName.h"
@@ -71,6 +76,16 @@ public:
     virtual void setNameSpace(const WXNString& nameSpace);
     virtual void setNameSpace(WXNSmrPtr<IWexaNameSpacePath> nameSpacePath);
 
+    // By the maker only, once the object is complete.
+    void markShared() { _shared.store(true, std::memory_order_release); }
+    bool isShared() const { return _shared.load(std::memory_order_acquire); }
+    // The text kept for the form (an address of the writer's own), or null;
+    // valid while the object lives.
+    const std::string* keptText(const void* form) const;
+    // Kept only while the object is shared, and only the first text of a
+    // form: readers may hold it.
+    void keepText(const void* form, std::string text) const;
+
 protected:
     // For derived classes that build everything themselves.
     CWexaBaseObject();
@@ -86,6 +101,10 @@ private:
     CWexaPropertyManager* _propertyManager;
     WXNString _key;
     WXNSmrPtr<IWexaInstanceName> _instanceName;
+    struct KeptText;
+    // Added to at the front, never taken from before the destructor.
+    mutable std::atomic<KeptText*> _kept{nullptr};
+    std::atomic<bool> _shared{false};
 };
 
 #endif

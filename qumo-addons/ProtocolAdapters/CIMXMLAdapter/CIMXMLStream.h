@@ -117,6 +117,10 @@ public:
     CIMXMLWriterMemo& memo();
     void shareMemoOf(CIMXMLStream& other);
 
+    // Failures the writer wrote into the stream in place of what failed.
+    void noteFailure(uint64_t count = 1) { _failures += count; }
+    uint64_t failures() const { return _failures; }
+
 private:
     // The block (or, in memory mode, the growing text) as a stream buffer.
     class Buffer : public std::streambuf {
@@ -193,6 +197,7 @@ private:
     std::unique_ptr<EscapingBuf> _escapingBuf;
     std::unique_ptr<std::ostream> _escapingStream;
     std::shared_ptr<CIMXMLWriterMemo> _memo;
+    uint64_t _failures = 0;
 };
 
 }  // namespace cimxmlpa

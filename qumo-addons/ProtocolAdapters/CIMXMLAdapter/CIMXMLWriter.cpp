@@ -152,6 +152,7 @@ void CIMXMLWriter::failed(CIMXMLStream& out, bool continueOnException, const cha
         if (!continueOnException)
             throw;
         AdapterUtils::log(source, failureText(), WexaTraceLog::WEXA_ERROR);
+        out.noteFailure();
         CIMXMLUtil::streamError(out, 1, WXNString());
     }
 }

@@ -234,6 +234,11 @@ public:
 
 private:
     CIMXMLWriter() = delete;
+
+    static void writeWrapped(CIMXMLStream& out, Wrapper wrapper, IWexaObject& object,
+                             const CIMXMLUtil::PropertyList& propertyList,
+                             bool continueOnException, const WXNSmrPtr<IWexaClass>& cls,
+                             bool includeClassOrigin);
 };
 
 }  // namespace cimxmlpa

@@ -2,6 +2,7 @@
 #include "CIMXMLWriter.h"
 
 #include <optional>
+#include <string>
 
 #include "CIMXMLModelAccess.h"
 #include "CIMXMLWriterMemo.h"
@@ -129,10 +130,51 @@ const WXNSmrPtr<IWexaInstanceName>* touchedName(
 
 }  // namespace
 
+namespace {
+
+// The form whose text a shared object keeps: a named instance with every
+// property and no class origin, as an enumeration writes it.
+const char namedInstanceForm = 0;
+
+}  // namespace
+
 void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObject& object,
                                    const CIMXMLUtil::PropertyList& propertyList,
                                    bool continueOnException, const WXNSmrPtr<IWexaClass>& cls,
                                    bool includeClassOrigin)
+{
+    const CWexaBaseObject* shared = nullptr;
+    if (wrapper == NAMED_INSTANCE && propertyList.IsNull() && !includeClassOrigin &&
+        continueOnException) {
+        shared = CIMXMLModelAccess::object(object);
+        if (shared != nullptr && !shared->isShared())
+            shared = nullptr;
+    }
+    if (shared == nullptr) {
+        writeWrapped(out, wrapper, object, propertyList, continueOnException, cls,
+                     includeClassOrigin);
+        return;
+    }
+    if (const std::string* kept = shared->keptText(&namedInstanceForm)) {
+        out.append(kept->data(), kept->size());
+        return;
+    }
+    CIMXMLStream text;
+    text.shareMemoOf(out);
+    writeWrapped(text, wrapper, object, propertyList, continueOnException, cls,
+                 includeClassOrigin);
+    std::string made = text.str();
+    out.append(made.data(), made.size());
+    // A text with a failure in it is written again the next time.
+    if (text.failures() == 0)
+        shared->keepText(&namedInstanceForm, std::move(made));
+    out.noteFailure(text.failures());
+}
+
+void CIMXMLWriter::writeWrapped(CIMXMLStream& out, Wrapper wrapper, IWexaObject& object,
+                                const CIMXMLUtil::PropertyList& propertyList,
+                                bool continueOnException, const WXNSmrPtr<IWexaClass>& cls,
+                                bool includeClassOrigin)
 {
     switch (wrapper) {
     case NAMED_INSTANCE:

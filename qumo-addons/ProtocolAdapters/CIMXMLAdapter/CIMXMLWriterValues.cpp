@@ -557,6 +557,7 @@ void CIMXMLWriter::propertyByIndexOrName(CIMXMLStream& out, IWexaObject& owner,
         if (!continueOnException)
             throw;
         const WXNString text = failureText();
+        out.noteFailure();
         const Markup m(embedded);
         lt(out, m);
         out.append("PROPERTY");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CWexaBaseObject.h"
@@ -323,6 +325,58 @@ TEST(WxnBaseObject, AddPropertyAndNamespace)
     object->setNameSpace(WXNString("root/other"));
     EXPECT_EQ("root/other", str(object->getNameSpace()));
     EXPECT_EQ("host9", str(object->getInstanceName()->getNameSpacePath()->getHost()));
+}
+
+// Texts are kept only for a shared object, the first of each form, and
+// every change the object sees ends the sharing.
+TEST(WxnBaseObject, ASharedObjectKeepsTheFirstTextOfEachFormUntilItChanges)
+{
+    static const char formA = 0;
+    static const char formB = 0;
+    const std::function<void(CWexaBaseObject&)> changes[] = {
+        [](CWexaBaseObject& o) { o.addProperty(textProperty("d", "4", false)); },
+        [](CWexaBaseObject& o) { o.setNameSpace(WXNString("root/other")); },
+        [](CWexaBaseObject& o) {
+            o.setNameSpace(WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath("h", "a/b")));
+        },
+        [](CWexaBaseObject& o) { o.reserveProperties(8); },
+    };
+    for (const auto& change : changes) {
+        WXNSmrPtr<CWexaBaseObject> object = disk();
+        object->keepText(&formA, "before");
+        EXPECT_EQ(nullptr, object->keptText(&formA)) << "not shared yet";
+        object->markShared();
+        EXPECT_EQ(nullptr, object->keptText(&formA));
+        object->keepText(&formA, "a1");
+        object->keepText(&formA, "a2");
+        object->keepText(&formB, "b");
+        ASSERT_NE(nullptr, object->keptText(&formA));
+        EXPECT_EQ("a1", *object->keptText(&formA));
+        ASSERT_NE(nullptr, object->keptText(&formB));
+        EXPECT_EQ("b", *object->keptText(&formB));
+        change(*object);
+        EXPECT_FALSE(object->isShared());
+        EXPECT_EQ(nullptr, object->keptText(&formA));
+        EXPECT_EQ(nullptr, object->keptText(&formB));
+    }
+}
+
+TEST(WxnBaseObject, ConcurrentKeepsOfOneFormKeepOneText)
+{
+    static const char form = 0;
+    for (int round = 0; round < 50; ++round) {
+        WXNSmrPtr<CWexaBaseObject> object = disk();
+        object->markShared();
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; ++t)
+            writers.emplace_back([&object, t] { object->keepText(&form, std::string(100, 'a' + t)); });
+        for (std::thread& w : writers)
+            w.join();
+        const std::string* kept = object->keptText(&form);
+        ASSERT_NE(nullptr, kept);
+        ASSERT_EQ(100u, kept->size());
+        EXPECT_EQ(std::string(100, (*kept)[0]), *kept);
+    }
 }
 
 TEST(WxnClientObject, CopiesAndRegistersWithTheManager)

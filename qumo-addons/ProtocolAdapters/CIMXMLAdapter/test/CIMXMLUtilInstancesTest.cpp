@@ -8,6 +8,7 @@
 #include "CIMOMException.h"
 #include "CWexaNameSpacePath.h"
 #include "CWexaObject.h"
+#include "CWexaProperty.h"
 #include "WXNdatetime.h"
 #include "MetadataTestSupport.h"
 #include "WriterTestSupport.h"
@@ -317,6 +318,63 @@ TEST(CIMXMLUtilInstances, ManyInstancesInOneReplyWriteTheSameBytesEitherWay)
           "<PROPERTY NAME=\"Stamp\" TYPE=\"datetime\"></PROPERTY>"})
         EXPECT_NE(fromModel.find(expected), std::string::npos) << expected << "\n" << fromModel;
     EXPECT_DTD_VALID(reply(fromModel));
+}
+
+// An object its maker shares is written once as a named instance with all
+// its properties: later replies copy that text while the object does not
+// change. Other forms, unshared objects and a text with a failure in it
+// are written each time.
+TEST(CIMXMLUtilInstances, ASharedObjectIsWrittenOnceAsANamedInstance)
+{
+    CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
+    typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > Properties;
+    const WXNSmrPtr<IWexaNameSpacePath> nameSpace(new CWexaNameSpacePath("", "root/cimv2"));
+    const WXNSmrPtr<IWexaClass> noClass;
+    cimtest::FakeProperty* failing = new cimtest::FakeProperty("Note", CWexaType::string, str("x&y"));
+    const WXNSmrPtr<IWexaProperty> note(failing);
+    const auto made = [&](const char* size, bool withFake) {
+        WXNSmrPtr<Properties> own(new Properties());
+        own->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty("Id", str("a"), true)));
+        own->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty("Size", str(size), false)));
+        own->append(withFake ? note
+                             : WXNSmrPtr<IWexaProperty>(new CWexaProperty("Note", str("x&y"), false)));
+        return WXNSmrPtr<CWexaObject>(new CWexaObject(nameSpace, "Qumo_Item", "", own));
+    };
+    const auto named = [&](IWexaObject& object, const CIMXMLUtil::PropertyList& list) {
+        return written([&](std::ostream& o) {
+            CIMXMLUtil::streamValueNamedInstance(o, object, list, true, noClass, false);
+        });
+    };
+    cimtest::ServerLog log;
+    const std::string seven = named(*made("7", false), CIMXMLUtil::PropertyList());
+    const std::string eight = named(*made("8", false), CIMXMLUtil::PropertyList());
+    const CIMXMLUtil::PropertyList two = names({"Id", "Size"});
+    const std::string eightOfTwo = named(*made("8", false), two);
+    ASSERT_NE(seven, eight);
+
+    WXNSmrPtr<CWexaObject> object = made("7", true);
+    object->markShared();
+    // The first write fails in a property: its text is not kept.
+    failing->_failValue = cimtest::FakeProperty::PROVIDER;
+    const std::string failed = named(*object, CIMXMLUtil::PropertyList());
+    std::string withError = seven;
+    const std::string noteText = "<PROPERTY NAME=\"Note\" TYPE=\"string\"><VALUE>x&amp;y</VALUE>\n</PROPERTY>\n";
+    ASSERT_NE(std::string::npos, withError.find(noteText)) << seven;
+    withError.replace(withError.find(noteText), noteText.size(),
+                      "<ERROR CODE=\"1\" DESCRIPTION=\"A general error occurred that is not covered "
+                      "by a more specific error code.\" />\n");
+    EXPECT_EQ(withError, failed);
+    failing->_failValue = cimtest::FakeProperty::NONE;
+    EXPECT_EQ(seven, named(*object, CIMXMLUtil::PropertyList()));
+    // A value changed behind the object's back, which a maker that shares
+    // it never does, shows what is copied: the text kept, in this form only.
+    object->getPropertyByName("Size")->setValue(str("8"));
+    EXPECT_EQ(seven, named(*object, CIMXMLUtil::PropertyList()));
+    EXPECT_EQ(eightOfTwo, named(*object, two));
+    // A change the object sees ends the sharing.
+    object->setNameSpace(WXNString("root/cimv2"));
+    EXPECT_EQ(eight, named(*object, CIMXMLUtil::PropertyList()));
+    EXPECT_EQ(seven, named(*made("7", false), CIMXMLUtil::PropertyList())) << "unshared";
 }
 
 // An instance name whose key text is empty.

@@ -159,8 +159,11 @@ NObject direct(const FInstance& instance, bool keep)
                           def.findQualifier(qualifiers::objectRef()) == nullptr;
         }
     }
-    if (independent)
+    if (independent) {
+        // Never changed from here on: writers may keep what they make of it.
+        made->markShared();
         instance->keepDerived(version, &translatedKind, std::make_shared<const NObject>(object));
+    }
     return object;
 }
 
