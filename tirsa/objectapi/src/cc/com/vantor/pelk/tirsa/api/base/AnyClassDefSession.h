@@ -164,6 +164,9 @@ public:
     bool uncacheInstance(const api::InstanceRef& instance) override;
     InstanceIteratorRef getCachedInstances(const api::ClassDef& type,
                                            const api::PropertySet& constraints) const override;
+    // Counts the changes of the instance cache's records (their instances
+    // and which there are): equal counts, the same cached instances.
+    uint64_t cachedInstancesChanges() const { return cache_changes.load(std::memory_order_acquire); }
     // Puts the records changed since the last write on disk now, appended
     // to the journal beside the cache file; failures are thrown. Once the
     // journal has outgrown the file, the session's folder thread writes the
@@ -294,6 +297,7 @@ private:
     mutable std::shared_ptr<const ClassMap> classes;
     mutable InstCache inst_cache;
     mutable InstCache subs_cache;
+    mutable std::atomic<uint64_t> cache_changes{0};
     // The records to append to the journal at the next write.
     mutable ChangeMap changes;
     // Sizes of the cache file and of the journal's whole records; a fold

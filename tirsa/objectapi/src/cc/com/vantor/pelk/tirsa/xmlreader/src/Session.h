@@ -274,8 +274,13 @@ public:
     // Every entry with an instance, copied under the map's lock.
     InstIDMap getInstIDMapCopy() const;
     // The entries whose instance is of exactly that class (by name), in
-    // key order, copied under the map's lock.
-    InstIDMap getInstIDMapEntriesOf(const std::string& className) const;
+    // key order, copied under the map's lock; with skip, those whose
+    // instance it refuses are left out (it is called under the lock).
+    InstIDMap getInstIDMapEntriesOf(const std::string& className,
+                                    const std::function<bool(const api::Instance&)>& skip = {}) const;
+    // Counts the changes of the identifier map: equal counts, the same
+    // entries.
+    uint64_t instIDMapChanges() const { return idMapChanges.load(std::memory_order_acquire); }
     // The related-instance lists held in memory (not those only in the
     // persistent mirror), the job map and the key-property map, each
     // copied under its lock.
@@ -472,8 +477,9 @@ public:
     // instance's entries in map order, and the XML class list.
     std::vector<AssociationList> getAssociationEntries(const api::Instance& source) const;
     std::vector<XMLClass> getXMLClassVectorCopy() const;
-    // Which records can answer a lookup of one instance; kept by the
-    // association service, read and replaced under getClassLock().
+    // Which records can answer a lookup of one instance, and what the
+    // enumerations of classes gave; kept by the association service, read
+    // and replaced under getClassLock(), dropped with the instances.
     std::shared_ptr<RecordIndex> recordIndex;
     void getClassRegistrars(std::vector<const api::meta::ClassRegistrar*>& regLists) const;
     static bool IsAssoc(const XMLClass& record);
@@ -612,6 +618,8 @@ private:
     RefPairMap GroupToPolicyRefMap;
     RefPairMap GroupToViewRefMap;
     InstIDMap instIDMap;
+    // Raised under mutex2 with every change of instIDMap.
+    std::atomic<uint64_t> idMapChanges{0};
     std::map<std::string, unsigned short> failOnDemandMap;
     mutable std::mutex failOnDemandLock;
     // A member put first costs the same in a long list as in a short one.

@@ -161,6 +161,7 @@ api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
     {
         Hold hold(mutex2->acquire());
         erased = instIDMap.erase(id);
+        ++idMapChanges;
     }
     if (debugging())
         debug(__LINE__, "instIDMap.erase(classID)" + std::to_string(erased));

@@ -229,6 +229,7 @@ void Session::AddInstanceRefToInstIDMap(const std::string& id, const api::Instan
             return;
         Hold hold(mutex2->acquire());
         instIDMap[id] = instance;
+        ++idMapChanges;
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
     }
@@ -239,6 +240,7 @@ void Session::RemoveInstanceRefToInstIDMap(const std::string& id)
     StackTrack track("RemoveInstanceRefToInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Hold hold(mutex2->acquire());
     instIDMap.erase(id);
+    ++idMapChanges;
 }
 
 Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& fragment) const
@@ -274,12 +276,14 @@ Session::InstIDMap Session::getInstIDMapCopy() const
     return copy;
 }
 
-Session::InstIDMap Session::getInstIDMapEntriesOf(const std::string& className) const
+Session::InstIDMap Session::getInstIDMapEntriesOf(
+    const std::string& className, const std::function<bool(const api::Instance&)>& skip) const
 {
     InstIDMap copy;
     Hold hold(mutex2->acquire());
     for (const auto& entry : instIDMap) {
-        if (entry.second && entry.second->getClass().getName() == className)
+        if (entry.second && entry.second->getClass().getName() == className &&
+            !(skip && skip(*entry.second)))
             copy.emplace_hint(copy.end(), entry.first, entry.second);
     }
     return copy;
@@ -319,6 +323,13 @@ void Session::releaseInstances()
     {
         Hold hold(mutex2->acquire());
         ids.swap(instIDMap);
+        ++idMapChanges;
+    }
+    std::shared_ptr<RecordIndex> index;
+    {
+        // What it holds holds instances, and they the session.
+        std::lock_guard<std::recursive_mutex> hold(getClassLock());
+        index.swap(recordIndex);
     }
     {
         Hold hold(mutex8->acquire());

@@ -79,16 +79,10 @@ void XMLInstance::AddProperty(std::string name, std::string type, std::string is
     p.SetType(std::move(type));
     p.SetIsKey(std::move(isKey));
     p.SetValue(std::move(value));
+    allValid = allValid && p.IsValid();
     properties.push_back(std::move(p));
 }
 
-bool XMLInstance::IsValid() const
-{
-    for (const XMLProperty& p : properties)
-        if (!p.IsValid())
-            return false;
-    return true;
-}
 
 void XMLInstance::Print() const
 {
@@ -107,6 +101,7 @@ void XMLInstance::Clear()
     instanceName.clear();
     leafClass.clear();
     properties.clear();
+    allValid = true;
 }
 
 XMLClass::XMLClass() : className(INIT_NAME) {}

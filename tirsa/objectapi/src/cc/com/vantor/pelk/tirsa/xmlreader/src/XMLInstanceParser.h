@@ -55,11 +55,16 @@ public:
     void SetLeafClass(std::string name) { leafClass = std::move(name); }
     const std::string& GetInstanceName() const { return instanceName; }
     const std::string& GetLeafClass() const { return leafClass; }
-    void AddProperty(const XMLProperty& property) { properties.push_back(property); }
+    void AddProperty(const XMLProperty& property)
+    {
+        properties.push_back(property);
+        allValid = allValid && property.IsValid();
+    }
     void AddProperty(std::string name, std::string type, std::string isKey, std::string value);
     const std::vector<XMLProperty>& GetXMLPropertyVector() const { return properties; }
-    // Every property valid; true without properties.
-    bool IsValid() const;
+    // Every property valid; true without properties. Known as properties
+    // are added: every enumeration asks every record.
+    bool IsValid() const { return allValid; }
     void Print() const;
     void Clear();
 
@@ -67,6 +72,7 @@ private:
     std::string instanceName;
     std::string leafClass;
     std::vector<XMLProperty> properties;
+    bool allValid = true;
 };
 
 class XMLClass {

@@ -285,6 +285,89 @@ TEST(AssocInstanceLists, RunTimeInstancesFollowTheRecordsOnceEach)
     EXPECT_EQ(replicas, names(enumerate(s, "Corv_ReplicaVolume")));
 }
 
+// An enumeration repeated over unchanged records and an unchanged map
+// hands out what the one before did; every change of either shows in the
+// next: an instance added at run time, one taken out of the map (a
+// record's is built again), a record added and one taken out, and, when
+// the session persists, an instance of its instance cache.
+TEST(AssocInstanceLists, ARepeatedEnumerationFollowsEveryChangeOfTheMapAndTheRecords)
+{
+    for (const char* persist : {"No", "yes"}) {
+        SCOPED_TRACE(persist);
+        AssocSession s("80", "AssocTest", true, {{"persist_to_disk", persist}});
+        const std::string replica2 = volumeName("Corv_ReplicaVolume", "0R02-+-0R03");
+        const Refs first = enumerate(s, "Corv_ReplicaVolume");
+        ASSERT_EQ((Names{REPLICA1, replica2}), names(first));
+        for (int again = 0; again < 3; ++again) {
+            const Refs later = enumerate(s, "Corv_ReplicaVolume");
+            ASSERT_EQ(2u, later.size());
+            EXPECT_EQ(first[0].get(), later[0].get());
+            EXPECT_EQ(first[1].get(), later[1].get());
+        }
+
+        const tapi::InstanceRef made =
+            s.add("Corv_ReplicaVolume", elementKeys("Corv_ReplicaVolume", "DeviceID", "0R99"));
+        EXPECT_EQ((Names{REPLICA1, replica2, made->instanceName()}),
+                  names(enumerate(s, "Corv_ReplicaVolume")));
+        EXPECT_EQ((Names{REPLICA1, replica2, made->instanceName()}),
+                  names(enumerate(s, "Corv_ReplicaVolume")));
+        s.session().RemoveInstanceRefToInstIDMap(made->instanceName());
+        EXPECT_EQ((Names{REPLICA1, replica2}), names(enumerate(s, "Corv_ReplicaVolume")));
+
+        s.session().RemoveInstanceRefToInstIDMap(REPLICA1);
+        const Refs rebuilt = enumerate(s, "Corv_ReplicaVolume");
+        ASSERT_EQ((Names{REPLICA1, replica2}), names(rebuilt));
+        EXPECT_NE(first[0].get(), rebuilt[0].get());
+        EXPECT_EQ(first[1].get(), rebuilt[1].get());
+        EXPECT_EQ(rebuilt[0].get(), enumerate(s, "Corv_ReplicaVolume")[0].get());
+
+        const std::string added = volumeName("Corv_ReplicaVolume", "0R77");
+        {
+            XMLInstance record;
+            record.SetInstanceName(added);
+            record.SetLeafClass("Corv_ReplicaVolume");
+            record.AddProperty("CreationClassName", "string", "TRUE", "Corv_ReplicaVolume");
+            record.AddProperty("DeviceID", "string", "TRUE", "0R77");
+            record.AddProperty("SystemCreationClassName", "string", "TRUE", "Corv_StorageSystem");
+            record.AddProperty("SystemName", "string", "TRUE", CORV);
+            std::lock_guard<std::recursive_mutex> hold(s.session().getClassLock());
+            for (XMLClass& group : s.session().getXMLClassVector())
+                for (const XMLInstance& r : group.GetXMLInstanceVector())
+                    if (r.GetInstanceName() == REPLICA1) {
+                        group.AddInstance(record);
+                        break;
+                    }
+        }
+        const Names three{REPLICA1, replica2, added};
+        EXPECT_EQ(three, names(enumerate(s, "Corv_ReplicaVolume")));
+        EXPECT_EQ(three, names(enumerate(s, "Corv_ReplicaVolume")));
+        {
+            std::lock_guard<std::recursive_mutex> hold(s.session().getClassLock());
+            for (XMLClass& group : s.session().getXMLClassVector()) {
+                const std::vector<XMLInstance>& records = group.GetXMLInstanceVector();
+                for (std::size_t r = 0; r < records.size(); ++r)
+                    if (records[r].GetInstanceName() == added) {
+                        group.RemoveInstance(r);
+                        break;
+                    }
+            }
+        }
+        s.session().RemoveInstanceRefToInstIDMap(added);
+        EXPECT_EQ((Names{REPLICA1, replica2}), names(enumerate(s, "Corv_ReplicaVolume")));
+        if (std::string(persist) != "yes")
+            continue;
+        const tapi::InstanceRef kept =
+            s.make("Corv_ReplicaVolume", elementKeys("Corv_ReplicaVolume", "DeviceID", "0R66"));
+        s.session().cacheInstance(kept, true, 1);
+        EXPECT_EQ((Names{REPLICA1, replica2, kept->instanceName()}),
+                  names(enumerate(s, "Corv_ReplicaVolume")));
+        EXPECT_EQ((Names{REPLICA1, replica2, kept->instanceName()}),
+                  names(enumerate(s, "Corv_ReplicaVolume")));
+        ASSERT_TRUE(s.session().uncacheInstance(kept));
+        EXPECT_EQ((Names{REPLICA1, replica2}), names(enumerate(s, "Corv_ReplicaVolume")));
+    }
+}
+
 Names corvantaAdapters()
 {
     return {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A",

@@ -182,6 +182,7 @@ void AnyClassDefSession::adjustBias(int64_t adjustment) const
 bool AnyClassDefSession::putRecord(InstCache& cache, const Type::String& name,
                                    const InstCacheRec& rec) const
 {
+    ++cache_changes;
     auto found = cache.find(name);
     if (found == cache.end()) {
         adjustBias(rec.ses_rc_bias);
@@ -231,6 +232,7 @@ bool AnyClassDefSession::uncacheInstance(const api::InstanceRef& instance)
     // goes after the map has forgotten it.
     InstCacheRec gone = found->second;
     cache.erase(found);
+    ++cache_changes;
     setStatus(CACHE_MODIFIED);
     if (subscription) {
         const uint32_t n = static_cast<uint32_t>(subs_cache.size());
@@ -538,6 +540,7 @@ bool AnyClassDefSession::replayJournal() const
                 adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
                 InstCacheRec gone = found->second;
                 cache.erase(found);
+                ++cache_changes;
             }
             continue;
         }
@@ -571,6 +574,7 @@ void AnyClassDefSession::loadCache() const
         InstCache drop_subs;
         drop_inst.swap(inst_cache);
         drop_subs.swap(subs_cache);
+        ++cache_changes;
         throwFileError("Error reading ", path, " after " + std::to_string(count) + " records: ",
                        err);
     };

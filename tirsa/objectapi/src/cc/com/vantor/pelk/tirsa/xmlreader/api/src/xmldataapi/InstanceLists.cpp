@@ -153,12 +153,6 @@ std::vector<Group> listCandidates(Session& session, const std::string& leafName)
     return groups;
 }
 
-std::vector<Group> candidateGroups(Session& session, const std::string& leafName)
-{
-    std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
-    return listCandidates(session, leafName);
-}
-
 // What a record gave when it was last worked on. Never: it cannot give an
 // instance of the class (its family is hidden, or its leaf class is
 // another definition of that name). Open: no instance yet. Named: its
@@ -255,6 +249,27 @@ struct ClassRecords {
     }
 };
 
+// What an enumeration of a class handed on, in order, while the records
+// and the identifier map stay as they were: with them the same records
+// find the same instances and the same run-time instances are added.
+struct Listed {
+    Signature signature;
+    uint64_t idMapChanges = 0;
+    // Of the session's instance cache, whose instances come after those
+    // of the map when it persists.
+    bool persist = false;
+    uint64_t cacheChanges = 0;
+    std::vector<tapi::InstanceRef> instances;
+
+    bool current(Session& session) const
+    {
+        return idMapChanges == session.instIDMapChanges() &&
+               persist == session.getPersistOperation() &&
+               (!persist || cacheChanges == session.cachedInstancesChanges()) &&
+               signature == signatureOf(session);
+    }
+};
+
 // Hands on only the instances whose name is the wanted one (case aside);
 // the caller compares names exactly.
 class OnlyNamed : public tapi::InstanceCollector {
@@ -291,6 +306,7 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 // them.
 struct RecordIndex {
     std::map<const api::tapi::ClassDef*, std::shared_ptr<const api::ClassRecords>> classes;
+    std::map<const api::tapi::ClassDef*, std::shared_ptr<const api::Listed>> listed;
 };
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader
@@ -527,11 +543,31 @@ tapi::InstanceRef build(const tapi::SessionRef& sessionRef, Session& session,
     return inst;
 }
 
+// One pass over records: the class of the last record's leaf class name
+// (a group's records are mostly of one), and whether the pass did anything
+// beyond handing instances on, or failed for a record.
+struct Pass {
+    const tapi::ClassDef* leafClass(Session& session, const std::string& name)
+    {
+        if (!known || name != leafName) {
+            leaf = session.findClass(name, true);
+            leafName = name;
+            known = true;
+        }
+        return leaf;
+    }
+
+    bool known = false;
+    std::string leafName;
+    const tapi::ClassDef* leaf = nullptr;
+    bool more = false;
+};
+
 void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
                Session& session, const tapi::ClassDef& requested, const Group& group,
-               const Candidate& candidate, bool& found, Mark* mark)
+               const Candidate& candidate, bool& found, Mark* mark, Pass& pass)
 {
-    const tapi::ClassDef* leaf = session.findClass(candidate.leafClass, true);
+    const tapi::ClassDef* leaf = pass.leafClass(session, candidate.leafClass);
     if (leaf == nullptr || !(*leaf == requested)) {
         if (mark != nullptr)
             mark->seen = Seen::Never;
@@ -558,27 +594,51 @@ void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessi
     if (smis80 && session.isFarlInstance(inst->instanceName()))
         return;
     instances.add(inst);
-    if (smis80 && has(inst->instanceName(), "root/vantor:Corv_StorageSystem%") &&
-        has(textOf(*inst, "ElementName"), "V3"))
-        warmUpV3(sessionRef, session, inst);
-    if (has(group.className, "ArrayChassis") && !has(textOf(*inst, "ElementName"), "V3"))
-        addProcessors(instances, sessionRef, session, inst);
+    if (smis80 && has(inst->instanceName(), "root/vantor:Corv_StorageSystem%")) {
+        pass.more = true;
+        if (has(textOf(*inst, "ElementName"), "V3"))
+            warmUpV3(sessionRef, session, inst);
+    }
+    if (has(group.className, "ArrayChassis")) {
+        pass.more = true;
+        if (!has(textOf(*inst, "ElementName"), "V3"))
+            addProcessors(instances, sessionRef, session, inst);
+    }
 }
 
-// The instances an enumeration gave, by their lowered names; the objects
-// too, since most instances the session holds are those the records gave,
-// and an object given before is known without making its name again.
+// The instances an enumeration gave: the objects, held so that no other
+// takes an address of theirs meanwhile, and their lowered names once an
+// instance of another object asks for them. Most instances the session
+// holds are those the records gave, and an object given before is known
+// without its name.
 struct Given {
+    bool has(const tapi::Instance* inst) const { return objects.count(inst) != 0; }
+    bool has(const tapi::InstanceRef& inst) const { return has(inst.get()); }
+    void passed(const tapi::InstanceRef& inst)
+    {
+        if (objects.insert(inst.get()).second)
+            held.push_back(inst);
+    }
+    // Whether no instance given had the name; then it is given.
     bool insert(const tapi::InstanceRef& inst, const std::string& name)
     {
+        for (; named < held.size(); ++named) {
+            try {
+                names.insert(lowered(held[named]->instanceName()));
+            } catch (...) {
+                // Its name was made when it was passed on.
+            }
+        }
         const bool added = names.insert(lowered(name)).second;
-        objects.insert(inst.get());
+        passed(inst);
+        named = held.size();
         return added;
     }
-    bool has(const tapi::InstanceRef& inst) const { return objects.count(inst.get()) != 0; }
 
     std::unordered_set<std::string> names;
     std::unordered_set<const tapi::Instance*> objects;
+    std::vector<tapi::InstanceRef> held;
+    std::size_t named = 0;
 };
 
 // Instances made at run time, of exactly the class, that the records did
@@ -605,7 +665,9 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
         if (!hidden(name) && given.insert(inst, name))
             instances.add(inst);
     };
-    for (const auto& entry : session.getInstIDMapEntriesOf(className)) {
+    // Those given already would be passed over below.
+    const auto givenBefore = [&given](const tapi::Instance& inst) { return given.has(&inst); };
+    for (const auto& entry : session.getInstIDMapEntriesOf(className, givenBefore)) {
         const std::string& key = entry.first;
         if (hidden(key))
             continue;
@@ -634,8 +696,11 @@ public:
 
     bool add(const tapi::InstanceRef& inst) override
     {
-        if (inst && !given.has(inst))
-            given.insert(inst, inst->instanceName());
+        if (inst && !given.has(inst)) {
+            // Made here, as before, so that an instance without a name fails here.
+            (void)inst->instanceName();
+            given.passed(inst);
+        }
         return out.add(inst);
     }
 
@@ -648,13 +713,15 @@ private:
 // enumeration goes on with the next record.
 void workOn(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
             Session& session, const tapi::ClassDef& requested, const Group& group,
-            const Candidate& record, bool& found, Mark* mark)
+            const Candidate& record, bool& found, Mark* mark, Pass& pass)
 {
     try {
-        addRecord(instances, sessionRef, session, requested, group, record, found, mark);
+        addRecord(instances, sessionRef, session, requested, group, record, found, mark, pass);
     } catch (const tapi::Exception& e) {
+        pass.more = true;
         Query::logError("addInstances : ", e);
     } catch (...) {
+        pass.more = true;
         debug(" Error for Instance => " + record.name);
     }
 }
@@ -664,7 +731,7 @@ void workOn(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionR
 // there.
 bool addFromRecords(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
                     Session& session, const tapi::ClassDef& requested,
-                    const std::vector<Group>& groups, ClassRecords* records)
+                    const std::vector<Group>& groups, ClassRecords* records, Pass& pass)
 {
     const bool smis80 = session.isSmis80version();
     const bool v2 = session.isV2Supported();
@@ -687,7 +754,7 @@ bool addFromRecords(tapi::InstanceCollector& instances, const tapi::SessionRef& 
                     mark->seen = Seen::Never;
                 continue;
             }
-            workOn(instances, sessionRef, session, requested, group, record, found, mark);
+            workOn(instances, sessionRef, session, requested, group, record, found, mark, pass);
         }
         if (found)
             return true;
@@ -750,9 +817,11 @@ bool lookUp(tapi::InstanceCollector& only, const std::string& loweredName,
         todo.insert(todo.end(), lost.begin(), lost.end());
         std::sort(todo.begin(), todo.end());
         todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
+        Pass pass;
         for (std::size_t r : todo) {
             Mark mark;
-            workOn(only, sessionRef, session, requested, group, group.records[r], found, &mark);
+            workOn(only, sessionRef, session, requested, group, group.records[r], found, &mark,
+                   pass);
             if (sameMark(mark, index->marks[g][r]))
                 continue;
             if (!changed)
@@ -785,8 +854,9 @@ void enumerateNoting(tapi::InstanceCollector& only, const tapi::SessionRef& sess
     records->usable.assign(records->groups.size(), false);
     for (const Group& group : records->groups)
         records->marks.emplace_back(group.records.size());
+    Pass pass;
     const bool found =
-        addFromRecords(only, sessionRef, session, requested, records->groups, records.get());
+        addFromRecords(only, sessionRef, session, requested, records->groups, records.get(), pass);
     records->arrange();
     {
         std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
@@ -798,6 +868,75 @@ void enumerateNoting(tapi::InstanceCollector& only, const tapi::SessionRef& sess
         Given given;
         addRunTimeInstances(only, session, requested, className, given);
     }
+}
+
+// Keeps what it hands on.
+class Listing : public tapi::InstanceCollector {
+public:
+    explicit Listing(tapi::InstanceCollector& out) : out(out) {}
+
+    bool add(const tapi::InstanceRef& inst) override
+    {
+        const bool taken = out.add(inst);
+        if (!inst)
+            return taken;
+        if (!taken)
+            refused = true;
+        listed.push_back(inst);
+        return taken;
+    }
+
+    tapi::InstanceCollector& out;
+    std::vector<tapi::InstanceRef> listed;
+    bool refused = false;
+};
+
+// The listed result of the class, when what it was made from is as it was.
+std::shared_ptr<const Listed> listedBefore(Session& session, const tapi::ClassDef& requested)
+{
+    std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
+    if (!session.recordIndex)
+        return nullptr;
+    const auto at = session.recordIndex->listed.find(&requested);
+    if (at == session.recordIndex->listed.end() || !at->second->current(session))
+        return nullptr;
+    return at->second;
+}
+
+void enumerate(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
+               Session& session, const tapi::ClassDef& requested, const std::string& className)
+{
+    if (const std::shared_ptr<const Listed> before = listedBefore(session, requested)) {
+        for (const tapi::InstanceRef& inst : before->instances)
+            instances.add(inst);
+        return;
+    }
+    std::shared_ptr<Listed> made = std::make_shared<Listed>();
+    std::vector<Group> groups;
+    {
+        std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
+        made->signature = signatureOf(session);
+        made->idMapChanges = session.instIDMapChanges();
+        made->persist = session.getPersistOperation();
+        made->cacheChanges = session.cachedInstancesChanges();
+        groups = listCandidates(session, requested.getName());
+    }
+    Listing listing(instances);
+    Given given;
+    Noting noting(listing, given);
+    Pass pass;
+    addFromRecords(noting, sessionRef, session, requested, groups, nullptr, pass);
+    addRunTimeInstances(listing, session, requested, className, given);
+    if (pass.more || listing.refused)
+        return;
+    made->instances.swap(listing.listed);
+    std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
+    // Built instances change the map: the next enumeration keeps its result.
+    if (!made->current(session))
+        return;
+    if (!session.recordIndex)
+        session.recordIndex = std::make_shared<RecordIndex>();
+    session.recordIndex->listed[&requested] = made;
 }
 
 }  // namespace
@@ -864,11 +1003,7 @@ void XMLDataApi::AddInstances(tapi::InstanceCollector& instances, const tapi::Se
             }
         }
         if (name.empty()) {
-            Given given;
-            Noting noting(instances, given);
-            addFromRecords(noting, sessionRef, session, *requested,
-                           candidateGroups(session, requested->getName()), nullptr);
-            addRunTimeInstances(instances, session, *requested, className, given);
+            enumerate(instances, sessionRef, session, *requested, className);
             return;
         }
         OnlyNamed only(instances, name);
