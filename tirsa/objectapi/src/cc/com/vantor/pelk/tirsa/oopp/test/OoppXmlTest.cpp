@@ -426,6 +426,37 @@ TEST(OoppReplies, ReadDirectlyOnlyInTheWritersForm)
     }
 }
 
+// The reader takes an instance's text many bytes at a time: a text of any
+// length is read whole, and a byte it does not take is refused wherever it
+// stands, the first and the last of a run of sixteen included.
+TEST(OoppXml, InstanceTextsOfAnyLengthAndAnOtherByteAnywhere)
+{
+    const std::string o = "<oopp xmlns=\"" + NS + "\"><rsp id=\"1\" req=\"2\"><ins>";
+    const std::string close = "</ins></rsp></oopp>";
+    std::string printable;
+    for (int c = 0x20; c < 0x7f; ++c)
+        if (c != '<' && c != '&' && c != '>')
+            printable += static_cast<char>(c);
+    for (std::size_t length = 0; length <= 70; ++length) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += printable[(i * 7) % printable.size()];
+        std::unique_ptr<v1::oopp_type> read;
+        ASSERT_TRUE(oopp::xml::readReply(o + text + close, read)) << length;
+        ASSERT_EQ(1u, read->rsp()->ins().size());
+        EXPECT_EQ(text, static_cast<const std::string&>(read->rsp()->ins()[0]));
+        for (const char other : {'&', '>', '<', '\t', '\x1f', '\x7f', '\x80', '\xff'}) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string bad = text;
+                bad[at] = other;
+                std::unique_ptr<v1::oopp_type> refused;
+                EXPECT_FALSE(oopp::xml::readReply(o + bad + close, refused))
+                    << length << " " << at << " " << static_cast<int>(other);
+            }
+        }
+    }
+}
+
 TEST(OoppBindings, DefaultValues)
 {
     EXPECT_FALSE(v1::rsp_type::fail_default_value());

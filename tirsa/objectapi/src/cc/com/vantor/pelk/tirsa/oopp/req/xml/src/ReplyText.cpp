@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 
 namespace com::vantor::pelk::tirsa::oopp::xml {
@@ -329,6 +333,34 @@ struct Plain {
 
 const Plain PLAIN;
 
+// The first byte from p on that is not plain. An ins is most of a reply:
+// sixteen bytes at a time where the processor can.
+const char* plainRun(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    // Signed bytes: below 0x20 takes in 0x80 and above too.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7f);
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i gt = _mm_set1_epi8('>');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, lt));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, amp));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, gt));
+        const int found = _mm_movemask_epi8(other);
+        if (found != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(found));
+        p += 16;
+    }
+#endif
+    while (p < end && PLAIN.text[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
 // A cursor over a reply in the form the writer gives.
 class Reader {
 public:
@@ -410,8 +442,7 @@ public:
             }
             if (!empty) {
                 const char* start = p;
-                while (p < end && PLAIN.text[static_cast<unsigned char>(*p)])
-                    ++p;
+                p = plainRun(p, end);
                 static_cast<std::string&>(*ins).assign(start, static_cast<std::size_t>(p - start));
                 if (!literal("</ins>"))
                     return false;
