@@ -43,11 +43,17 @@ public:
 
 private:
     struct Kept {
+        std::string text;
         api::InstanceRef instance;
         uint64_t version;
     };
-    typedef std::unordered_map<std::string, Kept> Map;
+    // By the hash of the text: texts are long (kilobytes each), so each is
+    // hashed once, by a hash that reads many bytes at a time, and compared
+    // whole only where the hashes agree.
+    typedef std::unordered_multimap<uint64_t, Kept> Map;
 
+    static uint64_t hashOf(const std::string& text);
+    static Map::iterator lookUp(Map& map, uint64_t hash, const std::string& text);
     // Under lock; returns the generation dropped, for the caller to let go
     // of outside the lock.
     Map admit(Map::node_type node);

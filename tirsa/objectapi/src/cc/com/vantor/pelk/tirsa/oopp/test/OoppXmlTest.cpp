@@ -426,11 +426,23 @@ TEST(OoppReplies, ReadDirectlyOnlyInTheWritersForm)
     }
 }
 
-// The reader takes an instance's text many bytes at a time: a text of any
-// length is read whole, and a byte it does not take is refused wherever it
-// stands, the first and the last of a run of sixteen included.
+// Instance texts are written and read many bytes at a time: a text of any
+// length is read whole, a byte the reader does not take is refused
+// wherever it stands (the first and the last of a run of sixteen
+// included), and the writer writes every text as the DOM serializer does.
 TEST(OoppXml, InstanceTextsOfAnyLengthAndAnOtherByteAnywhere)
 {
+    OoppXmlOps ops;
+    const auto written = [&ops](const std::string& text) {
+        v1::oopp_type root;
+        v1::rsp_type rsp(1, 2);
+        rsp.ins().push_back(v1::ins_type(text));
+        root.rsp(rsp);
+        std::string direct, dom;
+        ops.serialize(root, direct);
+        EXPECT_TRUE(oopptest::domText(root, dom));
+        EXPECT_EQ(dom, direct);
+    };
     const std::string o = "<oopp xmlns=\"" + NS + "\"><rsp id=\"1\" req=\"2\"><ins>";
     const std::string close = "</ins></rsp></oopp>";
     std::string printable;
@@ -445,6 +457,7 @@ TEST(OoppXml, InstanceTextsOfAnyLengthAndAnOtherByteAnywhere)
         ASSERT_TRUE(oopp::xml::readReply(o + text + close, read)) << length;
         ASSERT_EQ(1u, read->rsp()->ins().size());
         EXPECT_EQ(text, static_cast<const std::string&>(read->rsp()->ins()[0]));
+        written(text);
         for (const char other : {'&', '>', '<', '\t', '\x1f', '\x7f', '\x80', '\xff'}) {
             for (std::size_t at = 0; at < length; ++at) {
                 std::string bad = text;
@@ -452,6 +465,12 @@ TEST(OoppXml, InstanceTextsOfAnyLengthAndAnOtherByteAnywhere)
                 std::unique_ptr<v1::oopp_type> refused;
                 EXPECT_FALSE(oopp::xml::readReply(o + bad + close, refused))
                     << length << " " << at << " " << static_cast<int>(other);
+            }
+        }
+        for (const char* other : {"&", ">", "<", "\t", "\n", "\r", "\x7f", "\xc3\xa9"}) {
+            for (std::size_t at = 0; at < length; at += 3) {
+                SCOPED_TRACE(std::to_string(length) + " " + std::to_string(at));
+                written(text.substr(0, at) + other + text.substr(at));
             }
         }
     }

@@ -10,12 +10,15 @@
 // lines the files hold, and then keeps in the journal only what was
 // appended meanwhile. Replaying a record over a cache that already holds
 // it changes nothing, so a crash between those two steps loses nothing.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -269,9 +272,19 @@ Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
     } else {
         if (!has(LOADED_CACHE))
             load(LOADED_CACHE);
-        for (const auto& entry : inst_cache)
-            if (entry.second.instance->getClass().isA(type))
+        // Cached instances are of a few classes: each class is asked once.
+        std::vector<std::pair<const api::ClassDef*, bool>> asked;
+        for (const auto& entry : inst_cache) {
+            const api::ClassDef* cls = &entry.second.instance->getClass();
+            auto known = std::find_if(asked.begin(), asked.end(),
+                                      [cls](const std::pair<const api::ClassDef*, bool>& a) {
+                                          return a.first == cls;
+                                      });
+            if (known == asked.end())
+                known = asked.insert(asked.end(), {cls, cls->isA(type)});
+            if (known->second)
                 out.push_back(entry.second.instance);
+        }
     }
     iterator->setBegin();
     return result;

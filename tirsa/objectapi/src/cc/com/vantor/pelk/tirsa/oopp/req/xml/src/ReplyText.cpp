@@ -36,6 +36,48 @@ struct Classes {
 
 const Classes CLASSES;
 
+// The bytes the reader takes as they stand in an ins: printable ASCII but
+// for markup.
+struct Plain {
+    bool text[256];
+    Plain()
+    {
+        for (int c = 0; c < 256; ++c)
+            text[c] = c >= 0x20 && c < 0x7f && c != '<' && c != '&' && c != '>';
+    }
+};
+
+const Plain PLAIN;
+
+// The first byte from p on that is not plain. An ins is most of a reply:
+// sixteen bytes at a time where the processor can. Plain bytes are plain
+// text for the writer too.
+const char* plainRun(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    // Signed bytes: below 0x20 takes in 0x80 and above too.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7f);
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i gt = _mm_set1_epi8('>');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, lt));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, amp));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, gt));
+        const int found = _mm_movemask_epi8(other);
+        if (found != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(found));
+        p += 16;
+    }
+#endif
+    while (p < end && PLAIN.text[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
 // The length of the well-formed UTF-8 character at p, or 0.
 std::size_t utf8Length(const unsigned char* p, const unsigned char* end)
 {
@@ -249,10 +291,17 @@ private:
     {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
         const unsigned char* const end = p + s.size();
+        const bool text = classes == CLASSES.text;
         while (p < end) {
             const unsigned char* run = p;
-            while (p < end && classes[*p] == 0)
+            for (;;) {
+                if (text)
+                    p = reinterpret_cast<const unsigned char*>(plainRun(
+                        reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end)));
+                if (p == end || classes[*p] != 0)
+                    break;
                 ++p;
+            }
             out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
             if (p == end)
                 return;
@@ -319,47 +368,6 @@ private:
     std::string& out;
     std::string refusal;
 };
-
-// The bytes the reader takes as they stand in an ins: printable ASCII but
-// for markup.
-struct Plain {
-    bool text[256];
-    Plain()
-    {
-        for (int c = 0; c < 256; ++c)
-            text[c] = c >= 0x20 && c < 0x7f && c != '<' && c != '&' && c != '>';
-    }
-};
-
-const Plain PLAIN;
-
-// The first byte from p on that is not plain. An ins is most of a reply:
-// sixteen bytes at a time where the processor can.
-const char* plainRun(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    // Signed bytes: below 0x20 takes in 0x80 and above too.
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i del = _mm_set1_epi8(0x7f);
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i gt = _mm_set1_epi8('>');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
-        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, lt));
-        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, amp));
-        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, gt));
-        const int found = _mm_movemask_epi8(other);
-        if (found != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(found));
-        p += 16;
-    }
-#endif
-    while (p < end && PLAIN.text[static_cast<unsigned char>(*p)])
-        ++p;
-    return p;
-}
 
 // A cursor over a reply in the form the writer gives.
 class Reader {
