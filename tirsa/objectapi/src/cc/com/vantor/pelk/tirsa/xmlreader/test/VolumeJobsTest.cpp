@@ -286,11 +286,22 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
 }
 
 // The cache file's text: every file the session keeps in its folder.
+// Journals first: the session's folder installs a cache file before it
+// shortens its journal, so a read in this order during a fold never sees
+// the old file beside the shortened journal.
 std::string storedText(const std::string& dir)
 {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end(), [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        const bool aJournal = a.extension() == ".journal";
+        const bool bJournal = b.extension() == ".journal";
+        return aJournal != bJournal ? aJournal : a < b;
+    });
     std::string all;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
+    for (const std::filesystem::path& path : paths) {
+        std::ifstream in(path, std::ios::binary);
         all += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return all;
