@@ -128,10 +128,6 @@ const WXNSmrPtr<IWexaInstanceName>* touchedName(
     return &*held;
 }
 
-}  // namespace
-
-namespace {
-
 // The form whose text a shared object keeps: a named instance with every
 // property and no class origin, as an enumeration writes it.
 const char namedInstanceForm = 0;
