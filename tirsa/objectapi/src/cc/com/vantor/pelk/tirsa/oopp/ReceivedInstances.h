@@ -14,7 +14,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 
@@ -23,6 +24,16 @@ namespace com::vantor::pelk::tirsa::oopp {
 class ReceivedInstances {
 public:
     static const std::size_t GENERATION_BYTES;
+
+    // Where a run of finds over one result is: a host repeats an unchanged
+    // result in the order it gave it before, so the entry kept after the
+    // last one found is tried before the table. One per run, one thread;
+    // good for any ReceivedInstances.
+    class Cursor {
+        friend class ReceivedInstances;
+        uint64_t layout = 0;
+        std::size_t next = 0;
+    };
 
     explicit ReceivedInstances(std::size_t generationBytes = GENERATION_BYTES)
         : generation_bytes(generationBytes)
@@ -33,7 +44,7 @@ public:
 
     // The instance rebuilt before from exactly this text and unchanged
     // since; null otherwise.
-    api::InstanceRef find(const std::string& text);
+    api::InstanceRef find(const std::string& text, Cursor* cursor = nullptr);
     // Only an instance that tells its changes is kept.
     void keep(const std::string& text, const api::InstanceRef& made);
     // Drops everything (the instances hold their session: a session that
@@ -42,27 +53,63 @@ public:
     std::size_t size() const;
 
 private:
-    struct Kept {
+    struct Entry {
+        Entry(uint64_t hash, std::string text, const api::InstanceRef& instance, uint64_t version)
+            : hash(hash), text(std::move(text)), instance(instance), version(version)
+        {
+        }
+        // Moved, not copied, as the entries grow: counted references do
+        // not throw.
+        Entry(Entry&& other) noexcept
+            : hash(other.hash), text(std::move(other.text)), instance(other.instance), version(other.version)
+        {
+            other.instance = api::InstanceRef();
+        }
+        Entry& operator=(Entry&& other) noexcept
+        {
+            hash = other.hash;
+            text = std::move(other.text);
+            instance = other.instance;
+            other.instance = api::InstanceRef();
+            version = other.version;
+            return *this;
+        }
+
+        uint64_t hash;
         std::string text;
+        // Null once the entry is taken out.
         api::InstanceRef instance;
         uint64_t version;
     };
-    // By the hash of the text: texts are long (kilobytes each), so each is
-    // hashed once, by a hash that reads many bytes at a time, and compared
-    // whole only where the hashes agree.
-    typedef std::unordered_multimap<uint64_t, Kept> Map;
+    // Entries in the order they came, and an open-addressed table of them
+    // by hash (each slot the hash's upper half and the entry's index plus
+    // one), so that a lookup touches one slot before the entry it names,
+    // and a run of finds in the kept order reads the entries in turn.
+    struct Generation {
+        // Renewed whenever entries move, so that no cursor outlives them;
+        // unique in the process, 0 before the first entry.
+        uint64_t layout = 0;
+        std::vector<Entry> entries;
+        std::vector<uint64_t> slots;
+        std::size_t live = 0;
+        std::size_t used = 0;
+        std::size_t bytes = 0;
+    };
+    static constexpr std::size_t NONE = ~std::size_t(0);
 
     static uint64_t hashOf(const std::string& text);
-    static Map::iterator lookUp(Map& map, uint64_t hash, const std::string& text);
-    // Under lock; returns the generation dropped, for the caller to let go
-    // of outside the lock.
-    Map admit(Map::node_type node);
+    static std::size_t lookUp(const Generation& g, uint64_t hash, const std::string& text);
+    // The entry goes out; its text and instance are moved to `out`.
+    static void takeOut(Generation& g, std::size_t index, std::vector<Entry>& out);
+    void place(Generation& g, std::size_t index);
+    // Under lock; a full generation, become the older, hands the one
+    // before it to `dropped`, for the caller to let go of outside the lock.
+    std::size_t admit(Entry entry, Generation& dropped);
 
     const std::size_t generation_bytes;
     mutable std::mutex lock;
-    Map recent;
-    Map older;
-    std::size_t recent_bytes = 0;
+    Generation recent;
+    Generation older;
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp

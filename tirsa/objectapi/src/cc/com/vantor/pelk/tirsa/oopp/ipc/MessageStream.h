@@ -3,6 +3,9 @@
 // Reads go through a buffer the message stream keeps: bytes after a
 // delimiter stay for its next recv, so one system call serves many bytes.
 // A message longer than MAX_MESSAGE is refused and the connection closed.
+// Writes may be queued: framed messages gather in a buffer written whole
+// once it holds WRITE_SIZE bytes, or at flush, so that a run of small
+// replies costs a few system calls instead of two each.
 // Used by one thread at a time.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_MESSAGESTREAM_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_IPC_MESSAGESTREAM_H
@@ -22,27 +25,59 @@ public:
     static constexpr char delim = D;
     static constexpr std::size_t MAX_MESSAGE = 16777216;
     static constexpr std::size_t READ_SIZE = 65536;
+    static constexpr std::size_t WRITE_SIZE = 65536;
 
     MessageStream() = default;
     explicit MessageStream(const S& s) : stream(s) {}
-    // A copy shares the connection but not the bytes read ahead.
+    // A copy shares the connection but not the bytes read ahead or queued.
     MessageStream(const MessageStream& other) : stream(other.stream) {}
     MessageStream& operator=(const MessageStream& other)
     {
         stream = other.stream;
         buffer.reset();
         pos = len = 0;
+        out.clear();
         return *this;
     }
 
-    // Nothing at all for an empty text; otherwise the text, then the
-    // delimiter.
+    // Nothing at all for an empty text; otherwise whatever was queued, the
+    // text, then the delimiter, written before it returns.
     void send(const std::string& text)
+    {
+        queue(text);
+        flush();
+    }
+
+    // The text and its delimiter behind what was queued before; written
+    // when the queue reaches WRITE_SIZE bytes. Nothing for an empty text.
+    void queue(const std::string& text)
     {
         if (text.empty())
             return;
+        if (out.size() + text.size() < WRITE_SIZE) {
+            out.append(text);
+            out.push_back(delim);
+            if (out.size() >= WRITE_SIZE)
+                flush();
+            return;
+        }
+        // Not copied: a long text goes out on its own.
+        flush();
         stream.send(text.data(), text.size());
-        stream.send(&delim, 1);
+        out.push_back(delim);
+    }
+
+    // Writes what is queued.
+    void flush()
+    {
+        if (out.empty())
+            return;
+        std::string pending;
+        pending.swap(out);
+        stream.send(pending.data(), pending.size());
+        // Kept for the next queue: its capacity is the point.
+        pending.clear();
+        out.swap(pending);
     }
 
     // Appends one message to `to`. True at the delimiter, or at once when
@@ -94,6 +129,7 @@ private:
     std::unique_ptr<char[]> buffer;
     std::size_t pos = 0;
     std::size_t len = 0;
+    std::string out;
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp::ipc

@@ -15,6 +15,7 @@
 
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/oopp/ReceivedInstances.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/ServiceHandler.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMechanism.h"
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
@@ -64,6 +65,8 @@ protected:
     SessionProxyRef session;
     // What decompose built, for the trace only.
     api::Value::InstanceVector decomposed_insts;
+    // Where the instances received so far were found again.
+    ReceivedInstances::Cursor received_at;
 };
 
 typedef bexl::mem::RcoRef<Request> RequestRef;

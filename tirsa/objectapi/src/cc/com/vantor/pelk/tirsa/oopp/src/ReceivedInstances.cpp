@@ -1,54 +1,161 @@
 #include "com/vantor/pelk/tirsa/oopp/ReceivedInstances.h"
 
+#include <atomic>
 #include <utility>
 
 #include <xxhash.h>
 
 namespace com::vantor::pelk::tirsa::oopp {
 
+namespace {
+
+// A slot: the hash's upper half, and in the lower the entry's index plus
+// one; 0 is an empty slot, TAKEN_OUT one whose entry went.
+constexpr uint64_t LOWER = 0xffffffffu;
+constexpr uint64_t TAKEN_OUT = LOWER;
+
+std::atomic<uint64_t> layouts{0};
+
+uint64_t slotOf(uint64_t hash, std::size_t index)
+{
+    return (hash & ~LOWER) | (static_cast<uint64_t>(index) + 1);
+}
+
+}  // namespace
+
+// The texts of 10,000 large instances fit in one generation.
+const std::size_t ReceivedInstances::GENERATION_BYTES = std::size_t(48) << 20;
+
 uint64_t ReceivedInstances::hashOf(const std::string& text)
 {
     return XXH3_64bits(text.data(), text.size());
 }
 
-ReceivedInstances::Map::iterator ReceivedInstances::lookUp(Map& map, uint64_t hash,
-                                                           const std::string& text)
+std::size_t ReceivedInstances::lookUp(const Generation& g, uint64_t hash, const std::string& text)
 {
-    const auto range = map.equal_range(hash);
-    for (Map::iterator at = range.first; at != range.second; ++at)
-        if (at->second.text == text)
-            return at;
-    return map.end();
+    if (g.slots.empty())
+        return NONE;
+    const std::size_t mask = g.slots.size() - 1;
+    // At most half the slots are used: an empty one ends every probe.
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = g.slots[i];
+        if (slot == 0)
+            return NONE;
+        if ((slot & LOWER) == TAKEN_OUT || (slot & ~LOWER) != (hash & ~LOWER))
+            continue;
+        const std::size_t index = static_cast<std::size_t>(slot & LOWER) - 1;
+        const Entry& e = g.entries[index];
+        if (e.hash == hash && e.text == text)
+            return index;
+    }
 }
 
-// The texts of 10,000 large instances fit in one generation.
-const std::size_t ReceivedInstances::GENERATION_BYTES = std::size_t(48) << 20;
+void ReceivedInstances::takeOut(Generation& g, std::size_t index, std::vector<Entry>& out)
+{
+    Entry& e = g.entries[index];
+    const std::size_t mask = g.slots.size() - 1;
+    const uint64_t slot = slotOf(e.hash, index);
+    for (std::size_t i = e.hash & mask;; i = (i + 1) & mask)
+        if (g.slots[i] == slot) {
+            g.slots[i] = TAKEN_OUT;
+            break;
+        }
+    g.bytes -= e.text.size();
+    --g.live;
+    out.push_back(std::move(e));
+}
 
-api::InstanceRef ReceivedInstances::find(const std::string& text)
+void ReceivedInstances::place(Generation& g, std::size_t index)
+{
+    const uint64_t hash = g.entries[index].hash;
+    const std::size_t mask = g.slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (g.slots[i] != 0)
+        i = (i + 1) & mask;
+    g.slots[i] = slotOf(hash, index);
+    ++g.used;
+}
+
+std::size_t ReceivedInstances::admit(Entry entry, Generation& dropped)
+{
+    Generation& g = recent;
+    if ((g.used + 1) * 2 > g.slots.size()) {
+        // Entries taken out go; what stays moves, and with it the layout.
+        std::vector<Entry> kept;
+        kept.reserve(g.live + 1);
+        for (Entry& e : g.entries)
+            if (!!e.instance)
+                kept.push_back(std::move(e));
+        std::size_t size = 16;
+        while (size < 4 * (g.live + 1))
+            size *= 2;
+        g.entries.swap(kept);
+        g.slots.assign(size, 0);
+        g.used = 0;
+        for (std::size_t i = 0; i < g.entries.size(); ++i)
+            place(g, i);
+        g.layout = ++layouts;
+    }
+    g.bytes += entry.text.size();
+    g.entries.push_back(std::move(entry));
+    const std::size_t index = g.entries.size() - 1;
+    place(g, index);
+    ++g.live;
+    if (g.bytes <= generation_bytes)
+        return index;
+    dropped = std::move(older);
+    older = std::move(recent);
+    recent = Generation();
+    return NONE;
+}
+
+api::InstanceRef ReceivedInstances::find(const std::string& text, Cursor* cursor)
 {
     const uint64_t hash = hashOf(text);
-    Map dropped;
+    // What goes, let go of after the lock.
+    std::vector<Entry> out;
+    Generation dropped;
     api::InstanceRef found;
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        Map::iterator at = lookUp(recent, hash, text);
-        if (at != recent.end()) {
-            if (at->second.instance->contentVersion() == at->second.version)
-                return at->second.instance;
-            recent_bytes -= at->second.text.size();
-            dropped.insert(recent.extract(at));
+    const std::lock_guard<std::mutex> hold(lock);
+    std::size_t at = NONE;
+    if (cursor != nullptr && cursor->layout != 0 && cursor->layout == recent.layout &&
+        cursor->next < recent.entries.size()) {
+        const Entry& e = recent.entries[cursor->next];
+        if (!!e.instance && e.hash == hash && e.text == text)
+            at = cursor->next;
+    }
+    if (at == NONE)
+        at = lookUp(recent, hash, text);
+    if (at != NONE) {
+        Entry& e = recent.entries[at];
+        if (e.instance->contentVersion() != e.version) {
+            takeOut(recent, at, out);
             return found;
         }
-        at = lookUp(older, hash, text);
-        if (at == older.end())
-            return found;
-        Map::node_type node = older.extract(at);
-        if (node.mapped().instance->contentVersion() != node.mapped().version) {
-            dropped.insert(std::move(node));
-            return found;
+        if (cursor != nullptr) {
+            cursor->layout = recent.layout;
+            cursor->next = at + 1;
+            if (at + 1 < recent.entries.size()) {
+                const Entry& next = recent.entries[at + 1];
+                __builtin_prefetch(next.text.data());
+                __builtin_prefetch(next.instance.get());
+            }
         }
-        found = node.mapped().instance;
-        dropped = admit(std::move(node));
+        found = e.instance;
+        return found;
+    }
+    at = lookUp(older, hash, text);
+    if (at == NONE)
+        return found;
+    const bool unchanged = older.entries[at].instance->contentVersion() == older.entries[at].version;
+    takeOut(older, at, out);
+    if (!unchanged)
+        return found;
+    found = out.back().instance;
+    const std::size_t index = admit(std::move(out.back()), dropped);
+    if (cursor != nullptr && index != NONE) {
+        cursor->layout = recent.layout;
+        cursor->next = index + 1;
     }
     return found;
 }
@@ -60,57 +167,38 @@ void ReceivedInstances::keep(const std::string& text, const api::InstanceRef& ma
     const uint64_t version = made->contentVersion();
     if (version == 0)
         return;
-    const uint64_t hash = hashOf(text);
-    // What goes in; then, with stale and dropped, what is let go of after
+    // What goes in; then, with out and dropped, what is let go of after
     // the lock.
-    Map entry;
-    entry.emplace(hash, Kept{text, made, version});
-    Map stale;
-    Map dropped;
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        const Map::iterator at = lookUp(recent, hash, text);
-        if (at != recent.end()) {
-            std::swap(at->second.instance, entry.begin()->second.instance);
-            at->second.version = version;
-            return;
-        }
-        const Map::iterator old = lookUp(older, hash, text);
-        if (old != older.end())
-            stale.insert(older.extract(old));
-        dropped = admit(entry.extract(entry.begin()));
+    Entry entry(hashOf(text), text, made, version);
+    std::vector<Entry> out;
+    Generation dropped;
+    const std::lock_guard<std::mutex> hold(lock);
+    std::size_t at = lookUp(recent, entry.hash, text);
+    if (at != NONE) {
+        Entry& e = recent.entries[at];
+        std::swap(e.instance, entry.instance);
+        e.version = version;
+        return;
     }
-}
-
-ReceivedInstances::Map ReceivedInstances::admit(Map::node_type node)
-{
-    recent_bytes += node.mapped().text.size();
-    recent.insert(std::move(node));
-    Map dropped;
-    if (recent_bytes > generation_bytes) {
-        dropped.swap(older);
-        older.swap(recent);
-        recent_bytes = 0;
-    }
-    return dropped;
+    at = lookUp(older, entry.hash, text);
+    if (at != NONE)
+        takeOut(older, at, out);
+    admit(std::move(entry), dropped);
 }
 
 void ReceivedInstances::clear()
 {
-    Map a;
-    Map b;
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        a.swap(recent);
-        b.swap(older);
-        recent_bytes = 0;
-    }
+    Generation a;
+    Generation b;
+    const std::lock_guard<std::mutex> hold(lock);
+    std::swap(a, recent);
+    std::swap(b, older);
 }
 
 std::size_t ReceivedInstances::size() const
 {
     const std::lock_guard<std::mutex> hold(lock);
-    return recent.size() + older.size();
+    return recent.live + older.live;
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp

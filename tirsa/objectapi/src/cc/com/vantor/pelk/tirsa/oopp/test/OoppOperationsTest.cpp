@@ -491,6 +491,90 @@ TEST(OoppOperations, ReceivedInstancesAreBoundAndForgetChangedOnes)
     EXPECT_EQ(nullptr, kept.find(text(6)).get());
 }
 
+// Runs of finds with a cursor, in the kept order and out of it, across
+// entries taken out, the table's growth and a generation's turn: each
+// finds exactly the unchanged instance of its text.
+TEST(OoppOperations, ReceivedInstancesFoundInAnyOrderWithACursor)
+{
+    const api::ClassDef* disk = world().host.proxy->findClass("root/oopptest:OT_Disk");
+    ASSERT_NE(nullptr, disk);
+    typedef com::vantor::pelk::bexl::mem::RcoRef<oopp::Instance> Made;
+    const auto made = [&](const std::string& id) {
+        Made inst(new oopp::Instance(api::SessionRef(world().host.proxy.get()), *disk));
+        api::PropertySet keys;
+        keys.add(api::Property(disk->getProperty("Id", false), Value(id.c_str(), Type::TYPE_STRING)));
+        inst->setKeyProperties(keys);
+        return inst;
+    };
+    const std::size_t count = 3000;
+    // Texts of 40 bytes against generations of 200,000: none turns here.
+    oopp::ReceivedInstances kept(200000);
+    std::vector<Made> many;
+    const auto text = [](std::size_t i) { return "instance text " + std::to_string(i) + std::string(20, '.'); };
+    for (std::size_t i = 0; i < count; ++i) {
+        many.push_back(made("r" + std::to_string(i)));
+        kept.keep(text(i), api::InstanceRef(many.back().get()));
+    }
+    const auto run = [&](const std::vector<std::size_t>& order, std::vector<std::size_t>& wrong) {
+        oopp::ReceivedInstances::Cursor cursor;
+        std::size_t found = 0;
+        for (std::size_t i : order) {
+            const api::InstanceRef got = kept.find(text(i), &cursor);
+            if (got.get() != nullptr)
+                ++found;
+            if (got.get() != nullptr && got.get() != many[i].get())
+                wrong.push_back(i);
+        }
+        return found;
+    };
+    std::vector<std::size_t> forward;
+    for (std::size_t i = 0; i < count; ++i)
+        forward.push_back(i);
+    std::vector<std::size_t> shuffled = forward;
+    for (std::size_t i = 0; i < count; ++i)
+        std::swap(shuffled[i], shuffled[(i * 7919) % count]);
+    std::vector<std::size_t> wrong;
+    EXPECT_EQ(count, run(forward, wrong));
+    EXPECT_EQ(count, run(shuffled, wrong));
+    std::vector<std::size_t> backward(forward.rbegin(), forward.rend());
+    EXPECT_EQ(count, run(backward, wrong));
+
+    // Every third changed here: not found, in order or not, and forgotten;
+    // texts kept after them (the table grows past its takings-out) are
+    // found in their turn.
+    for (std::size_t i = 0; i < count; i += 3) {
+        api::PropertySet other;
+        other.add(api::Property(disk->getProperty("Id", false), Value(("x" + std::to_string(i)).c_str(), Type::TYPE_STRING)));
+        many[i]->setKeyProperties(other);
+    }
+    EXPECT_EQ(count - count / 3, run(forward, wrong));
+    EXPECT_EQ(count - count / 3, kept.size());
+    for (std::size_t i = count; i < 2 * count; ++i) {
+        many.push_back(made("r" + std::to_string(i)));
+        kept.keep(text(i), api::InstanceRef(many.back().get()));
+        forward.push_back(i);
+    }
+    EXPECT_EQ(2 * count - count / 3, run(forward, wrong));
+    EXPECT_EQ(2 * count - count / 3, run(std::vector<std::size_t>(forward.rbegin(), forward.rend()), wrong));
+    EXPECT_EQ(std::vector<std::size_t>{}, wrong);
+
+    // A cursor held over a turn of generations and a clearing finds
+    // nothing it should not.
+    oopp::ReceivedInstances small(100);
+    Made a = made("ta");
+    Made b = made("tb");
+    oopp::ReceivedInstances::Cursor cursor;
+    small.keep(std::string(60, 'a'), api::InstanceRef(a.get()));
+    small.keep(std::string(30, 'b'), api::InstanceRef(b.get()));
+    EXPECT_EQ(a.get(), small.find(std::string(60, 'a'), &cursor).get());
+    small.keep(std::string(60, 'c'), api::InstanceRef(b.get()));
+    EXPECT_EQ(b.get(), small.find(std::string(30, 'b'), &cursor).get()) << "from the older generation";
+    EXPECT_EQ(b.get(), small.find(std::string(60, 'c'), &cursor).get());
+    small.clear();
+    EXPECT_EQ(nullptr, small.find(std::string(30, 'b'), &cursor).get());
+    EXPECT_EQ(0u, small.size());
+}
+
 // ---------------------------------------------------------------------------
 // Single instances.
 

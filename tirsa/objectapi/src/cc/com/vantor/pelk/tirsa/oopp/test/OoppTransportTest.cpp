@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -188,6 +189,100 @@ TEST(OoppFraming, Rules)
     // A default handle has no connection.
     tcp::TcpStream none;
     EXPECT_EQ("Attempt to dereference null reference.", failure([&] { none.closed(); }));
+}
+
+// A stream that keeps every write apart and reads back what was written.
+struct RecordingStream {
+    std::shared_ptr<std::vector<std::string>> writes = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<std::size_t> read = std::make_shared<std::size_t>(0);
+    std::size_t send(const char* bytes, std::size_t n)
+    {
+        writes->emplace_back(bytes, n);
+        return n;
+    }
+    std::size_t recv(char* into, std::size_t n)
+    {
+        std::string all;
+        for (const std::string& w : *writes)
+            all += w;
+        const std::size_t got = std::min(n, all.size() - *read);
+        all.copy(into, got, *read);
+        *read += got;
+        return got;
+    }
+    bool closed() const { return false; }
+    void close() {}
+};
+
+// Queued messages go out in whole writes of at least the write size (a
+// longer text on its own), nothing before, and arrive as they were sent.
+TEST(OoppFraming, QueuedMessagesGoOutInWholeWritesAndArriveApart)
+{
+    typedef ipc::MessageStream<RecordingStream, 4> Stream;
+    const std::size_t size = Stream::WRITE_SIZE;
+    const std::string small(1000, 's');
+    const std::string nearly(size - 2, 'n');
+    const std::string longer(size + 7, 'l');
+    const std::string end(1, '\x04');
+    RecordingStream wire;
+    Stream out(wire);
+    std::vector<std::string> sent;
+    const auto queue = [&](const std::string& text) {
+        out.queue(text);
+        if (!text.empty())
+            sent.push_back(text);
+    };
+
+    queue("");
+    queue("a");
+    queue("b <x/>");
+    EXPECT_EQ(0u, wire.writes->size()) << "nothing before the write size";
+    out.flush();
+    EXPECT_EQ((std::vector<std::string>{"a" + end + "b <x/>" + end}), *wire.writes);
+    out.flush();
+    EXPECT_EQ(1u, wire.writes->size()) << "an empty queue writes nothing";
+
+    // Filled to the size by the text that reaches it: one write of all.
+    wire.writes->clear();
+    sent.clear();
+    queue(small);
+    queue(nearly.substr(0, size - 2 * (small.size() + 1) - 1));
+    EXPECT_EQ(0u, wire.writes->size());
+    queue(small);
+    ASSERT_EQ(1u, wire.writes->size());
+    EXPECT_EQ(size, (*wire.writes)[0].size());
+    // A text that would carry the queue over: the queue goes, then the
+    // text alone, its delimiter queued.
+    queue(small);
+    queue(longer);
+    queue(nearly);
+    const auto sizes = [&] {
+        std::vector<std::size_t> out;
+        for (const std::string& w : *wire.writes)
+            out.push_back(w.size());
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::size_t>{size, small.size() + 1, longer.size(), size}), sizes());
+    EXPECT_EQ(longer, (*wire.writes)[2]);
+    EXPECT_EQ(end + nearly + end, (*wire.writes)[3]);
+    // send: whatever was queued, then the text, in one write.
+    queue("q");
+    out.send("last");
+    sent.push_back("last");
+    EXPECT_EQ("q" + end + "last" + end, wire.writes->back());
+    EXPECT_EQ(5u, wire.writes->size());
+
+    *wire.read = 0;
+    Stream in(wire);
+    std::vector<std::string> got;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        std::string text;
+        EXPECT_TRUE(in.recv(text));
+        got.push_back(text);
+    }
+    EXPECT_EQ(sent, got);
+    std::string none;
+    EXPECT_FALSE(in.recv(none));
 }
 
 TEST(OoppFraming, AddressesAndClosingAListener)

@@ -59,7 +59,8 @@ void GetCachedInstances::compose(xml::v1::req_type& req)
 bool GetCachedInstances::decompose(const xml::v1::rsp_type& rsp)
 {
     for (const xml::v1::ins_type& ins : rsp.ins()) {
-        api::InstanceRef inst = transfer::rebuild(ins, oopp_session, session, assure_populated, true);
+        api::InstanceRef inst =
+            transfer::rebuild(ins, oopp_session, session, assure_populated, true, &received_at);
         res->insts.push_back(inst);
         decomposed_insts.push_back(inst);
     }

@@ -32,7 +32,7 @@ void GetInstances::compose(xml::v1::req_type& req)
 bool GetInstances::decompose(const xml::v1::rsp_type& rsp)
 {
     return transfer::collectReceived(rsp, oopp_session, session, assure_populated, true, instances,
-                                     decomposed_insts);
+                                     decomposed_insts, received_at);
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp::req

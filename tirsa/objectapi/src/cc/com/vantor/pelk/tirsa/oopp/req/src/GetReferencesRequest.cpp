@@ -41,7 +41,8 @@ bool GetReferences::decompose(const xml::v1::rsp_type& rsp)
 {
     // A key-only answer stays sparse: reading it fills it through the proxy.
     const bool full = transfer::assurePopulated(constraints);
-    return transfer::collectReceived(rsp, oopp_session, session, full, true, instances, decomposed_insts);
+    return transfer::collectReceived(rsp, oopp_session, session, full, true, instances, decomposed_insts,
+                                     received_at);
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp::req

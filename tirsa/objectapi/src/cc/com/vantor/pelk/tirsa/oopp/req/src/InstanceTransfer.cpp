@@ -33,7 +33,7 @@ bool assurePopulated(const api::PropertySet& constraints)
 }
 
 api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oopp_session,
-                         const SessionProxyRef& proxy, bool full, bool mark)
+                         const SessionProxyRef& proxy, bool full, bool mark, ReceivedInstances::Cursor* cursor)
 {
     const std::string& text = ins;
     SessionProxyRef through = proxy;
@@ -47,7 +47,7 @@ api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oop
     // instance it did not change.
     const bool reuse = full && mark;
     if (reuse)
-        if (api::InstanceRef kept = through->received().find(text))
+        if (api::InstanceRef kept = through->received().find(text, cursor))
             return kept;
     const serial::Element element(text);
     api::InstanceRef made = element.reconstitute(session, full);
@@ -62,10 +62,10 @@ api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oop
 
 bool collectReceived(const xml::v1::rsp_type& rsp, const OOPPSessionRef& oopp_session,
                      const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
-                     std::vector<api::InstanceRef>& decomposed)
+                     std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor)
 {
     for (const xml::v1::ins_type& ins : rsp.ins()) {
-        api::InstanceRef inst = rebuild(ins, oopp_session, proxy, full, mark);
+        api::InstanceRef inst = rebuild(ins, oopp_session, proxy, full, mark, &cursor);
         collector.add(inst);
         decomposed.push_back(inst);
     }

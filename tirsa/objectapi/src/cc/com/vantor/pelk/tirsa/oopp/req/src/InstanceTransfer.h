@@ -35,16 +35,18 @@ bool assurePopulated(const api::PropertySet& constraints);
 // Rebuilds the instance of one ins through the request's own proxy, or,
 // without one, through the proxy registered under the ins's cl in the
 // out-of-process session (an empty proxy fails with the null-reference
-// error). With mark set and full, a proxy instance is marked populated.
+// error). With mark set and full, a proxy instance is marked populated,
+// and one received before is found again, from the cursor on where given.
 api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oopp_session,
-                         const SessionProxyRef& proxy, bool full, bool mark);
+                         const SessionProxyRef& proxy, bool full, bool mark,
+                         ReceivedInstances::Cursor* cursor = nullptr);
 
 // Every ins of the reply, in order, rebuilt as rebuild() does, handed to
 // the collector and kept in decomposed; true while the reply is not the
 // last.
 bool collectReceived(const xml::v1::rsp_type& rsp, const OOPPSessionRef& oopp_session,
                      const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
-                     std::vector<api::InstanceRef>& decomposed);
+                     std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor);
 
 // A class's fully qualified name split into class name and namespace; the
 // object layer's invalid-parameter error when it does not split.

@@ -92,8 +92,9 @@ void RequestReceiver::respond(Responder& responder, const v1::req_type& req, boo
         std::string text;
         serialize(root, text);
         OOPP_LOG(TRACE, "sending response:\n\n" << traceDocument(text) << "\n");
-        msg_stream.send(text);
+        msg_stream.queue(text);
     }
+    msg_stream.flush();
 }
 
 void RequestReceiver::run()
