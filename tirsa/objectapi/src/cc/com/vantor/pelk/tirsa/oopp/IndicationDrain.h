@@ -1,8 +1,12 @@
 // com::vantor::pelk::tirsa::oopp::IndicationDrain: carries indications from
 // this process to the peer of its protocol session and back. It subscribes
-// to sessions of this process, buffers what they raise per provider (at
-// most DEFAULT_MAX_SESSION_IND + 1 each), and every DEFAULT_SLEEP ms its
-// event loop hands each non-empty buffer to a send task on its own pool.
+// to sessions of this process, buffers what they raise per provider, and
+// sends each provider's buffer in order, by one send task at a time on its
+// own pool, in requests of at most DEFAULT_MAX_SESSION_IND + 1: every
+// DEFAULT_SLEEP ms its event loop starts the task of a provider with a
+// non-empty buffer, a full request starts it at once, and the task goes on
+// while the buffer holds more. What the peer is slow to take stays
+// buffered up to the backlog, beyond which indications are dropped.
 // repeat raises a batch from the peer here and remembers the identifiers,
 // so that their echo through the drain's own subscriptions is dropped.
 // Counted; any thread. Order: construct, open, subscribe, then receive and
@@ -17,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,10 +52,12 @@ public:
     static constexpr unsigned DEFAULT_SLEEP = 2000;
     static constexpr int64_t DEFAULT_MAX_AGE = 30000;
     static constexpr std::size_t DEFAULT_MAX_SESSION_IND = 1000;
+    // Indications a provider may have waiting: a hundred full requests.
+    static constexpr std::size_t DEFAULT_MAX_BACKLOG = 100 * (DEFAULT_MAX_SESSION_IND + 1);
     static constexpr unsigned WORKER_THREADS = 16;
     static constexpr unsigned WORKER_PENDING = 1000;
 
-    explicit IndicationDrain(const OOPPSessionRef& session);
+    explicit IndicationDrain(const OOPPSessionRef& session, std::size_t maxBacklog = DEFAULT_MAX_BACKLOG);
     IndicationDrain(const IndicationDrain&) = delete;
     IndicationDrain& operator=(const IndicationDrain&) = delete;
 
@@ -61,7 +68,7 @@ public:
     void subscribe(const api::SessionRef& session);
     using api::ind::IndicationReceiver::receive;
     // Buffers one indication of a subscribed session, or drops it (echo,
-    // full buffer, unknown provider). Throws when it has no identifier.
+    // backlog full, unknown provider). Throws when it has no identifier.
     void receive(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription) override;
     // Raises a batch of the peer in this process, in the calling thread.
     void repeat(const api::SessionRef& session, const api::Value::InstanceVector& indications);
@@ -74,8 +81,16 @@ protected:
 
 private:
     class Loop;
+    class Sender;
 
     void eventLoop();
+    // Under locker: starts the provider's send task unless one runs or the
+    // drain is not open; false when the pool refuses it.
+    bool startSending(const std::string& provider);
+    // Under locker: the next request's indications of the provider, taken
+    // from its buffer; empty (and the provider's task done) when there are
+    // none or the drain is closing.
+    api::Value::InstanceVector nextBatch(const std::string& provider, OOPPSessionRef& through);
     bool subscribeAll(const api::SessionRef& session);
     bool subscribeRestricted(const api::SessionRef& session);
     // Registers the subscriptions and the provider's buffer, then enables
@@ -91,11 +106,14 @@ private:
     const unsigned sleep_time;
     const int64_t max_age;
     const std::size_t max_session_indications;
+    const std::size_t max_backlog;
     bexl::mt::CriticalSection locker;
     std::vector<api::InstanceRef> subscriptions;
     std::unique_ptr<bexl::mt::ThreadPool> workers;
     CI_Closure* timer = nullptr;
     std::map<std::string, api::Value::InstanceVector> indications;
+    // Providers whose send task is queued or running.
+    std::set<std::string> sending;
     OOPPSessionRef oopp_session;
     std::map<std::string, int64_t> ignore;
 };

@@ -105,66 +105,54 @@ std::size_t wireSize(const api::InstanceRef& inst)
     return escapedSize(element.marshal()) + ELEMENT_RESERVE;
 }
 
-// Sends one provider's batch, split so that no request passes the cap.
-class SendIndications : public bexl::mt::Task {
-public:
-    SendIndications(const OOPPSessionRef& s, const std::string& p, const api::Value::InstanceVector& i)
-        : bexl::mt::Task(nullptr, "SendIndicationsTask"), sess(s), provider(p), inds(i)
-    {
-    }
-    ~SendIndications() noexcept override { sess.clear(); }
+void failedSending(const std::string& provider, std::size_t count, const std::string& why)
+{
+    OOPP_LOG(ERROR, "failed sending indications from provider: " << escaped(provider) << "[indications count=" << count
+                                                                 << "] " << why);
+}
 
-    void run() override
-    {
-        // Sent, or dropped as too large.
-        std::size_t settled = 0;
-        try {
-            const std::size_t budget = MESSAGE_CAP - ENVELOPE_RESERVE - escapedSize(provider);
-            api::Value::InstanceVector batch;
-            std::size_t bytes = 0;
-            for (const api::InstanceRef& inst : inds) {
-                const std::size_t size = wireSize(inst);
-                if (size > budget) {
-                    failed(1, "indication larger than the message limit of " + std::to_string(MESSAGE_CAP)
-                                  + " bytes: " + escaped(inst->instanceName()));
-                    ++settled;
-                    continue;
-                }
-                if (bytes + size > budget) {
-                    flush(batch, settled);
-                    bytes = 0;
-                }
-                batch.push_back(inst);
-                bytes += size;
+void flush(const OOPPSessionRef& sess, const std::string& provider, api::Value::InstanceVector& batch,
+           std::size_t& settled)
+{
+    if (batch.empty())
+        return;
+    sess->sendIndications(provider, batch);
+    settled += batch.size();
+    batch.clear();
+}
+
+// Sends one batch of a provider, split so that no request passes the cap;
+// what fails is logged and not sent again.
+void sendBatch(const OOPPSessionRef& sess, const std::string& provider, const api::Value::InstanceVector& inds)
+{
+    // Sent, or dropped as too large.
+    std::size_t settled = 0;
+    try {
+        const std::size_t budget = MESSAGE_CAP - ENVELOPE_RESERVE - escapedSize(provider);
+        api::Value::InstanceVector batch;
+        std::size_t bytes = 0;
+        for (const api::InstanceRef& inst : inds) {
+            const std::size_t size = wireSize(inst);
+            if (size > budget) {
+                failedSending(provider, 1, "indication larger than the message limit of " +
+                                               std::to_string(MESSAGE_CAP) + " bytes: " + escaped(inst->instanceName()));
+                ++settled;
+                continue;
             }
-            flush(batch, settled);
-        } catch (const std::exception& e) {
-            failed(inds.size() - settled, e.what());
-        } catch (...) {
-            failed(inds.size() - settled, "unknown exception");
+            if (bytes + size > budget) {
+                flush(sess, provider, batch, settled);
+                bytes = 0;
+            }
+            batch.push_back(inst);
+            bytes += size;
         }
+        flush(sess, provider, batch, settled);
+    } catch (const std::exception& e) {
+        failedSending(provider, inds.size() - settled, e.what());
+    } catch (...) {
+        failedSending(provider, inds.size() - settled, "unknown exception");
     }
-
-private:
-    void flush(api::Value::InstanceVector& batch, std::size_t& settled)
-    {
-        if (batch.empty())
-            return;
-        sess->sendIndications(provider, batch);
-        settled += batch.size();
-        batch.clear();
-    }
-    void failed(std::size_t count, const std::string& why) const
-    {
-        OOPP_LOG(ERROR, "failed sending indications from provider: " << escaped(provider)
-                                                                     << "[indications count=" << count << "] "
-                                                                     << why);
-    }
-
-    OOPPSessionRef sess;
-    const std::string provider;
-    const api::Value::InstanceVector inds;
-};
+}
 
 }  // namespace
 
@@ -182,8 +170,39 @@ private:
     IndicationDrainRef drain;
 };
 
-IndicationDrain::IndicationDrain(const OOPPSessionRef& session)
+// A provider's send task: its first batch, then the next ones its buffer
+// holds, one after the other so that they arrive in the order raised.
+class IndicationDrain::Sender : public bexl::mt::Task {
+public:
+    Sender(IndicationDrain* d, const std::string& p, api::Value::InstanceVector first, const OOPPSessionRef& s)
+        : bexl::mt::Task(nullptr, "SendIndicationsTask"), drain(d), provider(p), batch(std::move(first)), sess(s)
+    {
+    }
+    ~Sender() noexcept override { sess.clear(); }
+
+    void run() override
+    {
+        while (!batch.empty()) {
+            sendBatch(sess, provider, batch);
+            // Let go of outside the lock: the last count of an instance or a
+            // session may be ours.
+            batch.clear();
+            sess.clear();
+            Holder hold(drain->locker.acquire());
+            batch = drain->nextBatch(provider, sess);
+        }
+    }
+
+private:
+    IndicationDrainRef drain;
+    const std::string provider;
+    api::Value::InstanceVector batch;
+    OOPPSessionRef sess;
+};
+
+IndicationDrain::IndicationDrain(const OOPPSessionRef& session, std::size_t maxBacklog)
     : sleep_time(DEFAULT_SLEEP), max_age(DEFAULT_MAX_AGE), max_session_indications(DEFAULT_MAX_SESSION_IND),
+      max_backlog(maxBacklog),
       workers(new bexl::mt::ThreadPool(nullptr, WORKER_THREADS, 1, 16, 1, 300, WORKER_PENDING)),
       oopp_session(session)
 {
@@ -318,12 +337,60 @@ void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api
                               << escaped(provider) << "]: " << escaped(indication->instanceName()));
         return;
     }
-    if (buffer->second.size() > max_session_indications) {
+    if (buffer->second.size() >= max_backlog) {
         OOPP_LOG(WARNING, "dropping indication [session indication buffer overflow]: "
                               << escaped(indication->instanceName()));
         return;
     }
     buffer->second.push_back(api::InstanceRef(const_cast<api::Instance*>(indication.get())));
+    // A full request does not wait for the next cycle.
+    if (buffer->second.size() > max_session_indications)
+        startSending(provider);
+}
+
+api::Value::InstanceVector IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through)
+{
+    api::Value::InstanceVector batch;
+    const auto buffer = indications.find(provider);
+    if (closed.load() || buffer == indications.end() || buffer->second.empty()) {
+        sending.erase(provider);
+        through.clear();
+        return batch;
+    }
+    api::Value::InstanceVector& waiting = buffer->second;
+    const std::size_t n = std::min(waiting.size(), max_session_indications + 1);
+    batch.assign(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(n));
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(n));
+    OOPP_LOG(TRACE, "sending indications for provider [" << escaped(provider) << "]: " << n);
+    through = oopp_session;
+    return batch;
+}
+
+bool IndicationDrain::startSending(const std::string& provider)
+{
+    if (!event_loop_running.load() || closed.load() || sending.count(provider) != 0)
+        return true;
+    OOPPSessionRef through;
+    api::Value::InstanceVector batch = nextBatch(provider, through);
+    if (batch.empty())
+        return true;
+    Sender* task = new Sender(this, provider, batch, through);
+    bool accepted = false;
+    try {
+        accepted = workers->add(task, true, false);
+    } catch (const std::logic_error&) {
+        // The pool has been shut down meanwhile.
+    }
+    if (accepted) {
+        sending.insert(provider);
+        return true;
+    }
+    delete task;
+    api::Value::InstanceVector& waiting = indications[provider];
+    waiting.insert(waiting.begin(), batch.begin(), batch.end());
+    OOPP_LOG(WARNING, "could not schedule SendIndicationsTask for running, "
+                      "thread pool is exhausted [ignore if rare and does not repeat] ");
+    return false;
 }
 
 void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::InstanceVector& inds)
@@ -364,24 +431,8 @@ void IndicationDrain::eventLoop()
             break;
         Holder hold(locker.acquire());
         for (auto& entry : indications) {
-            api::Value::InstanceVector& buffer = entry.second;
-            if (buffer.empty())
-                continue;
-            OOPP_LOG(TRACE, "sending indications for provider [" << escaped(entry.first) << "]: " << buffer.size());
-            SendIndications* task = new SendIndications(oopp_session, entry.first, buffer);
-            bool accepted = false;
-            try {
-                accepted = workers->add(task, true, false);
-            } catch (const std::logic_error&) {
-                // The pool has been shut down meanwhile.
-            }
-            if (!accepted) {
-                delete task;
-                OOPP_LOG(WARNING, "could not schedule SendIndicationsTask for running, "
-                                  "thread pool is exhausted [ignore if rare and does not repeat] ");
+            if (!entry.second.empty() && !startSending(entry.first))
                 break;
-            }
-            buffer.clear();
         }
         const int64_t now = bexl::sys::System::timeMicros();
         const int64_t limit = seam::waitMs(max_age);
@@ -421,6 +472,7 @@ void IndicationDrain::close()
         Holder hold(locker.acquire());
         subs.swap(subscriptions);
         indications.clear();
+        sending.clear();
         oopp_session.clear();
         loop = timer;
         timer = nullptr;

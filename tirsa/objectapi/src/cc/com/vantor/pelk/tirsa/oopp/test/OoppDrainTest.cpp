@@ -261,9 +261,9 @@ public:
     ~FastTime() { oopp::testhook::setTimeDivisor(1); }
 };
 
-oopp::IndicationDrainRef newDrain()
+oopp::IndicationDrainRef newDrain(std::size_t backlog = oopp::IndicationDrain::DEFAULT_MAX_BACKLOG)
 {
-    return oopp::IndicationDrainRef(new oopp::IndicationDrain(oopp::OOPPSessionRef()));
+    return oopp::IndicationDrainRef(new oopp::IndicationDrain(oopp::OOPPSessionRef(), backlog));
 }
 
 TEST(OoppDrain, SubscribesToEveryIndicationOfTheSessionAndCloseTakesItBack)
@@ -357,13 +357,14 @@ TEST(OoppDrain, FallsBackToLifeCycleIndicationsThenGivesUpWithAWarning)
     EXPECT_EQ(expected, drainLinesInOrder(log.fresh()));
 }
 
-TEST(OoppDrain, BuffersAtMostOneThousandAndOneAndDropsTheRestWithAWarningEach)
+TEST(OoppDrain, BuffersUpToItsBacklogAndDropsTheRestWithAWarningEach)
 {
     Sessions sessions;
     api::SessionRef s = sessions.open("drainOver", "dOver");
-    oopp::IndicationDrainRef drain = newDrain();
+    // Not opened: nothing is sent, whatever the buffer holds.
+    oopp::IndicationDrainRef drain = newDrain(1500);
     drain->subscribe(s);
-    const std::vector<api::InstanceRef> burst = alerts(s, "over-", 1200);
+    const std::vector<api::InstanceRef> burst = alerts(s, "over-", 1700);
     std::vector<uint32_t> before;
     for (const api::InstanceRef& a : burst)
         before.push_back(refs(a));
@@ -371,13 +372,13 @@ TEST(OoppDrain, BuffersAtMostOneThousandAndOneAndDropsTheRestWithAWarningEach)
     for (const api::InstanceRef& a : burst)
         raise(a);
     std::vector<std::string> expected;
-    for (std::size_t i = 1001; i < burst.size(); ++i)
+    for (std::size_t i = 1500; i < burst.size(); ++i)
         expected.push_back("WARNING : dropping indication [session indication buffer overflow]: "
                            + burst[i]->instanceName());
     EXPECT_EQ(expected, drainLines(log.fresh()));
-    // The buffer holds the first 1001 and nothing of the rest.
+    // The buffer holds the first 1500 and nothing of the rest.
     for (std::size_t i = 0; i < burst.size(); ++i)
-        ASSERT_EQ(before[i] + (i < 1001 ? 1 : 0), refs(burst[i])) << i;
+        ASSERT_EQ(before[i] + (i < 1500 ? 1 : 0), refs(burst[i])) << i;
     // Closing drops what was buffered.
     drain->close();
     for (std::size_t i = 0; i < burst.size(); ++i)
@@ -556,7 +557,7 @@ TEST(OoppDrain, ASecondSessionOfAProviderKeepsItsBuffer)
     Sessions sessions;
     api::SessionRef first = sessions.open("drainTwiceA", "dTwice");
     api::SessionRef second = sessions.open("drainTwiceB", "dTwice");
-    oopp::IndicationDrainRef drain = newDrain();
+    oopp::IndicationDrainRef drain = newDrain(1001);
     drain->subscribe(first);
     const std::vector<api::InstanceRef> early = alerts(first, "early-", 3);
     for (const api::InstanceRef& a : early)
@@ -785,7 +786,9 @@ TEST(OoppDrainSending, EachProviderSendsItsBufferOnceACycle)
     EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "ERROR"));
 }
 
-TEST(OoppDrainSending, ABurstDeliversTheFirstThousandAndOne)
+// A burst goes whole, in order, in requests of at most 1001, one after the
+// other.
+TEST(OoppDrainSending, ABurstIsDeliveredWholeInOrderInRequestsOfAThousandAndOne)
 {
     FastTime fast(20);
     Sessions sessions;
@@ -793,21 +796,24 @@ TEST(OoppDrainSending, ABurstDeliversTheFirstThousandAndOne)
     Provider p(sessions, "dBurst");
     oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
     drain->subscribe(p.watched);
-    const std::vector<api::InstanceRef> burst = alerts(p.watched, "burst-", 1200);
+    const std::vector<api::InstanceRef> burst = alerts(p.watched, "burst-", 2500);
     tirsatest::LogCapture log(bl::Severity_TRACE);
     for (const api::InstanceRef& i : burst)
         raise(i);
     drain->open();
-    std::vector<std::string> expected = idsOf(burst);
-    expected.resize(1001);
-    EXPECT_EQ(expected, p.recorder->await(1001));
+    EXPECT_EQ(idsOf(burst), p.recorder->await(burst.size()));
     com::vantor::pelk::bexl::sys::System::sleep(300);
     drain->close();
-    EXPECT_EQ(1001u, p.recorder->all().size());
-    const std::vector<std::string> lines = drainLinesInOrder(log.fresh());
-    EXPECT_EQ(std::vector<std::string>{"TRACE : sending indications for provider [dBurst]: 1001"},
+    EXPECT_EQ(idsOf(burst), p.recorder->all());
+    const std::string all = log.fresh();
+    const std::vector<std::string> lines = drainLinesInOrder(all);
+    EXPECT_EQ((std::vector<std::string>{"TRACE : sending indications for provider [dBurst]: 1001",
+                                        "TRACE : sending indications for provider [dBurst]: 1001",
+                                        "TRACE : sending indications for provider [dBurst]: 498"}),
               startingWith(lines, "TRACE : sending indications"));
-    EXPECT_EQ(199u, startingWith(lines, "WARNING : dropping indication [session indication buffer overflow]: ").size());
+    EXPECT_EQ((std::vector<unsigned>{1001, 1001, 498}), repeated(all));
+    EXPECT_EQ(std::vector<std::string>{}, startingWith(lines, "WARNING"));
+    EXPECT_EQ(std::vector<std::string>{}, startingWith(lines, "ERROR"));
 }
 
 TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
@@ -840,67 +846,50 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
               tirsatest::LogCapture::select(log.fresh(), "ERROR"));
 }
 
-TEST(OoppDrainSending, AFullPoolKeepsTheBufferForALaterCycle)
+// A peer that holds the requests: one request of the provider waits, what
+// comes meanwhile is kept in order up to the backlog, the rest dropped
+// with a warning each; released, every kept indication arrives once, in
+// the order raised.
+TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
 {
-    // The connections' secret time-out is shortened too: the drain's cycle
-    // is made short only while no connection is made.
     FastTime fast(20);  // cycle 100 ms
     Sessions sessions;
     Link link(sessions);
-    Provider p(sessions, "dFull");
-    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    Provider p(sessions, "dHeld");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender, 2500));
     drain->subscribe(p.watched);
-    // The receiving side holds every request until the gate opens: the
-    // drain's 16 senders wait, 1000 more tasks queue, the next is refused.
     p.recorder->gate(false);
     struct Reopen {
         Recorder& r;
         ~Reopen() { r.gate(true); }
     } reopen{*p.recorder};
-    tirsatest::LogCapture log(bl::Severity_WARNING);
+    tirsatest::LogCapture log(bl::Severity_TRACE);
     drain->open();
-    std::vector<std::string> raised;
-    const auto raiseOne = [&] {
-        const std::string id = "full-" + std::to_string(raised.size() + 1);
-        raise(alert(p.watched, id));
-        raised.push_back(id);
-    };
-    for (int i = 0; i < 16; ++i) {
-        raiseOne();
-        com::vantor::pelk::bexl::sys::System::sleep(150);
-    }
-    ASSERT_TRUE(p.recorder->holding(16));
-    oopp::testhook::setTimeDivisor(2000);  // cycle 1 ms
-    const std::string refused = "WARNING : could not schedule SendIndicationsTask for running, "
-                                "thread pool is exhausted [ignore if rare and does not repeat]";
-    std::size_t refusals = 0;
-    const int64_t start = com::vantor::pelk::bexl::sys::System::timeMillis();
-    while (refusals < 3 && com::vantor::pelk::bexl::sys::System::timeMillis() - start < 60000) {
-        raiseOne();
-        com::vantor::pelk::bexl::sys::System::sleep(1);
-        if (raised.size() % 64 == 0) {
-            const std::string fresh = log.fresh();
-            ASSERT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(fresh, "ERROR"));
-            for (const std::string& line : tirsatest::LogCapture::select(fresh, "WARNING")) {
-                ASSERT_EQ(refused, line);
-                ++refusals;
-            }
-        }
-    }
-    ASSERT_GE(refusals, 3u);
-    ASSERT_GE(raised.size(), 1016u);
-    oopp::testhook::setTimeDivisor(10);
+    const api::InstanceRef first = alert(p.watched, "held-first");
+    raise(first);
+    ASSERT_TRUE(p.recorder->holding(1));
+    const std::vector<api::InstanceRef> more = alerts(p.watched, "held-", 2600);
+    for (const api::InstanceRef& i : more)
+        raise(i);
+    // Cycles pass with the request held: none starts a second one.
+    com::vantor::pelk::bexl::sys::System::sleep(300);
+    std::vector<std::string> dropped;
+    for (std::size_t i = 2500; i < more.size(); ++i)
+        dropped.push_back("WARNING : dropping indication [session indication buffer overflow]: " +
+                          more[i]->instanceName());
+    std::string all = log.fresh();
+    EXPECT_EQ(dropped, tirsatest::LogCapture::select(all, "WARNING"));
     p.recorder->gate(true);
-    // Everything comes, once, the refused batches in a later cycle; the
-    // batches run side by side, so their order is the pool's.
-    std::vector<std::string> got = p.recorder->await(raised.size());
+    std::vector<std::string> expected = idsOf(more);
+    expected.resize(2500);
+    expected.insert(expected.begin(), "held-first");
+    EXPECT_EQ(expected, p.recorder->await(expected.size()));
     com::vantor::pelk::bexl::sys::System::sleep(300);
     drain->close();
-    got = p.recorder->all();
-    std::sort(raised.begin(), raised.end());
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(raised, got);
-    EXPECT_EQ(std::vector<std::string>{}, log.lines("ERROR"));
+    EXPECT_EQ(expected, p.recorder->all());
+    all += log.fresh();
+    EXPECT_EQ((std::vector<unsigned>{1, 1001, 1001, 498}), repeated(all));
+    EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "ERROR"));
 }
 
 }  // namespace
