@@ -329,8 +329,9 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
             // The creation's flush may have asked the folder for a whole
             // file; what is compared is what the deferral writes.
             for (const auto& entry : std::filesystem::directory_iterator(files.path())) {
-                if (entry.path().extension() != ".journal")
+                if (entry.path().extension() != ".journal") {
                     ASSERT_TRUE(tirsatest::foldSettled(entry.path().string()));
+                }
             }
             xr::Session::DeferredStore deferral(*before.operator->());
             const std::string untouched = storedText(files.path());
@@ -388,8 +389,9 @@ TEST(VolumeJobTest, AJobReadAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
                                            {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"},
                                             {"ElementName", "told"}, {"JobStatus", "3"}});
     for (const auto& entry : std::filesystem::directory_iterator(files.path())) {
-        if (entry.path().extension() != ".journal")
+        if (entry.path().extension() != ".journal") {
             ASSERT_TRUE(tirsatest::foldSettled(entry.path().string()));
+        }
     }
     const std::string before = storedText(files.path());
     std::vector<std::string> heardUnwritten;
