@@ -56,7 +56,7 @@ const char* const AtomVisitor::INLINE_LOCALNAME = "inline";
 const char* const AtomVisitor::INLINE_PREFIX = "ae";
 
 AtomVisitor::AtomVisitor(VisitorConfig& config)
-    : FeedVisitorBase(config, AtomFormat), out(ss), propertyElement("", "", "")
+    : FeedVisitorBase(config, AtomFormat), out(ss)
 {
     const std::string title = Support::xmlEscape(visitorConfig.getUriWithoutQuery());
     std::string self = feedSelfHref();
@@ -75,7 +75,7 @@ AtomVisitor::AtomVisitor(VisitorConfig& config)
 }
 
 AtomVisitor::AtomVisitor(VisitorConfig& config, const AtomVisitor& continued)
-    : FeedVisitorBase(config, AtomFormat), out(ss), propertyElement("", "", "")
+    : FeedVisitorBase(config, AtomFormat), out(ss)
 {
     markContinuation();
     out.continueFrom(continued.out);
@@ -183,13 +183,9 @@ void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
 void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type)
 {
     const xml::QName& current = *currentObejctQName;
-    if (propertyElement.namespaceUriRef() != current.namespaceUriRef())
-        propertyElement.setNamespaceUri(current.namespaceUriRef());
-    if (propertyElement.prefixRef() != current.prefixRef())
-        propertyElement.setPrefix(current.prefixRef());
     const WXNString& name = property.getName();
-    propertyName.assign(name.data() == nullptr ? "" : name.data(), name.data() == nullptr ? 0 : name.length());
-    propertyElement.setLocalName(propertyName);
+    const std::string_view localName(name.data() == nullptr ? "" : name.data(),
+                                     name.data() == nullptr ? 0 : name.length());
 
     const char* data = nullptr;
     size_t length = 0;
@@ -206,13 +202,14 @@ void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
         data = valueText.data();
         length = valueText.size();
     }
-    out.startElement(propertyElement);
     // Most values need no escaping: written as they are, uncopied.
-    if (xmlClean(data, length))
-        out.writeCharacters(std::string_view(data, length));
-    else
-        out.writeString(Support::text(CIMUtil::xmlEncode(WXNString(std::string(data, length).c_str()))));
-    out.endElement();
+    if (xmlClean(data, length)) {
+        out.writeTextElement(current.prefixRef(), localName, current.namespaceUriRef(),
+                             std::string_view(data, length));
+        return;
+    }
+    const std::string escaped = Support::text(CIMUtil::xmlEncode(WXNString(std::string(data, length).c_str())));
+    out.writeTextElement(current.prefixRef(), localName, current.namespaceUriRef(), escaped);
 }
 
 bool AtomVisitor::xmlClean(const std::string& text) { return xmlClean(text.data(), text.size()); }

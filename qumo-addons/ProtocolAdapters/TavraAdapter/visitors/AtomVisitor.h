@@ -83,10 +83,6 @@ private:
                     const std::string& nameSpace) override;
 
     writer::AtomStreamWriterImpl out;
-    // The element name of the atomic value being written, and the text of
-    // its local name, both reused.
-    xml::QName propertyElement;
-    std::string propertyName;
     // The text of a value that is not read in place.
     std::string valueText;
     // The escaped title of entries of that namespace and class.

@@ -303,6 +303,35 @@ AtomStreamWriterImpl& AtomStreamWriterImpl::writeCharacters(std::string_view s) 
     return *this;
 }
 
+AtomStreamWriterImpl& AtomStreamWriterImpl::writeTextElement(std::string_view prefix, std::string_view localName,
+                                                            std::string_view namespaceUri, std::string_view text) {
+    writeCloseTagChar();
+    putChar('<');
+    if (!prefix.empty()) {
+        put(prefix);
+        putChar(':');
+    }
+    put(localName);
+    // Declared on the element itself where no open element declares it.
+    if (!prefix.empty() && !namespaceUri.empty() && !hasPrefixNamespace(prefix, namespaceUri)) {
+        put(" xmlns:");
+        put(prefix);
+        put("=\"");
+        put(namespaceUri);
+        putChar('"');
+    }
+    putChar('>');
+    put(text);
+    put("</");
+    if (!prefix.empty()) {
+        put(prefix);
+        putChar(':');
+    }
+    put(localName);
+    putChar('>');
+    return *this;
+}
+
 AtomStreamWriter& AtomStreamWriterImpl::flush() {
     out.flush();
     return *this;

@@ -62,6 +62,11 @@ public:
     AtomStreamWriter& writeString(const std::string& s) override;
     // writeString of text held elsewhere.
     AtomStreamWriterImpl& writeCharacters(std::string_view s);
+    // A whole element of text only, as startElement, writeCharacters and
+    // endElement write it, without taking it onto the open elements: the
+    // text as it stands (escaped by the caller).
+    AtomStreamWriterImpl& writeTextElement(std::string_view prefix, std::string_view localName,
+                                           std::string_view namespaceUri, std::string_view text);
     // Takes other's open elements and declarations, so that what this writer
     // writes next continues other's document where other stands.
     void continueFrom(const AtomStreamWriterImpl& other);
