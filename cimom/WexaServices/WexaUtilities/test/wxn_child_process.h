@@ -4,7 +4,9 @@
 #ifndef WXN_CHILD_PROCESS_H
 #define WXN_CHILD_PROCESS_H
 
+#include <ftw.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -45,18 +47,24 @@ public:
         if (mkdtemp(buf.data()) != nullptr)
             path_ = buf.data();
     }
+    // Removed in this process: the tests make one for each request they
+    // send, and a shell and rm for each cost more than the request.
     ~ScratchDir()
     {
-        if (!path_.empty()) {
-            std::string cmd = "rm -rf '" + path_ + "'";
-            (void)system(cmd.c_str());
-        }
+        if (!path_.empty())
+            (void)nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::string& path() const { return path_; }
 
 private:
+    static int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+    {
+        (void)remove(path);
+        return 0;
+    }
+
     std::string path_;
 };
 

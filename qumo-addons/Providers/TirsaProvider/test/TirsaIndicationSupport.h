@@ -7,6 +7,7 @@
 #ifndef TIRSA_INDICATION_SUPPORT_H
 #define TIRSA_INDICATION_SUPPORT_H
 
+#include <cctype>
 #include <regex>
 #include <string>
 #include <vector>
@@ -70,11 +71,23 @@ inline bool isDatetime(const std::string& value)
     return std::regex_match(value, std::regex("[0-9]{14}\\.[0-9]{6}[+-][0-9]{3}"));
 }
 
+// Read by a plain scan: a test reads every one of hundreds of exports.
 inline std::string exportedClass(const std::string& body)
 {
-    std::smatch m;
-    const std::regex re("<EXPPARAMVALUE NAME=\"NewIndication\">\\s*<INSTANCE CLASSNAME=\"([^\"]*)\"");
-    return std::regex_search(body, m, re) ? m[1].str() : std::string("<none>");
+    static const std::string lead = "<EXPPARAMVALUE NAME=\"NewIndication\">";
+    static const std::string instance = "<INSTANCE CLASSNAME=\"";
+    for (size_t at = body.find(lead); at != std::string::npos; at = body.find(lead, at + 1)) {
+        size_t name = at + lead.size();
+        while (name < body.size() && std::isspace(static_cast<unsigned char>(body[name])))
+            ++name;
+        if (body.compare(name, instance.size(), instance) != 0)
+            continue;
+        name += instance.size();
+        const size_t end = body.find('"', name);
+        if (end != std::string::npos)
+            return body.substr(name, end - name);
+    }
+    return "<none>";
 }
 
 // The error code of a CIM-XML answer; 0 for an answer without ERROR, -1

@@ -291,8 +291,14 @@ class Browser:
 
     def __init__(self, user, password):
         options = webdriver.ChromeOptions()
+        # The browser's own services (updates, sync, translation, metrics)
+        # have nothing to do with the pages and would take processor time.
         for arg in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                    "--disable-extensions", "--no-first-run"):
+                    "--disable-extensions", "--no-first-run", "--disable-background-networking",
+                    "--disable-component-update", "--disable-default-apps", "--disable-sync",
+                    "--disable-domain-reliability", "--disable-client-side-phishing-detection",
+                    "--disable-features=Translate,OptimizationHints,MediaRouter,AutofillServerCommunication",
+                    "--metrics-recording-only", "--no-default-browser-check", "--mute-audio"):
             options.add_argument(arg)
         options.set_capability("acceptInsecureCerts", True)
         self.driver = webdriver.Chrome(options=options)

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,12 +149,13 @@ inline std::string wbemcliPath(const std::string& instanceNameXml)
 // The INSTANCENAME a reference property of an instance holds.
 inline std::string referenceProperty(const std::string& instanceXml, const std::string& name)
 {
-    std::smatch m;
-    if (!std::regex_search(instanceXml, m,
-                           std::regex("<PROPERTY.REFERENCE NAME=\"" + name +
-                                      "\"[^>]*>\\s*<VALUE.REFERENCE>([\\s\\S]*?)</VALUE.REFERENCE>")))
+    std::string value;
+    if (!readBody(instanceXml,
+                  Shape{"<PROPERTY.REFERENCE NAME=\"" + name + "\"", true, "<VALUE.REFERENCE>", false,
+                        "</VALUE.REFERENCE>", false},
+                  value))
         return std::string();
-    const std::vector<std::string> names = instanceNames(m[1].str());
+    const std::vector<std::string> names = instanceNames(value);
     return names.size() == 1 ? names[0] : std::string();
 }
 
@@ -162,13 +163,34 @@ inline std::string referenceProperty(const std::string& instanceXml, const std::
 // order (an array as {a,b}).
 inline std::vector<std::string> valuesOf(const std::string& instanceXml)
 {
+    static const std::string lead = "<PROPERTY";
     std::vector<std::string> out;
-    static const std::regex one("<PROPERTY(?:\\.ARRAY)? NAME=\"([^\"]*)\"[^>]*>([\\s\\S]*?)</PROPERTY(?:\\.ARRAY)?>");
-    for (std::sregex_iterator it(instanceXml.begin(), instanceXml.end(), one), end; it != end; ++it) {
-        const std::string name = (*it)[1].str();
-        const std::string value = property((*it)[0].str(), name);
+    for (size_t at = instanceXml.find(lead); at != std::string::npos; at = instanceXml.find(lead, at + 1)) {
+        size_t name = at + lead.size();
+        for (const char* form : {" NAME=\"", ".ARRAY NAME=\""})
+            if (instanceXml.compare(name, std::strlen(form), form) == 0) {
+                name += std::strlen(form);
+                break;
+            }
+        if (name == at + lead.size())
+            continue;
+        const size_t quote = instanceXml.find('"', name);
+        const size_t head = quote == std::string::npos ? quote : instanceXml.find('>', quote + 1);
+        if (head == std::string::npos)
+            continue;
+        // The element ends at the first end of a property, plain or array.
+        const size_t plain = instanceXml.find("</PROPERTY>", head + 1);
+        const size_t array = instanceXml.find("</PROPERTY.ARRAY>", head + 1);
+        const size_t end = std::min(plain, array);
+        if (end == std::string::npos)
+            continue;
+        const size_t past = end + (end == plain ? std::strlen("</PROPERTY>") : std::strlen("</PROPERTY.ARRAY>"));
+        const std::string element = instanceXml.substr(at, past - at);
+        const std::string key = instanceXml.substr(name, quote - name);
+        const std::string value = property(element, key);
         if (value != "<absent>")
-            out.push_back(name + "=" + value);
+            out.push_back(key + "=" + value);
+        at = past - 1;
     }
     return out;
 }
@@ -176,10 +198,16 @@ inline std::vector<std::string> valuesOf(const std::string& instanceXml)
 // The INSTANCE elements of an answer, in order.
 inline std::vector<std::string> instancesOf(const std::string& body)
 {
+    static const Shape instance{"<INSTANCE ", true, "", false, "</INSTANCE>", false};
     std::vector<std::string> out;
-    static const std::regex re("<INSTANCE [^>]*>[\\s\\S]*?</INSTANCE>");
-    for (std::sregex_iterator it(body.begin(), body.end(), re), end; it != end; ++it)
-        out.push_back((*it)[0].str());
+    for (size_t from = 0;;) {
+        const size_t at = body.find(instance.lead, from);
+        const std::pair<size_t, size_t> inner = bodyOf(body, instance, from);
+        if (inner.first == std::string::npos)
+            break;
+        from = inner.second + instance.close.size();
+        out.push_back(body.substr(at, from - at));
+    }
     return out;
 }
 

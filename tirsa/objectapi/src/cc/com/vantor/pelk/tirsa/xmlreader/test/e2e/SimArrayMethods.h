@@ -34,15 +34,40 @@ inline std::map<std::string, std::string> keysOf(const std::string& instanceName
 
 // ---- the answers of the three protocols in one form
 
-// The text of the first element of that local name (any prefix).
+// Where a name of the element with that local name ends in the text at
+// "at" (any prefix, or none), or npos.
+inline size_t pastQualified(const std::string& xml, size_t at, const std::string& local)
+{
+    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    size_t name = at;
+    while (name < xml.size() && word(xml[name]))
+        ++name;
+    name = name > at && name < xml.size() && xml[name] == ':' ? name + 1 : at;
+    return xml.compare(name, local.size(), local) == 0 ? name + local.size() : std::string::npos;
+}
+
+// The text of the first element of that local name (any prefix), read by a
+// plain scan: it runs on every answer of the protocol.
 inline std::string element(const std::string& xml, const std::string& local)
 {
-    std::smatch m;
-    return std::regex_search(xml, m,
-                             std::regex("<(?:[A-Za-z0-9_]+:)?" + local + "(?:\\s[^>]*)?>([\\s\\S]*?)</(?:[A-Za-z0-9_]+:)?" +
-                                        local + ">"))
-               ? m[1].str()
-               : std::string();
+    for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        size_t body = pastQualified(xml, at + 1, local);
+        if (body == std::string::npos || body >= xml.size())
+            continue;
+        if (std::isspace(static_cast<unsigned char>(xml[body])))
+            body = xml.find('>', body);
+        else if (xml[body] != '>')
+            continue;
+        if (body == std::string::npos)
+            continue;
+        ++body;
+        for (size_t end = xml.find("</", body); end != std::string::npos; end = xml.find("</", end + 1)) {
+            const size_t past = pastQualified(xml, end + 2, local);
+            if (past != std::string::npos && past < xml.size() && xml[past] == '>')
+                return xml.substr(body, end - body);
+        }
+    }
+    return std::string();
 }
 
 // The INSTANCENAME that a WS-Management endpoint reference names.

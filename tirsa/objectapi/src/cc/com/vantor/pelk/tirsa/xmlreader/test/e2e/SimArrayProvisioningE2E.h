@@ -8,8 +8,8 @@
 #ifndef SIMARRAY_PROVISIONING_E2E_H
 #define SIMARRAY_PROVISIONING_E2E_H
 
+#include <cctype>
 #include <functional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,29 +31,101 @@ inline std::string unescaped(std::string s)
     return s;
 }
 
+// The answers are read by plain scans: these readers run on every answer
+// of every client, some of megabytes, where a regular expression made
+// for each call costs more than the server's work.
+
+// What an element read looks like: lead; then, when head, the rest of its
+// head up to '>'; spaces and open when open is given, and the rest of
+// open's head when openHead; then the body up to close, with no '<' in it
+// when flat, else up to the first close.
+struct Shape {
+    std::string lead;
+    bool head;
+    std::string open;
+    bool openHead;
+    std::string close;
+    bool flat;
+};
+
+// The bounds of the body of the first element of the shape in the text
+// from "from" on; npos when there is none.
+inline std::pair<size_t, size_t> bodyOf(const std::string& text, const Shape& shape, size_t from = 0)
+{
+    const auto pastHead = [&text](size_t at) {
+        at = text.find('>', at);
+        return at == std::string::npos ? at : at + 1;
+    };
+    for (size_t at = text.find(shape.lead, from); at != std::string::npos; at = text.find(shape.lead, at + 1)) {
+        size_t body = at + shape.lead.size();
+        if (shape.head && (body = pastHead(body)) == std::string::npos)
+            break;
+        if (!shape.open.empty()) {
+            while (body < text.size() && std::isspace(static_cast<unsigned char>(text[body])))
+                ++body;
+            if (text.compare(body, shape.open.size(), shape.open) != 0)
+                continue;
+            body += shape.open.size();
+            if (shape.openHead && (body = pastHead(body)) == std::string::npos)
+                continue;
+        }
+        const size_t end = text.find(shape.flat ? std::string("<") : shape.close, body);
+        if (end == std::string::npos || text.compare(end, shape.close.size(), shape.close) != 0)
+            continue;
+        return {body, end};
+    }
+    return {std::string::npos, std::string::npos};
+}
+
+// The body of the first element of the shape; false when there is none.
+inline bool readBody(const std::string& text, const Shape& shape, std::string& body)
+{
+    const std::pair<size_t, size_t> at = bodyOf(text, shape);
+    if (at.first == std::string::npos)
+        return false;
+    body = text.substr(at.first, at.second - at.first);
+    return true;
+}
+
+// The text between lead and the next '"'; false when there is none.
+inline bool quotedAfter(const std::string& text, const std::string& lead, std::string& value)
+{
+    const size_t at = text.find(lead);
+    const size_t end = at == std::string::npos ? at : text.find('"', at + lead.size());
+    if (end == std::string::npos)
+        return false;
+    value = text.substr(at + lead.size(), end - at - lead.size());
+    return true;
+}
+
 // Every INSTANCENAME element of the text, in order (keys of string values).
 inline std::vector<std::string> instanceNames(const std::string& text)
 {
+    static const Shape name{"<INSTANCENAME ", true, "", false, "</INSTANCENAME>", false};
     std::vector<std::string> out;
-    static const std::regex re("<INSTANCENAME [^>]*>[\\s\\S]*?</INSTANCENAME>");
-    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
-        out.push_back((*it)[0].str());
+    for (size_t from = 0;;) {
+        const size_t at = text.find(name.lead, from);
+        const std::pair<size_t, size_t> body = bodyOf(text, name, from);
+        if (body.first == std::string::npos)
+            break;
+        from = body.second + name.close.size();
+        out.push_back(text.substr(at, from - at));
+    }
     return out;
 }
 
 inline std::string classOf(const std::string& instanceNameXml)
 {
-    std::smatch m;
-    return std::regex_search(instanceNameXml, m, std::regex("CLASSNAME=\"([^\"]*)\"")) ? m[1].str()
-                                                                                      : std::string();
+    std::string name;
+    return quotedAfter(instanceNameXml, "CLASSNAME=\"", name) ? name : std::string();
 }
 
 inline std::string key(const std::string& instanceNameXml, const std::string& name)
 {
-    std::smatch m;
-    return std::regex_search(instanceNameXml, m,
-                             std::regex("<KEYBINDING NAME=\"" + name + "\">\\s*<KEYVALUE[^>]*>([^<]*)</KEYVALUE>"))
-               ? unescaped(m[1].str())
+    std::string value;
+    return readBody(instanceNameXml,
+                    Shape{"<KEYBINDING NAME=\"" + name + "\">", false, "<KEYVALUE", true, "</KEYVALUE>", true}, value)
+               ? unescaped(value)
                : std::string("<absent>");
 }
 
@@ -61,39 +133,39 @@ inline std::string key(const std::string& instanceNameXml, const std::string& na
 // {a,b}; "<absent>" when it has none.
 inline std::string property(const std::string& text, const std::string& name)
 {
-    std::smatch m;
-    if (std::regex_search(text, m,
-                          std::regex("<PROPERTY NAME=\"" + name + "\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>")))
-        return unescaped(m[1].str());
-    if (std::regex_search(text, m,
-                          std::regex("<PROPERTY.ARRAY NAME=\"" + name +
-                                     "\"[^>]*>\\s*<VALUE.ARRAY>([\\s\\S]*?)</VALUE.ARRAY>"))) {
-        std::string inner = m[1].str(), out;
-        static const std::regex value("<VALUE>([^<]*)</VALUE>");
-        for (std::sregex_iterator it(inner.begin(), inner.end(), value), end; it != end; ++it)
-            out += (out.empty() ? "" : ",") + unescaped((*it)[1].str());
-        return "{" + out + "}";
-    }
-    return "<absent>";
+    std::string value;
+    if (readBody(text, Shape{"<PROPERTY NAME=\"" + name + "\"", true, "<VALUE>", false, "</VALUE>", true}, value))
+        return unescaped(value);
+    if (!readBody(text,
+                  Shape{"<PROPERTY.ARRAY NAME=\"" + name + "\"", true, "<VALUE.ARRAY>", false, "</VALUE.ARRAY>", false},
+                  value))
+        return "<absent>";
+    static const Shape item{"<VALUE>", false, "", false, "</VALUE>", true};
+    std::string out;
+    for (std::pair<size_t, size_t> at = bodyOf(value, item); at.first != std::string::npos;
+         at = bodyOf(value, item, at.second + item.close.size()))
+        out += (out.empty() ? "" : ",") + unescaped(value.substr(at.first, at.second - at.first));
+    return "{" + out + "}";
 }
 
 inline std::string returnValue(const servertest::Reply& r)
 {
-    std::smatch m;
-    return std::regex_search(r.body, m, std::regex("<RETURNVALUE[^>]*>\\s*<VALUE>([^<]*)</VALUE>"))
-               ? m[1].str()
+    std::string value;
+    return readBody(r.body, Shape{"<RETURNVALUE", true, "<VALUE>", false, "</VALUE>", true}, value)
+               ? value
                : std::string("<none>");
 }
 
 // The INSTANCENAME of a reference output parameter.
 inline std::string outReference(const servertest::Reply& r, const std::string& name)
 {
-    std::smatch m;
-    if (!std::regex_search(r.body, m,
-                           std::regex("<PARAMVALUE NAME=\"" + name +
-                                      "\"[^>]*>\\s*<VALUE.REFERENCE>([\\s\\S]*?)</VALUE.REFERENCE>")))
+    std::string value;
+    if (!readBody(r.body,
+                  Shape{"<PARAMVALUE NAME=\"" + name + "\"", true, "<VALUE.REFERENCE>", false, "</VALUE.REFERENCE>",
+                        false},
+                  value))
         return std::string();
-    const std::vector<std::string> names = instanceNames(m[1].str());
+    const std::vector<std::string> names = instanceNames(value);
     return names.size() == 1 ? names[0] : std::string();
 }
 
@@ -101,20 +173,33 @@ inline std::string outReference(const servertest::Reply& r, const std::string& n
 // references; empty when the answer has no such parameter.
 inline std::vector<std::string> outReferences(const servertest::Reply& r, const std::string& name)
 {
-    std::smatch m;
-    if (!std::regex_search(r.body, m,
-                           std::regex("<PARAMVALUE NAME=\"" + name + "\"[^>]*>([\\s\\S]*?)</PARAMVALUE>")))
+    std::string value;
+    if (!readBody(r.body, Shape{"<PARAMVALUE NAME=\"" + name + "\"", true, "", false, "</PARAMVALUE>", false}, value))
         return {};
-    return instanceNames(m[1].str());
+    return instanceNames(value);
 }
 
 // Code and description of a CIM-XML error answer; "0" for none.
 inline std::string error(const servertest::Reply& r)
 {
-    std::smatch m;
-    if (!std::regex_search(r.body, m, std::regex("<ERROR CODE=\"([0-9]+)\"(?: DESCRIPTION=\"([^\"]*)\")?")))
-        return r.status == 200 ? "0" : "HTTP " + std::to_string(r.status);
-    return m[1].str() + " " + unescaped(m[2].str());
+    static const std::string lead = "<ERROR CODE=\"";
+    static const std::string described = "\" DESCRIPTION=\"";
+    for (size_t at = r.body.find(lead); at != std::string::npos; at = r.body.find(lead, at + 1)) {
+        const size_t digits = at + lead.size();
+        size_t end = digits;
+        while (end < r.body.size() && r.body[end] >= '0' && r.body[end] <= '9')
+            ++end;
+        if (end == digits || end >= r.body.size() || r.body[end] != '"')
+            continue;
+        std::string description;
+        if (r.body.compare(end, described.size(), described) == 0) {
+            const size_t close = r.body.find('"', end + described.size());
+            if (close != std::string::npos)
+                description = r.body.substr(end + described.size(), close - end - described.size());
+        }
+        return r.body.substr(digits, end - digits) + " " + unescaped(description);
+    }
+    return r.status == 200 ? "0" : "HTTP " + std::to_string(r.status);
 }
 
 // One read of a job: its error ("0" when none), its PercentComplete and
@@ -173,13 +258,9 @@ inline Export exportOf(const std::string& body)
 {
     Export e;
     e.indication = tirsae2e::exportedClass(body);
-    std::smatch m;
-    if (std::regex_search(body, m,
-                          std::regex("<PROPERTY NAME=\"SourceInstance\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>"))) {
-        e.source = unescaped(m[1].str());
-        std::smatch c;
-        if (std::regex_search(e.source, c, std::regex("<INSTANCE CLASSNAME=\"([^\"]*)\"")))
-            e.sourceClass = c[1].str();
+    if (readBody(body, Shape{"<PROPERTY NAME=\"SourceInstance\"", true, "<VALUE>", false, "</VALUE>", true}, e.source)) {
+        e.source = unescaped(e.source);
+        quotedAfter(e.source, "<INSTANCE CLASSNAME=\"", e.sourceClass);
     }
     return e;
 }
