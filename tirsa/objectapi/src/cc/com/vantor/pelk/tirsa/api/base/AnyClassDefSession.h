@@ -298,6 +298,10 @@ private:
     mutable InstCache inst_cache;
     mutable InstCache subs_cache;
     mutable std::atomic<uint64_t> cache_changes{0};
+    // The classes of inst_cache's instances while cache_changes is
+    // cached_classes_at: most classes of a listing have none cached.
+    mutable std::vector<const api::ClassDef*> cached_classes;
+    mutable uint64_t cached_classes_at = UINT64_MAX;
     // The records to append to the journal at the next write.
     mutable ChangeMap changes;
     // Sizes of the cache file and of the journal's whole records; a fold

@@ -324,6 +324,31 @@ TEST_F(SessionCacheTest, AnEmptyFileHoldsNoRecords)
     EXPECT_EQ(1u, cachedNames(providerClass(session, "TST_Disk")).size());
 }
 
+// The classes a listing finds cached follow every change: a class none
+// of whose instances is cached lists none, and one added or removed is
+// listed or not at once.
+TEST_F(SessionCacheTest, AListingOfAClassFollowsEveryChangeOfTheCache)
+{
+    const api::ClassDef& disks = providerClass(session, "TST_Disk");
+    const api::ClassDef& big = providerClass(session, "TST_BigDisk");
+    const api::InstanceRef one = disk(1);
+    const api::InstanceRef two = disk(2);
+    session->cacheInstance(one, true, 1);
+    session->cacheInstance(two, true, 1);
+    EXPECT_TRUE(cachedNames(big).empty());
+    const api::InstanceRef three = bigDisk(3);
+    session->cacheInstance(three, true, 1);
+    EXPECT_EQ(std::vector<std::string>{three->instanceName()}, cachedNames(big));
+    EXPECT_EQ((std::vector<std::string>{three->instanceName(), one->instanceName(), two->instanceName()}),
+              cachedNames(disks));
+    EXPECT_TRUE(session->uncacheInstance(three));
+    EXPECT_TRUE(cachedNames(big).empty());
+    EXPECT_EQ((std::vector<std::string>{one->instanceName(), two->instanceName()}), cachedNames(disks));
+    EXPECT_TRUE(session->uncacheInstance(one));
+    EXPECT_TRUE(session->uncacheInstance(two));
+    EXPECT_TRUE(cachedNames(disks).empty());
+}
+
 TEST_F(SessionCacheTest, ABadSecondLineEmptiesTheCaches)
 {
     session->cacheInstance(disk(1), true, 1);

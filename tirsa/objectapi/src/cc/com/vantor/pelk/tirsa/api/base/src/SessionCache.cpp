@@ -272,18 +272,41 @@ Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
     } else {
         if (!has(LOADED_CACHE))
             load(LOADED_CACHE);
-        // Cached instances are of a few classes: each class is asked once.
-        std::vector<std::pair<const api::ClassDef*, bool>> asked;
-        for (const auto& entry : inst_cache) {
-            const api::ClassDef* cls = &entry.second.instance->getClass();
-            auto known = std::find_if(asked.begin(), asked.end(),
-                                      [cls](const std::pair<const api::ClassDef*, bool>& a) {
-                                          return a.first == cls;
-                                      });
-            if (known == asked.end())
-                known = asked.insert(asked.end(), {cls, cls->isA(type)});
-            if (known->second)
+        // Cached instances are of a few classes: each is asked once, and
+        // the walk is left out when none is of the type.
+        const uint64_t changes = cache_changes.load(std::memory_order_acquire);
+        if (cached_classes_at != changes) {
+            cached_classes.clear();
+            const api::ClassDef* last = nullptr;
+            for (const auto& entry : inst_cache) {
+                const api::ClassDef* cls = &entry.second.instance->getClass();
+                if (cls != last && std::find(cached_classes.begin(), cached_classes.end(), cls) ==
+                                       cached_classes.end())
+                    cached_classes.push_back(cls);
+                last = cls;
+            }
+            cached_classes_at = changes;
+        }
+        std::vector<const api::ClassDef*> matching;
+        for (const api::ClassDef* cls : cached_classes)
+            if (cls->isA(type))
+                matching.push_back(cls);
+        if (matching.size() == cached_classes.size()) {
+            out.reserve(inst_cache.size());
+            for (const auto& entry : inst_cache)
                 out.push_back(entry.second.instance);
+        } else if (!matching.empty()) {
+            const api::ClassDef* last = nullptr;
+            bool lastMatches = false;
+            for (const auto& entry : inst_cache) {
+                const api::ClassDef* cls = &entry.second.instance->getClass();
+                if (cls != last) {
+                    last = cls;
+                    lastMatches = std::find(matching.begin(), matching.end(), cls) != matching.end();
+                }
+                if (lastMatches)
+                    out.push_back(entry.second.instance);
+            }
         }
     }
     iterator->setBegin();
