@@ -72,10 +72,11 @@ public:
     {
         if (out.empty())
             return;
+        // Emptied before the send, so that a failed one is never sent
+        // again; the buffer's room comes back for the next queue.
         std::string pending;
         pending.swap(out);
         stream.send(pending.data(), pending.size());
-        // Kept for the next queue: its capacity is the point.
         pending.clear();
         out.swap(pending);
     }

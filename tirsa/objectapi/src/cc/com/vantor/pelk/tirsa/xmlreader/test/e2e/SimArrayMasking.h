@@ -199,16 +199,7 @@ inline std::vector<std::string> valuesOf(const std::string& instanceXml)
 inline std::vector<std::string> instancesOf(const std::string& body)
 {
     static const Shape instance{"<INSTANCE ", true, "", false, "</INSTANCE>", false};
-    std::vector<std::string> out;
-    for (size_t from = 0;;) {
-        const size_t at = body.find(instance.lead, from);
-        const std::pair<size_t, size_t> inner = bodyOf(body, instance, from);
-        if (inner.first == std::string::npos)
-            break;
-        from = inner.second + instance.close.size();
-        out.push_back(body.substr(at, from - at));
-    }
-    return out;
+    return elementsOf(body, instance);
 }
 
 class Masking : public Provisioning {

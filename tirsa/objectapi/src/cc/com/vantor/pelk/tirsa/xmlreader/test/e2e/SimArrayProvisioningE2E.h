@@ -98,20 +98,26 @@ inline bool quotedAfter(const std::string& text, const std::string& lead, std::s
     return true;
 }
 
+// Every element of the shape in the text, whole and in order.
+inline std::vector<std::string> elementsOf(const std::string& text, const Shape& shape)
+{
+    std::vector<std::string> out;
+    for (size_t from = 0;;) {
+        const size_t at = text.find(shape.lead, from);
+        const std::pair<size_t, size_t> body = bodyOf(text, shape, from);
+        if (body.first == std::string::npos)
+            break;
+        from = body.second + shape.close.size();
+        out.push_back(text.substr(at, from - at));
+    }
+    return out;
+}
+
 // Every INSTANCENAME element of the text, in order (keys of string values).
 inline std::vector<std::string> instanceNames(const std::string& text)
 {
     static const Shape name{"<INSTANCENAME ", true, "", false, "</INSTANCENAME>", false};
-    std::vector<std::string> out;
-    for (size_t from = 0;;) {
-        const size_t at = text.find(name.lead, from);
-        const std::pair<size_t, size_t> body = bodyOf(text, name, from);
-        if (body.first == std::string::npos)
-            break;
-        from = body.second + name.close.size();
-        out.push_back(text.substr(at, from - at));
-    }
-    return out;
+    return elementsOf(text, name);
 }
 
 inline std::string classOf(const std::string& instanceNameXml)
