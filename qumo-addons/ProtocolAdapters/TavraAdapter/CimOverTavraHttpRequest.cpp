@@ -231,9 +231,11 @@ bool CimOverTavraHttpRequest::isOperationWithId() const
            isTavraOp(TavraHttpRequest::INSTANCES_ID_ACTION);
 }
 
+// HEAD asks for the answer GET has, without its content.
 bool CimOverTavraHttpRequest::isReadOperation() const
 {
-    return tavraRequest.getHttpMethod() == TavraHttpRequest::HTTP_GET;
+    return tavraRequest.getHttpMethod() == TavraHttpRequest::HTTP_GET ||
+           tavraRequest.getHttpMethod() == TavraHttpRequest::HTTP_HEAD;
 }
 
 bool CimOverTavraHttpRequest::isModifyOperation() const

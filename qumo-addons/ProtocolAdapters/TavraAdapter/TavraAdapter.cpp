@@ -145,19 +145,21 @@ void TavraAdapter::processInput(WXNHTTPRequest& request, WXNHTTPResponse& respon
         executeOp(operation, input);
         operation = tavra::TavraOperationPtr();
     } catch (const tavra::TavraException& e) {
-        logError(e.what());
-        writeErrorDocument(errorRepresentation, input, e.getWhere() + "-" + e.what());
+        // The document tells the client what was wrong; where it was found
+        // is for the log.
+        logError((e.getWhere() + "-" + e.what()).data());
+        writeErrorDocument(errorRepresentation, input, e.what());
     } catch (const WXNHTTPException& e) {
-        logError(e.getMessage());
+        logError((e.getWhere() + "-" + e.getMessage()).data());
         // The body reader has answered (413, 400) or turned the request away
         // as the server is not serving, and the connection must end: a
         // second answer would follow the first on the wire.
         if (e.getCode() == WXN_HTTP_ERROR_TERMINATE_CONNECTION)
             throw;
-        writeErrorDocument(errorRepresentation, input, e.getWhere() + "-" + e.getMessage());
+        writeErrorDocument(errorRepresentation, input, e.getMessage());
     } catch (const WexaBaseException& e) {
-        logError(e.getMessage());
-        writeErrorDocument(errorRepresentation, input, e.getWhere() + "-" + e.getMessage());
+        logError((e.getWhere() + "-" + e.getMessage()).data());
+        writeErrorDocument(errorRepresentation, input, e.getMessage());
     } catch (const std::exception& e) {
         logError(e.what());
         throw;

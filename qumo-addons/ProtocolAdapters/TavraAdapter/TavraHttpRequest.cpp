@@ -307,7 +307,8 @@ void TavraHttpRequest::parseParameters(const WXNString& parameterText)
     WXNString alt;
     getParameter(PARAM_ALT, alt);
     if (getParameter(PARAM_FILTER, value)) {
-        if (getTavraOperation() != TYPES_NAME_INSTANCES || getHttpMethod() != HTTP_GET)
+        if (getTavraOperation() != TYPES_NAME_INSTANCES ||
+            (getHttpMethod() != HTTP_GET && getHttpMethod() != HTTP_HEAD))
             tavra::TavraException::throwException(
                 PARSE_URI, "The 'filter' parameter is not allowed for this kind of operation");
         paramFilter = narrow(value);

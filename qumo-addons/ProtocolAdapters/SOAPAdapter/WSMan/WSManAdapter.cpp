@@ -184,6 +184,15 @@ bool isEvaluatedDialect(const SOAPString& dialect, bool allClasses)
            (dialect == WSManConstants::WS_MANAGEMENT_DEFAULT_FILTER_DIALECT || dialect == SELECTOR_FILTER_DIALECT);
 }
 
+// The dialects isEvaluatedDialect takes, for the fault that refuses another.
+std::string evaluatedDialects(bool allClasses)
+{
+    std::string list = std::string(WSManConstants::WS_MANAGEMENT_CQL_FILTER_DIALECT) + ", " + ASSOCIATION_FILTER_DIALECT;
+    if (!allClasses)
+        list += std::string(", ") + WSManConstants::WS_MANAGEMENT_DEFAULT_FILTER_DIALECT + ", " + SELECTOR_FILTER_DIALECT;
+    return list;
+}
+
 // The classes named by the FROM list of a CQL text, read without resolving
 // anything against the class metadata; sub-queries give an empty name.
 // Nothing when the text does not parse: running it reports that.
@@ -261,6 +270,32 @@ void checkQueryClasses(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WS
     throw WSManUtil::createCodeException(message, code, 3, CWSManFaultCode::getReason(code));
 }
 
+
+// The resource URIs this service serves: a class under the CIM schema
+// prefix, and for enumerations the all-classes URI. Another prefix names a
+// resource elsewhere, whatever class its last segment spells.
+void checkResourceUri(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WSManagementInfo>& info,
+                      bool enumeration)
+{
+    static const std::string CLASS_PREFIX = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/";
+    const SOAPStringPtr resource = info.IsNull() ? SOAPStringPtr() : info->getResourceURIText();
+    if (isEmpty(resource))
+        return;
+    const std::string& uri = *resource;
+    if (enumeration && uri == WSManConstants::WS_MANAGEMENT_ALL_CLASSES_URI)
+        return;
+    if (uri.size() > CLASS_PREFIX.size() && uri.compare(0, CLASS_PREFIX.size(), CLASS_PREFIX) == 0 &&
+        uri.find('/', CLASS_PREFIX.size()) == std::string::npos)
+        return;
+    std::string prefix;
+    std::string ns;
+    const std::string subcode = CWSManFaultCode::getSubcodeValue(WSA_FAULT_DESTINATION_UNREACHABLE, prefix, ns);
+    throw WSManUtil::createException(message, subcode, 3,
+                                     "The resource URI '" + uri + "' names no resource this service serves",
+                                     SOAPDefinitions::SOAP_LOCALE_US,
+                                     "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidResourceURI",
+                                     prefix, ns);
+}
 }  // namespace
 
 WSManAdapter::WSManAdapter(IWexaOperationHandlerContext& handlerContext)
@@ -473,6 +508,8 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildOperation(WXNSmrPtr<SOAPMessage>
     AdapterUtils::log(SOURCE, WXNString(("WSManProtocolAdapter: action = " + action).c_str()),
                       WexaTraceLog::WEXA_TRACE);
 
+    if (action != ACTION_PULL && action != ACTION_RELEASE && action != ACTION_UNSUBSCRIBE)
+        checkResourceUri(message, info, action == ACTION_ENUMERATE);
     IWexaOperationHandlerContext* handler = m_handlerContext;
     WXNSmrPtr<WexaOperationBase> operation;
     if (action == ACTION_GET) {
@@ -584,7 +621,9 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildEnumeration(WXNSmrPtr<SOAPMessag
     const SOAPStringPtr dialect = info->getFilterDialect();
     if (!isEmpty(dialect) && !isEvaluatedDialect(*dialect, allClasses))
         throw WSManUtil::createCodeException(message, WSEN_FAULT_FILTER_DIALECT_REQUESTED_UNAVAILABLE, 3,
-                                             "The filter dialect '" + *dialect + "' is not supported");
+                                             "The filter dialect '" + *dialect +
+                                                 "' is not supported; the dialects supported here are " +
+                                                 evaluatedDialects(allClasses));
     const bool associated = !cim.IsNull() && cim->isAssociatedInstancesOperation();
     const bool association = !cim.IsNull() && cim->isAssociationInstancesOperation();
     EnumerationChoice choice =

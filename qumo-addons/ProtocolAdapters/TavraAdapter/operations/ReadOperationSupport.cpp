@@ -55,7 +55,7 @@ int ReadOperationSupport::failureOf(std::exception_ptr failure, WXNString& messa
         message = e.getMessage();
         return e.getCode() != 0 ? e.getCode() : 1;
     } catch (const TavraException& e) {
-        message = e.getWhere() + "-" + WXNString(e.what());
+        message = WXNString(e.what());
     } catch (const std::exception& e) {
         message = WXNString(e.what());
     } catch (...) {

@@ -29,6 +29,7 @@
 #include "ValueText.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPCodes.h"
+#include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
 #include "WXNHTTPUtil.h"
 #include "WXNSocket.h"
@@ -389,12 +390,21 @@ bool VisitorUtils::canStreamProperty(const WXNSmrPtr<IWexaProperty>& property,
 
 // A stream that frames the body itself (Full, Chunked) writes its own
 // Content-Length or chunking; a second Content-Length would contradict it.
+// The answer to HEAD is the head GET has, its length that of the document,
+// which is not sent.
 void VisitorUtils::flushContents(const writer::DocumentStream& document, const std::string& contentType,
                                  const qumo::pa::common::HTTPAdapterInputData& input)
 {
     WXNHTTPResponse& response = input.getWXNHTTPResponse();
     WXNGenericHTTPOStream& out = input.getWXNGenericHTTPOStream();
     response.setContentType(WXNString(contentType.data(), contentType.size()));
+    if (input.getWXNHTTPRequest().getMethodEnum() == WXNHTTPRequest::HTTP_HEAD) {
+        out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+        response.setContentLength(document.size());
+        response.writeResponseTo(out);
+        out.markStartOfContent();
+        return;
+    }
     if (out.getStreamType() == WXNGenericHTTPStreamBuf::NotEncoded)
         response.setContentLength(document.size());
     response.writeResponseTo(out);

@@ -5,10 +5,15 @@
 #include "CWexaBaseObject.h"
 #include "CWexaInstanceName.h"
 #include "CreateModifyUtils.h"
+#include "IQualifier.h"
 #include "IWexaClass.h"
 #include "IWexaNameSpacePath.h"
+#include "IWexaOperationHandler.h"
+#include "IWexaOperationHandlerContext.h"
 #include "IWexaProperty.h"
 #include "IWexaRepository.h"
+#include "IWexaValue.h"
+#include "LocalGetInstanceOperation.h"
 #include "MessageContext.h"
 #include "SOAPEnvelope.h"
 #include "WSManUtil.h"
@@ -19,6 +24,8 @@ namespace {
 
 const char* const INIT_SOURCE = "ModifyInstanceOperation::initialize";
 const char* const INVALID_VALUES = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidValues";
+const char* const KEY = "a key";
+const char* const READ_ONLY = "read-only";
 
 bool listed(const WXNValSlist<WXNString>& names, const WXNString& name)
 {
@@ -28,6 +35,34 @@ bool listed(const WXNValSlist<WXNString>& names, const WXNString& name)
             return true;
     }
     return false;
+}
+
+// The client may write a property whose definition carries Write, and not
+// Write(false); every property when the class is not known.
+bool writable(const WXNSmrPtr<IWexaClass>& cls, const WXNString& name)
+{
+    if (cls.IsNull())
+        return true;
+    const qumo::IPropertyDef* def = cls->findPropertyDef(name, true);
+    if (def == nullptr)
+        return true;
+    const qumo::IQualifier* write = def->findQualifier("Write", true);
+    return write != nullptr && (!write->hasValue() || write->getValue().getAsBool());
+}
+
+WXNSmrPtr<IWexaValue> valueOf(const WXNSmrPtr<IWexaObject>& object, const WXNString& name)
+{
+    WXNSmrPtr<IWexaProperty> property = object->getPropertyByName(name, true);
+    return property.IsNull() ? WXNSmrPtr<IWexaValue>() : property->getValue();
+}
+
+// The body's value is the stored one: the same text of the same type, or
+// the same text where the two sides type a value differently.
+bool sameValue(const WXNSmrPtr<IWexaValue>& sent, const WXNSmrPtr<IWexaValue>& stored)
+{
+    if (sent.IsNull() || stored.IsNull())
+        return sent.IsNull() && stored.IsNull();
+    return *sent == *stored || sent->getAsString() == stored->getAsString();
 }
 
 }  // namespace
@@ -90,39 +125,69 @@ void ModifyInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
         }
 
         WXNSmrPtr<WXNValSlist<WXNString> > propertyList(new WXNValSlist<WXNString>());
-        SOAPString ignored;
+        bool readOnly = false;
         WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*properties);
         while (it()) {
             const WXNString propertyName = it.key()->getName();
-            bool writable = true;
-            if (!cls.IsNull()) {
-                const qumo::IPropertyDef* def = cls->findPropertyDef(propertyName, true);
-                writable = def == nullptr || def->findQualifier("Write", true) != nullptr;
-            }
-            if (listed(keyNames, propertyName) || !writable) {
+            const bool key = listed(keyNames, propertyName);
+            if (key || !writable(cls, propertyName)) {
+                // Kept out of the change; the stored value is compared with
+                // it before the change is handed on.
                 AdapterUtils::log(INIT_SOURCE,
                                   WXNString("Ignoring property '") + propertyName + "' because it is non-writable",
                                   WexaTraceLog::WEXA_WARNING);
-                if (!listed(keyNames, propertyName))
-                    ignored += (ignored.empty() ? "" : ", ") + SOAPString(propertyName.data(), propertyName.length());
+                m_guarded.push_back({it.key(), key ? KEY : READ_ONLY});
+                readOnly = readOnly || !key;
                 continue;
             }
             propertyList->append(propertyName);
         }
-        // Nothing the body asks to change could be: a 200 would report a
-        // change that never happened.
-        if (propertyList->isEmpty())
-            CreateModifyUtils::sendException(
-                requestMessage,
-                ignored.empty() ? SOAPString("The representation has no property to change")
-                                : "No property of the representation can be changed: " + ignored + " not writable",
-                WXF_FAULT_INVALID_REPRESENTATION, INVALID_VALUES, 3);
+        // A representation with no property but its keys asks for nothing.
+        if (propertyList->isEmpty() && !readOnly)
+            CreateModifyUtils::sendException(requestMessage, "The representation has no property to change",
+                                             WXF_FAULT_INVALID_REPRESENTATION, INVALID_VALUES, 3);
         setPropertyList(propertyList);
         setInstance(WXNSmrPtr<IWexaObject>(new CWexaBaseObject(*name, properties)));
     } catch (const CIMOMException& e) {
         setErrorCode(1);
         AdapterUtils::log(INIT_SOURCE, e.getMessage(), WexaTraceLog::WEXA_ERROR);
     }
+}
+
+void ModifyInstanceOperation::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
+{
+    if (!m_guarded.empty()) {
+        WXNSmrPtr<qumo::LocalGetInstanceOperation> local(new qumo::LocalGetInstanceOperation(
+            getNameSpace(), getInstanceName(), getAuthorization(), false, WXNSmrPtr<WXNValSlist<WXNString> >()));
+        WXNSmrPtr<IWexaGetInstanceOperation> read;
+        ForceCopySmrPtr(read, local);
+        getOperationHandlerContext()->getOperationHandler().handleGetInstance(read);
+        local->signalProcessCompletion();
+        if (local->getErrorCode() != 0) {
+            // The instance that cannot be read cannot be changed either.
+            WXNSmrPtr<WexaBaseException> error = local->getErrorContext();
+            if (error.IsNull())
+                setErrorCode(local->getErrorCode());
+            else
+                setErrorContext(*error);
+            return;
+        }
+        const WXNSmrPtr<IWexaObject> stored = local->getInstance();
+        if (stored.IsNull()) {
+            setErrorCode(1);
+            return;
+        }
+        for (const Guarded& guarded : m_guarded) {
+            const WXNString& name = guarded.property->getName();
+            if (sameValue(guarded.property->getValue(), valueOf(stored, name)))
+                continue;
+            m_refused += (m_refused.empty() ? "Property '" : "; property '") + SOAPString(name.data(), name.length()) +
+                         "' is " + guarded.why + " and cannot be changed";
+        }
+        if (!m_refused.empty())
+            return;
+    }
+    WexaModifyInstanceOperationBase::callHandler(self);
 }
 
 bool ModifyInstanceOperation::isValid() const
@@ -146,5 +211,8 @@ void ModifyInstanceOperation::writeResponse(WXNGenericHTTPOStream& ostr)
         WSManUtil::streamFault(mptr_responseSoapMessage, status, error.IsNull() ? WXNString("") : error->getMessage(),
                                3);
     }
+    if (!m_refused.empty())
+        CreateModifyUtils::sendException(mptr_requestSoapMessage, m_refused, WXF_FAULT_INVALID_REPRESENTATION,
+                                         INVALID_VALUES, 3);
     WSManUtil::streamXml(mptr_responseSoapMessage, ostr);
 }

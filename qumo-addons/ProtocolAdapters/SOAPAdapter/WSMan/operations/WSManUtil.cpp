@@ -1,5 +1,6 @@
 #include "WSManUtil.h"
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -121,6 +122,59 @@ SOAPString faultAction(const WXNSmrPtr<SOAPMessage>& faultMessage, const SOAPStr
         }
     }
     return addressingUri + "/fault";
+}
+
+// One token of the object layer's error heading: its class, family,
+// reason, flags or location ("C:ERROR_CLASS_SOFTWARE", "R:12", ...).
+bool headingToken(const SOAPString& token)
+{
+    if (token.size() < 3 || token[1] != ':')
+        return false;
+    const SOAPString rest = token.substr(2);
+    const auto all = [&](const char* set) { return rest.find_first_not_of(set) == SOAPString::npos; };
+    switch (token[0]) {
+    case 'C':
+        return rest.compare(0, 12, "ERROR_CLASS_") == 0;
+    case 'F':
+        return rest.compare(0, 13, "ERROR_FAMILY_") == 0;
+    case 'R':
+    case 'L':
+        return all("0123456789");
+    case 'X':
+        return all("ABCDEFGHIJKLMNOPQRSTUVWXYZ_,");
+    default:
+        return false;
+    }
+}
+
+// The reason a client reads: what was wrong, without the object layer's
+// error heading, which only the log needs.
+SOAPString clientReason(const SOAPString& reason)
+{
+    SOAPString out;
+    size_t at = 0;
+    while (at < reason.size()) {
+        const size_t start = reason.find("C:ERROR_CLASS_", at);
+        const size_t family = reason.find("F:ERROR_FAMILY_", at);
+        const size_t first = std::min(start, family);
+        if (first == SOAPString::npos || (first > 0 && reason[first - 1] != ' ' && reason[first - 1] != '(')) {
+            out += reason.substr(at, first == SOAPString::npos ? SOAPString::npos : first + 1 - at);
+            if (first == SOAPString::npos)
+                break;
+            at = first + 1;
+            continue;
+        }
+        out += reason.substr(at, first - at);
+        size_t next = first;
+        while (next < reason.size()) {
+            const size_t end = std::min(reason.find(' ', next), reason.size());
+            if (!headingToken(reason.substr(next, end - next)))
+                break;
+            next = end < reason.size() ? end + 1 : end;
+        }
+        at = next;
+    }
+    return out;
 }
 
 }  // namespace
@@ -320,7 +374,8 @@ SOAPException WSManUtil::createException(const WXNSmrPtr<SOAPMessage>& message, 
                                          const SOAPString& detailURI, const SOAPString& subCodePrefix,
                                          const SOAPString& subCodeUri)
 {
-    SOAPException exception(reason, message->getSOAPMessageFactory());
+    const SOAPString text = clientReason(reason);
+    SOAPException exception(text, message->getSOAPMessageFactory());
     WXNSmrPtr<SOAPMessage> faultMessage = exception.createFaultMessage();
     WXNSmrPtr<SOAPEnvelope> envelope = faultMessage->getEnvelope();
     WXNSmrPtr<SOAPFault> fault = envelope->getBody()->getFault();
@@ -328,7 +383,7 @@ SOAPException WSManUtil::createException(const WXNSmrPtr<SOAPMessage>& message, 
         fault->addSenderFault();
     else
         fault->addReceiverFault();
-    fault->appendFaultReasonText(reason, locale);
+    fault->appendFaultReasonText(text, locale);
     const WXNSmrPtr<SOAPMessage> request = requestOf(message);
     WXNSmrPtr<WSAddressingFactory> addressing = requestAddressing(request);
     SOAPString codePrefix = subCodePrefix;
@@ -385,6 +440,10 @@ void WSManUtil::addFaultAddressing(const WXNSmrPtr<SOAPMessage>& request, const 
         header->addChildElement(element);
         element->setParent(makeDynCast<SOAPElement>(header));
     };
+    // Addressed as every other reply is: to the request's reply address.
+    const SOAPStringPtr to = info.IsNull() ? SOAPStringPtr() : info->getReplyAddress();
+    if (!to.IsNull() && !to->empty())
+        addOnce(WSManConstants::WS_ADDRESSING_DESTINATION_LOCALNAME, *to);
     addOnce(WSManConstants::WS_ADDRESSING_ACTION_LOCALNAME, faultAction(faultMessage, uri));
     if (!relatesTo.IsNull())
         addOnce(WSManConstants::WS_ADDRESSING_RELATES_LOCALNAME, *relatesTo);
@@ -400,7 +459,20 @@ void WSManUtil::streamFault(const WXNSmrPtr<SOAPMessage>& message, int cimError,
     const std::string subcode = CWSManFaultCode::getSubcodeValue(code, prefix, ns);
     // A class that does not exist: the resource URI names nothing.
     const SOAPString detailUri = cimError == 5 ? INVALID_RESOURCE_URI_DETAIL : "";
-    throw createException(message, subcode, senderOrReciever, WXNStringToSoapString(detail),
+    // A context that names no enumeration is a Receiver fault, whichever
+    // operation met it.
+    if (code == WSEN_INVALID_ENUM_CONTEXT)
+        senderOrReciever = 4;
+    // The object layer's text names what it failed on behind its error
+    // heading; the client reads what the failure was, then that.
+    SOAPString reason = WXNStringToSoapString(detail);
+    const SOAPString plain = clientReason(reason);
+    if (plain != reason) {
+        const size_t end = plain.find_last_not_of(' ');
+        reason = WXNStringToSoapString(WexaBaseException::getErrorText(cimError)) +
+                 (end == SOAPString::npos ? SOAPString() : " (" + plain.substr(0, end + 1) + ")");
+    }
+    throw createException(message, subcode, senderOrReciever, reason,
                           SOAPDefinitions::SOAP_LOCALE_US, detailUri, prefix, ns);
 }
 
@@ -439,16 +511,6 @@ void WSManUtil::addWSManHeadersToSoapFault(const WXNSmrPtr<SOAPMessage>& request
     if (!action.IsNull()) {
         action->setTextValue(actionURI);
         envelope->setHeader(header);
-        // The To is dropped from the list rather than replaced by a null
-        // entry, so later lookups in the header still work.
-        SOAPElement::ChildVector& children = header->getChildElementVectorReference();
-        for (SOAPElement::ChildVector::iterator it = children.begin(); it != children.end(); ++it) {
-            if (!it->IsNull() &&
-                (*it)->getQname()->localNameRef() == WSManConstants::WS_ADDRESSING_DESTINATION_LOCALNAME) {
-                children.erase(it);
-                break;
-            }
-        }
         WXNSmrPtr<SOAPQName> name = action->getQname();
         if (!name->getPrefix().IsNull() && !name->getUri().IsNull())
             envelope->addNamespaceDeclaration(*name->getPrefix(), *name->getUri());

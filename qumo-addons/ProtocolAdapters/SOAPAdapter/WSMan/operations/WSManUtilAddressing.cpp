@@ -12,6 +12,8 @@
 #include "CWexaNameSpacePath.h"
 #include "CWexaProperty.h"
 #include "CWexaValue.h"
+#include "IPropertyDef.h"
+#include "IQualifier.h"
 #include "MessageContext.h"
 #include "SOAPDefinitions.h"
 #include "SOAPEnvelope.h"
@@ -25,6 +27,8 @@ namespace {
 const char* const REPLY_RESOURCE_URI_PREFIX = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/";
 const char* const TOO_DEEP = "Endpoint references are embedded too deeply in the selectors.";
 const char* const UNEXPECTED_SELECTORS = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/UnexpectedSelectors";
+const char* const INSUFFICIENT_SELECTORS =
+    "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InsufficientSelectors";
 
 SOAPString prefixFor(const WXNSmrPtr<WSAddressingEPR>& epr, const WXNSmrPtr<WSManagementInfo>& info)
 {
@@ -267,5 +271,30 @@ void WSManUtil::checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message)
         throw createException(message, subcode, 3,
                               "The selector '" + selector.first + "' names no property of the class " + *className,
                               SOAPDefinitions::SOAP_LOCALE_US, UNEXPECTED_SELECTORS, prefix, ns);
+    }
+    // Some keys but not all name no instance; no key at all is the
+    // operation's own fault.
+    bool anyKey = false;
+    for (const auto& selector : info->getSelectorSetMap())
+        anyKey = anyKey || selector.first != WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR;
+    if (!anyKey)
+        return;
+    IPropertyDefIteratorRef defs = cls->getPropertyDefs(true);
+    while (defs->hasNext()) {
+        const qumo::IPropertyDef& def = defs->next();
+        if (def.findQualifier("Key", true) == nullptr)
+            continue;
+        const SOAPString name = WXNStringToSoapString(def.getName());
+        bool given = false;
+        for (const auto& selector : info->getSelectorSetMap())
+            given = given || WXNString(selector.first.data(), selector.first.size()).isEqualCaseInsensitive(def.getName());
+        if (given)
+            continue;
+        std::string prefix;
+        std::string ns;
+        const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INVALID_SELECTORS, prefix, ns);
+        throw createException(message, subcode, 3,
+                              "The selectors name no value of the key '" + name + "' of the class " + *className,
+                              SOAPDefinitions::SOAP_LOCALE_US, INSUFFICIENT_SELECTORS, prefix, ns);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <string>
 
 #include "Constants.h"
@@ -30,6 +31,26 @@ const char NOT_FOR_TAVRA[] =
 [[noreturn]] void fail(const char* where, const std::string& message)
 {
     TavraException::throwException(WXNString(where), WXNString(message.data(), message.size()));
+}
+
+// A CIM string travels in XML as well, which carries no C0 control but TAB,
+// LF and CR (nor any surrogate, which no escape read here gives alone).
+// The first character of text that cannot travel, or -1.
+int uncarriable(const std::string& text)
+{
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+            return byte;
+    }
+    return -1;
+}
+
+std::string controlMessage(const std::string& what, int control)
+{
+    char code[8];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(control));
+    return what + " holds the control character " + code + ", which a CIM string cannot carry";
 }
 
 std::string prefixMessage(const std::string& name)
@@ -91,6 +112,7 @@ void JsonParser::parse(char const* text, unsigned long size)
     m_end = text + size;
     m_current = text;
     m_nesting = 0;
+    m_memberNames.clear();
     m_numberTexts.clear();
     // A failed parse must not leave the feed of an earlier body behind.
     while (!m_currentXMLElement.empty())
@@ -242,13 +264,13 @@ const char* JsonParser::parseUnicodeString(const char* p, const char* end, const
     p += 4;
     // A second half alone stands for no character and has no UTF-8 form.
     if (codePoint >= 0xDC00 && codePoint <= 0xDFFF)
-        error("Invalid unicode escape sequence", token);
+        error("Invalid unicode escape sequence" + inMember(), token);
     if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
         if (end - p < 6 || p[0] != '\\' || p[1] != 'u')
-            error("second part of the unicode surrogate pair is invalid", token);
+            error("second part of the unicode surrogate pair is invalid" + inMember(), token);
         const unsigned int low = parseUnicodeSequence(p + 2, end, token);
         if (low < 0xDC00 || low > 0xDFFF)
-            error("second part of the unicode surrogate pair is invalid", token);
+            error("second part of the unicode surrogate pair is invalid" + inMember(), token);
         codePoint = (((codePoint & 0x3FF) << 10) | (low & 0x3FF)) + 0x10000;
         p += 6;
     }
@@ -409,9 +431,14 @@ bool JsonParser::getNextToken()
             parseArray(token);
         --m_nesting;
         return true;
-    case StringTok:
-        *currJsonVal() = JsonValue(decodeStrChars(token));
+    case StringTok: {
+        const std::string text = decodeStrChars(token);
+        const int control = uncarriable(text);
+        if (control >= 0)
+            error(controlMessage("The string" + inMember(), control), token);
+        *currJsonVal() = JsonValue(text);
         return true;
+    }
     case NumberTok:
         parseNumberAndSetVal(token);
         return true;
@@ -469,6 +496,9 @@ void JsonParser::parseObject(const JsonToken&)
         if (nameToken.type != StringTok)
             error("JSON object member name or '}' is missing", nameToken);
         const std::string name = decodeStrChars(nameToken);
+        const int control = uncarriable(name);
+        if (control >= 0)
+            error(controlMessage("A member name" + inMember(), control), nameToken);
 
         JsonToken colon;
         parseAndSetToken(colon);
@@ -478,7 +508,9 @@ void JsonParser::parseObject(const JsonToken&)
         WXNSmrPtr<JsonValue> value(new JsonValue());
         m_currentScopeObj.push(object);
         m_currentElement.push(value);
+        m_memberNames.push_back(name);
         getNextToken();
+        m_memberNames.pop_back();
         m_currentElement.pop();
         m_currentScopeObj.pop();
 
@@ -545,6 +577,11 @@ void JsonParser::getErrorLineAndColumn(const char* position, unsigned long& line
             ++column;
         }
     }
+}
+
+std::string JsonParser::inMember() const
+{
+    return m_memberNames.empty() ? std::string() : " in member \"" + m_memberNames.back() + "\"";
 }
 
 void JsonParser::error(const std::string& message, const JsonToken& token) const

@@ -18,6 +18,7 @@
 #include <stack>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "AtomParserImpl.h"
 #include "Element.h"
@@ -95,6 +96,8 @@ private:
     WXNSmrPtr<JsonValue>& currJsonVal();
     void getErrorLineAndColumn(const char* position, unsigned long& line, unsigned long& column) const;
     [[noreturn]] void error(const std::string& message, const JsonToken& token) const;
+    // " in member \"name\"" for the member being read, if any.
+    std::string inMember() const;
 
     // Translation into elements.
     void populateObjectModel();
@@ -122,6 +125,9 @@ private:
     // properties intact; the value is held so that its address stays unique.
     std::map<const JsonValue*, std::pair<WXNSmrPtr<JsonValue>, std::string> > m_numberTexts;
     int m_nesting;
+    // The names of the members being read, innermost last: a value that
+    // cannot be taken is reported by the member it belongs to.
+    std::vector<std::string> m_memberNames;
 };
 
 }  // namespace parsers
