@@ -272,17 +272,17 @@ void checkQueryClasses(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WS
 
 
 // The resource URIs this service serves: a class under the CIM schema
-// prefix, and for enumerations the all-classes URI. Another prefix names a
-// resource elsewhere, whatever class its last segment spells.
-void checkResourceUri(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WSManagementInfo>& info,
-                      bool enumeration)
+// prefix, and the all-classes URI (which only an enumeration takes; the
+// operations refuse it for the others). Another prefix names a resource
+// elsewhere, whatever class its last segment spells.
+void checkResourceUri(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WSManagementInfo>& info)
 {
     static const std::string CLASS_PREFIX = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/";
     const SOAPStringPtr resource = info.IsNull() ? SOAPStringPtr() : info->getResourceURIText();
     if (isEmpty(resource))
         return;
     const std::string& uri = *resource;
-    if (enumeration && uri == WSManConstants::WS_MANAGEMENT_ALL_CLASSES_URI)
+    if (uri == WSManConstants::WS_MANAGEMENT_ALL_CLASSES_URI)
         return;
     if (uri.size() > CLASS_PREFIX.size() && uri.compare(0, CLASS_PREFIX.size(), CLASS_PREFIX) == 0 &&
         uri.find('/', CLASS_PREFIX.size()) == std::string::npos)
@@ -509,7 +509,7 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildOperation(WXNSmrPtr<SOAPMessage>
                       WexaTraceLog::WEXA_TRACE);
 
     if (action != ACTION_PULL && action != ACTION_RELEASE && action != ACTION_UNSUBSCRIBE)
-        checkResourceUri(message, info, action == ACTION_ENUMERATE);
+        checkResourceUri(message, info);
     IWexaOperationHandlerContext* handler = m_handlerContext;
     WXNSmrPtr<WexaOperationBase> operation;
     if (action == ACTION_GET) {

@@ -182,7 +182,12 @@ TEST_F(CimOverTavraHttpRequestTest, CimOperationByMethodAndResource)
         {"POST", instance, CimOverTavraHttpRequest::InvalidOperation},
         {"GET", instance + "/action/Reset", CimOverTavraHttpRequest::InvalidOperation},
         {"DELETE", NS + "/types/Sys", CimOverTavraHttpRequest::InvalidOperation},
-        {"HEAD", instance, CimOverTavraHttpRequest::InvalidOperation},
+        // HEAD is the GET of the same resource, without its content.
+        {"HEAD", instance, CimOverTavraHttpRequest::GetInstance},
+        {"HEAD", typeInstances, CimOverTavraHttpRequest::EnumerateInstances},
+        {"HEAD", typeInstances + "?filter=Name%3D'a'", CimOverTavraHttpRequest::ExecQuery},
+        {"HEAD", NS + "/types", CimOverTavraHttpRequest::EnumerateClasses},
+        {"HEAD", instance + "/action/Reset", CimOverTavraHttpRequest::InvalidOperation},
         {"OPTIONS", instance, CimOverTavraHttpRequest::InvalidOperation},
         {"M-POST", instance + "/action/Reset", CimOverTavraHttpRequest::InvalidOperation},
         {"GET", "/qumo/tavra/ServiceDocument", CimOverTavraHttpRequest::InvalidOperation},

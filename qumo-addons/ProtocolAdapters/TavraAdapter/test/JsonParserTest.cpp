@@ -125,14 +125,37 @@ TEST(JsonParserReading, ErrorsNameTheirLineAndColumn)
         {"{\"a\\q\":1}", E + "Invalid character escape sequence in string: line 1, column 2"},
         {"{\"a\":\"\\u12\"}", E + "Invalid unicode escape sequence: line 1, column 6"},
         {"{\"a\":\"\\u12G4\"}", E + "Invalid unicode escape sequence: line 1, column 6"},
-        {"{\"a\":\"\\uD83Dx\"}", E + "second part of the unicode surrogate pair is invalid: line 1, column 6"},
+        // A surrogate alone is no character: the member is named.
+        {"{\"a\":\"\\uD83Dx\"}", E + "second part of the unicode surrogate pair is invalid in member \"a\": line 1, column 6"},
         {"{\"a\":\"\\uD83D\\u0041\"}",
-         E + "second part of the unicode surrogate pair is invalid: line 1, column 6"},
-        {"{\"a\":\"\\uD83D\\uDE0\"}", E + "second part of the unicode surrogate pair is invalid: line 1, column 6"},
+         E + "second part of the unicode surrogate pair is invalid in member \"a\": line 1, column 6"},
+        {"{\"a\":\"\\uD83D\\uDE0\"}",
+         E + "second part of the unicode surrogate pair is invalid in member \"a\": line 1, column 6"},
         {"{\"a\":\"\\uD83D\\uDE0G\"}", E + "Invalid unicode escape sequence: line 1, column 6"},
         // A second surrogate half alone has no UTF-8 form.
-        {"{\"a\":\"\\uDC00\"}", E + "Invalid unicode escape sequence: line 1, column 6"},
-        {"{\"a\":\"\\uDFFFx\"}", E + "Invalid unicode escape sequence: line 1, column 6"},
+        {"{\"a\":\"\\uDC00\"}", E + "Invalid unicode escape sequence in member \"a\": line 1, column 6"},
+        {"{\"a\":\"\\uDFFFx\"}", E + "Invalid unicode escape sequence in member \"a\": line 1, column 6"},
+        // XML carries no C0 control but TAB, LF and CR: a string holding
+        // another, escaped or raw, is refused by the member it is in.
+        {"{\"a\":\"x\\u0000tail\"}",
+         E + "The string in member \"a\" holds the control character U+0000, which a CIM string cannot carry: "
+             "line 1, column 6"},
+        {"{\"o\":{\"b\":[\"ok\",\"\\u001F\"]}}",
+         E + "The string in member \"b\" holds the control character U+001F, which a CIM string cannot carry: "
+             "line 1, column 17"},
+        {"{\"a\":\"\\b\"}",
+         E + "The string in member \"a\" holds the control character U+0008, which a CIM string cannot carry: "
+             "line 1, column 6"},
+        {"{\"a\":\"\\f\"}",
+         E + "The string in member \"a\" holds the control character U+000C, which a CIM string cannot carry: "
+             "line 1, column 6"},
+        {"{\"a\":\"x\x01\"}",
+         E + "The string in member \"a\" holds the control character U+0001, which a CIM string cannot carry: "
+             "line 1, column 6"},
+        {"[\"\\u0007\"]",
+         E + "The string holds the control character U+0007, which a CIM string cannot carry: line 1, column 2"},
+        {"{\"a\\u0002\":1}",
+         E + "A member name holds the control character U+0002, which a CIM string cannot carry: line 1, column 2"},
         // Bodies that are not UTF-8 are refused at their first bad byte,
         // wherever it stands.
         {"{\"a\":\"x\x80\"}", E + "Invalid UTF-8 byte sequence: line 1, column 8"},
@@ -236,6 +259,8 @@ TEST(JsonParserTranslation, BodiesBecomeTheElementsOfTheContent)
         // Escapes, UTF-8 from \u escapes and surrogate pairs.
         {content("\"s\":\"a\\\"b\\\\c\\/d\\te\\u00e9\\uD83D\\uDE00\\u0041\""),
          "JsonObject{T}(s=\"a\"b\\c/d\te\xC3\xA9\xF0\x9F\x98\x80\x41\")"},
+        // The controls XML carries, as escapes of either form.
+        {content("\"s\":\"\\t\\n\\r\\u0009\\u000A\\u000D\""), "JsonObject{T}(s=\"\t\n\r\t\n\r\")"},
         // The later of two members of one name wins.
         {content("\"a\":1,\"a\":2"), "JsonObject{T}(a=\"2\")"},
         // Arrays: a wrapper and one element per item, nulls dropped.

@@ -185,7 +185,10 @@ TEST_F(TavraAdapterRequestTest, OperationTable)
         {"OPTIONS", NS + "/types", invalid},
         {"GET", "/qumo/tavra/ServiceDocument", "GetServiceDocument"},
         {"POST", "/qumo/tavra/ServiceDocument", "GetServiceDocument"},
-        {"HEAD", INSTANCE, invalid},
+        // HEAD builds what GET builds; its answer loses the content.
+        {"HEAD", INSTANCE, "GetInstance"},
+        {"HEAD", NS + "/types/Sys/instances?per_page=2", "PulledEnumerateInstances"},
+        {"HEAD", INSTANCE + "/action/Reset", invalid},
     };
     for (const Case& c : cases) {
         RawRequest r(httpText(c.method, c.target, ACCEPT_ATOM));
@@ -278,35 +281,36 @@ Outcome run(const std::string& raw, IWexaOperationHandlerContext::State state =
 // request is counted in and out once.
 TEST_F(TavraAdapterRequestTest, RequestErrorsGetAnErrorDocument)
 {
+    // The message says what was wrong, not which code found it.
     const std::string contentFormat =
-        "TavraHttpRequest::parseUri-Invalid content format. Please check if the 'alt' "
+        "Invalid content format. Please check if the 'alt' "
         "parameter and/or 'Accept' header is correct";
     struct Case {
         std::string raw, contentType, text;
     };
     const std::vector<Case> cases = {
         {httpText("GET", NS + "/things", ACCEPT_ATOM), "application/xml",
-         "TavraHttpRequest::parseUri-Invalid URI"},
+         "Invalid URI"},
         {httpText("GET", INSTANCE + "?per_page=0", ACCEPT_JSON), "application/json",
-         "TavraHttpRequest::parseUri-Invalid 'per_page' parameter"},
+         "Invalid 'per_page' parameter"},
         // The request never parsed: the default representation, from Accept.
         {httpText("GET", INSTANCE + "?alt=xml",
                   "Accept: application/json, application/atom+xml\r\n"),
          "application/json", contentFormat},
         {httpText("GET", INSTANCE + "?alt=xml", ACCEPT_ATOM), "application/xml", contentFormat},
         {httpText("GET", INSTANCE + "?fields=%zz", ACCEPT_JSON), "application/json",
-         "WXNHTTPUtil::decodeURL-URL format error: fields=%zz"},
+         "URL format error: fields=%zz"},
         {httpText("GET", INSTANCE, ACCEPT_JSON, "<!DOCTYPE feed SYSTEM 'file:///etc/hostname'><feed/>"), "application/json",
-         "AtomSaxHandler::startDTD-Invalid input XML."},
+         "Invalid input XML."},
         {httpText("GET", "/other/instances/Sys/Name::a", ACCEPT_ATOM), "application/xml",
-         "CimOverTavraHttpRequest::parseBaseUri()-Base URI '/qumo/tavra/' not found"},
+         "Base URI '/qumo/tavra/' not found"},
         {httpText("GET", NS + "/instances/Sys", ACCEPT_ATOM), "application/xml",
-         "CimOverTavraHttpRequest::extractClassName()-Could not find a class name in {id} part"},
+         "Could not find a class name in {id} part"},
         // The parsed request's representation ("alt") decides.
         {httpText("GET", NS + "/instances?alt=json", ""), "application/json",
-         "TavraAdapter::getOperation-Operation /instances not supported"},
+         "Operation /instances not supported"},
         {httpText("GET", "/qumo/tavra/nowhere/instances/Sys/Name::a", ACCEPT_ATOM),
-         "application/xml", "getClass-Invalid namespace"},
+         "application/xml", "Invalid namespace"},
     };
     for (const Case& c : cases) {
         const Outcome o = run(c.raw);
@@ -315,6 +319,7 @@ TEST_F(TavraAdapterRequestTest, RequestErrorsGetAnErrorDocument)
         EXPECT_EQ(0u, o.written.find("HTTP/1.1 400 Bad Request\r\n")) << o.written;
         EXPECT_TRUE(contains(o.written, "Content-Type: " + c.contentType)) << o.written;
         EXPECT_TRUE(contains(o.written, c.text)) << o.written;
+        EXPECT_FALSE(contains(o.written, "-" + c.text)) << o.written;
         EXPECT_TRUE(contains(o.written, "404")) << o.written;
         // The answer closes the connection, and the server closes it too.
         EXPECT_TRUE(contains(o.written, "Connection: close")) << o.written;
@@ -327,9 +332,9 @@ TEST_F(TavraAdapterRequestTest, RequestErrorsGetAnErrorDocument)
         EXPECT_TRUE(contains(o.log.back(), "TavraAdapter|4|Request processing completed normally"))
             << o.log.back();
     }
-    // HEAD maps to no operation; its refusal is the head alone.
+    // A HEAD that is refused is answered with the head alone.
     for (const std::string& accept : {ACCEPT_ATOM, ACCEPT_JSON}) {
-        const Outcome o = run(httpText("HEAD", INSTANCE, accept));
+        const Outcome o = run(httpText("HEAD", NS + "/things", accept));
         EXPECT_EQ("", o.thrown);
         EXPECT_EQ(std::string("HTTP/1.1 400 Bad Request\r\nContent-Type: ") +
                       (accept == ACCEPT_ATOM ? "application/xml" : "application/json") +

@@ -275,7 +275,24 @@ TEST(WSManAdapter, AnswersRequestsNoOperationServesWithFaults)
         {"unknown dialect on a class",
          request(headers(ENUM + "Enumerate", CLASS_URI),
                  "<n:Enumerate><w:Filter Dialect=\"urn:bogus\">x</w:Filter></n:Enumerate>"),
-         "wsen:FilterDialectRequestedUnavailable", "The filter dialect 'urn:bogus' is not supported"},
+         "wsen:FilterDialectRequestedUnavailable",
+         "The filter dialect 'urn:bogus' is not supported; the dialects supported here are "
+         "http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf, http://schemas.dmtf.org/wbem/wsman/1/cimbinding/"
+         "associationFilter, http://www.w3.org/TR/1999/REC-xpath-19991116, "
+         "http://schemas.dmtf.org/wbem/wsman/1/wsman/SelectorFilter<"},
+        {"WQL on all classes, the dialects that enumerate them listed",
+         request(headers(ENUM + "Enumerate", ALL_URI),
+                 "<n:Enumerate><w:Filter Dialect=\"http://schemas.microsoft.com/wbem/wsman/1/WQL\">SELECT * FROM "
+                 "CIM_Widget</w:Filter></n:Enumerate>"),
+         "wsen:FilterDialectRequestedUnavailable",
+         "the dialects supported here are http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf, "
+         "http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter<"},
+        {"a class under a prefix this service does not serve",
+         request(headers(XFER + "Get", "http://example.invalid/foo/CIM_Widget")), "a:DestinationUnreachable",
+         "The resource URI 'http://example.invalid/foo/CIM_Widget' names no resource this service serves<"},
+        {"a class under the schema prefix, one segment down",
+         request(headers(XFER + "Get", CLASS_URI.substr(0, CLASS_URI.rfind('/')) + "/x/CIM_Widget")),
+         "a:DestinationUnreachable", "names no resource this service serves<"},
         {"WQL on a class",
          request(headers(ENUM + "Enumerate", CLASS_URI),
                  "<n:Enumerate><w:Filter Dialect=\"http://schemas.microsoft.com/wbem/wsman/1/WQL\">SELECT * FROM "

@@ -41,6 +41,16 @@ std::string bodyOf(const std::string& properties)
     return "<p:Wsm_Body>" + properties + "</p:Wsm_Body>";
 }
 
+const char* const STAMP = "20260101000000.000000+000";
+
+// The stored instance t1, whose read-only properties a Put may only repeat.
+WXNSmrPtr<IWexaObject> storedBody()
+{
+    return ohtest::instance("Wsm_Body", "t1",
+                            {textProperty("Name", "old", false), textProperty("Stamp", STAMP, false),
+                             textProperty("Fixed", "f", false)});
+}
+
 std::string names(const WXNSmrPtr<WXNValSlist<WXNString> >& list)
 {
     if (list.IsNull())
@@ -249,6 +259,7 @@ TEST_F(WSManCreatePutTest, PutHandsOnlyWritableNonKeyProperties)
     };
     for (const Case& c : cases) {
         resetAll();
+        p.instances.push_back(storedBody());
         WXNSmrPtr<ModifyInstanceOperation> op;
         const Outcome r = put(request(PUT, BODY_URI, nsSelector() + sel("Id", "t1"), c.body), &op);
         ASSERT_FALSE(r.faulted) << c.what << ": " << r.fault.printed;
@@ -259,7 +270,9 @@ TEST_F(WSManCreatePutTest, PutHandsOnlyWritableNonKeyProperties)
         EXPECT_EQ(c.list, names(op->getPropertyList())) << c.what;
         EXPECT_EQ("Wsm_Body.Id=t1", describe(op->getInstanceName())) << c.what;
         EXPECT_TRUE(op->getInstanceName()->getKeyPropertyAt(0)->isKey());
-        EXPECT_EQ(std::vector<std::string>{"modifyInstance t1"}, p.callLog()) << c.what;
+        // The stored instance is read first: the key and read-only values
+        // sent are the stored ones.
+        EXPECT_EQ((std::vector<std::string>{"getInstance t1", "modifyInstance t1"}), p.callLog()) << c.what;
         ASSERT_EQ(1u, p.propertyLists.size());
         EXPECT_EQ(c.list, names(p.propertyLists[0])) << c.what;
         for (const char* name : c.ignored)
@@ -269,30 +282,70 @@ TEST_F(WSManCreatePutTest, PutHandsOnlyWritableNonKeyProperties)
     }
 }
 
-// A Put none of whose properties can be changed is refused: it never
-// answers as if it changed something. The provider is not called.
-TEST_F(WSManCreatePutTest, PutThatChangesNothingIsRefused)
+// A Put that would change a key or read-only property is refused, naming
+// each, and nothing is changed; one with no property but its keys asks for
+// nothing and is refused before the provider is asked.
+TEST_F(WSManCreatePutTest, PutThatWouldChangeWhatTheClientMayNotWriteIsRefused)
 {
     const std::string invalidValues = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidValues";
     struct Case {
         const char* what;
         std::string body;
         std::string reason;
+        std::vector<std::string> calls;
     } cases[] = {
-        {"only read-only properties", bodyOf("<p:Fixed>f</p:Fixed><p:Stamp>20260101000000.000000+000</p:Stamp>"),
-         "No property of the representation can be changed: Fixed, Stamp not writable"},
-        {"only the key", bodyOf("<p:Id>t1</p:Id>"), "The representation has no property to change"},
-        {"no property", bodyOf(""), "The representation has no property to change"},
+        {"read-only properties changed",
+         bodyOf("<p:Name>n</p:Name><p:Fixed>g</p:Fixed><p:Stamp>20270101000000.000000+000</p:Stamp>"),
+         "Property 'Fixed' is read-only and cannot be changed; property 'Stamp' is read-only and cannot be changed",
+         {"getInstance t1"}},
+        {"a read-only property emptied",
+         bodyOf("<p:Name>n</p:Name><p:Fixed xsi:nil=\"true\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>"),
+         "Property 'Fixed' is read-only and cannot be changed", {"getInstance t1"}},
+        {"the key changed", bodyOf("<p:Id>t2</p:Id><p:Name>n</p:Name>"),
+         "Property 'Id' is a key and cannot be changed", {"getInstance t1"}},
+        {"only the key", bodyOf("<p:Id>t1</p:Id>"), "The representation has no property to change", {}},
+        {"no property", bodyOf(""), "The representation has no property to change", {}},
     };
     for (const Case& c : cases) {
         resetAll();
+        p.instances.push_back(storedBody());
         const Outcome r = put(request(PUT, BODY_URI, nsSelector() + sel("Id", "t1"), c.body));
         ASSERT_TRUE(r.faulted) << c.what << ": " << r.out;
         EXPECT_EQ("s:Sender", r.fault.code) << c.what;
         EXPECT_EQ("wxf:InvalidRepresentation", r.fault.subcode) << c.what;
         EXPECT_EQ(c.reason, r.fault.reason) << c.what;
         EXPECT_EQ(invalidValues, r.fault.detail) << c.what;
-        EXPECT_TRUE(p.callLog().empty()) << c.what;
+        EXPECT_EQ(c.calls, p.callLog()) << c.what;
+        EXPECT_EQ("", r.out) << c.what;
+    }
+}
+
+// A key or read-only property sent with its stored value (a Get, then a
+// Put of what it gave) is no change: the writable ones are handed on, and
+// a representation that repeats only what is stored changes nothing.
+TEST_F(WSManCreatePutTest, PutRepeatingStoredValuesPasses)
+{
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* list;
+    } cases[] = {
+        {"a writable one changed",
+         bodyOf("<p:Id>t1</p:Id><p:Name>n</p:Name><p:Stamp>" + std::string(STAMP) + "</p:Stamp><p:Fixed>f</p:Fixed>"),
+         "Name;"},
+        {"nothing changed", bodyOf("<p:Id>t1</p:Id><p:Stamp>" + std::string(STAMP) + "</p:Stamp><p:Fixed>f</p:Fixed>"),
+         ""},
+    };
+    for (const Case& c : cases) {
+        resetAll();
+        p.instances.push_back(storedBody());
+        WXNSmrPtr<ModifyInstanceOperation> op;
+        const Outcome r = put(request(PUT, BODY_URI, nsSelector() + sel("Id", "t1"), c.body), &op);
+        ASSERT_FALSE(r.faulted) << c.what << ": " << r.fault.printed;
+        EXPECT_NE(std::string::npos, r.out.find("<s:Body/>")) << r.out;
+        EXPECT_EQ((std::vector<std::string>{"getInstance t1", "modifyInstance t1"}), p.callLog()) << c.what;
+        ASSERT_EQ(1u, p.propertyLists.size()) << c.what;
+        EXPECT_EQ(c.list, names(p.propertyLists[0])) << c.what;
     }
 }
 
@@ -304,11 +357,12 @@ TEST_F(WSManCreatePutTest, PutOfTheServersOwnRepresentation)
                             "\"><q:Id>t1</q:Id><q:Name>n</q:Name><q:Fixed>f</q:Fixed></q:Wsm_Body>";
     for (const std::string& uri : {BODY_URI, std::string("http://vendor.example/wscim/1/Wsm_Body")}) {
         resetAll();
+        p.instances.push_back(storedBody());
         WXNSmrPtr<ModifyInstanceOperation> op;
         const Outcome r = put(request(PUT, uri, nsSelector() + sel("Id", "t1"), own), &op);
         ASSERT_FALSE(r.faulted) << uri << ": " << r.fault.printed;
         EXPECT_EQ("Name;", names(op->getPropertyList())) << uri;
-        EXPECT_EQ(std::vector<std::string>{"modifyInstance t1"}, p.callLog()) << uri;
+        EXPECT_EQ((std::vector<std::string>{"getInstance t1", "modifyInstance t1"}), p.callLog()) << uri;
     }
     // Another namespace is still no representation of this resource.
     const std::string foreign = "<q:Wsm_Body xmlns:q=\"urn:other/Wsm_Body\"><q:Name>n</q:Name></q:Wsm_Body>";

@@ -399,7 +399,7 @@ TEST_F(WSManEnumerationOperationTest, EnumerateThenPullInBatchesUntilEndOfSequen
 
     const Outcome after = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "2"));
     ASSERT_TRUE(after.faulted);
-    EXPECT_EQ("s:Sender", after.fault.code);
+    EXPECT_EQ("s:Receiver", after.fault.code);
     EXPECT_EQ("wsen:InvalidEnumerationContext", after.fault.subcode);
     EXPECT_EQ("Context Not Found : " + serverContext(ctx), after.fault.reason);
     EXPECT_EQ("", after.out);
@@ -450,7 +450,7 @@ TEST_F(WSManEnumerationOperationTest, AnEnumerationOfNothingEndsAtItsPull)
 
         const Outcome again = run(c.pullAs, pull(ctx));
         ASSERT_TRUE(again.faulted);
-        EXPECT_EQ("s:Sender", again.fault.code);
+        EXPECT_EQ("s:Receiver", again.fault.code);
         EXPECT_EQ("wsen:InvalidEnumerationContext", again.fault.subcode);
         EXPECT_EQ("Context Not Found : " + serverContext(ctx), again.fault.reason);
         EXPECT_EQ("", again.out);
@@ -720,7 +720,8 @@ TEST_F(WSManEnumerationOperationTest, ReleaseEndsTheEnumeration)
         const Outcome r = pullAfter ? run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx))
                                     : run(simpleOp<CloseEnumerationOperation>(), release(ctx));
         ASSERT_TRUE(r.faulted);
-        EXPECT_EQ(pullAfter ? "s:Sender" : "s:Receiver", r.fault.code);
+        // One code for the context that names nothing, on Pull as on Release.
+        EXPECT_EQ("s:Receiver", r.fault.code);
         EXPECT_EQ("wsen:InvalidEnumerationContext", r.fault.subcode);
         EXPECT_EQ("Context Not Found : " + serverContext(ctx), r.fault.reason);
     }

@@ -94,7 +94,9 @@ TEST(WSManUtilFaults, CimStatusMapping)
         } catch (const SOAPException& e) {
             FaultView f = view(e);
             EXPECT_EQ(c.subcode, f.subcode) << c.status;
-            EXPECT_EQ("s:Sender", f.code) << c.status;
+            // An unknown enumeration context is the receiver's fault, whoever
+            // asks with it.
+            EXPECT_EQ(c.status == 21 ? "s:Receiver" : "s:Sender", f.code) << c.status;
             EXPECT_EQ("stored text", f.reason) << c.status;
             // A class that does not exist names the resource URI as at fault.
             EXPECT_EQ(c.status == 5 ? "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidResourceURI" : "",
@@ -140,10 +142,10 @@ TEST(WSManUtilFaults, HeadersOfAFault)
     EXPECT_EQ("http://schemas.xmlsoap.org/ws/2004/08/addressing/fault", textOf(child(header, "Action")));
     EXPECT_EQ("uuid:req", textOf(child(header, "RelatesTo")));
     EXPECT_EQ(41u, textOf(child(header, "MessageID")).size());
-    EXPECT_TRUE(child(header, "To").IsNull());
+    // Addressed as every reply is: to the request's ReplyTo.
+    EXPECT_EQ("http://back", textOf(child(header, "To")));
     FaultView f = view(e);
     EXPECT_EQ("wsa:InvalidMessageInformationHeader", f.subcode);
-    EXPECT_EQ(std::string::npos, f.printed.find("http://back")) << f.printed;
     EXPECT_NE(std::string::npos, f.printed.find("xmlns:wsa=\"http://www.w3.org/2005/08/addressing\"")) << f.printed;
 }
 
