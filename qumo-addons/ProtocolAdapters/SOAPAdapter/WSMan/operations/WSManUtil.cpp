@@ -1,6 +1,7 @@
 #include "WSManUtil.h"
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -147,16 +148,25 @@ bool headingToken(const SOAPString& token)
     }
 }
 
-// The reason a client reads: what was wrong, without the object layer's
-// error heading, which only the log needs.
+// "ERROR_FAMILY_NOT_FOUND" as words: "Not found".
+SOAPString familyWords(const SOAPString& family)
+{
+    SOAPString words = family.substr(13);
+    for (char& c : words)
+        c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!words.empty())
+        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    return words;
+}
+
+// The reason a client reads: what was wrong, in words, without the object
+// layer's error heading, whose codes only the log needs.
 SOAPString clientReason(const SOAPString& reason)
 {
     SOAPString out;
     size_t at = 0;
     while (at < reason.size()) {
-        const size_t start = reason.find("C:ERROR_CLASS_", at);
-        const size_t family = reason.find("F:ERROR_FAMILY_", at);
-        const size_t first = std::min(start, family);
+        const size_t first = std::min(reason.find("C:ERROR_CLASS_", at), reason.find("F:ERROR_FAMILY_", at));
         if (first == SOAPString::npos || (first > 0 && reason[first - 1] != ' ' && reason[first - 1] != '(')) {
             out += reason.substr(at, first == SOAPString::npos ? SOAPString::npos : first + 1 - at);
             if (first == SOAPString::npos)
@@ -165,13 +175,19 @@ SOAPString clientReason(const SOAPString& reason)
             continue;
         }
         out += reason.substr(at, first - at);
+        SOAPString family;
         size_t next = first;
         while (next < reason.size()) {
             const size_t end = std::min(reason.find(' ', next), reason.size());
-            if (!headingToken(reason.substr(next, end - next)))
+            const SOAPString token = reason.substr(next, end - next);
+            if (!headingToken(token))
                 break;
+            if (token[0] == 'F')
+                family = familyWords(token.substr(2));
             next = end < reason.size() ? end + 1 : end;
         }
+        if (!family.empty())
+            out += family + (next < reason.size() && reason[next] != ')' ? ": " : "");
         at = next;
     }
     return out;
@@ -463,16 +479,7 @@ void WSManUtil::streamFault(const WXNSmrPtr<SOAPMessage>& message, int cimError,
     // operation met it.
     if (code == WSEN_INVALID_ENUM_CONTEXT)
         senderOrReciever = 4;
-    // The object layer's text names what it failed on behind its error
-    // heading; the client reads what the failure was, then that.
-    SOAPString reason = WXNStringToSoapString(detail);
-    const SOAPString plain = clientReason(reason);
-    if (plain != reason) {
-        const size_t end = plain.find_last_not_of(' ');
-        reason = WXNStringToSoapString(WexaBaseException::getErrorText(cimError)) +
-                 (end == SOAPString::npos ? SOAPString() : " (" + plain.substr(0, end + 1) + ")");
-    }
-    throw createException(message, subcode, senderOrReciever, reason,
+    throw createException(message, subcode, senderOrReciever, WXNStringToSoapString(detail),
                           SOAPDefinitions::SOAP_LOCALE_US, detailUri, prefix, ns);
 }
 

@@ -279,22 +279,28 @@ void WSManUtil::checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message)
         anyKey = anyKey || selector.first != WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR;
     if (!anyKey)
         return;
+    SOAPString missing;
+    size_t count = 0;
     IPropertyDefIteratorRef defs = cls->getPropertyDefs(true);
     while (defs->hasNext()) {
         const qumo::IPropertyDef& def = defs->next();
         if (def.findQualifier("Key", true) == nullptr)
             continue;
-        const SOAPString name = WXNStringToSoapString(def.getName());
         bool given = false;
         for (const auto& selector : info->getSelectorSetMap())
             given = given || WXNString(selector.first.data(), selector.first.size()).isEqualCaseInsensitive(def.getName());
         if (given)
             continue;
-        std::string prefix;
-        std::string ns;
-        const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INVALID_SELECTORS, prefix, ns);
-        throw createException(message, subcode, 3,
-                              "The selectors name no value of the key '" + name + "' of the class " + *className,
-                              SOAPDefinitions::SOAP_LOCALE_US, INSUFFICIENT_SELECTORS, prefix, ns);
+        missing += (missing.empty() ? "'" : ", '") + WXNStringToSoapString(def.getName()) + "'";
+        ++count;
     }
+    if (count == 0)
+        return;
+    std::string prefix;
+    std::string ns;
+    const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INVALID_SELECTORS, prefix, ns);
+    throw createException(message, subcode, 3,
+                          "The selectors name no value of the key" + SOAPString(count > 1 ? "s " : " ") + missing +
+                              " of the class " + *className,
+                          SOAPDefinitions::SOAP_LOCALE_US, INSUFFICIENT_SELECTORS, prefix, ns);
 }

@@ -5,8 +5,9 @@
 // profile and indication subscription providers (whose properties are all
 // inherited) come back over every WS-Management writer with every
 // property CIM-XML shows; each fault a client meets carries the code,
-// subcode, Action, RelatesTo and detail DSP0226 gives it, and is logged as
-// one WARNING line that never holds the request.
+// subcode, To, Action, RelatesTo and detail DSP0226 gives it, and is logged
+// as one WARNING line that never holds the request. A Put changes nothing a
+// client may only read, over the simulated array's volumes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -395,12 +396,16 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
     const std::string enumerationFault = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/fault";
     const std::string addressingFault = "http://schemas.xmlsoap.org/ws/2004/08/addressing/fault";
     const std::string detail = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/";
+    const std::string anonymous = "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous";
     struct Row {
         const char* name;
         std::string action;       // of the request
         std::string resourceUri;  // of the request
         std::string body;         // the whole request
         std::string fault;        // what faultOf gives, @ID@ the request's MessageID
+        int status = 400;         // 500 for a Receiver fault
+        std::string reason;       // the fault's reason text, when it is checked
+        std::string to;           // the fault's wsa:To: the request's ReplyTo, when it was read
     };
     std::vector<Row> rows;
     auto row = [&](const char* name, const std::string& action, const std::string& uri,
@@ -409,17 +414,42 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         const std::string id = nextMessageId();
         std::string expected = fault;
         expected.replace(expected.find("@ID@"), 4, id);
-        rows.push_back({name, action, uri, envelope(action, uri, selectors, body, id, moreHeaders), expected});
+        rows.push_back({name, action, uri, envelope(action, uri, selectors, body, id, moreHeaders), expected,
+                        expected.compare(0, 10, "s:Receiver") == 0 ? 500 : 400, "", anonymous});
     };
     row("selector the class does not have", get, manager, {{"__cimnamespace", "interop"}, {"Colour", "blue"}}, "",
         "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "UnexpectedSelectors");
     row("selector the class does not have, with a security header", get, manager,
         {{"__cimnamespace", "interop"}, {"Colour", "blue"}}, "",
         "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "UnexpectedSelectors", token);
+    // A context that names no enumeration: one Receiver fault, on Pull as on
+    // Release.
     row("unknown enumeration context", pull, manager, ns, pullOf("O_00000000-0000-4000-8000-000000000000_None_"),
-        "s:Sender | wsen:InvalidEnumerationContext | " + enumerationFault + " | @ID@ | ");
+        "s:Receiver | wsen:InvalidEnumerationContext | " + enumerationFault + " | @ID@ | ");
     row("released enumeration context", pull, manager, ns, pullOf(released),
-        "s:Sender | wsen:InvalidEnumerationContext | " + enumerationFault + " | @ID@ | ");
+        "s:Receiver | wsen:InvalidEnumerationContext | " + enumerationFault + " | @ID@ | ");
+    row("release of a released enumeration context", std::string(ENUMERATION) + "Release", manager, ns,
+        "<wsen:Release><wsen:EnumerationContext>" + released + "</wsen:EnumerationContext></wsen:Release>",
+        "s:Receiver | wsen:InvalidEnumerationContext | " + enumerationFault + " | @ID@ | ");
+    // A volume of the simulated array named by two of its four keys.
+    row("selectors that lack a key", get, std::string(CIM_URI) + "Corv_StorageVolume",
+        {{"__cimnamespace", "root/vantor"}, {"CreationClassName", "Corv_StorageVolume"}, {"DeviceID", "0A00"}}, "",
+        "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "InsufficientSelectors");
+    rows.back().reason = "The selectors name no value of the keys 'SystemCreationClassName', 'SystemName' of the "
+                         "class Corv_StorageVolume";
+    // The object manager's class, under a prefix this service does not serve.
+    row("a class under a prefix not served", get, "http://example.invalid/foo/QUMO_ObjectManager", ns, "",
+        "s:Sender | wsa:DestinationUnreachable | " + addressingFault + " | @ID@ | " + detail + "InvalidResourceURI");
+    rows.back().reason =
+        "The resource URI 'http://example.invalid/foo/QUMO_ObjectManager' names no resource this service serves";
+    row("a filter dialect not supported", std::string(ENUMERATION) + "Enumerate", manager, ns,
+        "<wsen:Enumerate><wsman:Filter Dialect=\"urn:example:nothing\">x</wsman:Filter></wsen:Enumerate>",
+        "s:Sender | wsen:FilterDialectRequestedUnavailable | " + enumerationFault + " | @ID@ | ");
+    rows.back().reason =
+        "The filter dialect 'urn:example:nothing' is not supported; the dialects supported here are "
+        "http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf, http://schemas.dmtf.org/wbem/wsman/1/cimbinding/"
+        "associationFilter, http://www.w3.org/TR/1999/REC-xpath-19991116, "
+        "http://schemas.dmtf.org/wbem/wsman/1/wsman/SelectorFilter";
     row("unknown class", get, std::string(CIM_URI) + "CIM_NoSuchClass", {{"__cimnamespace", "interop"}, {"Name", "x"}}, "",
         "s:Sender | wsa:DestinationUnreachable | " + addressingFault + " | @ID@ | " + detail + "InvalidResourceURI");
     row("element the grammar does not allow in the body", get, manager, ns, "<wsa:Bogus/>",
@@ -431,7 +461,8 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         std::string text = envelope(get, manager, ns, "", id);
         text.insert(text.find("<wsa:To "), "<wsa:Bogus/>");
         rows.back() = {"element the grammar does not allow in the header", get, manager, text,
-                       "s:Sender | wsman:SchemaValidationError | " + wsmanFault + " | " + id + " | "};
+                       "s:Sender | wsman:SchemaValidationError | " + wsmanFault + " | " + id + " | ", 400, "",
+                       anonymous};
     }
     {
         // Not well-formed after the header.
@@ -439,30 +470,35 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         std::string text = envelope(pull, manager, ns, pullOf("x"), id);
         text.erase(text.find("</wsen:Pull>"));
         rows.push_back({"XML that is not well-formed", pull, manager, text,
-                        "s:Sender |  | " + addressingFault + " | " + id + " | "});
+                        "s:Sender |  | " + addressingFault + " | " + id + " | ", 400, "", anonymous});
     }
     {
         // Not well-formed in the first header: no MessageID was read.
         std::string text = envelope(pull, manager, ns, pullOf("x"), nextMessageId());
         text.erase(text.find("</wsa:To>") + 3, 1);
         rows.push_back({"XML that is not well-formed before any addressing header", "(none)", "(none)", text,
-                        "s:Sender |  | " + addressingFault + " |  | "});
+                        "s:Sender |  | " + addressingFault + " |  | ", 400, "", ""});
     }
 
     const std::string logBefore = serverLog(server->run);
     for (const Row& r : rows) {
         const Answer a = server->wsman(r.body);
-        EXPECT_EQ(400, a.status) << r.name << "\n" << a.body;
+        EXPECT_EQ(r.status, a.status) << r.name << "\n" << a.body;
         EXPECT_EQ(r.fault, faultOf(a.body)) << r.name << "\n" << a.body;
+        // Addressed as every reply is.
+        EXPECT_EQ(r.to, between(a.body, "<wsa:To>", "<")) << r.name << "\n" << a.body;
+        if (!r.reason.empty())
+            EXPECT_EQ(r.reason, between(a.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>")) << r.name;
         EXPECT_EQ(0u, between(a.body, "<wsa:MessageID>", "<").find("uuid:")) << r.name << "\n" << a.body;
     }
     ASSERT_TRUE(cimomtest::waitUntil(
         [&] {
             const std::string log = serverLog(server->run);
             size_t n = 0;
-            for (size_t at = log.find("Request refused: ", logBefore.size()); at != std::string::npos;
-                 at = log.find("Request refused: ", at + 1))
-                ++n;
+            for (const char* kind : {"Request refused: ", "Request failed: "})
+                for (size_t at = log.find(kind, logBefore.size()); at != std::string::npos;
+                     at = log.find(kind, at + 1))
+                    ++n;
             return n >= rows.size();
         },
         30))
@@ -471,22 +507,179 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
     std::vector<std::string> refused;
     for (const std::string& line : splitLines(log)) {
         // The operation handler, which every protocol shares, names an
-        // unknown class on its own line; the adapters log nothing more.
-        EXPECT_TRUE(!contains(line, "-E- ") || contains(line, "-E- OperationHandler: ")) << line;
-        if (contains(line, "Request refused: "))
+        // unknown class or context on its own line; the adapters log nothing
+        // more but the Receiver faults they answer.
+        EXPECT_TRUE(!contains(line, "-E- ") || contains(line, "-E- OperationHandler: ") ||
+                    contains(line, "-E- processOperation: Request failed: s:Receiver "))
+            << line;
+        if (contains(line, "Request refused: ") || contains(line, "Request failed: "))
             refused.push_back(line);
     }
     ASSERT_EQ(rows.size(), refused.size()) << log;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
+        const std::string code = r.fault.substr(0, r.fault.find(" | "));
         const std::string subcode = between(r.fault, " | ", " | ");
+        // A Receiver fault is the server's failure, logged as an error.
+        const bool receiver = code == "s:Receiver";
         for (const std::string& part :
-             {std::string("-W- "), "s:Sender" + (subcode.empty() ? "" : " " + subcode), "action " + r.action,
+             {std::string(receiver ? "-E- " : "-W- "), std::string(receiver ? "Request failed: " : "Request refused: "),
+              code + (subcode.empty() ? "" : " " + subcode), "action " + r.action,
               "resource URI " + r.resourceUri, std::string("; peer 127.0.0.1:")})
             EXPECT_TRUE(contains(refused[i], part)) << r.name << ": " << part << "\n" << refused[i];
     }
     EXPECT_FALSE(contains(log, secret)) << log;
     EXPECT_FALSE(contains(log, "Envelope")) << log;
+}
+
+// The keys of the first instance name of a CIM-XML answer, in order.
+Selectors keysOf(const std::string& cimxml)
+{
+    Selectors keys;
+    const std::string name = between(cimxml, "<INSTANCENAME", "</INSTANCENAME>");
+    static const std::regex binding("<KEYBINDING NAME=\"([^\"]*)\"><KEYVALUE[^>]*>([^<]*)</KEYVALUE>");
+    for (std::sregex_iterator it(name.begin(), name.end(), binding), end; it != end; ++it)
+        keys.push_back({(*it)[1].str(), (*it)[2].str()});
+    return keys;
+}
+
+std::string instanceNameOf(const std::string& className, const Selectors& keys)
+{
+    std::string text = "<INSTANCENAME CLASSNAME=\"" + className + "\">";
+    for (const auto& k : keys)
+        text += "<KEYBINDING NAME=\"" + k.first + "\"><KEYVALUE VALUETYPE=\"string\">" + k.second +
+                "</KEYVALUE></KEYBINDING>";
+    return text + "</INSTANCENAME>";
+}
+
+// The value CIM-XML gives a property of its one instance; "(none)" when
+// the answer holds no such property.
+std::string cimValue(const std::string& cimxml, const std::string& property)
+{
+    const size_t at = cimxml.find("<PROPERTY NAME=\"" + property + "\"");
+    if (at == std::string::npos)
+        return "(none)";
+    const size_t end = cimxml.find("</PROPERTY>", at);
+    const std::string text = cimxml.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    return contains(text, "<VALUE>") ? between(text, "<VALUE>", "</VALUE>") : "(null)";
+}
+
+// A Put of a simulated array volume that would change what a client may
+// only read (a read-only property, a key) is refused naming the property,
+// and nothing is changed; a Put that repeats what a Get gave, with or
+// without a writable change, passes. What is stored is read back over
+// CIM-XML after each.
+TEST_F(WSManShipped, PutOfWhatTheClientMayOnlyReadIsRefusedAndChangesNothing)
+{
+    const std::string vantor = "root/vantor";
+    const Answer names = server->cimxml("EnumerateInstanceNames", vantor,
+                                        "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"Corv_StorageVolume\"/>"
+                                        "</IPARAMVALUE>");
+    ASSERT_EQ(200, names.status) << names.body;
+    const Selectors keys = keysOf(names.body);
+    ASSERT_EQ(4u, keys.size()) << names.body;
+    Selectors selectors = {{"__cimnamespace", vantor}};
+    selectors.insert(selectors.end(), keys.begin(), keys.end());
+    const std::string uri = std::string(CIM_URI) + "Corv_StorageVolume";
+    const auto stored = [&] {
+        return server->cimxml("GetInstance", vantor,
+                              "<IPARAMVALUE NAME=\"InstanceName\">" + instanceNameOf("Corv_StorageVolume", keys) +
+                                  "</IPARAMVALUE>");
+    };
+    const Answer before = stored();
+    ASSERT_EQ(200, before.status) << before.body;
+    const Answer got = server->wsman(envelope(std::string(TRANSFER) + "Get", uri, selectors, "", nextMessageId()));
+    ASSERT_EQ(200, got.status) << got.body;
+    const std::string representation = between(got.body, "<s:Body>", "</s:Body>");
+    ASSERT_TRUE(contains(representation, "<i:NumberOfBlocks>")) << got.body;
+    std::string deviceId;
+    for (const auto& k : keys)
+        if (k.first == "DeviceID")
+            deviceId = k.second;
+    ASSERT_FALSE(deviceId.empty()) << names.body;
+
+    const std::string transferFault = "http://schemas.xmlsoap.org/ws/2004/09/transfer/fault";
+    const std::string invalidValues = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidValues";
+    struct Row {
+        const char* name;
+        std::string property;  // changed in the representation; none when empty
+        std::string value;
+        std::string reason;    // of the refusal; empty: the Put passes
+    } rows[] = {
+        {"a read-only size", "NumberOfBlocks", "1", "Property 'NumberOfBlocks' is read-only and cannot be changed"},
+        {"a read-only state", "EnabledState", "3", "Property 'EnabledState' is read-only and cannot be changed"},
+        {"a key", "DeviceID", "0Z99", "Property 'DeviceID' is a key and cannot be changed"},
+        {"what a Get gave", "", "", ""},
+        {"a writable name", "ElementName", "renamed-over-wsman", ""},
+    };
+    std::string elementName = cimValue(before.body, "ElementName");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string body = representation;
+        if (!r.property.empty()) {
+            const std::string open = "<i:" + r.property + ">";
+            const size_t at = body.find(open);
+            ASSERT_NE(std::string::npos, at) << body;
+            const size_t end = body.find("</i:" + r.property + ">", at);
+            body.replace(at + open.size(), end - at - open.size(), r.value);
+        }
+        const std::string id = nextMessageId();
+        const Answer put = server->wsman(envelope(std::string(TRANSFER) + "Put", uri, selectors, body, id));
+        if (r.reason.empty()) {
+            EXPECT_EQ(200, put.status) << put.body;
+            EXPECT_TRUE(contains(put.body, "<s:Body/>") || contains(put.body, "<s:Body></s:Body>")) << put.body;
+            if (r.property == "ElementName")
+                elementName = r.value;
+        } else {
+            EXPECT_EQ(400, put.status) << put.body;
+            EXPECT_EQ("s:Sender | wxf:InvalidRepresentation | " + transferFault + " | " + id + " | " + invalidValues,
+                      faultOf(put.body))
+                << put.body;
+            EXPECT_EQ(r.reason, between(put.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>")) << put.body;
+        }
+        // What is stored, read back over CIM-XML.
+        const Answer after = stored();
+        ASSERT_EQ(200, after.status) << after.body;
+        for (const char* property : {"NumberOfBlocks", "EnabledState", "DeviceID", "BlockSize"})
+            EXPECT_EQ(cimValue(before.body, property), cimValue(after.body, property)) << property;
+        EXPECT_EQ(deviceId, cimValue(after.body, "DeviceID"));
+        EXPECT_EQ(elementName, cimValue(after.body, "ElementName"));
+    }
+    EXPECT_EQ("renamed-over-wsman", elementName);
+}
+
+// A Get through the URI of a base class of the volume's class answers as
+// CIM-XML's GetInstance of that name does, and the reason a client reads
+// carries none of the object layer's error heading.
+TEST_F(WSManShipped, GetThroughABaseClassAnswersAsCimXml)
+{
+    const std::string vantor = "root/vantor";
+    const Answer names = server->cimxml("EnumerateInstanceNames", vantor,
+                                        "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"Corv_StorageVolume\"/>"
+                                        "</IPARAMVALUE>");
+    ASSERT_EQ(200, names.status) << names.body;
+    const Selectors keys = keysOf(names.body);
+    ASSERT_EQ(4u, keys.size()) << names.body;
+    Selectors selectors = {{"__cimnamespace", vantor}};
+    selectors.insert(selectors.end(), keys.begin(), keys.end());
+    const Answer cimxml = server->cimxml("GetInstance", vantor,
+                                         "<IPARAMVALUE NAME=\"InstanceName\">" +
+                                             instanceNameOf("CIM_StorageVolume", keys) + "</IPARAMVALUE>");
+    ASSERT_EQ(200, cimxml.status) << cimxml.body;
+    // Not found over CIM-XML: the class of the name serves no instance.
+    ASSERT_EQ("6", between(cimxml.body, "<ERROR CODE=\"", "\"")) << cimxml.body;
+    const std::string id = nextMessageId();
+    const Answer got = server->wsman(
+        envelope(std::string(TRANSFER) + "Get", std::string(CIM_URI) + "CIM_StorageVolume", selectors, "", id));
+    EXPECT_EQ(400, got.status) << got.body;
+    EXPECT_EQ("s:Sender | wsa:DestinationUnreachable | http://schemas.xmlsoap.org/ws/2004/08/addressing/fault | " +
+                  id + " | ",
+              faultOf(got.body))
+        << got.body;
+    const std::string reason = between(got.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>");
+    EXPECT_EQ(0u, reason.find("Not found: root/vantor:CIM_StorageVolume")) << reason;
+    for (const char* heading : {"C:ERROR_", "F:ERROR_", "ERROR_CLASS", "ERROR_FAMILY"})
+        EXPECT_FALSE(contains(reason, heading)) << reason;
 }
 
 }  // namespace
