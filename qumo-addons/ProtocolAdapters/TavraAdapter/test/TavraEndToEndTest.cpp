@@ -3,7 +3,7 @@
 // account made through the legacy security manager: curl reads instances,
 // relationship feeds and types over HTTP and HTTPS as Atom and as JSON;
 // writes whose bodies are not UTF-8 are refused with nothing stored, and
-// refused HEAD requests are answered with a head alone.
+// HEAD requests are answered with a head alone, GET's when GET is served.
 // Atom answers are parsed with lxml and JSON answers with python's json
 // module and jq (TavraEndToEndCheck.py checks namespaces and links and
 // prints both in one normalised form); every instance reads the same as
@@ -1163,10 +1163,13 @@ TEST(TavraWriteEndToEnd, BodiesThatAreNotUtf8AreRefusedAndNothingIsStored)
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
-// A HEAD request the adapter refuses (every HEAD is: it maps to no
-// operation) is answered with the head alone, as is one without
-// credentials; nothing follows the empty line before the close.
-TEST(TavraEndToEnd, RefusedHeadRequestsAreAnsweredWithTheHeadAlone)
+std::vector<std::string> headLines(const Answer& a);
+
+// A HEAD request is answered with the head alone: that of the GET of the
+// same resource (its status, Content-Type and ETag, the length of its
+// document), that of its refusal, or that of one without credentials;
+// nothing follows the empty line before the close.
+TEST(TavraEndToEnd, HeadRequestsAreAnsweredWithTheHeadAlone)
 {
     TavraServer server;
     ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
@@ -1180,9 +1183,10 @@ TEST(TavraEndToEnd, RefusedHeadRequestsAreAnsweredWithTheHeadAlone)
         bool credentials;
         const char* statusLine;
     } cases[] = {
-        {"an instance as Atom", instancePath("TV_Widget", "w1"), Atom, true, "HTTP/1.1 400 Bad Request"},
-        {"an instance as JSON", instancePath("TV_Widget", "w1"), Json, true, "HTTP/1.1 400 Bad Request"},
-        {"a feed", std::string(Base) + "/types/TV_Widget/instances", Json, true, "HTTP/1.1 400 Bad Request"},
+        {"an instance as Atom", instancePath("TV_Widget", "w1"), Atom, true, "HTTP/1.1 200 OK"},
+        {"an instance as JSON", instancePath("TV_Widget", "w1"), Json, true, "HTTP/1.1 200 OK"},
+        {"a feed", std::string(Base) + "/types/TV_Widget/instances", Json, true, "HTTP/1.1 200 OK"},
+        {"a type", std::string(Base) + "/types/TV_Widget", Atom, true, "HTTP/1.1 200 OK"},
         {"no resource", std::string(Base) + "/things", Atom, true, "HTTP/1.1 400 Bad Request"},
         {"no credentials", instancePath("TV_Widget", "w1"), Json, false, "HTTP/1.1 401 Authorization Required"},
     };
@@ -1197,6 +1201,26 @@ TEST(TavraEndToEnd, RefusedHeadRequestsAreAnsweredWithTheHeadAlone)
         ASSERT_NE(std::string::npos, end) << c.what << "\n" << e.received;
         EXPECT_EQ(e.received.size(), end + 4) << c.what << ": a body follows the head\n" << e.received;
         EXPECT_FALSE(contains(e.received, "Transfer-encoding")) << c.what << "\n" << e.received;
+        if (std::string(c.statusLine) != "HTTP/1.1 200 OK")
+            continue;
+        // The head GET has, but for the framing of its document.
+        const Answer got = get(server, c.target, c.accept);
+        ASSERT_EQ(200, got.status) << c.what;
+        std::vector<std::string> expected;
+        for (const std::string& line : headLines(got))
+            if (line.compare(0, 18, "Transfer-encoding:") != 0 && line.compare(0, 15, "Content-Length:") != 0 &&
+                line.compare(0, 11, "Set-Cookie:") != 0)
+                expected.push_back(line);
+        expected.push_back("Content-Length: " + std::to_string(got.body.size()));
+        Answer head;
+        head.headers = e.received;
+        std::vector<std::string> lines;
+        for (const std::string& line : headLines(head))
+            if (line.compare(0, 11, "Set-Cookie:") != 0)
+                lines.push_back(line);
+        std::sort(expected.begin(), expected.end());
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(expected, lines) << c.what << "\n" << e.received;
         EXPECT_TRUE(e.ended) << c.what;
         EXPECT_FALSE(e.reset) << c.what;
     }

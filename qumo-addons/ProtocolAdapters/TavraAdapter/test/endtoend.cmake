@@ -9,3 +9,17 @@ if(TARGET qumo)
   endfunction()
   cmake_language(DEFER CALL tav_link_end_to_end_tests)
 endif()
+# The shipped configuration's test runs the shipped providers and the
+# simulated array's bridge, most of them defined after this folder.
+function(tav_add_shipped_dependencies)
+  if(TARGET tavra_TavraShippedEndToEndTest)
+    target_link_libraries(tavra_TavraShippedEndToEndTest PRIVATE CimomCore)
+    foreach(t qumo cimxml_adapter wsman_adapter TavraAdapter legacy_security context_handler TlsBridge
+              serverprofile_provider repository_provider indsub_provider TirsaProvider TirsaXmlSim QUMO_oopp)
+      if(TARGET ${t})
+        add_dependencies(tavra_TavraShippedEndToEndTest ${t})
+      endif()
+    endforeach()
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tav_add_shipped_dependencies)
