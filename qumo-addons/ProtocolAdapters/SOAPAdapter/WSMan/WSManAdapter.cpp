@@ -19,6 +19,7 @@
 #include "OpenAssociatorInstancesOperation.h"
 #include "OpenEnumerateInstancePathsOperation.h"
 #include "OpenEnumerateInstancesOperation.h"
+#include "OpenQueryInstancesOperation.h"
 #include "OpenReferenceInstancePathsOperation.h"
 #include "OpenReferenceInstancesOperation.h"
 #include "PullInstancePathsOperation.h"
@@ -525,6 +526,8 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildOperation(WXNSmrPtr<SOAPMessage>
                                                            : WXNString(text->data(), text->size()));
         if (decoded.getInstanceNameOrObject())
             operation = WXNSmrPtr<WexaOperationBase>(new PullInstancePathsOperation(handler, message, token));
+        else if (decoded.isQuery())
+            operation = WXNSmrPtr<WexaOperationBase>(new PullQueryInstancesOperation(handler, message, token));
         else
             operation = WXNSmrPtr<WexaOperationBase>(new PullInstancesWithPathOperation(handler, message, token));
     } else if (action == ACTION_RELEASE) {
@@ -628,10 +631,11 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildEnumeration(WXNSmrPtr<SOAPMessag
     const bool association = !cim.IsNull() && cim->isAssociationInstancesOperation();
     EnumerationChoice choice =
         chooseEnumeration(info->getEnumerationMode(), allClasses, !isEmpty(dialect), associated, association);
-    // A query on a class's URI runs as on the all-classes URI.
+    // A query on a class's URI is an enumeration as one without a filter
+    // is, pulled from the context it answers with.
     if (!isEmpty(dialect) && *dialect == WSManConstants::WS_MANAGEMENT_CQL_FILTER_DIALECT && !associated &&
         !association && choice != UNSUPPORTED_MODE) {
-        choice = EXEC_QUERY;
+        choice = allClasses ? EXEC_QUERY : QUERY_INSTANCES;
         if (!allClasses)
             checkQueryClasses(message, info, context->getCimNameSpace());
     }
@@ -658,6 +662,9 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildEnumeration(WXNSmrPtr<SOAPMessag
         break;
     case EXEC_QUERY:
         operation = new ExecQueryOperation(handler, message, token);
+        break;
+    case QUERY_INSTANCES:
+        operation = new OpenQueryInstancesOperation(handler, message, token, timeout);
         break;
     case UNSUPPORTED_MODE:
         throwCodeFault(message, WSMAN_FAULT_UNSUPPORTED_FEATURE);

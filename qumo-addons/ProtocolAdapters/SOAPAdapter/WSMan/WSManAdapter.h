@@ -66,7 +66,8 @@ public:
         ASSOCIATOR_INSTANCE_PATHS,
         REFERENCE_INSTANCES,
         REFERENCE_INSTANCE_PATHS,
-        EXEC_QUERY
+        EXEC_QUERY,
+        QUERY_INSTANCES
     };
     static EnumerationChoice chooseEnumeration(const SOAPStringPtr& mode, bool allClasses,
                                                bool hasDialect, bool associated, bool association);

@@ -1,10 +1,15 @@
 #include "EnumerationOperationSupport.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "CWexaInstanceName.h"
+#include "IWexaClass.h"
 #include "IWexaNameSpacePath.h"
 #include "MessageContext.h"
+#include "PartialXMLPrint.h"
+#include "PullReplyStream.h"
 #include "SOAPEnvelope.h"
 #include "WSManConstants.h"
 #include "WXNGenericHTTPOStream.h"
@@ -93,4 +98,53 @@ void EnumerationOperationSupport::writeEnumerateResponse(WXNGenericHTTPOStream& 
                                              WSManUtil::describeCurrentException());
     }
     WSManUtil::streamXml(reply, ostr);
+}
+
+bool EnumerationOperationSupport::optimizedCount(const WXNSmrPtr<SOAPMessage>& request, WXNuint32& count)
+{
+    WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(request);
+    WXNSmrPtr<WSManagementInfo> info = context.IsNull() ? WXNSmrPtr<WSManagementInfo>() : context->getWsManInfo();
+    if (info.IsNull() || !info->getOptimizeEnumeration())
+        return false;
+    const uint64_t asked = info->getMaxElements();
+    if (asked == std::numeric_limits<uint64_t>::max())
+        count = 1;
+    else
+        count = static_cast<WXNuint32>(std::min<uint64_t>(asked, std::numeric_limits<WXNuint32>::max()));
+    return true;
+}
+
+void EnumerationOperationSupport::writeOptimizedResponse(
+    WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply, int status,
+    const WXNSmrPtr<WexaBaseException>& error, const WSManUtil::EnumContext& context, bool endOfSequence,
+    const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& items, bool fragments,
+    const char* source)
+{
+    try {
+        reply = WSManUtil::makeResponseFromRequest(request);
+    } catch (const SOAPException&) {
+        throw;
+    } catch (...) {
+        throw WSManUtil::createCodeException(request, WSMAN_FAULT_INTERNAL_ERROR, 3,
+                                             WSManUtil::describeCurrentException());
+    }
+    if (status != 0)
+        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+    PullReplyStream out(ostr);
+    try {
+        WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
+        replyContext->getWsManInfo()->setOptimizeEnumeration(true);
+        PartialXMLPrint printer(request, reply->getEnvelope(), context.getRespType(), out, fragments);
+        WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()), items,
+                                   context.getRespType(), printer, WSManUtil::NameListPtr(), true,
+                                   WXNSmrPtr<IWexaClass>(), false, false, context.encode(), endOfSequence);
+        out.flush();
+    } catch (const SOAPException& e) {
+        if (out.mayStillFault(source, WXNString(e.getMsg().c_str())))
+            throw;
+    } catch (...) {
+        const SOAPString text = WSManUtil::describeCurrentException();
+        if (out.mayStillFault(source, WXNString(text.c_str())))
+            throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3, text);
+    }
 }

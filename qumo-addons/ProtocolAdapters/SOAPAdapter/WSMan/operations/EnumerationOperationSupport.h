@@ -10,6 +10,8 @@
 
 #include "EndedEnumerations.h"
 #include "IWexaInstanceName.h"
+#include "IWexaObject.h"
+#include "MultiResponseCollection.h"
 #include "SOAPMessage.h"
 #include "WSManUtil.h"
 #include "WXNSmrPtr.h"
@@ -56,6 +58,24 @@ public:
                                        WXNSmrPtr<SOAPMessage>& reply, int status,
                                        const WXNSmrPtr<WexaBaseException>& error, bool enumPrefix,
                                        const WSManUtil::EnumContext& context, const Opened& opened);
+
+    // Whether the request asks for an optimized enumeration; its items are
+    // then at most count: MaxElements, or the one DSP0226 gives when it is
+    // absent.
+    static bool optimizedCount(const WXNSmrPtr<SOAPMessage>& request, WXNuint32& count);
+
+    // The EnumerateResponse of an optimized enumeration of objects: the
+    // results the open delivered in Items, then the context to pull the
+    // rest from, empty with EndOfSequence when nothing is left. Streamed as
+    // a Pull's reply is; a nonzero status becomes its Sender fault.
+    // fragments: the request's fragment expression selects from each item
+    // (a query's Filter is none).
+    static void writeOptimizedResponse(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request,
+                                       WXNSmrPtr<SOAPMessage>& reply, int status,
+                                       const WXNSmrPtr<WexaBaseException>& error,
+                                       const WSManUtil::EnumContext& context, bool endOfSequence,
+                                       const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& items,
+                                       bool fragments, const char* source);
 
 private:
     EnumerationOperationSupport() = delete;

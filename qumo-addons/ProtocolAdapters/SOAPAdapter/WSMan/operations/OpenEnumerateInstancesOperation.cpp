@@ -39,7 +39,8 @@ OpenEnumerateInstancesOperation::OpenEnumerateInstancesOperation(
     : OpenEnumerateInstancesOperationBase(opHandlerContext),
       mptr_requestSoapMessage(requestMessage),
       m_contextTimeout(contextTimeout),
-      m_xpath("")
+      m_xpath(""),
+      m_optimized(false)
 {
     EnumerationOperationSupport::readRequest(requestMessage, [&] { initialize(requestMessage); });
     setAuthorization(auth);
@@ -62,6 +63,10 @@ void OpenEnumerateInstancesOperation::initialize(WXNSmrPtr<SOAPMessage>& message
     if (!cim.IsNull())
         setPropertyList(WSManUtil::toPropertyList(cim->getIncludeResultPropertySet()));
     setFilter(mptr_requestSoapMessage, wsmaninfo);
+    WXNuint32 count = 0;
+    m_optimized = EnumerationOperationSupport::optimizedCount(message, count);
+    if (m_optimized)
+        setMaxObjectCount(count);
     // 0 (no setting readable) leaves the handler's default, so an
     // abandoned enumeration still ends.
     if (m_contextTimeout != 0)
@@ -205,6 +210,13 @@ void OpenEnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     const int status = response->waitForResponse();
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), m_xpath);
+    if (m_optimized) {
+        EnumerationOperationSupport::writeOptimizedResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
+                                                            status, getErrorContext(), context, getEndOfSequence(),
+                                                            response, true,
+                                                            "OpenEnumerateInstancesOperation::writeResponse");
+        return;
+    }
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                         status, getErrorContext(), true, context,
                                                         {getEndOfSequence(), getAuthorization(), m_contextTimeout});

@@ -1,8 +1,8 @@
 // OpenEnumerateInstancesOperation: the WS-Enumeration Enumerate of the
 // instances of one class. Opens a pulled enumeration in the operation
 // handler, narrowed by the request's selector filter, and answers with the
-// EnumerationContext alone; the items, or their XPath fragment, come with
-// Pull.
+// EnumerationContext; the items, or their XPath fragment, come with Pull,
+// the first MaxElements of an optimized enumeration in the answer.
 //
 // Ownership: built by the adapter for one request and shared through
 // WXNSmrPtr<WexaOperationBase> with the operation handler; the handler
@@ -61,6 +61,7 @@ private:
     WXNSmrPtr<SOAPMessage> mptr_responseSoapMessage;
     WXNuint32 m_contextTimeout;
     WXNString m_xpath;
+    bool m_optimized;
 };
 
 #pragma GCC diagnostic pop

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 
 #include "EndedEnumerations.h"
 #include "EnumerationOperationSupport.h"
@@ -17,6 +18,18 @@
 namespace {
 
 const char* const WRITE_SOURCE = "PullInstancesWithPathOperation::writeResponse";
+
+// The property list the enumeration was opened with (its
+// IncludeResultProperty), which the handler hands every Pull; a query
+// chooses its properties itself.
+template <class Base>
+WSManUtil::NameListPtr propertyListOf(const Base& operation)
+{
+    if constexpr (std::is_base_of<WexaPropertyListOperationBase, Base>::value)
+        return operation.getPropertyList();
+    else
+        return WSManUtil::NameListPtr();
+}
 // The handler's count is 32 bits wide: a larger MaxElements asks for all.
 const int64_t MAX_COUNT = 4294967295LL;
 
@@ -29,20 +42,24 @@ WXNuint32 objectCount(int64_t maxElements)
 
 }  // namespace
 
-PullInstancesWithPathOperation::PullInstancesWithPathOperation(IWexaOperationHandlerContext* opHandlerContext,
-    WXNSmrPtr<SOAPMessage>& requestMessage, const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
-    : PullInstancesWithPathOperationBase(opHandlerContext),
+template <class Base>
+PulledObjectsOperation<Base>::PulledObjectsOperation(IWexaOperationHandlerContext* opHandlerContext,
+                                                     WXNSmrPtr<SOAPMessage>& requestMessage,
+                                                     const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
+    : Base(opHandlerContext),
       mptr_requestSoapMessage(requestMessage),
       m_respType(WSManUtil::PULL_RSP),
       m_enumContext("")
 {
     EnumerationOperationSupport::readRequest(requestMessage, [&] { initialize(requestMessage); });
-    setAuthorization(auth);
+    this->setAuthorization(auth);
 }
 
-PullInstancesWithPathOperation::~PullInstancesWithPathOperation() {}
+template <class Base>
+PulledObjectsOperation<Base>::~PulledObjectsOperation() {}
 
-void PullInstancesWithPathOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
+template <class Base>
+void PulledObjectsOperation<Base>::initialize(WXNSmrPtr<SOAPMessage>& message)
 {
     WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(message);
     WXNSmrPtr<WSEnumerationInfo> enumeration = context->getWsEnumerationInfo();
@@ -62,28 +79,31 @@ void PullInstancesWithPathOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
         wsman->setFragmentDialect(SOAPStringPtr(new SOAPString(WSManConstants::WS_MANAGEMENT_DEFAULT_FILTER_DIALECT)));
     }
     m_respType = decoded.getRespType();
-    setEnumerationContext(decoded.getOpHandlerContext());
-    setMaxObjectCount(objectCount(maxElements));
+    this->setEnumerationContext(decoded.getOpHandlerContext());
+    this->setMaxObjectCount(objectCount(maxElements));
 }
 
-void PullInstancesWithPathOperation::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
+template <class Base>
+void PulledObjectsOperation<Base>::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
 {
-    if (EndedEnumerations::take(getEnumerationContext(), getAuthorization())) {
-        setEndOfSequence(true);
-        allowComplete();
+    if (EndedEnumerations::take(this->getEnumerationContext(), this->getAuthorization())) {
+        this->setEndOfSequence(true);
+        this->allowComplete();
         return;
     }
-    PullInstancesWithPathOperationBase::callHandler(self);
+    Base::callHandler(self);
 }
 
-bool PullInstancesWithPathOperation::isValid() const
+template <class Base>
+bool PulledObjectsOperation<Base>::isValid() const
 {
-    return getErrorCode() == 0;
+    return this->getErrorCode() == 0;
 }
 
-void PullInstancesWithPathOperation::writeResponse(WXNGenericHTTPOStream& ostr)
+template <class Base>
+void PulledObjectsOperation<Base>::writeResponse(WXNGenericHTTPOStream& ostr)
 {
-    const int status = response->waitForResponse();
+    const int status = this->response->waitForResponse();
     try {
         mptr_responseSoapMessage = WSManUtil::makeResponseFromRequest(mptr_requestSoapMessage);
     } catch (const SOAPException&) {
@@ -94,7 +114,7 @@ void PullInstancesWithPathOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     }
     const WXNSmrPtr<SOAPMessage>& reply = mptr_responseSoapMessage;
     if (status != 0) {
-        WXNSmrPtr<WexaBaseException> error = getErrorContext();
+        WXNSmrPtr<WexaBaseException> error = this->getErrorContext();
         WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
     }
     PullReplyStream out(ostr);
@@ -102,11 +122,9 @@ void PullInstancesWithPathOperation::writeResponse(WXNGenericHTTPOStream& ostr)
         PartialXMLPrint printer(mptr_requestSoapMessage, reply->getEnvelope(), m_respType, out, true);
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
         const WXNString encoded = WSManUtil::EnumContext(m_enumContext).encode();
-        // The property list the enumeration was opened with (its
-        // IncludeResultProperty), which the handler hands every Pull.
-        WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()), response,
-                                   m_respType, printer, getPropertyList(), true, WXNSmrPtr<IWexaClass>(), false, false,
-                                   encoded, getEndOfSequence());
+        WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()),
+                                   this->response, m_respType, printer, propertyListOf<Base>(*this), true,
+                                   WXNSmrPtr<IWexaClass>(), false, false, encoded, this->getEndOfSequence());
         out.flush();
     } catch (const SOAPException& e) {
         if (out.mayStillFault(WRITE_SOURCE, WXNString(e.getMsg().c_str())))
@@ -117,3 +135,6 @@ void PullInstancesWithPathOperation::writeResponse(WXNGenericHTTPOStream& ostr)
             throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3, text);
     }
 }
+
+template class PulledObjectsOperation<PullInstancesWithPathOperationBase>;
+template class PulledObjectsOperation<PullInstancesOperationBase>;

@@ -1,7 +1,9 @@
 // PullInstancesWithPathOperation: the WS-Enumeration Pull of an enumeration
-// of objects (instances, associators, references). The EnumerationContext
-// names the handler's pulled enumeration and the form of the items:
-// instances, instances each with its EPR in an Item, or EPRs only.
+// of objects (instances, associators, references); PullQueryInstancesOperation
+// the Pull of a query's. The EnumerationContext names the handler's pulled
+// enumeration and the form of the items: instances, instances each with its
+// EPR in an Item, or EPRs only. Both are one operation over the two
+// pulled-enumeration bases of the handler.
 //
 // Ownership: built by the adapter for one request and shared through
 // WXNSmrPtr<WexaOperationBase> with the operation handler; the handler
@@ -10,6 +12,7 @@
 #define WSMAN_PULL_INSTANCES_WITH_PATH_OPERATION_H
 
 #include "ISecurityToken.h"
+#include "PullInstancesOperationBase.h"
 #include "PullInstancesWithPathOperationBase.h"
 #include "SOAPMessage.h"
 #include "WSManUtil.h"
@@ -19,13 +22,14 @@
 class IWexaOperationHandlerContext;
 class WXNGenericHTTPOStream;
 
-class PullInstancesWithPathOperation : public PullInstancesWithPathOperationBase {
+template <class Base>
+class PulledObjectsOperation : public Base {
 public:
     // A request that cannot be read (a WS-Enumeration part without
     // EnumerationContext) leaves as a SOAP fault.
-    PullInstancesWithPathOperation(IWexaOperationHandlerContext* opHandlerContext,
-        WXNSmrPtr<SOAPMessage>& requestMessage, const WXNSmrPtr<qumo::security::ISecurityToken>& auth);
-    ~PullInstancesWithPathOperation() override;
+    PulledObjectsOperation(IWexaOperationHandlerContext* opHandlerContext, WXNSmrPtr<SOAPMessage>& requestMessage,
+                           const WXNSmrPtr<qumo::security::ISecurityToken>& auth);
+    ~PulledObjectsOperation() override;
 
     void initialize(WXNSmrPtr<SOAPMessage>& message);
     bool isValid() const override;
@@ -39,13 +43,19 @@ protected:
     void callHandler(const WXNSmrPtr<WexaOperationBase>& self) override;
 
 private:
-    PullInstancesWithPathOperation(const PullInstancesWithPathOperation&) = delete;
-    PullInstancesWithPathOperation& operator=(const PullInstancesWithPathOperation&) = delete;
+    PulledObjectsOperation(const PulledObjectsOperation&) = delete;
+    PulledObjectsOperation& operator=(const PulledObjectsOperation&) = delete;
 
     WXNSmrPtr<SOAPMessage> mptr_requestSoapMessage;
     WXNSmrPtr<SOAPMessage> mptr_responseSoapMessage;
     WSManUtil::RESPONSE_TYPE m_respType;
     WXNString m_enumContext;
 };
+
+extern template class PulledObjectsOperation<PullInstancesWithPathOperationBase>;
+extern template class PulledObjectsOperation<PullInstancesOperationBase>;
+
+typedef PulledObjectsOperation<PullInstancesWithPathOperationBase> PullInstancesWithPathOperation;
+typedef PulledObjectsOperation<PullInstancesOperationBase> PullQueryInstancesOperation;
 
 #endif

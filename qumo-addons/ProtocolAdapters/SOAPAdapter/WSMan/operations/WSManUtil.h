@@ -230,11 +230,20 @@ public:
         const WXNString& getOpHandlerContext() const { return _opHandlerContext; }
         WXNboolean getInstanceNameOrObject() const { return _instanceNameOrObject; }
         RESPONSE_TYPE getRespType() const { return _respType; }
+        // The objects a query gives, pulled as its enumeration is (first
+        // token "Q"); the objects of the other enumerations are "O".
+        bool isQuery() const { return _query; }
+        EnumContext& asQuery()
+        {
+            _query = true;
+            return *this;
+        }
 
         WXNString _opHandlerContext;
         WXNString _xpathExp;
         WXNboolean _instanceNameOrObject;
         RESPONSE_TYPE _respType;
+        bool _query = false;
     };
     static SOAPString getResponseStr(RESPONSE_TYPE respType);
     static bool isPullRsp(RESPONSE_TYPE respType);

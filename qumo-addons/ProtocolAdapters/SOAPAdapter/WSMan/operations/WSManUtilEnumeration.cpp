@@ -115,6 +115,7 @@ void WSManUtil::EnumContext::decode(const WXNString& encodedCtx)
     WXNString work("");
     reader.read(work);
     _instanceNameOrObject = work.equals("I");
+    _query = work.equals("Q");
     reader.read(work);
     _opHandlerContext = work;
     const bool typeEndedAtSeparator = reader.read(work);
@@ -129,7 +130,7 @@ void WSManUtil::EnumContext::decode(const WXNString& encodedCtx)
 
 WXNString WSManUtil::EnumContext::encode() const
 {
-    WXNString text(_instanceNameOrObject ? "I" : "O");
+    WXNString text(_instanceNameOrObject ? "I" : (_query ? "Q" : "O"));
     text += "_";
     text += _opHandlerContext;
     text += "_";

@@ -12,6 +12,7 @@
 #include "GetInstanceOperation.h"
 #include "HTTPTestServer.h"
 #include "HTTPTestStreams.h"
+#include "OpenQueryInstancesOperation.h"
 #include "OperationTestSupport.h"
 #include "QumoConfigManager.h"
 #include "PullInstancePathsOperation.h"
@@ -188,6 +189,8 @@ TEST(WSManAdapter, DispatchesByAction)
          &typeid(DeleteInstanceOperation)},
         {"Pull of paths", request(headers(ENUM + "Pull", CLASS_URI), pull("I_ctx_None_")),
          &typeid(PullInstancePathsOperation)},
+        {"Pull of a query's objects", request(headers(ENUM + "Pull", CLASS_URI), pull("Q_ctx_ObjAndEPR_")),
+         &typeid(PullQueryInstancesOperation)},
         {"Pull of objects", request(headers(ENUM + "Pull", CLASS_URI), pull("O_ctx_ObjAndEPR_")),
          &typeid(PullInstancesWithPathOperation)},
         {"Release", request(headers(ENUM + "Release", CLASS_URI), "<n:Release><n:EnumerationContext>O_c_None_"
@@ -198,23 +201,24 @@ TEST(WSManAdapter, DispatchesByAction)
                  "<n:Enumerate><w:Filter Dialect=\"http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf\">SELECT * FROM "
                  "CIM_Widget</w:Filter></n:Enumerate>"),
          &typeid(ExecQueryOperation)},
-        // A query on a class's URI runs as on the all-classes URI.
+        // A query on a class's URI is a pulled enumeration, as one without a
+        // filter is.
         {"query over a class",
          request(headers(ENUM + "Enumerate", CLASS_URI),
                  "<n:Enumerate><w:Filter Dialect=\"http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf\">SELECT * FROM "
                  "CIM_Widget WHERE Size &gt; 1</w:Filter></n:Enumerate>"),
-         &typeid(ExecQueryOperation)},
+         &typeid(OpenQueryInstancesOperation)},
         {"query over a class named in another case",
          request(headers(ENUM + "Enumerate", CLASS_URI),
                  "<n:Enumerate><w:Filter Dialect=\"http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf\">SELECT * FROM "
                  "cim_widget</w:Filter></n:Enumerate>"),
-         &typeid(ExecQueryOperation)},
+         &typeid(OpenQueryInstancesOperation)},
         {"query over a class, EPR mode",
          request(headers(ENUM + "Enumerate", CLASS_URI),
                  "<n:Enumerate><w:EnumerationMode>EnumerateEPR</w:EnumerationMode>"
                  "<w:Filter Dialect=\"http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf\">SELECT * FROM "
                  "CIM_Widget</w:Filter></n:Enumerate>"),
-         &typeid(ExecQueryOperation)},
+         &typeid(OpenQueryInstancesOperation)},
         {"a header block understood", request(headers(XFER + "Get", CLASS_URI, selector) +
                                               "<w:MaxEnvelopeSize s:mustUnderstand=\"true\">512000</w:MaxEnvelopeSize>"),
          &typeid(GetInstanceOperation)},

@@ -476,13 +476,15 @@ TEST_F(WSManEnumerationOperationTest, EnumerationModesChooseTheItems)
         bool pathsOpen;  // OpenEnumerateInstancePathsOperation serves it
         const char* word;
         size_t objects, items, eprs;  // in the Pull of all
+        size_t first = 0;             // objects in the answer of an optimized enumeration
     } cases[] = {
         {"no mode", "", false, "_None_", 2, 0, 0},
         {"objects and EPRs", mode("EnumerateObjectAndEPR"), false, "_ObjAndEPR_", 2, 2, 2},
         {"EPRs", mode("EnumerateEPR"), true, "_EPROnly_", 0, 0, 2},
         {"EPRs with a selector filter", mode("EnumerateEPR") + selectorFilter(""), false, "_EPROnly_", 0, 0, 2},
+        // The first MaxElements with the answer, the rest with the Pull.
         {"optimized with MaxElements", "<m:OptimizeEnumeration/><m:MaxElements>1</m:MaxElements>", false, "_None_",
-         2, 0, 0},
+         1, 0, 0, 1},
     };
     for (const Case& c : cases) {
         w.reset();
@@ -490,7 +492,8 @@ TEST_F(WSManEnumerationOperationTest, EnumerationModesChooseTheItems)
         const Outcome opened = c.pathsOpen ? run(openOp<OpenEnumerateInstancePathsOperation>(), enumerate(c.inner))
                                            : run(openOp<OpenEnumerateInstancesOperation>(), enumerate(c.inner));
         ASSERT_FALSE(opened.faulted) << c.what << opened.fault.printed;
-        EXPECT_EQ(std::string::npos, opened.out.find("Items")) << c.what;
+        EXPECT_EQ(c.first != 0, opened.out.find("<m:Items>") != std::string::npos) << c.what << opened.out;
+        EXPECT_EQ(c.first, count(opened.out, "<i:Oh_Thing ")) << c.what << opened.out;
         const std::string ctx = elementText(opened.out, "n:EnumerationContext");
         EXPECT_EQ(c.pathsOpen ? "I_" : "O_", ctx.substr(0, 2)) << c.what;
         EXPECT_EQ(c.word, ctx.substr(38)) << c.what;

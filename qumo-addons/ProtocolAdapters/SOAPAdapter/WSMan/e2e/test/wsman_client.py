@@ -287,7 +287,13 @@ def enumerate_all(resource, body, max_elements, namespace=NS):
     contexts = find_text(root, "//wsen:EnumerateResponse/wsen:EnumerationContext")
     if reply.status_code != 200 or len(contexts) != 1:
         return False, 0, [], [], [], reply.text
-    items, refs, bare, pulls, context = [], [], [], 0, contexts[0]
+    # An optimized enumeration's first items come with its answer.
+    items = instance_items(root)
+    refs = [selectors_of(r).get("Id") for r in find(root, "//wsman:Items/wsman:Item/wsa:EndpointReference")]
+    bare = [selectors_of(r).get("Id") for r in find(root, "//wsman:Items/wsa:EndpointReference")]
+    pulls, context = 0, contexts[0]
+    if find(root, "//wsen:EnumerateResponse/wsman:EndOfSequence"):
+        context = None
     while context is not None and pulls < 50:
         pulls += 1
         reply, root = post(envelope(header(ENUM + "Pull", resource, [("__cimnamespace", namespace)]),
@@ -521,12 +527,12 @@ whole, pulls, items, refs, bare, text = enumerate_all(CLASS + "CX_Widget", "<wse
 check("enumerate and pull in batches", whole and pulls == 2 and not refs and not bare, "%d pulls %s" % (pulls, text))
 compare_with_wbemcli("enumerate equals wbemcli", items, "ei", NS + ":CX_Widget", ["w1", "w2", "w3", "s1"])
 
-# EnumerateObjectAndEPR (OptimizeEnumeration may be ignored, as the
-# standard allows): each item's reference names its instance.
+# EnumerateObjectAndEPR, optimized: the first item with the answer, the
+# other three with one Pull; each item's reference names its instance.
 whole, pulls, items, refs, bare, text = enumerate_all(
     CLASS + "CX_Widget", "<wsen:Enumerate><wsman:OptimizeEnumeration/><wsman:MaxElements>1</wsman:MaxElements>"
     "<wsman:EnumerationMode>EnumerateObjectAndEPR</wsman:EnumerationMode></wsen:Enumerate>", 3)
-check("object and EPR", whole and pulls == 2 and sorted(refs) == ["s1", "w1", "w2", "w3"] and
+check("object and EPR", whole and pulls == 1 and len(refs) == 4 and sorted(refs) == ["s1", "w1", "w2", "w3"] and
       [values_of(i)["Id"][0] for i in items] == refs and not bare, "%s %s" % (refs, text))
 compare_with_wbemcli("object and EPR equals wbemcli", items, "ei", NS + ":CX_Widget")
 
@@ -647,8 +653,8 @@ items = find(root, "//s:Body/*[local-name()='WSM_Tool']")
 check("get after put back", len(items) == 1 and values_of(items[0]).get("Label") == ["Put back & <kept>"],
       reply.text)
 compare_with_wbemcli("put back equals wbemcli", items, "gi", TOOLS + ':WSM_Tool.Id="t2"', ["t2"])
-# A class none of whose properties is writable: the server's own
-# representation changes nothing, so the Put is refused, and nothing changes.
+# A class none of whose properties is writable: a Put that changes one is
+# refused naming it, and nothing changes.
 reply, root = post(envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w3"))))
 items = find(root, "//s:Body/*[local-name()='CX_Widget']")
 before = values_of(items[0]) if items else {}
@@ -659,7 +665,8 @@ reply, root = post(envelope(header(XFER + "Put", CLASS + "CX_Widget", widget("w3
                             etree.tostring(items[0]).decode("utf-8") if items else ""))
 code, subcode, reason = fault_of(root)
 check("put of nothing writable refused", reply.status_code == 400 and code == "{%s}Sender" % S and
-      subcode == "{%s}InvalidRepresentation" % WXF and "not writable" in (reason or ""), reply.text)
+      subcode == "{%s}InvalidRepresentation" % WXF and
+      reason == "Property 'Name' is read-only and cannot be changed", reply.text)
 code, output = wbemcli("gi", NS + ':CX_Widget.Id="w3"')
 check("refused put changed nothing", code == 0 and
       wbemcli_instances(output).get("w3", {}).get("Name") == before.get("Name"), output)
