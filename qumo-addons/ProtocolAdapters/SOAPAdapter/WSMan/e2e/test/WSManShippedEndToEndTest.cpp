@@ -10,6 +10,7 @@
 // client may only read, over the simulated array's volumes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <regex>
@@ -680,6 +681,85 @@ TEST_F(WSManShipped, GetThroughABaseClassAnswersAsCimXml)
     EXPECT_EQ(0u, reason.find("Not found: root/vantor:CIM_StorageVolume")) << reason;
     for (const char* heading : {"C:ERROR_", "F:ERROR_", "ERROR_CLASS", "ERROR_FAMILY"})
         EXPECT_FALSE(contains(reason, heading)) << reason;
+}
+
+// A CQL filter on a class's resource URI answers as an enumeration without
+// a filter does: the items with the answer only when it asked for an
+// optimized enumeration, at most MaxElements of them, and a context that
+// Pulls of at most MaxElements continue until EndOfSequence. Every mode
+// gives the volumes CIM-XML's ExecQuery of the same query gives.
+TEST_F(WSManShipped, FilteredEnumerationsArePulledFromTheirContext)
+{
+    const std::string vantor = "root/vantor";
+    const std::string query = "SELECT * FROM Corv_StorageVolume WHERE BlockSize = 512";
+    const Answer cimxml = server->cimxml("ExecQuery", vantor,
+                                         "<IPARAMVALUE NAME=\"QueryLanguage\"><VALUE>DMTF:CQL</VALUE></IPARAMVALUE>"
+                                         "<IPARAMVALUE NAME=\"Query\"><VALUE>" +
+                                             query + "</VALUE></IPARAMVALUE>");
+    ASSERT_EQ(200, cimxml.status) << cimxml.body;
+    std::vector<std::string> expected;
+    static const std::regex deviceProperty("<PROPERTY NAME=\"DeviceID\"[^>]*><VALUE>([^<]*)</VALUE>");
+    for (std::sregex_iterator it(cimxml.body.begin(), cimxml.body.end(), deviceProperty), end; it != end; ++it)
+        expected.push_back((*it)[1].str());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GT(expected.size(), 3u) << cimxml.body;
+
+    const std::string uri = std::string(CIM_URI) + "Corv_StorageVolume";
+    const Selectors ns = {{"__cimnamespace", vantor}};
+    const std::string filter =
+        "<wsman:Filter Dialect=\"http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf\">" + query + "</wsman:Filter>";
+    struct Row {
+        const char* name;
+        std::string inner;  // of the Enumerate, before the filter
+        size_t first;       // items in the answer
+        bool references;    // the items are endpoint references
+    } rows[] = {
+        {"not optimized, MaxElements ignored", "<wsman:MaxElements>2</wsman:MaxElements>", 0, false},
+        {"optimized, two", "<wsman:OptimizeEnumeration/><wsman:MaxElements>2</wsman:MaxElements>", 2, false},
+        {"optimized, the one of no MaxElements", "<wsman:OptimizeEnumeration/>", 1, false},
+        {"optimized references", "<wsman:OptimizeEnumeration/><wsman:MaxElements>3</wsman:MaxElements>"
+                                 "<wsman:EnumerationMode>EnumerateEPR</wsman:EnumerationMode>",
+         3, true},
+    };
+    static const std::regex deviceElement("<i:DeviceID>([^<]*)</i:DeviceID>");
+    static const std::regex deviceSelector("<wsman:Selector Name=\"DeviceID\">([^<]*)</wsman:Selector>");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto devices = [&](const std::string& body) {
+            std::vector<std::string> found;
+            const std::regex& pattern = r.references ? deviceSelector : deviceElement;
+            for (std::sregex_iterator it(body.begin(), body.end(), pattern), end; it != end; ++it)
+                found.push_back((*it)[1].str());
+            return found;
+        };
+        const Answer opened = server->wsman(envelope(std::string(ENUMERATION) + "Enumerate", uri, ns,
+                                                     "<wsen:Enumerate>" + r.inner + filter + "</wsen:Enumerate>",
+                                                     nextMessageId()));
+        ASSERT_EQ(200, opened.status) << opened.body;
+        std::vector<std::string> seen = devices(opened.body);
+        EXPECT_EQ(r.first, seen.size()) << opened.body;
+        EXPECT_FALSE(contains(opened.body, "EndOfSequence")) << opened.body;
+        std::string context = between(opened.body, "<wsen:EnumerationContext>", "</");
+        ASSERT_FALSE(context.empty()) << opened.body;
+        int pulls = 0;
+        for (bool ended = false; !ended && pulls < 100; ++pulls) {
+            const Answer pulled = server->wsman(envelope(
+                std::string(ENUMERATION) + "Pull", uri, ns,
+                "<wsen:Pull><wsen:EnumerationContext>" + context +
+                    "</wsen:EnumerationContext><wsen:MaxElements>2</wsen:MaxElements></wsen:Pull>",
+                nextMessageId()));
+            ASSERT_EQ(200, pulled.status) << pulled.body;
+            const std::vector<std::string> batch = devices(pulled.body);
+            EXPECT_LE(batch.size(), 2u) << pulled.body;
+            seen.insert(seen.end(), batch.begin(), batch.end());
+            ended = contains(pulled.body, "<wsen:EndOfSequence/>");
+            context = between(pulled.body, "<wsen:EnumerationContext>", "</");
+            EXPECT_EQ(ended, context.empty()) << pulled.body;
+        }
+        EXPECT_EQ((expected.size() - r.first + 1) / 2, static_cast<size_t>(pulls));
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(expected, seen);
+    }
 }
 
 }  // namespace
