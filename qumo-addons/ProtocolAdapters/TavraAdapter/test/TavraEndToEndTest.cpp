@@ -1138,9 +1138,11 @@ TEST(TavraWriteEndToEnd, BodiesThatAreNotUtf8AreRefusedAndNothingIsStored)
                 EXPECT_TRUE(contains(a.body, "Invalid UTF-8 byte sequence")) << what << "\n" << a.body;
                 EXPECT_EQ("", jsonTool(a.file)) << what << "\n" << a.body;
             } else {
-                // The reader's refusal, the bytes it quotes made UTF-8.
-                EXPECT_TRUE(contains(a.body, "AtomSaxHandler::errorXml-Fatal at input XML")) << what << "\n"
-                                                                                              << a.body;
+                // The reader's refusal, the bytes it quotes made UTF-8, and
+                // no name of the code that found it.
+                EXPECT_TRUE(contains(a.body, ">Fatal at input XML, line 1, char 1, Message ")) << what << "\n"
+                                                                                                << a.body;
+                EXPECT_FALSE(contains(a.body, "AtomSaxHandler")) << what << "\n" << a.body;
             }
             cimomtest::writeFile(a.file + ".answer", a.body);
             EXPECT_EQ("", servertest::run("iconv -f UTF-8 -t UTF-8 " + servertest::quoted(a.file + ".answer") +
