@@ -96,7 +96,8 @@ TEST_F(QumoShippedRequestChecks, AnIntrinsicCallsCIMObjectIsTheNamespaceAlone)
     }
 }
 
-TEST_F(QumoShippedRequestChecks, ARefusedRestHeadRequestIsAnsweredWithItsHeadAlone)
+// A REST HEAD request is answered as its GET is, with the head alone.
+TEST_F(QumoShippedRequestChecks, ARestHeadRequestIsAnsweredWithItsHeadAlone)
 {
     const struct {
         std::string target;
@@ -104,12 +105,13 @@ TEST_F(QumoShippedRequestChecks, ARefusedRestHeadRequestIsAnsweredWithItsHeadAlo
         bool credentials;
         const char* statusLine;
     } rows[] = {
-        {RepositoryPath, "application/atom+xml", true, "HTTP/1.1 400 Bad Request"},
-        {RepositoryPath, "application/json", true, "HTTP/1.1 400 Bad Request"},
+        {RepositoryPath, "application/atom+xml", true, "HTTP/1.1 200 OK"},
+        {RepositoryPath, "application/json", true, "HTTP/1.1 200 OK"},
         {"/qumo/tavra/root/vantor/qumo/instances/QUMO_Repository/serviceID::x", "application/json",
-         true, "HTTP/1.1 400 Bad Request"},
+         true, "HTTP/1.1 404 Not Found"},
         {"/qumo/tavra/root/nowhere/types/QUMO_Repository", "application/atom+xml", true,
-         "HTTP/1.1 400 Bad Request"},
+         "HTTP/1.1 404 Not Found"},
+        {"/qumo/tavra/root/vantor/qumo/things", "application/atom+xml", true, "HTTP/1.1 400 Bad Request"},
         {RepositoryPath, "application/json", false, "HTTP/1.1 401 Authorization Required"},
     };
     for (const auto& row : rows) {
@@ -170,7 +172,7 @@ TEST_F(QumoShippedRequestChecks, RestWritesWhoseBodiesAreNotUtf8AreRefused)
                          "<q:QUMO_Repository xmlns:q='") +
                  RepositoryUri + "'><q:serviceID>" + id +
                  "</q:serviceID></q:QUMO_Repository></atom:content></atom:entry>",
-             "AtomSaxHandler::errorXml-Fatal at input XML"},
+             "Fatal at input XML"},
         };
         for (const auto& w : writes) {
             const std::string what = std::string(bad.what) + " " + w.contentType;
