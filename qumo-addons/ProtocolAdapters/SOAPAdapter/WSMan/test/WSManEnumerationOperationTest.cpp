@@ -329,6 +329,7 @@ TEST(WSManEnumContext, EncodeAndDecode)
     EXPECT_EQ("O_G_ObjAndEPR_/a_b", ohtest::text(C("G", false, WSManUtil::PULL_WITH_PATH_RSP, "/a_b").encode()));
     EXPECT_EQ("O_G_None_", ohtest::text(C("G", false, WSManUtil::ENUMERATE_RSP, "").encode()));
     EXPECT_EQ("O_G_None_", ohtest::text(C("G", false, WSManUtil::PULL_RSP, "").encode()));
+    EXPECT_EQ("Q_G_ObjAndEPR_", ohtest::text(C("G", false, WSManUtil::PULL_WITH_PATH_RSP, "").asQuery().encode()));
 
     struct Case {
         const char* text;
@@ -337,7 +338,10 @@ TEST(WSManEnumContext, EncodeAndDecode)
         WSManUtil::RESPONSE_TYPE type;
         const char* xpath;
         const char* reencoded;
+        bool query = false;  // the objects of a query's enumeration
     } cases[] = {
+        {"Q_X_EPROnly_", false, "X", WSManUtil::PULL_ONLY_PATH_RSP, "", "Q_X_EPROnly_", true},
+        {"q_X_None_", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_"},
         {"O_X_ObjAndEPR_", false, "X", WSManUtil::PULL_WITH_PATH_RSP, "", "O_X_ObjAndEPR_"},
         {"O_X_EPROnly_", false, "X", WSManUtil::PULL_ONLY_PATH_RSP, "", "O_X_EPROnly_"},
         {"X_X_XXXX_", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_"},
@@ -352,6 +356,7 @@ TEST(WSManEnumContext, EncodeAndDecode)
     for (const Case& c : cases) {
         const C decoded(c.text);
         EXPECT_EQ(c.names, decoded.getInstanceNameOrObject()) << c.text;
+        EXPECT_EQ(c.query, decoded.isQuery()) << c.text;
         EXPECT_EQ(c.server, ohtest::text(decoded.getOpHandlerContext())) << c.text;
         EXPECT_EQ(c.type, decoded.getRespType()) << c.text;
         EXPECT_EQ(c.xpath, ohtest::text(decoded._xpathExp)) << c.text;

@@ -106,6 +106,37 @@ TEST(WSManUtilFaults, CimStatusMapping)
     }
 }
 
+// The reason a client reads says what was wrong in words: the object
+// layer's error heading (class, family, reason, flags, location) is left
+// out, its family told in words, wherever the heading stands.
+TEST(WSManUtilFaults, ReasonsCarryNoErrorHeading)
+{
+    WXNSmrPtr<SOAPMessage> message = request();
+    const struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND root/x:A%Id=1", "Not found: root/x:A%Id=1"},
+        {"The requested operation is not supported. (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property "
+         "BlockSize is immutable and cannot be changed.)",
+         "The requested operation is not supported. (Not supported: Property BlockSize is immutable and cannot be "
+         "changed.)"},
+        {"C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_INVALID_PARAMETER R:12 X:RETRYABLE,TRANSIENT L:7 Bad size",
+         "Invalid parameter: Bad size"},
+        {"C:ERROR_CLASS_HARDWARE L:3 Disk gone", "Disk gone"},
+        {"(C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND)", "(Not found)"},
+        // Text that only looks like a heading stays.
+        {"Context Not Found : O_x_None_", "Context Not Found : O_x_None_"},
+        {"PATHC:ERROR_CLASS_SOFTWARE stays", "PATHC:ERROR_CLASS_SOFTWARE stays"},
+        {"R:12 alone", "R:12 alone"},
+    };
+    for (const auto& c : cases) {
+        FaultView f = view(WSManUtil::createException(message, "InvalidOptions", 3, c.given, "en-US", "", "wsman",
+                                                      WSMAN_NS));
+        EXPECT_EQ(c.shown, f.reason) << c.given;
+    }
+}
+
 TEST(WSManUtilFaults, InternalServerErrorTakesTheRequestsVersion)
 {
     static WXNSmrPtr<SOAPMessage> reply;
