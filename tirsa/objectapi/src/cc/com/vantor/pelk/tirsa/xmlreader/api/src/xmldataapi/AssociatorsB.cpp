@@ -337,6 +337,8 @@ Next frontEndPorts(const Query& q)
             }
             port->setProperty("PermanentAddress", tx(ethernet ? "000000000000" : wwn));
             port->setProperty("VantorPortName", tx(portName));
+            // A port is known to clients by the name it has in the array.
+            port->setProperty("ElementName", tx(portName));
             port->setProperty("Speed", u64(1143535043));
             port->setProperty("LinkTechnology", u16(ethernet ? 2 : 4));
             port->setProperty("UsageRestriction", u16(2));
