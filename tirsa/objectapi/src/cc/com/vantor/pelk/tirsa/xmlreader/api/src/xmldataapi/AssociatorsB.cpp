@@ -507,10 +507,8 @@ Next serviceLevelPools(const Query& q)
             const std::string u = "DG1_FBA10K_" + v;
             tapi::InstanceRef vpool = build(q, "Corv_VirtualProvisioningPool",
                                             {{"InstanceID", upper(n + sep + "TP" + sep + u)}});
-            vpool->setProperty("Primordial", flag(false));
-            vpool->setProperty("PoolID", tx(u));
-            vpool->setProperty("ElementName", tx(u));
-            vpool->setProperty("VantorDiskDriveType", tx("SATA"));
+            // The same capacities as the virtual pool's own query gives it.
+            setPoolCapacity(*vpool, POOL_CAPACITY, u);
             vpool->setProperty("OperationalStatus", u16s({2}));
             vpool->assurePopulated();
             q.emit(vpool);
