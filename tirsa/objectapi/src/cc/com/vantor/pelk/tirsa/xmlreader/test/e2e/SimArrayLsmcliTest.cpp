@@ -226,15 +226,17 @@ protected:
     }
 
     // The volume a command printed, checked whole against the array's
-    // volume of that name; its id (the first field).
+    // volume of that name; its id (the first field), empty when the command
+    // failed or printed another.
     std::string madeVolume(const Printed& p, const std::string& name, const std::string& size) const
     {
         EXPECT_EQ(0, p.status) << name << ": " << p.err;
         std::vector<std::string> options = {"--name", name};
         if (!size.empty())
             options.insert(options.end(), {"--size", size});
-        EXPECT_EQ("", check("volumes", p.out, options)) << name;
-        return p.out.substr(0, p.out.find('|'));
+        const std::string wrong = check("volumes", p.out, options);
+        EXPECT_EQ("", wrong) << name;
+        return p.status == 0 && wrong.empty() ? p.out.substr(0, p.out.find('|')) : std::string();
     }
 
     // A command that answers NO_SUPPORT with the reason.
@@ -251,7 +253,8 @@ protected:
 };
 
 // Every listing the array serves and its capabilities, each checked whole;
-// its access groups are not served.
+// its access groups are not served, and what the client does not implement
+// over SMI-S (range replication, a volume's dependants) answers NO_SUPPORT.
 TEST_P(SimArrayLsmcli, ListsTheArrayAsItHoldsIt)
 {
     if (!run)
@@ -260,27 +263,60 @@ TEST_P(SimArrayLsmcli, ListsTheArrayAsItHoldsIt)
     EXPECT_EQ(0, systems.status) << systems.err;
     EXPECT_EQ("", check("systems", systems.out));
     EXPECT_EQ(SYSTEM, systems.out.substr(0, systems.out.find('|')));
-    for (const char* type : {"pools", "volumes", "disks", "target_ports"})
+    for (const char* type : {"pools", "disks", "target_ports"})
         list(type);
+    const std::vector<std::string> volumes = tirsae2e::lines(list("volumes"));
+    ASSERT_LE(2u, volumes.size());
+    const std::string one = volumes[0].substr(0, volumes[0].find('|'));
+    const std::string other = volumes[1].substr(0, volumes[1].find('|'));
+    noSupport({"-f", "volume-replicate-range", "--src-vol", one, "--dst-vol", other, "--rep-type", "CLONE",
+               "--src-start", "0", "--dst-start", "0", "--count", "8"},
+              "NO_SUPPORT(153): Not supported");
+    noSupport({"volume-replicate-range-block-size", "--sys", SYSTEM}, "NO_SUPPORT(153): Not supported");
+    noSupport({"volume-dependants", "--vol", one}, "NO_SUPPORT(153): Not supported");
+    noSupport({"-f", "volume-dependants-rm", "--vol", one}, "NO_SUPPORT(153): Not supported");
     const Printed caps = lsmcli({"capabilities", "--sys", SYSTEM});
     EXPECT_EQ(0, caps.status) << caps.err;
     EXPECT_EQ("", check("capabilities", caps.out));
     noSupport({"list", "--type", "access_groups"}, NO_MASKING);
 }
 
-// A volume made synchronously and one by a job followed to its end, the
-// first grown, replicated with each kind of replica the array's
-// capabilities offer, the masking commands answered NO_SUPPORT, every
-// volume deleted, and the pools as they were.
+// The masking commands answered NO_SUPPORT, and mirrors; a volume made
+// synchronously and one by a job followed to its end, the first grown and
+// replicated with each kind of replica the array's capabilities offer;
+// every volume made deleted, and the pools as they were.
 TEST_P(SimArrayLsmcli, ManagesVolumesFromCreationToDeletion)
 {
     if (!run)
         return;
     const std::string poolsBefore = list("pools");
+    const std::vector<std::string> shipped = tirsae2e::lines(list("volumes"));
+    ASSERT_FALSE(shipped.empty());
+    const std::string volume = shipped[0].substr(0, shipped[0].find('|'));
+
+    // Masking: an access group cannot be made, and every command that names
+    // one or asks for those of a volume finds none served.
+    noSupport({"access-group-create", "--name", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c3", "--sys", SYSTEM},
+              "NO_SUPPORT(153): SNIA SMI-S Group Masking and Mapping '1.5' profile is not supported by target "
+              "SMI-S provider");
+    noSupport({"access-group-add", "--ag", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c4"}, NO_MASKING);
+    noSupport({"access-group-remove", "--ag", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c4"}, NO_MASKING);
+    noSupport({"volume-mask", "--vol", volume, "--ag", "lsm_hosts"}, NO_MASKING);
+    // The groups granted a volume (the client's access_groups_granted_to_volume)
+    // and the volumes of a group.
+    noSupport({"volume-access-group", "--vol", volume}, NO_MASKING);
+    noSupport({"access-group-volumes", "--ag", "lsm_hosts"}, NO_MASKING);
+    noSupport({"volume-unmask", "--vol", volume, "--ag", "lsm_hosts"}, NO_MASKING);
+    noSupport({"-f", "access-group-delete", "--ag", "lsm_hosts"}, NO_MASKING);
+    for (const char* mirror : {"MIRROR_SYNC", "MIRROR_ASYNC"})
+        noSupport({"volume-replicate", "--vol", volume, "--name", "lsm_mirror", "--rep-type", mirror},
+                  "NO_SUPPORT(153): Mirroring not supported");
+    EXPECT_EQ("", check("absent", "", {"--name", "lsm_mirror"}));
 
     const std::string first =
         madeVolume(lsmcli({"volume-create", "--name", "lsm_first", "--size", "1GiB", "--pool", POOL}), "lsm_first",
                    GIB);
+    ASSERT_FALSE(first.empty());
 
     const Printed started =
         lsmcli({"-b", "volume-create", "--name", "lsm_second", "--size", "1GiB", "--pool", POOL});
@@ -296,36 +332,20 @@ TEST_P(SimArrayLsmcli, ManagesVolumesFromCreationToDeletion)
         EXPECT_TRUE(isNumber(trimmed(status.out))) << status.out << status.err;
     }
     const std::string second = madeVolume(status, "lsm_second", GIB);
+    ASSERT_FALSE(second.empty());
 
     madeVolume(lsmcli({"-f", "volume-resize", "--vol", first, "--size", "2GiB"}), "lsm_first", "2147483648");
 
-    const Printed clone = lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_clone", "--rep-type", "CLONE"});
-    const std::string cloneId = madeVolume(clone, "lsm_clone", "");
-    const Printed copy = lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_copy", "--rep-type", "COPY"});
-    const std::string copyId = madeVolume(copy, "lsm_copy", "");
-    for (const char* mirror : {"MIRROR_SYNC", "MIRROR_ASYNC"})
-        noSupport({"volume-replicate", "--vol", first, "--name", "lsm_mirror", "--rep-type", mirror},
-                  "NO_SUPPORT(153): Mirroring not supported");
-    EXPECT_EQ("", check("absent", "", {"--name", "lsm_mirror"}));
-
-    // Masking: an access group cannot be made, and every command that names
-    // one or asks for those of a volume finds none served.
-    noSupport({"access-group-create", "--name", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c3", "--sys", SYSTEM},
-              "NO_SUPPORT(153): SNIA SMI-S Group Masking and Mapping '1.5' profile is not supported by target "
-              "SMI-S provider");
-    noSupport({"access-group-add", "--ag", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c4"}, NO_MASKING);
-    noSupport({"access-group-remove", "--ag", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c4"}, NO_MASKING);
-    noSupport({"volume-mask", "--vol", first, "--ag", "lsm_hosts"}, NO_MASKING);
-    // The groups granted a volume (the client's access_groups_granted_to_volume)
-    // and the volumes of a group.
-    noSupport({"volume-access-group", "--vol", first}, NO_MASKING);
-    noSupport({"access-group-volumes", "--ag", "lsm_hosts"}, NO_MASKING);
-    noSupport({"volume-unmask", "--vol", first, "--ag", "lsm_hosts"}, NO_MASKING);
-    noSupport({"-f", "access-group-delete", "--ag", "lsm_hosts"}, NO_MASKING);
+    const std::string clone = madeVolume(
+        lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_clone", "--rep-type", "CLONE"}), "lsm_clone", "");
+    const std::string copy = madeVolume(
+        lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_copy", "--rep-type", "COPY"}), "lsm_copy", "");
 
     const std::vector<std::pair<std::string, std::string>> made = {
-        {cloneId, "lsm_clone"}, {copyId, "lsm_copy"}, {second, "lsm_second"}, {first, "lsm_first"}};
+        {clone, "lsm_clone"}, {copy, "lsm_copy"}, {second, "lsm_second"}, {first, "lsm_first"}};
     for (const auto& v : made) {
+        if (v.first.empty())
+            continue;
         const Printed deleted = lsmcli({"-f", "volume-delete", "--vol", v.first});
         EXPECT_EQ(0, deleted.status) << v.second << ": " << deleted.err;
         EXPECT_EQ("", deleted.out) << v.second;
