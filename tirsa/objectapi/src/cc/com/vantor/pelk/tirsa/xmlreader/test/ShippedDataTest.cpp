@@ -1620,6 +1620,37 @@ TEST_F(ShippedData, ArraysHaveTheirServicesCapabilitiesAndProfile)
                   farEnds("VANTOR_ElementCapabilities", "ManagedElement", name))
             << name;
     }
+    // What the capabilities say the methods do: volumes made in one pool,
+    // changed and grown, never shrunk; creation, deletion and growth by
+    // jobs, pools neither made nor removed; a replica made by a job, its
+    // state changed in the call.
+    for (const xr::XMLInstance* caps : byLeaf["Corv_PoolStorageConfigurationCapabilities"])
+        EXPECT_EQ("3 5 6 12", prop(caps->GetInstanceName(), "SupportedStorageElementFeatures"))
+            << caps->GetInstanceName();
+    const std::string scsCaps = byLeaf["Corv_StorageConfigurationServiceCapabilities"].at(0)->GetInstanceName();
+    EXPECT_EQ("5 6 7", prop(scsCaps, "SupportedAsynchronousActions"));
+    EXPECT_EQ("", prop(scsCaps, "SupportedSynchronousActions"));
+    const std::string rsCaps = byLeaf["Corv_ReplicationServiceCapabilities"].at(0)->GetInstanceName();
+    EXPECT_EQ("2", prop(rsCaps, "SupportedAsynchronousActions"));
+    EXPECT_EQ("4", prop(rsCaps, "SupportedSynchronousActions"));
+    // Every pool hosted by its system, and every disk's drive on the system
+    // with the disk's extent as its storage.
+    for (const char* family : {"Corv", "Farl"}) {
+        const std::string system = byLeaf[std::string(family) + "_StorageSystem"].at(0)->GetInstanceName();
+        const std::string prim = std::string(family) + "_PrimordialStoragePool";
+        const std::string conc = std::string(family) + (family == std::string("Corv") ? "_VirtualProvisioningPool"
+                                                                                       : "_UnifiedStoragePool");
+        EXPECT_EQ((std::map<std::string, int>{{prim, 1}, {conc, 3}}),
+                  farEnds(std::string(family) + "_HostedStoragePool", "GroupComponent", system))
+            << family;
+        ASSERT_EQ(16u, byLeaf[std::string(family) + "_DiskDrive"].size()) << family;
+        for (const xr::XMLInstance* drive : byLeaf[std::string(family) + "_DiskDrive"]) {
+            const std::string name = drive->GetInstanceName();
+            EXPECT_EQ(prop(system, "Name"), prop(name, "SystemName")) << name;
+            const std::map<std::string, int> extent = {{std::string(family) + "_DiskExtent", 1}};
+            EXPECT_EQ(extent, farEnds("VANTOR_MediaPresent", "Antecedent", name)) << name;
+        }
+    }
     // Tier policies, each placing one pool.
     ASSERT_EQ(2u, byLeaf["Corv_TierPolicyRule"].size());
     for (const xr::XMLInstance* rule : byLeaf["Corv_TierPolicyRule"])
