@@ -239,6 +239,18 @@ protected:
         return p.status == 0 && wrong.empty() ? p.out.substr(0, p.out.find('|')) : std::string();
     }
 
+    // The replica a command printed, checked whole against the array's
+    // volume of its id: the array names a replica by the time it was made,
+    // not by the name asked for. Its id, empty when the command failed.
+    std::string madeReplica(const Printed& p) const
+    {
+        EXPECT_EQ(0, p.status) << p.err;
+        const std::string id = p.out.substr(0, p.out.find('|'));
+        const std::string wrong = check("volumes", p.out, {"--id", id});
+        EXPECT_EQ("", wrong);
+        return p.status == 0 && wrong.empty() ? id : std::string();
+    }
+
     // A command that answers NO_SUPPORT with the reason.
     void noSupport(const std::vector<std::string>& args, const std::string& reason) const
     {
@@ -336,20 +348,18 @@ TEST_P(SimArrayLsmcli, ManagesVolumesFromCreationToDeletion)
 
     madeVolume(lsmcli({"-f", "volume-resize", "--vol", first, "--size", "2GiB"}), "lsm_first", "2147483648");
 
-    const std::string clone = madeVolume(
-        lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_clone", "--rep-type", "CLONE"}), "lsm_clone", "");
-    const std::string copy = madeVolume(
-        lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_copy", "--rep-type", "COPY"}), "lsm_copy", "");
+    const std::string clone =
+        madeReplica(lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_clone", "--rep-type", "CLONE"}));
+    const std::string copy =
+        madeReplica(lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_copy", "--rep-type", "COPY"}));
 
-    const std::vector<std::pair<std::string, std::string>> made = {
-        {clone, "lsm_clone"}, {copy, "lsm_copy"}, {second, "lsm_second"}, {first, "lsm_first"}};
-    for (const auto& v : made) {
-        if (v.first.empty())
+    for (const std::string& v : {clone, copy, second, first}) {
+        if (v.empty())
             continue;
-        const Printed deleted = lsmcli({"-f", "volume-delete", "--vol", v.first});
-        EXPECT_EQ(0, deleted.status) << v.second << ": " << deleted.err;
-        EXPECT_EQ("", deleted.out) << v.second;
-        EXPECT_EQ("", check("absent", "", {"--name", v.second}));
+        const Printed deleted = lsmcli({"-f", "volume-delete", "--vol", v});
+        EXPECT_EQ(0, deleted.status) << v << ": " << deleted.err;
+        EXPECT_EQ("", deleted.out) << v;
+        EXPECT_EQ("", check("absent", "", {"--id", v}));
     }
     EXPECT_EQ(poolsBefore, list("pools"));
 }

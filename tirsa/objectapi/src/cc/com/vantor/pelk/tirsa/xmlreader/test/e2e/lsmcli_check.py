@@ -3,19 +3,20 @@
 simulated array holds, read by CIM-XML requests of its own (urllib and
 lxml, no WBEM library), and names every difference on stderr (exit 1).
 
-  lsmcli_check.py URL USER:PASSWORD KIND FILE [--name NAME] [--size BYTES]
+  lsmcli_check.py URL USER:PASSWORD KIND FILE [--name NAME | --id ID] [--size BYTES]
 
 KIND is one of
   systems        the systems of the registered Array profile
   pools          their pools (CIM_HostedStoragePool) that are not primordial
   volumes        the volumes of those pools; --name keeps those of that
-                 ElementName (exactly one), --size is then their size
+                 ElementName, --id the one of that id (exactly one
+                 either way), --size is then its size
   disks          the disk drives with the size of their primordial extent
   target_ports   the front-end FC ports of each system and of the systems
                  inside it
   capabilities   which capabilities the array's capabilities and
                  registered profiles offer (every line of FILE is one)
-  absent         FILE is empty and no volume of --name is left
+  absent         FILE is empty and no volume of --name (or --id) is left
 
 The rows are compared as a whole (every row, every field, blanks around a
 field left out), in any order."""
@@ -176,7 +177,7 @@ def volumes(array):
     return rows
 
 
-def expected(array, kind, name, size, problems):
+def expected(array, kind, name, ident, size, problems):
     if kind == "systems":
         return [[s.get("Name"), s.get("ElementName"), status(s, SYSTEM_STATUS), "", "", "", ""]
                 for s in systems(array)]
@@ -185,9 +186,10 @@ def expected(array, kind, name, size, problems):
                  p.get("RemainingManagedSpace"), status(p, POOL_STATUS), "", s.get("Name")]
                 for s in systems(array) for p in pools(array, s)]
     if kind == "volumes":
-        rows = [row for v, row in volumes(array) if name is None or v.get("ElementName") == name]
-        if name is not None and len(rows) != 1:
-            problems.append("%d volumes named %r in the array" % (len(rows), name))
+        rows = [row for v, row in volumes(array)
+                if (name is None or v.get("ElementName") == name) and (ident is None or row[0] == ident)]
+        if (name is not None or ident is not None) and len(rows) != 1:
+            problems.append("%d volumes named %r of id %r in the array" % (len(rows), name, ident))
         if size is not None:
             for row in rows:
                 if row[3] != size:
@@ -221,9 +223,10 @@ def expected(array, kind, name, size, problems):
                     rows.append([md5(p.get("DeviceID")), kind_of, wwpn, wwpn, s.get("Name")])
         return rows
     if kind == "absent":
-        left = [row for v, row in volumes(array) if v.get("ElementName") == name]
+        left = [row for v, row in volumes(array)
+                if (name is not None and v.get("ElementName") == name) or (ident is not None and row[0] == ident)]
         if left:
-            problems.append("volume %r is still in the array: %s" % (name, left))
+            problems.append("volume %r of id %r is still in the array: %s" % (name, ident, left))
         return []
     raise SystemExit("unknown kind " + kind)
 
@@ -290,7 +293,7 @@ def main():
         if not want <= set(p[0] for p in lines):
             problems.append("capabilities missing: %s" % sorted(want - set(p[0] for p in lines)))
     else:
-        want = expected(array, kind, options.get("--name"), options.get("--size"), problems)
+        want = expected(array, kind, options.get("--name"), options.get("--id"), options.get("--size"), problems)
         if sorted(printed) != sorted(want):
             problems.append("lsmcli printed\n  %s\nthe array holds\n  %s" % (
                 "\n  ".join("|".join(p) for p in sorted(printed)), "\n  ".join("|".join(w) for w in sorted(want))))
