@@ -31,6 +31,10 @@ set(QUMO_TESTS_ALONE
   "zedavu_JavaBridgeTest:LifeCycle.SetupWithoutTheFixedTree"
   "zedavu_JavaBridgeTest:LifeCycle.SetupWithHalfAJavaHome"
   "zedavu_JavaBridgeTest:LifeCycle.SetupWithoutAJavaHome"
+  # Each case starts a server and the storage client's daemon and waits on
+  # the array's volume jobs (30 s a creation): two cases of a mode would
+  # outlast a suite's limit.
+  "xmlsim_LsmcliEndToEndTest:*"
   # The administrator's scenario: each of its rows takes minutes with the
   # sanitizers, so that the five in one test would outlast its limit.
   "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/CimXml"

@@ -264,7 +264,9 @@ cls("CIM_LogicalPort", "CIM_LogicalDevice", [d("A port of a device")], [
     ("UsageRestriction", "uint16", [d("Front end, back end or both")]),
     ("PortType", "uint16", [d("Kind of port")]),
 ])
-cls("VANTOR_FrontEndFCPort", "CIM_LogicalPort", [VBASE, d("A front-end Fibre Channel port")], [
+cls("CIM_NetworkPort", "CIM_LogicalPort", [d("A port of a network")])
+cls("CIM_FCPort", "CIM_NetworkPort", [d("A Fibre Channel port")])
+cls("VANTOR_FrontEndFCPort", "CIM_FCPort", [VBASE, d("A front-end Fibre Channel port")], [
     ("PermanentAddress", "string", [d("World-wide port name")]),
     ("LinkTechnology", "uint16", [d("Link technology")]),
     ("VantorPortName", "string", [d("Port name within the array")]),
@@ -418,9 +420,22 @@ for kind in ("InstCreation", "InstDeletion", "InstModification"):
     cls("TIRSA_" + kind, "CIM_" + kind, [INDICATION, d("Indication of the object layer")])
 
 # Jobs.
-cls("CIM_Job", "CIM_LogicalElement", [ABSTRACT, d("Work in progress")])
+cls("CIM_Job", "CIM_LogicalElement", [ABSTRACT, d("Work in progress")], [
+    ("TimeSubmitted", "datetime", [d("When the job was submitted")]),
+    ("ScheduledStartTime", "datetime", [d("When the job is to start")]),
+    ("ElapsedTime", "datetime", [d("How long the job has run")]),
+    ("JobRunTimes", "uint32", [d("How many times the job is to run")]),
+    ("UntilTime", "datetime", [d("Until when the job may run")]),
+    ("LocalOrUtcTime", "uint16", [d("Whether the times are local or UTC")]),
+    ("Priority", "uint32", [d("Urgency of the job")]),
+    ("ErrorCode", "uint16", [d("Error code of the job's failure")]),
+    ("RecoveryAction", "uint16", [d("What is done when the job fails")]),
+    ("DeleteOnCompletion", "boolean", [d("Whether the job is removed when it ends")]),
+])
 cls("CIM_ConcreteJob", "CIM_Job", [d("A job that can be read back")], [
     ("InstanceID", "string", [KEY, ov("InstanceID")]),
+    ("TimeOfLastStateChange", "datetime", [d("When the job's state last changed")]),
+    ("TimeBeforeRemoval", "datetime", [d("How long the job is kept after it ends")]),
 ])
 cls("QX_ConcreteJob", "CIM_ConcreteJob", [LEAF, d("A job of a simulated array")], [
     w("ErrorDescription", "string", "Failure text, or data for the completion"),
@@ -457,6 +472,8 @@ vclass("VANTOR_StoragePoolCapabilities", "CIM_StorageCapabilities", "What a pool
     IN("SettingType", "uint16"), OUT("NewSetting", "REF CIM_SettingData")])])
 cls("CIM_ReplicationServiceCapabilities", "CIM_Capabilities", [d("What a replication service can do")], [
     ("SupportedReplicationTypes", "uint16[]", [d("Kinds of replicas")]),
+    ("SupportedAsynchronousActions", "uint16[]", [d("Actions that run as jobs")]),
+    ("SupportedSynchronousActions", "uint16[]", [d("Actions that finish in the call")]),
 ], [
     ("GetDefaultReplicationSettingData", "uint32", [d("The default replication settings")], [
         IN("ReplicationType", "uint16"), OUT("DefaultInstance", "REF CIM_SettingData")]),
@@ -534,6 +551,7 @@ cls("CIM_ReplicationService", "CIM_Service", [d("Makes and manages replicas")], 
         IN("ConnectivityCollection", "REF CIM_ManagedElement"),
         IN("SourceElement", "REF CIM_LogicalElement"), INOUT("TargetElement", "REF CIM_LogicalElement"),
         IN("TargetPool", "REF CIM_StoragePool"), IN("ReplicationSettingData", "string"),
+        IN("WaitForCopyState", "uint16"),
         JOB, OUT("Synchronization", "REF CIM_Synchronized")]),
     ("CreateListReplica", "uint32", [d("Makes replicas of several volumes")], [
         IN("SyncType", "uint16"), IN("Mode", "uint16"),
@@ -793,6 +811,8 @@ cls("CIM_RegisteredProfile", "CIM_ManagedElement", [d("A management profile")], 
     ("AdvertiseTypes", "uint16[]", [d("How the profile is advertised")]),
 ])
 cls("QX_RegisteredProfile", "CIM_RegisteredProfile", [LEAF, d("A profile the arrays implement")])
+cls("CIM_RegisteredSubProfile", "CIM_RegisteredProfile", [d("A subprofile of a management profile")])
+cls("QX_RegisteredSubProfile", "CIM_RegisteredSubProfile", [LEAF, d("A subprofile the arrays implement")])
 cls("CIM_SoftwareIdentity", "CIM_LogicalElement", [d("A piece of software")], [
     ("InstanceID", "string", [KEY, ov("InstanceID")]),
     w("MajorVersion", "uint16", "Major version"),
@@ -836,6 +856,22 @@ cls("CIM_HostedDependency", "CIM_Dependency", [ASSOC, d("One element is hosted b
 cls("CIM_HostedService", "CIM_HostedDependency", [ASSOC, d("A service of a system")], [
     ("Antecedent", "REF CIM_System", [ov("Antecedent")]),
     ("Dependent", "REF CIM_Service", [ov("Dependent")]),
+])
+cls("CIM_HostedStoragePool", "CIM_SystemComponent", [ASSOC, d("A pool of a system")], [
+    ("GroupComponent", "REF CIM_System", [ov("GroupComponent"), ("Max", ["1"]), ("Min", ["1"])]),
+    ("PartComponent", "REF CIM_StoragePool", [ov("PartComponent")]),
+])
+cls("CIM_MediaPresent", "CIM_Dependency", [ASSOC, d("The storage of a media access device")], [
+    ("Antecedent", "REF CIM_MediaAccessDevice", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_StorageExtent", [ov("Dependent")]),
+])
+cls("CIM_ReferencedProfile", "CIM_Dependency", [ASSOC, d("A profile and a profile it names")], [
+    ("Antecedent", "REF CIM_RegisteredProfile", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_RegisteredProfile", [ov("Dependent")]),
+])
+cls("CIM_SubProfileRequiresProfile", "CIM_ReferencedProfile", [ASSOC, d("A subprofile and its profile")], [
+    ("Antecedent", "REF CIM_RegisteredProfile", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_RegisteredSubProfile", [ov("Dependent")]),
 ])
 cls("CIM_HostedAccessPoint", "CIM_HostedDependency", [ASSOC, d("An access point of a system")], [
     ("Antecedent", "REF CIM_System", [ov("Antecedent")]),
@@ -894,6 +930,13 @@ vendor_assoc("VANTOR_SettingsDefineState", "CIM_SettingsDefineState", "A volume 
              [("ManagedElement", "CIM_ManagedElement"), ("SettingData", "CIM_SettingData")])
 vendor_assoc("VANTOR_HostedService", "CIM_HostedService", "A service of an array",
              [("Antecedent", "CIM_System"), ("Dependent", "CIM_Service")])
+vendor_assoc("VANTOR_HostedStoragePool", "CIM_HostedStoragePool", "A pool of an array",
+             [("GroupComponent", "CIM_System"), ("PartComponent", "CIM_StoragePool")])
+vendor_assoc("VANTOR_MediaPresent", "CIM_MediaPresent", "The raw capacity of a disk drive",
+             [("Antecedent", "CIM_MediaAccessDevice"), ("Dependent", "CIM_StorageExtent")])
+vendor_assoc("VANTOR_SubProfileRequiresProfile", "CIM_SubProfileRequiresProfile",
+             "A subprofile an array implements and its profile",
+             [("Antecedent", "CIM_RegisteredProfile"), ("Dependent", "CIM_RegisteredSubProfile")])
 vendor_assoc("VANTOR_HostedAccessPoint", "CIM_HostedAccessPoint", "An endpoint of a processor",
              [("Antecedent", "CIM_System"), ("Dependent", "CIM_ServiceAccessPoint")])
 vendor_assoc("VANTOR_DeviceSAPImplementation", "CIM_DeviceSAPImplementation", "The port behind an endpoint",
@@ -1036,6 +1079,8 @@ FAMILY_ASSOCS = [
     ("Corv_AllocatedFromStoragePool_VPP_SV", "VANTOR_AllocatedFromStoragePool"),
     ("Corv_AssociatedTierPolicy", "VANTOR_AssociatedTierPolicy"),
     ("Corv_TierPolicySetAppliesToElement", "VANTOR_TierPolicySetAppliesToElement"),
+    ("Corv_HostedStoragePool", "VANTOR_HostedStoragePool"),
+    ("Farl_HostedStoragePool", "VANTOR_HostedStoragePool"),
     ("Corv_MemberOfCollection_MC_BM", "VANTOR_MemberOfCollection"),
     ("Farl_MemberOfCollection_MC_BM", "VANTOR_MemberOfCollection"),
     ("Corv_MemberOfCollection_RRC_BESPE", "VANTOR_MemberOfCollection"),
@@ -1251,7 +1296,7 @@ def capabilities(leaf_cls, iid, props, created):
     return add(leaf_cls, [("InstanceID", "string", iid)], props, created=created)
 
 
-def build_services(a, system, sps, ports, pools, scs):
+def build_services(a, system, sps, ports, pools, scs, drives):
     p, sysname, created = a["prefix"], a["name"], a["created"]
     services = {s: service(a, system, s) for s in SERVICES[p]}
     for svc in [scs] + [services[s] for s in SERVICES[p]]:
@@ -1278,12 +1323,18 @@ def build_services(a, system, sps, ports, pools, scs):
         ("ElementName", "string", "Storage configuration capabilities of " + sysname),
         ("SupportedStorageElementTypes", "uint16[]", ["2", "5"]),
         ("SupportedStorageElementFeatures", "uint16[]", ["3", "5", "6", "7", "12"]),
-        ("SupportedAsynchronousActions", "uint16[]", ["2", "3", "5", "6"]),
-        ("SupportedSynchronousActions", "uint16[]", ["10", "11"]),
+        # Creation, return to the pool and modification (growth) each
+        # answer with a job; the array makes and removes no pools.
+        ("SupportedAsynchronousActions", "uint16[]", ["5", "6", "7"]),
+        ("SupportedSynchronousActions", "uint16[]", []),
     ], created)))
     caps.append((services["ReplicationService"], capabilities("Corv_ReplicationServiceCapabilities", sysname, [
         ("ElementName", "string", "Replication capabilities of " + sysname),
         ("SupportedReplicationTypes", "uint16[]", ["2", "3", "6", "7", "10"]),
+        # A local replica is made by a job; a change of its state ends in
+        # the call.
+        ("SupportedAsynchronousActions", "uint16[]", ["2"]),
+        ("SupportedSynchronousActions", "uint16[]", ["4"]),
     ], created)))
     caps.append((services["TierPolicyService"], capabilities(
         "Corv_StorageTierCapabilities", sysname + "+TierCapabilities", [
@@ -1297,9 +1348,11 @@ def build_services(a, system, sps, ports, pools, scs):
             ("VantorPoolID", "string", pl.props[0][2]),
         ], created)))
         # The session fills in the copy and element types of these at start.
+        # Volumes are made in one pool and grown, never shrunk.
         caps.append((pl, capabilities("Corv_PoolStorageConfigurationCapabilities", iid, [
             ("ElementName", "string", "Configuration capabilities of pool " + pl.props[0][2]),
             ("ThinProvisionedClientSettableReserve", "boolean", "false"),
+            ("SupportedStorageElementFeatures", "uint16[]", ["3", "5", "6", "12"]),
         ], created)))
     for element, cap in caps:
         assoc("VANTOR_ElementCapabilities", [("ManagedElement", element), ("Capabilities", cap)])
@@ -1349,6 +1402,25 @@ def build_services(a, system, sps, ports, pools, scs):
         ("AdvertiseTypes", "uint16[]", ["3"]),
     ], vendor=False)
     assoc("VANTOR_ElementConformsToProfile", [("ConformantStandard", profile), ("ManagedElement", system)])
+    subprofiles = [
+        ("Block Services", "BlockServices", [scs]),
+        ("Job Control", "JobControl", [scs, services["ReplicationService"]]),
+        ("Replication Services", "ReplicationServices", [services["ReplicationService"]]),
+        ("Disk Drive Lite", "DiskDriveLite", drives),
+        ("Multiple Computer System", "MultipleComputerSystem", [system] + sps),
+        ("FC Target Ports", "FCTargetPorts", ports),
+    ]
+    for registered, word, elements in subprofiles:
+        sub = add("QX_RegisteredSubProfile", [("InstanceID", "string", sysname + "+" + word)], [
+            ("ElementName", "string", registered),
+            ("RegisteredOrganization", "uint16", "11"),
+            ("RegisteredName", "string", registered),
+            ("RegisteredVersion", "string", "1.8.0"),
+            ("AdvertiseTypes", "uint16[]", ["3"]),
+        ], vendor=False)
+        assoc("VANTOR_SubProfileRequiresProfile", [("Antecedent", profile), ("Dependent", sub)])
+        for element in elements:
+            assoc("VANTOR_ElementConformsToProfile", [("ConformantStandard", sub), ("ManagedElement", element)])
     # The provider's own software, which the registered profiles of the
     # server lead to.
     software = add("QX_SoftwareIdentity", [("InstanceID", "string", "Simulator+Provider")], [
@@ -1547,6 +1619,26 @@ def build_array(a):
     stat_pairs += [(sp, stats(sp, 3, "FEAdapt", a["sps"][i], i)) for i, sp in enumerate(sps)]
     stat_pairs += [(dk, stats(dk, 10, "Disk", dk.keys[1][2], i)) for i, dk in enumerate(disks)]
 
+    # The drive of each disk, whose storage is the disk's extent.
+    drive_cls = p + "_DiskDrive"
+    drives = []
+    for i, dk in enumerate(disks):
+        solid = dict((n, v) for n, _, v in dk.props)["VantorDiskType"] == "SSD"
+        drives.append(add(drive_cls, [("CreationClassName", "string", drive_cls),
+                                      ("DeviceID", "string", "DSK%02d" % i),
+                                      ("SystemCreationClassName", "string", sys_cls),
+                                      ("SystemName", "string", sysname)], [
+            ("ElementName", "string", "Disk drive %02d" % i),
+            ("Name", "string", "%s+DSK%02d" % (sysname, i)),
+            ("DiskType", "uint16", "3" if solid else "2"),
+            # Every disk of the array, solid-state ones too, is attached by SAS.
+            ("InterConnectType", "uint16", "5"),
+            ("OperationalStatus", "uint16[]", ["2"]),
+            ("HealthState", "uint16", "5"),
+            ("EnabledState", "uint16", "2"),
+            ("InstallDate", "datetime", created),
+        ], created=created))
+
     # Associations.
     for sp in sps:
         assoc("VANTOR_ComponentCS", [("GroupComponent", system), ("PartComponent", sp)])
@@ -1556,6 +1648,11 @@ def build_array(a):
         assoc("VANTOR_SystemDevice", [("GroupComponent", system), ("PartComponent", dk)])
     for i, pt in enumerate(ports):
         assoc("VANTOR_SystemDevice", [("GroupComponent", sps[i // PORTS_PER_SP]), ("PartComponent", pt)])
+    for drive, dk in zip(drives, disks):
+        assoc("VANTOR_SystemDevice", [("GroupComponent", system), ("PartComponent", drive)])
+        assoc("VANTOR_MediaPresent", [("Antecedent", drive), ("Dependent", dk)])
+    for pl in [prim] + pools:
+        assoc(p + "_HostedStoragePool", [("GroupComponent", system), ("PartComponent", pl)])
     for pl in pools:
         assoc("VANTOR_AllocatedFromStoragePool", [("Antecedent", prim), ("Dependent", pl)],
               [("SpaceConsumed", "uint64", str(CONCRETE_POOL_BYTES))])
@@ -1566,7 +1663,7 @@ def build_array(a):
         assoc("VANTOR_ConcreteDependency", [("Antecedent", dk), ("Dependent", prim)])
     for element, st in stat_pairs:
         assoc("VANTOR_ElementStatisticalData", [("ManagedElement", element), ("Stats", st)])
-    build_services(a, system, sps, ports, pools, scs)
+    build_services(a, system, sps, ports, pools, scs, drives)
 
 
 def prop_xml(name, type_, value, is_key):

@@ -557,17 +557,20 @@ TEST_F(RulesB, ServiceLevelPoolsOfAV3ArrayThenFromTheCache)
                "VantorMaxSubscriptionPercent=u16:100 VantorPoolID=" +
                v + " OperationalStatus=[u16:2]";
     };
-    // Only the pool's name, type and kind are set on a virtual pool.
+    // A virtual pool carries its capacities, all of it remaining, as the
+    // virtual pool's own query gives them.
     auto vpool = [&](const std::string& v) {
         return "Corv_VirtualProvisioningPool "
                "InstanceID=CORVANTA-+-000197800123-+-TP-+-DG1_FBA10K_" +
                v +
-               " Primordial=false VantorIsBound=absent TotalManagedSpace=absent RemainingManagedSpace=absent "
-               "VantorSubscribedCapacity=absent PoolID=DG1_FBA10K_" +
+               " Primordial=false VantorIsBound=true TotalManagedSpace=u64:109123668541440 "
+               "RemainingManagedSpace=u64:109123668541440 VantorSubscribedCapacity=u64:833487360 "
+               "PoolID=DG1_FBA10K_" +
                v + " ElementName=DG1_FBA10K_" + v +
-               " VantorDiskDriveType=SATA VantorTotalRawCapacity=absent "
-               "VantorRemainingRawCapacity=absent "
-               "VantorMaxSubscriptionPercent=absent VantorPoolID=absent OperationalStatus=[u16:2]";
+               " VantorDiskDriveType=SATA VantorTotalRawCapacity=u64:109123668541440 "
+               "VantorRemainingRawCapacity=u64:109123668541440 "
+               "VantorMaxSubscriptionPercent=u16:100 VantorPoolID=DG1_FBA10K_" +
+               v + " OperationalStatus=[u16:2]";
     };
     EXPECT_EQ(show(associators(system, "CIM_StoragePool"), props),
               (Strings{pool("SRP_1"), vpool("SRP_1"), pool("SRP_2"), vpool("SRP_2")}));

@@ -16,20 +16,27 @@ qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTes
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayScenarioTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayDiscoveryTest.cpp
           LIBS CimomCore)
-target_include_directories(xmlsim_EndToEndTest PRIVATE
-  ${XMLSIM_TEST_DIR}/e2e
-  ${CMAKE_SOURCE_DIR}/qumo-addons/Providers/TirsaProvider/test
-  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/SMISIndications/test/e2e
-  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
-  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
-  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
-# What the server of the test loads is mostly defined after this folder.
+# The storage client libstoragemgmt (built by the test into the build tree
+# from the client archives beside the checkout) managing the array.
+qumo_test(xmlsim_LsmcliEndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayLsmcliTest.cpp
+          LIBS CimomCore)
+foreach(e2e xmlsim_EndToEndTest xmlsim_LsmcliEndToEndTest)
+  target_include_directories(${e2e} PRIVATE
+    ${XMLSIM_TEST_DIR}/e2e
+    ${CMAKE_SOURCE_DIR}/qumo-addons/Providers/TirsaProvider/test
+    ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/SMISIndications/test/e2e
+    ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
+    ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
+    ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
+endforeach()
+# What the server of the tests loads is mostly defined after this folder.
 function(xmlsim_add_end_to_end_dependencies)
   foreach(t qumo QUMO_oopp TirsaProvider TirsaXmlSim cimxml_adapter TavraAdapter wsman_adapter
             context_handler legacy_security repository_provider indsub_provider serverprofile_provider
             setupweb_provider wsdlweb_provider)
     if(TARGET ${t})
       add_dependencies(xmlsim_EndToEndTest ${t})
+      add_dependencies(xmlsim_LsmcliEndToEndTest ${t})
     endif()
   endforeach()
 endfunction()

@@ -86,7 +86,9 @@ const std::vector<ClassRow> CLASSES = {
     {"VANTOR_StorageVolume", "CIM_StorageVolume", PLAIN},
     {"VANTOR_DiskExtent", "CIM_StorageExtent", PLAIN},
     {"CIM_LogicalPort", "CIM_LogicalDevice", PLAIN},
-    {"VANTOR_FrontEndFCPort", "CIM_LogicalPort", PLAIN},
+    {"CIM_NetworkPort", "CIM_LogicalPort", PLAIN},
+    {"CIM_FCPort", "CIM_NetworkPort", PLAIN},
+    {"VANTOR_FrontEndFCPort", "CIM_FCPort", PLAIN},
     {"CIM_StoragePool", "CIM_LogicalElement", PLAIN},
     {"VANTOR_StoragePool", "CIM_StoragePool", PLAIN},
     {"CIM_StatisticalData", "CIM_ManagedElement", PLAIN},
@@ -204,6 +206,8 @@ const std::vector<ClassRow> CLASSES = {
     {"VANTOR_Location", "CIM_ManagedElement", PLAIN},
     {"CIM_RegisteredProfile", "CIM_ManagedElement", PLAIN},
     {"QX_RegisteredProfile", "CIM_RegisteredProfile", PLAIN},
+    {"CIM_RegisteredSubProfile", "CIM_RegisteredProfile", PLAIN},
+    {"QX_RegisteredSubProfile", "CIM_RegisteredSubProfile", PLAIN},
     {"CIM_SoftwareIdentity", "CIM_LogicalElement", PLAIN},
     {"QX_SoftwareIdentity", "CIM_SoftwareIdentity", PLAIN},
     {"CIM_Synchronized", "", ASSOC},
@@ -215,6 +219,10 @@ const std::vector<ClassRow> CLASSES = {
     {"CIM_MemberOfCollection", "", ASSOC},
     {"CIM_HostedDependency", "CIM_Dependency", ASSOC},
     {"CIM_HostedService", "CIM_HostedDependency", ASSOC},
+    {"CIM_HostedStoragePool", "CIM_SystemComponent", ASSOC},
+    {"CIM_MediaPresent", "CIM_Dependency", ASSOC},
+    {"CIM_ReferencedProfile", "CIM_Dependency", ASSOC},
+    {"CIM_SubProfileRequiresProfile", "CIM_ReferencedProfile", ASSOC},
     {"CIM_HostedAccessPoint", "CIM_HostedDependency", ASSOC},
     {"CIM_DeviceSAPImplementation", "CIM_Dependency", ASSOC},
     {"CIM_SystemPackaging", "CIM_Dependency", ASSOC},
@@ -232,6 +240,9 @@ const std::vector<ClassRow> CLASSES = {
     {"VANTOR_MemberOfCollection", "CIM_MemberOfCollection", ASSOC},
     {"VANTOR_SettingsDefineState", "CIM_SettingsDefineState", ASSOC},
     {"VANTOR_HostedService", "CIM_HostedService", ASSOC},
+    {"VANTOR_HostedStoragePool", "CIM_HostedStoragePool", ASSOC},
+    {"VANTOR_MediaPresent", "CIM_MediaPresent", ASSOC},
+    {"VANTOR_SubProfileRequiresProfile", "CIM_SubProfileRequiresProfile", ASSOC},
     {"VANTOR_HostedAccessPoint", "CIM_HostedAccessPoint", ASSOC},
     {"VANTOR_DeviceSAPImplementation", "CIM_DeviceSAPImplementation", ASSOC},
     {"VANTOR_SystemPackaging", "CIM_SystemPackaging", ASSOC},
@@ -327,6 +338,8 @@ const std::vector<ClassRow> CLASSES = {
     {"Corv_AllocatedFromStoragePool_VPP_SV", "VANTOR_AllocatedFromStoragePool", ASSOC},
     {"Corv_AssociatedTierPolicy", "VANTOR_AssociatedTierPolicy", ASSOC},
     {"Corv_TierPolicySetAppliesToElement", "VANTOR_TierPolicySetAppliesToElement", ASSOC},
+    {"Corv_HostedStoragePool", "VANTOR_HostedStoragePool", ASSOC},
+    {"Farl_HostedStoragePool", "VANTOR_HostedStoragePool", ASSOC},
     {"Corv_MemberOfCollection_MC_BM", "VANTOR_MemberOfCollection", ASSOC},
     {"Farl_MemberOfCollection_MC_BM", "VANTOR_MemberOfCollection", ASSOC},
     {"Corv_MemberOfCollection_RRC_BESPE", "VANTOR_MemberOfCollection", ASSOC},
@@ -337,21 +350,24 @@ const std::vector<ClassRow> CLASSES = {
 };
 
 // Instances per leaf class: per array one system, two processors, its
-// services, 16 disks, one primordial and three concrete pools, 40 volumes,
-// 8 ports and the statistics of the system, processors, disks, volumes and
-// ports; the Corvanta array's chassis, capabilities, tier policies, port
-// endpoints, profile and the provider's software identity; the Farlight
-// array's chassis; and the associations of both.
+// services, 16 disks with their drives, one primordial and three concrete
+// pools, 40 volumes, 8 ports and the statistics of the system, processors,
+// disks, volumes and ports; the Corvanta array's chassis, capabilities, tier
+// policies, port endpoints, profile with its six subprofiles and the
+// provider's software identity; the Farlight array's chassis; and the
+// associations of both.
 const std::map<std::string, size_t> INSTANCE_COUNTS = {
     {"Corv_ArrayChassis", 1},
     {"Corv_AssociatedTierPolicy", 2},
     {"Corv_BlockStatisticsService", 1},
     {"Corv_BlockStorageStatisticalData", 67},
     {"Corv_ControllerConfigurationService", 1},
+    {"Corv_DiskDrive", 16},
     {"Corv_DiskExtent", 16},
     {"Corv_ElementCompositionService", 1},
     {"Corv_FCSCSIProtocolEndpoint", 8},
     {"Corv_FrontEndFCPort", 8},
+    {"Corv_HostedStoragePool", 4},
     {"Corv_PoolStorageConfigurationCapabilities", 3},
     {"Corv_PrimordialStoragePool", 1},
     {"Corv_ReplicationService", 1},
@@ -373,8 +389,10 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
     {"Farl_BlockStatisticsService", 1},
     {"Farl_BlockStorageStatisticalData", 67},
     {"Farl_ControllerConfigurationService", 1},
+    {"Farl_DiskDrive", 16},
     {"Farl_DiskExtent", 16},
     {"Farl_FrontEndFCPort", 8},
+    {"Farl_HostedStoragePool", 4},
     {"Farl_PrimordialStoragePool", 1},
     {"Farl_PrivilegeManagementService", 1},
     {"Farl_ReplicationService", 1},
@@ -385,29 +403,32 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
     {"Farl_StorageVolume", 40},
     {"Farl_UnifiedStoragePool", 3},
     {"QX_RegisteredProfile", 1},
+    {"QX_RegisteredSubProfile", 6},
     {"QX_SoftwareIdentity", 1},
     {"VANTOR_AllocatedFromStoragePool", 86},
     {"VANTOR_ComponentCS", 4},
     {"VANTOR_ConcreteDependency", 32},
     {"VANTOR_DeviceSAPImplementation", 8},
     {"VANTOR_ElementCapabilities", 9},
-    {"VANTOR_ElementConformsToProfile", 1},
+    {"VANTOR_ElementConformsToProfile", 32},
     {"VANTOR_ElementSoftwareIdentity", 1},
     {"VANTOR_ElementStatisticalData", 134},
     {"VANTOR_HostedAccessPoint", 8},
     {"VANTOR_HostedService", 14},
-    {"VANTOR_SystemDevice", 128},
+    {"VANTOR_MediaPresent", 32},
+    {"VANTOR_SubProfileRequiresProfile", 6},
+    {"VANTOR_SystemDevice", 160},
     {"VANTOR_SystemPackaging", 2},
 };
 
 // Totals of the files: references to classes in property and parameter
 // types, the array classes, records, reference values and other values.
-const size_t REFERENCE_TYPES = 252;
-const size_t ARRAY_CLASSES = 150;
-const size_t INSTANCES_TOTAL = 743;
-const size_t REFERENCES_TOTAL = 858;
-const size_t VALUES_TOTAL = 6848;
-const std::map<std::string, size_t> FAMILY_COUNTS = {{"Corvanta", 398}, {"Farlight", 344}, {"provider", 1}};
+const size_t REFERENCE_TYPES = 266;
+const size_t ARRAY_CLASSES = 155;
+const size_t INSTANCES_TOTAL = 890;
+const size_t REFERENCES_TOTAL = 1076;
+const size_t VALUES_TOTAL = 7369;
+const std::map<std::string, size_t> FAMILY_COUNTS = {{"Corvanta", 493}, {"Farlight", 396}, {"provider", 1}};
 
 // What the session, the simulated instances and their method handlers name
 // of the class definitions, per group of the code that uses it: the class,
@@ -1548,8 +1569,30 @@ TEST_F(ShippedData, ArraysHaveTheirServicesCapabilitiesAndProfile)
     const std::string chassis = byLeaf["Corv_ArrayChassis"].at(0)->GetInstanceName();
     EXPECT_EQ(prop(corv, "Name"), prop(chassis, "Tag"));
     EXPECT_EQ(std::string::npos, prop(chassis, "ElementName").find("V3"));
-    const std::map<std::string, int> profiles = {{"QX_RegisteredProfile", 1}};
+    // The system implements the Array profile and, with its processors,
+    // the Multiple Computer System subprofile.
+    const std::map<std::string, int> profiles = {{"QX_RegisteredProfile", 1}, {"QX_RegisteredSubProfile", 1}};
     EXPECT_EQ(profiles, farEnds("VANTOR_ElementConformsToProfile", "ManagedElement", corv));
+    // Each subprofile of the Array profile, joined to it, with the elements
+    // that implement it.
+    const std::string arrayProfile = byLeaf["QX_RegisteredProfile"].at(0)->GetInstanceName();
+    const std::map<std::string, int> subprofiles = {{"QX_RegisteredSubProfile", 6}};
+    EXPECT_EQ(subprofiles, farEnds("VANTOR_SubProfileRequiresProfile", "Antecedent", arrayProfile));
+    const std::map<std::string, std::map<std::string, int>> implementers = {
+        {"Block Services", {{"Corv_StorageConfigurationService", 1}}},
+        {"Job Control", {{"Corv_StorageConfigurationService", 1}, {"Corv_ReplicationService", 1}}},
+        {"Replication Services", {{"Corv_ReplicationService", 1}}},
+        {"Disk Drive Lite", {{"Corv_DiskDrive", 16}}},
+        {"Multiple Computer System", {{"Corv_StorageSystem", 1}, {"Corv_StorageProcessorSystem", 2}}},
+        {"FC Target Ports", {{"Corv_FrontEndFCPort", 8}}}};
+    std::map<std::string, std::map<std::string, int>> implemented;
+    for (const xr::XMLInstance* sub : byLeaf["QX_RegisteredSubProfile"]) {
+        const std::string name = sub->GetInstanceName();
+        EXPECT_EQ("11", prop(name, "RegisteredOrganization")) << name;
+        EXPECT_EQ(prop(arrayProfile, "RegisteredVersion"), prop(name, "RegisteredVersion")) << name;
+        implemented[prop(name, "RegisteredName")] = farEnds("VANTOR_ElementConformsToProfile", "ConformantStandard", name);
+    }
+    EXPECT_EQ(implementers, implemented);
     const std::map<std::string, int> software = {{"QX_SoftwareIdentity", 1}};
     EXPECT_EQ(software, farEnds("VANTOR_ElementSoftwareIdentity", "Dependent", corv));
     EXPECT_EQ(1u, byName.count("root/vantor:QX_SoftwareIdentity%InstanceID=Simulator+Provider"));
@@ -1576,6 +1619,37 @@ TEST_F(ShippedData, ArraysHaveTheirServicesCapabilitiesAndProfile)
                                               {"Corv_StoragePoolCapabilities", 1}}),
                   farEnds("VANTOR_ElementCapabilities", "ManagedElement", name))
             << name;
+    }
+    // What the capabilities say the methods do: volumes made in one pool,
+    // changed and grown, never shrunk; creation, deletion and growth by
+    // jobs, pools neither made nor removed; a replica made by a job, its
+    // state changed in the call.
+    for (const xr::XMLInstance* caps : byLeaf["Corv_PoolStorageConfigurationCapabilities"])
+        EXPECT_EQ("3 5 6 12", prop(caps->GetInstanceName(), "SupportedStorageElementFeatures"))
+            << caps->GetInstanceName();
+    const std::string scsCaps = byLeaf["Corv_StorageConfigurationServiceCapabilities"].at(0)->GetInstanceName();
+    EXPECT_EQ("5 6 7", prop(scsCaps, "SupportedAsynchronousActions"));
+    EXPECT_EQ("", prop(scsCaps, "SupportedSynchronousActions"));
+    const std::string rsCaps = byLeaf["Corv_ReplicationServiceCapabilities"].at(0)->GetInstanceName();
+    EXPECT_EQ("2", prop(rsCaps, "SupportedAsynchronousActions"));
+    EXPECT_EQ("4", prop(rsCaps, "SupportedSynchronousActions"));
+    // Every pool hosted by its system, and every disk's drive on the system
+    // with the disk's extent as its storage.
+    for (const char* family : {"Corv", "Farl"}) {
+        const std::string system = byLeaf[std::string(family) + "_StorageSystem"].at(0)->GetInstanceName();
+        const std::string prim = std::string(family) + "_PrimordialStoragePool";
+        const std::string conc = std::string(family) + (family == std::string("Corv") ? "_VirtualProvisioningPool"
+                                                                                       : "_UnifiedStoragePool");
+        EXPECT_EQ((std::map<std::string, int>{{prim, 1}, {conc, 3}}),
+                  farEnds(std::string(family) + "_HostedStoragePool", "GroupComponent", system))
+            << family;
+        ASSERT_EQ(16u, byLeaf[std::string(family) + "_DiskDrive"].size()) << family;
+        for (const xr::XMLInstance* drive : byLeaf[std::string(family) + "_DiskDrive"]) {
+            const std::string name = drive->GetInstanceName();
+            EXPECT_EQ(prop(system, "Name"), prop(name, "SystemName")) << name;
+            const std::map<std::string, int> extent = {{std::string(family) + "_DiskExtent", 1}};
+            EXPECT_EQ(extent, farEnds("VANTOR_MediaPresent", "Antecedent", name)) << name;
+        }
     }
     // Tier policies, each placing one pool.
     ASSERT_EQ(2u, byLeaf["Corv_TierPolicyRule"].size());
@@ -1832,7 +1906,7 @@ TEST_F(ShippedData, CapacitiesAndStatisticsAgreeAcrossAssociations)
         EXPECT_EQ(props[group]["Name"], props[part]["SystemName"]) << part;
         EXPECT_TRUE(system.emplace(part, group).second) << part;
     }
-    EXPECT_EQ(128u, system.size());
+    EXPECT_EQ(160u, system.size());
     for (const xr::XMLInstance* a : byAssoc["VANTOR_ComponentCS"]) {
         const std::string& group = props[a->GetInstanceName()]["GroupComponent"];
         const std::string& part = props[a->GetInstanceName()]["PartComponent"];

@@ -832,7 +832,7 @@ TEST(QumoPrgFileParser, SimulatedArrayRegistrationAsGenerated)
         {"VANTOR_StorageSystem.VantorPartnerArray", "VANTOR_ComputerSystem"},
         {"VANTOR_StorageProcessorSystem.VantorPeerProcessor", "VANTOR_ComputerSystem"},
         {"VANTOR_StorageVolume.VantorReplicaSource", "CIM_StorageVolume"},
-        {"VANTOR_FrontEndFCPort.VantorFailoverPort", "CIM_LogicalPort"},
+        {"VANTOR_FrontEndFCPort.VantorFailoverPort", "CIM_FCPort"},
         {"VANTOR_StoragePool.VantorParentPool", "CIM_StoragePool"},
     };
     std::vector<std::string> expected;
@@ -843,7 +843,7 @@ TEST(QumoPrgFileParser, SimulatedArrayRegistrationAsGenerated)
         if (!isRoot(def))
             built.push_back(builtClass(*def));
     std::sort(built.begin(), built.end());
-    EXPECT_EQ(266u, expected.size());
+    EXPECT_EQ(279u, expected.size());
     EXPECT_EQ(expected, built);
 }
 

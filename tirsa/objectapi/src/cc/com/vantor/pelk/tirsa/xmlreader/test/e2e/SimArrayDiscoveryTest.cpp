@@ -3,8 +3,9 @@
 // registered profile in "interop" to its system in root/vantor by
 // Associators and OpenAssociatorInstances, each answer checked whole
 // against AssociatorNames and against each instance's own GetInstance; the
-// class of its storage configuration service, whose method parameters tell
-// inputs from outputs; and a method the array does not have.
+// classes of its storage configuration and replication services, whose
+// method parameters tell inputs from outputs; a replica that names the copy
+// state to wait for; and a method the array does not have.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -197,50 +198,109 @@ TEST_P(SimArrayDiscovery, TheArrayProfileLeadsToTheArraysSystem)
 
 // Every parameter of a method carries both In and Out, each true or false
 // as it is an input or an output, so that a client reading the class
-// knows what to send and what it gets back.
+// knows what to send and what it gets back: per method of the table its
+// parameters in order.
+struct MethodParameters {
+    const char* cls;
+    const char* method;
+    std::vector<std::string> parameters;
+};
+const std::vector<MethodParameters> METHOD_PARAMETERS = {
+    {"Corv_StorageConfigurationService",
+     "CreateOrModifyElementFromStoragePool",
+     {
+         "PARAMETER ElementName TYPE=\"string\" IN=true OUT=false",
+         "PARAMETER ElementType TYPE=\"uint16\" IN=true OUT=false",
+         "PARAMETER.REFERENCE Job REFERENCECLASS=\"CIM_ConcreteJob\" IN=false OUT=true",
+         "PARAMETER.REFERENCE Goal REFERENCECLASS=\"CIM_ManagedElement\" IN=true OUT=false",
+         "PARAMETER.REFERENCE InPool REFERENCECLASS=\"CIM_StoragePool\" IN=true OUT=false",
+         "PARAMETER.REFERENCE TheElement REFERENCECLASS=\"CIM_LogicalElement\" IN=true OUT=true",
+         "PARAMETER Size TYPE=\"uint64\" IN=true OUT=true",
+         "PARAMETER.REFARRAY VantorCollections REFERENCECLASS=\"CIM_ManagedElement\" IN=true OUT=false",
+         "PARAMETER VantorNumberOfDevices TYPE=\"uint32\" IN=true OUT=false",
+     }},
+    // The copy state a client waits for is an input of its own.
+    {"Corv_ReplicationService",
+     "CreateElementReplica",
+     {
+         "PARAMETER ElementName TYPE=\"string\" IN=true OUT=false",
+         "PARAMETER SyncType TYPE=\"uint16\" IN=true OUT=false",
+         "PARAMETER Mode TYPE=\"uint16\" IN=true OUT=false",
+         "PARAMETER.REFERENCE ConnectivityCollection REFERENCECLASS=\"CIM_ManagedElement\" IN=true OUT=false",
+         "PARAMETER.REFERENCE SourceElement REFERENCECLASS=\"CIM_LogicalElement\" IN=true OUT=false",
+         "PARAMETER.REFERENCE TargetElement REFERENCECLASS=\"CIM_LogicalElement\" IN=true OUT=true",
+         "PARAMETER.REFERENCE TargetPool REFERENCECLASS=\"CIM_StoragePool\" IN=true OUT=false",
+         "PARAMETER ReplicationSettingData TYPE=\"string\" IN=true OUT=false",
+         "PARAMETER WaitForCopyState TYPE=\"uint16\" IN=true OUT=false",
+         "PARAMETER.REFERENCE Job REFERENCECLASS=\"CIM_ConcreteJob\" IN=false OUT=true",
+         "PARAMETER.REFERENCE Synchronization REFERENCECLASS=\"CIM_Synchronized\" IN=false OUT=true",
+     }},
+};
+
 TEST_P(SimArrayDiscovery, MethodParametersTellInputsFromOutputs)
 {
-    const servertest::Reply r =
-        call(NS, "GetClass",
-             iparam("ClassName", className("Corv_StorageConfigurationService")) +
-                 iparam("LocalOnly", "<VALUE>FALSE</VALUE>") + iparam("IncludeQualifiers", "<VALUE>TRUE</VALUE>"));
-    ASSERT_EQ(200, r.status);
-    ASSERT_EQ("", errorOf(r)) << r.body.substr(0, 3000);
-    std::smatch method;
-    ASSERT_TRUE(std::regex_search(r.body, method,
-                                  std::regex("<METHOD NAME=\"CreateOrModifyElementFromStoragePool\"[\\s\\S]*?</METHOD>")))
-        << r.body.substr(0, 3000);
-    const std::string text = method[0].str();
-    // Each parameter: its element, name, type or reference class, and its
-    // qualifiers In and Out (their names in any case) with their values.
-    std::vector<std::string> parameters;
-    static const std::regex parameter(
-        "<(PARAMETER[.A-Z]*) NAME=\"([^\"]*)\"([^>/]*)(/>|>([\\s\\S]*?)</\\1>)");
-    static const std::regex qualifier("<QUALIFIER NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>");
-    for (std::sregex_iterator it(text.begin(), text.end(), parameter), end; it != end; ++it) {
-        std::string line = (*it)[1].str() + " " + (*it)[2].str() + (*it)[3].str();
-        const std::string inner = (*it)[5].str();
-        for (std::sregex_iterator q(inner.begin(), inner.end(), qualifier); q != end; ++q) {
-            std::string name = (*q)[1].str();
-            std::transform(name.begin(), name.end(), name.begin(), ::toupper);
-            if (name == "IN" || name == "OUT")
-                line += " " + name + "=" + (*q)[2].str();
+    for (const MethodParameters& m : METHOD_PARAMETERS) {
+        const servertest::Reply r =
+            call(NS, "GetClass",
+                 iparam("ClassName", className(m.cls)) + iparam("LocalOnly", "<VALUE>FALSE</VALUE>") +
+                     iparam("IncludeQualifiers", "<VALUE>TRUE</VALUE>"));
+        ASSERT_EQ(200, r.status) << m.cls;
+        ASSERT_EQ("", errorOf(r)) << r.body.substr(0, 3000);
+        std::smatch method;
+        ASSERT_TRUE(std::regex_search(
+            r.body, method, std::regex("<METHOD NAME=\"" + std::string(m.method) + "\"[\\s\\S]*?</METHOD>")))
+            << r.body.substr(0, 3000);
+        const std::string text = method[0].str();
+        // Each parameter: its element, name, type or reference class, and its
+        // qualifiers In and Out (their names in any case) with their values.
+        std::vector<std::string> parameters;
+        static const std::regex parameter(
+            "<(PARAMETER[.A-Z]*) NAME=\"([^\"]*)\"([^>/]*)(/>|>([\\s\\S]*?)</\\1>)");
+        static const std::regex qualifier("<QUALIFIER NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>");
+        for (std::sregex_iterator it(text.begin(), text.end(), parameter), end; it != end; ++it) {
+            std::string line = (*it)[1].str() + " " + (*it)[2].str() + (*it)[3].str();
+            const std::string inner = (*it)[5].str();
+            for (std::sregex_iterator q(inner.begin(), inner.end(), qualifier); q != end; ++q) {
+                std::string name = (*q)[1].str();
+                std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+                if (name == "IN" || name == "OUT")
+                    line += " " + name + "=" + (*q)[2].str();
+            }
+            parameters.push_back(line);
         }
-        parameters.push_back(line);
+        EXPECT_EQ(m.parameters, parameters) << m.cls << "." << m.method << "\n" << text;
     }
-    EXPECT_EQ((std::vector<std::string>{
-                  "PARAMETER ElementName TYPE=\"string\" IN=true OUT=false",
-                  "PARAMETER ElementType TYPE=\"uint16\" IN=true OUT=false",
-                  "PARAMETER.REFERENCE Job REFERENCECLASS=\"CIM_ConcreteJob\" IN=false OUT=true",
-                  "PARAMETER.REFERENCE Goal REFERENCECLASS=\"CIM_ManagedElement\" IN=true OUT=false",
-                  "PARAMETER.REFERENCE InPool REFERENCECLASS=\"CIM_StoragePool\" IN=true OUT=false",
-                  "PARAMETER.REFERENCE TheElement REFERENCECLASS=\"CIM_LogicalElement\" IN=true OUT=true",
-                  "PARAMETER Size TYPE=\"uint64\" IN=true OUT=true",
-                  "PARAMETER.REFARRAY VantorCollections REFERENCECLASS=\"CIM_ManagedElement\" IN=true OUT=false",
-                  "PARAMETER VantorNumberOfDevices TYPE=\"uint32\" IN=true OUT=false",
-              }),
-              parameters)
-        << text;
+}
+
+// A replica asked for with the copy state to wait for is started as a
+// job, as one asked for without it.
+TEST_P(SimArrayDiscovery, AReplicaMayNameTheCopyStateToWaitFor)
+{
+    const std::string service = tirsae2e::instanceName(
+        "Corv_ReplicationService", {{"CreationClassName", "Corv_ReplicationService"},
+                                    {"Name", "VantorReplicationService"},
+                                    {"SystemCreationClassName", "Corv_StorageSystem"},
+                                    {"SystemName", "CORVANTA-+-000290017351"}});
+    const std::string volume = tirsae2e::instanceName(
+        "Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                               {"DeviceID", "0A00"},
+                               {"SystemCreationClassName", "Corv_StorageSystem"},
+                               {"SystemName", "CORVANTA-+-000290017351"}});
+    const servertest::Reply r = run->cimxml(
+        "CreateElementReplica", std::string(NS) + ":Corv_ReplicationService",
+        tirsae2e::methodCall(NS, service, "CreateElementReplica",
+                             tirsae2e::param("ElementName", "string", "waiting_replica") +
+                                 tirsae2e::param("SyncType", "uint16", "7") +
+                                 "<PARAMVALUE NAME=\"SourceElement\" PARAMTYPE=\"reference\"><VALUE.REFERENCE>" +
+                                 volume + "</VALUE.REFERENCE></PARAMVALUE>" +
+                                 tirsae2e::param("WaitForCopyState", "uint16", "4")));
+    ASSERT_EQ(200, r.status);
+    EXPECT_EQ("", errorOf(r)) << r.body.substr(0, 3000);
+    std::smatch returned;
+    ASSERT_TRUE(std::regex_search(r.body, returned, std::regex("<RETURNVALUE[^>]*>\\s*<VALUE>([^<]*)</VALUE>")))
+        << r.body.substr(0, 3000);
+    EXPECT_EQ("4096", returned[1].str());
+    EXPECT_NE(std::string::npos, r.body.find("<PARAMVALUE NAME=\"Job\"")) << r.body.substr(0, 3000);
 }
 
 // A method the array's system does not have: the status a client tests

@@ -413,14 +413,21 @@ TEST_P(SimArrayServed, AssociatorsAndReferencesOfTheCorvantaArray)
     EXPECT_EQ("[\"1143535043\"]", jq(ports, "[.entries[].props.Speed]|unique")) << ports;
     EXPECT_EQ("[\"Corv_FrontEndFCPort\"]", jq(ports, "[.entries[].class]|unique")) << ports;
 
-    // The system's service-level pools.
+    // The system's pools: those it hosts by its records and its
+    // service-level pools.
     const std::string pools = world->wbemcliRead({"ai", "-arc", "CIM_StoragePool", world->path(system)}, failure);
     ASSERT_EQ("", failure);
-    EXPECT_EQ(std::string("[\"") + systemName + PLUS80 + "SR" + PLUS80 + "SRP_1\",\"" + systemName + PLUS80 + "SR" +
-                  PLUS80 + "SRP_2\"]",
-              jq(pools, "[.entries[]|select(.class==\"Corv_SRPStoragePool\")|.props.InstanceID]|sort"))
+    std::string poolIds;
+    for (const char* id : {"P-+-PRIMORDIAL", "SR-+-SRP_1", "SR-+-SRP_2", "TP-+-TP00001", "TP-+-TP00002", "TP-+-TP00003"})
+        poolIds += std::string(poolIds.empty() ? "[" : ",") + "\"" + systemName + PLUS80 + id + "\"";
+    EXPECT_EQ(poolIds + "]", jq(pools, "[.entries[].props.InstanceID]|sort")) << pools;
+    EXPECT_EQ("[\"109123668541440\"]",
+              jq(pools, "[.entries[]|select(.class==\"Corv_SRPStoragePool\")|.props.TotalManagedSpace]|unique"))
         << pools;
-    EXPECT_EQ("[\"109123668541440\"]", jq(pools, "[.entries[].props.TotalManagedSpace]|unique")) << pools;
+    EXPECT_EQ(expectedNamed(data(), related(*world, recordName(system), "CIM_HostedStoragePool", "CIM_StoragePool"),
+                            PLUS80, failure),
+              world->wbemcliRead({"ai", "-ac", "CIM_HostedStoragePool", world->path(system)}, failure));
+    EXPECT_EQ("", failure);
 
     // The volume's pool, from its AllocatedFromStoragePool record (a volume
     // reaches the association records for this result class only), and

@@ -602,12 +602,18 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         EXPECT_NE(std::string::npos, systems.body.find("<NAMESPACE NAME=\"vantor\"/>"))
             << "the system is in root/vantor";
 
-        // The storage resource pools are the system's own; the other pools
-        // are reached from them and by enumeration, since no association
-        // class of the array joins a system to every pool.
-        EXPECT_EQ((std::vector<std::string>{"Corv_SRPStoragePool.InstanceID=CORVANTA-+-000290017351-+-SR-+-SRP_1",
-                                            "Corv_SRPStoragePool.InstanceID=CORVANTA-+-000290017351-+-SR-+-SRP_2"}),
-                  sorted(namedAll(c.associatorNames(system, "CIM_StoragePool"))));
+        // The system's pools: those it hosts (CIM_HostedStoragePool, every
+        // pool of the data) and its storage resource pools.
+        const std::vector<std::string> hosted = {
+            "Corv_PrimordialStoragePool.InstanceID=CORVANTA-+-000290017351-+-P-+-PRIMORDIAL",
+            "Corv_VirtualProvisioningPool.InstanceID=CORVANTA-+-000290017351-+-TP-+-TP00001",
+            "Corv_VirtualProvisioningPool.InstanceID=CORVANTA-+-000290017351-+-TP-+-TP00002",
+            "Corv_VirtualProvisioningPool.InstanceID=CORVANTA-+-000290017351-+-TP-+-TP00003"};
+        EXPECT_EQ(hosted, sorted(namedAll(c.associatorNames(system, "CIM_StoragePool", "CIM_HostedStoragePool"))));
+        std::vector<std::string> pools = hosted;
+        pools.push_back("Corv_SRPStoragePool.InstanceID=CORVANTA-+-000290017351-+-SR-+-SRP_1");
+        pools.push_back("Corv_SRPStoragePool.InstanceID=CORVANTA-+-000290017351-+-SR-+-SRP_2");
+        EXPECT_EQ(sorted(pools), sorted(namedAll(c.associatorNames(system, "CIM_StoragePool"))));
         const std::vector<std::string> services = sorted(namedAll(c.associatorNames(system, "CIM_Service")));
         for (const std::string& s : {configuration, controller, replication})
             EXPECT_TRUE(std::binary_search(services.begin(), services.end(), named(s))) << named(s);

@@ -337,6 +337,8 @@ Next frontEndPorts(const Query& q)
             }
             port->setProperty("PermanentAddress", tx(ethernet ? "000000000000" : wwn));
             port->setProperty("VantorPortName", tx(portName));
+            // A port is known to clients by the name it has in the array.
+            port->setProperty("ElementName", tx(portName));
             port->setProperty("Speed", u64(1143535043));
             port->setProperty("LinkTechnology", u16(ethernet ? 2 : 4));
             port->setProperty("UsageRestriction", u16(2));
@@ -505,10 +507,8 @@ Next serviceLevelPools(const Query& q)
             const std::string u = "DG1_FBA10K_" + v;
             tapi::InstanceRef vpool = build(q, "Corv_VirtualProvisioningPool",
                                             {{"InstanceID", upper(n + sep + "TP" + sep + u)}});
-            vpool->setProperty("Primordial", flag(false));
-            vpool->setProperty("PoolID", tx(u));
-            vpool->setProperty("ElementName", tx(u));
-            vpool->setProperty("VantorDiskDriveType", tx("SATA"));
+            // The same capacities as the virtual pool's own query gives it.
+            setPoolCapacity(*vpool, POOL_CAPACITY, u);
             vpool->setProperty("OperationalStatus", u16s({2}));
             vpool->assurePopulated();
             q.emit(vpool);

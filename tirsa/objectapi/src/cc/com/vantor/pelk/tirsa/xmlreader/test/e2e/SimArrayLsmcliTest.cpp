@@ -1,0 +1,370 @@
+// A storage client that no one here wrote manages the shipped simulated
+// array: libstoragemgmt, built from the client archives beside the checkout
+// into the build tree, its daemon lsmd with the SMI-S plug-in, and lsmcli
+// unmodified against qumo on the shipped configuration, in process and out
+// of process. Every listing, and every volume a command makes, is held whole
+// against what the array holds, read by CIM-XML requests of the checker
+// lsmcli_check.py; a command the array cannot serve answers NO_SUPPORT
+// with its reason, and the pools have their space back at the end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimArrayE2E.h"
+#include "wxn_shared_data.h"
+
+namespace {
+
+using namespace simarraye2e;
+
+const char* const SYSTEM = "CORVANTA-+-000290017351";
+const char* const POOL = "CORVANTA-+-000290017351-+-TP-+-TP00001";
+const char* const GIB = "1073741824";
+// lsmcli's exit statuses.
+const int JOB_STARTED = 7;
+// A failure the plug-in reports, NO_SUPPORT among them.
+const int PLUGIN_ERROR = 4;
+// Masking answers this: the array registers neither masking profile, since
+// its controller configuration service has no ExposePaths and HidePaths and
+// it has no group masking and mapping service.
+const char* const NO_MASKING = "NO_SUPPORT(153): Target SMI-S provider does not support Masking and Mapping "
+                               "version 1.4 or Group Masking and Mapping version 1.5";
+
+std::string clientDir()
+{
+    return servertest::buildDir() + "/libstoragemgmt";
+}
+std::string archivesDir()
+{
+    const std::string shared = tirsae2e::sharedDir();
+    return shared.empty() ? tirsae2e::sourceDir() + "/../shared/clients" : shared + "/clients";
+}
+
+// The client built into the build tree once, by whichever test comes first;
+// what went wrong, or empty.
+std::string buildClient()
+{
+    int status = -1;
+    const std::string out =
+        servertest::run("bash " + servertest::quoted(e2eDir() + "/build_libstoragemgmt.sh") + " " +
+                            servertest::quoted(archivesDir()) + " " + servertest::quoted(clientDir()) + " 2>&1",
+                        &status);
+    if (status == 0)
+        return std::string();
+    return out + "\n" + wxn_test::readFile(clientDir() + "/build.log").substr(0, 6000);
+}
+
+// The environment lsmd and lsmcli run with: the client's programs, its
+// libraries and Python path, Debian's python3 first.
+std::vector<std::string> clientEnvironment()
+{
+    const std::string prefix = clientDir() + "/prefix";
+    return {"PATH=" + prefix + "/bin:/usr/bin:/bin", "LD_LIBRARY_PATH=" + prefix + "/lib",
+            "PYTHONPATH=" + trimmed(wxn_test::readFile(clientDir() + "/pythonpath"))};
+}
+
+// lsmd with only the SMI-S plug-in, in directories of the run; stopped by
+// SIGTERM.
+class Lsmd {
+public:
+    explicit Lsmd(const std::string& dir) : _dir(dir)
+    {
+        ::mkdir(dir.c_str(), 0700);
+        for (const char* sub : {"/plugins", "/sock", "/conf"})
+            ::mkdir((dir + sub).c_str(), 0700);
+        const std::string plugin = dir + "/plugins/smispy_lsmplugin";
+        if (::symlink((clientDir() + "/prefix/bin/smispy_lsmplugin").c_str(), plugin.c_str()) != 0) {
+            failure = "no plug-in link " + plugin;
+            return;
+        }
+        const std::vector<std::string> env = clientEnvironment();
+        const std::string program = clientDir() + "/prefix/bin/lsmd";
+        _pid = ::fork();
+        if (_pid == 0) {
+            if (::freopen((dir + "/lsmd.log").c_str(), "w", stdout) == nullptr ||
+                ::freopen((dir + "/lsmd.log").c_str(), "a", stderr) == nullptr)
+                ::_exit(127);
+            // The test process may block signals; the daemon must see SIGTERM.
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGTERM, SIG_DFL);
+            for (const std::string& e : env)
+                ::putenv(::strdup(e.c_str()));
+            ::execl(program.c_str(), program.c_str(), "--plugindir", (dir + "/plugins").c_str(), "--socketdir",
+                    (dir + "/sock").c_str(), "--confdir", (dir + "/conf").c_str(), "-v", "-d",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Ready once it listens on the plug-in's socket.
+        struct stat st;
+        if (!cimomtest::waitUntil([&] { return ::stat((dir + "/sock/smispy").c_str(), &st) == 0 || !running(); },
+                                  120) ||
+            !running())
+            failure = "lsmd did not start: " + wxn_test::readFile(dir + "/lsmd.log").substr(0, 3000);
+    }
+    ~Lsmd() { stop(); }
+    bool running()
+    {
+        int st = 0;
+        if (_pid <= 0 || _ended)
+            return false;
+        if (::waitpid(_pid, &st, WNOHANG) == 0)
+            return true;
+        _ended = true;
+        return false;
+    }
+    // SIGTERM and its end; true when it ended by then (or never started).
+    bool stop()
+    {
+        if (_pid <= 0 || _ended)
+            return true;
+        ::kill(_pid, SIGTERM);
+        if (!cimomtest::waitUntil([&] { return !running(); }, 60)) {
+            int st = 0;
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, &st, 0);
+            _ended = true;
+            return false;
+        }
+        return true;
+    }
+    std::string socketDir() const { return _dir + "/sock"; }
+    std::string failure;
+
+private:
+    std::string _dir;
+    pid_t _pid = -1;
+    bool _ended = false;
+};
+
+struct Printed {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class SimArrayLsmcli : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (!wxntest::needSharedData(archivesDir()))
+            return;
+        const std::string built = buildClient();
+        ASSERT_EQ("", built) << "libstoragemgmt was not built";
+        Options o;
+        o.outOfProcess = GetParam();
+        run.reset(new SimRun(o));
+        ASSERT_TRUE(run->started) << run->diagnostics();
+        lsmd.reset(new Lsmd(run->dir + "/lsm"));
+        ASSERT_EQ("", lsmd->failure);
+    }
+    void TearDown() override
+    {
+        if (lsmd)
+            EXPECT_TRUE(lsmd->stop()) << "lsmd did not end on SIGTERM";
+        if (run && run->started) {
+            EXPECT_EQ(4, run->stop()) << run->diagnostics();
+            EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
+            EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();
+        }
+    }
+
+    // lsmcli with its terse output ("|" between fields); global options
+    // (-b, -f) come first in args.
+    Printed lsmcli(const std::vector<std::string>& args, int limitSeconds = 300) const
+    {
+        static int n = 0;
+        const std::string err = run->dir + "/lsmcli" + std::to_string(++n) + ".err";
+        std::string command = "timeout " + std::to_string(limitSeconds) + " env";
+        for (const std::string& e : clientEnvironment())
+            command += " " + servertest::quoted(e);
+        command += " " + servertest::quoted("LSM_UDS_PATH=" + lsmd->socketDir()) + " " +
+                   servertest::quoted("LSMCLI_PASSWORD=" + run->password) + " lsmcli -u " +
+                   servertest::quoted("smispy://admin@127.0.0.1:" + std::to_string(run->httpPort) +
+                                      "/?namespace=root/vantor") +
+                   " -t '|'";
+        for (const std::string& a : args)
+            command += " " + servertest::quoted(a);
+        Printed p;
+        p.out = servertest::run(command + " 2>" + servertest::quoted(err), &p.status);
+        p.err = trimmed(wxn_test::readFile(err));
+        return p;
+    }
+
+    // What lsmcli_check.py finds wrong with the output (empty: nothing).
+    std::string check(const std::string& kind, const std::string& output,
+                      const std::vector<std::string>& options = {}) const
+    {
+        static int n = 0;
+        const std::string file = run->dir + "/printed" + std::to_string(++n);
+        cimomtest::writeFile(file, output);
+        std::string command = "/usr/bin/python3 " + servertest::quoted(e2eDir() + "/lsmcli_check.py") + " " +
+                              servertest::quoted(run->httpUrl()) + " " + servertest::quoted(run->credentials()) +
+                              " " + kind + " " + servertest::quoted(file);
+        for (const std::string& o : options)
+            command += " " + servertest::quoted(o);
+        int status = -1;
+        const std::string said = servertest::run(command + " 2>&1", &status);
+        return status == 0 ? std::string() : kind + ": " + said.substr(0, 8000);
+    }
+
+    // A listing, printed and checked whole.
+    std::string list(const std::string& type) const
+    {
+        const Printed p = lsmcli({"list", "--type", type});
+        EXPECT_EQ(0, p.status) << type << ": " << p.err;
+        EXPECT_EQ("", check(type, p.out));
+        return p.out;
+    }
+
+    // The volume a command printed, checked whole against the array's
+    // volume of that name; its id (the first field), empty when the command
+    // failed or printed another.
+    std::string madeVolume(const Printed& p, const std::string& name, const std::string& size) const
+    {
+        EXPECT_EQ(0, p.status) << name << ": " << p.err;
+        std::vector<std::string> options = {"--name", name};
+        if (!size.empty())
+            options.insert(options.end(), {"--size", size});
+        const std::string wrong = check("volumes", p.out, options);
+        EXPECT_EQ("", wrong) << name;
+        return p.status == 0 && wrong.empty() ? p.out.substr(0, p.out.find('|')) : std::string();
+    }
+
+    // The replica a command printed, checked whole against the array's
+    // volume of its id: the array names a replica by the time it was made,
+    // not by the name asked for. Its id, empty when the command failed.
+    std::string madeReplica(const Printed& p) const
+    {
+        EXPECT_EQ(0, p.status) << p.err;
+        const std::string id = p.out.substr(0, p.out.find('|'));
+        const std::string wrong = check("volumes", p.out, {"--id", id});
+        EXPECT_EQ("", wrong);
+        return p.status == 0 && wrong.empty() ? id : std::string();
+    }
+
+    // A command that answers NO_SUPPORT with the reason.
+    void noSupport(const std::vector<std::string>& args, const std::string& reason) const
+    {
+        const Printed p = lsmcli(args);
+        EXPECT_EQ(PLUGIN_ERROR, p.status) << args[0] << ": " << p.out << p.err;
+        EXPECT_EQ(reason, p.err) << args[0];
+        EXPECT_EQ("", p.out) << args[0];
+    }
+
+    std::unique_ptr<SimRun> run;
+    std::unique_ptr<Lsmd> lsmd;
+};
+
+// Every listing the array serves and its capabilities, each checked whole;
+// its access groups are not served, and what the client does not implement
+// over SMI-S (range replication, a volume's dependants) answers NO_SUPPORT.
+TEST_P(SimArrayLsmcli, ListsTheArrayAsItHoldsIt)
+{
+    if (!run)
+        return;
+    const Printed systems = lsmcli({"list", "--type", "systems"});
+    EXPECT_EQ(0, systems.status) << systems.err;
+    EXPECT_EQ("", check("systems", systems.out));
+    EXPECT_EQ(SYSTEM, systems.out.substr(0, systems.out.find('|')));
+    for (const char* type : {"pools", "disks", "target_ports"})
+        list(type);
+    const std::vector<std::string> volumes = tirsae2e::lines(list("volumes"));
+    ASSERT_LE(2u, volumes.size());
+    const std::string one = volumes[0].substr(0, volumes[0].find('|'));
+    const std::string other = volumes[1].substr(0, volumes[1].find('|'));
+    noSupport({"-f", "volume-replicate-range", "--src-vol", one, "--dst-vol", other, "--rep-type", "CLONE",
+               "--src-start", "0", "--dst-start", "0", "--count", "8"},
+              "NO_SUPPORT(153): Not supported");
+    noSupport({"volume-replicate-range-block-size", "--sys", SYSTEM}, "NO_SUPPORT(153): Not supported");
+    noSupport({"volume-dependants", "--vol", one}, "NO_SUPPORT(153): Not supported");
+    noSupport({"-f", "volume-dependants-rm", "--vol", one}, "NO_SUPPORT(153): Not supported");
+    const Printed caps = lsmcli({"capabilities", "--sys", SYSTEM});
+    EXPECT_EQ(0, caps.status) << caps.err;
+    EXPECT_EQ("", check("capabilities", caps.out));
+    noSupport({"list", "--type", "access_groups"}, NO_MASKING);
+}
+
+// The masking commands answered NO_SUPPORT, and mirrors; a volume made
+// synchronously and one by a job followed to its end, the first grown and
+// replicated with each kind of replica the array's capabilities offer;
+// every volume made deleted, and the pools as they were.
+TEST_P(SimArrayLsmcli, ManagesVolumesFromCreationToDeletion)
+{
+    if (!run)
+        return;
+    const std::string poolsBefore = list("pools");
+    const std::vector<std::string> shipped = tirsae2e::lines(list("volumes"));
+    ASSERT_FALSE(shipped.empty());
+    const std::string volume = shipped[0].substr(0, shipped[0].find('|'));
+
+    // Masking: an access group cannot be made, and every command that names
+    // one or asks for those of a volume finds none served.
+    noSupport({"access-group-create", "--name", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c3", "--sys", SYSTEM},
+              "NO_SUPPORT(153): SNIA SMI-S Group Masking and Mapping '1.5' profile is not supported by target "
+              "SMI-S provider");
+    noSupport({"access-group-add", "--ag", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c4"}, NO_MASKING);
+    noSupport({"access-group-remove", "--ag", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c4"}, NO_MASKING);
+    noSupport({"volume-mask", "--vol", volume, "--ag", "lsm_hosts"}, NO_MASKING);
+    // The groups granted a volume (the client's access_groups_granted_to_volume)
+    // and the volumes of a group.
+    noSupport({"volume-access-group", "--vol", volume}, NO_MASKING);
+    noSupport({"access-group-volumes", "--ag", "lsm_hosts"}, NO_MASKING);
+    noSupport({"volume-unmask", "--vol", volume, "--ag", "lsm_hosts"}, NO_MASKING);
+    noSupport({"-f", "access-group-delete", "--ag", "lsm_hosts"}, NO_MASKING);
+    for (const char* mirror : {"MIRROR_SYNC", "MIRROR_ASYNC"})
+        noSupport({"volume-replicate", "--vol", volume, "--name", "lsm_mirror", "--rep-type", mirror},
+                  "NO_SUPPORT(153): Mirroring not supported");
+    EXPECT_EQ("", check("absent", "", {"--name", "lsm_mirror"}));
+
+    const std::string first =
+        madeVolume(lsmcli({"volume-create", "--name", "lsm_first", "--size", "1GiB", "--pool", POOL}), "lsm_first",
+                   GIB);
+    ASSERT_FALSE(first.empty());
+
+    const Printed started =
+        lsmcli({"-b", "volume-create", "--name", "lsm_second", "--size", "1GiB", "--pool", POOL});
+    EXPECT_EQ(JOB_STARTED, started.status) << started.err;
+    const std::string job = trimmed(started.out);
+    // The job's status until it ends: each answer is a percentage while it
+    // runs, then the volume it made.
+    Printed status;
+    for (int asked = 0; asked < 600; ++asked) {
+        status = lsmcli({"job-status", "--job", job});
+        if (status.status != JOB_STARTED)
+            break;
+        EXPECT_TRUE(isNumber(trimmed(status.out))) << status.out << status.err;
+    }
+    const std::string second = madeVolume(status, "lsm_second", GIB);
+    ASSERT_FALSE(second.empty());
+
+    madeVolume(lsmcli({"-f", "volume-resize", "--vol", first, "--size", "2GiB"}), "lsm_first", "2147483648");
+
+    const std::string clone =
+        madeReplica(lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_clone", "--rep-type", "CLONE"}));
+    const std::string copy =
+        madeReplica(lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_copy", "--rep-type", "COPY"}));
+
+    for (const std::string& v : {clone, copy, second, first}) {
+        if (v.empty())
+            continue;
+        const Printed deleted = lsmcli({"-f", "volume-delete", "--vol", v});
+        EXPECT_EQ(0, deleted.status) << v << ": " << deleted.err;
+        EXPECT_EQ("", deleted.out) << v;
+        EXPECT_EQ("", check("absent", "", {"--id", v}));
+    }
+    EXPECT_EQ(poolsBefore, list("pools"));
+}
+
+INSTANTIATE_TEST_SUITE_P(InProcess, SimArrayLsmcli, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(OutOfProcess, SimArrayLsmcli, ::testing::Values(true));
+
+}  // namespace
