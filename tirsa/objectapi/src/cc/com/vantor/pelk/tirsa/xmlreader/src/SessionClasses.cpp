@@ -95,6 +95,29 @@ api::Value uint16Array(std::initializer_list<uint16_t> values)
     return array;
 }
 
+// Passes every instance on but the jobs, which it keeps in their order.
+class HoldingJobs : public api::InstanceCollector {
+public:
+    HoldingJobs(api::InstanceCollector& out, const api::ClassDef& jobClass)
+        : out(out), jobClass(jobClass)
+    {
+    }
+
+    bool add(const api::InstanceRef& instance) override
+    {
+        if (!instance || !instance->getClass().isA(jobClass))
+            return out.add(instance);
+        jobs.push_back(instance);
+        return true;
+    }
+
+    std::vector<api::InstanceRef> jobs;
+
+private:
+    api::InstanceCollector& out;
+    const api::ClassDef& jobClass;
+};
+
 }  // namespace
 
 // ---- class definitions
@@ -378,8 +401,21 @@ void Session::collectInstances(api::InstanceCollector& instances, const api::Cla
     const api::ClassDef* found = findClass(lookup);
     self.Initialize();
     const api::ClassDef& target = found != nullptr ? *found : type;
-    self.populateInstances(instances, target, constraints,
-                           target.isA(api::Association::classDef()));
+    // A job listed is a job read: each is read, and so advanced, after the
+    // listing, as a lookup of its name reads it.
+    const api::ClassDef* jobClass = findClass("QX_ConcreteJob", true);
+    if (jobClass == nullptr || !(jobClass->isA(target) || target.isA(*jobClass))) {
+        self.populateInstances(instances, target, constraints,
+                               target.isA(api::Association::classDef()));
+        return;
+    }
+    HoldingJobs listing(instances, *jobClass);
+    self.populateInstances(listing, target, constraints, target.isA(api::Association::classDef()));
+    for (const api::InstanceRef& job : listing.jobs) {
+        const api::InstanceRef read = self.findInstance(job->instanceName(), constraints);
+        if (read && !instances.add(read))
+            return;
+    }
 }
 
 void Session::collectAssociators(api::InstanceCollector& instances,

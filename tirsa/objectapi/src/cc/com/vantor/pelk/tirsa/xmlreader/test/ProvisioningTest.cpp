@@ -137,12 +137,6 @@ const std::vector<std::string> REQUEST = {"Notify",       "JobStatus",  "Name",
 const tapi::Value GIB(static_cast<tapi::Value::uint64>(1073741824), T::TYPE_UINT64);
 
 const std::vector<CreateCase> CREATE_CASES = {
-    {"a size and nothing else", "CreateOrModifyElementFromStoragePool",
-     [](Provisioning&, const tapi::InstanceRef&, const Refs&, const Refs&) {
-         return Args{{"Size", GIB}};
-     },
-     {{"JobStatus", "1"}, {"Name", "Name"}, {"OtherRecoveryAction", "1073741824"},
-      {"ElementName", "<digits>"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
     {"pool, element name, count, type", "CreateOrModifyElementFromStoragePool",
      [](Provisioning&, const tapi::InstanceRef& pool, const Refs&, const Refs&) {
          return Args{{"InPool", ref(pool)},
@@ -162,10 +156,11 @@ const std::vector<CreateCase> CREATE_CASES = {
     {"the element without a pool, no devices", "CreateOrModifyElementFromStoragePool",
      [](Provisioning&, const tapi::InstanceRef&, const Refs& volumes, const Refs&) {
          return Args{{"TheElement", ref(volumes[0])},
-                     {"Size", GIB},
+                     {"Size", tapi::Value(static_cast<tapi::Value::uint64>(68719476736), T::TYPE_UINT64)},
                      {"VantorNumberOfDevices", tapi::Value(static_cast<tapi::Value::uint32>(0), T::TYPE_UINT32)}};
      },
-     {{"JobStatus", "0"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "1073741824"},
+     // The one volume named grows.
+     {{"JobStatus", "1"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "68719476736"},
       {"ElementName", "<digits>"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
     {"the last collection names the group", "CreateOrModifyElementFromStoragePool",
      [](Provisioning&, const tapi::InstanceRef& pool, const Refs&, const Refs& groups) {
@@ -243,7 +238,8 @@ TEST_F(Provisioning, ACreationRequestIsWrittenIntoOneRunningJob)
             EXPECT_EQ(want, got) << name;
         }
         // Still running: the request changed nothing that createJob set.
-        EXPECT_EQ("{7,2}", shown(job, "OperationalStatus"));
+        EXPECT_EQ("{2}", shown(job, "OperationalStatus"));
+        EXPECT_EQ("4", shown(job, "JobState"));
         EXPECT_EQ("10", shown(job, "PercentComplete"));
         if (c.job.at("Name") == "<pool>") {
             EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(pool->instanceName()));
@@ -283,6 +279,45 @@ TEST_F(Provisioning, WithoutASizeOrOfSizeZeroNothingIsMadeAndNoFailureIsUsed)
     }
     for (const std::string& key : failKeys)
         EXPECT_EQ(1, sim.session().getFailOnDemandOperation(key)) << key;
+}
+
+// A creation names its pool, or the volume to grow: anything else is
+// refused before a job is made, and a volume does not shrink.
+TEST_F(Provisioning, ARequestForNoPoolOrNoVolumeToGrowIsRefused)
+{
+    const Refs volumes = all(":Corv_StorageVolume%");
+    ASSERT_FALSE(volumes.empty());
+    const tapi::Value held(static_cast<tapi::Value::uint64>(std::stoull(shown(volumes[0], "ConsumableBlocks")) * 512),
+                           T::TYPE_UINT64);
+    const tapi::Value smaller(static_cast<tapi::Value::uint64>(held.getUint64() - 512), T::TYPE_UINT64);
+    const struct {
+        const char* name;
+        Args args;
+        int32_t code;
+        const char* logged;
+    } cases[] = {
+        {"a size and nothing else", {{"Size", GIB}}, 5, "neither InPool nor TheElement"},
+        {"the service as the pool", {{"InPool", ref(service)}, {"Size", GIB}}, 5,
+         "InPool is no pool: "},
+        {"a pool as the element", {{"TheElement", ref(pool)}, {"Size", GIB}}, 5, "TheElement is no volume: "},
+        {"one block less", {{"TheElement", ref(volumes[0])}, {"Size", smaller}}, 4097,
+         "a volume does not shrink: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Names before = jobNames();
+        tirsatest::LogCapture log;
+        tapi::ParameterSet set = parameters("CreateOrModifyElementFromStoragePool", c.args);
+        EXPECT_EQ(c.code, call("CreateOrModifyElementFromStoragePool", set).getSint32());
+        EXPECT_EQ(nullptr, set.find("Job"));
+        EXPECT_EQ(before, jobNames());
+        const std::vector<std::string> errors = log.lines("ERROR");
+        ASSERT_EQ(1u, errors.size());
+        EXPECT_EQ(0u, errors[0].find(std::string("ERROR : ") + c.logged)) << errors[0];
+    }
+    EXPECT_EQ(std::to_string(held.getUint64() / 512), shown(volumes[0], "ConsumableBlocks"));
+    // The same size is taken: a job that changes nothing.
+    EXPECT_EQ(4096, code("CreateOrModifyElementFromStoragePool", {{"TheElement", ref(volumes[0])}, {"Size", held}}));
 }
 
 TEST_F(Provisioning, ACaughtFailureIsLoggedAndStillMeetsTheFailureOnDemand)
