@@ -401,9 +401,15 @@ void Session::collectInstances(api::InstanceCollector& instances, const api::Cla
     const api::ClassDef* found = findClass(lookup);
     self.Initialize();
     const api::ClassDef& target = found != nullptr ? *found : type;
-    // A job listed is a job read: each is read, and so advanced, after the
-    // listing, as a lookup of its name reads it.
-    const api::ClassDef* jobClass = findClass("QX_ConcreteJob", true);
+    // A job listed with its properties is a job read: each is read, and so
+    // advanced, after the listing, as a lookup of its name reads it. A
+    // listing of names reads none.
+    const api::Property* populated =
+        constraints.find(api::InstanceConstraints::getAssurePopulated().getName());
+    const bool reading = populated != nullptr && populated->getValue().isAssigned() &&
+                         populated->getValue().getType().getType() == Type::TYPE_BOOLEAN &&
+                         populated->getValue().getBoolean();
+    const api::ClassDef* jobClass = reading ? findClass("QX_ConcreteJob", true) : nullptr;
     if (jobClass == nullptr || !(jobClass->isA(target) || target.isA(*jobClass))) {
         self.populateInstances(instances, target, constraints,
                                target.isA(api::Association::classDef()));

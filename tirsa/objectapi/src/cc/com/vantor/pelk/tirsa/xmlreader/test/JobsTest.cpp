@@ -23,6 +23,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
@@ -256,6 +257,56 @@ TEST(JobReads, TheFirstReadCompletesAndLaterReadsCountToRetirement)
         EXPECT_FALSE(array->findInstance(name, api::PropertySet()));
         EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, array.getInstanceFailure(name));
     }
+}
+
+// A client that polls by listing the jobs sees them run and end as one
+// that reads each by name: every listing reads, and so advances, each job.
+TEST(JobReads, AListedJobIsReadAsALookedUpOneIs)
+{
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", "30"}});
+    api::InstanceRef job = array.createJob(CORV_SERVICE, "DeleteGroup");
+    const std::string name = job->instanceName();
+    const api::ClassDef& jobClass = *array->findClass("QX_ConcreteJob", true);
+    const api::ClassDef& everything = *array->findClass("CIM_ManagedElement", true);
+    // The job of each listing of instances, by the class itself or by a
+    // class above it.
+    api::PropertySet populated;
+    populated.add(api::Property(api::InstanceConstraints::getAssurePopulated(),
+                                api::Value(true, api::Type::TYPE_BOOLEAN)));
+    const auto listed = [&](const api::ClassDef& type) {
+        api::InstanceRef found;
+        int jobs = 0;
+        for (auto it = array->getInstances(type, populated); it->hasNext();) {
+            const api::InstanceRef one = it->next();
+            if (one && one->getClass().getName() == "QX_ConcreteJob") {
+                found = one;
+                ++jobs;
+            }
+        }
+        EXPECT_GE(1, jobs);
+        return found;
+    };
+    ASSERT_EQ("4 [2] 10", show(job, "JobState") + " " + show(job, "OperationalStatus") + " " +
+                              show(job, "PercentComplete"));
+    // A listing of names reads no job.
+    for (auto it = array->getInstances(jobClass, api::PropertySet::EMPTY); it->hasNext();)
+        it->next();
+    ASSERT_EQ("4 30", show(job, "JobState") + " " + show(job, "VantorReadCounter"));
+    const api::InstanceRef first = listed(jobClass);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(name, first->instanceName());
+    EXPECT_EQ("7 [17,2] 100 31", show(first, "JobState") + " " + show(first, "OperationalStatus") + " " +
+                                     show(first, "PercentComplete") + " " + show(first, "VantorReadCounter"));
+    EXPECT_EQ("31", show(job, "VantorReadCounter")) << "the job itself was read";
+    for (int reads = 32; reads <= 100; ++reads) {
+        const api::InstanceRef again = listed(reads % 2 == 0 ? everything : jobClass);
+        ASSERT_TRUE(again) << reads;
+        EXPECT_EQ(std::to_string(reads), show(again, "VantorReadCounter"));
+    }
+    // The listing that finds 100 hands the job out once more and retires it.
+    ASSERT_TRUE(listed(jobClass));
+    EXPECT_FALSE(listed(jobClass));
+    EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(name));
 }
 
 TEST(JobReads, AJobNeverIssuedIsNotFound)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "IndicationListener.h"
 #include "MethodArgs.h"
 #include "com/vantor/pelk/bexl/test/bexl_test_support.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -475,6 +476,44 @@ TEST_F(Provisioning, ReturningAVolumeRemovesItAtOnceUnderEitherName)
         EXPECT_EQ(assoctest::names(expected), assoctest::names(sim.session().getStrVecRefMap(system)));
         EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[1]->instanceName()));
     }
+}
+
+// A volume returned goes as a deleted one: a client's listener hears of
+// it, and its pool has its space back, however many come and go.
+TEST_F(Provisioning, AReturnedVolumeIsAnnouncedAndItsSpaceGoesBackToItsPool)
+{
+    const com::vantor::pelk::bexl::mem::RcoRef<indicationtest::Listener> listener(new indicationtest::Listener);
+    const tapi::InstanceRef subscription = indicationtest::subscribe(sim.sessionRef(), listener);
+    const Refs volumes = all(":Corv_StorageVolume%");
+    ASSERT_GE(volumes.size(), 2u);
+    const tapi::InstanceRef volumePool = sim.session().poolOfVolume(volumes[0]);
+    ASSERT_TRUE(volumePool);
+    const uint64_t shipped = std::stoull(shown(volumePool, "RemainingManagedSpace"));
+    const uint64_t held = std::stoull(shown(volumes[0], "ConsumableBlocks")) * 512;
+    EXPECT_EQ(4096, code("ReturnToStoragePool", {{"TheElement", ref(volumes[0])}}));
+    EXPECT_EQ((std::vector<std::string>{"TIRSA_InstDeletion " + volumes[0]->instanceName(),
+                                        "TIRSA_InstModification " + volumePool->instanceName()}),
+              listener->all());
+    EXPECT_EQ(std::to_string(shipped + held), shown(volumePool, "RemainingManagedSpace"));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
+
+    // Made and returned twenty times over: the pool ends where it was.
+    const uint64_t before = shipped + held;
+    for (int i = 0; i < 20; ++i) {
+        tapi::ParameterSet set = parameters("CreateOrModifyElementFromStoragePool",
+                                            {{"InPool", ref(volumePool)}, {"Size", GIB}});
+        ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", set).getSint32());
+        const tapi::InstanceRef job = jobOf(set);
+        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        const tapi::InstanceRef made = sim.session().GetInstanceRefFromInstIDMap(
+            sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+        ASSERT_TRUE(made) << i;
+        EXPECT_EQ(std::to_string(before - 1073741824), shown(volumePool, "RemainingManagedSpace"));
+        EXPECT_EQ(4096, code("ReturnToStoragePool", {{"TheElement", ref(made)}}));
+        EXPECT_EQ(std::to_string(before), shown(volumePool, "RemainingManagedSpace"));
+    }
+    tapi::ind::Operations::setSubscriptionState(
+        subscription, tapi::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
 }
 
 TEST_F(Provisioning, ReturnAnswersFiveWithoutElementsAndAnEmptyArrayStillMakesAJob)

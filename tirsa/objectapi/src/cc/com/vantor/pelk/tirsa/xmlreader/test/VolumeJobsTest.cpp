@@ -143,6 +143,63 @@ TEST(VolumeJobTest, AVolumeThatCannotBeMadeEndsTheJobInError)
     EXPECT_EQ("100 [17,2] 7 0", progress(array.read(next)));
 }
 
+// A creation job that names a volume grows it: its blocks and its pool's
+// figures change together, or where the pool cannot give the difference
+// the job ends failed and nothing changes.
+TEST(VolumeJobTest, AGrowthChargesThePoolOrFailsWithNothingChanged)
+{
+    struct Case {
+        const char* name;
+        const char* pool;       // made from, with 1 GiB (C0001) or 50 MiB (TP0002) left
+        const char* size;       // asked for
+        const char* job;        // "<JobState> <OperationalStatus> <ErrorDescription>"
+        const char* blocks;     // of the volume afterwards
+        uint64_t taken;         // from the pool by the growth
+    };
+    const Case cases[] = {
+        {"twice the size", "C0001", "2097152", "7 [17,2] ", "4096", 1048576},
+        {"a size between blocks", "C0001", "1048577", "7 [17,2] ", "2049", 512},
+        {"the same size", "C0001", "1048576", "7 [17,2] ", "2048", 0},
+        {"more than the pool has", "TP0002", "104857600", "10 [17,6] No space left in pool ", "2048", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Array array;
+        const std::string poolName = std::string(c.pool) == "C0001" ? CORV_POOL : THIN_POOL;
+        api::InstanceRef create = array.job("Corv", "CreateVolume",
+                                            {{"Name", poolName}, {"OtherRecoveryAction", "1048576"},
+                                             {"ElementName", "grows"}});
+        array.read(create);
+        const api::InstanceRef volume =
+            array.at(array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1"));
+        ASSERT_TRUE(volume);
+        const api::InstanceRef pool = array.at(poolName);
+        const uint64_t left = std::stoull(text(pool, "RemainingManagedSpace"));
+        array.listener->clear();
+
+        api::InstanceRef grow = array.job("Corv", "CreateVolume",
+                                          {{"Name", volume->instanceName()}, {"OtherRecoveryAction", c.size},
+                                           {"ElementName", "0000000001"}});
+        const api::InstanceRef read = array.read(grow);
+        const std::string failed = std::string(c.job).find("No space") != std::string::npos
+                                       ? poolName
+                                       : std::string();
+        EXPECT_EQ(c.job + failed, text(read, "JobState") + " " + text(read, "OperationalStatus") + " " +
+                                      text(read, "ErrorDescription"));
+        EXPECT_EQ(c.blocks, text(volume, "ConsumableBlocks"));
+        EXPECT_EQ(c.blocks, text(volume, "NumberOfBlocks"));
+        EXPECT_EQ("grows", text(volume, "ElementName")) << "a growth keeps the name";
+        EXPECT_EQ(std::to_string(left - c.taken), text(pool, "RemainingManagedSpace"));
+        const Strings announced = c.taken == 0 ? Strings{}
+                                               : Strings{"TIRSA_InstModification " + poolName,
+                                                         "TIRSA_InstModification " + volume->instanceName()};
+        EXPECT_EQ(announced, array.listener->all());
+        // The volume is the job's, as a client asks the job for it.
+        EXPECT_EQ(volume->instanceName(), array->GetInstanceRefFromJobVolRefMap(grow->instanceName() + "dev=1"));
+        EXPECT_EQ(1u, array->getStrVecRefMap(CORV_SYSTEM).size()) << "no volume made";
+    }
+}
+
 TEST(VolumeJobTest, FailOnDemandMarkerShowsInTheStatusOfTheFailedVolume)
 {
     Array array;
