@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -514,6 +515,37 @@ TEST_F(Provisioning, AReturnedVolumeIsAnnouncedAndItsSpaceGoesBackToItsPool)
     }
     tapi::ind::Operations::setSubscriptionState(
         subscription, tapi::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
+}
+
+// A client that started a creation or a growth finds its volume from the
+// job, through the association of a job and the elements it affected.
+TEST_F(Provisioning, AJobLeadsToTheVolumesItMadeOrGrew)
+{
+    const auto run = [&](const Args& args) {
+        tapi::ParameterSet set = parameters("CreateOrModifyElementFromStoragePool", args);
+        EXPECT_EQ(4096, call("CreateOrModifyElementFromStoragePool", set).getSint32());
+        const tapi::InstanceRef job = jobOf(set);
+        EXPECT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        return job;
+    };
+    const tapi::Value three(static_cast<tapi::Value::uint32>(3), T::TYPE_UINT32);
+    const tapi::InstanceRef made = run({{"InPool", ref(pool)}, {"Size", GIB}, {"VantorNumberOfDevices", three}});
+    Names volumes;
+    for (int i = 1; i <= 3; ++i)
+        volumes.push_back(sim.session().GetInstanceRefFromJobVolRefMap(made->instanceName() + "dev=" + std::to_string(i)));
+    ASSERT_EQ(3u, std::set<std::string>(volumes.begin(), volumes.end()).size());
+    for (const char* through : {"CIM_AffectedJobElement", "VANTOR_AffectedJobElement"})
+        EXPECT_EQ(volumes, sim.sessionAssociators(made, "CIM_StorageVolume", through)) << through;
+    EXPECT_EQ(Names{}, sim.sessionAssociators(made, "CIM_StoragePool", "CIM_AffectedJobElement"));
+
+    const tapi::InstanceRef grown = sim.session().GetInstanceRefFromInstIDMap(volumes[0]);
+    ASSERT_TRUE(grown);
+    const tapi::InstanceRef growth =
+        run({{"TheElement", ref(grown)},
+             {"Size", tapi::Value(static_cast<tapi::Value::uint64>(2 * 1073741824ULL), T::TYPE_UINT64)}});
+    EXPECT_EQ("7 4194304", shown(sim.session().GetInstanceRefFromInstIDMap(growth->instanceName()), "JobState") +
+                               " " + shown(grown, "ConsumableBlocks"));
+    EXPECT_EQ(Names{volumes[0]}, sim.sessionAssociators(growth, "CIM_StorageVolume", "CIM_AffectedJobElement"));
 }
 
 TEST_F(Provisioning, ReturnAnswersFiveWithoutElementsAndAnEmptyArrayStillMakesAJob)
