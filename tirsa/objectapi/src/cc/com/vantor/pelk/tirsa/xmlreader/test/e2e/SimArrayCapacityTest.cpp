@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SimArrayMasking.h"
 #include "SimArrayMethods.h"
 
 namespace {
@@ -56,11 +57,27 @@ TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
     ASSERT_TRUE(isNumber(before)) << before;
     const unsigned long long gib = std::stoull(GIB);
 
-    // Made: the job leads to it through the association of affected elements.
+    // Made: a client that polls by a pulled enumeration, or by an
+    // enumeration, reads the job each time (its creation counts 30 s down
+    // by 15 a read); the job leads to its volume through the association
+    // of affected elements.
     const servertest::Reply made = m.create("grows");
     ASSERT_EQ("4096", returnValue(made)) << made.body;
     const std::string creation = outReference(made, "Job");
-    EXPECT_EQ("100 {17,2} 7", until(m, creation).back());
+    const auto listed = [&](const servertest::Reply& r) {
+        std::string seen;
+        for (const std::string& i : instancesOf(r.body))
+            if (property(i, "InstanceID") == key(creation, "InstanceID"))
+                seen += (seen.empty() ? "" : "; ") + property(i, "PercentComplete") + " " +
+                        property(i, "OperationalStatus") + " " + property(i, "JobState");
+        return seen;
+    };
+    const servertest::Reply pulled =
+        run->intrinsic("OpenEnumerateInstances", tirsae2e::iparam("ClassName", tirsae2e::className("CIM_ConcreteJob")) +
+                                                     tirsae2e::iparam("MaxObjectCount", "<VALUE>100</VALUE>"));
+    EXPECT_EQ("50 {2} 4", listed(pulled)) << pulled.body.substr(0, 3000);
+    EXPECT_EQ("50 {2} 4", listed(run->enumerate("CIM_ConcreteJob")));
+    EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), until(m, creation));
     const std::vector<std::string> ofJob = m.associatorNames(creation, "CIM_StorageVolume", "CIM_AffectedJobElement");
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
     const std::string volume = ofJob[0];
