@@ -193,11 +193,11 @@ const std::vector<CreateCase> CREATE_CASES = {
      [](Provisioning&, const tapi::InstanceRef&, const Refs& volumes, const Refs&) {
          return Args{{"InPool", refs({})},
                      {"TheElement", ref(volumes[0])},
-                     {"Size", numbers<tapi::Value::uint64>({512}, T::TYPE_UINT64_ARRAY)},
+                     {"Size", numbers<tapi::Value::uint64>({68719476736}, T::TYPE_UINT64_ARRAY)},
                      {"VantorNumberOfDeviceForEachConfig",
                       numbers<tapi::Value::uint32>({}, T::TYPE_UINT32_ARRAY)}};
      },
-     {{"JobStatus", "0"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "512"},
+     {{"JobStatus", "0"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "68719476736"},
       {"ElementName", "xx"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
 };
 
@@ -283,6 +283,9 @@ TEST_F(Provisioning, WithoutASizeOrOfSizeZeroNothingIsMadeAndNoFailureIsUsed)
         EXPECT_EQ(1, sim.session().getFailOnDemandOperation(key)) << key;
 }
 
+const char CREATE_METHOD[] = "CreateOrModifyElementFromStoragePool";
+const char MULTIPLE_METHOD[] = "VantorCreateMultipleTypeElementsFromStoragePool";
+
 // A creation names its pool, or the volume to grow: anything else is
 // refused before a job is made, and a volume does not shrink.
 TEST_F(Provisioning, ARequestForNoPoolOrNoVolumeToGrowIsRefused)
@@ -292,25 +295,35 @@ TEST_F(Provisioning, ARequestForNoPoolOrNoVolumeToGrowIsRefused)
     const tapi::Value held(static_cast<tapi::Value::uint64>(std::stoull(shown(volumes[0], "ConsumableBlocks")) * 512),
                            T::TYPE_UINT64);
     const tapi::Value smaller(static_cast<tapi::Value::uint64>(held.getUint64() - 512), T::TYPE_UINT64);
+    const auto sizes = [](const tapi::Value& one) {
+        return numbers<tapi::Value::uint64>({one.getUint64()}, T::TYPE_UINT64_ARRAY);
+    };
     const struct {
         const char* name;
+        const char* method;
         Args args;
         int32_t code;
         const char* logged;
     } cases[] = {
-        {"a size and nothing else", {{"Size", GIB}}, 5, "neither InPool nor TheElement"},
-        {"the service as the pool", {{"InPool", ref(service)}, {"Size", GIB}}, 5,
+        {"a size and nothing else", CREATE_METHOD, {{"Size", GIB}}, 5, "neither InPool nor TheElement"},
+        {"sizes and nothing else", MULTIPLE_METHOD, {{"Size", sizes(GIB)}}, 5, "neither InPool nor TheElement"},
+        {"the service as one of the pools", MULTIPLE_METHOD, {{"InPool", refs({service})}, {"Size", sizes(GIB)}},
+         5, "InPool is no pool: "},
+        {"one block less of several", MULTIPLE_METHOD, {{"TheElement", ref(volumes[0])}, {"Size", sizes(smaller)}},
+         4097, "a volume does not shrink: "},
+        {"the service as the pool", CREATE_METHOD, {{"InPool", ref(service)}, {"Size", GIB}}, 5,
          "InPool is no pool: "},
-        {"a pool as the element", {{"TheElement", ref(pool)}, {"Size", GIB}}, 5, "TheElement is no volume: "},
-        {"one block less", {{"TheElement", ref(volumes[0])}, {"Size", smaller}}, 4097,
+        {"a pool as the element", CREATE_METHOD, {{"TheElement", ref(pool)}, {"Size", GIB}}, 5,
+         "TheElement is no volume: "},
+        {"one block less", CREATE_METHOD, {{"TheElement", ref(volumes[0])}, {"Size", smaller}}, 4097,
          "a volume does not shrink: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Names before = jobNames();
         tirsatest::LogCapture log;
-        tapi::ParameterSet set = parameters("CreateOrModifyElementFromStoragePool", c.args);
-        EXPECT_EQ(c.code, call("CreateOrModifyElementFromStoragePool", set).getSint32());
+        tapi::ParameterSet set = parameters(c.method, c.args);
+        EXPECT_EQ(c.code, call(c.method, set).getSint32());
         EXPECT_EQ(nullptr, set.find("Job"));
         EXPECT_EQ(before, jobNames());
         const std::vector<std::string> errors = log.lines("ERROR");

@@ -309,11 +309,13 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
         if (!target) {
             if (const api::Value* element = given(parameters, "TheElement", false))
                 target = present(element->getReference(), "TheElement");
+            const int32_t refused = resizeRefusal(session, target, size);
+            if (refused != 0)
+                return api::Value(refused, api::Type::TYPE_SINT32);
         }
         api::InstanceRef job = createJob(Session::createVolume);
         job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
-        if (target)
-            job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
+        job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
         job->setProperty("OtherRecoveryAction",
                          api::Value(std::to_string(size), api::Type::TYPE_STRING));
         job->setProperty("ElementName", api::Value("xx", api::Type::TYPE_STRING));
