@@ -559,6 +559,12 @@ TEST_F(Provisioning, AJobLeadsToTheVolumesItMadeOrGrew)
     EXPECT_EQ("7 4194304", shown(sim.session().GetInstanceRefFromInstIDMap(growth->instanceName()), "JobState") +
                                " " + shown(grown, "ConsumableBlocks"));
     EXPECT_EQ(Names{volumes[0]}, sim.sessionAssociators(growth, "CIM_StorageVolume", "CIM_AffectedJobElement"));
+    // And from the volume, the jobs that made and grew it.
+    Names jobs = sim.sessionAssociators(grown, "CIM_ConcreteJob", "CIM_AffectedJobElement");
+    std::sort(jobs.begin(), jobs.end());
+    Names expected = {made->instanceName(), growth->instanceName()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, jobs);
 }
 
 TEST_F(Provisioning, ReturnAnswersFiveWithoutElementsAndAnEmptyArrayStillMakesAJob)

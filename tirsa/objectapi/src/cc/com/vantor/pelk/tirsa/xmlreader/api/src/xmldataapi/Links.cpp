@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Instance/Instance.h"
 #include "Session.h"
 #include "XMLDataApi.h"
 #include "XMLInstanceParser.h"
@@ -228,9 +229,27 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
 void jobLinks(const Query& q, const tapi::ClassDef& through, Links& links)
 {
     const tapi::ClassDef* affected = wanted(q, "VANTOR_AffectedJobElement", through);
-    if (affected == nullptr || !Query::isA(tapi::InstanceRef::unconst(q.source), q.findClass("CIM_ConcreteJob")))
+    if (affected == nullptr)
         return;
+    const tapi::InstanceRef self = tapi::InstanceRef::unconst(q.source);
+    const tapi::ClassDef* jobClass = q.findClass("CIM_ConcreteJob");
     const std::string name = q.name();
+    // A volume's jobs: looked for only where the query names the
+    // association, since every entry of the map is read.
+    if (!XMLDataApi::isGeneric(through) && Query::isA(self, q.findClass("CIM_StorageVolume"))) {
+        static const std::string prefix = Instance::JOB_NAME_PREFIX;
+        for (const auto& entry : q.ses.getJobVolRefMapCopy()) {
+            const std::size_t dev = entry.first.find("dev=");
+            if (entry.second != name || dev == std::string::npos || entry.first.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            const tapi::InstanceRef job = q.lookup(entry.first.substr(0, dev));
+            if (Query::isA(job, jobClass))
+                links.add(affected, "AffectedElement", job, "AffectingElement", nullptr);
+        }
+        return;
+    }
+    if (!Query::isA(self, jobClass))
+        return;
     const std::string count = textOf(q, "JobStatus");
     const long volumes = std::strtol(count.c_str(), nullptr, 10);
     const tapi::ClassDef* volumeClass = q.findClass("CIM_StorageVolume");
