@@ -255,10 +255,9 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
         done.status.push_back(2);
     }
     job->setProperty("PercentComplete", uint16Value(100));
-    // What the method left there was data for this step; the marker of a
-    // forced failure stays as the failure's text.
-    job->setProperty("ErrorDescription",
-                     text(done.status.back() == 6 ? "The operation failed on demand" : ""));
+    // What the method left there was data for this step; a failure writes
+    // its own text.
+    job->setProperty("ErrorDescription", text(""));
     job->assurePopulated();
     if (logs(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__, "getJob " + job->instanceName() + " " + notify);
