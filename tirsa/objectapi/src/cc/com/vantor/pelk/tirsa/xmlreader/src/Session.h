@@ -494,6 +494,11 @@ public:
     void createConcreteInstanceMaps();
     void populateInstances(api::InstanceCollector& instances, const api::ClassDef& type,
                            const api::PropertySet& constraints, bool skipTirsa);
+    // The instances of the association class (or of a class under it)
+    // that the session keeps as lists: masking groups' members, the
+    // volumes jobs made or grew.
+    void addRunTimeAssociations(api::InstanceCollector& instances, const api::ClassDef& target,
+                                const api::PropertySet& constraints);
     void ConstructAssociationMap();
     // The record is copied into the record store when it is recorded.
     void pushToAssociationMap(const api::Instance* instance, const XMLInstance& record);

@@ -525,6 +525,30 @@ TEST_F(Masking, GroupMembersAreListedThroughTheMemberAssociation)
     EXPECT_EQ(Names{initiators->instanceName()},
               sim.sessionAssociators(hid[1], "CIM_InitiatorMaskingGroup", "CIM_MemberOfCollection"));
 
+    // Enumerated, each once, of the classes asked for: the ordered class
+    // holds the device group's volumes only.
+    const auto enumerated = [&](const std::string& className) {
+        std::map<std::string, Names> byGroup;
+        for (auto it = sim.sessionRef()->getInstances(sim.cls(className), tapi::PropertySet::EMPTY); it->hasNext();) {
+            const tapi::InstanceRef one = it->next();
+            const tapi::InstanceRef collection = one->getProperty("Collection").getValue().getReference();
+            const tapi::InstanceRef member = one->getProperty("Member").getValue().getReference();
+            if (collection && member && (collection->instanceName() == devices->instanceName() ||
+                                         collection->instanceName() == initiators->instanceName() ||
+                                         collection->instanceName() == targets->instanceName()))
+                byGroup[shorten(collection->getProperty("InstanceID").getValue().getString())].push_back(
+                    shortNames({member->instanceName()})[0]);
+        }
+        for (auto& entry : byGroup)
+            std::sort(entry.second.begin(), entry.second.end());
+        return byGroup;
+    };
+    const std::map<std::string, Names> all = {
+        {"$S+SG1", {"vol0", "vol1", "vol2"}}, {"$S+IG1", {"hid0", "hid1"}}, {"$S+PG1", {"ep0", "ep1"}}};
+    EXPECT_EQ(all, enumerated("CIM_MemberOfCollection"));
+    EXPECT_EQ((std::map<std::string, Names>{{"$S+SG1", {"vol0", "vol1", "vol2"}}}),
+              enumerated("CIM_OrderedMemberOfCollection"));
+
     // A member taken out is no longer listed.
     tapi::ParameterSet set =
         parameters(CCS, "RemoveMembers", {{"MaskingGroup", ref(devices)}, {"Members", refs({vol[1]})}});

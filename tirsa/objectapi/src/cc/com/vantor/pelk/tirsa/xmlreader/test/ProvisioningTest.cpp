@@ -559,6 +559,19 @@ TEST_F(Provisioning, AJobLeadsToTheVolumesItMadeOrGrew)
     EXPECT_EQ("7 4194304", shown(sim.session().GetInstanceRefFromInstIDMap(growth->instanceName()), "JobState") +
                                " " + shown(grown, "ConsumableBlocks"));
     EXPECT_EQ(Names{volumes[0]}, sim.sessionAssociators(growth, "CIM_StorageVolume", "CIM_AffectedJobElement"));
+    // Enumerated: each job with each of its volumes, once.
+    std::multiset<std::string> pairs;
+    for (auto it = sim.sessionRef()->getInstances(sim.cls("CIM_AffectedJobElement"), tapi::PropertySet::EMPTY);
+         it->hasNext();) {
+        const tapi::InstanceRef one = it->next();
+        const std::string job = one->getProperty("AffectingElement").getValue().getReference()->instanceName();
+        if (job == made->instanceName() || job == growth->instanceName())
+            pairs.insert((job == made->instanceName() ? "made " : "grown ") +
+                         one->getProperty("AffectedElement").getValue().getReference()->instanceName());
+    }
+    EXPECT_EQ((std::multiset<std::string>{"made " + volumes[0], "made " + volumes[1], "made " + volumes[2],
+                                          "grown " + volumes[0]}),
+              pairs);
     // And from the volume, the jobs that made and grew it.
     Names jobs = sim.sessionAssociators(grown, "CIM_ConcreteJob", "CIM_AffectedJobElement");
     std::sort(jobs.begin(), jobs.end());
