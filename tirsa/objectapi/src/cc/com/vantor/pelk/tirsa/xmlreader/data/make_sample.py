@@ -440,7 +440,8 @@ cls("CIM_ConcreteJob", "CIM_Job", [d("A job that can be read back")], [
 cls("QX_ConcreteJob", "CIM_ConcreteJob", [LEAF, d("A job of a simulated array")], [
     w("ErrorDescription", "string", "Failure text, or data for the completion"),
     w("PercentComplete", "uint16", "How far the job is"),
-    w("JobState", "sint64", "Reads left before the job completes"),
+    w("JobState", "uint16", "4 while the job runs, then 7 when it completed or 10 when it failed"),
+    w("VantorReadCounter", "sint64", "Reads left before the job completes, then reads since"),
     w("Notify", "string", "The operation the completion carries out"),
     w("Owner", "string", "Class and name of the owning system"),
     w("StartTime", "datetime", "When the job started"),
@@ -926,6 +927,21 @@ cls("CIM_AssociatedRemainingExtent", "CIM_Component", [ASSOC, d("Free space of a
 
 vendor_assoc("VANTOR_MemberOfCollection", "CIM_MemberOfCollection", "A member of a group or collection",
              [("Collection", "CIM_Collection"), ("Member", "CIM_ManagedElement")])
+# Run-time associations of the session: a device group's volumes in order,
+# and the elements a job made or changed.
+cls("CIM_OrderedMemberOfCollection", "CIM_MemberOfCollection", [ASSOC, d("A member in its place")], [
+    ("AssignedSequence", "uint64", [d("Where the member stands")]),
+])
+vendor_assoc("VANTOR_OrderedMemberOfCollection", "CIM_OrderedMemberOfCollection",
+             "A volume of a device masking group",
+             [("Collection", "CIM_Collection"), ("Member", "CIM_ManagedElement")])
+cls("CIM_AffectedJobElement", quals=[ASSOC, d("An element a job made or changed")], props=[
+    ("AffectedElement", "REF CIM_ManagedElement", [KEY]),
+    ("AffectingElement", "REF CIM_Job", [KEY]),
+    ("ElementEffects", "uint16[]", [d("How the job affected the element")]),
+])
+vendor_assoc("VANTOR_AffectedJobElement", "CIM_AffectedJobElement", "A volume a job made or changed",
+             [("AffectedElement", "CIM_ManagedElement"), ("AffectingElement", "CIM_Job")])
 vendor_assoc("VANTOR_SettingsDefineState", "CIM_SettingsDefineState", "A volume and its point-in-time copy",
              [("ManagedElement", "CIM_ManagedElement"), ("SettingData", "CIM_SettingData")])
 vendor_assoc("VANTOR_HostedService", "CIM_HostedService", "A service of an array",

@@ -380,6 +380,19 @@ public:
     // that denotes no job the session issued.
     api::InstanceRef getJob(std::string name, const api::PropertySet& constraints);
     api::InstanceRef makeDummyJob(std::string text);
+    // The job's read counter: the reads a running job has left, then the
+    // reads since it ended; a job is retired on the read that finds 100.
+    static const char JOB_COUNTER[];  // "VantorReadCounter"
+    // JobState (4 running, 7 completed, 10 failed) and OperationalStatus
+    // ({2}, {17, 2}, {17, 6}) from PercentComplete and Status; a failed
+    // job without an ErrorDescription gets one.
+    static void settleJobState(const api::InstanceRef& job);
+    // A simulated instance of the same class with the same keys and
+    // properties, for a reader that must not see later changes.
+    static api::InstanceRef snapshotOf(const api::InstanceRef& instance);
+    // A "CreateVolume" job whose Name is a volume: the volume grows to the
+    // job's size, charging its pool, or the job fails with nothing changed.
+    void completeResize(api::InstanceRef& job);
     // What the common completion step of a job read: the OperationalStatus
     // it wrote ({17, 2} or {17, 6}) and the ErrorDescription it emptied.
     struct JobCompletion {
@@ -401,6 +414,22 @@ public:
     // The instance registered under the name, else the one the object
     // layer finds by it (registered then); null for none.
     api::InstanceRef poolNamed(const std::string& name);
+    // The bytes a volume holds: its blocks times its block size (512 when
+    // it has none).
+    static uint64_t volumeBytes(const api::InstanceRef& volume);
+    // Whole blocks of 512 bytes that hold that many bytes.
+    static uint64_t blocksFor(uint64_t bytes);
+    // The pool the volume was made from (its Caption names it), or null.
+    api::InstanceRef poolOfVolume(const api::InstanceRef& volume);
+    // Takes the bytes from the pool's remaining space and adds them to its
+    // subscribed capacity, or (taking false) gives them back; one change
+    // of a pool's figures at a time. The pool's modification is announced.
+    void chargePool(const api::SessionRef& self, const api::InstanceRef& pool, uint64_t bytes,
+                    bool taking);
+    // A volume removed at a client's request: its deletion is announced, its
+    // space goes back to its pool, and it leaves its groups, its system's
+    // list, the maps, the instance data and the cache.
+    void removeVolume(const api::InstanceRef& volume);
     // False when bytes more than the job's pool (its Name) has left: the
     // job then ends failed, {6} and "No space left in pool", and nothing is
     // taken. A job whose Name is no pool is not checked.
@@ -465,6 +494,11 @@ public:
     void createConcreteInstanceMaps();
     void populateInstances(api::InstanceCollector& instances, const api::ClassDef& type,
                            const api::PropertySet& constraints, bool skipTirsa);
+    // The instances of the association class (or of a class under it)
+    // that the session keeps as lists: masking groups' members, the
+    // volumes jobs made or grew.
+    void addRunTimeAssociations(api::InstanceCollector& instances, const api::ClassDef& target,
+                                const api::PropertySet& constraints);
     void ConstructAssociationMap();
     // The record is copied into the record store when it is recorded.
     void pushToAssociationMap(const api::Instance* instance, const XMLInstance& record);

@@ -10,6 +10,7 @@
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <set>
 
 #include "Instance/Instance.h"
 #include "PDCConfigDataParser.h"
@@ -94,6 +95,61 @@ api::Value uint16Array(std::initializer_list<uint16_t> values)
         elements.emplace_back(value, Type::TYPE_UINT16);
     return array;
 }
+
+// Passes every instance on once, by its name.
+class NamingEach : public api::InstanceCollector {
+public:
+    explicit NamingEach(api::InstanceCollector& out) : out(out) {}
+
+    bool add(const api::InstanceRef& instance) override
+    {
+        if (instance && !names.insert(instance->instanceName()).second)
+            return true;
+        return out.add(instance);
+    }
+
+private:
+    api::InstanceCollector& out;
+    std::set<std::string> names;
+};
+
+// The associations the session keeps as lists, not as records: each
+// enumerated from the end that holds the list.
+struct RunTimeAssociation {
+    const char* base;
+    std::vector<const char*> holders;
+    const char* role;  // the holder's
+};
+
+const RunTimeAssociation RUN_TIME_ASSOCIATIONS[] = {
+    {"CIM_MemberOfCollection",
+     {"QX_DeviceMaskingGroup", "QX_TargetMaskingGroup", "QX_InitiatorMaskingGroup"},
+     "Collection"},
+    {"CIM_AffectedJobElement", {"QX_ConcreteJob"}, "AffectingElement"},
+};
+
+// Passes every instance on but the jobs, which it keeps in their order.
+class HoldingJobs : public api::InstanceCollector {
+public:
+    HoldingJobs(api::InstanceCollector& out, const api::ClassDef& jobClass)
+        : out(out), jobClass(jobClass)
+    {
+    }
+
+    bool add(const api::InstanceRef& instance) override
+    {
+        if (!instance || !instance->getClass().isA(jobClass))
+            return out.add(instance);
+        jobs.push_back(instance);
+        return true;
+    }
+
+    std::vector<api::InstanceRef> jobs;
+
+private:
+    api::InstanceCollector& out;
+    const api::ClassDef& jobClass;
+};
 
 }  // namespace
 
@@ -378,8 +434,47 @@ void Session::collectInstances(api::InstanceCollector& instances, const api::Cla
     const api::ClassDef* found = findClass(lookup);
     self.Initialize();
     const api::ClassDef& target = found != nullptr ? *found : type;
-    self.populateInstances(instances, target, constraints,
-                           target.isA(api::Association::classDef()));
+    // A job listed with its properties is a job read: each is read, and so
+    // advanced, after the listing, as a lookup of its name reads it. A
+    // listing of names reads none.
+    const api::Property* populated =
+        constraints.find(api::InstanceConstraints::getAssurePopulated().getName());
+    const bool reading = populated != nullptr && populated->getValue().isAssigned() &&
+                         populated->getValue().getType().getType() == Type::TYPE_BOOLEAN &&
+                         populated->getValue().getBoolean();
+    const api::ClassDef* jobClass = reading ? findClass("QX_ConcreteJob", true) : nullptr;
+    if (jobClass == nullptr || !(jobClass->isA(target) || target.isA(*jobClass))) {
+        if (!target.isA(api::Association::classDef())) {
+            self.populateInstances(instances, target, constraints, false);
+            return;
+        }
+        NamingEach named(instances);
+        self.populateInstances(named, target, constraints, true);
+        self.addRunTimeAssociations(named, target, constraints);
+        return;
+    }
+    HoldingJobs listing(instances, *jobClass);
+    self.populateInstances(listing, target, constraints, target.isA(api::Association::classDef()));
+    for (const api::InstanceRef& job : listing.jobs) {
+        const api::InstanceRef read = self.findInstance(job->instanceName(), constraints);
+        if (read && !instances.add(read))
+            return;
+    }
+}
+
+void Session::addRunTimeAssociations(api::InstanceCollector& instances, const api::ClassDef& target,
+                                     const api::PropertySet& constraints)
+{
+    const api::SessionRef self(this);
+    for (const RunTimeAssociation& kind : RUN_TIME_ASSOCIATIONS) {
+        const api::ClassDef* base = findClass(kind.base, true);
+        if (base == nullptr || !(base->isA(target) || target.isA(*base)))
+            continue;
+        for (const char* holder : kind.holders)
+            for (const auto& entry : getInstIDMapEntriesOf(holder))
+                api::XMLDataApi::getReferences(self, instances, entry.second, api::Instance::classDef(), target,
+                                               kind.role, constraints);
+    }
 }
 
 void Session::collectAssociators(api::InstanceCollector& instances,

@@ -71,7 +71,40 @@ std::string placeholderID(const std::string& text)
 
 const char VWWN_PREFIX[] = "60000000000000000000000";
 
+// CIM_ConcreteJob's JobState values the array's jobs pass through.
+const uint16_t JOB_RUNNING = 4;
+const uint16_t JOB_COMPLETED = 7;
+const uint16_t JOB_EXCEPTION = 10;
+
 }  // namespace
+
+const char Session::JOB_COUNTER[] = "VantorReadCounter";
+
+void Session::settleJobState(const api::InstanceRef& job)
+{
+    const api::Property* percent = job->findProperty("PercentComplete");
+    const bool over = percent != nullptr && !!percent->getValue() &&
+                      percent->getValue().getUint16() == 100;
+    const api::Property* statusText = job->findProperty("Status");
+    const std::string status =
+        statusText != nullptr && !!statusText->getValue() ? statusText->getValue().toString() : "";
+    const bool failed = over && (status == "Error" || status == "failOnDemand");
+    uint16_t state = JOB_RUNNING;
+    std::vector<uint16_t> operational = {2};
+    if (failed) {
+        state = JOB_EXCEPTION;
+        operational = {17, 6};
+        if (textOf(job, "ErrorDescription").empty())
+            job->setProperty("ErrorDescription",
+                             text(status == "failOnDemand" ? "The operation failed on demand"
+                                                           : "The job failed"));
+    } else if (over) {
+        state = JOB_COMPLETED;
+        operational = {17, 2};
+    }
+    job->setProperty("JobState", uint16Value(state));
+    job->setProperty("OperationalStatus", uint16List(operational));
+}
 
 // ---- the completion actions, by Notify
 
@@ -187,7 +220,7 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
             keys.add(api::Property(*key, text(placeholderID(name))));
             job = jobClass->newInstance(self, keys, api::PropertySet::EMPTY);
             job->setProperty("PercentComplete", uint16Value(100));
-            job->setProperty("JobState", api::Value(api::Value::sint64(11), Type::TYPE_SINT64));
+            job->setProperty(JOB_COUNTER, api::Value(api::Value::sint64(11), Type::TYPE_SINT64));
             job->setProperty("Owner", text("ARRAY+11111111"));
             job->setProperty("StartTime",
                              api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));
@@ -197,8 +230,8 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
             job->setProperty("JobStatus", text("1"));
             job->setProperty("Name", text("pool"));
             job->setProperty("OtherRecoveryAction", text("104857600"));
-            job->setProperty("OperationalStatus", uint16List({17, 6}));
             job->setProperty("Status", text("Success"));
+            settleJobState(job);
             job->assurePopulated();
         }
     }
@@ -221,8 +254,9 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     } else {
         done.status.push_back(2);
     }
-    job->setProperty("OperationalStatus", uint16List(done.status));
     job->setProperty("PercentComplete", uint16Value(100));
+    // What the method left there was data for this step; a failure writes
+    // its own text.
     job->setProperty("ErrorDescription", text(""));
     job->assurePopulated();
     if (logs(blog::Severity_DEBUG))
@@ -230,6 +264,8 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
 
     if (const CompletionAction action = completionAction(notify))
         (this->*action)(job, done);
+    settleJobState(job);
+    job->assurePopulated();
     persistJob(job);
     batch.commit();
     return job;
@@ -264,7 +300,6 @@ api::InstanceRef Session::makeDummyJob(std::string placeholder)
     api::PropertySet keys(1);
     keys.add(api::Property(*key, text(placeholderID(placeholder))));
     api::InstanceRef job = jobClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
-    job->setProperty("OperationalStatus", uint16List({17, 2}));
     job->setProperty("Status", text("Success"));
     job->setProperty("Owner", text("Corv_StorageSystem CORVANTA+11111111"));
     job->setProperty("PercentComplete", uint16Value(100));
@@ -274,8 +309,9 @@ api::InstanceRef Session::makeDummyJob(std::string placeholder)
     job->setProperty("JobStatus", text("1"));
     job->setProperty("Name", text("pool"));
     job->setProperty("OtherRecoveryAction", text("104857600"));
-    job->setProperty("JobState", api::Value(api::Value::sint64(2), Type::TYPE_SINT64));
+    job->setProperty(JOB_COUNTER, api::Value(api::Value::sint64(2), Type::TYPE_SINT64));
     job->setProperty("ElementName", text("dummy"));
+    settleJobState(job);
     job->assurePopulated();
     AddInstanceRefToInstIDMap(job->instanceName(), job);
     return job;

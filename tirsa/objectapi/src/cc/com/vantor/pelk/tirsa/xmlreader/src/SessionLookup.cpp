@@ -149,9 +149,9 @@ std::string afterLastEquals(const std::string& name)
 
 typedef std::vector<std::pair<const char*, api::Value>> KeyList;
 
-// A simulated instance of the same class with the same keys and
-// properties, for a reader that must not see later changes.
-api::InstanceRef copyOf(const api::InstanceRef& instance)
+}  // namespace
+
+api::InstanceRef Session::snapshotOf(const api::InstanceRef& instance)
 {
     api::PropertySet keys;
     std::vector<std::pair<std::string, api::Value>> others;
@@ -171,7 +171,6 @@ api::InstanceRef copyOf(const api::InstanceRef& instance)
     return copy;
 }
 
-}  // namespace
 
 // An instance of the class with the keys; null and one ERROR line when the
 // class or a key is not defined.
@@ -240,16 +239,16 @@ api::InstanceRef Session::findInstance(const std::string& requested,
             // written: the answer is a copy taken under the lock of those
             // changes, and the read count is raised under it too.
             std::lock_guard<std::recursive_mutex> reading(self.jobLock);
-            const api::Value::sint64 state = ref->getProperty("JobState").getValue().getSint64();
-            if (state == 100) {
+            const api::Value::sint64 reads = ref->getProperty(JOB_COUNTER).getValue().getSint64();
+            if (reads == 100) {
                 self.RemoveInstanceRefToInstIDMap(name);
-                return copyOf(ref);
+                return snapshotOf(ref);
             }
             if (ref->getProperty("PercentComplete").getValue().getUint16() == 100) {
-                ref->setProperty("JobState", api::Value(state + 1, Type::TYPE_SINT64));
+                ref->setProperty(JOB_COUNTER, api::Value(reads + 1, Type::TYPE_SINT64));
                 self.persistJob(ref);
             }
-            return copyOf(ref);
+            return snapshotOf(ref);
         } catch (const api::Exception& e) {
             caught(__LINE__, "findinstance job : ", e);
         }

@@ -5,6 +5,8 @@
 // life-cycle indications.
 #include "Session.h"
 
+#include <algorithm>
+#include <mutex>
 #include <sstream>
 
 #include "XMLInstanceParser.h"
@@ -69,6 +71,13 @@ uint64_t plus(uint64_t a, uint64_t b)
 uint64_t number(const api::InstanceRef& instance, const char* property)
 {
     return instance->getProperty(property).getValue().getUint64();
+}
+
+// A pool's figure, or the default where the pool has none.
+uint64_t figure(const api::InstanceRef& pool, const char* property, uint64_t otherwise)
+{
+    const api::Property* found = pool->findProperty(property);
+    return found != nullptr && !!found->getValue() ? found->getValue().getUint64() : otherwise;
 }
 
 struct Family {
@@ -167,6 +176,54 @@ api::InstanceRef Session::poolNamed(const std::string& name)
     return pool;
 }
 
+uint64_t Session::volumeBytes(const api::InstanceRef& volume)
+{
+    const api::Property* blocks = volume->findProperty("ConsumableBlocks");
+    const api::Property* blockSize = volume->findProperty("BlockSize");
+    const uint64_t count = blocks != nullptr && !!blocks->getValue() ? blocks->getValue().getUint64() : 0;
+    const uint64_t each =
+        blockSize != nullptr && !!blockSize->getValue() ? blockSize->getValue().getUint64() : 512;
+    return each != 0 && count > UINT64_MAX / each ? UINT64_MAX : count * each;
+}
+
+uint64_t Session::blocksFor(uint64_t bytes)
+{
+    return bytes / 512 + (bytes % 512 != 0 ? 1 : 0);
+}
+
+api::InstanceRef Session::poolOfVolume(const api::InstanceRef& volume)
+{
+    const api::Property* caption = volume->findProperty("Caption");
+    if (caption == nullptr || !caption->getValue())
+        return api::InstanceRef();
+    const std::string name = caption->getValue().toString();
+    if (name == "pool" || name == "Name")
+        return api::InstanceRef();
+    const api::InstanceRef pool = poolNamed(registeredIdOf(name));
+    const api::ClassDef* poolClass = findClass("CIM_StoragePool", true);
+    return pool && (poolClass == nullptr || pool->getClass().isA(*poolClass)) ? pool
+                                                                             : api::InstanceRef();
+}
+
+void Session::chargePool(const api::SessionRef& self, const api::InstanceRef& pool, uint64_t bytes,
+                         bool taking)
+{
+    static std::mutex figures;
+    {
+        std::lock_guard<std::mutex> one(figures);
+        const uint64_t remaining = figure(pool, "RemainingManagedSpace", 0);
+        const uint64_t subscribed = figure(pool, "VantorSubscribedCapacity", 0);
+        const uint64_t total = figure(pool, "TotalManagedSpace", UINT64_MAX);
+        const uint64_t left = taking ? less(remaining, bytes) : std::min(total, plus(remaining, bytes));
+        pool->setProperty("RemainingManagedSpace", u64(left));
+        pool->setProperty("VantorRemainingRawCapacity", u64(left));
+        pool->setProperty("VantorSubscribedCapacity",
+                          u64(taking ? plus(subscribed, bytes) : less(subscribed, bytes)));
+        pool->assurePopulated();
+    }
+    sendIndication(LifeCycle::Modification, self, pool);
+}
+
 api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& session,
                                                    const api::InstanceRef& job,
                                                    const api::InstanceRef& volume)
@@ -185,8 +242,6 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
                  "send view indication : no pool registered under " + caption);
             return view;
         }
-        const uint64_t size =
-            leadingBytes(job->getProperty("OtherRecoveryAction").getValue().getString());
         const Value blocks = volume->getProperty("ConsumableBlocks").getValue();
 
         const std::string poolName = pool->instanceName();
@@ -199,6 +254,8 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         }
         if (family.setsBlockSize)
             volume->setProperty("BlockSize", u64(512));
+        // The pool gives what the volume holds, whole blocks.
+        const uint64_t size = volumeBytes(volume);
 
         const std::pair<const char*, Value> keyValues[] = {
             {"SPInstanceID", pool->getProperty("InstanceID").getValue()},
@@ -233,14 +290,10 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         const uint64_t total = number(pool, "TotalManagedSpace");
         note(blog::Severity_DEBUG, __LINE__,
              "poolRef indication tms " + std::to_string(remaining) + " - " + std::to_string(size));
-        pool->setProperty("RemainingManagedSpace", u64(less(remaining, size)));
-        pool->setProperty("VantorRemainingRawCapacity", u64(less(remaining, size)));
         view->setProperty("VantorSPRemainingManagedSpace", u64(less(remaining, 1073741824ULL)));
         view->setProperty("VantorSPRemainingRawCapacity", u64(less(remaining, 1073741824ULL)));
         const uint64_t subscribed = number(pool, "VantorSubscribedCapacity");
         view->setProperty("VantorSVMetaDataSubscribedCapacity", u64(plus(size, subscribed)));
-        pool->setProperty("VantorSubscribedCapacity", u64(plus(size, subscribed)));
-        pool->assurePopulated();
 
         view->setProperty("VantorDiskDriveType", text("SAS NL_SAS MIXED"));
         view->setProperty("VantorSPTotalManagedSpace", u64(total));
@@ -281,7 +334,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         self.AddInstanceRefToJobVolRefMap(volumeName, viewName);
         self.AddInstanceRefToJobVolRefMap(viewName, volumeName);
 
-        sendIndication(LifeCycle::Modification, session, pool);
+        self.chargePool(session, pool, size, true);
 
         self.AddInstanceRefToInstIDMap(viewName, view);
         self.InsertTostrVecRefMap(poolName, view);

@@ -108,9 +108,6 @@ bool Session::fitsInPool(api::InstanceRef& job, uint64_t bytes)
         note(blog::Severity_DEBUG, __LINE__,
              "No space left in pool rms " + std::to_string(left / 1024) + " size " +
                  std::to_string(bytes));
-    Value status(Type::TYPE_UINT16_ARRAY);
-    status.getArray().push_back(Value(uint16_t(6), Type::TYPE_UINT16));
-    job->setProperty("OperationalStatus", status);
     job->setProperty("Status", Value("Error", Type::TYPE_STRING));
     job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
     job->setProperty("ErrorDescription", Value("No space left in pool " + poolName, Type::TYPE_STRING));
@@ -118,7 +115,7 @@ bool Session::fitsInPool(api::InstanceRef& job, uint64_t bytes)
     return false;
 }
 
-void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done)
+void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& /*done*/)
 {
     StackTrack track("completeVolumeCreation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());
@@ -132,27 +129,28 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
         return !!knownVolume(GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
     };
 
+    if (optionalText(job, "Name").find("StorageVolume") != std::string::npos) {
+        completeResize(job);
+        return;
+    }
+
     // Before the first volume: all of them fit in the pool, or none is made.
     if (count > 0 && GetInstanceRefFromJobVolRefMap(jobName + "dev=1").empty()) {
-        const uint64_t size = leadingBytes(optionalText(job, "OtherRecoveryAction"));
+        const uint64_t blocks = blocksFor(leadingBytes(optionalText(job, "OtherRecoveryAction")));
         const uint64_t each = static_cast<uint64_t>(count);
-        if (!fitsInPool(job, size > UINT64_MAX / each ? UINT64_MAX : size * each))
+        if (!fitsInPool(job, blocks > UINT64_MAX / 512 / each ? UINT64_MAX : blocks * 512 * each))
             return;
     }
 
     {
         // Two reads of one job never count it down at the same moment.
         Hold hold(mutex5->acquire());
-        int64_t counter = job->getProperty("JobState").getValue().getSint64();
+        int64_t counter = job->getProperty(JOB_COUNTER).getValue().getSint64();
         if (counter > 10) {
-            counter -= 15;
-            job->setProperty("JobState", Value(static_cast<Value::sint64>(counter), Type::TYPE_SINT64));
-            job->setProperty("PercentComplete", Value(uint16_t(50), Type::TYPE_UINT16));
             // Still running: completed only with the last read.
-            Value running(Type::TYPE_UINT16_ARRAY);
-            running.getArray().push_back(Value(uint16_t(7), Type::TYPE_UINT16));
-            running.getArray().push_back(Value(done.status.back(), Type::TYPE_UINT16));
-            job->setProperty("OperationalStatus", running);
+            counter -= 15;
+            job->setProperty(JOB_COUNTER, Value(static_cast<Value::sint64>(counter), Type::TYPE_SINT64));
+            job->setProperty("PercentComplete", Value(uint16_t(50), Type::TYPE_UINT16));
         }
     }
 
@@ -177,13 +175,10 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
 
         const api::InstanceRef volume = makeAVolume(job, std::to_string(i));
         if (!volume) {
-            Value status(Type::TYPE_UINT16_ARRAY);
-            for (uint16_t code : done.status)
-                status.getArray().push_back(Value(code, Type::TYPE_UINT16));
-            status.getArray().push_back(Value(uint16_t(17), Type::TYPE_UINT16));
-            status.getArray().push_back(Value(uint16_t(5), Type::TYPE_UINT16));
-            job->setProperty("OperationalStatus", status);
             job->setProperty("Status", Value("Error", Type::TYPE_STRING));
+            job->setProperty("ErrorDescription",
+                             Value("Volume " + std::to_string(i) + " could not be made",
+                                   Type::TYPE_STRING));
             // A failed job is over, however many reads it had to go.
             job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
             job->assurePopulated();
@@ -214,42 +209,97 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
     }
 }
 
+void Session::completeResize(api::InstanceRef& job)
+{
+    StackTrack track("completeResize()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::SessionRef self(this);
+    const std::string target = optionalText(job, "Name");
+    const auto fail = [&job](const std::string& why) {
+        job->setProperty("Status", Value("Error", Type::TYPE_STRING));
+        job->setProperty("ErrorDescription", Value(why, Type::TYPE_STRING));
+        note(blog::Severity_ERROR, __LINE__, "resize " + job->instanceName() + " : " + why);
+    };
+    Hold hold(mutex5->acquire());
+    const api::InstanceRef volume = knownVolume(registeredIdOf(target));
+    if (!volume) {
+        fail("No volume " + target + " to resize");
+        return;
+    }
+    AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=1", volume->instanceName());
+    const uint64_t blocks = blocksFor(leadingBytes(optionalText(job, "OtherRecoveryAction")));
+    const uint64_t bytes = blocks > UINT64_MAX / 512 ? UINT64_MAX : blocks * 512;
+    const uint64_t held = volumeBytes(volume);
+    // A shrink was refused when it was asked for.
+    if (bytes <= held)
+        return;
+    const uint64_t more = bytes - held;
+    const api::InstanceRef pool = poolOfVolume(volume);
+    const api::Property* remaining = pool ? pool->findProperty("RemainingManagedSpace") : nullptr;
+    if (remaining != nullptr && !!remaining->getValue() && remaining->getValue().getUint64() < more) {
+        fail("No space left in pool " + pool->instanceName());
+        return;
+    }
+    const api::InstanceRef before = snapshotOf(volume);
+    volume->setProperty("BlockSize", Value(static_cast<Value::uint64>(512), Type::TYPE_UINT64));
+    volume->setProperty("ConsumableBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
+    if (volume->findProperty("NumberOfBlocks") != nullptr)
+        volume->setProperty("NumberOfBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
+    if (volume->findProperty("VantorSpaceConsumed") != nullptr)
+        volume->setProperty("VantorSpaceConsumed", Value(static_cast<Value::uint64>(bytes), Type::TYPE_UINT64));
+    volume->assurePopulated();
+    if (pool)
+        chargePool(self, pool, more, true);
+    sendIndication(LifeCycle::Modification, self, volume, before);
+    if (getPersistOperation()) {
+        cacheInstance(volume, true, 1);
+        flushCachedInstances();
+    }
+    note(blog::Severity_DEBUG, __LINE__, "resized " + volume->instanceName() + " to " + std::to_string(blocks));
+}
+
+void Session::removeVolume(const api::InstanceRef& volume)
+{
+    StackTrack track("removeVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::SessionRef self(this);
+    const std::string volumeName = volume->instanceName();
+    const std::string registered = registeredIdOf(volumeName);
+    const std::string system = volume->getProperty("SystemName").getValue().getString();
+    const std::string device = volume->getProperty("DeviceID").getValue().getString();
+
+    sendIndication(LifeCycle::Deletion, self, volume);
+    if (const api::InstanceRef pool = poolOfVolume(volume))
+        chargePool(self, pool, volumeBytes(volume), false);
+    AddInstanceRefToJobVolRefMap(volumeName, std::string());
+    for (const api::InstanceRef& groupInstance : getStrVecRefMap(system + "-groups")) {
+        if (!groupInstance)
+            continue;
+        const std::string key = groupInstance->getProperty("InstanceID").getValue().toString();
+        RemoveItemstrVecRefMap(key + "-volume", "DeviceID", device);
+        note(blog::Severity_DEBUG, __LINE__, "remove V3 volume from group " + key + " " + device);
+    }
+    RemoveItemstrVecRefMap(system, "DeviceID", device);
+    RemoveInstanceRefToInstIDMap(volumeName);
+    // Its identifier too, when it was registered under another one.
+    if (registered != volumeName)
+        RemoveInstanceRefToInstIDMap(registered);
+    forgetRecord(registered);
+    forgetCachedInstance(volume);
+}
+
 void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& /*done*/)
 {
     StackTrack track("completeVolumeDeletion()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());
     const std::string jobName = job->instanceName();
-    const api::SessionRef self(this);
     for (int i = 1; i <= count; ++i) {
         const std::string id = GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i));
         if (id.empty())
             continue;
         // Held so that two reads of the job announce each volume once.
         Hold hold(mutex5->acquire());
-        const std::string registered = registeredIdOf(id);
-        const api::InstanceRef volume = knownVolume(registered);
-        if (!volume)
-            continue;
-        const std::string system = volume->getProperty("SystemName").getValue().getString();
-        const std::string device = volume->getProperty("DeviceID").getValue().getString();
-
-        sendIndication(LifeCycle::Deletion, self, volume);
-        const std::string volumeName = volume->instanceName();
-        AddInstanceRefToJobVolRefMap(volumeName, std::string());
-        for (const api::InstanceRef& groupInstance : getStrVecRefMap(system + "-groups")) {
-            if (!groupInstance)
-                continue;
-            const std::string key = groupInstance->getProperty("InstanceID").getValue().toString();
-            RemoveItemstrVecRefMap(key + "-volume", "DeviceID", device);
-            note(blog::Severity_DEBUG, __LINE__, "remove V3 volume from group " + key + " " + device);
-        }
-        RemoveItemstrVecRefMap(system, "DeviceID", device);
-        RemoveInstanceRefToInstIDMap(volumeName);
-        // Its identifier too, when it was registered under another one.
-        if (registered != volumeName)
-            RemoveInstanceRefToInstIDMap(registered);
-        forgetRecord(registered);
-        forgetCachedInstance(volume);
+        const api::InstanceRef volume = knownVolume(registeredIdOf(id));
+        if (volume)
+            removeVolume(volume);
     }
 }
 

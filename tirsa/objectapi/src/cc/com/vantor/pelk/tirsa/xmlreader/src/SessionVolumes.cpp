@@ -196,14 +196,19 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
         if (contains(notify, "CreateVolume") || contains(notify, "CreateReplica")) {
             const uint64_t size =
                 leadingBytes(job->getProperty("OtherRecoveryAction").getValue().getString());
-            const uint64_t blocks = blockSize == 0 ? 0 : size / blockSize;
+            // Whole blocks: a size between two holds the next one.
+            const uint64_t blocks =
+                blockSize == 0 ? 0 : size / blockSize + (size % blockSize != 0 ? 1 : 0);
+            const uint64_t held = blocks > UINT64_MAX / (blockSize == 0 ? 1 : blockSize)
+                                      ? UINT64_MAX
+                                      : blocks * blockSize;
             volume->setProperty("BlockSize", u64(blockSize));
             volume->setProperty("NumberOfBlocks", u64(blocks));
             volume->setProperty("ConsumableBlocks", u64(blocks));
             volume->setProperty("ElementName", text(elementName));
             AddInstanceRefToJobVolRefMap(elementName, deviceId);
             volume->setProperty("Name", text(deviceId));
-            volume->setProperty("VantorSpaceConsumed", u64(size));
+            volume->setProperty("VantorSpaceConsumed", u64(held));
             volume->setProperty("VantorIsComposite", flag(false));
             volume->setProperty("ThinlyProvisioned", flag(contains(jobName, "TP0000")));
             volume->setProperty("VantorIsMapped", flag(true));

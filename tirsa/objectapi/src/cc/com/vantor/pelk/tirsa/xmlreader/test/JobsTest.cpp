@@ -23,6 +23,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
@@ -64,8 +65,8 @@ TEST(JobCreation, TheRecordOfANewJob)
     EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         << id;
     EXPECT_EQ(PREFIX + id, job->instanceName());
-    EXPECT_EQ(joined(sorted({"InstanceID=" + id, "OperationalStatus=[7,2]", "ErrorDescription=", "PercentComplete=10",
-                      "JobState=30", "Notify=CreateVolume", "Name=Name",
+    EXPECT_EQ(joined(sorted({"InstanceID=" + id, "OperationalStatus=[2]", "ErrorDescription=", "PercentComplete=10",
+                      "JobState=4", "VantorReadCounter=30", "Notify=CreateVolume", "Name=Name",
                       "Owner=Corv_StorageSystem CORV000100", "StartTime=" + show(job, "StartTime"),
                       "JobStatus=1", "ElementName=NA"})),
               joined(props(job))) << "every property, in name order";
@@ -115,7 +116,8 @@ TEST(JobCreation, NoDelayStartsAtCreation)
     api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateReplica");
     EXPECT_LE(before, array.startOf(job));
     EXPECT_GE(now(), array.startOf(job));
-    EXPECT_EQ("0", show(job, "JobState"));
+    EXPECT_EQ("4", show(job, "JobState")) << "running";
+    EXPECT_EQ("0", show(job, "VantorReadCounter"));
 }
 
 TEST(JobCreation, AFailureIsRaisedAndLeavesNoJob)
@@ -189,7 +191,8 @@ TEST(JobCreation, PersistedWhenPersistenceIsOn)
     const api::InstanceRef back = again->searchCache(name, nullptr);
     ASSERT_TRUE(back);
     EXPECT_EQ("10", show(back, "PercentComplete"));
-    EXPECT_EQ("[7,2]", show(back, "OperationalStatus"));
+    EXPECT_EQ("[2]", show(back, "OperationalStatus"));
+    EXPECT_EQ("4", show(back, "JobState"));
     EXPECT_EQ("CreateVolume", show(back, "Notify"));
 }
 
@@ -201,12 +204,15 @@ TEST(JobReads, TheFirstReadCompletesAndLaterReadsCountToRetirement)
         const char* notify;
         const char* error;
         const char* status;  // OperationalStatus after the first read
+        const char* state;   // and JobState
         const char* statusText;
+        const char* errorText;
     } cases[] = {
-        {"VantorRefreshSystem", "", "[17,2]", "(unset)"},
-        {"DeleteGroup", "", "[17,2]", "(unset)"},
-        {"CreateMaskingView", "failOnDemand", "[17,6]", "failOnDemand"},
-        {"CreateGroupReplica", "xx failOnDemand", "[17,6]", "failOnDemand"},
+        {"VantorRefreshSystem", "", "[17,2]", "7", "(unset)", ""},
+        {"DeleteGroup", "", "[17,2]", "7", "(unset)", ""},
+        {"CreateMaskingView", "failOnDemand", "[17,6]", "10", "failOnDemand", "The operation failed on demand"},
+        {"CreateGroupReplica", "xx failOnDemand", "[17,6]", "10", "failOnDemand",
+         "The operation failed on demand"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notify);
@@ -220,34 +226,87 @@ TEST(JobReads, TheFirstReadCompletesAndLaterReadsCountToRetirement)
         ASSERT_TRUE(read);
         EXPECT_EQ(name, read->instanceName());
         EXPECT_EQ(c.status, show(read, "OperationalStatus"));
-        EXPECT_EQ("96", show(read, "JobState"));
+        EXPECT_EQ(c.state, show(read, "JobState"));
+        EXPECT_EQ("96", show(read, "VantorReadCounter"));
         EXPECT_EQ(c.status, show(job, "OperationalStatus"));
         EXPECT_EQ("100", show(job, "PercentComplete"));
-        EXPECT_EQ("", show(job, "ErrorDescription"));
+        EXPECT_EQ(c.errorText, show(job, "ErrorDescription"));
         EXPECT_EQ(c.statusText, show(job, "Status"));
-        EXPECT_EQ("96", show(job, "JobState")) << "the completing read counts as well";
+        EXPECT_EQ("96", show(job, "VantorReadCounter")) << "the completing read counts as well";
         EXPECT_EQ(Strings{"DEBUG : getJob " + name + " " + c.notify}, log.lines("DEBUG : getJob "));
 
         // A second read changes nothing but the counter.
         array->findInstance(name, api::PropertySet());
         EXPECT_EQ(c.status, show(job, "OperationalStatus"));
         EXPECT_EQ(c.statusText, show(job, "Status"));
-        EXPECT_EQ("97", show(job, "JobState"));
+        EXPECT_EQ(c.state, show(job, "JobState"));
+        EXPECT_EQ("97", show(job, "VantorReadCounter"));
         EXPECT_EQ(Strings{}, log.lines("DEBUG : getJob "));
         for (int state = 98; state <= 100; ++state) {
             ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
-            EXPECT_EQ(std::to_string(state), show(job, "JobState"));
+            EXPECT_EQ(std::to_string(state), show(job, "VantorReadCounter"));
             EXPECT_TRUE(array->GetInstanceRefFromInstIDMap(name));
         }
         // The read that finds 100 hands the job out once more and retires it.
         const api::InstanceRef last = array->findInstance(name, api::PropertySet());
         ASSERT_TRUE(last);
-        EXPECT_EQ("100", show(last, "JobState"));
-        EXPECT_EQ("100", show(job, "JobState"));
+        EXPECT_EQ("100", show(last, "VantorReadCounter"));
+        EXPECT_EQ(c.state, show(last, "JobState"));
+        EXPECT_EQ("100", show(job, "VantorReadCounter"));
         EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(name));
         EXPECT_FALSE(array->findInstance(name, api::PropertySet()));
         EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, array.getInstanceFailure(name));
     }
+}
+
+// A client that polls by listing the jobs sees them run and end as one
+// that reads each by name: every listing reads, and so advances, each job.
+TEST(JobReads, AListedJobIsReadAsALookedUpOneIs)
+{
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", "30"}});
+    api::InstanceRef job = array.createJob(CORV_SERVICE, "DeleteGroup");
+    const std::string name = job->instanceName();
+    const api::ClassDef& jobClass = *array->findClass("QX_ConcreteJob", true);
+    const api::ClassDef& everything = *array->findClass("CIM_ManagedElement", true);
+    // The job of each listing of instances, by the class itself or by a
+    // class above it.
+    api::PropertySet populated;
+    populated.add(api::Property(api::InstanceConstraints::getAssurePopulated(),
+                                api::Value(true, api::Type::TYPE_BOOLEAN)));
+    const auto listed = [&](const api::ClassDef& type) {
+        api::InstanceRef found;
+        int jobs = 0;
+        for (auto it = array->getInstances(type, populated); it->hasNext();) {
+            const api::InstanceRef one = it->next();
+            if (one && one->getClass().getName() == "QX_ConcreteJob") {
+                found = one;
+                ++jobs;
+            }
+        }
+        EXPECT_GE(1, jobs);
+        return found;
+    };
+    ASSERT_EQ("4 [2] 10", show(job, "JobState") + " " + show(job, "OperationalStatus") + " " +
+                              show(job, "PercentComplete"));
+    // A listing of names reads no job.
+    for (auto it = array->getInstances(jobClass, api::PropertySet::EMPTY); it->hasNext();)
+        it->next();
+    ASSERT_EQ("4 30", show(job, "JobState") + " " + show(job, "VantorReadCounter"));
+    const api::InstanceRef first = listed(jobClass);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(name, first->instanceName());
+    EXPECT_EQ("7 [17,2] 100 31", show(first, "JobState") + " " + show(first, "OperationalStatus") + " " +
+                                     show(first, "PercentComplete") + " " + show(first, "VantorReadCounter"));
+    EXPECT_EQ("31", show(job, "VantorReadCounter")) << "the job itself was read";
+    for (int reads = 32; reads <= 100; ++reads) {
+        const api::InstanceRef again = listed(reads % 2 == 0 ? everything : jobClass);
+        ASSERT_TRUE(again) << reads;
+        EXPECT_EQ(std::to_string(reads), show(again, "VantorReadCounter"));
+    }
+    // The listing that finds 100 hands the job out once more and retires it.
+    ASSERT_TRUE(listed(jobClass));
+    EXPECT_FALSE(listed(jobClass));
+    EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(name));
 }
 
 TEST(JobReads, AJobNeverIssuedIsNotFound)
@@ -273,10 +332,10 @@ TEST(JobReads, APlaceholderStandsInForALostJobWhoseVolumesRemain)
     ASSERT_TRUE(job);
     EXPECT_EQ(Strings{"ERROR : Not found in cache " + name}, log.lines("ERROR : "));
     EXPECT_EQ(name, job->instanceName());
-    EXPECT_EQ(joined(sorted({"InstanceID=000000077", "PercentComplete=100", "JobState=12",
+    EXPECT_EQ(joined(sorted({"InstanceID=000000077", "PercentComplete=100", "JobState=7", "VantorReadCounter=12",
                       "Owner=ARRAY+11111111", "StartTime=" + show(job, "StartTime"), "Notify=CreateVolume",
                       "ElementName=NA", "ErrorDescription=", "JobStatus=1", "Name=pool",
-                      "OtherRecoveryAction=104857600", "OperationalStatus=[17,6]", "Status=Success"})),
+                      "OtherRecoveryAction=104857600", "OperationalStatus=[17,2]", "Status=Success"})),
               joined(props(job))) << "every property, in name order";
     EXPECT_EQ(Strings{}, array.registered("QX_ConcreteJob")) << "the placeholder is not registered";
 }
@@ -288,9 +347,10 @@ TEST(JobReads, TheVolumePlaceholderJob)
     api::InstanceRef job = array->makeDummyJob(text);
     ASSERT_TRUE(job);
     EXPECT_EQ(joined(sorted({"InstanceID=Corv_StorageVolume%DeviceID=0F", "OperationalStatus=[17,2]", "Status=Success",
+                      "JobState=7",
                       "Owner=Corv_StorageSystem CORVANTA+11111111", "PercentComplete=100",
                       "StartTime=" + show(job, "StartTime"), "Notify=CreateVolume", "ErrorDescription=",
-                      "JobStatus=1", "Name=pool", "OtherRecoveryAction=104857600", "JobState=2",
+                      "JobStatus=1", "Name=pool", "OtherRecoveryAction=104857600", "VantorReadCounter=2",
                       "ElementName=dummy"})),
               joined(props(job))) << "every property, in name order";
     EXPECT_EQ(job.get(), array->GetInstanceRefFromInstIDMap(job->instanceName()).get());
@@ -306,9 +366,10 @@ TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
         const char* count;
         const char* logged;
     } cases[] = {
-        {"1048577", "1", "DEBUG : No space left in pool rms 1024 size 1048577"},
+        // Whole blocks of 512 bytes: what the volumes would hold.
+        {"1048577", "1", "DEBUG : No space left in pool rms 1024 size 1049088"},
         {"18446744073709551615", "1", "DEBUG : No space left in pool rms 1024 size 18446744073709551615"},
-        {"524289", "2", "DEBUG : No space left in pool rms 1024 size 1048578"},
+        {"524289", "2", "DEBUG : No space left in pool rms 1024 size 1049600"},
         {"9223372036854775808", "2", "DEBUG : No space left in pool rms 1024 size 18446744073709551615"},
     };
     for (const auto& c : cases) {
@@ -328,9 +389,9 @@ TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
         tirsatest::LogCapture log;
         const api::InstanceRef read = array->getJob(job->instanceName(), api::PropertySet());
         ASSERT_TRUE(read);
-        EXPECT_EQ("[6] Error 100 No space left in pool " + pool,
-                  show(read, "OperationalStatus") + " " + show(read, "Status") + " " +
-                      show(read, "PercentComplete") + " " + show(read, "ErrorDescription"));
+        EXPECT_EQ("[17,6] 10 Error 100 No space left in pool " + pool,
+                  show(read, "OperationalStatus") + " " + show(read, "JobState") + " " + show(read, "Status") +
+                      " " + show(read, "PercentComplete") + " " + show(read, "ErrorDescription"));
         EXPECT_EQ("1048576", show(made, "RemainingManagedSpace"));
         EXPECT_EQ(volumes, array.registered("_StorageVolume%"));
         EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
@@ -338,7 +399,8 @@ TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
         // Later reads find it complete and do nothing more.
         const api::InstanceRef again = array->getJob(job->instanceName(), api::PropertySet());
         ASSERT_TRUE(again);
-        EXPECT_EQ("[6]", show(again, "OperationalStatus"));
+        EXPECT_EQ("[17,6]", show(again, "OperationalStatus"));
+        EXPECT_EQ("10", show(again, "JobState"));
         EXPECT_EQ(volumes, array.registered("_StorageVolume%"));
     }
 }
@@ -352,7 +414,7 @@ TEST(JobReads, PersistedJobsReadAsTheyWereLeftAfterARestart)
         api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
         name = job->instanceName();
         ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
-        ASSERT_EQ("6", show(job, "JobState"));
+        ASSERT_EQ("6", show(job, "VantorReadCounter"));
     }
     JobsArray again(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
     tirsatest::LogCapture log;
@@ -360,7 +422,8 @@ TEST(JobReads, PersistedJobsReadAsTheyWereLeftAfterARestart)
     ASSERT_TRUE(job);
     EXPECT_EQ("[17,2]", show(job, "OperationalStatus"));
     EXPECT_EQ("100", show(job, "PercentComplete"));
-    EXPECT_EQ("7", show(job, "JobState")) << "the count goes on from the persisted one";
+    EXPECT_EQ("7", show(job, "JobState"));
+    EXPECT_EQ("7", show(job, "VantorReadCounter")) << "the count goes on from the persisted one";
     EXPECT_EQ(Strings{}, log.lines("DEBUG : getJob ")) << "its work is not done twice";
 }
 

@@ -464,6 +464,99 @@ TEST_F(Masking, CreateGroupRefusesOnlyAboveTenThousandPaths)
     EXPECT_EQ(Names{}, listed("$S-groups"));
 }
 
+// Two calls for one name at the same moment, each waiting out the export
+// delay: one makes the group, the other finds the name taken.
+TEST_F(Masking, ConcurrentCreateGroupsOfOneNameMakeOneGroup)
+{
+    xr::Session::corvExportDelay = 1;
+    std::atomic<int> made{0}, refused{0}, other{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i)
+        callers.emplace_back([&] {
+            tapi::ParameterSet set =
+                parameters(CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(4)}});
+            const int32_t code = call("CreateGroup", set).getSint32();
+            (code == 0 ? made : code == 5 ? refused : other)++;
+        });
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ("1 3 0", std::to_string(made) + " " + std::to_string(refused) + " " + std::to_string(other));
+    EXPECT_EQ(Names{"$S+SG1"}, listed("$S-groups"));
+}
+
+// What a group holds, a client reads back through the association of
+// members and collections: the volumes of a device group in their order,
+// the identifiers of an initiator group, the ports of a target group; and
+// from an identifier, the groups that hold it.
+TEST_F(Masking, GroupMembersAreListedThroughTheMemberAssociation)
+{
+    const auto create = [&](const char* name, uint16_t type, const Refs& members) {
+        tapi::ParameterSet set = parameters(CCS, "CreateGroup",
+                                            {{"GroupName", text(name)}, {"Type", u16(type)}, {"Members", refs(members)}});
+        EXPECT_EQ(0, call("CreateGroup", set).getSint32()) << name;
+        const tapi::Parameter* out = set.find("MaskingGroup");
+        return out == nullptr ? tapi::InstanceRef() : out->getValue().getReference();
+    };
+    const tapi::InstanceRef devices = create("SG1", 4, {vol[0], vol[1]});
+    const tapi::InstanceRef initiators = create("IG1", 2, {hid[0]});
+    const tapi::InstanceRef targets = create("PG1", 3, {ep[0], ep[1]});
+    ASSERT_TRUE(devices && initiators && targets);
+    {
+        tapi::ParameterSet set =
+            parameters(CCS, "AddMembers", {{"MaskingGroup", ref(devices)}, {"Members", refs({vol[2]})}});
+        EXPECT_EQ(4096, call("AddMembers", set).getSint32());
+        set = parameters(CCS, "AddMembers", {{"MaskingGroup", ref(initiators)}, {"Members", refs({hid[1]})}});
+        EXPECT_EQ(4096, call("AddMembers", set).getSint32());
+    }
+    const auto shortNames = [&](const Names& full) {
+        Names out;
+        for (const std::string& n : full)
+            out.push_back(tokens.count(n) ? tokens[n] : shorten(n));
+        return out;
+    };
+    for (const char* through : {"CIM_MemberOfCollection", "CIM_OrderedMemberOfCollection"})
+        EXPECT_EQ((Names{"vol2", "vol1", "vol0"}),
+                  shortNames(sim.sessionAssociators(devices, "CIM_StorageVolume", through)))
+            << through;
+    EXPECT_EQ((Names{"hid1", "hid0"}),
+              shortNames(sim.sessionAssociators(initiators, "CIM_StorageHardwareID", "CIM_MemberOfCollection")));
+    EXPECT_EQ((Names{"ep1", "ep0"}),
+              shortNames(sim.sessionAssociators(targets, "CIM_ProtocolEndpoint", "CIM_MemberOfCollection")));
+    EXPECT_EQ(Names{initiators->instanceName()},
+              sim.sessionAssociators(hid[1], "CIM_InitiatorMaskingGroup", "CIM_MemberOfCollection"));
+
+    // Enumerated, each once, of the classes asked for: the ordered class
+    // holds the device group's volumes only.
+    const auto enumerated = [&](const std::string& className) {
+        std::map<std::string, Names> byGroup;
+        for (auto it = sim.sessionRef()->getInstances(sim.cls(className), tapi::PropertySet::EMPTY); it->hasNext();) {
+            const tapi::InstanceRef one = it->next();
+            const tapi::InstanceRef collection = one->getProperty("Collection").getValue().getReference();
+            const tapi::InstanceRef member = one->getProperty("Member").getValue().getReference();
+            if (collection && member && (collection->instanceName() == devices->instanceName() ||
+                                         collection->instanceName() == initiators->instanceName() ||
+                                         collection->instanceName() == targets->instanceName()))
+                byGroup[shorten(collection->getProperty("InstanceID").getValue().getString())].push_back(
+                    shortNames({member->instanceName()})[0]);
+        }
+        for (auto& entry : byGroup)
+            std::sort(entry.second.begin(), entry.second.end());
+        return byGroup;
+    };
+    const std::map<std::string, Names> all = {
+        {"$S+SG1", {"vol0", "vol1", "vol2"}}, {"$S+IG1", {"hid0", "hid1"}}, {"$S+PG1", {"ep0", "ep1"}}};
+    EXPECT_EQ(all, enumerated("CIM_MemberOfCollection"));
+    EXPECT_EQ((std::map<std::string, Names>{{"$S+SG1", {"vol0", "vol1", "vol2"}}}),
+              enumerated("CIM_OrderedMemberOfCollection"));
+
+    // A member taken out is no longer listed.
+    tapi::ParameterSet set =
+        parameters(CCS, "RemoveMembers", {{"MaskingGroup", ref(devices)}, {"Members", refs({vol[1]})}});
+    call("RemoveMembers", set);
+    EXPECT_EQ((Names{"vol2", "vol0"}),
+              shortNames(sim.sessionAssociators(devices, "CIM_StorageVolume", "CIM_MemberOfCollection")));
+}
+
 TEST_F(Masking, CreateGroupSleepsAQuarterOfTheExportDelay)
 {
     xr::Session::corvExportDelay = 1;

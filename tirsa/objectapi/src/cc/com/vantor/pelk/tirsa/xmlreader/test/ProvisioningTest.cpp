@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "IndicationListener.h"
 #include "MethodArgs.h"
 #include "com/vantor/pelk/bexl/test/bexl_test_support.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -137,12 +139,6 @@ const std::vector<std::string> REQUEST = {"Notify",       "JobStatus",  "Name",
 const tapi::Value GIB(static_cast<tapi::Value::uint64>(1073741824), T::TYPE_UINT64);
 
 const std::vector<CreateCase> CREATE_CASES = {
-    {"a size and nothing else", "CreateOrModifyElementFromStoragePool",
-     [](Provisioning&, const tapi::InstanceRef&, const Refs&, const Refs&) {
-         return Args{{"Size", GIB}};
-     },
-     {{"JobStatus", "1"}, {"Name", "Name"}, {"OtherRecoveryAction", "1073741824"},
-      {"ElementName", "<digits>"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
     {"pool, element name, count, type", "CreateOrModifyElementFromStoragePool",
      [](Provisioning&, const tapi::InstanceRef& pool, const Refs&, const Refs&) {
          return Args{{"InPool", ref(pool)},
@@ -162,10 +158,11 @@ const std::vector<CreateCase> CREATE_CASES = {
     {"the element without a pool, no devices", "CreateOrModifyElementFromStoragePool",
      [](Provisioning&, const tapi::InstanceRef&, const Refs& volumes, const Refs&) {
          return Args{{"TheElement", ref(volumes[0])},
-                     {"Size", GIB},
+                     {"Size", tapi::Value(static_cast<tapi::Value::uint64>(68719476736), T::TYPE_UINT64)},
                      {"VantorNumberOfDevices", tapi::Value(static_cast<tapi::Value::uint32>(0), T::TYPE_UINT32)}};
      },
-     {{"JobStatus", "0"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "1073741824"},
+     // The one volume named grows.
+     {{"JobStatus", "1"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "68719476736"},
       {"ElementName", "<digits>"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
     {"the last collection names the group", "CreateOrModifyElementFromStoragePool",
      [](Provisioning&, const tapi::InstanceRef& pool, const Refs&, const Refs& groups) {
@@ -196,11 +193,11 @@ const std::vector<CreateCase> CREATE_CASES = {
      [](Provisioning&, const tapi::InstanceRef&, const Refs& volumes, const Refs&) {
          return Args{{"InPool", refs({})},
                      {"TheElement", ref(volumes[0])},
-                     {"Size", numbers<tapi::Value::uint64>({512}, T::TYPE_UINT64_ARRAY)},
+                     {"Size", numbers<tapi::Value::uint64>({68719476736}, T::TYPE_UINT64_ARRAY)},
                      {"VantorNumberOfDeviceForEachConfig",
                       numbers<tapi::Value::uint32>({}, T::TYPE_UINT32_ARRAY)}};
      },
-     {{"JobStatus", "0"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "512"},
+     {{"JobStatus", "0"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "68719476736"},
       {"ElementName", "xx"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
 };
 
@@ -243,7 +240,8 @@ TEST_F(Provisioning, ACreationRequestIsWrittenIntoOneRunningJob)
             EXPECT_EQ(want, got) << name;
         }
         // Still running: the request changed nothing that createJob set.
-        EXPECT_EQ("{7,2}", shown(job, "OperationalStatus"));
+        EXPECT_EQ("{2}", shown(job, "OperationalStatus"));
+        EXPECT_EQ("4", shown(job, "JobState"));
         EXPECT_EQ("10", shown(job, "PercentComplete"));
         if (c.job.at("Name") == "<pool>") {
             EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(pool->instanceName()));
@@ -283,6 +281,58 @@ TEST_F(Provisioning, WithoutASizeOrOfSizeZeroNothingIsMadeAndNoFailureIsUsed)
     }
     for (const std::string& key : failKeys)
         EXPECT_EQ(1, sim.session().getFailOnDemandOperation(key)) << key;
+}
+
+const char CREATE_METHOD[] = "CreateOrModifyElementFromStoragePool";
+const char MULTIPLE_METHOD[] = "VantorCreateMultipleTypeElementsFromStoragePool";
+
+// A creation names its pool, or the volume to grow: anything else is
+// refused before a job is made, and a volume does not shrink.
+TEST_F(Provisioning, ARequestForNoPoolOrNoVolumeToGrowIsRefused)
+{
+    const Refs volumes = all(":Corv_StorageVolume%");
+    ASSERT_FALSE(volumes.empty());
+    const tapi::Value held(static_cast<tapi::Value::uint64>(std::stoull(shown(volumes[0], "ConsumableBlocks")) * 512),
+                           T::TYPE_UINT64);
+    const tapi::Value smaller(static_cast<tapi::Value::uint64>(held.getUint64() - 512), T::TYPE_UINT64);
+    const auto sizes = [](const tapi::Value& one) {
+        return numbers<tapi::Value::uint64>({one.getUint64()}, T::TYPE_UINT64_ARRAY);
+    };
+    const struct {
+        const char* name;
+        const char* method;
+        Args args;
+        int32_t code;
+        const char* logged;
+    } cases[] = {
+        {"a size and nothing else", CREATE_METHOD, {{"Size", GIB}}, 5, "neither InPool nor TheElement"},
+        {"sizes and nothing else", MULTIPLE_METHOD, {{"Size", sizes(GIB)}}, 5, "neither InPool nor TheElement"},
+        {"the service as one of the pools", MULTIPLE_METHOD, {{"InPool", refs({service})}, {"Size", sizes(GIB)}},
+         5, "InPool is no pool: "},
+        {"one block less of several", MULTIPLE_METHOD, {{"TheElement", ref(volumes[0])}, {"Size", sizes(smaller)}},
+         4097, "a volume does not shrink: "},
+        {"the service as the pool", CREATE_METHOD, {{"InPool", ref(service)}, {"Size", GIB}}, 5,
+         "InPool is no pool: "},
+        {"a pool as the element", CREATE_METHOD, {{"TheElement", ref(pool)}, {"Size", GIB}}, 5,
+         "TheElement is no volume: "},
+        {"one block less", CREATE_METHOD, {{"TheElement", ref(volumes[0])}, {"Size", smaller}}, 4097,
+         "a volume does not shrink: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Names before = jobNames();
+        tirsatest::LogCapture log;
+        tapi::ParameterSet set = parameters(c.method, c.args);
+        EXPECT_EQ(c.code, call(c.method, set).getSint32());
+        EXPECT_EQ(nullptr, set.find("Job"));
+        EXPECT_EQ(before, jobNames());
+        const std::vector<std::string> errors = log.lines("ERROR");
+        ASSERT_EQ(1u, errors.size());
+        EXPECT_EQ(0u, errors[0].find(std::string("ERROR : ") + c.logged)) << errors[0];
+    }
+    EXPECT_EQ(std::to_string(held.getUint64() / 512), shown(volumes[0], "ConsumableBlocks"));
+    // The same size is taken: a job that changes nothing.
+    EXPECT_EQ(4096, code("CreateOrModifyElementFromStoragePool", {{"TheElement", ref(volumes[0])}, {"Size", held}}));
 }
 
 TEST_F(Provisioning, ACaughtFailureIsLoggedAndStillMeetsTheFailureOnDemand)
@@ -440,6 +490,94 @@ TEST_F(Provisioning, ReturningAVolumeRemovesItAtOnceUnderEitherName)
         EXPECT_EQ(assoctest::names(expected), assoctest::names(sim.session().getStrVecRefMap(system)));
         EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[1]->instanceName()));
     }
+}
+
+// A volume returned goes as a deleted one: a client's listener hears of
+// it, and its pool has its space back, however many come and go.
+TEST_F(Provisioning, AReturnedVolumeIsAnnouncedAndItsSpaceGoesBackToItsPool)
+{
+    const com::vantor::pelk::bexl::mem::RcoRef<indicationtest::Listener> listener(new indicationtest::Listener);
+    const tapi::InstanceRef subscription = indicationtest::subscribe(sim.sessionRef(), listener);
+    const Refs volumes = all(":Corv_StorageVolume%");
+    ASSERT_GE(volumes.size(), 2u);
+    const tapi::InstanceRef volumePool = sim.session().poolOfVolume(volumes[0]);
+    ASSERT_TRUE(volumePool);
+    const uint64_t shipped = std::stoull(shown(volumePool, "RemainingManagedSpace"));
+    const uint64_t held = std::stoull(shown(volumes[0], "ConsumableBlocks")) * 512;
+    EXPECT_EQ(4096, code("ReturnToStoragePool", {{"TheElement", ref(volumes[0])}}));
+    EXPECT_EQ((std::vector<std::string>{"TIRSA_InstDeletion " + volumes[0]->instanceName(),
+                                        "TIRSA_InstModification " + volumePool->instanceName()}),
+              listener->all());
+    EXPECT_EQ(std::to_string(shipped + held), shown(volumePool, "RemainingManagedSpace"));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
+
+    // Made and returned twenty times over: the pool ends where it was.
+    const uint64_t before = shipped + held;
+    for (int i = 0; i < 20; ++i) {
+        tapi::ParameterSet set = parameters("CreateOrModifyElementFromStoragePool",
+                                            {{"InPool", ref(volumePool)}, {"Size", GIB}});
+        ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", set).getSint32());
+        const tapi::InstanceRef job = jobOf(set);
+        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        const tapi::InstanceRef made = sim.session().GetInstanceRefFromInstIDMap(
+            sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+        ASSERT_TRUE(made) << i;
+        EXPECT_EQ(std::to_string(before - 1073741824), shown(volumePool, "RemainingManagedSpace"));
+        EXPECT_EQ(4096, code("ReturnToStoragePool", {{"TheElement", ref(made)}}));
+        EXPECT_EQ(std::to_string(before), shown(volumePool, "RemainingManagedSpace"));
+    }
+    tapi::ind::Operations::setSubscriptionState(
+        subscription, tapi::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
+}
+
+// A client that started a creation or a growth finds its volume from the
+// job, through the association of a job and the elements it affected.
+TEST_F(Provisioning, AJobLeadsToTheVolumesItMadeOrGrew)
+{
+    const auto run = [&](const Args& args) {
+        tapi::ParameterSet set = parameters("CreateOrModifyElementFromStoragePool", args);
+        EXPECT_EQ(4096, call("CreateOrModifyElementFromStoragePool", set).getSint32());
+        const tapi::InstanceRef job = jobOf(set);
+        EXPECT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        return job;
+    };
+    const tapi::Value three(static_cast<tapi::Value::uint32>(3), T::TYPE_UINT32);
+    const tapi::InstanceRef made = run({{"InPool", ref(pool)}, {"Size", GIB}, {"VantorNumberOfDevices", three}});
+    Names volumes;
+    for (int i = 1; i <= 3; ++i)
+        volumes.push_back(sim.session().GetInstanceRefFromJobVolRefMap(made->instanceName() + "dev=" + std::to_string(i)));
+    ASSERT_EQ(3u, std::set<std::string>(volumes.begin(), volumes.end()).size());
+    for (const char* through : {"CIM_AffectedJobElement", "VANTOR_AffectedJobElement"})
+        EXPECT_EQ(volumes, sim.sessionAssociators(made, "CIM_StorageVolume", through)) << through;
+    EXPECT_EQ(Names{}, sim.sessionAssociators(made, "CIM_StoragePool", "CIM_AffectedJobElement"));
+
+    const tapi::InstanceRef grown = sim.session().GetInstanceRefFromInstIDMap(volumes[0]);
+    ASSERT_TRUE(grown);
+    const tapi::InstanceRef growth =
+        run({{"TheElement", ref(grown)},
+             {"Size", tapi::Value(static_cast<tapi::Value::uint64>(2 * 1073741824ULL), T::TYPE_UINT64)}});
+    EXPECT_EQ("7 4194304", shown(sim.session().GetInstanceRefFromInstIDMap(growth->instanceName()), "JobState") +
+                               " " + shown(grown, "ConsumableBlocks"));
+    EXPECT_EQ(Names{volumes[0]}, sim.sessionAssociators(growth, "CIM_StorageVolume", "CIM_AffectedJobElement"));
+    // Enumerated: each job with each of its volumes, once.
+    std::multiset<std::string> pairs;
+    for (auto it = sim.sessionRef()->getInstances(sim.cls("CIM_AffectedJobElement"), tapi::PropertySet::EMPTY);
+         it->hasNext();) {
+        const tapi::InstanceRef one = it->next();
+        const std::string job = one->getProperty("AffectingElement").getValue().getReference()->instanceName();
+        if (job == made->instanceName() || job == growth->instanceName())
+            pairs.insert((job == made->instanceName() ? "made " : "grown ") +
+                         one->getProperty("AffectedElement").getValue().getReference()->instanceName());
+    }
+    EXPECT_EQ((std::multiset<std::string>{"made " + volumes[0], "made " + volumes[1], "made " + volumes[2],
+                                          "grown " + volumes[0]}),
+              pairs);
+    // And from the volume, the jobs that made and grew it.
+    Names jobs = sim.sessionAssociators(grown, "CIM_ConcreteJob", "CIM_AffectedJobElement");
+    std::sort(jobs.begin(), jobs.end());
+    Names expected = {made->instanceName(), growth->instanceName()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, jobs);
 }
 
 TEST_F(Provisioning, ReturnAnswersFiveWithoutElementsAndAnEmptyArrayStillMakesAJob)

@@ -238,6 +238,10 @@ const std::vector<ClassRow> CLASSES = {
     {"CIM_AssociatedComponentExtent", "CIM_Component", ASSOC},
     {"CIM_AssociatedRemainingExtent", "CIM_Component", ASSOC},
     {"VANTOR_MemberOfCollection", "CIM_MemberOfCollection", ASSOC},
+    {"CIM_OrderedMemberOfCollection", "CIM_MemberOfCollection", ASSOC},
+    {"VANTOR_OrderedMemberOfCollection", "CIM_OrderedMemberOfCollection", ASSOC},
+    {"CIM_AffectedJobElement", "", ASSOC},
+    {"VANTOR_AffectedJobElement", "CIM_AffectedJobElement", ASSOC},
     {"VANTOR_SettingsDefineState", "CIM_SettingsDefineState", ASSOC},
     {"VANTOR_HostedService", "CIM_HostedService", ASSOC},
     {"VANTOR_HostedStoragePool", "CIM_HostedStoragePool", ASSOC},
@@ -423,8 +427,8 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
 
 // Totals of the files: references to classes in property and parameter
 // types, the array classes, records, reference values and other values.
-const size_t REFERENCE_TYPES = 266;
-const size_t ARRAY_CLASSES = 155;
+const size_t REFERENCE_TYPES = 272;
+const size_t ARRAY_CLASSES = 157;
 const size_t INSTANCES_TOTAL = 890;
 const size_t REFERENCES_TOTAL = 1076;
 const size_t VALUES_TOTAL = 7369;
@@ -459,7 +463,8 @@ const char* const VIEW_MADE =
     "VantorSVDataFormat:string SSElementName:string SVName:string SVElementName:string VantorRaidLevel:string "
     "VantorSVWWN:string SVUsage:uint16 StatusDescriptions:string[]";
 const char* const JOB_MADE =
-    "OperationalStatus:uint16[] ErrorDescription:string PercentComplete:uint16 JobState:sint64 "
+    "OperationalStatus:uint16[] ErrorDescription:string PercentComplete:uint16 JobState:uint16 "
+    "VantorReadCounter:sint64 "
     "Notify:string Name:string Owner:string StartTime:datetime JobStatus:string ElementName:string "
     "Status:string OtherRecoveryAction:string ElementNames:string[] MethodName:string";
 const char* const SYNC_MADE =
@@ -643,6 +648,8 @@ const std::vector<ClassNeed> CLASS_NEEDS = {
     {"associations", "CIM_AllocatedFromStoragePoolView", "Dependent Antecedent", "", ""},
     {"associations", "CIM_VolumeView", VIEW_KEYS, "", ""},
     {"associations", "VANTOR_MemberOfCollection", "Collection Member", "", ""},
+    {"associations", "VANTOR_OrderedMemberOfCollection", "Collection Member", "", ""},
+    {"associations", "VANTOR_AffectedJobElement", "AffectingElement AffectedElement", "", ""},
     {"associations", "QX_MemberOfCollection_DMG_DMG", "Collection Member", "", ""},
     {"associations", "QX_MemberOfCollection_IMG_IMG", "Collection Member", "", ""},
     {"associations", "VANTOR_TierPolicySetAppliesToElement", "ManagedElement PolicySet",
@@ -847,7 +854,7 @@ const std::vector<MethodNeed> METHOD_NEEDS = {
      "Hostname"},
 };
 
-const size_t NEEDS_CHECKED = 1297;
+const size_t NEEDS_CHECKED = 1304;
 // What the check reports when QX_ReplicationGroup is missing and some
 // classes are replaced by others (see ChecksOfTheNeedsNameWhatIsMissing).
 const std::vector<std::string> MISSING_WHEN_REPLACED = {

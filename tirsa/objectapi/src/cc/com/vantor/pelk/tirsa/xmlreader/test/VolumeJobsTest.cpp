@@ -21,11 +21,11 @@
 namespace volumetest {
 namespace {
 
-// What a client sees of a job on each read.
+// What a client sees of a job on each read, and its read counter.
 std::string progress(const api::InstanceRef& job)
 {
     return text(job, "PercentComplete") + " " + text(job, "OperationalStatus") + " " +
-           text(job, "JobState");
+           text(job, "JobState") + " " + text(job, "VantorReadCounter");
 }
 
 struct Countdown {
@@ -36,12 +36,12 @@ struct Countdown {
 TEST(VolumeJobTest, CreationCountsDownByReadsAndMakesItsVolumeOnce)
 {
     const Countdown cases[] = {
-        {"0", {"100 [17,2] 0", "100 [17,2] 0"}},
-        {"10", {"100 [17,2] 10", "100 [17,2] 10"}},
-        // Running ({7, 2}) until the read that completes it.
-        {"11", {"50 [7,2] -4", "100 [17,2] -4", "100 [17,2] -4"}},
-        {"60", {"50 [7,2] 45", "50 [7,2] 30", "50 [7,2] 15", "50 [7,2] 0", "100 [17,2] 0",
-                "100 [17,2] 0"}},
+        {"0", {"100 [17,2] 7 0", "100 [17,2] 7 0"}},
+        {"10", {"100 [17,2] 7 10", "100 [17,2] 7 10"}},
+        // Running (4, {2}) until the read that completes it (7, {17, 2}).
+        {"11", {"50 [2] 4 -4", "100 [17,2] 7 -4", "100 [17,2] 7 -4"}},
+        {"60", {"50 [2] 4 45", "50 [2] 4 30", "50 [2] 4 15", "50 [2] 4 0", "100 [17,2] 7 0",
+                "100 [17,2] 7 0"}},
     };
     for (const Countdown& c : cases) {
         Array array(Settings{{"corv_vol_create_delay_sec", c.delay}});
@@ -126,21 +126,78 @@ TEST(VolumeJobTest, SeveralVolumesTakeTheirNamesAndJoinTheGroup)
 TEST(VolumeJobTest, AVolumeThatCannotBeMadeEndsTheJobInError)
 {
     Array array;
-    // A growth of a volume the session does not hold gives no volume.
+    // A growth of a volume the session does not hold changes nothing.
     const std::string missing = volumeName("Corv", "0FFFF", CORV_SYSTEM);
     api::InstanceRef job = array.job("Corv", "CreateVolume",
                                      {{"Name", missing}, {"OtherRecoveryAction", "1024"}, {"JobStatus", "2"}});
     tirsatest::LogCapture log;
     array.read(job);
-    EXPECT_EQ((Strings{"OperationalStatus=[17,2,17,5]", "Status=Error", "PercentComplete=100"}),
-              texts(job, {"OperationalStatus", "Status", "PercentComplete"}));
-    EXPECT_EQ((Strings{"ERROR : vol does not exist to expand " + missing,
-                       "ERROR : getJob vol null " + job->instanceName()}),
+    EXPECT_EQ((Strings{"OperationalStatus=[17,6]", "JobState=10", "Status=Error", "PercentComplete=100",
+                       "ErrorDescription=No volume " + missing + " to resize"}),
+              texts(job, {"OperationalStatus", "JobState", "Status", "PercentComplete", "ErrorDescription"}));
+    EXPECT_EQ((Strings{"ERROR : resize " + job->instanceName() + " : No volume " + missing + " to resize"}),
               log.lines("ERROR : "));
     EXPECT_EQ(Strings(), array.listener->all());
     // The job lock is free again: another job completes.
     api::InstanceRef next = array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1"}});
-    EXPECT_EQ("100 [17,2] 0", progress(array.read(next)));
+    EXPECT_EQ("100 [17,2] 7 0", progress(array.read(next)));
+}
+
+// A creation job that names a volume grows it: its blocks and its pool's
+// figures change together, or where the pool cannot give the difference
+// the job ends failed and nothing changes.
+TEST(VolumeJobTest, AGrowthChargesThePoolOrFailsWithNothingChanged)
+{
+    struct Case {
+        const char* name;
+        const char* pool;       // made from, with 1 GiB (C0001) or 50 MiB (TP0002) left
+        const char* size;       // asked for
+        const char* job;        // "<JobState> <OperationalStatus> <ErrorDescription>"
+        const char* blocks;     // of the volume afterwards
+        uint64_t taken;         // from the pool by the growth
+    };
+    const Case cases[] = {
+        {"twice the size", "C0001", "2097152", "7 [17,2] ", "4096", 1048576},
+        {"a size between blocks", "C0001", "1048577", "7 [17,2] ", "2049", 512},
+        {"the same size", "C0001", "1048576", "7 [17,2] ", "2048", 0},
+        {"more than the pool has", "TP0002", "104857600", "10 [17,6] No space left in pool ", "2048", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Array array;
+        const std::string poolName = std::string(c.pool) == "C0001" ? CORV_POOL : THIN_POOL;
+        api::InstanceRef create = array.job("Corv", "CreateVolume",
+                                            {{"Name", poolName}, {"OtherRecoveryAction", "1048576"},
+                                             {"ElementName", "grows"}});
+        array.read(create);
+        const api::InstanceRef volume =
+            array.at(array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1"));
+        ASSERT_TRUE(volume);
+        const api::InstanceRef pool = array.at(poolName);
+        const uint64_t left = std::stoull(text(pool, "RemainingManagedSpace"));
+        array.listener->clear();
+
+        api::InstanceRef grow = array.job("Corv", "CreateVolume",
+                                          {{"Name", volume->instanceName()}, {"OtherRecoveryAction", c.size},
+                                           {"ElementName", "0000000001"}});
+        const api::InstanceRef read = array.read(grow);
+        const std::string failed = std::string(c.job).find("No space") != std::string::npos
+                                       ? poolName
+                                       : std::string();
+        EXPECT_EQ(c.job + failed, text(read, "JobState") + " " + text(read, "OperationalStatus") + " " +
+                                      text(read, "ErrorDescription"));
+        EXPECT_EQ(c.blocks, text(volume, "ConsumableBlocks"));
+        EXPECT_EQ(c.blocks, text(volume, "NumberOfBlocks"));
+        EXPECT_EQ("grows", text(volume, "ElementName")) << "a growth keeps the name";
+        EXPECT_EQ(std::to_string(left - c.taken), text(pool, "RemainingManagedSpace"));
+        const Strings announced = c.taken == 0 ? Strings{}
+                                               : Strings{"TIRSA_InstModification " + poolName,
+                                                         "TIRSA_InstModification " + volume->instanceName()};
+        EXPECT_EQ(announced, array.listener->all());
+        // The volume is the job's, as a client asks the job for it.
+        EXPECT_EQ(volume->instanceName(), array->GetInstanceRefFromJobVolRefMap(grow->instanceName() + "dev=1"));
+        EXPECT_EQ(1u, array->getStrVecRefMap(CORV_SYSTEM).size()) << "no volume made";
+    }
 }
 
 TEST(VolumeJobTest, FailOnDemandMarkerShowsInTheStatusOfTheFailedVolume)
@@ -151,12 +208,14 @@ TEST(VolumeJobTest, FailOnDemandMarkerShowsInTheStatusOfTheFailedVolume)
                                      {{"Name", missing}, {"OtherRecoveryAction", "1"},
                                       {"ErrorDescription", "failOnDemand"}});
     array.read(job);
-    EXPECT_EQ((Strings{"OperationalStatus=[17,6,17,5]", "Status=Error"}), texts(job, {"OperationalStatus", "Status"}));
+    EXPECT_EQ((Strings{"OperationalStatus=[17,6]", "JobState=10", "Status=Error"}),
+              texts(job, {"OperationalStatus", "JobState", "Status"}));
 }
 
 TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
 {
     Array array;
+    const std::string before = text(array.at(CORV_POOL), "RemainingManagedSpace");
     api::InstanceRef create = array.job("Corv", "CreateVolume",
                                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"JobStatus", "2"},
                                          {"ElementNames", "d1|d2"}, {"MethodName", "CORVANTA000123_SG1"}});
@@ -174,8 +233,9 @@ TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
     api::InstanceRef del = array.job("Corv", "DeleteVolume", {{"JobStatus", "2"}});
     array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", first->instanceName());
     tirsatest::LogCapture log;
-    EXPECT_EQ("100 [17,2] 0", progress(array.read(del)));
-    EXPECT_EQ(Strings{"TIRSA_InstDeletion " + first->instanceName()}, array.listener->all());
+    EXPECT_EQ("100 [17,2] 7 0", progress(array.read(del)));
+    const Strings announced = {"TIRSA_InstDeletion " + first->instanceName(), "TIRSA_InstModification " + CORV_POOL};
+    EXPECT_EQ(announced, array.listener->all());
     EXPECT_FALSE(array.at(first->instanceName()));
     EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(first->instanceName()));
     EXPECT_EQ(Strings{"DEBUG : remove V3 volume from group CORVANTA000123_SG1 " + text(first, "DeviceID")},
@@ -186,12 +246,13 @@ TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
     const xr::Session::InstanceVector system = array->getStrVecRefMap(CORV_SYSTEM);
     ASSERT_EQ(1u, system.size());
     EXPECT_EQ(second.get(), system[0].get());
-    // The view and the pool's figures stay as they were.
+    // The view stays; the pool has the deleted volume's two blocks back.
     EXPECT_TRUE(array.at(view));
+    EXPECT_EQ(std::to_string(std::stoull(before) - 1024), text(array.at(CORV_POOL), "RemainingManagedSpace"));
 
     // Read again: complete, nothing more sent.
     array.read(del);
-    EXPECT_EQ(Strings{"TIRSA_InstDeletion " + first->instanceName()}, array.listener->all());
+    EXPECT_EQ(announced, array.listener->all());
 }
 
 // Several readers of one running job at once: its volumes are made and
@@ -219,7 +280,7 @@ TEST(VolumeJobTest, ConcurrentReadsOfOneJobMakeItsVolumesOnce)
         EXPECT_EQ(static_cast<std::size_t>(2 * volumes), array.listener->all().size()) << count;
         EXPECT_EQ(static_cast<std::size_t>(volumes), array->getStrVecRefMap(CORV_SYSTEM).size()) << count;
         // 30 counts down by 15 per read: the fourth read leaves it complete.
-        EXPECT_EQ("100 [17,2] 0", progress(job)) << count;
+        EXPECT_EQ("100 [17,2] 7 0", progress(job)) << count;
     }
 }
 
@@ -245,7 +306,7 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
                                           {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"},
                                            {"ElementName", "kept"}});
         jobName = job->instanceName();
-        EXPECT_EQ("50 [7,2] 15", progress(before.read(job)));
+        EXPECT_EQ("50 [2] 4 15", progress(before.read(job)));
         volume = before->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
         ASSERT_FALSE(volume.empty());
         view = before->GetInstanceRefFromJobVolRefMap(volume);
@@ -269,8 +330,8 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
 
     const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
     ASSERT_TRUE(job);
-    EXPECT_EQ("50 [7,2] 0", progress(job));
-    EXPECT_EQ("100 [17,2] 0", progress(after.read(job)));
+    EXPECT_EQ("50 [2] 4 0", progress(job));
+    EXPECT_EQ("100 [17,2] 7 0", progress(after.read(job)));
     EXPECT_EQ(Strings(), after.listener->all());
     const api::InstanceRef known = after.at(volume);
     ASSERT_TRUE(known);
@@ -348,7 +409,7 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
             deferral.commit();
             EXPECT_NE(untouched, storedText(files.path()));
         }
-        EXPECT_EQ("50 [7,2] 15", progress(before.read(job)));
+        EXPECT_EQ("50 [2] 4 15", progress(before.read(job)));
         for (int i = 1; i <= 3; ++i)
             volumes.push_back(before->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
         EXPECT_EQ(3u, std::set<std::string>(volumes.begin(), volumes.end()).size());
@@ -369,7 +430,7 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
     // The next read finds the three volumes in the cache and makes none.
     const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
     ASSERT_TRUE(job);
-    EXPECT_EQ("50 [7,2] 0", progress(job));
+    EXPECT_EQ("50 [2] 4 0", progress(job));
     EXPECT_EQ(Strings(), after.listener->all());
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(volumes[static_cast<size_t>(i - 1)],

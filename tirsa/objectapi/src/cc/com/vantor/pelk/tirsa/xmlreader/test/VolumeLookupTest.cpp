@@ -13,10 +13,12 @@ namespace {
 
 using namespace volumetest;
 
-// "<PercentComplete> <OperationalStatus> <JobState>" of a read.
+// "<PercentComplete> <OperationalStatus> <JobState> <read counter>" of a
+// read.
 std::string progressOf(const api::InstanceRef& job)
 {
-    return text(job, "PercentComplete") + " " + text(job, "OperationalStatus") + " " + text(job, "JobState");
+    return text(job, "PercentComplete") + " " + text(job, "OperationalStatus") + " " + text(job, "JobState") +
+           " " + text(job, "VantorReadCounter");
 }
 
 api::ErrorFamily failureOf(const Array& array, const std::string& name)
@@ -39,7 +41,7 @@ TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
     Strings reads;
     for (int i = 0; i < 3; ++i)
         reads.push_back(progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
-    EXPECT_EQ((Strings{"50 [7,2] 15", "50 [7,2] 0", "100 [17,2] 1"}), reads);
+    EXPECT_EQ((Strings{"50 [2] 4 15", "50 [2] 4 0", "100 [17,2] 7 1"}), reads);
 
     const std::string volumeId = array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
     const api::InstanceRef volume = array.at(volumeId);
@@ -49,7 +51,7 @@ TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
 
     api::InstanceRef del = array.job("Corv", "DeleteVolume");
     array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", volume->instanceName());
-    EXPECT_EQ("100 [17,2] 31", progressOf(array->getInstance(del->instanceName(), api::PropertySet::EMPTY)));
+    EXPECT_EQ("100 [17,2] 7 31", progressOf(array->getInstance(del->instanceName(), api::PropertySet::EMPTY)));
 
     // The deleted volume, a device no volume has and a job never issued:
     // not found each time, and nothing is made for them.
@@ -65,7 +67,9 @@ TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
         EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, failureOf(array, name));
     }
     EXPECT_EQ(held, array->getInstIDMapCopy().size());
-    EXPECT_EQ((Strings{"TIRSA_InstCreation", "TIRSA_InstModification", "TIRSA_InstDeletion"}),
+    // The view made, the pool charged; the volume deleted, the pool given back.
+    EXPECT_EQ((Strings{"TIRSA_InstCreation", "TIRSA_InstModification", "TIRSA_InstDeletion",
+                       "TIRSA_InstModification"}),
               [&array] {
                   Strings kinds;
                   for (const std::string& line : array.listener->all())
@@ -95,7 +99,7 @@ TEST(VolumeLookupTest, AVolumeTheSessionMadeButLostIsMadeAgain)
         }
     ASSERT_EQ(1u, jobs.size());
     EXPECT_EQ("Corv_StorageVolume%DeviceID=0ABCDE", text(job, "InstanceID"));
-    EXPECT_EQ("100 [17,2] 2", progressOf(job));
+    EXPECT_EQ("100 [17,2] 7 2", progressOf(job));
     EXPECT_EQ("dummy", text(job, "ElementName"));
 }
 
@@ -120,8 +124,9 @@ TEST(VolumeLookupTest, WithPersistenceADeletedVolumeIsNotFoundBeforeOrAfterARest
         array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", volumeId);
         EXPECT_EQ("100", text(array->getInstance(del->instanceName(), api::PropertySet::EMPTY), "PercentComplete"));
         const Strings announced = array.listener->all();
-        ASSERT_EQ(3u, announced.size());
+        ASSERT_EQ(4u, announced.size());
         EXPECT_EQ("TIRSA_InstDeletion " + volumeId, announced[2]);
+        EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[3]);
         EXPECT_FALSE(array->searchCache(volumeId, nullptr));
         EXPECT_FALSE(array->findInstance(volumeId, api::PropertySet::EMPTY));
         EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, failureOf(array, volumeId));
@@ -146,13 +151,13 @@ TEST(VolumeLookupTest, ACompletedJobStaysCompleteAcrossARestart)
                                          {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"},
                                           {"ElementName", "kept"}});
         jobName = job->instanceName();
-        EXPECT_EQ("100 [17,2] 1", progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
+        EXPECT_EQ("100 [17,2] 7 1", progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
         volumeId = array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
         ASSERT_FALSE(volumeId.empty());
     }
     Array again(Settings{{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71a:restart", dir.path());
     const uint64_t counter = xr::Session::uniqueID.load();
-    EXPECT_EQ("100 [17,2] 2", progressOf(again->getInstance(jobName, api::PropertySet::EMPTY)));
+    EXPECT_EQ("100 [17,2] 7 2", progressOf(again->getInstance(jobName, api::PropertySet::EMPTY)));
     EXPECT_EQ(Strings{}, again.listener->all());
     EXPECT_EQ(counter, xr::Session::uniqueID.load()) << "no volume made";
     const api::InstanceRef volume = again->getInstance(volumeId, api::PropertySet::EMPTY);

@@ -71,6 +71,36 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
     EXPECT_EQ(poolViews, viewsOf(again));
 }
 
+// A pool's space after a restart: its record's figure less what the
+// volumes made on it before hold, so that it never gives the same space
+// twice.
+TEST(VolumePersistence, APoolsUsedSpaceIsTakenAgainAtARestart)
+{
+    bexltest::TempDir dir;
+    std::string shipped, left;
+    {
+        Array array(PERSISTENT, "volumes_prg.xml", ID, dir.path());
+        shipped = text(array.at(THIN_POOL), "RemainingManagedSpace");
+        // 20 MiB and a size between blocks: 20 MiB and one block more.
+        for (const char* size : {"20971520", "20971521"}) {
+            api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                             {{"Name", THIN_POOL}, {"OtherRecoveryAction", size},
+                                              {"ElementName", "used"}});
+            ASSERT_EQ("7", text(array.read(job), "JobState"));
+        }
+        left = text(array.at(THIN_POOL), "RemainingManagedSpace");
+        ASSERT_EQ(std::to_string(std::stoull(shipped) - 41943040 - 512), left);
+    }
+    Array again(PERSISTENT, "volumes_prg.xml", ID, dir.path());
+    EXPECT_EQ(left, text(again.at(THIN_POOL), "RemainingManagedSpace"));
+    // What is left is all it gives: a volume of the whole shipped space fails.
+    api::InstanceRef tooBig = again.job("Corv", "CreateVolume",
+                                        {{"Name", THIN_POOL}, {"OtherRecoveryAction", shipped}, {"ElementName", "big"}});
+    EXPECT_EQ("10 No space left in pool " + THIN_POOL,
+              text(again.read(tooBig), "JobState") + " " + text(tooBig, "ErrorDescription"));
+    EXPECT_EQ(left, text(again.at(THIN_POOL), "RemainingManagedSpace"));
+}
+
 // A replica job's record: listed, under its pair key, with the volumes
 // paired, after the restart as before it.
 TEST(VolumePersistence, AReplicasSynchronizationComesBackAfterARestart)

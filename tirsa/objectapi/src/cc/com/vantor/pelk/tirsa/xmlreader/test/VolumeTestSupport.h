@@ -17,18 +17,13 @@
 #include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/test/bexl_test_support.h"
-#include "com/vantor/pelk/tirsa/api/CIM_AbstractIndicationSubscription.h"
-#include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
-#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
-#include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
-#include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
-#include "com/vantor/pelk/tirsa/api/ind/Operations.h"
+#include "IndicationListener.h"
 
 namespace volumetest {
 
@@ -38,6 +33,7 @@ using api::Type;
 using api::Value;
 typedef std::vector<std::string> Strings;
 typedef std::vector<std::pair<std::string, std::string>> Settings;
+using indicationtest::Listener;
 
 inline std::string fixture(const std::string& name)
 {
@@ -92,46 +88,6 @@ inline Strings texts(const api::InstanceRef& instance, const Strings& properties
     return out;
 }
 
-// Every life-cycle indication delivered to the listener: "<class> <source
-// instance name>", in order, and the sources themselves.
-class Listener : public api::ind::IndicationReceiver {
-public:
-    using api::ind::IndicationReceiver::receive;
-    void receive(const com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_Indication>& indication,
-                 const com::vantor::pelk::bexl::mem::RcoRef<api::CIM_IndicationSubscription>&) override
-    {
-        const api::Instance& delivered = *indication;
-        const api::Property* source = delivered.findProperty("SourceInstance");
-        api::InstanceRef instance;
-        if (source != nullptr && !!source->getValue())
-            instance = source->getValue().getReference();
-        if (onReceive)
-            onReceive(instance);
-        std::lock_guard<std::mutex> hold(lock);
-        got.push_back(delivered.getClass().getName() + " " +
-                      (instance ? instance->instanceName() : std::string("<no source>")));
-        sources.push_back(instance);
-    }
-    Strings all()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        return got;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        got.clear();
-        sources.clear();
-    }
-
-    std::vector<api::InstanceRef> sources;
-    // Called in the sender's thread as each indication arrives.
-    std::function<void(const api::InstanceRef& source)> onReceive;
-
-private:
-    std::mutex lock;
-    Strings got;
-};
 
 // A session over the fixture array, initialised, with a listener
 // subscribed to everything it sends. The settings are process-wide: each
@@ -231,16 +187,7 @@ public:
     api::InstanceRef subscription;
 
 private:
-    void subscribe()
-    {
-        api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(ref);
-        const api::InstanceRef filter = factory->createFilter("everything", "", "", true);
-        const api::InstanceRef destination =
-            factory->createListenerDestination("recorder", api::ind::IndicationReceiverRef(listener.get()));
-        subscription = factory->createSubscription(filter, destination);
-        api::ind::Operations::setSubscriptionState(
-            subscription, api::CIM_AbstractIndicationSubscription::kSubscriptionState_Enabled);
-    }
+    void subscribe() { subscription = indicationtest::subscribe(ref, listener); }
 };
 
 }  // namespace volumetest

@@ -49,12 +49,13 @@ TEST(VolumeMaterialisationTest, CreationsOfBothFamilies)
           "VantorIsComposite=false", "ThinlyProvisioned=false", "VantorIsMapped=true",
           "VantorIsBound=true", "Usage=2", "StatusDescriptions=[OK,ONLINE]", "Access=3",
           "VantorRewindorEnabled=false", "VantorRaidLevel=RAID5", "VantorDataFormat=FBA"}},
+        // 1000 bytes are held by two whole blocks.
         {"farlight, counter 1, thin pool name, 1000 bytes", "Farl", 1,
          {{"Name", "pool TP0000 x"}, {"OtherRecoveryAction", "1000"}, {"ElementName", "f"}},
          {"CreationClassName=Farl_StorageVolume", "DeviceID=0000001",
           "SystemCreationClassName=Farl_StorageSystem", "SystemName=" + FARL_SYSTEM,
           "VantorWWN=60000000000000000000000000000001", "Caption=pool TP0000 x", "BlockSize=512",
-          "ConsumableBlocks=1", "ElementName=f", "Name=0000001", "VantorSpaceConsumed=1000",
+          "ConsumableBlocks=2", "ElementName=f", "Name=0000001", "VantorSpaceConsumed=1024",
           "VantorIsComposite=false", "ThinlyProvisioned=true", "VantorIsMapped=true",
           "VantorIsBound=true", "Usage=2", "StatusDescriptions=[OK,ONLINE]", "Access=3",
           "VantorRewindorEnabled=false", "VantorRaidLevel=RAID5", "VantorDataFormat=FBA"}},
@@ -313,6 +314,7 @@ struct ViewCase {
     Strings view;  // every view property, in order
     Strings pool_after;
     const char* blockSize;  // the volume's, after
+    const char* charged;    // what the pool gave: the volume's blocks
 };
 
 TEST(VolumeViewTest, ViewPoolChargeRecordsAndIndications)
@@ -333,24 +335,24 @@ TEST(VolumeViewTest, ViewPoolChargeRecordsAndIndications)
           "VantorSVWWN=60000000000000000000000000000050", "SVUsage=2", "StatusDescriptions=[OK,ONLINE]"},
          {"PoolID=Pool C1", "RemainingManagedSpace=968884224", "VantorRemainingRawCapacity=968884224",
           "VantorSubscribedCapacity=104858600", "TotalManagedSpace=4294967296"},
-         "512"},
+         "512", "104857600"},
         {"farlight, other mode", "72", "Farl", FARL_POOL, "2147483648",
          {"SPInstanceID=Farlight_APM0001_P1", "SVDeviceID=0000081", "SVSystemName=" + FARL_SYSTEM,
           "SVCreationClassName=Farl_StorageVolume", "SVSystemCreationClassName=Farl_StorageSystem",
           "SPCreationClassName=Farl_UnifiedStoragePool", "SPPoolID=Farlight pool",
           "VantorSpaceConsumed=<absent>", "AFSPSpaceConsumed=3221225472", "SVConsumableBlocks=4194304",
           "SVBlockSize=512", "VantorSPRemainingManagedSpace=9663676416",
-          "VantorSPRemainingRawCapacity=9663676416", "VantorSVMetaDataSubscribedCapacity=2147483653",
+          "VantorSPRemainingRawCapacity=9663676416", "VantorSVMetaDataSubscribedCapacity=17179869189",
           "VantorDiskDriveType=SAS NL_SAS MIXED", "VantorSPTotalManagedSpace=21474836480",
           "VantorSPTotalRawCapacity=21474836480", "VantorSVRewindorEnabled=false",
           "VantorSVIsComposite=false", "VantorSVIsMapped=true", "VantorSVIsBound=true",
           "VantorSVThinlyProvisioned=false", "VantorSVDataFormat=FBA", "SSElementName=RAID5",
           "SVName=v-1", "SVElementName=v-1", "VantorRaidLevel=RAID5",
           "VantorSVWWN=60000000000000000000000000000051", "SVUsage=2", "StatusDescriptions=[OK,ONLINE]"},
-         {"PoolID=Farlight pool", "RemainingManagedSpace=8589934592",
-          "VantorRemainingRawCapacity=8589934592", "VantorSubscribedCapacity=2147483653",
-          "TotalManagedSpace=21474836480"},
-         "4096"},
+         // Its blocks of 4096 bytes hold 16 GiB: the pool gives them all.
+         {"PoolID=Farlight pool", "RemainingManagedSpace=0", "VantorRemainingRawCapacity=0",
+          "VantorSubscribedCapacity=17179869189", "TotalManagedSpace=21474836480"},
+         "4096", "17179869184"},
         {"thin corvanta pool charged past empty", "80", "Corv", THIN_POOL, "104857600",
          {"SPInstanceID=CORVANTA000123_TP0002", "SVDeviceID=00052", "SVSystemName=" + CORV_SYSTEM,
           "SVCreationClassName=Corv_StorageVolume", "SVSystemCreationClassName=Corv_StorageSystem",
@@ -365,7 +367,7 @@ TEST(VolumeViewTest, ViewPoolChargeRecordsAndIndications)
           "VantorSVWWN=60000000000000000000000000000052", "SVUsage=2", "StatusDescriptions=[OK,ONLINE]"},
          {"PoolID=Thin pool", "RemainingManagedSpace=0", "VantorRemainingRawCapacity=0",
           "VantorSubscribedCapacity=104857600", "TotalManagedSpace=104857600"},
-         "512"},
+         "512", "104857600"},
     };
     for (const ViewCase& c : cases) {
         Array array(Settings{{"VERSION", c.version}});
@@ -390,7 +392,7 @@ TEST(VolumeViewTest, ViewPoolChargeRecordsAndIndications)
                            "TIRSA_InstModification " + pool->instanceName()}),
                   array.listener->all())
             << c.name;
-        EXPECT_EQ(Strings{"DEBUG : poolRef indication tms " + remaining + " - " + c.size},
+        EXPECT_EQ(Strings{"DEBUG : poolRef indication tms " + remaining + " - " + c.charged},
                   log.lines("DEBUG : poolRef"))
             << c.name;
 

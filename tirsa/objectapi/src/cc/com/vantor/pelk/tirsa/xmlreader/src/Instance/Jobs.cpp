@@ -39,15 +39,6 @@ std::string zeroFilled(unsigned long long value)
     return digits;
 }
 
-api::Value uint16Pair(uint16_t first, uint16_t second)
-{
-    api::Value array(Type::TYPE_UINT16_ARRAY);
-    api::Value::ValueArray& elements = array.getArray();
-    elements.emplace_back(first, Type::TYPE_UINT16);
-    elements.emplace_back(second, Type::TYPE_UINT16);
-    return array;
-}
-
 }  // namespace
 
 bool Instance::jobNameTaken(const Session& session, const std::string& name)
@@ -92,10 +83,11 @@ api::InstanceRef Instance::createJob(std::string methodName)
             const int64_t delay = Session::getCorvVolCreateDelay();
             const std::string systemClass =
                 getProperty("SystemCreationClassName").getValue().toString();
-            job->setProperty("OperationalStatus", uint16Pair(7, 2));
             job->setProperty("ErrorDescription", api::Value("", Type::TYPE_STRING));
             job->setProperty("PercentComplete", api::Value(uint16_t(10), Type::TYPE_UINT16));
-            job->setProperty("JobState", api::Value(api::Value::sint64(delay), Type::TYPE_SINT64));
+            Session::settleJobState(job);
+            job->setProperty(Session::JOB_COUNTER,
+                             api::Value(api::Value::sint64(delay), Type::TYPE_SINT64));
             job->setProperty("Notify", api::Value(methodName, Type::TYPE_STRING));
             job->setProperty("Name", api::Value("Name", Type::TYPE_STRING));
             job->setProperty("Owner",

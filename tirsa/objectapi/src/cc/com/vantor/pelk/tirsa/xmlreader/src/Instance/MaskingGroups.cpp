@@ -5,6 +5,8 @@
 // before it stays done, as on an array that fails half way.
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "Instance/Instance.h"
@@ -31,6 +33,35 @@ const char ENDPOINT[] = "Corv_FCSCSIProtocolEndpoint";
 const char NULL_SETTING[] = "NULL";
 // A name found in more paths than this is refused.
 const std::size_t MOST_EXISTING = 10000;
+
+std::mutex& namesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The groups being made, under namesLock.
+std::set<std::string>& namesInCreation()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+// A group's name held from its test to the end of its creation.
+class NameInCreation {
+public:
+    explicit NameInCreation(const std::string& id) : id(id) { namesInCreation().insert(id); }
+    ~NameInCreation()
+    {
+        std::lock_guard<std::mutex> hold(namesLock());
+        namesInCreation().erase(id);
+    }
+    NameInCreation(const NameInCreation&) = delete;
+    NameInCreation& operator=(const NameInCreation&) = delete;
+
+private:
+    const std::string id;
+};
 
 [[noreturn]] void createFailed(const std::string& text)
 {
@@ -294,7 +325,14 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
     creation.initiatorGroupClass = &requireClass(session, INITIATOR_GROUP);
 
     creation.id = groupKey(creation.groupName, systemName);
-    // A name names one group of the system, of whichever kind.
+    // A name names one group of the system, of whichever kind. The name is
+    // taken under the same lock as it is tested, for the whole creation, so
+    // that of two calls for one name the second finds it taken.
+    std::unique_lock<std::mutex> naming(namesLock());
+    if (namesInCreation().count(creation.id) != 0) {
+        methodlog::error(__FILE__, __LINE__, "CreateGroup: group being made " + creation.id);
+        return sint32Value(5);
+    }
     for (const char* other : {DEVICE_GROUP, TARGET_GROUP, INITIATOR_GROUP}) {
         const api::ClassDef* otherClass = session.findClass(other, true);
         if (otherClass == nullptr)
@@ -305,6 +343,8 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
             return sint32Value(5);
         }
     }
+    const NameInCreation reserved(creation.id);
+    naming.unlock();
 
     creation.members = membersOf(parameters, PARAM_NAME_Members);
     for (const api::InstanceRef& member : creation.members)

@@ -11,6 +11,8 @@
 #include "Instance/InstanceLog.h"
 #include "Instance/MaskingSupport.h"
 #include "Session.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
@@ -28,6 +30,7 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 using com::vantor::pelk::bexl::sys::StackTrack;
 using masking::refuse;
 using masking::systemNameOf;
+typedef com::vantor::pelk::bexl::mt::MutexHolder<com::vantor::pelk::bexl::mt::MutexOps> Hold;
 
 namespace {
 
@@ -147,6 +150,38 @@ api::Value invalidParameter()
     return api::Value(static_cast<int32_t>(5), api::Type::TYPE_SINT32);
 }
 
+bool isPool(Session& session, const api::InstanceRef& element)
+{
+    const api::ClassDef* poolClass = session.findClass("CIM_StoragePool", true);
+    return poolClass != nullptr && element->getClass().isA(*poolClass);
+}
+
+// Why a modification of the element to that size is refused: 5 for no
+// element or none the array holds as a volume, 4097 (size not supported)
+// for a volume smaller than it is; 0 when it is taken.
+int32_t resizeRefusal(Session& session, const api::InstanceRef& element, uint64_t size)
+{
+    if (!element) {
+        methodlog::error(__FILE__, __LINE__, "neither InPool nor TheElement");
+        return 5;
+    }
+    const api::ClassDef* volumeClass = session.findClass("CIM_StorageVolume", true);
+    const api::InstanceRef volume =
+        volumeClass != nullptr && element->getClass().isA(*volumeClass)
+            ? session.knownVolume(session.registeredIdOf(element->instanceName()))
+            : api::InstanceRef();
+    if (!volume) {
+        methodlog::error(__FILE__, __LINE__, "TheElement is no volume: " + element->instanceName());
+        return 5;
+    }
+    const uint64_t blocks = Session::blocksFor(size);
+    if (blocks <= UINT64_MAX / 512 && blocks * 512 < Session::volumeBytes(volume)) {
+        methodlog::error(__FILE__, __LINE__, "a volume does not shrink: " + element->instanceName());
+        return 4097;
+    }
+    return 0;
+}
+
 }  // namespace
 
 api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::ParameterSet& parameters)
@@ -159,6 +194,10 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
         api::InstanceRef pool;
         if (const api::Value* inPool = given(parameters, PARAM_NAME_InPool, true)) {
             pool = present(inPool->getReference(), PARAM_NAME_InPool);
+            if (!isPool(session, pool)) {
+                methodlog::error(__FILE__, __LINE__, "InPool is no pool: " + pool->instanceName());
+                return invalidParameter();
+            }
             session.AddInstanceRefToInstIDMap(pool->instanceName(), pool);
         }
         api::Value elementName(microsecondsName(), api::Type::TYPE_STRING);
@@ -189,11 +228,15 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
         if (!target) {
             if (const api::Value* element = given(parameters, "TheElement", false))
                 target = present(element->getReference(), "TheElement");
+            const int32_t refused = resizeRefusal(session, target, size);
+            if (refused != 0)
+                return api::Value(refused, api::Type::TYPE_SINT32);
+            // The volume is resized: count and name are those of the volume.
+            count = "1";
         }
         api::InstanceRef job = createJob(Session::createVolume);
         job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
-        if (target)
-            job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
+        job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
         job->setProperty("OtherRecoveryAction",
                          api::Value(std::to_string(size), api::Type::TYPE_STRING));
         job->setProperty("ElementName", elementName);
@@ -229,6 +272,10 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
         api::InstanceRef pool;
         if (const api::Value* inPool = given(parameters, PARAM_NAME_InPool, true)) {
             pool = firstReference(*inPool, PARAM_NAME_InPool);
+            if (!isPool(session, pool)) {
+                methodlog::error(__FILE__, __LINE__, "InPool is no pool: " + pool->instanceName());
+                return invalidParameter();
+            }
             session.AddInstanceRefToInstIDMap(pool->instanceName(), pool);
         }
         const api::Value* names = given(parameters, "ElementNames", true);
@@ -262,11 +309,13 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
         if (!target) {
             if (const api::Value* element = given(parameters, "TheElement", false))
                 target = present(element->getReference(), "TheElement");
+            const int32_t refused = resizeRefusal(session, target, size);
+            if (refused != 0)
+                return api::Value(refused, api::Type::TYPE_SINT32);
         }
         api::InstanceRef job = createJob(Session::createVolume);
         job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
-        if (target)
-            job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
+        job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
         job->setProperty("OtherRecoveryAction",
                          api::Value(std::to_string(size), api::Type::TYPE_STRING));
         job->setProperty("ElementName", api::Value("xx", api::Type::TYPE_STRING));
@@ -302,8 +351,14 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
         auto remove = [&session, &systemName](const api::InstanceRef& element) {
             const std::string path = element->instanceName();
             systemName = systemNameOf(*element);
-            const std::string deviceId = element->getProperty("DeviceID").getValue().getString();
             const std::string registered = session.registeredIdOf(path);
+            // The volume the array holds goes as a deleted volume does.
+            if (const api::InstanceRef held = session.knownVolume(registered)) {
+                Hold hold(Session::mutex5->acquire());
+                session.removeVolume(held);
+                return path;
+            }
+            const std::string deviceId = element->getProperty("DeviceID").getValue().getString();
             session.RemoveItemstrVecRefMap(systemName, "DeviceID", deviceId);
             session.RemoveInstanceRefToInstIDMap(registered);
             session.forgetRecord(registered);

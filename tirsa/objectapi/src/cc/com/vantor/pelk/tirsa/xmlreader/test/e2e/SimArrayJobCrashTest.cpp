@@ -114,7 +114,7 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
 
     // Found in the cache and completed by the reads as on a host that
     // never died: running while it counts down, then complete.
-    EXPECT_EQ((std::vector<std::string>{"50 {7,2}", "50 {7,2}", "100 {17,2}"}), methods->statusReads(job))
+    EXPECT_EQ((std::vector<std::string>{"50 {2} 4", "50 {2} 4", "100 {17,2} 7"}), methods->statusReads(job))
         << run->diagnostics();
     const std::vector<std::string> ofJob = methods->associators(job, VOLUME);
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
@@ -123,7 +123,7 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
 
     // More reads make nothing more; the new volume's view is announced
     // once.
-    EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), methods->statusReads(job));
+    EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), methods->statusReads(job));
     const std::vector<std::string> all = listener.received(seen + 2, 10, 2);
     const std::vector<std::string> after(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
     const std::multiset<std::string> views = creations(after);
@@ -175,7 +175,7 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALate
     // A later read completes the job; every volume exists once.
     const std::vector<std::string> reads = methods->statusReads(job);
     ASSERT_FALSE(reads.empty());
-    EXPECT_EQ("100 {17,2}", reads.back()) << ::testing::PrintToString(reads) << run->diagnostics();
+    EXPECT_EQ("100 {17,2} 7", reads.back()) << ::testing::PrintToString(reads) << run->diagnostics();
     const std::vector<std::string> ofJob = methods->associators(job, VOLUME);
     std::set<std::string> devices;
     for (const std::string& v : ofJob)
@@ -185,7 +185,7 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALate
     EXPECT_EQ(volumesBefore + kDevices, methods->associators(system, VOLUME).size());
 
     // No volume announced twice; the reads after completion make nothing.
-    EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), methods->statusReads(job));
+    EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), methods->statusReads(job));
     const std::vector<std::string> all = listener.received(seen + kDevices, 10, 2);
     const std::multiset<std::string> views =
         creations(std::vector<std::string>(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end()));
@@ -222,7 +222,7 @@ TEST_F(SimArrayJobCrash, EveryAnsweredCreationSurvivesAHostKilledDuringALoopOfCr
             const std::vector<std::string> reads =
                 error(made) == "0" && !job.empty() ? methods->statusReads(job, 3) : std::vector<std::string>();
             std::lock_guard<std::mutex> hold(lock);
-            if (reads.empty() || reads.back() != "100 {17,2}" || answered.size() >= 2 * killAfter) {
+            if (reads.empty() || reads.back() != "100 {17,2} 7" || answered.size() >= 2 * killAfter) {
                 ended = true;
                 more.notify_all();
                 return;

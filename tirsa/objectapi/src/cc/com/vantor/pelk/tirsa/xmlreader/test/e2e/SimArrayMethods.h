@@ -305,13 +305,14 @@ public:
 
     // GetInstance of the job until PercentComplete reads 100 (at most
     // limit reads, errors included): each read as "<PercentComplete>
-    // <OperationalStatus>", or its error.
+    // <OperationalStatus> <JobState>", or its error.
     std::vector<std::string> statusReads(const std::string& job, unsigned limit = 10) const
     {
         return jobReads(limit, true, [&] {
             const servertest::Reply r = get(job);
             const std::string percent = property(r.body, "PercentComplete");
-            return JobRead{error(r), percent, percent + " " + property(r.body, "OperationalStatus")};
+            return JobRead{error(r), percent,
+                           percent + " " + property(r.body, "OperationalStatus") + " " + property(r.body, "JobState")};
         });
     }
 

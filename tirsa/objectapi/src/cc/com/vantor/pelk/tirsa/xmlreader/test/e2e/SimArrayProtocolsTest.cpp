@@ -145,7 +145,7 @@ TEST_F(SimArrayProtocols, ACreationOverWsManagementAndRestAnswersAsOverCimXml)
     expected.numericId = true;
     // The volume job counts down by reads, running ({7, 2}) until the read
     // that completes it.
-    expected.reads = {"50 {7,2}", "50 {7,2}", "100 {17,2}"};
+    expected.reads = {"50 {2} 4", "50 {2} 4", "100 {17,2} 7"};
     expected.outputs = std::string("Job=QX_ConcreteJob Size=") + GIB;
     std::vector<std::string> jobs;
     for (const Protocol& p : protocols) {

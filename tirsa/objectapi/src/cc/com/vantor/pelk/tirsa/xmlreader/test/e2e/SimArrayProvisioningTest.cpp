@@ -118,7 +118,8 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     ASSERT_EQ("QX_ConcreteJob", classOf(job)) << made.body;
     EXPECT_TRUE(isNumber(key(job, "InstanceID")) && key(job, "InstanceID").size() >= 9) << job;
 
-    // Listed running, then three reads: counting down, counting down, done.
+    // Listed, which is its first read: running and counting down; then
+    // two reads: counting down, done.
     const servertest::Reply listed = run->enumerate("QX_ConcreteJob");
     std::string listedJob;
     for (size_t from = 0, end; (end = listed.body.find("</VALUE.NAMEDINSTANCE>", from)) != std::string::npos;
@@ -128,11 +129,12 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
             listedJob = part;
     }
     ASSERT_FALSE(listedJob.empty()) << listed.body.substr(0, 3000);
-    EXPECT_EQ("10", property(listedJob, "PercentComplete"));
-    EXPECT_EQ("{7,2}", property(listedJob, "OperationalStatus"));
+    EXPECT_EQ("50", property(listedJob, "PercentComplete"));
+    EXPECT_EQ("{2}", property(listedJob, "OperationalStatus"));
+    EXPECT_EQ("4", property(listedJob, "JobState"));
     EXPECT_EQ("CreateVolume", property(listedJob, "Notify"));
 
-    const std::vector<std::pair<std::string, std::string>> reads = {{"50", "<any>"}, {"50", "<any>"}, {"100", "{17,2}"}};
+    const std::vector<std::pair<std::string, std::string>> reads = {{"50", "{2}"}, {"100", "{17,2}"}};
     std::vector<std::string> afterFirst;
     for (size_t i = 0; i < reads.size(); ++i) {
         SCOPED_TRACE("read " + std::to_string(i + 1));
@@ -194,7 +196,7 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     EXPECT_EQ(volumesBefore, others);
 
     // Returned by a job: still there until the job is read, then gone with
-    // one deletion indication.
+    // one deletion indication, and its pool has its space back.
     const size_t beforeReturn = listener->bodies().size();
     const servertest::Reply returned =
         invoke(servicePath, "VantorReturnToStoragePool", references("TheElements", {volume}));
@@ -205,8 +207,14 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     EXPECT_EQ(volumesBefore.size() + 1, associators(system, "CIM_StorageVolume").size());
     const servertest::Reply done = get(deleting);
     EXPECT_EQ("100", property(done.body, "PercentComplete")) << done.body;
-    const std::vector<std::string> deletion = exportsAfter(beforeReturn, 1);
-    ASSERT_EQ(1u, deletion.size()) << run->diagnostics();
+    std::vector<std::string> deletion = exportsAfter(beforeReturn, 2);
+    ASSERT_EQ(2u, deletion.size()) << run->diagnostics();
+    if (exportOf(deletion[0]).indication != "TIRSA_InstDeletion")
+        std::swap(deletion[0], deletion[1]);
+    const Export given = exportOf(deletion[1]);
+    EXPECT_EQ("TIRSA_InstModification", given.indication) << deletion[1];
+    EXPECT_EQ(poolBefore, property(given.source, "RemainingManagedSpace"));
+    EXPECT_EQ(poolBefore, property(get(poolPath).body, "RemainingManagedSpace"));
     const Export gone = exportOf(deletion[0]);
     EXPECT_EQ("TIRSA_InstDeletion", gone.indication) << deletion[0];
     EXPECT_EQ("Corv_StorageVolume", gone.sourceClass);

@@ -393,14 +393,15 @@ public:
         return one;
     }
 
-    // Each read as "<PercentComplete> <OperationalStatus>", errors read
-    // past (Methods::statusReads over the run's protocol).
+    // Each read as "<PercentComplete> <OperationalStatus> <JobState>",
+    // errors read past (Methods::statusReads over the run's protocol).
     std::vector<std::string> statusReads(const std::string& job) const
     {
         return jobReads(10, true, [&] {
             const Reading r = read(job);
             return JobRead{r.error, r.property("PercentComplete"),
-                           r.property("PercentComplete") + " " + r.property("OperationalStatus")};
+                           r.property("PercentComplete") + " " + r.property("OperationalStatus") + " " +
+                               r.property("JobState")};
         });
     }
     // Each read's PercentComplete, an error the last
@@ -562,7 +563,8 @@ protected:
     size_t seen = 0;  // the exports of the steps done
 };
 
-// The job's reads until complete: "<PercentComplete> <OperationalStatus>".
+// The job's reads until complete: "<PercentComplete> <OperationalStatus>
+// <JobState>".
 std::vector<std::string> reads(const Client& c, const std::string& job)
 {
     return c.statusReads(job);
@@ -675,13 +677,15 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     ASSERT_EQ(std::string(JOB_STARTED) + " Size=" + GIB, made.answer()) << made.raw;
     const std::string job = made.output.at("Job");
     {
+        // Listed is read: the job runs (4) its first read on.
         std::string listedJob;
         for (const std::string& i : instancesOf(run->enumerate("QX_ConcreteJob").body))
             if (property(i, "InstanceID") == key(job, "InstanceID"))
                 listedJob = i;
-        EXPECT_EQ("10 {7,2}", property(listedJob, "PercentComplete") + " " + property(listedJob, "OperationalStatus"));
+        EXPECT_EQ("50 {2} 4", property(listedJob, "PercentComplete") + " " + property(listedJob, "OperationalStatus") +
+                                  " " + property(listedJob, "JobState"));
     }
-    EXPECT_EQ((std::vector<std::string>{"50 {7,2}", "50 {7,2}", "100 {17,2}"}), reads(c, job));
+    EXPECT_EQ((std::vector<std::string>{"50 {2} 4", "100 {17,2} 7"}), reads(c, job));
     expectExports("the volume", {"Creation Corv_VolumeView", "Modification Corv_VirtualProvisioningPool"});
     const std::vector<std::string> ofJob = c.associators(job, "CIM_StorageVolume");
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
@@ -715,7 +719,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                                    {ref("InPool", pool), value("ElementName", "string", "too big"),
                                     value("Size", "uint64", tooBig)});
         ASSERT_EQ(std::string(JOB_STARTED) + " Size=" + tooBig, big.answer()) << big.raw;
-        EXPECT_EQ((std::vector<std::string>{"100 {6}"}), reads(c, big.output.at("Job")));
+        EXPECT_EQ((std::vector<std::string>{"100 {17,6} 10"}), reads(c, big.output.at("Job")));
         const Reading failed = c.read(big.output.at("Job"));
         EXPECT_EQ("Error|No space left in pool root/vantor:Corv_VirtualProvisioningPool%InstanceID="
                   "CORVANTA-+-000290017351-+-TP-+-TP00001",
@@ -942,9 +946,9 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
             std::vector<std::string> all;
             for (const std::string& n :
                  {vol1, target, data0A04, hardwareId, groups[0], groups[1], groups[2], view, job, replicaJob}) {
-                // A job's JobState counts the reads after its completion.
+                // A job's read counter counts the reads after its completion.
                 const std::vector<std::string> one = instancesOf(c.get(n).body);
-                all.push_back(one.size() == 1 ? std::regex_replace(one[0], std::regex("<PROPERTY NAME=\"JobState\""
+                all.push_back(one.size() == 1 ? std::regex_replace(one[0], std::regex("<PROPERTY NAME=\"VantorReadCounter\""
                                                                                        "[^>]*>\\s*<VALUE>[0-9]+</VALUE>"),
                                                                    "")
                                               : "not one instance of " + named(n));
@@ -981,7 +985,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         }
         EXPECT_EQ(listsBefore, lists());
         EXPECT_EQ(recordsBefore, records());
-        EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), reads(c, job));
+        EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), reads(c, job));
         EXPECT_EQ(listsBefore, lists());
         expectExports("the restart", {});
     }
@@ -1042,7 +1046,10 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     }
     for (const std::string& j : returning)
         EXPECT_EQ("100", c.read(j).property("PercentComplete"));
-    expectExports("the deletions", {"Deletion Corv_StorageVolume", "Deletion Corv_StorageVolume"});
+    // Each gives its space back to its pool.
+    expectExports("the deletions", {"Deletion Corv_StorageVolume", "Deletion Corv_StorageVolume",
+                                    "Modification Corv_VirtualProvisioningPool",
+                                    "Modification Corv_VirtualProvisioningPool"});
     for (const std::string& v : c.associators(system, "CIM_StorageVolume"))
         EXPECT_TRUE(key(v, "DeviceID") != key(vol1, "DeviceID") && key(v, "DeviceID") != key(target, "DeviceID"))
             << v;

@@ -8,12 +8,14 @@
 // volumes made on it, and the lists under its Name and "-processors" or
 // "-ports" the processors and ports built for it. Associators and
 // references both read them, so that the two answers agree.
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "Instance/Instance.h"
 #include "Session.h"
 #include "XMLDataApi.h"
 #include "XMLInstanceParser.h"
@@ -222,6 +224,93 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     }
 }
 
+// A job joins the volumes it made or changed, which the job-to-volume map
+// lists under its name and its volume's position.
+void jobLinks(const Query& q, const tapi::ClassDef& through, Links& links)
+{
+    const tapi::ClassDef* affected = wanted(q, "VANTOR_AffectedJobElement", through);
+    if (affected == nullptr)
+        return;
+    const tapi::InstanceRef self = tapi::InstanceRef::unconst(q.source);
+    const tapi::ClassDef* jobClass = q.findClass("CIM_ConcreteJob");
+    const std::string name = q.name();
+    // A volume's jobs: looked for only where the query names the
+    // association, since every entry of the map is read.
+    if (!XMLDataApi::isGeneric(through) && Query::isA(self, q.findClass("CIM_StorageVolume"))) {
+        static const std::string prefix = Instance::JOB_NAME_PREFIX;
+        for (const auto& entry : q.ses.getJobVolRefMapCopy()) {
+            const std::size_t dev = entry.first.find("dev=");
+            if (entry.second != name || dev == std::string::npos || entry.first.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            const tapi::InstanceRef job = q.lookup(entry.first.substr(0, dev));
+            if (Query::isA(job, jobClass))
+                links.add(affected, "AffectedElement", job, "AffectingElement", nullptr);
+        }
+        return;
+    }
+    if (!Query::isA(self, jobClass))
+        return;
+    const std::string count = textOf(q, "JobStatus");
+    const long volumes = std::strtol(count.c_str(), nullptr, 10);
+    const tapi::ClassDef* volumeClass = q.findClass("CIM_StorageVolume");
+    for (long i = 1; i <= volumes; ++i) {
+        const tapi::InstanceRef volume = q.lookup(q.jobVol(name + "dev=" + std::to_string(i)));
+        if (Query::isA(volume, volumeClass))
+            links.add(affected, "AffectingElement", volume, "AffectedElement", nullptr);
+    }
+}
+
+// A masking group's members, in the lists its creation and its member
+// changes keep: volumes (in order) of a device group, hardware
+// identifiers of an initiator group, ports of a target group; and a
+// member's groups where the lists say which.
+void memberLinks(const Query& q, const tapi::ClassDef& through, Links& links)
+{
+    const tapi::ClassDef* member = wanted(q, "VANTOR_MemberOfCollection", through);
+    const tapi::ClassDef* ordered = wanted(q, "VANTOR_OrderedMemberOfCollection", through);
+    if (member == nullptr && ordered == nullptr)
+        return;
+    const tapi::InstanceRef self = tapi::InstanceRef::unconst(q.source);
+    const tapi::ClassDef* volumeClass = q.findClass("CIM_StorageVolume");
+    const tapi::ClassDef* hardwareClass = q.findClass("CIM_StorageHardwareID");
+    const std::string id = textOf(q, "InstanceID");
+    if (Query::isA(self, q.findClass("CIM_MaskingGroup")) && !id.empty()) {
+        if (ordered != nullptr)
+            for (const tapi::InstanceRef& volume : q.list(id + "-volume"))
+                if (Query::isA(volume, volumeClass))
+                    links.add(ordered, "Collection", volume, "Member", nullptr);
+        if (member != nullptr) {
+            for (const tapi::InstanceRef& hardware : q.list(id + "-iwwn"))
+                if (Query::isA(hardware, hardwareClass))
+                    links.add(member, "Collection", hardware, "Member", nullptr);
+            for (const tapi::InstanceRef& port : q.list(id + "-twwn"))
+                if (Query::isA(port, q.findClass("CIM_ProtocolEndpoint")))
+                    links.add(member, "Collection", port, "Member", nullptr);
+        }
+        return;
+    }
+    if (member != nullptr && Query::isA(self, hardwareClass) && !id.empty()) {
+        for (const tapi::InstanceRef& group : q.list(id + "-wwnToGroup"))
+            if (Query::isA(group, q.findClass("CIM_MaskingGroup")))
+                links.add(member, "Member", group, "Collection", nullptr);
+        return;
+    }
+    // A volume's groups are those of its system that list it: looked for
+    // only where the query names the association.
+    if (ordered == nullptr || XMLDataApi::isGeneric(through) || !Query::isA(self, volumeClass))
+        return;
+    const std::string device = textOf(q, "DeviceID");
+    for (const tapi::InstanceRef& group : q.list(textOf(q, "SystemName") + "-groups")) {
+        if (!group)
+            continue;
+        for (const tapi::InstanceRef& volume : q.list(Query::prop(group, "InstanceID") + "-volume"))
+            if (volume && Query::prop(volume, "DeviceID") == device) {
+                links.add(ordered, "Member", group, "Collection", nullptr);
+                break;
+            }
+    }
+}
+
 }  // namespace
 
 XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& through,
@@ -236,6 +325,8 @@ XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& 
     }
     recordLinks(q, through, *links);
     runTimeLinks(q, through, *links);
+    jobLinks(q, through, *links);
+    memberLinks(q, through, *links);
     return links->out;
 }
 

@@ -1,0 +1,84 @@
+// A listener that records every life-cycle indication a simulated
+// session sends, subscribed to all of them.
+#ifndef XMLSIM_TEST_INDICATIONLISTENER_H
+#define XMLSIM_TEST_INDICATIONLISTENER_H
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "com/vantor/pelk/bexl/mem/RcoRef.h"
+#include "com/vantor/pelk/tirsa/api/CIM_AbstractIndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
+#include "com/vantor/pelk/tirsa/api/ind/Operations.h"
+
+namespace indicationtest {
+
+namespace api = com::vantor::pelk::tirsa::api;
+
+// Every life-cycle indication delivered to the listener: "<class> <source
+// instance name>", in order, and the sources themselves.
+class Listener : public api::ind::IndicationReceiver {
+public:
+    using api::ind::IndicationReceiver::receive;
+    void receive(const com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_Indication>& indication,
+                 const com::vantor::pelk::bexl::mem::RcoRef<api::CIM_IndicationSubscription>&) override
+    {
+        const api::Instance& delivered = *indication;
+        const api::Property* source = delivered.findProperty("SourceInstance");
+        api::InstanceRef instance;
+        if (source != nullptr && !!source->getValue())
+            instance = source->getValue().getReference();
+        if (onReceive)
+            onReceive(instance);
+        std::lock_guard<std::mutex> hold(lock);
+        got.push_back(delivered.getClass().getName() + " " +
+                      (instance ? instance->instanceName() : std::string("<no source>")));
+        sources.push_back(instance);
+    }
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return got;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        got.clear();
+        sources.clear();
+    }
+
+    std::vector<api::InstanceRef> sources;
+    // Called in the sender's thread as each indication arrives.
+    std::function<void(const api::InstanceRef& source)> onReceive;
+
+private:
+    std::mutex lock;
+    std::vector<std::string> got;
+};
+
+// The subscription that delivers every indication of the session to the
+// listener; the caller keeps it.
+inline api::InstanceRef subscribe(const api::SessionRef& session,
+                                  const com::vantor::pelk::bexl::mem::RcoRef<Listener>& listener)
+{
+    api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+    const api::InstanceRef filter = factory->createFilter("everything", "", "", true);
+    const api::InstanceRef destination =
+        factory->createListenerDestination("recorder", api::ind::IndicationReceiverRef(listener.get()));
+    const api::InstanceRef subscription = factory->createSubscription(filter, destination);
+    api::ind::Operations::setSubscriptionState(
+        subscription, api::CIM_AbstractIndicationSubscription::kSubscriptionState_Enabled);
+    return subscription;
+}
+
+}  // namespace indicationtest
+
+#endif

@@ -1,0 +1,155 @@
+// A volume's life as a storage client's capacity sees it, through the
+// real qumo on the shipped configuration, in process and out of process
+// alike: made in its pool, grown (the job names the volume it changed,
+// the pool gives the difference), refused where it would shrink, where
+// the pool cannot give what is asked, and where the request names no
+// pool; returned, and the pool's space is where it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SimArrayMasking.h"
+#include "SimArrayMethods.h"
+
+namespace {
+
+using namespace simarraye2e;
+using tirsae2e::param;
+
+// The job's reads as "<PercentComplete> <OperationalStatus> <JobState>".
+std::vector<std::string> until(const Methods& m, const std::string& job)
+{
+    return m.statusReads(job);
+}
+
+class SimArrayCapacity : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        Options o;
+        o.outOfProcess = GetParam();
+        run.reset(new SimRun(o));
+        ASSERT_TRUE(run->started) << run->diagnostics();
+        if (GetParam()) {
+            ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
+        }
+    }
+    void TearDown() override
+    {
+        if (run) {
+            EXPECT_EQ(4, run->stop()) << run->diagnostics();
+            EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
+        }
+    }
+
+    std::unique_ptr<SimRun> run;
+};
+
+TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
+{
+    const Methods m(*run);
+    const std::string service = m.service();
+    const std::string pool = m.pool();
+    ASSERT_FALSE(service.empty() || pool.empty()) << run->diagnostics();
+    const auto space = [&] { return property(m.get(pool).body, "RemainingManagedSpace"); };
+    const std::string before = space();
+    ASSERT_TRUE(isNumber(before)) << before;
+    const unsigned long long gib = std::stoull(GIB);
+
+    // Made: a client that polls by a pulled enumeration, or by an
+    // enumeration, reads the job each time (its creation counts 30 s down
+    // by 15 a read); the job leads to its volume through the association
+    // of affected elements.
+    const servertest::Reply made = m.create("grows");
+    ASSERT_EQ("4096", returnValue(made)) << made.body;
+    const std::string creation = outReference(made, "Job");
+    const auto listed = [&](const servertest::Reply& r) {
+        std::string seen;
+        for (const std::string& i : instancesOf(r.body))
+            if (property(i, "InstanceID") == key(creation, "InstanceID"))
+                seen += (seen.empty() ? "" : "; ") + property(i, "PercentComplete") + " " +
+                        property(i, "OperationalStatus") + " " + property(i, "JobState");
+        return seen;
+    };
+    const servertest::Reply pulled =
+        run->intrinsic("OpenEnumerateInstances", tirsae2e::iparam("ClassName", tirsae2e::className("CIM_ConcreteJob")) +
+                                                     tirsae2e::iparam("MaxObjectCount", "<VALUE>100</VALUE>"));
+    EXPECT_EQ("50 {2} 4", listed(pulled)) << pulled.body.substr(0, 3000);
+    EXPECT_EQ("50 {2} 4", listed(run->enumerate("CIM_ConcreteJob")));
+    EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), until(m, creation));
+    const std::vector<std::string> ofJob = m.associatorNames(creation, "CIM_StorageVolume", "CIM_AffectedJobElement");
+    ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
+    const std::string volume = ofJob[0];
+    EXPECT_EQ(std::to_string(std::stoull(before) - gib), space());
+
+    // Grown to twice its size: the first read of the job answers as every
+    // later one does, and the pool gives one GiB more.
+    const servertest::Reply grown =
+        m.invoke(service, CREATE,
+                 param("ElementType", "uint16", "2") + reference("TheElement", volume) +
+                     param("Size", "uint64", std::to_string(2 * gib)));
+    ASSERT_EQ("4096", returnValue(grown)) << grown.body;
+    const std::string growth = outReference(grown, "Job");
+    const servertest::Reply first = m.get(growth);
+    EXPECT_EQ("0", error(first)) << first.body.substr(0, 2000);
+    EXPECT_EQ("100 {17,2} 7", until(m, growth).back());
+    EXPECT_EQ((std::vector<std::string>{volume}),
+              m.associatorNames(growth, "CIM_StorageVolume", "CIM_AffectedJobElement"));
+    EXPECT_EQ(std::to_string(2 * gib / 512), property(m.get(volume).body, "ConsumableBlocks"));
+    EXPECT_EQ(std::to_string(std::stoull(before) - 2 * gib), space());
+
+    // Smaller than it is: refused, and no job.
+    const servertest::Reply shrink = m.invoke(service, CREATE,
+                                              reference("TheElement", volume) + param("Size", "uint64", GIB));
+    EXPECT_EQ("4097", returnValue(shrink)) << shrink.body;
+    EXPECT_EQ("", outReference(shrink, "Job"));
+
+    // More than the pool has left: the job ends failed, nothing changes.
+    const servertest::Reply tooMuch =
+        m.invoke(service, CREATE, reference("TheElement", volume) + param("Size", "uint64", "9223372036854775807"));
+    ASSERT_EQ("4096", returnValue(tooMuch)) << tooMuch.body;
+    const std::string failing = outReference(tooMuch, "Job");
+    EXPECT_EQ("100 {17,6} 10", until(m, failing).back());
+    EXPECT_EQ("No space left in pool root/vantor:Corv_VirtualProvisioningPool%InstanceID="
+              "CORVANTA-+-000290017351-+-TP-+-TP00001",
+              property(m.get(failing).body, "ErrorDescription"));
+    EXPECT_EQ(std::to_string(2 * gib / 512), property(m.get(volume).body, "ConsumableBlocks"));
+    EXPECT_EQ(std::to_string(std::stoull(before) - 2 * gib), space());
+
+    // No pool, or the service where the pool belongs: invalid, no job.
+    for (const std::string& params : {param("Size", "uint64", GIB),
+                                      reference("InPool", service) + param("Size", "uint64", GIB)}) {
+        const servertest::Reply refused = m.invoke(service, CREATE, params);
+        EXPECT_EQ("5", returnValue(refused)) << refused.body;
+        EXPECT_EQ("", outReference(refused, "Job"));
+    }
+
+    // A size between blocks: the volume holds whole blocks, and the pool
+    // gives what it holds.
+    const servertest::Reply odd = m.invoke(service, CREATE,
+                                           reference("InPool", pool) + param("ElementName", "string", "odd") +
+                                               param("Size", "uint64", "1000"));
+    ASSERT_EQ("4096", returnValue(odd)) << odd.body;
+    const std::string oddJob = outReference(odd, "Job");
+    EXPECT_EQ("100 {17,2} 7", until(m, oddJob).back());
+    const std::vector<std::string> oddVolume = m.associatorNames(oddJob, "CIM_StorageVolume", "CIM_AffectedJobElement");
+    ASSERT_EQ(1u, oddVolume.size());
+    EXPECT_EQ("2", property(m.get(oddVolume[0]).body, "ConsumableBlocks"));
+    EXPECT_EQ(std::to_string(std::stoull(before) - 2 * gib - 1024), space());
+
+    // Both returned: the pool is where it was.
+    for (const std::string& v : {volume, oddVolume[0]}) {
+        const servertest::Reply returned = m.invoke(service, "ReturnToStoragePool", reference("TheElement", v));
+        EXPECT_EQ("4096", returnValue(returned)) << returned.body;
+        EXPECT_EQ("6", error(m.get(v)).substr(0, 1));
+    }
+    EXPECT_EQ(before, space());
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, SimArrayCapacity, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OutOfProcess" : "InProcess");
+                         });
+
+}  // namespace
