@@ -210,12 +210,12 @@ TEST(QumoShippedConfig, ServesTheDefaultAdministratorAndKeepsWhatTheAdministrato
         kept[i] = wxn_test::readFile(edited[i]);
     ASSERT_EQ(conf, dir.make(&status, &errors));
     ASSERT_EQ(0, status) << errors;
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(kept[i], wxn_test::readFile(edited[i])) << edited[i];
-        if (i < 3) {
-            EXPECT_TRUE(contains(errors, "kept " + edited[i])) << errors;
-        }
-    }
+    EXPECT_EQ("make-run-config: kept as they are in " + run +
+                  " (they differ from what would be made now): config/Log_settings.xml, "
+                  "config/SecurityPlugin_Roles.xml, providers/RepositoryProvider_Roles.xml\n",
+              errors);
 
     // The log still holds the first start; the console is the second's own.
     Server again(conf, run);
@@ -322,15 +322,26 @@ TEST(QumoShippedConfig, MadeAgainWithoutPortsARunDirectoryKeepsThoseItWasMadeWit
     EXPECT_EQ("", errors) << "nobody edited a file";
 
     // Other ports asked for: the two files that hold the ports are kept
-    // and named.
+    // and named, once, on one line.
     EXPECT_EQ(conf, RunDir(run, 5988, 5989).make(&status, &errors));
     EXPECT_EQ(0, status);
-    const std::string tail = ", which differs from the one that would be made now (delete it to "
-                             "have that made)";
-    EXPECT_EQ("make-run-config: kept " + conf + "/NetworkPort_settings.xml" + tail +
-                  "\nmake-run-config: kept " + conf + "/Port_settings.xml" + tail + "\n",
+    EXPECT_EQ("make-run-config: kept as they are in " + run +
+                  " (they differ from what would be made now): config/NetworkPort_settings.xml, "
+                  "config/Port_settings.xml\n",
               errors);
     EXPECT_EQ(16001, settingIn(conf + "/NetworkPort_settings.xml", "ActiveNonSecurePort"));
+    EXPECT_EQ(conf, RunDir(run, 5988, 5989).make(&status, &errors));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("", errors) << "said once";
+    // A file the administrator changes later is named then, once.
+    editFile(conf + "/QUMO_settings.xml", "Name=\"IPv6Enabled\" Type=\"boolean\" Value=\"false\"",
+             "Name=\"IPv6Enabled\" Type=\"boolean\" Value=\"true\"");
+    EXPECT_EQ(conf, RunDir(run, 0, 0).make(&status, &errors, false));
+    EXPECT_EQ("make-run-config: kept as they are in " + run +
+                  " (they differ from what would be made now): config/QUMO_settings.xml\n",
+              errors);
+    EXPECT_EQ(conf, RunDir(run, 0, 0).make(&status, &errors, false));
+    EXPECT_EQ("", errors);
 }
 
 TEST(QumoShippedConfig, AMalformedSecuritySettingOrPortEndsTheStartUpNamingFileKeyAndValue)

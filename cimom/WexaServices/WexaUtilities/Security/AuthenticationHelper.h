@@ -20,6 +20,7 @@
 #ifndef AUTHENTICATION_HELPER_H
 #define AUTHENTICATION_HELPER_H
 
+#include <chrono>
 #include <cstddef>
 
 #include "HTTPAuthenticationSessionCookieManager.h"
@@ -78,8 +79,11 @@ protected:
 private:
     AuthenticationHelper() = delete;
 
+    // retryAfter, when not zero, tells a client whose attempt was refused
+    // unchecked when to try again.
     static void challengeClient(const WXNHTTPRequest& request, WXNHTTPResponse& response,
-                                WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr);
+                                WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                std::chrono::seconds retryAfter = std::chrono::seconds(0));
     static TokenPtr validateClient(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                                    WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
                                    TokenPtr& token);
