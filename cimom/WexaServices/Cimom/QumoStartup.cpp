@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <vector>
@@ -287,6 +288,10 @@ void announceReady()
     std::vector<WXNString> urls;
     WXNHTTPServerListener::waitForAnnouncements(10000);
     WXNHTTPServerListener::getListeningURLs(urls);
+    // The listeners announce themselves in no fixed order: plain HTTP
+    // first, whichever came up first.
+    std::stable_partition(urls.begin(), urls.end(),
+                          [](const WXNString& url) { return url.beginsWith("http:", 0); });
     std::cout << "-I- QUMO is ready to answer requests";
     for (size_t i = 0; i < urls.size(); ++i)
         std::cout << (i == 0 ? " on " : ", ") << urls[i].data();
