@@ -2,7 +2,9 @@
 // authenticated caller, and who that is. A request is let in by a session
 // cookie ("QumoSecurity") that an earlier authentication handed out, or by
 // the credentials of its "Authorization" header, checked by the security
-// manager plug-in: Basic, or Negotiate over several round trips. Digest
+// manager plug-in: Basic (through the login throttle, LoginThrottle.h; a
+// connection keeps the Basic credentials it was let in with and goes on
+// with them unthrottled), or Negotiate over several round trips. Digest
 // and "cso" credentials are refused: this server issues no Digest nonce,
 // so such a header could only be one the client made up or replayed.
 //
