@@ -2018,8 +2018,8 @@ TEST_F(ShippedData, RunConfigServesTheArrayThroughTheBridge)
     EXPECT_EQ("", slurp(std::string(dir) + "/err"));
 
     const std::string registration = SOURCE_ROOT + "/qumo-addons/Providers/TirsaProvider/registration/";
-    // Its paths are relative, from the server's working directory logs/,
-    // so that a copy of the run directory serves its own files.
+    // Its paths are relative, from its own directory, so that a copy of
+    // the run directory serves its own files.
     const std::string conf = slurp(registration + "TirsaProvider.conf");
     EXPECT_EQ(conf, slurp(providers + "TirsaProvider.conf"));
     EXPECT_EQ(std::string::npos, conf.find(runDir));
@@ -2032,17 +2032,17 @@ TEST_F(ShippedData, RunConfigServesTheArrayThroughTheBridge)
     for (const char* key : {"xmlfilepath", "prgxmlfilepath"}) {
         const std::string file = std::string(key) == "xmlfilepath" ? "SimArray_instances.xml" : "SimArray_prg.xml";
         EXPECT_NE(std::string::npos, conf.find("\nTirsaProvider/com.vantor.pelk.tirsa.xmlreader.Session." +
-                                               std::string(key) + "=../providers/simarray/" + file + "\n"))
+                                               std::string(key) + "=./simarray/" + file + "\n"))
             << key;
     }
-    EXPECT_NE(std::string::npos, conf.find("\nPDCConfigData=../providers/simarray/SimArray_pdc.xml\n"));
+    EXPECT_NE(std::string::npos, conf.find("\nPDCConfigData=./simarray/SimArray_pdc.xml\n"));
     EXPECT_NE(std::string::npos, conf.find("\ndb.dir=../work/simarray\n"));
-    EXPECT_NE(std::string::npos, conf.find("\n/com.vantor.pelk.bexl.log.Control.directory=.\n"));
+    EXPECT_NE(std::string::npos, conf.find("\n/com.vantor.pelk.bexl.log.Control.directory=../logs\n"));
     // Out of process the proxy reads its registration where make-run-config
     // put it.
     EXPECT_NE(std::string::npos,
               conf.find("\nTirsaProvider/com.vantor.pelk.tirsa.api.Session.provider.SimArray.oopp.config.prg_dir="
-                        "../providers/simarray\n"));
+                        "./simarray\n"));
     EXPECT_NE("", slurp(providers + "simarray/TirsaProvider_SimArray_prg.xml"));
     // The export and unexport delays stay short.
     for (const char* key : {"corv_export_delay_sec", "farl_export_delay_sec", "corv_unexport_delay_sec",
