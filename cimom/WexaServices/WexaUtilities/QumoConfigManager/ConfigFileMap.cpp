@@ -272,10 +272,12 @@ bool ConfigFileMap::invalidValue(const WXNString& name, const WXNString& type, c
     const KnownSettings::Entry* known = KnownSettings::find(_categoryName, name);
     const bool ends = failOnParsingError && (KnownSettings::malformedEndsStartup(_categoryName) ||
                                              known == nullptr || !known->hasDefault);
-    // A dropped value is warned of once, when start-up writes the findings.
-    if (ends)
+    // A value dropped from a settings file of the start is warned of once,
+    // when start-up writes the findings; nobody writes those of a lenient
+    // load.
+    if (ends || !failOnParsingError)
         WXNLog::writeSystemLog(WXNString("Invalid value for property \"") + name + "\" in category " +
-                                   _categoryName + " ... aborting.",
+                                   _categoryName + (ends ? " ... aborting." : " ... ignored."),
                                qumo::log::ILogDestination::LOGSEV_ERROR);
     SettingsFinding finding;
     finding.kind = ends ? SettingsFinding::INVALID_ENDS_STARTUP : SettingsFinding::INVALID_IGNORED;
