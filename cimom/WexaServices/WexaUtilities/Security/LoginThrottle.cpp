@@ -132,7 +132,10 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
     if (!address.isNull()) {
         const size_t fromFailures = recent(_addresses, from, now);
         const size_t fromUnderWay = underWay(_addressesUnderWay, from);
-        busy = busy || (fromUnderWay > 0 && fromFailures + fromUnderWay >= FreeFailures);
+        // The address's place is for the accounts that failed before: one
+        // with no failures of its own, say another administrator behind
+        // the same address, is not kept out by the guesses at others.
+        busy = busy || (nameFailures > 0 && fromUnderWay > 0 && fromFailures + fromUnderWay >= FreeFailures);
         failures = std::max(failures, fromFailures);
     }
     Admission admission;

@@ -4,7 +4,10 @@
 // FreeFailures failures within Window (attempts under way counted as
 // failures to come), attempts go on freely; past that, the account and the
 // address each have one attempt in flight at a time, and a further one is
-// refused at once, unchecked, with the seconds after which to try again.
+// refused at once, unchecked, with the seconds after which to try again;
+// the address's one place binds only the accounts with failures of their
+// own in the window, so that guesses at one account do not keep the other
+// accounts behind the same address out.
 // Only the answer to a wrong password waits: FirstDelay after the free
 // failures, twice as long for each failure after, up to MaxDelay; the
 // attempt keeps its place while it waits, so one account or address is

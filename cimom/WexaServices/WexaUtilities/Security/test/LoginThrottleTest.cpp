@@ -193,9 +193,11 @@ TEST_F(WxnLoginThrottle, PastTheFreeFailuresOneAttemptIsUnderWayPerAccountAndAdd
     {
         LoginAttempt fromThere("dave", "10.0.0.2", "Basic authentication", _throttle);
         ASSERT_FALSE(fromThere.refused());
-        LoginAttempt another("erin", "10.0.0.2", "Basic authentication", _throttle);
-        EXPECT_TRUE(another.refused()) << "one attempt under way from an address past its free failures";
-        LoginAttempt elsewhere("erin", "10.0.0.3", "Basic authentication", _throttle);
+        LoginAttempt again("carol", "10.0.0.2", "Basic authentication", _throttle);
+        EXPECT_TRUE(again.refused()) << "one attempt under way from an address past its free failures";
+        LoginAttempt clean("erin", "10.0.0.2", "Basic authentication", _throttle);
+        EXPECT_FALSE(clean.refused()) << "an account with no failures of its own is not kept out";
+        LoginAttempt elsewhere("carol", "10.0.0.3", "Basic authentication", _throttle);
         EXPECT_FALSE(elsewhere.refused());
     }
     first.finish(false);
