@@ -48,6 +48,25 @@ WXNCriticalSection CIMOM::_cimomShutdownLock;
 namespace {
 
 const char* const QUMO_CATEGORY = "QUMO";
+// The security managers this server ships, which PluginName of Security may name.
+const char* const SECURITY_MANAGERS = "legacy_security or kesto_security";
+
+// Why no security manager was loaded, naming the setting that chooses it.
+std::string noSecurityManager()
+{
+    const WXNString name = QumoConfigManager::getProperty("PluginName", "Security");
+    WXNString file = QumoConfigManager::getInstance()->getSourceName("Security");
+    if (file.isNull())
+        file = "Security_settings.xml";
+    std::string text = "-E- No security manager: the setting PluginName of category Security (";
+    text += std::string(file.data(), file.length()) + ") ";
+    if (name.isNull())
+        text += "is missing";
+    else
+        text += "names \"" + std::string(name.data(), name.length()) +
+                "\", which could not be loaded or set up (see above)";
+    return text + "; it takes " + SECURITY_MANAGERS + ". Aborting..";
+}
 
 void info(const WXNString& text)
 {
@@ -207,8 +226,7 @@ void CIMOM::_constructServices(const WXNString& switchUser)
     if (m_pSecurityManager.IsNull()) {
         QumoSecurityHelper::log("QUMO", "Security manager initialization failed.",
                                 WexaTraceLog::WEXA_CRITICAL, WexaTraceLog::WEXA_DEBUG_HIGH);
-        _endStartup("-E- Security manager initialization failed. Check whether the security plugin "
-                     "exists and is set up properly. Aborting..");
+        _endStartup(noSecurityManager().c_str());
     }
     _initializeTls();
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <vector>
@@ -121,6 +122,37 @@ void waitForDebugger()
 // Malformed values and unread names of the settings files, kept until the
 // server log is open.
 std::vector<SettingsFinding> settingsFindings;
+
+// The absolute form of a directory that exists; the path as given otherwise.
+WXNString absoluteDirectory(const WXNString& dir)
+{
+    char* real = realpath(dir.data(), nullptr);
+    if (real == nullptr)
+        return dir;
+    const WXNString result(real);
+    free(real);
+    return result;
+}
+
+// False, said on the console, when BaseDir names another directory than
+// the run directory the server was started on: a run directory copied
+// with its settings would otherwise run on the original's files.
+bool baseIsRunDirectory(const WXNString& baseDir, const WXNString& configDir)
+{
+    const WXNString run = QumoConfigManager::getRunDirectory();
+    if (run.isNull() || absoluteDirectory(baseDir) == absoluteDirectory(run))
+        return true;
+    WXNString file = QumoConfigManager::getInstance()->getSourceName(QUMO_CATEGORY);
+    if (file.isNull())
+        file = configDir;
+    std::cout << "-E- BaseDir (category " << QUMO_CATEGORY << ", " << file.data() << ") is "
+              << baseDir.data() << ", but this server was started on the run directory " << run.data()
+              << " (the directory above -c " << configDir.data()
+              << "): set BaseDir to \".\", the run directory, under which relative paths are taken"
+              << std::endl
+              << TERMINATING << std::endl;
+    return false;
+}
 
 void loadSettings(const WXNString& configDir)
 {
@@ -256,6 +288,10 @@ void announceReady()
     std::vector<WXNString> urls;
     WXNHTTPServerListener::waitForAnnouncements(10000);
     WXNHTTPServerListener::getListeningURLs(urls);
+    // The listeners announce themselves in no fixed order: plain HTTP
+    // first, whichever came up first.
+    std::stable_partition(urls.begin(), urls.end(),
+                          [](const WXNString& url) { return url.beginsWith("http:", 0); });
     std::cout << "-I- QUMO is ready to answer requests";
     for (size_t i = 0; i < urls.size(); ++i)
         std::cout << (i == 0 ? " on " : ", ") << urls[i].data();
@@ -564,6 +600,9 @@ int startup(int argc, char** argv)
     }
     // The rest of the process (installation key, plug-ins) finds the
     // directory through the environment, so -c must win there as well.
+    // Absolute, as the run directory above it is found from it after the
+    // working directory has changed.
+    params.configDir = absoluteDirectory(params.configDir);
     setenv(CONFIG_DIR_ENV, params.configDir.data(), 1);
     loadSettings(params.configDir);
 
@@ -575,6 +614,8 @@ int startup(int argc, char** argv)
         terminate(1);
     }
     std::cout << "-I- Base directory set to " << baseDir.data() << std::endl;
+    if (!baseIsRunDirectory(baseDir, params.configDir))
+        terminate(1);
 
     if (params.daemonFlag)
         (void)dv_si_daemonize();

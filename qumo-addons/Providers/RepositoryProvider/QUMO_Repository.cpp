@@ -275,7 +275,9 @@ WXNSmrPtr<qumo::pf::Instance> QUMO_Repository::create(qumo::pf::InstanceManager&
 {
     QUMO_Repository* repository = new QUMO_Repository(manager);
     WXNSmrPtr<qumo::pf::Instance> instance(repository);
-    repository->update(context);
+    // The one made at start-up has no request to take values from.
+    if (context != nullptr)
+        repository->update(context);
     qumo::pf::WXNPropertyList keys(new WXNValSlist<WXNProperty>());
     keys->append(WXNProperty(new CWexaProperty(
         _getPropertyName(0), WXNValue(new CWexaValue(repository->_serviceID)), true)));

@@ -367,7 +367,8 @@ bool CIMOMDebug::CanUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
             WXNSmrPtr<security::ISecurityManager> manager = security::QumoSecurityManager::getSecurityManager();
             WXNSmrPtr<security::IAuthenticator> authenticator =
                 manager.IsNull() ? WXNSmrPtr<security::IAuthenticator>() : manager->getAuthenticator();
-            if (!authenticator.IsNull())
+            // A refused attempt is not checked: the login form again at once.
+            if (!authenticator.IsNull() && !attempt.refused())
                 token = authenticator->authenticate(name, password, request.getPeerName());
         } catch (const WexaBaseException&) {
             token = webform::TokenPtr();

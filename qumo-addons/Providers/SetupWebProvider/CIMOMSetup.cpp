@@ -232,8 +232,11 @@ bool login(Request& r)
     WXNSmrPtr<security::ISecurityToken> token;
     if (webform::isPost(r.request) && !user.isNull()) {
         LoginAttempt attempt(user, peerAddress(r.ostr), "Setup page login");
-        token = authenticate(user, password, peerAddress(r.ostr));
-        attempt.finish(!token.IsNull());
+        // A refused attempt is not checked: the login form again at once.
+        if (!attempt.refused()) {
+            token = authenticate(user, password, peerAddress(r.ostr));
+            attempt.finish(!token.IsNull());
+        }
     }
     if (token.IsNull()) {
         CIMOMWebPageTools::DisplayLoginPage(r.ostr, r.request, "", r.url, r.language,

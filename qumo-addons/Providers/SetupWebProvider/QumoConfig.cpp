@@ -433,7 +433,8 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         LoginAttempt attempt(userName, clientAddress, "Administration page login");
         try {
             WXNSmrPtr<security::IAuthenticator> authenticator = getAuthenticator();
-            if (!authenticator.IsNull())
+            // A refused attempt is not checked: the login form again at once.
+            if (!authenticator.IsNull() && !attempt.refused())
                 token = authenticator->authenticate(userName, password, request.getPeerName());
         } catch (const security::PasswordExpiredException&) {
             // The password was right; only its age keeps the user out.
@@ -487,6 +488,12 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         // The current password is checked here as at a login.
         LoginAttempt attempt(userName, clientAddress, "Administration page login");
         try {
+            if (attempt.refused())
+                throw WexaBaseException("Security", "QUMO", "QumoConfig",
+                                        "Too many failed logins: try again in " +
+                                            WXNString::ultoa(static_cast<unsigned long>(attempt.retryAfter().count())) +
+                                            " s",
+                                        -1);
             if (webform::managerLacks("changePasswordWithoutToken"))
                 throw WexaBaseException("Security", "QUMO", "QumoConfig", webform::NotSupportedText, -1);
             users->changePassword(userId, password, newPassword);

@@ -210,12 +210,12 @@ TEST(QumoShippedConfig, ServesTheDefaultAdministratorAndKeepsWhatTheAdministrato
         kept[i] = wxn_test::readFile(edited[i]);
     ASSERT_EQ(conf, dir.make(&status, &errors));
     ASSERT_EQ(0, status) << errors;
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(kept[i], wxn_test::readFile(edited[i])) << edited[i];
-        if (i < 3) {
-            EXPECT_TRUE(contains(errors, "kept " + edited[i])) << errors;
-        }
-    }
+    EXPECT_EQ("make-run-config: kept as they are in " + run +
+                  " (they differ from what would be made now): config/Log_settings.xml, "
+                  "config/SecurityPlugin_Roles.xml, providers/RepositoryProvider_Roles.xml\n",
+              errors);
 
     // The log still holds the first start; the console is the second's own.
     Server again(conf, run);
@@ -322,15 +322,26 @@ TEST(QumoShippedConfig, MadeAgainWithoutPortsARunDirectoryKeepsThoseItWasMadeWit
     EXPECT_EQ("", errors) << "nobody edited a file";
 
     // Other ports asked for: the two files that hold the ports are kept
-    // and named.
+    // and named, once, on one line.
     EXPECT_EQ(conf, RunDir(run, 5988, 5989).make(&status, &errors));
     EXPECT_EQ(0, status);
-    const std::string tail = ", which differs from the one that would be made now (delete it to "
-                             "have that made)";
-    EXPECT_EQ("make-run-config: kept " + conf + "/NetworkPort_settings.xml" + tail +
-                  "\nmake-run-config: kept " + conf + "/Port_settings.xml" + tail + "\n",
+    EXPECT_EQ("make-run-config: kept as they are in " + run +
+                  " (they differ from what would be made now): config/NetworkPort_settings.xml, "
+                  "config/Port_settings.xml\n",
               errors);
     EXPECT_EQ(16001, settingIn(conf + "/NetworkPort_settings.xml", "ActiveNonSecurePort"));
+    EXPECT_EQ(conf, RunDir(run, 5988, 5989).make(&status, &errors));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("", errors) << "said once";
+    // A file the administrator changes later is named then, once.
+    editFile(conf + "/QUMO_settings.xml", "Name=\"IPv6Enabled\" Type=\"boolean\" Value=\"false\"",
+             "Name=\"IPv6Enabled\" Type=\"boolean\" Value=\"true\"");
+    EXPECT_EQ(conf, RunDir(run, 0, 0).make(&status, &errors, false));
+    EXPECT_EQ("make-run-config: kept as they are in " + run +
+                  " (they differ from what would be made now): config/QUMO_settings.xml\n",
+              errors);
+    EXPECT_EQ(conf, RunDir(run, 0, 0).make(&status, &errors, false));
+    EXPECT_EQ("", errors);
 }
 
 TEST(QumoShippedConfig, AMalformedSecuritySettingOrPortEndsTheStartUpNamingFileKeyAndValue)
@@ -428,13 +439,16 @@ TEST(QumoShippedConfig, ASettingThatNothingReadsIsLoggedOnceWithTheNearestKnownO
                                 "HTTPConnectionTimeout";
     const std::string invalid = "Invalid value \"flase\" of setting IPv6Enabled in " + conf +
                                 "/QUMO_settings.xml (expected true or false) ignored; its "
-                                "default applies";
+                                "default applies: true when this machine has IPv6, false otherwise";
     EXPECT_EQ(std::vector<std::string>{unknown}, linesFrom(log, "Unknown setting ")) << log;
     EXPECT_EQ(std::vector<std::string>{invalid}, linesFrom(log, "Invalid value ")) << log;
     // The console says so too.
     EXPECT_EQ((std::vector<std::string>{"-W- " + invalid, "-W- " + unknown}),
               linesFrom(server.output(), "-W- "))
         << server.output();
+    // One warning for the dropped value: no error line beside it.
+    EXPECT_FALSE(contains(server.output(), "IPv6Enabled\" in category")) << server.output();
+    EXPECT_EQ(std::vector<std::string>(), linesFrom(server.output(), "-E- ")) << server.output();
 
     // A client that sends nothing is let go after the default 30 s.
     const auto seconds = [&] {
@@ -470,3 +484,150 @@ TEST(QumoShippedConfig, APortInUseIsNamedOnTheConsoleWithItsAddressAndReason)
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of the log files that carry an error, a warning or a critical
+// severity marker.
+std::vector<std::string> faultLines(const std::string& text)
+{
+    std::vector<std::string> found;
+    for (const char* marker : {"-E- ", "-W- ", "-C- "})
+        for (const std::string& line : linesFrom(text, marker))
+            found.push_back(line);
+    return found;
+}
+
+std::string readyLine(int httpPort, int httpsPort)
+{
+    return "-I- QUMO is ready to answer requests on http://localhost:" + std::to_string(httpPort) +
+           ", https://localhost:" + std::to_string(httpsPort);
+}
+
+}  // namespace
+
+// Two starts of the shipped configuration, the first one and a later
+// one, each used by a client and stopped: nothing in the logs is an error
+// or a warning, and the console says once that the server is ready, as
+// the README shows it.
+TEST(QumoShippedConfig, ACleanStartLogsNoErrorOrWarningAndOneReadyLine)
+{
+    FreshRun fresh;
+    ASSERT_TRUE(fresh.made()) << fresh.errors;
+    const std::string& run = fresh.dir.run;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the first start" : "a later start");
+        Server server(fresh.conf, run);
+        ASSERT_TRUE(servertest::startedUp(server, run)) << server.output() << serverLog(run);
+        const std::string ready = readyLine(fresh.httpPort, fresh.httpsPort);
+        ASSERT_TRUE(cimomtest::waitUntil([&] { return contains(server.output(), "-I- QUMO is ready"); }, 60))
+            << server.output();
+        std::string password = wxn_test::readFile(fresh.conf + "/DefaultAdminPassword.txt");
+        ASSERT_FALSE(password.empty());
+        password.pop_back();
+        const std::string answer = wbemcli("http", "admin:" + password + "@", fresh.httpPort, "ecn", "/root/vantor/qumo");
+        EXPECT_TRUE(contains(answer, "QUMO_Repository")) << answer;
+        EXPECT_EQ(200, servertest::curl("https://127.0.0.1:" + std::to_string(fresh.httpsPort) + "/index.html",
+                                        "admin:" + password)
+                           .status);
+        EXPECT_EQ(4, server.terminate()) << server.output();
+
+        const std::string console = server.output();
+        EXPECT_EQ(std::vector<std::string>{ready}, linesFrom(console, "-I- QUMO is ready")) << console;
+        EXPECT_FALSE(contains(console, "QUMO has started!!")) << console;
+        EXPECT_EQ(std::vector<std::string>(), faultLines(console)) << console;
+        const std::string logs = serverLog(run) + wxn_test::readFile(run + "/logs/securitylog.txt");
+        EXPECT_EQ(std::vector<std::string>(), faultLines(logs)) << logs;
+    }
+}
+
+// A copy of a run directory, its ports changed, runs on its own files
+// beside the original; a BaseDir that names another directory than the
+// run directory keeps the server from starting, saying so.
+TEST(QumoShippedConfig, ACopiedRunDirectoryRunsOnItself)
+{
+    FreshRun fresh;
+    ASSERT_TRUE(fresh.made()) << fresh.errors;
+    const std::string& run = fresh.dir.run;
+    Server original(fresh.conf, run);
+    ASSERT_TRUE(servertest::startedUp(original, run)) << original.output() << serverLog(run);
+
+    const std::string copy = fresh.scratch.path() + "/run2";
+    ASSERT_EQ("", servertest::run("cp -a " + quoted(run) + " " + quoted(copy) + " 2>&1"));
+    const int httpPort = freePort();
+    const int httpsPort = freePort();
+    ASSERT_GT(httpPort, 0);
+    ASSERT_GT(httpsPort, 0);
+    editFile(copy + "/config/Port_settings.xml", "<port>" + std::to_string(fresh.httpPort) + "</port>",
+             "<port>" + std::to_string(httpPort) + "</port>");
+    editFile(copy + "/config/Port_settings.xml", "<port>" + std::to_string(fresh.httpsPort) + "</port>",
+             "<port>" + std::to_string(httpsPort) + "</port>");
+    // The copy's log starts empty, so that what it holds is the copy's own.
+    servertest::writeFile(copy + "/logs/cimomlog.txt", "");
+    const size_t originalLog = serverLog(run).size();
+
+    Server second(copy + "/config", copy);
+    ASSERT_TRUE(servertest::startedUp(second, copy)) << second.output() << serverLog(copy);
+    EXPECT_TRUE(contains(second.output(), "-I- Base directory set to " + copy + "/")) << second.output();
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return contains(second.output(), "-I- QUMO is ready"); }, 60));
+    EXPECT_EQ(std::vector<std::string>{readyLine(httpPort, httpsPort)},
+              linesFrom(second.output(), "-I- QUMO is ready"));
+    std::string password = wxn_test::readFile(copy + "/config/DefaultAdminPassword.txt");
+    ASSERT_FALSE(password.empty());
+    password.pop_back();
+    const std::string answer = wbemcli("http", "admin:" + password + "@", httpPort, "ecn", "/root/vantor/qumo");
+    EXPECT_TRUE(contains(answer, "QUMO_Repository")) << answer;
+    EXPECT_EQ(4, second.terminate()) << second.output();
+    // The copy wrote its own log, lock and the bridge's log; the
+    // original's log got nothing from it.
+    EXPECT_TRUE(contains(serverLog(copy), "PostStartup Leaving.")) << serverLog(copy);
+    EXPECT_TRUE(contains(wxn_test::readFile(copy + "/logs/QUMO.lock"), std::to_string(second.pid())));
+    EXPECT_FALSE(wxn_test::readFile(copy + "/logs/tirsa.log").empty());
+    EXPECT_EQ(std::string::npos, serverLog(run).find(copy, originalLog)) << serverLog(run);
+    EXPECT_EQ(std::string::npos, serverLog(copy).find(run + "/")) << serverLog(copy);
+    EXPECT_EQ(4, original.terminate()) << original.output();
+
+    // A BaseDir naming another run directory.
+    editFile(copy + "/config/QUMO_settings.xml", "Name=\"BaseDir\" Type=\"string\" Value=\".\"",
+             "Name=\"BaseDir\" Type=\"string\" Value=\"" + run + "\"");
+    Server refused(copy + "/config", copy);
+    EXPECT_EQ(1, refused.ended()) << refused.output();
+    EXPECT_EQ(std::vector<std::string>{"-E- BaseDir (category QUMO, " + copy +
+                                       "/config/QUMO_settings.xml) is " + run +
+                                       "/, but this server was started on the run directory " + copy +
+                                       " (the directory above -c " + copy +
+                                       "/config): set BaseDir to \".\", the run directory, under which "
+                                       "relative paths are taken"},
+              linesFrom(refused.output(), "-E- "))
+        << refused.output();
+    EXPECT_EQ(std::string::npos, serverLog(run).find(copy, originalLog)) << serverLog(run);
+}
+
+// A security manager setting misspelled, as a key or as a name: the
+// refusal names the setting and the managers it takes.
+TEST(QumoShippedConfig, AMisspelledSecurityManagerIsRefusedNamingTheSettingAndTheManagers)
+{
+    const struct {
+        const char* to;
+        const char* says;
+    } cases[] = {
+        {"<QumoSetting Name=\"PlugInName\" Type=\"string\" Value=\"legacy_security\"/>", "is missing"},
+        {"<QumoSetting Name=\"PluginName\" Type=\"string\" Value=\"legacy_securty\"/>",
+         "names \"legacy_securty\", which could not be loaded or set up (see above)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        FreshRun fresh;
+        ASSERT_TRUE(fresh.made()) << fresh.errors;
+        editFile(fresh.conf + "/Security_settings.xml",
+                 "<QumoSetting Name=\"PluginName\" Type=\"string\" Value=\"legacy_security\"/>", c.to);
+        Server server(fresh.conf, fresh.dir.run);
+        EXPECT_EQ(1, server.ended()) << server.output();
+        EXPECT_EQ(std::vector<std::string>{"-E- No security manager: the setting PluginName of category "
+                                           "Security (" +
+                                           fresh.conf + "/Security_settings.xml) " + c.says +
+                                           "; it takes legacy_security or kesto_security. Aborting.."},
+                  linesFrom(server.output(), "-E- "))
+            << server.output();
+    }
+}

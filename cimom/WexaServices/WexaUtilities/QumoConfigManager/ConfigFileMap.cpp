@@ -272,15 +272,21 @@ bool ConfigFileMap::invalidValue(const WXNString& name, const WXNString& type, c
     const KnownSettings::Entry* known = KnownSettings::find(_categoryName, name);
     const bool ends = failOnParsingError && (KnownSettings::malformedEndsStartup(_categoryName) ||
                                              known == nullptr || !known->hasDefault);
-    WXNLog::writeSystemLog(WXNString("Invalid value for property \"") + name + "\" in category " +
-                               _categoryName + (ends ? " ... aborting." : " ... ignored."),
-                           qumo::log::ILogDestination::LOGSEV_ERROR);
+    // A value dropped from a settings file of the start is warned of once,
+    // when start-up writes the findings; nobody writes those of a lenient
+    // load.
+    if (ends || !failOnParsingError)
+        WXNLog::writeSystemLog(WXNString("Invalid value for property \"") + name + "\" in category " +
+                                   _categoryName + (ends ? " ... aborting." : " ... ignored."),
+                               qumo::log::ILogDestination::LOGSEV_ERROR);
     SettingsFinding finding;
     finding.kind = ends ? SettingsFinding::INVALID_ENDS_STARTUP : SettingsFinding::INVALID_IGNORED;
     finding.file = getFilePath();
     finding.name = name;
     finding.value = text;
     finding.accepted = KnownSettings::acceptedText(_categoryName, name, type);
+    if (!ends && known != nullptr && known->defaultText != nullptr)
+        finding.defaultText = known->defaultText;
     _findings.push_back(finding);
     return !ends;
 }

@@ -10,7 +10,7 @@ namespace {
 // One row per setting read anywhere in the server, its plug-ins and
 // providers. Strings have no malformed form, so their flag only documents.
 const KnownSettings::Entry kSettings[] = {
-    // category, name, has a default
+    // category, name, has a default[, the default]
     {"QUMO", "BaseDir", false},
     {"QUMO", "CimomDir", true},
     {"QUMO", "CommonDir", true},
@@ -19,12 +19,12 @@ const KnownSettings::Entry kSettings[] = {
     {"QUMO", "uploadDir", true},
     {"QUMO", "MaxUploadSize", true},
     {"QUMO", "HostNameFormat", true},
-    {"QUMO", "IPv6Enabled", true},
+    {"QUMO", "IPv6Enabled", true, "true when this machine has IPv6, false otherwise"},
     {"QUMO", "EnableDNSLookup", true},
     {"QUMO", "BindRetryCount", true},
     {"QUMO", "BindRetryDelay", true},
     {"QUMO", "ListenerStartTimeout", true},
-    {"QUMO", "HTTPConnectionTimeout", true},
+    {"QUMO", "HTTPConnectionTimeout", true, "30"},
     {"QUMO", "HTTPTransferEncoding", true},
     {"QUMO", "PermitRequestPreProcessing", true},
     {"QUMO", "StartWebServersEarly", true},

@@ -19,6 +19,9 @@ public:
         // missing; a malformed value is then dropped instead of ending the
         // start-up.
         bool hasDefault;
+        // What applies when the setting is missing, for the warning about
+        // a dropped value; null where the table does not say.
+        const char* defaultText = nullptr;
     };
 
     // True when the table lists settings of the category.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "ConfigInMemoryMap.h"
@@ -251,9 +252,31 @@ WXNString QumoConfigManager::getProperty(const WXNString& name, const WXNString&
     return result;
 }
 
+WXNString QumoConfigManager::getRunDirectory()
+{
+    const char* config = std::getenv("PELK_QUMO_DIR_CONFIG");
+    if (config == nullptr || config[0] != '/')
+        return WXNString();
+    std::string dir(config);
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    const std::string::size_type slash = dir.rfind('/');
+    dir.erase(slash == 0 ? 1 : slash);
+    return WXNString(dir.c_str());
+}
+
 WXNString QumoConfigManager::getPropertyBaseDir()
 {
     WXNString dir = getProperty(property_BaseDir, category_QUMO);
+    const WXNString run = dir.length() > 0 && dir[0] != '/' ? getRunDirectory() : WXNString();
+    if (!run.isNull()) {
+        const std::string relative(dir.data(), dir.length());
+        const std::string prefix = run == "/" ? "" : std::string(run.data(), run.length());
+        if (relative == "." || relative == "./")
+            dir = (prefix + "/").c_str();
+        else
+            dir = (prefix + "/" + (relative.compare(0, 2, "./") == 0 ? relative.substr(2) : relative)).c_str();
+    }
     if (dir.length() > 0 && dir[dir.length() - 1] != '/')
         dir += "/";
     return dir;

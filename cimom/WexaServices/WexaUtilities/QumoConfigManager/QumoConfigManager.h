@@ -70,8 +70,14 @@ public:
     WXNString getSourceName(const WXNString& category);
 
     static WXNString getProperty(const WXNString& name, const WXNString& category);
-    // BaseDir of QUMO with a trailing "/"; empty when unset.
+    // BaseDir of QUMO with a trailing "/"; empty when unset. A relative
+    // BaseDir ("." in the shipped settings) is taken under the run
+    // directory, so that a copy of a run directory runs on itself.
     static WXNString getPropertyBaseDir();
+    // The run directory: the one above the settings directory that the
+    // environment variable PELK_QUMO_DIR_CONFIG names, when that is an
+    // absolute path; empty otherwise. No trailing "/" (but for "/").
+    static WXNString getRunDirectory();
     static WXNString getPropertyCimomDir();
     static WXNString getPropertyCommonDir();
     // Puts the base directory in front of a non-empty relative path.

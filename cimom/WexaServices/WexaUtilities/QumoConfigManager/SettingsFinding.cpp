@@ -10,7 +10,8 @@ WXNString SettingsFinding::text() const
                expected;
     case INVALID_IGNORED:
         return WXNString("Invalid value \"") + value + "\" of setting " + name + " in " + file +
-               expected + " ignored; its default applies";
+               expected + " ignored; its default applies" +
+               (defaultText.isNull() ? WXNString() : WXNString(": ") + defaultText);
     case UNKNOWN_NAME:
         if (nearest.isNull())
             return WXNString("Unknown setting ") + name + " in " + file;

@@ -24,6 +24,8 @@ struct SettingsFinding {
     WXNString accepted;
     // For UNKNOWN_NAME: the nearest setting of the category that is read.
     WXNString nearest;
+    // For INVALID_IGNORED: what applies instead, when that is known.
+    WXNString defaultText;
 
     // The line that start-up shows and logs.
     WXNString text() const;

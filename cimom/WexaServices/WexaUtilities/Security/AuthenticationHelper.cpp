@@ -19,6 +19,7 @@
 #include "WXNHTTPResponse.h"
 #include "WXNHTTPUtil.h"
 #include "WXNHTTPWWWAuthenticate.h"
+#include "WXNKeyedDigest.h"
 #include "WXNLog.h"
 #include "WXNSocket.h"
 #include "WexaBaseException.h"
@@ -72,6 +73,55 @@ WXNString clientAddress(const WXNHTTPRequest& request)
 {
     const WXNString address = peerAddress(request);
     return address.isNull() ? WXNString("unknown") : address;
+}
+
+// The connection a request came on; null when it came without one.
+const void* connectionOf(const WXNHTTPRequest& request)
+{
+    WXNGenericHTTPIStream* in = request.getContentStream();
+    return in != nullptr ? in->getSocket() : nullptr;
+}
+
+// The Basic credentials last let in on the connection that this worker
+// serves (one worker thread serves one connection), by a keyed digest:
+// they have been checked there already, so that a client whose account is
+// being guessed elsewhere goes on at once on the connection it has open.
+struct ConnectionLogin {
+    const void* connection = nullptr;
+    WXNKeyedDigest::Value digest{};
+};
+thread_local ConnectionLogin t_connectionLogin;
+
+const WXNKeyedDigest& connectionDigest()
+{
+    static const WXNKeyedDigest digest;
+    return digest;
+}
+
+bool provenOnConnection(const WXNHTTPRequest& request, const WXNString& user, const WXNString& password)
+{
+    const void* connection = connectionOf(request);
+    WXNKeyedDigest::Value digest;
+    if (connection == nullptr || t_connectionLogin.connection != connection ||
+        !connectionDigest().compute({user, password}, digest))
+        return false;
+    unsigned char differs = 0;
+    for (size_t i = 0; i < digest.size(); ++i)
+        differs |= static_cast<unsigned char>(digest[i] ^ t_connectionLogin.digest[i]);
+    return differs == 0;
+}
+
+void rememberOnConnection(const WXNHTTPRequest& request, const WXNString& user, const WXNString& password)
+{
+    t_connectionLogin = ConnectionLogin();
+    const void* connection = connectionOf(request);
+    if (connection != nullptr && connectionDigest().compute({user, password}, t_connectionLogin.digest))
+        t_connectionLogin.connection = connection;
+}
+
+WXNString seconds(std::chrono::seconds s)
+{
+    return WXNString::ultoa(static_cast<unsigned long>(s.count()));
 }
 
 const QumoSecurityHelper& settings()
@@ -180,6 +230,8 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     // Set for a Basic login, whose session a later login may be given.
     WXNString user;
     WXNString password;
+    // Set when the attempt was refused unchecked.
+    std::chrono::seconds retryAfter(0);
     try {
         switch (method) {
         case WXNHTTPAuthentication::BASIC_METHOD: {
@@ -187,11 +239,24 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             loggedUser = WXNHTTPUtil::forLog(user);
             info("Authenticating user \"" + loggedUser + "\" (basic authentication)",
                  WexaTraceLog::WEXA_DEBUG_LOW);
+            if (provenOnConnection(request, user, password)) {
+                token = authenticator->authenticate(user, password, peer);
+                result = token.IsNull() ? FAILED : SUCCESS;
+                if (result != SUCCESS)
+                    t_connectionLogin = ConnectionLogin();
+                break;
+            }
             LoginAttempt attempt(user, peerAddress(request), "Basic authentication");
+            if (attempt.refused()) {
+                retryAfter = attempt.retryAfter();
+                break;
+            }
             token = authenticator->authenticate(user, password, peer);
             result = token.IsNull() ? FAILED : SUCCESS;
             // The failure's line is written below, as for every scheme.
             attempt.finish(result == SUCCESS, false);
+            if (result == SUCCESS)
+                rememberOnConnection(request, user, password);
             break;
         }
         case WXNHTTPAuthentication::DIGEST_METHOD:
@@ -233,10 +298,11 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
         ostr.flush();
         break;
     case FAILED:
-        info("Authenticated failed. User \"" + loggedUser + "\" from client " +
-                 clientAddress(request),
-             WexaTraceLog::WEXA_DEBUG_LOW);
-        challengeClient(request, response, istr, ostr);
+        if (retryAfter.count() == 0)
+            info("Authenticated failed. User \"" + loggedUser + "\" from client " +
+                     clientAddress(request),
+                 WexaTraceLog::WEXA_DEBUG_LOW);
+        challengeClient(request, response, istr, ostr, retryAfter);
         token = TokenPtr();
         break;
     case SUCCESS:
@@ -281,7 +347,8 @@ void AuthenticationHelper::openSession(const TokenPtr& token, WXNHTTPResponse& r
 void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
                                            WXNHTTPResponse& response,
                                            WXNGenericHTTPIStream& istr,
-                                           WXNGenericHTTPOStream& ostr)
+                                           WXNGenericHTTPOStream& ostr,
+                                           std::chrono::seconds retryAfter)
 {
     info("No credentials received. Challenging client for credentials",
          WexaTraceLog::WEXA_DEBUG_LOW);
@@ -303,6 +370,8 @@ void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
     ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
     response.setStatus("401");
     response.setReasonPhrase("Authorization Required");
+    if (retryAfter.count() > 0)
+        response.setHeaderField("Retry-After", seconds(retryAfter));
 
     const WXNSmrPtr<QumoSecurityHelper::AuthSchemeList> schemes =
         settings().getAuthenticationSchemeList();

@@ -2,7 +2,9 @@
 // authenticated caller, and who that is. A request is let in by a session
 // cookie ("QumoSecurity") that an earlier authentication handed out, or by
 // the credentials of its "Authorization" header, checked by the security
-// manager plug-in: Basic, or Negotiate over several round trips. Digest
+// manager plug-in: Basic (through the login throttle, LoginThrottle.h; a
+// connection keeps the Basic credentials it was let in with and goes on
+// with them unthrottled), or Negotiate over several round trips. Digest
 // and "cso" credentials are refused: this server issues no Digest nonce,
 // so such a header could only be one the client made up or replayed.
 //
@@ -20,6 +22,7 @@
 #ifndef AUTHENTICATION_HELPER_H
 #define AUTHENTICATION_HELPER_H
 
+#include <chrono>
 #include <cstddef>
 
 #include "HTTPAuthenticationSessionCookieManager.h"
@@ -78,8 +81,11 @@ protected:
 private:
     AuthenticationHelper() = delete;
 
+    // retryAfter, when not zero, tells a client whose attempt was refused
+    // unchecked when to try again.
     static void challengeClient(const WXNHTTPRequest& request, WXNHTTPResponse& response,
-                                WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr);
+                                WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                std::chrono::seconds retryAfter = std::chrono::seconds(0));
     static TokenPtr validateClient(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                                    WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
                                    TokenPtr& token);

@@ -7,6 +7,7 @@
 #include "QumoSecurityHelper.h"
 #include "WXNHTTPUtil.h"
 
+const unsigned LoginThrottle::FreeFailures;
 constexpr std::chrono::seconds LoginThrottle::Window;
 constexpr std::chrono::milliseconds LoginThrottle::FirstDelay;
 constexpr std::chrono::milliseconds LoginThrottle::MaxDelay;
@@ -25,9 +26,18 @@ std::string text(const WXNString& s)
     return std::string(s.data(), s.length());
 }
 
+WXNString decimal(long long n)
+{
+    return WXNString::ultoa(static_cast<unsigned long>(n));
+}
+
 }  // namespace
 
-LoginThrottle::LoginThrottle(Clock clock) : _clock(std::move(clock)) {}
+LoginThrottle::LoginThrottle(Clock clock, Sleep sleep) : _clock(std::move(clock)), _sleep(std::move(sleep))
+{
+    if (!_sleep)
+        _sleep = [](std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); };
+}
 
 LoginThrottle& LoginThrottle::instance()
 {
@@ -42,6 +52,16 @@ std::string LoginThrottle::accountKey(const WXNString& account)
     for (char& c : key)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return key;
+}
+
+std::chrono::milliseconds LoginThrottle::delayAfter(size_t failures)
+{
+    if (failures < FreeFailures)
+        return std::chrono::milliseconds(0);
+    std::chrono::milliseconds delay = FirstDelay;
+    for (size_t i = FreeFailures; i < failures && delay < MaxDelay; ++i)
+        delay *= 2;
+    return std::min(delay, MaxDelay);
 }
 
 size_t LoginThrottle::recent(Failures& table, const std::string& key, TimePoint now)
@@ -76,31 +96,86 @@ void LoginThrottle::add(Failures& table, const std::string& key, TimePoint now)
         times.pop_front();
 }
 
-std::chrono::milliseconds LoginThrottle::delayFor(const WXNString& account, const WXNString& address)
+size_t LoginThrottle::underWay(const UnderWay& table, const std::string& key)
 {
-    size_t failures = 0;
-    {
-        std::lock_guard<std::mutex> guard(_lock);
-        const TimePoint now = _clock();
-        failures = recent(_accounts, accountKey(account), now);
-        if (!address.isNull())
-            failures = std::max(failures, recent(_addresses, text(address), now));
-    }
-    if (failures < FreeFailures)
-        return std::chrono::milliseconds(0);
-    std::chrono::milliseconds delay = FirstDelay;
-    for (size_t i = FreeFailures; i < failures && delay < MaxDelay; ++i)
-        delay *= 2;
-    return std::min(delay, MaxDelay);
+    const UnderWay::const_iterator found = table.find(key);
+    return found == table.end() ? 0 : found->second;
 }
 
-void LoginThrottle::failed(const WXNString& account, const WXNString& address)
+void LoginThrottle::leave(UnderWay& table, const std::string& key)
 {
+    const UnderWay::iterator found = table.find(key);
+    if (found != table.end() && --found->second == 0)
+        table.erase(found);
+}
+
+size_t LoginThrottle::failuresOf(const std::string& account, const WXNString& address, TimePoint now)
+{
+    size_t failures = recent(_accounts, account, now);
+    if (!address.isNull())
+        failures = std::max(failures, recent(_addresses, text(address), now));
+    return failures;
+}
+
+LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WXNString& address)
+{
+    const std::string name = accountKey(account);
+    const std::string from = text(address);
     std::lock_guard<std::mutex> guard(_lock);
     const TimePoint now = _clock();
-    add(_accounts, accountKey(account), now);
+    // Attempts under way may all fail: they count before their outcome, so
+    // that many connections at once get no more than the free failures.
+    const size_t nameFailures = recent(_accounts, name, now);
+    const size_t nameUnderWay = underWay(_accountsUnderWay, name);
+    bool busy = nameUnderWay > 0 && nameFailures + nameUnderWay >= FreeFailures;
+    size_t failures = nameFailures;
+    if (!address.isNull()) {
+        const size_t fromFailures = recent(_addresses, from, now);
+        const size_t fromUnderWay = underWay(_addressesUnderWay, from);
+        // The address's place is for the accounts that failed before: one
+        // with no failures of its own, say another administrator behind
+        // the same address, is not kept out by the guesses at others.
+        busy = busy || (nameFailures > 0 && fromUnderWay > 0 && fromFailures + fromUnderWay >= FreeFailures);
+        failures = std::max(failures, fromFailures);
+    }
+    Admission admission;
+    if (busy) {
+        // Once the attempt under way has had its answer.
+        const long long ms = std::max<long long>(delayAfter(failures).count(), 1);
+        admission.retryAfter = std::chrono::seconds((ms + 999) / 1000);
+        return admission;
+    }
+    admission.admitted = true;
+    ++_accountsUnderWay[name];
+    if (!address.isNull())
+        ++_addressesUnderWay[from];
+    return admission;
+}
+
+void LoginThrottle::release(const WXNString& account, const WXNString& address)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    leave(_accountsUnderWay, accountKey(account));
+    if (!address.isNull())
+        leave(_addressesUnderWay, text(address));
+}
+
+std::chrono::milliseconds LoginThrottle::delayFor(const WXNString& account, const WXNString& address)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return delayAfter(failuresOf(accountKey(account), address, _clock()));
+}
+
+std::chrono::milliseconds LoginThrottle::failed(const WXNString& account, const WXNString& address)
+{
+    const std::string name = accountKey(account);
+    std::lock_guard<std::mutex> guard(_lock);
+    const TimePoint now = _clock();
+    const std::chrono::milliseconds delay = delayAfter(failuresOf(name, address, now));
+    add(_accounts, name, now);
     if (!address.isNull())
         add(_addresses, text(address), now);
+    return delay;
 }
 
 void LoginThrottle::succeeded(const WXNString& account)
@@ -109,39 +184,57 @@ void LoginThrottle::succeeded(const WXNString& account)
     _accounts.erase(accountKey(account));
 }
 
+void LoginThrottle::wait(std::chrono::milliseconds delay) const
+{
+    _sleep(delay);
+}
+
 LoginAttempt::LoginAttempt(const WXNString& account, const WXNString& address, const char* site,
                            LoginThrottle& throttle)
     : _account(account), _address(address), _site(site), _throttle(throttle),
-      _delay(throttle.delayFor(account, address)), _finished(false)
+      _admission(throttle.admit(account, address)), _delay(0), _finished(false)
 {
-    if (_delay.count() == 0)
+    if (_admission.admitted)
         return;
+    // A flood of these is what a guesser sends: details only when asked.
     QumoSecurityHelper::log(Location,
-                            WXNString(_site) + ": login attempt for user \"" +
-                                WXNHTTPUtil::forLog(_account) + "\" from client " +
-                                shownAddress(_address) + " delayed by " +
-                                WXNString::ultoa(static_cast<unsigned long>(_delay.count())) +
-                                " ms after repeated failures",
-                            WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
-    // Only this request's worker waits; nothing is locked meanwhile.
-    std::this_thread::sleep_for(_delay);
+                            WXNString(_site) + ": login attempt for user \"" + WXNHTTPUtil::forLog(_account) +
+                                "\" from client " + shownAddress(_address) +
+                                " refused unchecked while another is under way after repeated failures",
+                            WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_HIGH);
+}
+
+LoginAttempt::~LoginAttempt()
+{
+    if (_admission.admitted && !_finished)
+        _throttle.release(_account, _address);
 }
 
 void LoginAttempt::finish(bool succeeded, bool logged)
 {
-    if (_finished)
+    if (_finished || !_admission.admitted)
         return;
     _finished = true;
     if (succeeded) {
         _throttle.succeeded(_account);
+        _throttle.release(_account, _address);
         return;
     }
-    _throttle.failed(_account, _address);
-    if (!logged)
-        return;
-    QumoSecurityHelper::log(Location,
-                            WXNString(_site) + ": login failed. User \"" +
-                                WXNHTTPUtil::forLog(_account) + "\" from client " +
-                                shownAddress(_address),
-                            WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+    _delay = _throttle.failed(_account, _address);
+    if (logged)
+        QumoSecurityHelper::log(Location,
+                                WXNString(_site) + ": login failed. User \"" + WXNHTTPUtil::forLog(_account) +
+                                    "\" from client " + shownAddress(_address),
+                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+    if (_delay.count() > 0) {
+        QumoSecurityHelper::log(Location,
+                                WXNString(_site) + ": login attempt for user \"" + WXNHTTPUtil::forLog(_account) +
+                                    "\" from client " + shownAddress(_address) + " delayed by " +
+                                    decimal(_delay.count()) + " ms after repeated failures",
+                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+        // Only this request's worker waits, keeping its place, so that the
+        // account and the address are tried no faster than this.
+        _throttle.wait(_delay);
+    }
+    _throttle.release(_account, _address);
 }

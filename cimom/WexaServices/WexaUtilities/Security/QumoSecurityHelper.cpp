@@ -315,7 +315,7 @@ WXNString QumoSecurityHelper::defaultAdminPassword(const WXNString& logSource)
         if (in && std::getline(in, kept) && !kept.empty()) {
             log(logSource,
                 "The password of the default administrator \"admin\" is the one in " + file,
-                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+                WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_LOW);
             return WXNString(kept.c_str());
         }
     }
@@ -346,7 +346,8 @@ WXNString QumoSecurityHelper::defaultAdminPassword(const WXNString& logSource)
     log(logSource,
         "The password of the default administrator \"admin\" was written to " + file +
             " (readable by the owner only)",
-        WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+        // What the first start does by design, and says on the console.
+        WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_LOW);
     return password;
 }
 

@@ -21,6 +21,7 @@
 #include "ConfigDirectoryLoader.h"
 #include "ConfigFileMap.h"
 #include "ConfigValueException.h"
+#include "KnownSettings.h"
 #include "QumoConfigManager.h"
 #include "WXNXMLError.h"
 #include "wxn_test_util.h"
@@ -673,7 +674,11 @@ TEST_F(WxnConfigFileMap, MalformedValuesEndTheStrictLoadUnlessTheirDefaultMayApp
         const std::string head = std::string("Invalid value \"") + c.value + "\" of setting " +
                                  c.name + " in " + dir + "/" + file +
                                  (*c.accepted ? std::string(" (expected ") + c.accepted + ")" : "");
-        EXPECT_EQ(c.kind == SettingsFinding::INVALID_IGNORED ? head + " ignored; its default applies"
+        const KnownSettings::Entry* known = KnownSettings::find(c.category, c.name);
+        const std::string given = known != nullptr && known->defaultText != nullptr
+                                      ? std::string(": ") + known->defaultText
+                                      : std::string();
+        EXPECT_EQ(c.kind == SettingsFinding::INVALID_IGNORED ? head + " ignored; its default applies" + given
                                                             : head,
                   str(invalid[0].text()))
             << label;

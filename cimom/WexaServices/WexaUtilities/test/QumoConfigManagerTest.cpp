@@ -322,6 +322,52 @@ TEST(WxnQumoConfigManager, BaseDirectories)
     EXPECT_EQ("logs", str(rel));
 }
 
+// A relative BaseDir is taken under the run directory, the one above the
+// settings directory, so that a copied run directory runs on itself.
+TEST(WxnQumoConfigManager, ARelativeBaseDirIsUnderTheRunDirectory)
+{
+    const char* before = std::getenv("PELK_QUMO_DIR_CONFIG");
+    const std::string kept = before != nullptr ? before : "";
+    const WXNString qumo("QUMO");
+    // settings directory -> run directory
+    const struct {
+        const char* config;
+        const char* run;
+    } runs[] = {{"/srv/run2/config", "/srv/run2"}, {"/srv/run2/config//", "/srv/run2"},
+                {"/config", "/"},                  {"config", ""}};
+    for (const auto& r : runs) {
+        ASSERT_EQ(0, setenv("PELK_QUMO_DIR_CONFIG", r.config, 1));
+        EXPECT_EQ(r.run, str(QumoConfigManager::getRunDirectory())) << r.config;
+    }
+    ASSERT_EQ(0, setenv("PELK_QUMO_DIR_CONFIG", "/srv/run2/config", 1));
+    // BaseDir -> base directory
+    const struct {
+        const char* baseDir;
+        const char* base;
+    } bases[] = {{".", "/srv/run2/"},
+                 {"./", "/srv/run2/"},
+                 {"base", "/srv/run2/base/"},
+                 {"./base/", "/srv/run2/base/"},
+                 {"/srv/run", "/srv/run/"},
+                 {"", ""}};
+    for (const auto& b : bases) {
+        mgr().setString(qumo, "BaseDir", b.baseDir);
+        EXPECT_EQ(b.base, str(QumoConfigManager::getPropertyBaseDir())) << b.baseDir;
+    }
+    mgr().setString(qumo, "BaseDir", ".");
+    WXNString logs("logs");
+    QumoConfigManager::cvtToAbsolutePath(logs);
+    EXPECT_EQ("/srv/run2/logs", str(logs));
+    ASSERT_EQ(0, setenv("PELK_QUMO_DIR_CONFIG", "/config", 1));
+    EXPECT_EQ("/", str(QumoConfigManager::getPropertyBaseDir()));
+    // Without an absolute settings directory it stays as it is.
+    unsetenv("PELK_QUMO_DIR_CONFIG");
+    EXPECT_EQ("./", str(QumoConfigManager::getPropertyBaseDir()));
+    if (before != nullptr)
+        setenv("PELK_QUMO_DIR_CONFIG", kept.c_str(), 1);
+    mgr().setString(qumo, "BaseDir", "");
+}
+
 // Many threads create the same new category at once: every setting must
 // land in the one category that stays registered.
 TEST(WxnQumoConfigManager, ConcurrentFirstSetsShareOneCategory)

@@ -285,8 +285,8 @@ TEST(AdminAccessEndToEnd, RepeatedLoginFailuresAreDelayedAndLogged)
     EXPECT_EQ("2", count(securityLog(s), "Authenticated failed. User \"admin\" from client 127.0.0.1"));
     EXPECT_EQ("0", count(securityLog(s), "delayed by"));
 
-    // The sixth attempt and every one after waits, twice as long each time,
-    // the right password too, which is then accepted: no lock-out.
+    // The answer to the sixth failure and every one after waits, twice as
+    // long each time; the right password is answered at once: no lock-out.
     Call pageLogin = page;
     pageLogin.data = "Username=admin&Password=wrong-4";
     const struct {
@@ -300,8 +300,6 @@ TEST(AdminAccessEndToEnd, RepeatedLoginFailuresAreDelayedAndLogged)
          "Basic authentication: login attempt for user \"admin\" from client 127.0.0.1 delayed by 250 ms", 250},
         {pageLogin, "/QumoConfig/WebLogin", 200,
          "Administration page login: login attempt for user \"admin\" from client 127.0.0.1 delayed by 500 ms", 500},
-        {cimCall(admin(s)), "/cimom", 200,
-         "Basic authentication: login attempt for user \"admin\" from client 127.0.0.1 delayed by 1000 ms", 1000},
     };
     for (const auto& c : slowed) {
         const auto start = std::chrono::steady_clock::now();
@@ -313,6 +311,7 @@ TEST(AdminAccessEndToEnd, RepeatedLoginFailuresAreDelayedAndLogged)
     }
     EXPECT_TRUE(contains(send(s, "/cimom", cimCall(admin(s))).body, "<IMETHODRESPONSE NAME=\"EnumerateClassNames\">"))
         << "the right password is let in";
+    EXPECT_EQ("2", count(securityLog(s), "delayed by")) << "and not delayed";
 
     // Two more failures bring the wait to its ceiling; while one attempt
     // waits, another client is answered.

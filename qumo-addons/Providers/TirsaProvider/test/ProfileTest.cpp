@@ -184,7 +184,7 @@ TEST_F(ProfileTest, ProfilesWithTheirElementsSubProfilesAndFirstSoftwareIdentity
                   source + "3 association instances of type CIM_ElementSoftwareIdentity found starting from class "
                            "CIM_RegisteredProfile instanceID prof:array. Skipping association " +
                       logged(s3->instanceName()),
-                  source + "No assocations of type CIM_ElementConformsToProfile from instance " +
+                  "pltest:plugin|3|No assocations of type CIM_ElementConformsToProfile from instance " +
                       logged(plain->instanceName()),
               }),
               serverLog().take());
@@ -215,7 +215,7 @@ TEST_F(ProfileTest, AProviderWithoutRegisteredProfilesRegistersNothingAndKeepsTh
     EXPECT_TRUE(qumo::provider::tirsa::n_pluginVersion.isNull());
 }
 
-TEST_F(ProfileTest, MissingAssociationClassesAreWarnedAboutAndTheirStepsSkipped)
+TEST_F(ProfileTest, MissingAssociationClassesAreNotedAndTheirStepsSkipped)
 {
     const api::InstanceRef array = fullProfile(session, "prof:array", "Array");
     const api::InstanceRef block = fullProfile(session, "prof:block", "Block", "CIM_RegisteredSubProfile");
@@ -230,14 +230,14 @@ TEST_F(ProfileTest, MissingAssociationClassesAreWarnedAboutAndTheirStepsSkipped)
                                         "description element=Array element id=prof:array" + tail +
                                         " instance=" + path(array) + " elements= references= subs=[] software=-"}),
               registered(*context));
-    EXPECT_EQ((std::vector<std::string>{"pltest:plugin|2|No association class CIM_ReferencedProfile",
-                                        "pltest:plugin|2|No association class CIM_ElementConformsToProfile"}),
+    EXPECT_EQ((std::vector<std::string>{"pltest:plugin|3|No association class CIM_ReferencedProfile",
+                                        "pltest:plugin|3|No association class CIM_ElementConformsToProfile"}),
               serverLog().take());
 
 }
 
 // An instance that holds no value: each property gets its default in the
-// type its class defines, after an error line.
+// type its class defines, noted at information.
 TEST_F(ProfileTest, UnsetPropertiesTakeTheirDefaults)
 {
     const api::InstanceRef bare = session.add("CIM_RegisteredProfile", {{"InstanceID", text("bare")}});
@@ -274,7 +274,7 @@ TEST_F(ProfileTest, UnsetPropertiesTakeTheirDefaults)
         ASSERT_FALSE(v->getType().IsNull());
         EXPECT_EQ(c.type, str(v->getType()->getName()) + (v->getType()->isArray() ? "[]" : ""));
         EXPECT_EQ(c.value, str(v->getAsString()));
-        EXPECT_EQ(c.logged ? std::vector<std::string>{std::string("pltest:plugin|1|Could not find defined property: ") +
+        EXPECT_EQ(c.logged ? std::vector<std::string>{std::string("pltest:plugin|3|Could not find defined property: ") +
                                                       c.property}
                            : std::vector<std::string>(),
                   serverLog().take());
@@ -284,7 +284,7 @@ TEST_F(ProfileTest, UnsetPropertiesTakeTheirDefaults)
     ASSERT_FALSE(odd.IsNull());
     EXPECT_EQ("void", str(odd->getType()->getName()));
     EXPECT_FALSE(odd->isAssigned());
-    EXPECT_EQ((std::vector<std::string>{"pltest:plugin|1|Could not find defined property: Odd",
+    EXPECT_EQ((std::vector<std::string>{"pltest:plugin|3|Could not find defined property: Odd",
                                         "pltest:plugin|1|Unsupported type for profile registration: uint32"}),
               serverLog().take());
 
@@ -299,9 +299,9 @@ TEST_F(ProfileTest, UnsetPropertiesTakeTheirDefaults)
     std::vector<std::string> lines;
     for (const char* p : {"RegisteredName", "Caption", "Description", "ElementName", "OtherRegisteredOrganization",
                           "RegisteredVersion", "AdvertiseTypes", "AdvertiseTypeDescriptions", "RegisteredOrganization"})
-        lines.push_back(std::string("pltest:plugin|1|Could not find defined property: ") + p);
+        lines.push_back(std::string("pltest:plugin|3|Could not find defined property: ") + p);
     for (const char* a : {"CIM_ElementConformsToProfile", "CIM_ReferencedProfile", "CIM_ElementSoftwareIdentity"})
-        lines.push_back(std::string("pltest:plugin|2|No assocations of type ") + a + " from instance " +
+        lines.push_back(std::string("pltest:plugin|3|No assocations of type ") + a + " from instance " +
                         logged(only->instanceName()));
     EXPECT_EQ(lines, serverLog().take());
 }
@@ -351,7 +351,7 @@ TEST_F(ProfileTest, ClassesAreFoundUnderTheFirstNamespaceThatHasThem)
     EXPECT_EQ(nullptr, profile.findClass("CIM_Nothing", false));
     EXPECT_EQ(std::vector<std::string>(), serverLog().take());
     EXPECT_EQ(nullptr, profile.findClass("CIM_Nothing", true));
-    EXPECT_EQ(std::vector<std::string>{"pltest:plugin|2|No association class CIM_Nothing"}, serverLog().take());
+    EXPECT_EQ(std::vector<std::string>{"pltest:plugin|3|No association class CIM_Nothing"}, serverLog().take());
 }
 
 }  // namespace

@@ -249,6 +249,10 @@ void Intrinsic::startup(Container& container)
         throw;
     }
     logLoadMessages(notes.str(), warnings.str());
+    // Paths of the file are taken from its directory, in this process and
+    // in a provider host, whose working directory is another.
+    if (!native)
+        configuration.resolveRelativePaths(pluginDir);
 
     const std::unique_ptr<bio::Properties> defaulted(
         bio::Config::getDefaultedProperties(configuration, container.f_sessionId, false));

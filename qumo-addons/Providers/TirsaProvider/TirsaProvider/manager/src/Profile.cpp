@@ -87,6 +87,9 @@ Profile::Profile(Container& c, const std::string& providerName)
 }
 
 // Values of the provider may carry control bytes: never raw into the log.
+// What a provider's profile data leaves out (a property, an optional
+// association class or association) is no fault: the default or the
+// skipped step is noted at information, not warned of at every start.
 void Profile::log(const std::string& text, int severity) const
 {
     WXNLog::log(n_providerName, C::String::f2n(com::vantor::pelk::bexl::type::StringOps::escapeControls(text)),
@@ -103,7 +106,7 @@ const api::ClassDef* Profile::findClass(const char* name, bool warn)
         if (const api::ClassDef* found = container.f_session->findClass(api::ClassDef::getFqName(name, ns)))
             return found;
     if (warn)
-        log(std::string("No association class ") + name, WexaTraceLog::WEXA_WARNING);
+        log(std::string("No association class ") + name, WexaTraceLog::WEXA_INFORMATION);
     return nullptr;
 }
 
@@ -128,7 +131,7 @@ WXNSmrPtr<IWexaValue> Profile::getValue(const api::InstanceRef& instance, const 
     try {
         found = &instance->getProperty(property);
     } catch (...) {
-        log(std::string("Could not find defined property: ") + property, WexaTraceLog::WEXA_ERROR);
+        log(std::string("Could not find defined property: ") + property, WexaTraceLog::WEXA_INFORMATION);
     }
     WXNSmrPtr<IWexaValue> value;
     if (found != nullptr && found->getValue().isAssigned())
@@ -231,7 +234,7 @@ void Profile::populateProfiles()
                 any = true;
             }
             if (!any)
-                log(noAssociations(ConformsToProfile, *instance), WexaTraceLog::WEXA_WARNING);
+                log(noAssociations(ConformsToProfile, *instance), WexaTraceLog::WEXA_INFORMATION);
         }
         // A sub-profile reaches the manager through its parent only.
         if (isSub)
@@ -251,7 +254,7 @@ void Profile::populateProfiles()
                 any = true;
             }
             if (!any)
-                log(noAssociations(referenced->getName().c_str(), *instance), WexaTraceLog::WEXA_WARNING);
+                log(noAssociations(referenced->getName().c_str(), *instance), WexaTraceLog::WEXA_INFORMATION);
         }
         if (elementIdentity != nullptr && identity != nullptr) {
             api::Session::InstanceIteratorRef identities =
@@ -271,7 +274,7 @@ void Profile::populateProfiles()
                     WexaTraceLog::WEXA_WARNING);
             }
             if (count == 0)
-                log(noAssociations(ElementSoftwareIdentity, *instance), WexaTraceLog::WEXA_WARNING);
+                log(noAssociations(ElementSoftwareIdentity, *instance), WexaTraceLog::WEXA_INFORMATION);
         }
         n_profileManager->addProfile(profile);
     }

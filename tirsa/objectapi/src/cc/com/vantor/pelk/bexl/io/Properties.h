@@ -134,6 +134,10 @@ public:
                               bool strip_prefix, bool deep) const;
     // Inserts or replaces every entry in dest.
     void addAllTo(Properties& dest, bool deep) const;
+    // Makes the values that begin with "./" or "../" (or are "." or "..")
+    // paths under directory, as a file's own relative paths are taken from
+    // where the file lies, whatever the working directory of the process.
+    void resolveRelativePaths(const String& directory);
 
 private:
     std::istream& load_r(std::istream& is, const String& filepath, std::ostringstream& warnings,

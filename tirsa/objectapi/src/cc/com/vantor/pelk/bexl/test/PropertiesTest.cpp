@@ -268,3 +268,32 @@ TEST(Config, ScopedDefaults)
 }
 
 }  // namespace
+
+// A file's relative paths are taken from where the file lies: values that
+// begin with "./" or "../" (or are "." or ".."), no others.
+TEST(Properties, RelativePathsFromADirectory)
+{
+    const struct {
+        const char* value;
+        const char* resolved;
+    } cases[] = {
+        {"./simarray/a.xml", "/run/providers/./simarray/a.xml"},
+        {"../logs", "/run/providers/../logs"},
+        {".", "/run/providers/."},
+        {"..", "/run/providers/.."},
+        {"/abs/path", "/abs/path"},
+        {"simarray", "simarray"},
+        {".hidden", ".hidden"},
+        {"..x", "..x"},
+        {"", ""},
+        {"yes", "yes"},
+    };
+    io::Properties p;
+    int n = 0;
+    for (const auto& c : cases)
+        p.setProperty("key" + std::to_string(n++), c.value);
+    p.resolveRelativePaths("/run/providers");
+    n = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.resolved, p.getProperty("key" + std::to_string(n++))) << c.value;
+}

@@ -419,6 +419,15 @@ std::ostream& Properties::store(std::ostream& os, const String& header) const
     return os.flush();
 }
 
+void Properties::resolveRelativePaths(const String& directory)
+{
+    for (Data::value_type& entry : data) {
+        String& value = entry.second;
+        if (value == "." || value == ".." || value.compare(0, 2, "./") == 0 || value.compare(0, 3, "../") == 0)
+            value = directory + "/" + value;
+    }
+}
+
 void Properties::setProperty(const String& key, const String& val)
 {
     PROPERTIES_MARKER("setProperty()");

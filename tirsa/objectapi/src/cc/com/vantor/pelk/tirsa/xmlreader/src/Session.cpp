@@ -151,7 +151,9 @@ void printOutTime(const std::string& text)
 
 void Session::XMLReaderStartup::run()
 {
-    std::cout << "QUMO has started!!" << std::endl;
+    // Logged, not printed: the server's console says when it is ready, in
+    // one line of its own.
+    logLine(blog::Severity_INFO, __LINE__, "QUMO has started!!");
 }
 
 void Session::XMLReaderShutdown::run()

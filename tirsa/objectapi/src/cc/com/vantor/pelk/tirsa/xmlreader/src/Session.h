@@ -142,7 +142,7 @@ public:
         Session* session;
         std::string hookName;
     };
-    // Prints "QUMO has started!!".
+    // Logs "QUMO has started!!" (severity INFO).
     class XMLReaderStartup : public Hook<api::MetaSession::Startup> {
     public:
         XMLReaderStartup() = default;

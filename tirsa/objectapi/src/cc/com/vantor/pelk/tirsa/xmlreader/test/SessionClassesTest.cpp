@@ -543,9 +543,9 @@ TEST(SessionEnumeration, TheSetUpRegistersTheSessionsHooksOnce)
             api::MetaSession::Shutdown::runAll();
             const std::string out = testing::internal::GetCapturedStdout();
             const std::string down = "QUMO is shutting down!!: time and date: ";
-            const bool once = out.compare(0, 19, "QUMO has started!!\n") == 0 &&
-                              out.find(down) == 19 && out.find(down, 20) == std::string::npos &&
-                              out.find("QUMO has started!!", 1) == std::string::npos;
+            // The start is logged only; the console has the server's ready line.
+            const bool once = out.find(down) == 0 && out.find(down, 1) == std::string::npos &&
+                              out.find("QUMO has started!!") == std::string::npos;
             // The shut-down let go of the used session's instances.
             const bool released = !used.at(V1);
             std::fprintf(stderr, "%d %d\n", once, released);

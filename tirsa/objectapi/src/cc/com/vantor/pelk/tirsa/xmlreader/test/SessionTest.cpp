@@ -277,11 +277,13 @@ TEST_F(SessionTest, HooksAreNamedForTheirSessionAndPrintWithOrWithoutOne)
             localtime_r(&t, &local);
             char stamp[64];
             asctime_r(&local, stamp);
-            expected.push_back(std::string("QUMO has started!!\nQUMO is shutting down!!: time and date: ") + stamp + "\n");
+            expected.push_back(std::string("QUMO is shutting down!!: time and date: ") + stamp + "\n");
         }
         EXPECT_TRUE(out == expected[0] || out == expected[1]) << out;
         const std::string stampLine = out.substr(out.find("QUMO is shutting"));
-        EXPECT_EQ(std::vector<std::string>{"INFO : " + stampLine.substr(0, stampLine.size() - 2)},
+        // The start is logged, not printed.
+        EXPECT_EQ((std::vector<std::string>{"INFO : QUMO has started!!",
+                                            "INFO : " + stampLine.substr(0, stampLine.size() - 2)}),
                   log.lines("INFO"));
     }
 }

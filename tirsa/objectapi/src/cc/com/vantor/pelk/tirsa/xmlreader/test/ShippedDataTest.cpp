@@ -2068,10 +2068,12 @@ TEST(ShippedDataRunConfig, CopiesMissingFilesAndKeepsEditedOnes)
     EXPECT_EQ(edited, slurp(target + "SimArray_pdc.xml"));
     EXPECT_EQ(slurp(PRG), slurp(target + "SimArray_prg.xml"));
     EXPECT_EQ(slurp(INSTANCES), slurp(target + "SimArray_instances.xml"));
-    EXPECT_EQ("make-run-config: kept " + target +
-                  "SimArray_pdc.xml, which differs from the one that would be made now "
-                  "(delete it to have that made)\n",
+    EXPECT_EQ("make-run-config: kept as they are in " + runDir +
+                  " (they differ from what would be made now): providers/simarray/SimArray_pdc.xml\n",
               slurp(std::string(dir) + "/err"));
+    // Said once.
+    EXPECT_EQ(runDir + "/config\n", run(command, &status));
+    EXPECT_EQ("", slurp(std::string(dir) + "/err"));
     run("rm -rf " + quoted(dir), &status);
 }
 
@@ -2097,10 +2099,11 @@ TEST_F(ShippedData, RunConfigServesTheArrayThroughTheBridge)
     EXPECT_EQ("", slurp(std::string(dir) + "/err"));
 
     const std::string registration = SOURCE_ROOT + "/qumo-addons/Providers/TirsaProvider/registration/";
-    std::string conf = slurp(registration + "TirsaProvider.conf");
-    for (size_t at = conf.find("@RUN_DIR@"); at != std::string::npos; at = conf.find("@RUN_DIR@", at))
-        conf.replace(at, 9, runDir);
+    // Its paths are relative, from its own directory, so that a copy of
+    // the run directory serves its own files.
+    const std::string conf = slurp(registration + "TirsaProvider.conf");
     EXPECT_EQ(conf, slurp(providers + "TirsaProvider.conf"));
+    EXPECT_EQ(std::string::npos, conf.find(runDir));
     for (const char* line :
          {"\nTirsaProvider/com.vantor.pelk.tirsa.api.Session.providers=SimArray\n",
           "\nTirsaProvider/com.vantor.pelk.tirsa.api.Session.provider.SimArray.entry="
@@ -2110,16 +2113,17 @@ TEST_F(ShippedData, RunConfigServesTheArrayThroughTheBridge)
     for (const char* key : {"xmlfilepath", "prgxmlfilepath"}) {
         const std::string file = std::string(key) == "xmlfilepath" ? "SimArray_instances.xml" : "SimArray_prg.xml";
         EXPECT_NE(std::string::npos, conf.find("\nTirsaProvider/com.vantor.pelk.tirsa.xmlreader.Session." +
-                                               std::string(key) + "=" + providers + "simarray/" + file + "\n"))
+                                               std::string(key) + "=./simarray/" + file + "\n"))
             << key;
     }
-    EXPECT_NE(std::string::npos, conf.find("\nPDCConfigData=" + providers + "simarray/SimArray_pdc.xml\n"));
-    EXPECT_NE(std::string::npos, conf.find("\ndb.dir=" + runDir + "/work/simarray\n"));
+    EXPECT_NE(std::string::npos, conf.find("\nPDCConfigData=./simarray/SimArray_pdc.xml\n"));
+    EXPECT_NE(std::string::npos, conf.find("\ndb.dir=../work/simarray\n"));
+    EXPECT_NE(std::string::npos, conf.find("\n/com.vantor.pelk.bexl.log.Control.directory=../logs\n"));
     // Out of process the proxy reads its registration where make-run-config
     // put it.
     EXPECT_NE(std::string::npos,
-              conf.find("\nTirsaProvider/com.vantor.pelk.tirsa.api.Session.provider.SimArray.oopp.config.prg_dir=" +
-                        providers + "simarray\n"));
+              conf.find("\nTirsaProvider/com.vantor.pelk.tirsa.api.Session.provider.SimArray.oopp.config.prg_dir="
+                        "./simarray\n"));
     EXPECT_NE("", slurp(providers + "simarray/TirsaProvider_SimArray_prg.xml"));
     // The export and unexport delays stay short.
     for (const char* key : {"corv_export_delay_sec", "farl_export_delay_sec", "corv_unexport_delay_sec",
@@ -2233,9 +2237,8 @@ TEST_F(ShippedData, RunConfigServesTheArrayThroughTheBridge)
     std::ofstream(providers + "TirsaProvider.conf", std::ios::binary) << edited;
     EXPECT_EQ(runDir + "/config\n", run(command, &status));
     EXPECT_EQ(edited, slurp(providers + "TirsaProvider.conf"));
-    EXPECT_EQ("make-run-config: kept " + providers +
-                  "TirsaProvider.conf, which differs from the one that would be made now "
-                  "(delete it to have that made)\n",
+    EXPECT_EQ("make-run-config: kept as they are in " + runDir +
+                  " (they differ from what would be made now): providers/TirsaProvider.conf\n",
               slurp(std::string(dir) + "/err"));
     run("rm -rf " + quoted(dir), &status);
 }

@@ -116,6 +116,11 @@ void OOPP::setConfig(Properties& config)
     };
     try {
         config.load(in, configPath, warnings, notes, Properties::SEV_WARNING, false);
+        // The file's relative paths are taken from its directory, not from
+        // this host's working directory.
+        const std::string::size_type slash = configPath.rfind('/');
+        if (slash != std::string::npos)
+            config.resolveRelativePaths(slash == 0 ? "/" : configPath.substr(0, slash));
         std::unique_ptr<Properties> selected(bexl::io::Config::getDefaultedProperties(config, configId, false));
         selected->setProperty(LOG_FILE_KEY, logFile);
         bexl::sys::System::setConfiguration(*selected);

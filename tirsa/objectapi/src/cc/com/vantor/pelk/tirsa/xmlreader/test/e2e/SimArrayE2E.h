@@ -251,10 +251,15 @@ private:
     bool configure()
     {
         const std::string shipped = dir + "/providers/TirsaProvider.conf";
-        std::istringstream in(tirsae2e::replaceAll(wxn_test::readFile(shipped), "@RUN_DIR@", dir));
+        std::istringstream in(wxn_test::readFile(shipped));
         std::vector<std::string> all;
         for (std::string line; std::getline(in, line);) {
             const std::string key = keyOf(line);
+            // The shipped file's relative paths are from providers/, where
+            // it was; this copy lies below it.
+            const size_t eq = line.find('=');
+            if (!key.empty() && (line.compare(eq + 1, 2, "./") == 0 || line.compare(eq + 1, 3, "../") == 0))
+                line = key + "=" + dir + "/providers/" + line.substr(eq + 1);
             const std::string tail = std::string(".entry=") + XMLSIM_ENTRY;
             const size_t at = key.find(".provider.");
             if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
