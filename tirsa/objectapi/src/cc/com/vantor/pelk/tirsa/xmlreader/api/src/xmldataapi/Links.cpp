@@ -269,16 +269,15 @@ XMLDataApi::Answer::Answer(tapi::InstanceCollector& out, const tapi::Instance* s
 
 bool XMLDataApi::Answer::takes(const tapi::InstanceRef& instance, std::string& name) const
 {
-    // Related either way: a rule may answer with an instance of a base
-    // class of the one asked for.
-    if (!instance ||
-        (cls != nullptr && !instance->getClass().isA(*cls) && !cls->isA(instance->getClass())))
+    // Only instances of the class asked for or of its subclasses.
+    if (!instance || (cls != nullptr && !instance->getClass().isA(*cls)))
+        return false;
+    if (objects.count(instance.get()) != 0)
         return false;
     try {
         name = instance->instanceName();
     } catch (const tapi::Exception&) {
-        // Without all its keys it has no name to compare; it goes on once,
-        // as it was handed over.
+        // Without all its keys it has no name to compare; it goes on once.
         name.clear();
         return true;
     }
@@ -290,9 +289,16 @@ bool XMLDataApi::Answer::add(const tapi::InstanceRef& instance)
     std::string name;
     if (!takes(instance, name))
         return true;
+    note(instance, name);
+    return out.add(instance);
+}
+
+void XMLDataApi::Answer::note(const tapi::InstanceRef& instance, const std::string& name)
+{
+    if (objects.insert(instance.get()).second)
+        held.push_back(instance);
     if (!name.empty())
         seen.insert(name);
-    return out.add(instance);
 }
 
 bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
@@ -301,8 +307,7 @@ bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
     std::string name;
     if (!takes(instance, name))
         return true;
-    if (!name.empty())
-        seen.insert(name);
+    note(instance, name);
     return out.add(randomizeProperties(instance, session));
 }
 
