@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -253,6 +254,9 @@ public:
     private:
         bool takes(const tapi::InstanceRef& instance, std::string& name) const;
         void note(const tapi::InstanceRef& instance, const std::string& name);
+        // Whether instances of the class are given fresh statistics values:
+        // those related to a statistics or port class either way.
+        bool freshened(const tapi::ClassDef& of, const tapi::SessionRef& session);
 
         tapi::InstanceCollector& out;
         std::string sourceName;
@@ -261,6 +265,9 @@ public:
         // its address meanwhile) and by name.
         std::unordered_set<const tapi::Instance*> objects;
         std::vector<tapi::InstanceRef> held;
+        bool statisticsLooked = false;
+        std::vector<const tapi::ClassDef*> statistics;
+        std::unordered_map<const tapi::ClassDef*, bool> freshByClass;
         std::unordered_set<std::string> seen;
     };
     // Whether the class is the object layer's generic instance or
