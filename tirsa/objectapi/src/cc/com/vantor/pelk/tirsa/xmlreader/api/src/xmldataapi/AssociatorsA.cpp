@@ -215,7 +215,10 @@ void volumeRelated(const Query& q)
                            ? "root/vantor:Farl_StorageSystem%CreationClassName="
                            : "root/vantor:Corv_StorageSystem%CreationClassName=";
     text += q.prop("SystemCreationClassName") + "%Name=" + system;
-    tapi::InstanceRef found = q.ses.findInstance(text, tapi::PropertySet::EMPTY);
+    // Registered under its record's name, as a rule finds it at once.
+    tapi::InstanceRef found = q.lookup(XMLDataApi::recordText(text));
+    if (!found)
+        found = q.ses.findInstance(text, tapi::PropertySet::EMPTY);
     if (found)
         q.emit(found);
     else if (Query::debugOn())

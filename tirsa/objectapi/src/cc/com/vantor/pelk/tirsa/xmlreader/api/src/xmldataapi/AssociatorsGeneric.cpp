@@ -76,10 +76,9 @@ const char* const BUILDING_SOURCES[] = {
 // endpoints, those endpoints' own; one more finds nothing new.
 const int BUILD_ROUNDS = 6;
 
-void runChain(const Query& q, const tapi::ClassDef& result)
+void runChain(const Query& q, const std::string& result)
 {
-    const Query chain(q.session, q.collector, q.source, q.assocClass, result, q.role,
-                      q.resultRole, q.props);
+    const Query chain(q, result);
     try {
         if (!XMLDataApi::associatorRulesA(chain))
             XMLDataApi::getAssociatorsRulesB(chain);
@@ -101,12 +100,9 @@ bool builds(const Query& q, const tapi::InstanceRef& x)
 void XMLDataApi::runRules(const Query& q)
 {
     StackTrack mark("runRules()", MARK_SCOPE, MARK_NAMESPACE, __LINE__);
-    runChain(q, tapi::Instance::classDef());
-    for (const char* name : RULE_RESULTS) {
-        const tapi::ClassDef* result = q.findClass(name);
-        if (result != nullptr)
-            runChain(q, *result);
-    }
+    runChain(q, tapi::Instance::classDef().getName());
+    for (const char* name : RULE_RESULTS)
+        runChain(q, name);
 }
 
 void XMLDataApi::buildRuleElements(const tapi::SessionRef& session)

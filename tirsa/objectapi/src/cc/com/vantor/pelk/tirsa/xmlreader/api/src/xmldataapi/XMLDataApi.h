@@ -129,6 +129,9 @@ public:
               const tapi::ConstInstanceRef& source, const tapi::ClassDef& assocClass,
               const tapi::ClassDef& resultClass, const std::string& role,
               const std::string& resultRole, const tapi::PropertySet& props);
+        // The base query as the rules see one for the result class of that
+        // name; the rules read the name only, so no class is looked up.
+        Query(const Query& base, const std::string& resultName);
         Query(const Query&) = delete;
         Query& operator=(const Query&) = delete;
 
