@@ -242,8 +242,8 @@ TEST_P(SimArrayServed, TheStorageVolumesAreTheCorvantaArraysFortyVolumes)
 // ports, processors, services, capabilities, profile, ...): its instances
 // are its records and, listed with them once each, those the array made
 // at start (the chassis's front-end processors, the service-level pools'
-// virtual pools and capabilities); its first record reads back alike by
-// GetInstance.
+// virtual pools and capabilities, and what the rules make of them); its
+// first record reads back alike by GetInstance.
 TEST_P(SimArrayServed, EveryElementClassListsItsRecordsAndReadsThemBack)
 {
     const std::string system = std::string("CORVANTA") + PLUS80 + "000290017351" + PLUS80;
