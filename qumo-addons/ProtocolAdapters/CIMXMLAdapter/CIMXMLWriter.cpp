@@ -277,7 +277,8 @@ void CIMXMLWriter::classPath(CIMXMLStream& out, const IWexaInstanceName& name,
 }
 
 void CIMXMLWriter::instancePath(CIMXMLStream& out, const IWexaInstanceName& name,
-                                bool continueOnException, bool embedded)
+                                bool continueOnException, bool embedded,
+                                const std::string* nameText)
 {
     // The model's own name lends its path without a counted copy.
     const CWexaInstanceName* const plain = CIMXMLModelAccess::name(name);
@@ -289,7 +290,10 @@ void CIMXMLWriter::instancePath(CIMXMLStream& out, const IWexaInstanceName& name
     openTag(out, m, "INSTANCEPATH");
     out.appendChar('\n');
     nameSpacePath(out, **path, continueOnException, embedded);
-    instanceName(out, name, continueOnException, embedded);
+    if (nameText != nullptr)
+        out.append(nameText->data(), nameText->size());
+    else
+        instanceName(out, name, continueOnException, embedded);
     closeTag(out, m, "INSTANCEPATH");
     out.appendChar('\n');
 }

@@ -138,8 +138,10 @@ public:
                               bool continueOnException, bool embedded);
     static void classPath(CIMXMLStream& out, const IWexaInstanceName& name,
                           bool continueOnException);
+    // With nameText, that text stands for the INSTANCENAME the name writes.
     static void instancePath(CIMXMLStream& out, const IWexaInstanceName& name,
-                             bool continueOnException, bool embedded);
+                             bool continueOnException, bool embedded,
+                             const std::string* nameText = nullptr);
     static void objectPath(CIMXMLStream& out, const IWexaInstanceName& name,
                            bool continueOnException);
     static void instanceName(CIMXMLStream& out, const IWexaInstanceName& name,

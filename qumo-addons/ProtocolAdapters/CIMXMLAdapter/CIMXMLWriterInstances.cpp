@@ -128,9 +128,31 @@ const WXNSmrPtr<IWexaInstanceName>* touchedName(
     return &*held;
 }
 
-// The form whose text a shared object keeps: a named instance with every
-// property and no class origin, as an enumeration writes it.
+// The forms whose texts a shared object keeps: a named instance with every
+// property and no class origin, as an enumeration writes it; and, for the
+// answers with a path, its INSTANCENAME and INSTANCE apart, since the
+// namespace path between them names the host that answers.
 const char namedInstanceForm = 0;
+const char instanceNameForm = 0;
+const char instanceForm = 0;
+
+// The text of a shared object's part: kept, or written now with out's memo
+// and kept when nothing failed.
+template <class Write>
+const std::string& keptPart(CIMXMLStream& out, const CWexaBaseObject& shared, const char* form,
+                            std::string& made, Write write)
+{
+    if (const std::string* kept = shared.keptText(form))
+        return *kept;
+    CIMXMLStream text;
+    text.shareMemoOf(out);
+    write(text);
+    made = text.str();
+    if (text.failures() == 0)
+        shared.keepText(form, made);
+    out.noteFailure(text.failures());
+    return made;
+}
 
 }  // namespace
 
@@ -140,15 +162,35 @@ void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObje
                                    bool includeClassOrigin)
 {
     const CWexaBaseObject* shared = nullptr;
-    if (wrapper == NAMED_INSTANCE && propertyList.IsNull() && !includeClassOrigin &&
-        continueOnException) {
+    if (propertyList.IsNull() && !includeClassOrigin && continueOnException) {
         shared = CIMXMLModelAccess::object(object);
         if (shared != nullptr && !shared->isShared())
             shared = nullptr;
     }
-    if (shared == nullptr) {
+    // An object without a name fails in writeWrapped, to the caller.
+    if (shared == nullptr || shared->storedInstanceName().IsNull()) {
         writeWrapped(out, wrapper, object, propertyList, continueOnException, cls,
                      includeClassOrigin);
+        return;
+    }
+    if (wrapper != NAMED_INSTANCE) {
+        const bool objectWithPath = wrapper == OBJECT_WITH_PATH;
+        out.append(objectWithPath ? "<VALUE.OBJECTWITHPATH>\n" : "<VALUE.INSTANCEWITHPATH>\n");
+        const IWexaInstanceName& name = *shared->storedInstanceName();
+        std::string nameMade;
+        const std::string& nameText = keptPart(out, *shared, &instanceNameForm, nameMade,
+                                               [&](CIMXMLStream& text) {
+                                                   instanceName(text, name, true, false);
+                                               });
+        instancePath(out, name, true, false, &nameText);
+        std::string instanceMade;
+        const std::string& instanceText =
+            keptPart(out, *shared, &instanceForm, instanceMade, [&](CIMXMLStream& text) {
+                instance(text, object, propertyList, continueOnException, cls, includeClassOrigin,
+                         false);
+            });
+        out.append(instanceText.data(), instanceText.size());
+        out.append(objectWithPath ? "</VALUE.OBJECTWITHPATH>\n" : "</VALUE.INSTANCEWITHPATH>\n");
         return;
     }
     if (const std::string* kept = shared->keptText(&namedInstanceForm)) {

@@ -1,5 +1,6 @@
 // The writer's instances: INSTANCE with property lists and class origin,
 // the path wrappers, query-result objects and the class lookup.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -375,6 +376,48 @@ TEST(CIMXMLUtilInstances, ASharedObjectIsWrittenOnceAsANamedInstance)
     object->setNameSpace(WXNString("root/cimv2"));
     EXPECT_EQ(eight, named(*object, CIMXMLUtil::PropertyList()));
     EXPECT_EQ(seven, named(*made("7", false), CIMXMLUtil::PropertyList())) << "unshared";
+}
+
+// A shared object written with its path, as an associators answer writes
+// it, keeps its name and its instance apart from the namespace path
+// between them: later replies copy them.
+TEST(CIMXMLUtilInstances, ASharedObjectWithAPathKeepsItsNameAndInstance)
+{
+    CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
+    typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > Properties;
+    const WXNSmrPtr<IWexaNameSpacePath> nameSpace(new CWexaNameSpacePath("", "root/cimv2"));
+    const WXNSmrPtr<IWexaClass> noClass;
+    const auto made = [&](const char* size) {
+        WXNSmrPtr<Properties> own(new Properties());
+        own->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty("Id", str("a"), true)));
+        own->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty("Size", str(size), false)));
+        return WXNSmrPtr<CWexaObject>(new CWexaObject(nameSpace, "Qumo_Item", "", own));
+    };
+    const auto withPath = [&](IWexaObject& object, bool objectForm) {
+        return written([&](std::ostream& o) {
+            if (objectForm)
+                CIMXMLUtil::streamValueObjectWithPath(o, object, CIMXMLUtil::PropertyList(), true,
+                                                      noClass, false);
+            else
+                CIMXMLUtil::streamInstanceWithPath(o, object, CIMXMLUtil::PropertyList(), true,
+                                                   noClass, false);
+        });
+    };
+    cimtest::ServerLog log;
+    for (const bool objectForm : {true, false}) {
+        SCOPED_TRACE(objectForm ? "VALUE.OBJECTWITHPATH" : "VALUE.INSTANCEWITHPATH");
+        CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
+        const std::string seven = withPath(*made("7"), objectForm);
+        ASSERT_NE(std::string::npos, seven.find("<HOST>qumo.example</HOST>")) << seven;
+        WXNSmrPtr<CWexaObject> object = made("7");
+        object->markShared();
+        EXPECT_EQ(seven, withPath(*object, objectForm));
+        // Changed behind its back, which a maker that shares it never
+        // does: the instance's text is the one kept.
+        object->getPropertyByName("Size")->setValue(str("8"));
+        EXPECT_EQ(seven, withPath(*object, objectForm));
+        EXPECT_NE(seven, withPath(*made("8"), objectForm)) << "unshared";
+    }
 }
 
 // An instance name whose key text is empty.

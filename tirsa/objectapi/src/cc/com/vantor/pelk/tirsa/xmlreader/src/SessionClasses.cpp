@@ -208,6 +208,9 @@ void Session::Initialize()
     try {
         setPLUS(isSmis80version());
         createConcreteInstanceMaps();
+        // What the rules make is listed by the first enumeration too, and
+        // the records that name it are mapped with the rest.
+        api::XMLDataApi::buildRuleElements(api::SessionRef(this));
         ConstructAssociationMap();
         restoreJobVolRefMap();
         registerPersistedPools();

@@ -374,9 +374,20 @@ Names corvantaAdapters()
             "FA-17A", "FA-18A", "FA-19A", "SE-20G", "SE-21G"};
 }
 
-// The first enumeration of a chassis makes its front-end processors; later
-// ones hand out the same instances from the chassis's list, newest first.
-TEST(AssocInstanceLists, AChassisYieldsItsProcessorsOnce)
+// The instances of the list whose names start with the prefix, in order.
+Refs named(const Refs& all, const std::string& prefix)
+{
+    Refs out;
+    for (const tapi::InstanceRef& x : all)
+        if (x->instanceName().rfind(prefix, 0) == 0)
+            out.push_back(x);
+    return out;
+}
+
+// The set-up makes a chassis's front-end processors once; the chassis's
+// enumeration lists the chassis alone, and the enumeration of the
+// processors' class lists them, the same instances every time.
+TEST(AssocInstanceLists, AChassisMakesItsProcessorsOnce)
 {
     const Names properties{"CreationClassName", "Name",           "VantorProtocol",
                            "VantorSlotNumber",  "VantorNumPorts", "Roles",
@@ -384,39 +395,52 @@ TEST(AssocInstanceLists, AChassisYieldsItsProcessorsOnce)
     const std::string chassis =
         "root/vantor:Corv_ArrayChassis%CreationClassName=Corv_ArrayChassis%Tag=" + CORV;
     AssocSession s("80", "AssocTest", false);
-    const Refs first = enumerate(s, "Corv_ArrayChassis");
-    Names expected{"Corv_ArrayChassis CreationClassName=Corv_ArrayChassis Name=- VantorProtocol=- "
-                   "VantorSlotNumber=- VantorNumPorts=- Roles=- VantorAdapterName=- "
-                   "ElementName=Corvanta chassis"};
+    const Refs chassisOnly = enumerate(s, "Corv_ArrayChassis");
+    EXPECT_EQ((Names{"Corv_ArrayChassis CreationClassName=Corv_ArrayChassis Name=- VantorProtocol=- "
+                     "VantorSlotNumber=- VantorNumPorts=- Roles=- VantorAdapterName=- "
+                     "ElementName=Corvanta chassis"}),
+              show(chassisOnly, properties));
+    ASSERT_EQ(1u, chassisOnly.size());
+    EXPECT_EQ(chassis, chassisOnly[0]->instanceName());
+
+    Names expected;
     for (const std::string& adapter : corvantaAdapters())
         expected.push_back("Corv_StorageProcessorSystem CreationClassName=Corv_StorageProcessorSystem "
                            "Name=" + CORV + "-+-" + adapter + " VantorProtocol=" +
                            (adapter[0] == 'S' ? "5" : "4") +
                            " VantorSlotNumber=0 VantorNumPorts=2 Roles=[Front End] "
                            "VantorAdapterName=" + adapter + " ElementName=" + adapter);
-    EXPECT_EQ(expected, show(first, properties));
-    ASSERT_EQ(12u, first.size());
-    EXPECT_EQ(chassis, first[0]->instanceName());
-    for (std::size_t i = 1; i < first.size(); ++i)
-        EXPECT_EQ(first[i].get(),
-                  s.session().GetInstanceRefFromInstIDMap(first[i]->instanceName()).get());
-
-    const Refs second = enumerate(s, "Corv_ArrayChassis");
+    const std::string prefix = "root/vantor:Corv_StorageProcessorSystem%CreationClassName="
+                               "Corv_StorageProcessorSystem%Name=" + CORV + "-+-";
+    const Refs first = named(enumerate(s, "Corv_StorageProcessorSystem"), prefix);
+    // Those of the chassis, not those a V3 system's rules make.
+    Refs made;
+    for (const tapi::InstanceRef& x : first) {
+        const Names adapters = corvantaAdapters();
+        if (std::find(adapters.begin(), adapters.end(),
+                      x->instanceName().substr(prefix.size())) != adapters.end())
+            made.push_back(x);
+    }
+    EXPECT_EQ(expected, show(made, properties));
+    for (const tapi::InstanceRef& x : first)
+        EXPECT_EQ(x.get(), s.session().GetInstanceRefFromInstIDMap(x->instanceName()).get());
+    const Refs second = named(enumerate(s, "Corv_StorageProcessorSystem"), prefix);
     ASSERT_EQ(first.size(), second.size());
-    EXPECT_EQ(first[0].get(), second[0].get());
-    for (std::size_t i = 1; i < first.size(); ++i)
-        EXPECT_EQ(first[first.size() - i].get(), second[i].get());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i].get(), second[i].get());
+    EXPECT_EQ(1u, enumerate(s, "Corv_ArrayChassis").size());
     EXPECT_EQ(11u, s.session().getStrVecRefMap(CORV + "-processors").size());
 }
 
-TEST(AssocInstanceLists, AFarlightChassisYieldsEightProcessorsOutsideSmis80Mode)
+TEST(AssocInstanceLists, AFarlightChassisMakesEightProcessorsOutsideSmis80Mode)
 {
     {
         AssocSession s("80", "AssocTest", false);
         EXPECT_TRUE(enumerate(s, "Farl_ArrayChassis").empty());
+        EXPECT_TRUE(enumerate(s, "Farl_StorageProcessorSystem").empty());
     }
     AssocSession s("46", "AssocTest", false);
-    Names expected{"root/vantor:Farl_ArrayChassis%CreationClassName=Farl_ArrayChassis%Tag=Farlight0200"};
+    Names expected;
     Names adapters;
     for (const char* adapter :
          {"SP_A+4", "SP_A+5", "SP_A+6", "SP_A+7", "SP_B+4", "SP_B+5", "SP_B+6", "SP_B+7"}) {
@@ -426,11 +450,13 @@ TEST(AssocInstanceLists, AFarlightChassisYieldsEightProcessorsOutsideSmis80Mode)
         adapters.push_back(std::string("Farl_StorageProcessorSystem VantorProtocol=4 ElementName=") +
                            adapter);
     }
-    const Refs found = enumerate(s, "Farl_ArrayChassis");
+    EXPECT_EQ(Names{"root/vantor:Farl_ArrayChassis%CreationClassName=Farl_ArrayChassis%Tag=Farlight0200"},
+              names(enumerate(s, "Farl_ArrayChassis")));
+    const Refs found = named(enumerate(s, "Farl_StorageProcessorSystem"),
+                             "root/vantor:Farl_StorageProcessorSystem%CreationClassName="
+                             "Farl_StorageProcessorSystem%Name=Farlight0200+SP_");
     EXPECT_EQ(expected, names(found));
-    ASSERT_EQ(9u, found.size());
-    EXPECT_EQ(adapters,
-              show(Refs(found.begin() + 1, found.end()), {"VantorProtocol", "ElementName"}));
+    EXPECT_EQ(adapters, show(found, {"VantorProtocol", "ElementName"}));
 }
 
 // A V3 Corvanta system, as a record of the session's class list.

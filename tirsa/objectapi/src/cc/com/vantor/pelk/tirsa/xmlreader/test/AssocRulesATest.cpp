@@ -174,13 +174,14 @@ TEST_F(RulesA, ListRulesAnswerInListOrderAndEnd)
     };
     const std::vector<Case> cases = {
         {"A1", w.ccs, "Corv_LunMaskingView", {w.view1, w.view2}},
-        {"A1 guard", w.ccs, "CIM_SCSIProtocolController", {}},
+        {"A1 through a base class of the views", w.ccs, "CIM_SCSIProtocolController",
+         {w.view1, w.view2}},
         {"A2", w.ccs, "Corv_DeviceMaskingGroup", {w.dgA, w.dgC}},
         {"A13", w.vol1, "QX_ReplicationGroup", {rg}},
         {"A13 any volume class, each once", meta, "QX_ReplicationGroup", {rg}},
         {"A22", w.igA, "QX_StorageHardwareID", {w.hw1}},
         {"A24", tmg, "Corv_FCSCSIProtocolEndpoint", {w.pe2, w.pe1}},
-        {"A24 guard", tmg, "CIM_ProtocolEndpoint", {}},
+        {"A24 through a base class of the endpoints", tmg, "CIM_ProtocolEndpoint", {w.pe2, w.pe1}},
         {"A25", w.dgA, "QX_DeviceMaskingGroup", {w.dgKid}},
         {"A27", w.dgA, "CIM_TierPolicyRule", {w.polGold, w.polSilver}},
         {"A32", hwms, "QX_StorageHardwareID", {w.hw2, w.hw1}},
@@ -288,16 +289,18 @@ TEST_F(RulesA, ConfigurationCapabilitiesAreMadeAndRegistered)
         EXPECT_EQ(s.session().GetInstanceRefFromInstIDMap(name).get(), found[0].get());
         const Refs again = s.associatorRefs(service, c.caps);
         ASSERT_EQ(names(again), Names{name});
-        EXPECT_NE(again[0].get(), found[0].get());
+        EXPECT_EQ(again[0].get(), found[0].get());
     }
-    // A result class outside the rule's test.
+    // Through a base class of the capabilities, the same instance.
     const tapi::InstanceRef other = s.make("Corv_StorageConfigurationService",
                                            svc("Corv_StorageConfigurationService", "SCS"));
-    EXPECT_EQ(s.associators(other, "CIM_Capabilities"), Names{});
+    const std::string made = std::string("root/vantor:Corv_StorageConfigurationCapabilities%InstanceID=") + SYS;
+    EXPECT_EQ(s.associators(other, "CIM_Capabilities"), Names{made});
 }
 
-// A pool's disk drive is new on every query, named after the pool.
-TEST_F(RulesA, PoolDiskDrivesAreNewEveryTime)
+// A pool's disk drive is made on the first query, named after the pool,
+// registered, and the same on every later query.
+TEST_F(RulesA, PoolDiskDrivesAreMadeOnce)
 {
     AssocSession& s = session;
     const std::string P = world.P;
@@ -322,7 +325,7 @@ TEST_F(RulesA, PoolDiskDrivesAreNewEveryTime)
         const Refs second = s.associatorRefs(pool, "CIM_DiskDrive");
         ASSERT_EQ(first.size(), 1u);
         ASSERT_EQ(second.size(), 1u);
-        EXPECT_NE(first[0].get(), second[0].get());
+        EXPECT_EQ(first[0].get(), second[0].get());
         for (const tapi::InstanceRef& drive : {first[0], second[0]}) {
             EXPECT_EQ(drive->getClass().getName(), c.drive);
             EXPECT_EQ(text(drive, "CreationClassName"), c.drive);
@@ -338,9 +341,9 @@ TEST_F(RulesA, PoolDiskDrivesAreNewEveryTime)
             ASSERT_NE(digits, std::string::npos);
             EXPECT_LE(std::stoul(number.substr(digits)), 1000000u);
             EXPECT_EQ(number.substr(digits).find_first_not_of("0123456789"), std::string::npos);
-            EXPECT_EQ(s.session().GetInstanceRefFromInstIDMap(drive->instanceName()).get(), nullptr);
+            EXPECT_EQ(s.session().GetInstanceRefFromInstIDMap(drive->instanceName()).get(),
+                      drive.get());
         }
-        EXPECT_NE(text(first[0], "DeviceID"), text(second[0], "DeviceID"));
     }
 }
 
@@ -409,9 +412,10 @@ TEST_F(RulesA, VolumeRules)
         {"A15 unpaired and unregistered", lone, "CIM_StorageExtent", {}},
         {"A15 not for a view", w.vol3, "CIM_VolumeView", {}},
         {"A15 not for a concrete pool", w.vol3, "VANTOR_ConcreteStoragePool", {}},
-        {"A16", w.vol1, "", {job, w.view1, system}},
-        {"A16 nothing under the volume", w.vol2, "", {system}},
-        {"A16, not A15, for a paired volume", w.vol3, "", {source, system}},
+        // Without a result class, also the groups that hold it (A14).
+        {"A16", w.vol1, "", {job, w.view1, system, w.dgA}},
+        {"A16 nothing under the volume", w.vol2, "", {system, w.dgC}},
+        {"A16, not A15, for a paired volume", w.vol3, "", {source, system, w.dgA, w.dgC}},
         // Not A16; the volume's system by its keys.
         {"A16 only the whole class name", meta, "", {system}},
         {"A14 only the whole class name", meta, "QX_DeviceMaskingGroup", {}},
@@ -585,7 +589,7 @@ TEST_F(RulesA, FarlightViewAndPrivileges)
 
     EXPECT_EQ(s.associators(view, "QX_StorageHardwareID"), names({hw})) << "A29";
     EXPECT_EQ(text(hw, "StorageID"), "IQN.1994-05.COM.EXAMPLE:H1");
-    EXPECT_EQ(s.associators(view, ""), names({port, volume})) << "A28, A30";
+    EXPECT_EQ(s.associators(view, ""), names({port, volume, hw})) << "A28, A30, A29";
     EXPECT_EQ(s.associators(view, "CIM_StorageVolume"), names({volume})) << "A30";
 
     const tapi::InstanceRef service = s.make("Farl_PrivilegeManagementService",
@@ -732,7 +736,7 @@ TEST_F(RulesA, EndOrContinue)
     const std::vector<Case> cases = {
         // A rule that ends the chain still lets the records answer.
         {"A1 ends", w.ccs, "Corv_LunMaskingView", {w.view1, w.view2, view3}},
-        {"A1 guard", w.ccs, "CIM_SCSIProtocolController", {view3}},
+        {"A1 through a base class", w.ccs, "CIM_SCSIProtocolController", {w.view1, w.view2, view3}},
         {"A28 goes on", w.view1, "CIM_ProtocolEndpoint", {w.pe1, w.pe2}},
         {"A29 goes on", farlView, "QX_StorageHardwareID", {farlHw, w.hw2}},
         {"A30 goes on", w.view1, "VANTOR_StorageVolume", {w.vol1, w.vol2, vol9}},
@@ -999,7 +1003,7 @@ TEST_F(RulesA, APoolsVolumesAreItsRecordsAndItsViewsVolumes)
 // The other guarded rules over a source without its keys (no name text, no
 // key property): A11 and A12 end the query in their own handler with their
 // own line; A40 and A41 let the chain go on. A source without a name has
-// no associations, and A17 asks for nothing but them.
+// no associations.
 TEST_F(RulesA, GuardedRulesHandlers)
 {
     AssocSession& s = session;
@@ -1016,7 +1020,17 @@ TEST_F(RulesA, GuardedRulesHandlers)
     const std::vector<Case> cases = {
         {"A11", "Corv_VirtualProvisioningPool", "CIM_VolumeView", {}, false},
         {"A12", "QX_ConcreteJob", "QX_ReplicationGroup", {}, false},
-        {"A17", "Corv_StorageSystem", "CIM_StorageVolume", {"-"}, false},
+        // The system's other rules fail for want of its keys.
+        {"A17", "Corv_StorageSystem", "CIM_StorageVolume",
+         {"ERROR : associators CIM_StoragePool Corv_StorageSystem result CIM_StoragePool" + cause +
+              "ElementName\" not found. @",
+          "ERROR : associators VANTOR_StorageProcessorSystem Corv_StorageSystem result "
+          "VANTOR_StorageProcessorSystem" + cause + "Name\" not found. @",
+          "ERROR : associators Corv_StorageSystem result QX_ReplicationGroup " + cause +
+              "Name\" not found. @",
+          "ERROR : associators Corv_StorageSystem result CIM_ConnectivityCollection " + cause +
+              "Name\" not found. @"},
+         false},
         {"A40", "QX_StorageHardwareID", "Farl_Privilege", {}, false},
         {"A41", "Farl_PrivilegeManagementService", "Farl_Privilege",
          {"ERROR : associators Farl_PrivilegeManagementService result Farl_Privilege " + cause +
@@ -1036,18 +1050,23 @@ TEST_F(RulesA, GuardedRulesHandlers)
         }
         EXPECT_EQ(reached, c.reachesCaller);
         EXPECT_EQ(answer, Names{});
+        // Every rule that fails for the source logs its line; the rule of
+        // the case is among them.
         const Names lines = tirsatest::LogCapture::select(log.fresh(), "ERROR : ");
         if (c.errors == Names{"-"}) {
             EXPECT_EQ(lines, Names{});
         } else if (!c.errors.empty()) {
-            EXPECT_EQ(lines, c.errors);
+            for (const std::string& e : c.errors)
+                EXPECT_EQ(1, std::count(lines.begin(), lines.end(), e)) << e;
         } else {
-            // The name text's failure: one line with the rule's label.
-            ASSERT_EQ(lines.size(), 1u);
+            // The name text's failure: a line with the rule's label.
             const std::string label = std::string(c.rule) == "A12"
                                           ? "ERROR : associators QX_ReplicationGroup QX_ConcreteJob result "
                                           : std::string("ERROR : associators ") + c.sourceClass + " result ";
-            EXPECT_EQ(lines[0].rfind(label + c.result + " C:", 0), 0u) << lines[0];
+            EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                          return line.rfind(label + c.result + " C:", 0) == 0;
+                      }))
+                << label;
         }
     }
 }
@@ -1075,13 +1094,12 @@ TEST_F(RulesA, TracingDoesNotChangeTheAnswer)
 
 // ------------------------------------------------------------ the scan of the records
 
-// A result class without a name has the generic path scan every
-// association record of the data: a record whose first or second
-// reference names the source answers its other end when that end's class
-// is the result class or below it, and registers it under its own name.
-// The far ends here are of a class below a nameless one; the records are
-// added to the session's class list.
-TEST_F(RulesA, ScanVariantAnswersTheOtherEndOfEveryRecordThatNamesTheSource)
+// The association records recorded for the source answer their other ends
+// through the association class or a subclass, in the role asked, whatever
+// the result class names its own instances and those below it. The far
+// ends here are of a class below a nameless one; the records are recorded
+// as the set-up records those of the data.
+TEST_F(RulesA, RecordsOfTheSourceAnswerTheirOtherEnds)
 {
     static const tirsatest::FixtureClass nameless("root/vantor:", nullptr, {});
     static const tirsatest::FixtureClass farClass(
@@ -1125,11 +1143,9 @@ TEST_F(RulesA, ScanVariantAnswersTheOtherEndOfEveryRecordThatNamesTheSource)
     xr::XMLClass members;
     members.SetClassName("VANTOR_MemberOfCollection");
     members.AddInstance(record("scan-9", "VANTOR_MemberOfCollection", {{"Collection", v1}, {"Member", "far-F4"}}));
-    {
-        std::lock_guard<std::recursive_mutex> hold(ses.getClassLock());
-        ses.getXMLClassVector().push_back(dependencies);
-        ses.getXMLClassVector().push_back(members);
-    }
+    for (const xr::XMLClass* group : {&dependencies, &members})
+        for (const xr::XMLInstance& r : group->GetXMLInstanceVector())
+            ses.pushToAssociationMap(far["S1"].get(), r);
     std::map<const tapi::Instance*, std::string> label;
     for (const auto& f : far)
         label[f.second.get()] = f.first;
@@ -1151,17 +1167,13 @@ TEST_F(RulesA, ScanVariantAnswersTheOtherEndOfEveryRecordThatNamesTheSource)
     for (const auto& c : cases) {
         tapi::meta::InstanceVectorCollector found;
         xr::api::XMLDataApi::getAssociators(session.sessionRef(), found, c.source,
-                                            session.cls(c.assoc), nameless.def(), c.role,
+                                            session.cls(c.assoc), farClass.def(), c.role,
                                             std::string(), tapi::PropertySet::EMPTY);
         Names got;
         for (const tapi::InstanceRef& x : found.getVector())
             got.push_back(label.count(x.get()) ? label[x.get()] : x->instanceName());
         EXPECT_EQ(got, c.expected) << c.source->instanceName() << " " << c.assoc << " role " << c.role;
     }
-    // Each end answered is registered under its own name too.
-    for (const char* id : {"F1", "F2", "F3", "F4"})
-        EXPECT_EQ(ses.GetInstanceRefFromInstIDMap(far[id]->instanceName()).get(), far[id].get()) << id;
-    EXPECT_FALSE(ses.GetInstanceRefFromInstIDMap(far["S2"]->instanceName()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // collections), the generic path over the association records and the
 // statistics randomisation, each over a real session of the small test
 // classes, with its sources and records put in place through the store.
+#include <algorithm>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -240,7 +241,7 @@ protected:
 
 // ------------------------------------------------------------ B1 to B3
 
-TEST_F(RulesB, TcpEndpointIsBuiltAnewForAnySourceAndEndsTheQuery)
+TEST_F(RulesB, TcpEndpointIsBuiltOnceForAnEthernetPortAndEndsTheQuery)
 {
     const tapi::InstanceRef corv = make("Corv_FrontEndEthernetPort",
                                         {{"SystemCreationClassName", "Corv_StorageSystem"},
@@ -248,32 +249,28 @@ TEST_F(RulesB, TcpEndpointIsBuiltAnewForAnySourceAndEndsTheQuery)
                                          {"CreationClassName", "Corv_FrontEndEthernetPort"},
                                          {"DeviceID", "SE-1G-0"}},
                                         {{"Name", Value("port-a", Type::TYPE_STRING)}});
-    const tapi::InstanceRef farl = make("Farl_FrontEndFCPort",
+    const tapi::InstanceRef farl = make("Farl_FrontEndEthernetPort",
                                         {{"SystemCreationClassName", "Farl_StorageSystem"},
                                          {"SystemName", "FARLIGHT-+-APM001"},
-                                         {"CreationClassName", "Farl_FrontEndFCPort"},
+                                         {"CreationClassName", "Farl_FrontEndEthernetPort"},
                                          {"DeviceID", "SP_A-+-0"}},
                                         {{"Name", Value("port-f", Type::TYPE_STRING)}});
     const tapi::InstanceRef system = array("V3 array");
     const Strings props = {
         "CreationClassName", "SystemCreationClassName", "Name", "SystemName", "PortNumber",
         "ElementName"};
-    // The map keeps an entry whose name holds "Corv_StorageProcessorSystem".
     struct Case {
         tapi::InstanceRef source;
         std::string expected;
-        bool firstStays;
     } cases[] = {
         {corv,
          "VANTOR_TCPProtocolEndpoint CreationClassName=Corv_TCPProtocolEndpoint "
          "SystemCreationClassName=Corv_StorageProcessorSystem Name=port-a SystemName=" +
-             ARRAY + " PortNumber=u32:3260 ElementName=port-a",
-         true},
+             ARRAY + " PortNumber=u32:3260 ElementName=port-a"},
         {farl,
          "VANTOR_TCPProtocolEndpoint CreationClassName=Farl_TCPProtocolEndpoint "
          "SystemCreationClassName=Farl_StorageProcessorSystem Name=port-f "
-         "SystemName=FARLIGHT-+-APM001 PortNumber=u32:3260 ElementName=port-f",
-         false},
+         "SystemName=FARLIGHT-+-APM001 PortNumber=u32:3260 ElementName=port-f"},
     };
     for (const Case& c : cases) {
         const std::vector<tapi::InstanceRef> first =
@@ -282,9 +279,9 @@ TEST_F(RulesB, TcpEndpointIsBuiltAnewForAnySourceAndEndsTheQuery)
         const std::vector<tapi::InstanceRef> second =
             associators(c.source, "VANTOR_TCPProtocolEndpoint");
         ASSERT_EQ(second.size(), 1u);
-        EXPECT_NE(first[0].get(), second[0].get()) << "built anew on every query";
+        EXPECT_EQ(first[0].get(), second[0].get()) << "the one built first";
         EXPECT_EQ(session().GetInstanceRefFromInstIDMap(second[0]->instanceName()).get(),
-                  (c.firstStays ? first : second)[0].get());
+                  first[0].get());
     }
     // A source without a SystemName: the rule's guard, and the chain goes
     // on to an empty end.
@@ -601,17 +598,18 @@ TEST_F(RulesB, ServiceLevelPoolAnswersItsVirtualPoolAndCapabilities)
                             "VantorPoolID",
                             "ElementName",
                             "VantorDiskDriveType"};
+    // Of the class asked for, named as the system's rule names it.
     const std::vector<tapi::InstanceRef> vpool = associators(srp, "Corv_VirtualProvisioningPool");
     EXPECT_EQ(
         show(vpool, vprops),
         Strings{
-            "VANTOR_VirtualProvisioningPool "
-            "InstanceID=CORVANTA-+-000197800123-+-TP-+-DG1_FBA10K_SR-+-SRP_1 Primordial=false "
+            "Corv_VirtualProvisioningPool "
+            "InstanceID=CORVANTA-+-000197800123-+-TP-+-DG1_FBA10K_SRP_1 Primordial=false "
             "VantorIsBound=true TotalManagedSpace=u64:109123668541440 "
             "VantorTotalRawCapacity=u64:109123668541440 RemainingManagedSpace=u64:109123668541440 "
             "VantorRemainingRawCapacity=u64:109123668541440 VantorMaxSubscriptionPercent=u16:100 "
-            "VantorSubscribedCapacity=u64:833487360 PoolID=DG1_FBA10K_SR-+-SRP_1 "
-            "VantorPoolID=DG1_FBA10K_SR-+-SRP_1 ElementName=DG1_FBA10K_SR-+-SRP_1 "
+            "VantorSubscribedCapacity=u64:833487360 PoolID=DG1_FBA10K_SRP_1 "
+            "VantorPoolID=DG1_FBA10K_SRP_1 ElementName=DG1_FBA10K_SRP_1 "
             "VantorDiskDriveType=SATA"});
     const std::vector<tapi::InstanceRef> again = associators(srp, "Corv_VirtualProvisioningPool");
     ASSERT_EQ(again.size(), 1u);
@@ -696,7 +694,7 @@ TEST_F(RulesB, PoolSettingsNeedTheArrayAndAV3Array)
 
 // A pool of a class that has no InstanceID: each rule's guard logs, the
 // virtual pool's then ends the chain, the others let it go on; the records
-// answer either way.
+// answer either way. Every query runs each rule once.
 TEST_F(RulesB, GuardsLogAndOnlyTheVirtualPoolsEndsTheQuery)
 {
     const tapi::InstanceRef legacy = make("Corv_SRPStoragePoolLegacy", {{"Tag", "legacy"}});
@@ -723,20 +721,21 @@ TEST_F(RulesB, GuardsLogAndOnlyTheVirtualPoolsEndsTheQuery)
          "associators CIM_StoragePool ",
          {poolcap->instanceName()}},
     };
+    Strings guards;
+    for (const std::size_t at : {0, 2, 1})
+        guards.push_back("ERROR : " + cases[at].lead + "Corv_SRPStoragePoolLegacy result " +
+                         cases[at].result + what);
     for (const Case& c : cases) {
         tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
         EXPECT_EQ(names(associators(legacy, c.result)), c.expected) << c.result;
         const std::string logged = log.fresh();
-        EXPECT_EQ(
-            tirsatest::LogCapture::select(logged, "ERROR : associators"),
-            Strings{"ERROR : " + c.lead + "Corv_SRPStoragePoolLegacy result " + c.result + what})
-            << c.result;
+        EXPECT_EQ(tirsatest::LogCapture::select(logged, "ERROR : associators"), guards) << c.result;
         // The stack trace follows the message.
         const Strings frames = tirsatest::LogCapture::select(logged, "  [");
         ASSERT_GE(frames.size(), 2u) << c.result;
-        EXPECT_NE(frames[frames.size() - 2].find("XMLDataApi.getAssociatorsRulesB():"),
-                  std::string::npos)
-            << frames[frames.size() - 2];
+        EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const std::string& f) {
+            return f.find("XMLDataApi.getAssociatorsRulesB():") != std::string::npos;
+        })) << c.result;
     }
 }
 

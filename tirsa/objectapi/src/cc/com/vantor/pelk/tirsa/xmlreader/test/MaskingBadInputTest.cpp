@@ -57,8 +57,8 @@ public:
         farlHids = first(":Farl_StorageHardwareIDManagementService%");
         composition = first(":Corv_ElementCompositionService%");
         scs = first(":Corv_StorageConfigurationService%");
-        pool = first(":Corv_VirtualProvisioningPool%");
-        capabilities = first(":Corv_StoragePoolCapabilities%");
+        pool = first(":Corv_VirtualProvisioningPool%InstanceID=CORVANTA+000290017351+TP+TP00001");
+        capabilities = first(":Corv_StoragePoolCapabilities%InstanceID=CORVANTA+000290017351+TP+TP00001");
         tierService = first(":Corv_TierPolicyService%");
         rule = first(":Corv_TierPolicyRule%");
         registration = first(":Corv_SystemRegistrationService%");

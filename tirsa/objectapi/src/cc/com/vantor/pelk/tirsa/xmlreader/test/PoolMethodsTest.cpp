@@ -267,8 +267,9 @@ TEST(ShippedPools, AnswerTheLimitsAndFailOnDemandOfTheirArray)
     AssocSession sim("76", "PoolMethodsShipped", true, {},
                      {dir + "/SimArray_instances.xml", dir + "/SimArray_prg.xml",
                       dir + "/SimArray_pdc.xml"});
-    const std::unique_ptr<xr::Session::InstanceVector> pools(
-        sim.session().FindInstanceRefInInstIDMap(":Corv_VirtualProvisioningPool%"));
+    // The shipped thin pools, not the service-level pools' virtual pools.
+    const std::unique_ptr<xr::Session::InstanceVector> pools(sim.session().FindInstanceRefInInstIDMap(
+        ":Corv_VirtualProvisioningPool%InstanceID=CORVANTA+000290017351+TP+TP"));
     const std::unique_ptr<xr::Session::InstanceVector> services(
         sim.session().FindInstanceRefInInstIDMap(":Corv_StorageConfigurationService%"));
     ASSERT_TRUE(pools && services);

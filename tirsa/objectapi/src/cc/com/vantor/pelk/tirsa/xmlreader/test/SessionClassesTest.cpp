@@ -400,20 +400,26 @@ TEST(SessionEnumeration, SmiS80)
     EXPECT_EQ("8 0 1 V8.0.1.0", text(sw, "MajorVersion") + " " + text(sw, "MinorVersion") + " " +
                                     text(sw, "RevisionNumber") + " " + text(sw, "VersionString"));
 
-    // The chassis yields its eleven processors once; later enumerations
-    // hand out the same ones.
-    const std::vector<api::InstanceRef> first = array.enumerate(array.cls("VANTOR_ArrayChassis"));
+    // The set-up makes the chassis's eleven processors once; the chassis's
+    // enumeration lists the chassis, the processors' class lists them, the
+    // same ones every time.
+    Strings chassis;
+    for (const api::InstanceRef& i : array.enumerate(array.cls("VANTOR_ArrayChassis")))
+        chassis.push_back(array.label(i.get()));
+    EXPECT_EQ(joined({"CH"}), joined(chassis));
+    const std::vector<api::InstanceRef> first =
+        array.enumerate(array.cls("Corv_StorageProcessorSystem"));
     Strings names;
     for (const api::InstanceRef& i : first)
         names.push_back(array.label(i.get()));
-    // Made by the set-up; the list hands them out newest first.
-    Strings procs = {"CH"};
-    for (const char* adapter : {"SE-21G", "SE-20G", "FA-19A", "FA-18A", "FA-17A", "FA-16A", "FA-15A",
-                                "FA-14A", "FA-13A", "FA-12A", "FA-11A"})
+    Strings procs;
+    for (const char* adapter : {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A",
+                                "FA-17A", "FA-18A", "FA-19A", "SE-20G", "SE-21G"})
         procs.push_back("root/vantor:Corv_StorageProcessorSystem%CreationClassName=Corv_StorageProcessorSystem"
                         "%Name=CORVANTA000123456789-+-" + std::string(adapter));
     EXPECT_EQ(joined(procs), joined(names));
-    const std::vector<api::InstanceRef> again = array.enumerate(array.cls("VANTOR_ArrayChassis"));
+    const std::vector<api::InstanceRef> again =
+        array.enumerate(array.cls("Corv_StorageProcessorSystem"));
     ASSERT_EQ(first.size(), again.size());
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i].get(), again[i].get()) << i;
@@ -432,11 +438,15 @@ TEST(SessionEnumeration, OutsideSmiS80)
     ASSERT_TRUE(sw);
     EXPECT_EQ("4 6 2 V4.6.2.0", text(sw, "MajorVersion") + " " + text(sw, "MinorVersion") + " " +
                                     text(sw, "RevisionNumber") + " " + text(sw, "VersionString"));
-    Strings names;
+    Strings chassis;
     for (const api::InstanceRef& i : array.enumerate(array.cls("Farl_ArrayChassis")))
+        chassis.push_back(array.label(i.get()));
+    EXPECT_EQ(joined({"FCH"}), joined(chassis));
+    Strings names;
+    for (const api::InstanceRef& i : array.enumerate(array.cls("Farl_StorageProcessorSystem")))
         names.push_back(array.label(i.get()));
-    Strings procs = {"FCH"};
-    for (const char* adapter : {"SP_B+7", "SP_B+6", "SP_B+5", "SP_B+4", "SP_A+7", "SP_A+6", "SP_A+5", "SP_A+4"})
+    Strings procs;
+    for (const char* adapter : {"SP_A+4", "SP_A+5", "SP_A+6", "SP_A+7", "SP_B+4", "SP_B+5", "SP_B+6", "SP_B+7"})
         procs.push_back("root/vantor:Farl_StorageProcessorSystem%CreationClassName=Farl_StorageProcessorSystem"
                         "%Name=Farlight+APM00001+" + std::string(adapter));
     EXPECT_EQ(joined(procs), joined(names));

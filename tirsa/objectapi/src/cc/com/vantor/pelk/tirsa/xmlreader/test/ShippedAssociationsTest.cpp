@@ -215,7 +215,8 @@ TEST_F(ShippedAssociations, TheSystemsVolumesPoolsAndCapabilities)
     ASSERT_EQ(1u, caps.size());
     EXPECT_EQ("root/vantor:Corv_ReplicationServiceCapabilities%InstanceID=" + SYSTEM_NAME,
               caps[0]->instanceName());
-    EXPECT_EQ(SYSTEM_NAME, text(caps[0], "ElementName"));
+    EXPECT_EQ("Replication capabilities of CORVANTA+000290017351", text(caps[0], "ElementName"))
+        << "the data's name stays";
     EXPECT_EQ(names(caps), names(associators(service, "CIM_ReplicationServiceCapabilities",
                                              "VANTOR_ElementCapabilities")));
 }
@@ -275,6 +276,115 @@ TEST_F(ShippedAssociations, AVolumeMadeAtRunTimeJoinsItsPoolAndSystem)
     EXPECT_EQ(Names{system->instanceName()},
               names(associators(volume, "CIM_ComputerSystem", "CIM_SystemDevice")));
     EXPECT_EQ(Names{system->instanceName()}, otherEnds(references(volume, "CIM_SystemDevice"), volume));
+}
+
+// The instance names of an enumeration of the class, as a client lists
+// them.
+std::set<std::string> enumerated(AssocSession& sim, const std::string& className)
+{
+    std::set<std::string> out;
+    for (auto it = sim.sessionRef()->getInstances(sim.cls(className), tapi::PropertySet::EMPTY);
+         it->hasNext();) {
+        const tapi::InstanceRef x = it->next();
+        EXPECT_TRUE(out.insert(x->instanceName()).second) << "twice: " << x->instanceName();
+    }
+    return out;
+}
+
+// From the first request on, an enumeration lists every instance the array
+// holds: walking every association of every element (the systems through
+// their devices first, as a client finds ports) reaches nothing an
+// enumeration did not list, and the enumerations stay as they were.
+TEST(ShippedEnumeration, TheFirstEnumerationListsWhatAssociationsReach)
+{
+    AssocSession sim("80", "ShippedEnum", false, Texts(), shippedFiles());
+    const std::vector<std::string> classes = {"CIM_ManagedElement", "CIM_LogicalPort",
+                                              "CIM_ProtocolEndpoint", "CIM_System",
+                                              "CIM_StoragePool", "CIM_Capabilities",
+                                              "CIM_SettingData", "CIM_DiskDrive"};
+    std::vector<std::set<std::string>> first;
+    for (const std::string& c : classes)
+        first.push_back(enumerated(sim, c));
+    ASSERT_GT(first[1].size(), 8u) << "every processor's front-end ports";
+    ASSERT_GT(first[2].size(), 8u) << "the ports' endpoints";
+
+    const tapi::ClassDef& any = tapi::Instance::classDef();
+    auto walk = [&](const tapi::InstanceRef& x, const std::string& assoc) {
+        tapi::meta::InstanceVectorCollector found;
+        xr::api::XMLDataApi::getAssociators(sim.sessionRef(), found, x, sim.assocOrAny(assoc), any,
+                                            std::string(), std::string(),
+                                            tapi::PropertySet::EMPTY);
+        for (const std::string& name : names(found.getVector()))
+            EXPECT_EQ(1u, first[0].count(name)) << name << " from " << x->instanceName();
+    };
+    for (auto it = sim.sessionRef()->getInstances(sim.cls("CIM_System"), tapi::PropertySet::EMPTY);
+         it->hasNext();)
+        walk(it->next(), "CIM_SystemDevice");
+    for (auto it = sim.sessionRef()->getInstances(sim.cls("CIM_ManagedElement"),
+                                                  tapi::PropertySet::EMPTY);
+         it->hasNext();) {
+        const tapi::InstanceRef x = it->next();
+        walk(x, "");
+        walk(x, "CIM_SystemDevice");
+    }
+    for (std::size_t i = 0; i < classes.size(); ++i)
+        EXPECT_EQ(first[i], enumerated(sim, classes[i])) << classes[i];
+}
+
+// One answer for every associators query: for every kind of source and
+// every class of the array, the answer with that result class is exactly
+// the answer without one, kept to the instances of that class or its
+// subclasses, in its order.
+TEST_F(ShippedAssociations, AResultClassKeepsItsInstancesOfTheWholeAnswer)
+{
+    const tapi::ClassDef& top = s.session().getClass("root/vantor:CIM_ManagedElement");
+    tapi::Session::ClassDefVector results(1, &top);
+    std::set<const tapi::ClassDef*> listed(results.begin(), results.end());
+    for (std::size_t at = 0; at < results.size(); ++at) {
+        tapi::Session::ClassDefVector children;
+        s.session().getClassChildren(children, *results[at]);
+        for (const tapi::ClassDef* child : children)
+            if (listed.insert(child).second)
+                results.push_back(child);
+    }
+    ASSERT_GT(results.size(), 100u);
+    // One source of each class the array holds, and every system and pool.
+    Refs sources;
+    std::set<std::string> kinds;
+    for (auto it = s.sessionRef()->getInstances(top, tapi::PropertySet::EMPTY); it->hasNext();) {
+        const tapi::InstanceRef x = it->next();
+        if (kinds.insert(x->getClass().getName()).second ||
+            x->getClass().isA(s.cls("CIM_System")) || x->getClass().isA(s.cls("CIM_StoragePool")))
+            sources.push_back(x);
+    }
+    ASSERT_GT(sources.size(), 30u);
+    size_t kept = 0;
+    for (const tapi::InstanceRef& x : sources) {
+        const Refs whole = associators(x, "", "");
+        for (const tapi::ClassDef* r : results) {
+            SCOPED_TRACE(x->instanceName() + " result " + r->getName());
+            Names expected;
+            for (const tapi::InstanceRef& y : whole)
+                if (y->getClass().isA(*r))
+                    expected.push_back(y->instanceName());
+            kept += expected.size();
+            EXPECT_EQ(expected, names(associators(x, r->getName(), "")));
+        }
+    }
+    EXPECT_GT(kept, 1000u) << "the sources have associators of many classes";
+
+    // The system's service-level pools are among its associators, and the
+    // virtual pool of such a pool is of the family's own class.
+    const tapi::InstanceRef system = one(":Corv_StorageSystem%");
+    const Names systemWhole = names(associators(system, "", ""));
+    const Refs srp = s.all(":Corv_SRPStoragePool%");
+    ASSERT_EQ(2u, srp.size());
+    for (const tapi::InstanceRef& pool : srp) {
+        EXPECT_EQ(1, std::count(systemWhole.begin(), systemWhole.end(), pool->instanceName()));
+        const Refs virtualPools = associators(pool, "Corv_VirtualProvisioningPool", "");
+        ASSERT_EQ(1u, virtualPools.size()) << pool->instanceName();
+        EXPECT_EQ("Corv_VirtualProvisioningPool", virtualPools[0]->getClass().getName());
+    }
 }
 
 }  // namespace

@@ -133,6 +133,43 @@ void expectRecordsAndMade(const SimRun& run, const std::string& dataFile, const 
     }
 }
 
+// The class lists its records as they are and, beside them, the number of
+// instances the array's rules made of it at start (those whose key no
+// record has).
+void expectRecordsAndMadeCount(const SimRun& run, const std::string& dataFile, const std::string& cls, bool mode80,
+                               const std::string& key, unsigned made)
+{
+    std::string failure;
+    const std::string expected = expectedRecords(dataFile, {cls}, mode80, failure);
+    ASSERT_EQ("", failure);
+    const std::string read = run.wbemcliRead({"ei", run.path(cls)}, failure);
+    ASSERT_EQ("", failure);
+    const std::string keys = jq(expected, "[.entries[].props." + key + "]");
+    const std::string ofRecords = "(.props." + key + " | IN(" + keys + "[]))";
+    EXPECT_EQ(jq(expected, ".entries"), jq(read, ".entries | map(select(" + ofRecords + "))"));
+    EXPECT_EQ(std::to_string(made), jq(read, ".entries | map(select(" + ofRecords + " | not)) | length"));
+}
+
+// By class, the key and the number of the instances the rules of a
+// Corvanta V3 array make at start beside its records: the front-end ports
+// of the chassis's processors and their endpoints, a disk drive per pool,
+// the remote-replication collections with their back-end endpoints, the
+// service-level pools with their settings and capabilities.
+const std::map<std::string, std::pair<std::string, unsigned>> CORVANTA_RULE_MADE = {
+    {"Corv_FrontEndFCPort", {"DeviceID", 18}},
+    {"Corv_FrontEndEthernetPort", {"DeviceID", 2}},
+    {"Corv_FCSCSIProtocolEndpoint", {"Name", 18}},
+    {"Corv_iSCSIProtocolEndpoint", {"SystemName", 2}},
+    {"Corv_IPProtocolEndPoint", {"SystemName", 2}},
+    {"Corv_TCPProtocolEndpoint", {"SystemName", 2}},
+    {"Corv_DiskDrive", {"DeviceID", 5}},
+    {"Corv_RemoteReplicationCollection", {"InstanceID", 29}},
+    {"Corv_BackEndSCSIProtocolEndpoint", {"Name", 2}},
+    {"Corv_SRPStoragePool", {"InstanceID", 2}},
+    {"Corv_StorageConfigurationCapabilities", {"InstanceID", 1}},
+    {"Corv_StoragePoolSetting", {"InstanceID", 45}},
+};
+
 // ---- the suites of the shipped configuration, in and out of process
 
 class SimArrayServed : public ::testing::TestWithParam<bool> {
@@ -205,8 +242,8 @@ TEST_P(SimArrayServed, TheStorageVolumesAreTheCorvantaArraysFortyVolumes)
 // ports, processors, services, capabilities, profile, ...): its instances
 // are its records and, listed with them once each, those the array made
 // at start (the chassis's front-end processors, the service-level pools'
-// virtual pools and capabilities); its first record reads back alike by
-// GetInstance.
+// virtual pools and capabilities, and what the rules make of them); its
+// first record reads back alike by GetInstance.
 TEST_P(SimArrayServed, EveryElementClassListsItsRecordsAndReadsThemBack)
 {
     const std::string system = std::string("CORVANTA") + PLUS80 + "000290017351" + PLUS80;
@@ -214,13 +251,12 @@ TEST_P(SimArrayServed, EveryElementClassListsItsRecordsAndReadsThemBack)
     for (const char* a : {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A", "FA-17A", "FA-18A", "FA-19A",
                           "SE-20G", "SE-21G"})
         processors.push_back(system + a);
-    // By class, what the array made; the service-level pools' virtual
-    // pools only once a query asked for them.
+    // By class, what the array made at start.
     const std::map<std::string, Made> made = {
         {"Corv_StorageProcessorSystem", {"Name", processors, true}},
         {"Corv_VirtualProvisioningPool",
          {"InstanceID", {system + "TP" + PLUS80 + "DG1_FBA10K_SRP_1", system + "TP" + PLUS80 + "DG1_FBA10K_SRP_2"},
-          false}},
+          true}},
         {"Corv_StoragePoolCapabilities",
          {"InstanceID", {system + "SR" + PLUS80 + "SRP_1", system + "SR" + PLUS80 + "SRP_2"}, true}},
         {"Corv_PoolStorageConfigurationCapabilities",
@@ -235,7 +271,10 @@ TEST_P(SimArrayServed, EveryElementClassListsItsRecordsAndReadsThemBack)
         SCOPED_TRACE(cls);
         std::string failure;
         const auto extra = made.find(cls);
-        if (extra == made.end()) {
+        const auto counted = CORVANTA_RULE_MADE.find(cls);
+        if (counted != CORVANTA_RULE_MADE.end()) {
+            expectRecordsAndMadeCount(*world, data(), cls, true, counted->second.first, counted->second.second);
+        } else if (extra == made.end()) {
             const std::string expected = expectedRecords(data(), {cls}, true, failure);
             ASSERT_EQ("", failure);
             EXPECT_EQ(expected, world->wbemcliRead({"ei", world->path(cls)}, failure));
@@ -268,8 +307,8 @@ const std::vector<std::string> CORVANTA_ADAPTERS = {"FA-11A", "FA-12A", "FA-13A"
 const std::vector<std::string> FARLIGHT_ADAPTERS = {"SP_A+4", "SP_A+5", "SP_A+6", "SP_A+7",
                                                     "SP_B+4", "SP_B+5", "SP_B+6", "SP_B+7"};
 
-// A chassis class lists the chassis and the processors made for it: made
-// by the first enumeration, listed from the session's list by the second.
+// A chassis class lists the chassis; the processors made for it at start
+// are listed by their own class, the same on every enumeration.
 void expectChassisAndProcessors(const SimRun& run, const std::string& dataFile, const std::string& chassisClass,
                                 const std::string& processorClass, const std::vector<std::string>& adapters,
                                 const std::string& plus)
@@ -287,14 +326,18 @@ void expectChassisAndProcessors(const SimRun& run, const std::string& dataFile, 
                       "\",\"VantorSlotNumber\":\"0\",\"VantorNumPorts\":\"2\",\"Roles\":[\"Front End\"]," +
                       "\"VantorAdapterName\":\"" + adapter + "\",\"ElementName\":\"" + adapter + "\"}";
     }
+    std::string names;
+    for (const std::string& adapter : adapters)
+        names += std::string(names.empty() ? "" : ",") + "\"" + tag + plus + adapter + "\"";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("enumeration " + std::to_string(round + 1));
         const std::string read = run.wbemcliRead({"ei", run.path(chassisClass)}, failure);
         ASSERT_EQ("", failure) << run.diagnostics();
-        EXPECT_EQ(jq(expected, "[.entries[]]"), jq(read, "[.entries[]|select(.class==\"" + chassisClass + "\")]"));
+        EXPECT_EQ(jq(expected, ".entries"), jq(read, ".entries")) << "the chassis alone";
+        const std::string made = run.wbemcliRead({"ei", run.path(processorClass)}, failure);
+        ASSERT_EQ("", failure) << run.diagnostics();
         EXPECT_EQ(jq("[" + processors + "]", "sort_by(.Name)"),
-                  jq(read, "[.entries[]|select(.class==\"" + processorClass + "\")|.props]|sort_by(.Name)"));
-        EXPECT_EQ(std::to_string(adapters.size() + 1), jq(read, ".entries|length")) << read;
+                  jq(made, "[.entries[]|select(.props.Name|IN(" + names + "))|.props]|sort_by(.Name)"));
     }
 }
 
@@ -524,6 +567,22 @@ TEST(SimArrayFarlight, AVersionWithoutEightyShowsTheFarlightArray)
         SCOPED_TRACE(cls);
         if (cls == "Farl_StorageProcessorSystem") {
             expectRecordsAndMade(run, data, cls, false, processors);
+            continue;
+        }
+        // The front-end ports of the processors and their endpoints, a disk
+        // drive per pool and the capabilities of the configuration service.
+        static const std::map<std::string, std::pair<std::string, unsigned>> ruleMade = {
+            {"Farl_FrontEndFCPort", {"DeviceID", 2}},
+            {"Farl_FrontEndEthernetPort", {"DeviceID", 6}},
+            {"Farl_iSCSIProtocolEndpoint", {"SystemName", 6}},
+            {"Farl_IPProtocolEndPoint", {"Name", 6}},
+            {"Farl_TCPProtocolEndpoint", {"SystemName", 6}},
+            {"Farl_DiskDrive", {"DeviceID", 3}},
+            {"Farl_StorageConfigurationCapabilities", {"InstanceID", 1}},
+        };
+        const auto counted = ruleMade.find(cls);
+        if (counted != ruleMade.end()) {
+            expectRecordsAndMadeCount(run, data, cls, false, counted->second.first, counted->second.second);
             continue;
         }
         EXPECT_EQ(expectedRecords(data, {cls}, false, failure), run.wbemcliRead({"ei", run.path(cls)}, failure));

@@ -154,11 +154,13 @@ TEST_F(SimArrayFarlightPaths, RegisteredInitiatorsAreExposedThroughAControllerTh
         ASSERT_EQ("0", error(ports)) << ports.body;
         EXPECT_EQ(namedAll({port1, port2}), namedAll(instanceNames(ports.body)));
     }
-    // The hardware ID's privilege, as registration made it.
+    // The hardware ID's privilege, as registration made it (of the base
+    // class of the family's, so a query for the family's class has none).
     {
         const std::vector<std::string> ids = instanceNames(associators(pc, "QX_StorageHardwareID").body);
         ASSERT_EQ(1u, ids.size());
-        const servertest::Reply privileges = associators(ids[0], "Farl_Privilege");
+        EXPECT_EQ(std::vector<std::string>{}, instanceNames(associators(ids[0], "Farl_Privilege").body));
+        const servertest::Reply privileges = associators(ids[0], "CIM_Privilege");
         ASSERT_EQ("0", error(privileges)) << privileges.body;
         EXPECT_EQ(std::vector<std::string>{privilegeShown}, namedAll(instanceNames(privileges.body)))
             << privileges.body;
@@ -168,7 +170,7 @@ TEST_F(SimArrayFarlightPaths, RegisteredInitiatorsAreExposedThroughAControllerTh
         for (const auto& p : expected)
             EXPECT_EQ(p.second, property(privileges.body, p.first)) << p.first << "\n" << privileges.body;
         // wbemcli's names, or its failure.
-        EXPECT_EQ(std::vector<std::string>{privilegeShown}, Masking(*run).related(ids[0], "Farl_Privilege"));
+        EXPECT_EQ(std::vector<std::string>{privilegeShown}, Masking(*run).related(ids[0], "CIM_Privilege"));
     }
 
     // ---- one volume hidden: a job of RemoveMembers' kind, the whole wait

@@ -645,12 +645,12 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         ASSERT_EQ("", failure) << run->diagnostics();
         // The data file's pools as they are, and the two resource pools
         // the session adds with a virtual pool in each.
-        const std::string added = "(.props.InstanceID | test(\"SR-[+]-SRP_\"))";
+        const std::string added = "(.props.InstanceID | test(\"SR-[+]-SRP_|TP-[+]-DG1_FBA10K_SRP_\"))";
         EXPECT_EQ(jq(expected, ".entries"), jq(served, ".entries | map(select(" + added + " | not))"));
         EXPECT_EQ("Corv_SRPStoragePool CORVANTA-+-000290017351-+-SR-+-SRP_1,"
                   "Corv_SRPStoragePool CORVANTA-+-000290017351-+-SR-+-SRP_2,"
-                  "VANTOR_VirtualProvisioningPool CORVANTA-+-000290017351-+-TP-+-DG1_FBA10K_SR-+-SRP_1,"
-                  "VANTOR_VirtualProvisioningPool CORVANTA-+-000290017351-+-TP-+-DG1_FBA10K_SR-+-SRP_2",
+                  "Corv_VirtualProvisioningPool CORVANTA-+-000290017351-+-TP-+-DG1_FBA10K_SRP_1,"
+                  "Corv_VirtualProvisioningPool CORVANTA-+-000290017351-+-TP-+-DG1_FBA10K_SRP_2",
                   jq(served, "[.entries[] | select(" + added + ") | .class + \" \" + .props.InstanceID] | sort | join(\",\")"));
         // Every pool says whether it is primordial.
         EXPECT_EQ("[]", jq(served, "[.entries[] | select(.props.Primordial == null) | .props.InstanceID]"));

@@ -64,6 +64,16 @@ tapi::Value stringValue(const std::string& text)
     return tapi::Value(text, tapi::Type::TYPE_STRING);
 }
 
+// Whether the instance's class defines the property and the instance has
+// a value of it.
+bool holdsText(const tapi::ConstInstanceRef& x, const char* name)
+{
+    if (x->getClass().findProperty(name, false) == nullptr)
+        return false;
+    const tapi::Property* p = x->findProperty(name);
+    return p != nullptr && p->getValue().isAssigned();
+}
+
 // A job's JobStatus text: leading blanks, a sign and digits; anything else
 // counts as 0.
 long leadingNumber(const std::string& text)
@@ -93,8 +103,8 @@ void jobVolumes(const Query& q)
     }
 }
 
-// A new capabilities instance of the system, registered under its name;
-// true when one was made.
+// The capabilities instance of the system, made and registered under its
+// name on first use; true when there is one.
 bool configurationCapabilities(const Query& q, const char* className, bool corvanta)
 {
     const std::string system = q.prop("SystemName");
@@ -113,17 +123,36 @@ bool configurationCapabilities(const Query& q, const char* className, bool corva
     caps->setProperty("SupportedStorageElementFeatures", array);
     caps->setProperty("SupportedStorageElementTypes", array);
     caps->assurePopulated();
+    const tapi::InstanceRef known = q.lookup(caps->instanceName());
+    if (known) {
+        q.emit(known);
+        return true;
+    }
     q.ses.AddInstanceRefToInstIDMap(caps->instanceName(), caps);
     q.emit(caps);
     return true;
 }
 
-// A disk drive of the pool, new on every query and registered nowhere.
+// Six digits that stand for the pool among its system's pools.
+uint64_t poolNumber(const std::string& poolId)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : poolId)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash % 1000000;
+}
+
+// The disk drive of the pool: made on first use, registered and kept under
+// the pool's name, so that every query and enumeration finds the same one.
 void poolDiskDrive(const Query& q)
 {
-    RandomGenerator random;
-    const uint64_t draw = random.getRandomNumber(0, 1000000, 0);
-    std::string r = std::to_string(draw);
+    const std::string key = q.name() + "-drive";
+    const InstanceList known = q.list(key);
+    if (!known.empty()) {
+        q.emitEach(known);
+        return;
+    }
+    std::string r = std::to_string(poolNumber(q.prop("InstanceID")));
     if (r.size() < 6)
         r.insert(0, 6 - r.size(), ' ');
     const std::string plus = Session::sharedText(Session::PLUS);
@@ -142,6 +171,12 @@ void poolDiskDrive(const Query& q)
     drive->setProperty("InterConnectType",
                        tapi::Value(tapi::Value::uint16(6), tapi::Type::TYPE_UINT16));
     drive->assurePopulated();
+    const tapi::InstanceRef registered = q.lookup(drive->instanceName());
+    if (registered)
+        drive = registered;
+    else
+        q.ses.AddInstanceRefToInstIDMap(drive->instanceName(), drive);
+    q.ses.InsertTostrVecRefMap(key, drive);
     q.emit(drive);
 }
 
@@ -180,7 +215,10 @@ void volumeRelated(const Query& q)
                            ? "root/vantor:Farl_StorageSystem%CreationClassName="
                            : "root/vantor:Corv_StorageSystem%CreationClassName=";
     text += q.prop("SystemCreationClassName") + "%Name=" + system;
-    tapi::InstanceRef found = q.ses.findInstance(text, tapi::PropertySet::EMPTY);
+    // Registered under its record's name, as a rule finds it at once.
+    tapi::InstanceRef found = q.lookup(XMLDataApi::recordText(text));
+    if (!found)
+        found = q.ses.findInstance(text, tapi::PropertySet::EMPTY);
     if (found)
         q.emit(found);
     else if (Query::debugOn())
@@ -337,13 +375,13 @@ void emitOfClass(const Query& q, const InstanceList& list, const char* className
 void systemReplicationGroups(const Query& q)
 {
     const std::string system = q.split(q.prop("Name"), 1);
-    std::unique_ptr<Session::InstanceVector> groups(
-        q.ses.FindInstanceRefInInstIDMap("+Corv_StorageSystem-QX_ReplicationGroup"));
-    if (!groups)
-        return;
-    for (const tapi::InstanceRef& group : *groups)
-        if (group && has(group->instanceName(), system.c_str()))
+    // Registered under the job's text and this tail; none is no failure.
+    for (const auto& entry : q.ses.getInstIDMapEntriesOf("QX_ReplicationGroup")) {
+        const tapi::InstanceRef& group = entry.second;
+        if (group && has(entry.first, "+Corv_StorageSystem-QX_ReplicationGroup") &&
+            has(entry.first, "root/vantor") && has(group->instanceName(), system.c_str()))
             q.emit(group);
+    }
 }
 
 // The other ends of the associations that the reference rules make for
@@ -382,28 +420,16 @@ void XMLDataApi::getAssociators(const tapi::SessionRef& session,
     bexl::sys::StackTrack track("getAssociators()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!source)
         return;
-    // The result class and the result role narrow one answer: the
-    // associations below, and the rules' findings where no association
-    // class or role tells them apart. Through a named association class or
-    // in named roles the associations alone answer; the rules still run,
-    // unanswered, for the elements they build and list on first use.
+    // One answer for every query: the rules' findings where no association
+    // class or role tells them apart, then the associations; the result
+    // class and role only keep what that answer holds of them.
     Answer answer(collector, source.get(), &resultClass);
     const Query q(session, answer, source, assocClass, resultClass, role, resultRole, props);
     if (!has(q.sourceClass, "Profile") && Query::debugOn())
         Query::debug("associators of " + q.sourceClass + " result " + q.resultClassName);
     const bool generic = isGeneric(assocClass);
-    const bool bare = generic && role.empty() && resultRole.empty();
-    tapi::meta::InstanceVectorCollector unanswered;
-    const Query chain(session, bare ? static_cast<tapi::InstanceCollector&>(answer) : unanswered,
-                      source, assocClass, resultClass, role, resultRole, props);
-    bool ended = false;
-    try {
-        ended = associatorRulesA(chain) || getAssociatorsRulesB(chain);
-    } catch (const tapi::Exception& e) {
-        Query::logError(q.label() + " ", e);
-    }
-    if (!ended || !bare)
-        getAssociatorsGeneric(q);
+    if (generic && role.empty() && resultRole.empty())
+        runRules(q);
     try {
         for (const Link& link : getLinks(q, assocClass, role))
             if (resultRole.empty() || link.endRole == resultRole)
@@ -445,7 +471,7 @@ bool XMLDataApi::associatorRulesA(const Query& q)
             return true;
         }
     }
-    if (has(r, "StorageConfigurationCapabilities")) {
+    if (has(r, "StorageConfigurationCapabilities") && !has(s, "Capabilities")) {
         if (has(s, "Corv_StorageConfigurationService") &&
             configurationCapabilities(q, "Corv_StorageConfigurationCapabilities", true))
             return true;  // A7
@@ -501,8 +527,11 @@ bool XMLDataApi::associatorRulesA(const Query& q)
     // among its associations (getLinks).
     if (has(s, "StorageSystem") && has(r, "Volume"))
         return true;
-    if ((has(s, "StorageSystem") && has(r, "CIM_BlockStatisticsManifestCollection")) ||
-        has(r, "CIM_QueryStatisticsCollection")) {  // A18
+    // The collections are listed under a source's Name; without one it has
+    // none.
+    if (((has(s, "StorageSystem") && has(r, "CIM_BlockStatisticsManifestCollection")) ||
+         has(r, "CIM_QueryStatisticsCollection")) &&
+        holdsText(q.source, "Name")) {  // A18
         q.emitEach(q.list(q.prop("Name") + "+Collection"));
         return true;
     }
@@ -510,7 +539,8 @@ bool XMLDataApi::associatorRulesA(const Query& q)
         q.emitEach(q.list(q.prop("InstanceID") + "+Manifest"));
         return true;
     }
-    if (has(s, "Corv_ReplicationService") && has(r, "CIM_ReplicationServiceCapabilities")) {  // A20
+    if (has(s, "Corv_ReplicationService") && !has(s, "Capabilities") &&
+        has(r, "CIM_ReplicationServiceCapabilities")) {  // A20
         const std::string system = q.prop("SystemName");
         // Registered under the record's name, which writes the separator
         // as "+".
@@ -518,8 +548,11 @@ bool XMLDataApi::associatorRulesA(const Query& q)
                                XMLDataApi::recordText(system);
         tapi::InstanceRef caps = q.lookup(id);
         if (caps) {
-            caps->setProperty("ElementName", stringValue(system));
-            caps->assurePopulated();
+            // A name the data gives stays.
+            if (!holdsText(caps, "ElementName")) {
+                caps->setProperty("ElementName", stringValue(system));
+                caps->assurePopulated();
+            }
             q.emit(caps);
         } else if (Query::debugOn()) {
             Query::debug("not found id " + id);

@@ -159,6 +159,24 @@ void enter(const Query& q, const tapi::InstanceRef& x)
     sessionOf(q).AddInstanceRefToInstIDMap(x->instanceName(), x);
 }
 
+// The instance registered under x's name, else x, registered now: a rule
+// that builds on every query hands out the one it built first.
+tapi::InstanceRef keep(const Query& q, const tapi::InstanceRef& x)
+{
+    const tapi::InstanceRef known = q.lookup(x->instanceName());
+    if (known)
+        return known;
+    enter(q, x);
+    return x;
+}
+
+// The class its CreationClassName names where the array defines it, else
+// the family's base class.
+std::string concreteClass(const Query& q, const std::string& named, const char* base)
+{
+    return q.findClass(named) != nullptr ? named : std::string(base);
+}
+
 // A new simulated instance of the class with these keys, in this order.
 tapi::InstanceRef build(const Query& q, const std::string& className, const Keys& keys)
 {
@@ -195,19 +213,30 @@ std::string iscsiName(const Query& q, const std::string& r, const std::string& p
     return IQN_CORVANTA + r + port + ",t,0x0001";
 }
 
+// Whether the source has a value of the string property.
+bool holds(const Query& q, const char* name)
+{
+    if (q.source->getClass().findProperty(name, false) == nullptr)
+        return false;
+    const tapi::Property* p = q.source->findProperty(name);
+    return p != nullptr && p->getValue().isAssigned();
+}
+
 Next tcpEndpoint(const Query& q)
 {
-    tapi::InstanceRef x = build(q, "VANTOR_TCPProtocolEndPoint",
-                                {{"CreationClassName", farlight(q) ? "Farl_TCPProtocolEndpoint"
-                                                                   : "Corv_TCPProtocolEndpoint"},
+    // A port without its names has no endpoint to serve.
+    if (!holds(q, "Name") || !holds(q, "SystemName"))
+        return CONTINUE;
+    const std::string cls = farlight(q) ? "Farl_TCPProtocolEndpoint" : "Corv_TCPProtocolEndpoint";
+    tapi::InstanceRef x = build(q, concreteClass(q, cls, "VANTOR_TCPProtocolEndpoint"),
+                                {{"CreationClassName", cls},
                                  {"SystemCreationClassName", systemClass(q)},
                                  {"Name", q.prop("Name")},
                                  {"SystemName", q.prop("SystemName")}});
     x->setProperty("PortNumber", u32(3260));
     x->setProperty("ElementName", tx(q.prop("Name")));
     x->assurePopulated();
-    q.emit(x);
-    enter(q, x);
+    q.emit(keep(q, x));
     return END;
 }
 
@@ -224,16 +253,16 @@ Next ipEndpoint(const Query& q)
     if (has(d, "SP_B"))
         t = "b" + t;
     const std::string r = q.split(y, 1);
+    const std::string cls = farlight(q) ? "Farl_IPProtocolEndPoint" : "Corv_IPProtocolEndPoint";
     tapi::InstanceRef x = build(
-        q, "VANTOR_IPProtocolEndPoint",
-        {{"CreationClassName", farlight(q) ? "Farl_IPProtocolEndPoint" : "Corv_IPProtocolEndPoint"},
+        q, concreteClass(q, cls, "VANTOR_IPProtocolEndpoint"),
+        {{"CreationClassName", cls},
          {"SystemCreationClassName", systemClass(q)},
          {"Name", iscsiName(q, r, t)},
          {"SystemName", farlight(q) ? y : y + plus() + d + plus() + "0"}});
     x->setProperty("IPv4Address", tx("192.168.2.10"));
-    enter(q, x);
     x->assurePopulated();
-    q.emit(x);
+    q.emit(keep(q, x));
     return CONTINUE;
 }
 
@@ -262,9 +291,8 @@ Next iscsiEndpoint(const Query& q)
                                  {"Name", iscsiName(q, r, t)},
                                  {"SystemName", farlight(q) ? d : y + plus() + d}});
     x->setProperty("ConnectionType", u16(7));
-    enter(q, x);
     x->assurePopulated();
-    q.emit(x);
+    q.emit(keep(q, x));
     return CONTINUE;
 }
 
@@ -436,14 +464,16 @@ Next virtualPool(const Query& q)
     if (addCached(q, key))
         return END;
     Query::debug("make array vpool for " + s);
-    const std::string v = "DG1_FBA10K_" + q.split(s, 4);
-    tapi::InstanceRef pool = build(q, "VANTOR_VirtualProvisioningPool",
+    // The pool's own name (its last piece), as the service-level pools'
+    // rule names its virtual pool; of the family's own class.
+    const std::string v = "DG1_FBA10K_" + q.split(s, 2);
+    tapi::InstanceRef pool = build(q, "Corv_VirtualProvisioningPool",
                                    {{"InstanceID", upper(a + plus() + "TP" + plus() + v)}});
     setPoolCapacity(*pool, POOL_CAPACITY, v);
     pool->assurePopulated();
+    pool = keep(q, pool);
     insert(q, key, pool);
     q.emit(pool);
-    enter(q, pool);
     return END;
 }
 
@@ -511,8 +541,7 @@ Next serviceLevelPools(const Query& q)
             setPoolCapacity(*vpool, POOL_CAPACITY, u);
             vpool->setProperty("OperationalStatus", u16s({2}));
             vpool->assurePopulated();
-            q.emit(vpool);
-            enter(q, vpool);
+            q.emit(keep(q, vpool));
         }
     }
     return CONTINUE;
@@ -634,7 +663,9 @@ bool XMLDataApi::getAssociatorsRulesB(const Query& q)
     const std::string& sc = q.sourceClass;
     const std::string& rc = q.resultClassName;
 
+    // A TCP endpoint serves an Ethernet port or an iSCSI endpoint only.
     if (has(rc, "VANTOR_TCPProtocolEndpoint") &&
+        (has(sc, "EthernetPort") || Query::isA(q.source, q.findClass("CIM_iSCSIProtocolEndpoint"))) &&
         guarded(q, "associators ", CONTINUE, [&] { return tcpEndpoint(q); }))
         return true;
     if (has(sc, "FrontEndEthernetPort") && has(rc, "VANTOR_IPProtocolEndpoint") &&

@@ -1,8 +1,9 @@
 // Enumeration of the simulated classes: each instance record of the data
 // files becomes a simulated instance once, is registered in the session's
-// maps and is reused by every later enumeration. Chassis also yield their
+// maps and is reused by every later enumeration. Chassis also make their
 // front-end processors, and a V3 Corvanta system warms up the pool elements
-// the associator rules build, so they exist before a client asks.
+// the associator rules build, so they exist before a client asks; the
+// enumerations of their own classes list them.
 #include "XMLDataApi.h"
 
 #include <algorithm>
@@ -425,9 +426,10 @@ std::vector<std::string> adapterNames(bool farlight)
     return names;
 }
 
-// The processors of a chassis: made once, then read from its list.
-void addProcessors(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
-                   Session& session, const tapi::InstanceRef& chassis)
+// The processors of a chassis, made once and registered: the enumerations
+// of their own class list them, not the chassis'.
+void makeProcessors(const tapi::SessionRef& sessionRef, Session& session,
+                    const tapi::InstanceRef& chassis)
 {
     const std::string name = chassis->instanceName();
     if (!session.isV2Supported() && session.isCorvVTwoInstance(name))
@@ -437,14 +439,8 @@ void addProcessors(tapi::InstanceCollector& instances, const tapi::SessionRef& s
     // A miss may rebuild these lists from the cache.
     session.getStrVecRefMap(tag);
     session.getStrVecRefMap(tag + "-view");
-    const std::vector<tapi::InstanceRef> known = session.getStrVecRefMap(tag + "-processors");
-    if (!known.empty()) {
-        for (const tapi::InstanceRef& processor : known) {
-            if (processor)
-                instances.add(processor);
-        }
+    if (!session.getStrVecRefMap(tag + "-processors").empty())
         return;
-    }
     if (!has(name, "_ArrayChassis") || at == std::string::npos)
         return;
     const bool farlight = has(name, "Tag=Farlight");
@@ -454,7 +450,8 @@ void addProcessors(tapi::InstanceCollector& instances, const tapi::SessionRef& s
     if (cls == nullptr)
         return;
     static const std::string noRole;
-    const Query q(sessionRef, instances, chassis, *cls, *cls, noRole, noRole,
+    tapi::meta::InstanceVectorCollector unused;
+    const Query q(sessionRef, unused, chassis, *cls, *cls, noRole, noRole,
                   tapi::PropertySet::EMPTY);
     for (const std::string& adapter : adapterNames(farlight)) {
         const std::string processorName = tag + Session::sharedText(Session::PLUS) + adapter;
@@ -474,7 +471,6 @@ void addProcessors(tapi::InstanceCollector& instances, const tapi::SessionRef& s
         processor->setProperty("VantorAdapterName", tapi::Value(adapter, tapi::Type::TYPE_STRING));
         processor->setProperty("ElementName", tapi::Value(adapter, tapi::Type::TYPE_STRING));
         processor->assurePopulated();
-        instances.add(processor);
         XMLDataApi::AddInstRefToMaps(sessionRef, processor, processor->instanceName());
         session.InsertTostrVecRefMap(tag + "-processors", processor);
         persist(session, processor);
@@ -602,7 +598,7 @@ void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessi
     if (has(group.className, "ArrayChassis")) {
         pass.more = true;
         if (!has(textOf(*inst, "ElementName"), "V3"))
-            addProcessors(instances, sessionRef, session, inst);
+            makeProcessors(sessionRef, session, inst);
     }
 }
 

@@ -9,10 +9,10 @@
 // "-ports" the processors and ports built for it. Associators and
 // references both read them, so that the two answers agree.
 #include <cstdlib>
+#include <functional>
 #include <memory>
-#include <set>
 #include <string>
-#include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "Instance/Instance.h"
@@ -57,54 +57,119 @@ class Links {
 public:
     // The source's name text; Exception when it has none.
     Links(const Query& q, const std::string& role)
-        : q(q), role(role), sourceName(q.source->instanceName())
+        : q(q), role(role), sourceName(q.source->instanceName()),
+          sourceRecordName(XMLDataApi::recordText(sourceName))
     {
+        const tapi::InstanceRef registered = q.lookup(sourceRecordName);
+        if (isSource(registered))
+            sourceRegistered = registered;
     }
 
+    // An instance of another class has another name.
     bool isSource(const tapi::InstanceRef& x) const
     {
-        return x && (x.get() == q.source.get() || x->instanceName() == sourceName);
+        if (!x)
+            return false;
+        if (x.get() == q.source.get())
+            return true;
+        const tapi::ClassDef& cls = x->getClass();
+        const tapi::ClassDef& own = q.source->getClass();
+        return (&cls == &own || cls.getName() == own.getName()) && x->instanceName() == sourceName;
     }
 
+    // The instance a record's reference value names when the value is the
+    // source's registered name (as the records write it, with the "+"
+    // separator), found without a lookup; else null.
+    tapi::InstanceRef namedSource(const std::string& value) const
+    {
+        return sourceRegistered && value == sourceRecordName ? sourceRegistered : tapi::InstanceRef();
+    }
+
+    // An association is known by its class, the two roles and the other
+    // end, which the session holds as one instance under its name.
     void add(const tapi::ClassDef* cls, const std::string& nearRole, const tapi::InstanceRef& end,
              const std::string& endRole, const XMLInstance* record)
     {
         if (cls == nullptr || !end || isSource(end) || (!role.empty() && role != nearRole))
             return;
-        if (seen.emplace(cls->getName(), nearRole, end->instanceName(), endRole).second)
+        if (seen.insert(Key{cls, end.get(), nearRole, endRole}).second) {
+            held.push_back(end);
             out.push_back(Link{cls, nearRole, end, endRole, record});
+        }
     }
 
     LinkList out;
 
 private:
+    struct Key {
+        const tapi::ClassDef* cls;
+        const tapi::Instance* end;
+        std::string role;
+        std::string endRole;
+        bool operator==(const Key& o) const
+        {
+            return cls == o.cls && end == o.end && role == o.role && endRole == o.endRole;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            const std::size_t a = std::hash<const void*>()(k.cls);
+            const std::size_t b = std::hash<const void*>()(k.end);
+            const std::size_t c = std::hash<std::string>()(k.role);
+            const std::size_t d = std::hash<std::string>()(k.endRole);
+            return ((a * 31 + b) * 31 + c) * 31 + d;
+        }
+    };
+
     const Query& q;
     const std::string& role;
     const std::string sourceName;
-    std::set<std::tuple<std::string, std::string, std::string, std::string>> seen;
+    const std::string sourceRecordName;
+    tapi::InstanceRef sourceRegistered;
+    std::unordered_set<Key, KeyHash> seen;
+    // The ends, so that no other instance takes an address of theirs.
+    std::vector<tapi::InstanceRef> held;
 };
 
 // Every reference of a record that names the source joins it to each of
 // the record's other references.
 void recordLinks(const Query& q, const tapi::ClassDef& through, Links& links)
 {
+    std::vector<std::pair<const XMLProperty*, tapi::InstanceRef>> ends;
+    std::vector<bool> near;
     for (const std::vector<const XMLInstance*>& entry : q.ses.getAssociationEntries(*q.source)) {
+        // An entry's records are of one leaf class, mostly.
+        const std::string* leafName = nullptr;
+        const tapi::ClassDef* cls = nullptr;
         for (const XMLInstance* record : entry) {
             if (record == nullptr)
                 continue;
-            const tapi::ClassDef* cls = q.findClass(record->GetLeafClass());
+            if (leafName == nullptr || record->GetLeafClass() != *leafName) {
+                leafName = &record->GetLeafClass();
+                cls = q.findClass(*leafName);
+            }
             if (!under(cls, through))
                 continue;
-            std::vector<std::pair<const XMLProperty*, tapi::InstanceRef>> ends;
-            for (const XMLProperty& p : record->GetXMLPropertyVector())
-                if (p.GetType() == "REFERENCE")
-                    ends.emplace_back(&p, q.lookup(p.GetValue()));
-            for (const auto& near : ends) {
-                if (!links.isSource(near.second))
+            ends.clear();
+            near.clear();
+            for (const XMLProperty& p : record->GetXMLPropertyVector()) {
+                if (p.GetType() != "REFERENCE")
                     continue;
+                tapi::InstanceRef end = links.namedSource(p.GetValue());
+                const bool named = static_cast<bool>(end);
+                if (!named)
+                    end = q.lookup(p.GetValue());
+                near.push_back(named || links.isSource(end));
+                ends.emplace_back(&p, end);
+            }
+            for (std::size_t at = 0; at < ends.size(); ++at) {
+                if (!near[at])
+                    continue;
+                const XMLProperty* nearProperty = ends[at].first;
                 for (const auto& far : ends)
-                    if (far.first != near.first)
-                        links.add(cls, near.first->GetName(), far.second, far.first->GetName(),
+                    if (far.first != nearProperty)
+                        links.add(cls, nearProperty->GetName(), far.second, far.first->GetName(),
                                   record);
             }
         }
@@ -360,16 +425,15 @@ XMLDataApi::Answer::Answer(tapi::InstanceCollector& out, const tapi::Instance* s
 
 bool XMLDataApi::Answer::takes(const tapi::InstanceRef& instance, std::string& name) const
 {
-    // Related either way: a rule may answer with an instance of a base
-    // class of the one asked for.
-    if (!instance ||
-        (cls != nullptr && !instance->getClass().isA(*cls) && !cls->isA(instance->getClass())))
+    // Only instances of the class asked for or of its subclasses.
+    if (!instance || (cls != nullptr && !instance->getClass().isA(*cls)))
+        return false;
+    if (objects.count(instance.get()) != 0)
         return false;
     try {
         name = instance->instanceName();
     } catch (const tapi::Exception&) {
-        // Without all its keys it has no name to compare; it goes on once,
-        // as it was handed over.
+        // Without all its keys it has no name to compare; it goes on once.
         name.clear();
         return true;
     }
@@ -381,9 +445,16 @@ bool XMLDataApi::Answer::add(const tapi::InstanceRef& instance)
     std::string name;
     if (!takes(instance, name))
         return true;
+    note(instance, name);
+    return out.add(instance);
+}
+
+void XMLDataApi::Answer::note(const tapi::InstanceRef& instance, const std::string& name)
+{
+    if (objects.insert(instance.get()).second)
+        held.push_back(instance);
     if (!name.empty())
         seen.insert(name);
-    return out.add(instance);
 }
 
 bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
@@ -392,9 +463,29 @@ bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
     std::string name;
     if (!takes(instance, name))
         return true;
-    if (!name.empty())
-        seen.insert(name);
-    return out.add(randomizeProperties(instance, session));
+    note(instance, name);
+    return out.add(freshened(instance->getClass(), session) ? randomizeProperties(instance, session)
+                                                           : instance);
+}
+
+bool XMLDataApi::Answer::freshened(const tapi::ClassDef& of, const tapi::SessionRef& session)
+{
+    const auto known = freshByClass.find(&of);
+    if (known != freshByClass.end())
+        return known->second;
+    if (!statisticsLooked) {
+        Session& ses = dynamic_cast<Session&>(*session);
+        for (const char* name :
+             {"Brocade_SwitchFCPortStats", "Brocade_SwitchFCPort", "CIM_StatisticsCollection"})
+            if (const tapi::ClassDef* c = ses.findClass(name, true))
+                statistics.push_back(c);
+        statisticsLooked = true;
+    }
+    bool related = false;
+    for (const tapi::ClassDef* c : statistics)
+        related = related || of.isA(*c) || c->isA(of);
+    freshByClass.emplace(&of, related);
+    return related;
 }
 
 bool XMLDataApi::isGeneric(const tapi::ClassDef& cls)

@@ -121,6 +121,21 @@ XMLDataApi::Query::Query(const tapi::SessionRef& session, tapi::InstanceCollecto
 {
 }
 
+XMLDataApi::Query::Query(const Query& base, const std::string& resultName)
+    : session(base.session),
+      ses(base.ses),
+      collector(base.collector),
+      source(base.source),
+      assocClass(base.assocClass),
+      resultClass(tapi::Instance::classDef()),
+      role(base.role),
+      resultRole(base.resultRole),
+      props(base.props),
+      sourceClass(base.sourceClass),
+      resultClassName(resultName)
+{
+}
+
 std::string XMLDataApi::Query::prop(const std::string& name) const
 {
     return prop(source, name);

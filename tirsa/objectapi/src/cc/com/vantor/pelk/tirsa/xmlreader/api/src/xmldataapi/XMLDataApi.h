@@ -15,6 +15,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
@@ -65,10 +67,11 @@ public:
     static void AddInstances(tapi::InstanceCollector& collector, const tapi::SessionRef& session,
                              const std::string& className, const tapi::ConstInstanceRef& wanted);
     // The associated instances of source, in the order found, each once and
-    // never source itself: the other ends of its associations (getLinks)
-    // through the association class, in the roles named, of the result
-    // class; through no class and in no role also the class-pair rules'
-    // findings of that result class.
+    // never source itself: through no class and in no role the class-pair
+    // rules' findings (runRules), then the other ends of its associations
+    // (getLinks) through the association class, in the roles named; of
+    // that answer only the instances of the result class or its
+    // subclasses.
     static void getAssociators(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
                                const tapi::ConstInstanceRef& source,
                                const tapi::ClassDef& assocClass, const tapi::ClassDef& resultClass,
@@ -126,6 +129,9 @@ public:
               const tapi::ConstInstanceRef& source, const tapi::ClassDef& assocClass,
               const tapi::ClassDef& resultClass, const std::string& role,
               const std::string& resultRole, const tapi::PropertySet& props);
+        // The base query as the rules see one for the result class of that
+        // name; the rules read the name only, so no class is looked up.
+        Query(const Query& base, const std::string& resultName);
         Query(const Query&) = delete;
         Query& operator=(const Query&) = delete;
 
@@ -187,12 +193,20 @@ public:
     // Exception; after them (and after a caught failure) the generic path.
     static bool associatorRulesA(const Query& q);
 
-    // --- rules B, generic path, randomisation ---
+    // --- rules B, the chain for every result class, randomisation ---
     // The rules after A41; true when the query ends. An Exception of the
-    // last rule leaves for getAssociators' handler.
+    // last rule leaves for the caller.
     static bool getAssociatorsRulesB(const Query& q);
-    // The association records of the data files, after the chain.
-    static void getAssociatorsGeneric(const Query& q);
+    // The chain once for each result class the rules recognise (and for
+    // none), all into q's collector: the rules' whole unnarrowed answer,
+    // whatever q's result class. A failure ends that run only.
+    static void runRules(const Query& q);
+    // Builds every element the rules make (processors, their ports and
+    // endpoints, pool elements, capabilities, collections) for the
+    // instances the session holds, and for what that builds, until nothing
+    // new is registered; run once when the session sets up, so that
+    // enumerations list them from the first request on.
+    static void buildRuleElements(const tapi::SessionRef& session);
 
     // --- associations as the array keeps them ---
 
@@ -230,9 +244,8 @@ public:
     static bool referenceRules(const Query& q, const tapi::ClassDef& through);
     // Hands each instance on to out once, leaving out null ones, the
     // source (when given) and, when a class is given that is not generic,
-    // those whose class is neither it, a subclass nor a base class of it;
-    // statistics instances get fresh values on addFresh
-    // (randomizeProperties).
+    // those whose class is neither it nor a subclass of it; statistics
+    // instances get fresh values on addFresh (randomizeProperties).
     class Answer : public tapi::InstanceCollector {
     public:
         Answer(tapi::InstanceCollector& out, const tapi::Instance* source,
@@ -243,11 +256,22 @@ public:
 
     private:
         bool takes(const tapi::InstanceRef& instance, std::string& name) const;
+        void note(const tapi::InstanceRef& instance, const std::string& name);
+        // Whether instances of the class are given fresh statistics values:
+        // those related to a statistics or port class either way.
+        bool freshened(const tapi::ClassDef& of, const tapi::SessionRef& session);
 
         tapi::InstanceCollector& out;
         std::string sourceName;
         const tapi::ClassDef* cls;
-        std::set<std::string> seen;
+        // What was handed on, by object (held here, so that no other takes
+        // its address meanwhile) and by name.
+        std::unordered_set<const tapi::Instance*> objects;
+        std::vector<tapi::InstanceRef> held;
+        bool statisticsLooked = false;
+        std::vector<const tapi::ClassDef*> statistics;
+        std::unordered_map<const tapi::ClassDef*, bool> freshByClass;
+        std::unordered_set<std::string> seen;
     };
     // Whether the class is the object layer's generic instance or
     // association class, which a client's query without a class names.
