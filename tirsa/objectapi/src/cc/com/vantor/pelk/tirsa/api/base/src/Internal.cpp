@@ -161,8 +161,16 @@ std::shared_ptr<CacheOwner> CacheOwner::take(const std::string& path, const std:
     static std::mutex guard;
     // Never erased: one entry per cache file the process has owned.
     static std::map<std::string, std::weak_ptr<CacheOwner>> owners;
+    // One hold however the path is spelt: the lock is the process's, and
+    // a second open of the file would be refused by the first.
+    std::string key = path;
+    if (char* dir = ::realpath(directoryOf(path).c_str(), nullptr)) {
+        const std::size_t slash = path.rfind('/');
+        key = std::string(dir) + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
+        std::free(dir);
+    }
     const std::lock_guard<std::mutex> hold(guard);
-    std::weak_ptr<CacheOwner>& entry = owners[path];
+    std::weak_ptr<CacheOwner>& entry = owners[key];
     if (std::shared_ptr<CacheOwner> held = entry.lock())
         return held;
     // An owner's fold may replace the file between the open and the lock:
