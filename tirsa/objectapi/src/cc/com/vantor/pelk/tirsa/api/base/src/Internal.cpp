@@ -243,10 +243,8 @@ void CacheFile::create(const std::string& path)
     const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (made < 0) {
         const int err = bexl::sys::sys_err_num();
-        throw Exception(static_cast<uint32_t>(err), ERROR_CLASS_RESOURCE_UNAVAILABLE,
-                        ERROR_FAMILY_FAILED, 0, 0,
-                        "Unable to open \"" + path + "\" for writing: "
-                            + bexl::sys::sys_err_string(err));
+        throwCacheFileError("Unable to open \"" + path + "\" for writing: " + bexl::sys::sys_err_string(err),
+                            err);
     }
     ::close(made);
 }
