@@ -426,8 +426,9 @@ TEST(CacheWriteFailure, EveryFailedWriteIsLoggedWithThePathAndTheReason)
             ASSERT_EQ(0, ::unlink(journal.c_str()));
             ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
             s->cacheInstance(newDisk(s.ref(), 2, "lost"), true, 1);
-            if (c.flush)
+            if (c.flush) {
                 EXPECT_THROW(s->flushCachedInstances(), api::Exception);
+            }
         }
         const std::string line =
             "ERROR : Error writing \"" + journal + "\": " + std::to_string(ENOSPC) + " : " + full;

@@ -186,9 +186,9 @@ TEST(InterceptionPersisted, AChangeThatCannotBeStoredFailsAndIsUndone)
                      + com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)});
             EXPECT_EQ(before, prop(registered, "ElementName"));
             EXPECT_EQ(before, prop(target, "ElementName"));
-            const tapi::InstanceRef cached = s.session().searchCache(name, nullptr);
-            if (cached)
-                EXPECT_EQ(before, prop(cached, "ElementName"));
+            const tapi::InstanceRef cached = s.session().searchCache(registered->instanceName(), nullptr);
+            ASSERT_TRUE(cached);
+            EXPECT_EQ(before, prop(cached, "ElementName"));
         }
         ASSERT_EQ(0, ::unlink(journal.c_str()));
     }
