@@ -145,6 +145,23 @@ private:
     api::SessionRef session;
 };
 
+// A session over path that writes count disks labelled "first", waits for
+// the file to hold them whole, then flushes each change (id, label) on its
+// own, so that the journal holds one record per change.
+void foldThenChange(const std::string& id, const std::string& path, uint32_t count,
+                    const std::vector<std::pair<uint32_t, std::string>>& changes)
+{
+    FileSession s(id, path);
+    for (uint32_t disk = 1; disk <= count; ++disk)
+        s->cacheInstance(newDisk(s.ref(), disk, "first"), true, 1);
+    s->flushCachedInstances();
+    ASSERT_TRUE(foldedTo(path, count));
+    for (const auto& change : changes) {
+        s->cacheInstance(newDisk(s.ref(), change.first, change.second), true, 1);
+        s->flushCachedInstances();
+    }
+}
+
 class SessionCacheTest : public ::testing::Test {
 protected:
     SessionCacheTest() : cacheFile(dir.file("cache")) { open(); }
@@ -531,17 +548,9 @@ TEST(CacheJournal, ADamagedLastRecordIsLeftOut)
         TempDir dir;
         const std::string path = dir.file("cache");
         const std::string journal = journalOf(path);
-        {
-            FileSession s("t1", path);
-            for (uint32_t id = 1; id <= 3; ++id)
-                s->cacheInstance(newDisk(s.ref(), id, "first"), true, 1);
-            s->flushCachedInstances();
-            ASSERT_TRUE(foldedTo(path, 3));
-            s->cacheInstance(newDisk(s.ref(), 1, "second"), true, 1);
-            s->flushCachedInstances();
-            s->cacheInstance(newDisk(s.ref(), 4, "lost"), true, 1);
-            s->flushCachedInstances();
-        }
+        foldThenChange("t1", path, 3, {{1, "second"}, {4, "lost"}});
+        if (HasFatalFailure())
+            return;
         const std::string text = readAll(journal);
         const std::vector<std::size_t> starts = recordStarts(text);
         ASSERT_EQ(3u, starts.size()) << "two records and the end: " << text.size() << " bytes";
@@ -573,18 +582,9 @@ TEST(CacheJournal, ADamagedRecordInsideIsSaidAndKeptAside)
     TempDir dir;
     const std::string path = dir.file("cache");
     const std::string journal = journalOf(path);
-    {
-        // A file large enough that three changes stay in the journal.
-        FileSession s("d1", path);
-        for (uint32_t id = 1; id <= 8; ++id)
-            s->cacheInstance(newDisk(s.ref(), id, "first"), true, 1);
-        s->flushCachedInstances();
-        ASSERT_TRUE(foldedTo(path, 8));
-        for (uint32_t id = 1; id <= 3; ++id) {
-            s->cacheInstance(newDisk(s.ref(), id, "change-" + std::to_string(id)), true, 1);
-            s->flushCachedInstances();
-        }
-    }
+    // A file large enough that three changes stay in the journal.
+    foldThenChange("d1", path, 8, {{1, "change-1"}, {2, "change-2"}, {3, "change-3"}});
+    ASSERT_FALSE(HasFatalFailure());
     const std::string text = readAll(journal);
     const std::vector<std::size_t> starts = recordStarts(text);
     ASSERT_EQ(4u, starts.size()) << "three records and the end: " << text.size() << " bytes";
