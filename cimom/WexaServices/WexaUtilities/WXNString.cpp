@@ -463,10 +463,13 @@ bool operator>=(const WXNString& a, const WXNString& b)
 
 int WXNString::find(char c) const
 {
-    for (size_t i = 0; _buffer[i] != '\0'; ++i)
-        if (_buffer[i] == c)
-            return static_cast<int>(i);
-    return -1;
+    // The search ends at the first NUL, as the text ends there.
+    if (c == '\0')
+        return -1;
+    const char* at = static_cast<const char*>(std::memchr(_buffer, c, _length));
+    if (at == nullptr || std::memchr(_buffer, '\0', static_cast<size_t>(at - _buffer)) != nullptr)
+        return -1;
+    return static_cast<int>(at - _buffer);
 }
 
 int WXNString::reverseFind(char c) const

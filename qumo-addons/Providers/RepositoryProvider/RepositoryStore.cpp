@@ -20,6 +20,7 @@
 #include "RepositoryFileNames.h"
 #include "Serialize.h"
 #include "WXNLog.h"
+#include "WXNXMLError.h"
 #include "WexaBaseException.h"
 
 using qumo::repository::assureDirExists;
@@ -438,6 +439,9 @@ void RepositoryStore::unlockedReadOrSkip(const CI_String& path)
         return;
     } catch (const WexaBaseException& e) {
         reason = e.getMessage();
+    } catch (const WXNXMLError& e) {
+        // A value the reader cannot make (an unknown type, a bad number).
+        reason = e.GetErrorMessage();
     } catch (const CI_Exception_& e) {
         reason = wxn(e.asString());
     } catch (const std::exception& e) {

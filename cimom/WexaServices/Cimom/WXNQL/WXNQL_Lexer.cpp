@@ -34,8 +34,12 @@ WXNQL_Lexer::WXNQL_Lexer(const WXNString& queryString, bool)
             "Query text of " + WXNString::itoa(static_cast<long>(queryString.length()), 10) +
                 " bytes is longer than the limit of " + WXNString::itoa(limit, 10) + " bytes",
             0);
-    // The scanner reads its own copy, up to the first NUL character.
-    const std::string text(_buffer == nullptr ? "" : _buffer);
+    // The scanner reads its own copy, up to the first NUL character, with
+    // a blank after it: a token that runs to the end of the text then ends
+    // before the end of the buffer, which the scanner would meet by
+    // scanning the whole token a second time.
+    std::string text(_buffer == nullptr ? "" : _buffer);
+    text += ' ';
     _istream = new std::istringstream(text);
     try {
         _flexLexer = new WXNQL_Scanner(_istream);

@@ -308,6 +308,11 @@ TEST(RepositoryStore, BadFilesAreSkippedAtStart)
         ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Gone", "g")));
     }
     writeWhole(base.reposDir() + "/garbage.xml", "<?xml version=\"1.0\"?><Instance");
+    // Well-formed, with a value of a type nobody knows.
+    writeWhole(base.reposDir() + "/untyped.xml",
+               "<?xml version=\"1.0\"?>\n<Instance hostName=\"hostA\" nameSpace=\"root/test\" "
+               "class=\"CIM_Base\">\n<Property name=\"Id\" isKey=\"true\">\n<Value type=\"strinG\">\n"
+               "u\n</Value>\n</Property>\n</Instance>\n");
     writeWhole(base.reposDir() + "/leftover.xml.tmp", "partial");
     context.classes->throwing.insert("CIM_Gone");
     QumoConfigManager::getInstance()->setUint32("Repository", "MaxInstanceCount", 2);
@@ -327,7 +332,7 @@ TEST(RepositoryStore, BadFilesAreSkippedAtStart)
         if (line.text.find("MaxInstanceCount 2") != std::string::npos)
             ++full;
     }
-    EXPECT_EQ(2, skipped);
+    EXPECT_EQ(3, skipped);
     EXPECT_EQ(1, full);
 }
 

@@ -118,13 +118,15 @@ TEST(WXNQL_Scanner, ComplainsToTheServerLogNotToStandardOutput)
 {
     serverLog()->lines.clear();
     testing::internal::CaptureStdout();
-    scan("a $\n'unterminated\n'x\x01");
+    scan("a $\n'unterminated\n'x\x01 b $?@\x80\xff\r c");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     const std::vector<std::string> expected = {
         "CQL|1|Query text, line 1: character that starts no token '$' skipped",
         "CQL|1|Query text, line 2: unterminated string ''unterminated' skipped",
         "CQL|1|Query text, line 3: character that starts no token ''' skipped",
         "CQL|1|Query text, line 3: character that starts no token '\\x01' skipped",
+        // A run of them is one line.
+        "CQL|1|Query text, line 3: characters that start no token '$?@\\x80\\xff\\x0d' skipped",
     };
     EXPECT_EQ(serverLog()->lines, expected);
 }

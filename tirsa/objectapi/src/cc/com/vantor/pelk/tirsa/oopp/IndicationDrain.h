@@ -6,7 +6,11 @@
 // DEFAULT_SLEEP ms its event loop starts the task of a provider with a
 // non-empty buffer, a full request starts it at once, and the task goes on
 // while the buffer holds more. What the peer is slow to take stays
-// buffered up to the backlog, beyond which indications are dropped.
+// buffered up to the backlog, which counts the bytes the buffered
+// indications hold (each with its source instance, heldBytes); beyond it
+// indications are dropped, and each burst of drops is logged once with
+// its count: when the provider's next indication is taken again, after a
+// cycle without drops, or at close.
 // repeat raises a batch from the peer here and remembers the identifiers,
 // so that their echo through the drain's own subscriptions is dropped.
 // Counted; any thread. Order: construct, open, subscribe, then receive and
@@ -52,12 +56,13 @@ public:
     static constexpr unsigned DEFAULT_SLEEP = 2000;
     static constexpr int64_t DEFAULT_MAX_AGE = 30000;
     static constexpr std::size_t DEFAULT_MAX_SESSION_IND = 1000;
-    // Indications a provider may have waiting: a hundred full requests.
-    static constexpr std::size_t DEFAULT_MAX_BACKLOG = 100 * (DEFAULT_MAX_SESSION_IND + 1);
+    // Bytes a provider's waiting indications may hold.
+    static constexpr std::size_t DEFAULT_MAX_BACKLOG_BYTES = std::size_t(64) << 20;
     static constexpr unsigned WORKER_THREADS = 16;
     static constexpr unsigned WORKER_PENDING = 1000;
 
-    explicit IndicationDrain(const OOPPSessionRef& session, std::size_t maxBacklog = DEFAULT_MAX_BACKLOG);
+    explicit IndicationDrain(const OOPPSessionRef& session,
+                             std::size_t maxBacklogBytes = DEFAULT_MAX_BACKLOG_BYTES);
     IndicationDrain(const IndicationDrain&) = delete;
     IndicationDrain& operator=(const IndicationDrain&) = delete;
 
@@ -82,6 +87,16 @@ protected:
 private:
     class Loop;
     class Sender;
+    // A provider's waiting indications, the bytes each holds, their sum,
+    // the drops of the burst not logged yet, and their number at the last
+    // cycle (a cycle without new drops ends the burst).
+    struct Backlog {
+        api::Value::InstanceVector waiting;
+        std::vector<std::size_t> sizes;
+        std::size_t bytes = 0;
+        std::size_t dropped = 0;
+        std::size_t dropped_seen = 0;
+    };
 
     void eventLoop();
     // Under locker: starts the provider's send task unless one runs or the
@@ -91,6 +106,8 @@ private:
     // from its buffer; empty (and the provider's task done) when there are
     // none or the drain is closing.
     api::Value::InstanceVector nextBatch(const std::string& provider, OOPPSessionRef& through);
+    // Under locker: logs the provider's burst of drops, if any, once.
+    void reportDrops(const std::string& provider, Backlog& backlog);
     bool subscribeAll(const api::SessionRef& session);
     bool subscribeRestricted(const api::SessionRef& session);
     // Registers the subscriptions and the provider's buffer, then enables
@@ -106,12 +123,12 @@ private:
     const unsigned sleep_time;
     const int64_t max_age;
     const std::size_t max_session_indications;
-    const std::size_t max_backlog;
+    const std::size_t max_backlog_bytes;
     bexl::mt::CriticalSection locker;
     std::vector<api::InstanceRef> subscriptions;
     std::unique_ptr<bexl::mt::ThreadPool> workers;
     CI_Closure* timer = nullptr;
-    std::map<std::string, api::Value::InstanceVector> indications;
+    std::map<std::string, Backlog> indications;
     // Providers whose send task is queued or running.
     std::set<std::string> sending;
     OOPPSessionRef oopp_session;

@@ -3,10 +3,11 @@
 // were rebuilt from. A reply that repeats an instance the host did not
 // change gets the instance made before (and with it whatever the server
 // made of it meanwhile) instead of a new one; an instance changed here
-// since is never handed out again. Bounded: the texts of two generations
-// of at most GENERATION_BYTES each (by default) are kept, the older dropped
-// as a new one fills; an entry found in the older moves to the newer. Any
-// thread.
+// since is never handed out again. Bounded by what it holds: two
+// generations of at most GENERATION_BYTES each (by default), an entry
+// counting its text and the bytes its instance holds (heldBytes, taken as
+// it is kept), the older dropped as a new one fills; an entry found in the
+// older moves to the newer. Any thread.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_RECEIVEDINSTANCES_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_RECEIVEDINSTANCES_H
 
@@ -54,14 +55,17 @@ public:
 
 private:
     struct Entry {
-        Entry(uint64_t hash, std::string text, const api::InstanceRef& instance, uint64_t version)
-            : hash(hash), text(std::move(text)), instance(instance), version(version)
+        Entry(uint64_t hash, std::string text, const api::InstanceRef& instance, uint64_t version,
+              std::size_t held)
+            : hash(hash), text(std::move(text)), instance(instance), version(version),
+              bytes(this->text.size() + held)
         {
         }
         // Moved, not copied, as the entries grow: counted references do
         // not throw.
         Entry(Entry&& other) noexcept
-            : hash(other.hash), text(std::move(other.text)), instance(other.instance), version(other.version)
+            : hash(other.hash), text(std::move(other.text)), instance(other.instance), version(other.version),
+              bytes(other.bytes)
         {
             other.instance = api::InstanceRef();
         }
@@ -72,6 +76,7 @@ private:
             instance = other.instance;
             other.instance = api::InstanceRef();
             version = other.version;
+            bytes = other.bytes;
             return *this;
         }
 
@@ -80,6 +85,8 @@ private:
         // Null once the entry is taken out.
         api::InstanceRef instance;
         uint64_t version;
+        // The text's and the instance's.
+        std::size_t bytes;
     };
     // Entries in the order they came, and an open-addressed table of them
     // by hash (each slot the hash's upper half and the entry's index plus

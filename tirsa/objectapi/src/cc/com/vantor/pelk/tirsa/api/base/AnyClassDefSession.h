@@ -46,6 +46,7 @@ class InstanceCollector;
 namespace com::vantor::pelk::tirsa::api::base {
 
 class AcdsCollectorTask;
+class CacheOwner;
 
 class AnyClassDefSession : public api::Session {
 public:
@@ -187,7 +188,8 @@ public:
 
 protected:
     // Settings come from configData for sessionId; the cache file at
-    // persistPath is created empty when absent.
+    // persistPath is created empty when absent, and held by this process
+    // (refused while another process holds it).
     AnyClassDefSession(const std::string& instName, const std::string& sessionId,
                        const bexl::io::Properties& configData, const std::string& persistPath);
     AnyClassDefSession(const AnyClassDefSession&) = delete;
@@ -291,6 +293,8 @@ private:
     const Type::String inst_name;
     Type::String ses_id;
     const Type::String cache_db;
+    // This process's hold of the cache file, for the session's life.
+    std::shared_ptr<CacheOwner> owner;
     CI_AutoPtr_U<bexl::io::Properties> ses_cfg;
     mutable Value::StringVector ns_support;
     // Read with the atomic shared_ptr operations only.

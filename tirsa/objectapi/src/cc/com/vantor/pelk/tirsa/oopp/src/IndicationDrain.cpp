@@ -21,6 +21,7 @@
 #include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
+#include "com/vantor/pelk/tirsa/oopp/HeldBytes.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
@@ -200,9 +201,9 @@ private:
     OOPPSessionRef sess;
 };
 
-IndicationDrain::IndicationDrain(const OOPPSessionRef& session, std::size_t maxBacklog)
+IndicationDrain::IndicationDrain(const OOPPSessionRef& session, std::size_t maxBacklogBytes)
     : sleep_time(DEFAULT_SLEEP), max_age(DEFAULT_MAX_AGE), max_session_indications(DEFAULT_MAX_SESSION_IND),
-      max_backlog(maxBacklog),
+      max_backlog_bytes(maxBacklogBytes),
       workers(new bexl::mt::ThreadPool(nullptr, WORKER_THREADS, 1, 16, 1, 300, WORKER_PENDING)),
       oopp_session(session)
 {
@@ -297,7 +298,7 @@ void IndicationDrain::enable(const std::string& provider, const std::vector<api:
         Holder hold(locker.acquire());
         subscriptions.insert(subscriptions.end(), subs.begin(), subs.end());
         // A second session of a provider keeps what the first buffered.
-        made = indications.emplace(provider, api::Value::InstanceVector()).second;
+        made = indications.emplace(provider, Backlog()).second;
     }
     try {
         for (const api::InstanceRef& sub : subs)
@@ -324,6 +325,7 @@ void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api
 {
     const std::string id = indication->getProperty(IDENTIFIER).getValue().getString();
     const std::string provider = providerOf(*indication->getSession());
+    const std::size_t size = heldBytes(*indication);
     Holder hold(locker.acquire());
     const auto echo = ignore.find(id);
     if (echo != ignore.end()) {
@@ -337,30 +339,50 @@ void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api
                               << escaped(provider) << "]: " << escaped(indication->instanceName()));
         return;
     }
-    if (buffer->second.size() >= max_backlog) {
-        OOPP_LOG(WARNING, "dropping indication [session indication buffer overflow]: "
-                              << escaped(indication->instanceName()));
+    Backlog& backlog = buffer->second;
+    if (size > max_backlog_bytes - std::min(backlog.bytes, max_backlog_bytes)) {
+        ++backlog.dropped;
         return;
     }
-    buffer->second.push_back(api::InstanceRef(const_cast<api::Instance*>(indication.get())));
+    reportDrops(provider, backlog);
+    backlog.waiting.push_back(api::InstanceRef(const_cast<api::Instance*>(indication.get())));
+    backlog.sizes.push_back(size);
+    backlog.bytes += size;
     // A full request does not wait for the next cycle.
-    if (buffer->second.size() > max_session_indications)
+    if (backlog.waiting.size() > max_session_indications)
         startSending(provider);
+}
+
+void IndicationDrain::reportDrops(const std::string& provider, Backlog& backlog)
+{
+    if (backlog.dropped == 0)
+        return;
+    OOPP_LOG(WARNING, "dropped " << backlog.dropped
+                                 << " indications [session indication buffer overflow] of provider: "
+                                 << escaped(provider) << " [backlog limit=" << max_backlog_bytes
+                                 << " bytes]");
+    backlog.dropped = 0;
+    backlog.dropped_seen = 0;
 }
 
 api::Value::InstanceVector IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through)
 {
     api::Value::InstanceVector batch;
     const auto buffer = indications.find(provider);
-    if (closed.load() || buffer == indications.end() || buffer->second.empty()) {
+    if (closed.load() || buffer == indications.end() || buffer->second.waiting.empty()) {
         sending.erase(provider);
         through.clear();
         return batch;
     }
-    api::Value::InstanceVector& waiting = buffer->second;
+    Backlog& backlog = buffer->second;
+    api::Value::InstanceVector& waiting = backlog.waiting;
     const std::size_t n = std::min(waiting.size(), max_session_indications + 1);
-    batch.assign(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(n));
-    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto end = static_cast<std::ptrdiff_t>(n);
+    batch.assign(waiting.begin(), waiting.begin() + end);
+    waiting.erase(waiting.begin(), waiting.begin() + end);
+    for (std::size_t i = 0; i < n; ++i)
+        backlog.bytes -= backlog.sizes[i];
+    backlog.sizes.erase(backlog.sizes.begin(), backlog.sizes.begin() + end);
     OOPP_LOG(TRACE, "sending indications for provider [" << escaped(provider) << "]: " << n);
     through = oopp_session;
     return batch;
@@ -386,8 +408,15 @@ bool IndicationDrain::startSending(const std::string& provider)
         return true;
     }
     delete task;
-    api::Value::InstanceVector& waiting = indications[provider];
-    waiting.insert(waiting.begin(), batch.begin(), batch.end());
+    Backlog& backlog = indications[provider];
+    std::vector<std::size_t> sizes;
+    sizes.reserve(batch.size());
+    for (const api::InstanceRef& inst : batch) {
+        sizes.push_back(heldBytes(*inst));
+        backlog.bytes += sizes.back();
+    }
+    backlog.waiting.insert(backlog.waiting.begin(), batch.begin(), batch.end());
+    backlog.sizes.insert(backlog.sizes.begin(), sizes.begin(), sizes.end());
     OOPP_LOG(WARNING, "could not schedule SendIndicationsTask for running, "
                       "thread pool is exhausted [ignore if rare and does not repeat] ");
     return false;
@@ -431,7 +460,14 @@ void IndicationDrain::eventLoop()
             break;
         Holder hold(locker.acquire());
         for (auto& entry : indications) {
-            if (!entry.second.empty() && !startSending(entry.first))
+            Backlog& backlog = entry.second;
+            if (backlog.dropped == backlog.dropped_seen)
+                reportDrops(entry.first, backlog);
+            else
+                backlog.dropped_seen = backlog.dropped;
+        }
+        for (auto& entry : indications) {
+            if (!entry.second.waiting.empty() && !startSending(entry.first))
                 break;
         }
         const int64_t now = bexl::sys::System::timeMicros();
@@ -471,6 +507,8 @@ void IndicationDrain::close()
     {
         Holder hold(locker.acquire());
         subs.swap(subscriptions);
+        for (auto& entry : indications)
+            reportDrops(entry.first, entry.second);
         indications.clear();
         sending.clear();
         oopp_session.clear();

@@ -5,6 +5,8 @@
 
 #include <xxhash.h>
 
+#include "com/vantor/pelk/tirsa/oopp/HeldBytes.h"
+
 namespace com::vantor::pelk::tirsa::oopp {
 
 namespace {
@@ -23,7 +25,7 @@ uint64_t slotOf(uint64_t hash, std::size_t index)
 
 }  // namespace
 
-// The texts of 10,000 large instances fit in one generation.
+// 10,000 large instances with their texts fit in one generation.
 const std::size_t ReceivedInstances::GENERATION_BYTES = std::size_t(48) << 20;
 
 uint64_t ReceivedInstances::hashOf(const std::string& text)
@@ -60,7 +62,7 @@ void ReceivedInstances::takeOut(Generation& g, std::size_t index, std::vector<En
             g.slots[i] = TAKEN_OUT;
             break;
         }
-    g.bytes -= e.text.size();
+    g.bytes -= e.bytes;
     --g.live;
     out.push_back(std::move(e));
 }
@@ -96,7 +98,7 @@ std::size_t ReceivedInstances::admit(Entry entry, Generation& dropped)
             place(g, i);
         g.layout = ++layouts;
     }
-    g.bytes += entry.text.size();
+    g.bytes += entry.bytes;
     g.entries.push_back(std::move(entry));
     const std::size_t index = g.entries.size() - 1;
     place(g, index);
@@ -169,7 +171,7 @@ void ReceivedInstances::keep(const std::string& text, const api::InstanceRef& ma
         return;
     // What goes in; then, with out and dropped, what is let go of after
     // the lock.
-    Entry entry(hashOf(text), text, made, version);
+    Entry entry(hashOf(text), text, made, version, heldBytes(*made));
     std::vector<Entry> out;
     Generation dropped;
     const std::lock_guard<std::mutex> hold(lock);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,8 @@
 #include "com/vantor/pelk/tirsa/oopp/test/OoppTestHook.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
+#include "com/vantor/pelk/tirsa/oopp/HeldBytes.h"
+#include "support/AllocatedBytes.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -205,6 +209,7 @@ std::vector<std::string> drainLines(const std::string& log)
         "subscribed to ",
         "failed to subscribe to ",
         "dropping indication [",
+        "dropped ",
         "going into event loop...",
         "sending indications for provider [",
         "could not schedule SendIndicationsTask",
@@ -261,9 +266,23 @@ public:
     ~FastTime() { oopp::testhook::setTimeDivisor(1); }
 };
 
-oopp::IndicationDrainRef newDrain(std::size_t backlog = oopp::IndicationDrain::DEFAULT_MAX_BACKLOG)
+oopp::IndicationDrainRef newDrain(std::size_t backlogBytes = oopp::IndicationDrain::DEFAULT_MAX_BACKLOG_BYTES)
 {
-    return oopp::IndicationDrainRef(new oopp::IndicationDrain(oopp::OOPPSessionRef(), backlog));
+    return oopp::IndicationDrainRef(new oopp::IndicationDrain(oopp::OOPPSessionRef(), backlogBytes));
+}
+
+// The bytes a backlog of count alerts like this one holds.
+std::size_t backlogOf(std::size_t count, const api::InstanceRef& like)
+{
+    return count * oopp::heldBytes(*like);
+}
+
+// The one line of a burst of drops.
+std::string droppedLine(std::size_t count, const std::string& provider, std::size_t limit)
+{
+    return "WARNING : dropped " + std::to_string(count)
+           + " indications [session indication buffer overflow] of provider: " + provider
+           + " [backlog limit=" + std::to_string(limit) + " bytes]";
 }
 
 TEST(OoppDrain, SubscribesToEveryIndicationOfTheSessionAndCloseTakesItBack)
@@ -357,32 +376,60 @@ TEST(OoppDrain, FallsBackToLifeCycleIndicationsThenGivesUpWithAWarning)
     EXPECT_EQ(expected, drainLinesInOrder(log.fresh()));
 }
 
-TEST(OoppDrain, BuffersUpToItsBacklogAndDropsTheRestWithAWarningEach)
+TEST(OoppDrain, BuffersUpToItsBacklogAndLogsEachBurstOfDropsOnce)
 {
     Sessions sessions;
     api::SessionRef s = sessions.open("drainOver", "dOver");
-    // Not opened: nothing is sent, whatever the buffer holds.
-    oopp::IndicationDrainRef drain = newDrain(1500);
-    drain->subscribe(s);
     const std::vector<api::InstanceRef> burst = alerts(s, "over-", 1700);
+    // Room for what the first 1500 hold. Not opened: nothing is sent,
+    // whatever the buffer holds.
+    const std::size_t limit = backlogOf(1500, burst[0]);
+    oopp::IndicationDrainRef drain = newDrain(limit);
+    drain->subscribe(s);
     std::vector<uint32_t> before;
     for (const api::InstanceRef& a : burst)
         before.push_back(refs(a));
     tirsatest::LogCapture log(bl::Severity_TRACE);
     for (const api::InstanceRef& a : burst)
         raise(a);
-    std::vector<std::string> expected;
-    for (std::size_t i = 1500; i < burst.size(); ++i)
-        expected.push_back("WARNING : dropping indication [session indication buffer overflow]: "
-                           + burst[i]->instanceName());
-    EXPECT_EQ(expected, drainLines(log.fresh()));
+    // The burst is not over while the buffer stays full.
+    EXPECT_EQ(std::vector<std::string>{}, drainLines(log.fresh()));
     // The buffer holds the first 1500 and nothing of the rest.
     for (std::size_t i = 0; i < burst.size(); ++i)
         ASSERT_EQ(before[i] + (i < 1500 ? 1 : 0), refs(burst[i])) << i;
-    // Closing drops what was buffered.
+    // Closing drops what was buffered, and tells the drops once.
     drain->close();
     for (std::size_t i = 0; i < burst.size(); ++i)
         ASSERT_EQ(before[i], refs(burst[i])) << i;
+    EXPECT_EQ(std::vector<std::string>{droppedLine(200, "dOver", limit)},
+              tirsatest::LogCapture::select(log.fresh(), "WARNING"));
+}
+
+// Indications that embed large source instances fill the backlog by what
+// they hold, not by their number: past the bound the process holds no
+// more than the bound (read from its allocator), and the drops of the
+// burst are one line.
+TEST(OoppDrain, TheBacklogIsBoundByTheBytesItsIndicationsHold)
+{
+    Sessions sessions;
+    api::SessionRef s = sessions.open("drainBytes", "dBytes");
+    const std::size_t limit = std::size_t(4) << 20;
+    oopp::IndicationDrainRef drain = newDrain(limit);
+    drain->subscribe(s);
+    const std::string large(64 * 1024, 'x');
+    const std::size_t each = oopp::heldBytes(*alert(s, "big-0", large));
+    ASSERT_GT(each, large.size());
+    const std::size_t count = 400;
+    tirsatest::LogCapture log(bl::Severity_WARNING);
+    const std::size_t base = tirsatest::allocatedBytes();
+    for (std::size_t i = 1; i <= count; ++i)
+        raise(alert(s, "big-" + std::to_string(i), large));
+    const std::size_t held = tirsatest::allocatedBytes() - std::min(base, tirsatest::allocatedBytes());
+    EXPECT_LE(held, limit + limit / 4) << count * each << " bytes offered";
+    const std::size_t kept = limit / each;
+    drain->close();
+    EXPECT_EQ(std::vector<std::string>{droppedLine(count - kept, "dBytes", limit)},
+              tirsatest::LogCapture::select(log.fresh(), "WARNING"));
 }
 
 TEST(OoppDrain, AnIndicationOfAProviderWithoutBufferIsDroppedWithAWarning)
@@ -557,9 +604,10 @@ TEST(OoppDrain, ASecondSessionOfAProviderKeepsItsBuffer)
     Sessions sessions;
     api::SessionRef first = sessions.open("drainTwiceA", "dTwice");
     api::SessionRef second = sessions.open("drainTwiceB", "dTwice");
-    oopp::IndicationDrainRef drain = newDrain(1001);
-    drain->subscribe(first);
     const std::vector<api::InstanceRef> early = alerts(first, "early-", 3);
+    const std::size_t limit = backlogOf(1001, early[0]);
+    oopp::IndicationDrainRef drain = newDrain(limit);
+    drain->subscribe(first);
     for (const api::InstanceRef& a : early)
         raise(a);
     std::vector<uint32_t> before;
@@ -579,10 +627,12 @@ TEST(OoppDrain, ASecondSessionOfAProviderKeepsItsBuffer)
     raise(over);
     const std::vector<std::string> expected = {
         "TRACE : subscribed to all indications from provider: dTwice",
-        "WARNING : dropping indication [session indication buffer overflow]: " + over->instanceName(),
     };
     EXPECT_EQ(expected, drainLinesInOrder(log.fresh()));
+    EXPECT_EQ(refs(last) - 1, refs(over)) << "the last one fits, the next is dropped";
     drain->close();
+    EXPECT_EQ(std::vector<std::string>{droppedLine(1, "dTwice", limit)},
+              tirsatest::LogCapture::select(log.fresh(), "WARNING"));
     for (std::size_t i = 0; i < early.size(); ++i)
         EXPECT_EQ(before[i] - 1, refs(early[i]));
 }
@@ -665,9 +715,34 @@ TEST(OoppDrain, CloseEndsTheSleepingLoopAtOnce)
 
 ::testing::Environment* const xml = ::testing::AddGlobalTestEnvironment(new oopptest::XmlRuntime);
 
+// The protocol sessions keep their cache file "InstCache.db" in the working
+// directory, which one process owns: the link works in the sessions'
+// directory, and the caller's comes back at its end.
+class InDirectory {
+public:
+    explicit InDirectory(const std::string& dir)
+    {
+        char here[4096];
+        if (::getcwd(here, sizeof here) != nullptr)
+            previous = here;
+        if (::chdir(dir.c_str()) != 0)
+            throw std::runtime_error("no working directory " + dir);
+    }
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+    ~InDirectory()
+    {
+        if (!previous.empty() && ::chdir(previous.c_str()) != 0)
+            std::abort();
+    }
+
+private:
+    std::string previous;
+};
+
 class Link {
 public:
-    explicit Link(const Sessions& sessions)
+    explicit Link(const Sessions& sessions) : here(sessions.dir)
     {
         if (!oopp::ipc::tcp::ConnectionSecret::hostSecret())
             oopp::ipc::tcp::ConnectionSecret::setHostSecret(oopp::ipc::tcp::ConnectionSecret::generate());
@@ -680,6 +755,7 @@ public:
         receiver->shutdown();
     }
 
+    InDirectory here;
     oopp::OOPPSessionRef receiver;
     oopp::OOPPSessionRef sender;
 
@@ -848,7 +924,7 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
 
 // A peer that holds the requests: one request of the provider waits, what
 // comes meanwhile is kept in order up to the backlog, the rest dropped
-// with a warning each; released, every kept indication arrives once, in
+// with one warning for the burst; released, every kept indication arrives once, in
 // the order raised.
 TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
 {
@@ -856,7 +932,8 @@ TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
     Sessions sessions;
     Link link(sessions);
     Provider p(sessions, "dHeld");
-    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender, 2500));
+    const std::size_t limit = backlogOf(2500, alert(p.watched, "held-0"));
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender, limit));
     drain->subscribe(p.watched);
     p.recorder->gate(false);
     struct Reopen {
@@ -873,12 +950,10 @@ TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
         raise(i);
     // Cycles pass with the request held: none starts a second one.
     com::vantor::pelk::bexl::sys::System::sleep(300);
-    std::vector<std::string> dropped;
-    for (std::size_t i = 2500; i < more.size(); ++i)
-        dropped.push_back("WARNING : dropping indication [session indication buffer overflow]: " +
-                          more[i]->instanceName());
+    // A cycle without new drops ends the burst: one line.
     std::string all = log.fresh();
-    EXPECT_EQ(dropped, tirsatest::LogCapture::select(all, "WARNING"));
+    EXPECT_EQ(std::vector<std::string>{droppedLine(100, "dHeld", limit)},
+              tirsatest::LogCapture::select(all, "WARNING"));
     p.recorder->gate(true);
     std::vector<std::string> expected = idsOf(more);
     expected.resize(2500);

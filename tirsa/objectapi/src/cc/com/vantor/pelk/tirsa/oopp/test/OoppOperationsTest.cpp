@@ -7,6 +7,8 @@
 // recorded as they arrive, so their chunking is checked reply by reply.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include "OoppHostHarness.h"
 #include "OoppTestProvider.h"
 #include "support/FixtureClasses.h"
+#include "support/AllocatedBytes.h"
 #include "support/LogCapture.h"
 #include "com/vantor/pelk/tirsa/api/CIM_AbstractIndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
@@ -36,6 +39,7 @@
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/oopp/Instance.h"
+#include "com/vantor/pelk/tirsa/oopp/HeldBytes.h"
 #include "com/vantor/pelk/tirsa/oopp/ReceivedInstances.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/CacheInstanceRequest.h"
@@ -91,9 +95,11 @@ public:
     {
         theWorld = new World;
         theWorld->host.start();
+        // A cache file of its own: one process owns a cache file.
+        const std::string here = theWorld->host.dir + "/here";
+        ::mkdir(here.c_str(), 0700);
         theWorld->local = api::Session::getSession(
-            std::string("oopptest:") + PROVIDER,
-            oopptest::providerSettings("oopptest", PROVIDER, theWorld->host.dir, VOLUMES));
+            std::string("oopptest:") + PROVIDER, oopptest::providerSettings("oopptest", PROVIDER, here, VOLUMES));
     }
     void TearDown() override
     {
@@ -450,7 +456,10 @@ TEST(OoppOperations, ReceivedInstancesAreBoundAndForgetChangedOnes)
         inst->setKeyProperties(keys);
         return inst;
     };
-    oopp::ReceivedInstances kept(1000);
+    // An entry counts its text and what its instance holds (h, the same
+    // for each instance here).
+    const std::size_t h = oopp::heldBytes(*made("h"));
+    oopp::ReceivedInstances kept(1000 + 3 * h);
     const com::vantor::pelk::bexl::mem::RcoRef<oopp::Instance> a = made("a");
     const std::string textA(300, 'a');
     kept.keep(textA, api::InstanceRef(a.get()));
@@ -464,7 +473,8 @@ TEST(OoppOperations, ReceivedInstancesAreBoundAndForgetChangedOnes)
     EXPECT_EQ(nullptr, kept.find(textA).get());
     EXPECT_EQ(0u, kept.size());
 
-    // Texts of 300 bytes against generations of 1000 bytes: the fourth
+    // Texts of 300 bytes against generations of 1000 bytes and three
+    // instances: the fourth
     // fills the first generation, which becomes the older; what is found
     // there moves to the newer, and a second filling drops the rest of it.
     std::vector<com::vantor::pelk::bexl::mem::RcoRef<oopp::Instance> > many;
@@ -507,8 +517,10 @@ TEST(OoppOperations, ReceivedInstancesFoundInAnyOrderWithACursor)
         return inst;
     };
     const std::size_t count = 3000;
-    // Texts of 40 bytes against generations of 200,000: none turns here.
-    oopp::ReceivedInstances kept(200000);
+    // Texts of 40 bytes and their instances against generations of
+    // 200,000 bytes and every instance: none turns here.
+    const std::size_t h = oopp::heldBytes(*made("h"));
+    oopp::ReceivedInstances kept(200000 + 2 * count * h);
     std::vector<Made> many;
     const auto text = [](std::size_t i) { return "instance text " + std::to_string(i) + std::string(20, '.'); };
     for (std::size_t i = 0; i < count; ++i) {
@@ -560,7 +572,7 @@ TEST(OoppOperations, ReceivedInstancesFoundInAnyOrderWithACursor)
 
     // A cursor held over a turn of generations and a clearing finds
     // nothing it should not.
-    oopp::ReceivedInstances small(100);
+    oopp::ReceivedInstances small(100 + 2 * h);
     Made a = made("ta");
     Made b = made("tb");
     oopp::ReceivedInstances::Cursor cursor;
@@ -573,6 +585,38 @@ TEST(OoppOperations, ReceivedInstancesFoundInAnyOrderWithACursor)
     small.clear();
     EXPECT_EQ(nullptr, small.find(std::string(30, 'b'), &cursor).get());
     EXPECT_EQ(0u, small.size());
+}
+
+// Instances that hold far more than their texts fill the generations by
+// what they hold: past the bound the process holds no more than two
+// generations (read from its allocator).
+TEST(OoppOperations, ReceivedInstancesAreBoundByWhatTheirInstancesHold)
+{
+    const api::ClassDef* disk = world().host.proxy->findClass("root/oopptest:OT_Disk");
+    ASSERT_NE(nullptr, disk);
+    const std::string large(64 * 1024, 'y');
+    const auto made = [&](std::size_t i) {
+        com::vantor::pelk::bexl::mem::RcoRef<oopp::Instance> inst(
+            new oopp::Instance(api::SessionRef(world().host.proxy.get()), *disk));
+        api::PropertySet keys;
+        keys.add(api::Property(disk->getProperty("Id", false),
+                               Value(std::to_string(i) + large, Type::TYPE_STRING)));
+        inst->setKeyProperties(keys);
+        return inst;
+    };
+    const std::size_t generation = std::size_t(1) << 20;
+    const std::size_t count = 200;
+    oopp::ReceivedInstances kept(generation);
+    const std::size_t each = oopp::heldBytes(*made(0));
+    ASSERT_GT(each, large.size());
+    const std::size_t base = tirsatest::allocatedBytes();
+    for (std::size_t i = 1; i <= count; ++i)
+        kept.keep("reply text " + std::to_string(i), api::InstanceRef(made(i).get()));
+    const std::size_t held = tirsatest::allocatedBytes() - std::min(base, tirsatest::allocatedBytes());
+    EXPECT_LE(held, 2 * generation + generation / 2) << count * each << " bytes kept";
+    EXPECT_LE(kept.size(), 2 * (generation / each) + 1);
+    EXPECT_GE(kept.size(), generation / each);
+    kept.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -556,6 +557,36 @@ public:
 protected:
     void privilegedPopulate() override {}
 };
+
+// A translation on another thread reads the version, then the content,
+// and keeps what it made under that version. A reader that sees the
+// version a set of writes gave sees their values: the version is renewed
+// after the writes, never before (a race detector sees the reads of the
+// map ordered after its writes).
+TEST_F(InstanceOpsTest, ANewVersionComesWithItsContent)
+{
+    item->assurePopulated();
+    static const char kind = 0;
+    const api::PropertyDef& label = itemClass().getProperty("Label");
+    for (int round = 0; round < 200; ++round) {
+        const std::string value = "v" + std::to_string(round);
+        api::PropertySet set;
+        set.add(api::Property(label, Value(value, Type::TYPE_STRING)));
+        const uint64_t before = item->contentVersion();
+        std::thread writer([&] { item->setProperties(set); });
+        uint64_t seen = before;
+        while (seen == before)
+            seen = item->contentVersion();
+        const api::Property* read = item->findProperty("Label");
+        const std::string text = read == nullptr ? "<none>" : read->getValue().getString();
+        item->keepDerived(seen, &kind, std::make_shared<const std::string>(text));
+        writer.join();
+        ASSERT_EQ(value, text) << "round " << round << ": the new version with the old content";
+        const api::Instance::Derived kept = item->derived(item->contentVersion(), &kind);
+        ASSERT_NE(nullptr, kept);
+        EXPECT_EQ(value, *std::static_pointer_cast<const std::string>(kept));
+    }
+}
 
 TEST_F(InstanceOpsTest, AssociationsAndIndicationsShareOneInstance)
 {

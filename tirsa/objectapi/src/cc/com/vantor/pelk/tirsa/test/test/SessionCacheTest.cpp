@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "support/CacheFilesWait.h"
 #include "support/ExpectFailure.h"
+#include "support/LogCapture.h"
 
 namespace tirsatest::provider {
 namespace {
@@ -142,6 +144,23 @@ public:
 private:
     api::SessionRef session;
 };
+
+// A session over path that writes count disks labelled "first", waits for
+// the file to hold them whole, then flushes each change (id, label) on its
+// own, so that the journal holds one record per change.
+void foldThenChange(const std::string& id, const std::string& path, uint32_t count,
+                    const std::vector<std::pair<uint32_t, std::string>>& changes)
+{
+    FileSession s(id, path);
+    for (uint32_t disk = 1; disk <= count; ++disk)
+        s->cacheInstance(newDisk(s.ref(), disk, "first"), true, 1);
+    s->flushCachedInstances();
+    ASSERT_TRUE(foldedTo(path, count));
+    for (const auto& change : changes) {
+        s->cacheInstance(newDisk(s.ref(), change.first, change.second), true, 1);
+        s->flushCachedInstances();
+    }
+}
 
 class SessionCacheTest : public ::testing::Test {
 protected:
@@ -399,6 +418,47 @@ TEST_F(SessionCacheTest, AnUnwritableFileFailsTheFlushButNotTheEnd)
     EXPECT_NO_THROW(api::Session::releaseSessions(false)) << "the end logs and goes on";
 }
 
+// A write that fails when nobody is there to be told (a session's end)
+// or that is thrown to the caller: either way one ERROR line names the
+// file and the system's reason, and the change the journal lacks is not
+// taken for written.
+TEST(CacheWriteFailure, EveryFailedWriteIsLoggedWithThePathAndTheReason)
+{
+    namespace bl = com::vantor::pelk::bexl::log;
+    const std::string full = com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC);
+    struct Case {
+        const char* what;
+        bool flush;  // by the caller, else at the session's end
+    };
+    for (const Case& c : {Case{"a flush", true}, Case{"the end of the session", false}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("cache");
+        const std::string journal = journalOf(path);
+        LogCapture log(bl::Severity_WARNING);
+        {
+            FileSession s("f1", path);
+            s->cacheInstance(newDisk(s.ref(), 1, "kept"), true, 1);
+            s->flushCachedInstances();
+            ASSERT_EQ(0, ::unlink(journal.c_str()));
+            ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+            s->cacheInstance(newDisk(s.ref(), 2, "lost"), true, 1);
+            if (c.flush) {
+                EXPECT_THROW(s->flushCachedInstances(), api::Exception);
+            }
+        }
+        const std::string line =
+            "ERROR : Error writing \"" + journal + "\": " + std::to_string(ENOSPC) + " : " + full;
+        std::vector<std::string> errors = log.lines("ERROR");
+        ASSERT_FALSE(errors.empty()) << "no ERROR line";
+        EXPECT_EQ(line, errors.front());
+        // A fold after the failed append finds the journal as unwritable.
+        const std::string lead = "ERROR : Error writing \"" + journal + "\": ";
+        for (const std::string& e : errors)
+            EXPECT_EQ(lead, e.substr(0, lead.size())) << e;
+    }
+}
+
 // ---- the journal of changes
 
 // In a cache of 10,000 records, a flush writes what changed: the cache file
@@ -488,17 +548,9 @@ TEST(CacheJournal, ADamagedLastRecordIsLeftOut)
         TempDir dir;
         const std::string path = dir.file("cache");
         const std::string journal = journalOf(path);
-        {
-            FileSession s("t1", path);
-            for (uint32_t id = 1; id <= 3; ++id)
-                s->cacheInstance(newDisk(s.ref(), id, "first"), true, 1);
-            s->flushCachedInstances();
-            ASSERT_TRUE(foldedTo(path, 3));
-            s->cacheInstance(newDisk(s.ref(), 1, "second"), true, 1);
-            s->flushCachedInstances();
-            s->cacheInstance(newDisk(s.ref(), 4, "lost"), true, 1);
-            s->flushCachedInstances();
-        }
+        foldThenChange("t1", path, 3, {{1, "second"}, {4, "lost"}});
+        if (HasFatalFailure())
+            return;
         const std::string text = readAll(journal);
         const std::vector<std::size_t> starts = recordStarts(text);
         ASSERT_EQ(3u, starts.size()) << "two records and the end: " << text.size() << " bytes";
@@ -520,6 +572,51 @@ TEST(CacheJournal, ADamagedLastRecordIsLeftOut)
         FileSession s("t3", path);
         EXPECT_EQ(expected, cachedLabels(s.ref()));
     }
+}
+
+// A damaged record with whole records after it is no crash's torn tail:
+// what is left out is logged at WARNING with its offset and length, and
+// the journal as it was is kept aside before it is cut.
+TEST(CacheJournal, ADamagedRecordInsideIsSaidAndKeptAside)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    // A file large enough that three changes stay in the journal.
+    foldThenChange("d1", path, 8, {{1, "change-1"}, {2, "change-2"}, {3, "change-3"}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string text = readAll(journal);
+    const std::vector<std::size_t> starts = recordStarts(text);
+    ASSERT_EQ(4u, starts.size()) << "three records and the end: " << text.size() << " bytes";
+    // The second record's payload changed: its checksum no longer holds.
+    std::string damaged = text;
+    const std::size_t byte = starts[2] - 10;
+    damaged[byte] = damaged[byte] == 'A' ? 'B' : 'A';
+    writeFile(journal, damaged);
+    LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+    {
+        FileSession s("d2", path);
+        std::map<uint32_t, std::string> kept;
+        for (uint32_t id = 1; id <= 8; ++id)
+            kept[id] = "first";
+        kept[1] = "change-1";
+        EXPECT_EQ(kept, cachedLabels(s.ref()));
+    }
+    const std::vector<std::string> expected = {
+        "WARNING : Damaged record in \"" + journal + "\" at offset " + std::to_string(starts[1]) + ": "
+        + std::to_string(text.size() - starts[1]) + " bytes left out, the journal kept as \""
+        + journal + ".damaged\""};
+    EXPECT_EQ(expected, log.lines("WARNING"));
+    EXPECT_EQ(damaged, readAll(journal + ".damaged"));
+    EXPECT_EQ(text.substr(0, starts[1]), readAll(journal)) << "cut after the last whole record";
+    // A second damage keeps the first one's copy.
+    writeFile(journal, damaged);
+    {
+        FileSession s("d3", path);
+        cachedLabels(s.ref());
+    }
+    EXPECT_EQ(damaged, readAll(journal + ".damaged"));
+    EXPECT_EQ(damaged, readAll(journal + ".damaged.2"));
 }
 
 // A cache file in the form written before the journal loads with a
@@ -685,6 +782,133 @@ TEST(CacheJournal, ChangesFlushedDuringAFoldAreKept)
     }
     FileSession back("c3", path);
     EXPECT_EQ(labels, cachedLabels(back.ref()));
+}
+
+// ---- one owner process per cache file
+
+const char* const OWNER_ENV = "TIRSA_CACHE_OWNER";
+
+// Run as a child of ASecondProcessIsRefused: opens a session over the
+// cache file the environment names and prints what became of it.
+TEST(CacheOwnerChild, OpensTheFile)
+{
+    const char* path = std::getenv(OWNER_ENV);
+    if (path == nullptr)
+        GTEST_SKIP() << "only run as the owner test's child";
+    try {
+        FileSession s("o2", path);
+        s->getCachedInstances(providerClass(s.ref(), "TST_Disk"), api::PropertySet::EMPTY);
+        std::printf("@opened\n");
+    } catch (const api::Exception& e) {
+        std::printf("@refused %s\n", e.detail());
+    }
+    std::fflush(stdout);
+}
+
+// What the child printed after "@", to the end of that line.
+std::string childOutcome(const std::string& path)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::setenv(OWNER_ENV, path.c_str(), 1);
+        ::execl("/proc/self/exe", "owner", "--gtest_filter=CacheOwnerChild.OpensTheFile",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child status " + std::to_string(status) + ": " + out;
+    const std::size_t at = out.find('@');
+    if (at == std::string::npos)
+        return "no outcome: " + out;
+    return out.substr(at + 1, out.find('\n', at) - at - 1);
+}
+
+// While one process holds a cache file (also after its folds replaced the
+// file), another is refused with the file's name; once it lets go, the
+// other opens it.
+TEST(CacheOwner, ASecondProcessIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string refused = "refused Cache file \"" + path + "\" is in use by another process.";
+    {
+        FileSession s("o1", path);
+        EXPECT_EQ(refused, childOutcome(path));
+        for (uint32_t id = 1; id <= 3; ++id)
+            s->cacheInstance(newDisk(s.ref(), id, "x"), true, 1);
+        const ino_t before = inodeOf(path);
+        s->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, 3));
+        ASSERT_NE(before, inodeOf(path)) << "the fold put a new file in place";
+        EXPECT_EQ(refused, childOutcome(path)) << "after the fold";
+        // Sessions of the one process share its hold.
+        FileSession again("o3", path);
+        EXPECT_EQ(3u, cachedLabels(again.ref()).size());
+    }
+    EXPECT_EQ("opened", childOutcome(path));
+}
+
+// What a kill in the middle of a write of the file or of the journal left
+// (mkstemp's temporaries beside them) goes at the next start; files of
+// other names, or that mkstemp did not make, stay.
+TEST(CacheOwner, TheStartRemovesLeftoverTemporaries)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    struct Case {
+        std::string name;
+        mode_t mode;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {path + ".Ab12Cd", 0600, true},
+        {path + ".zzzzzz", 0600, true},
+        {journal + ".x9Y8w7", 0600, true},
+        {path + ".rounds", 0644, false},
+        {path + ".abcde", 0600, false},
+        {path + ".abcdefg", 0600, false},
+        {path + ".ab-cde", 0600, false},
+        {path + "x.Ab12Cd", 0600, false},
+        {dir.file("other.Ab12Cd"), 0600, false},
+    };
+    {
+        FileSession s("l1", path);
+        s->cacheInstance(newDisk(s.ref(), 1, "kept"), true, 1);
+        s->flushCachedInstances();
+    }
+    for (const Case& c : cases) {
+        writeFile(c.name, "1 VTRS");
+        ASSERT_EQ(0, ::chmod(c.name.c_str(), c.mode)) << c.name;
+    }
+    {
+        FileSession s("l2", path);
+        EXPECT_EQ((std::map<uint32_t, std::string>{{1, "kept"}}), cachedLabels(s.ref()));
+    }
+    for (const Case& c : cases) {
+        struct stat st;
+        EXPECT_EQ(c.removed, ::stat(c.name.c_str(), &st) != 0) << c.name;
+    }
 }
 
 // ---- a crash in the middle of a write

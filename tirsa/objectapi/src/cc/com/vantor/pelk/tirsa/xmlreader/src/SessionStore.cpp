@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "Session.h"
+
+#include "CallStores.h"
 #include "SessionMirror.h"
 #include "Instance/Instance.h"
 #include "XMLInstanceParser.h"
@@ -683,7 +685,12 @@ void Session::flushCachedInstances()
         deferred.flush = true;
         return;
     }
-    AnyClassDefSession::flushCachedInstances();
+    try {
+        AnyClassDefSession::flushCachedInstances();
+    } catch (const api::Exception& e) {
+        CallStores::failed(e);
+        throw;
+    }
 }
 
 void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& list)

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "MethodTestSupport.h"
+#include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "support/ExpectFailure.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -150,6 +156,44 @@ TEST(InterceptionPersisted, AClientsChangeIsCachedAndSurvivesARestart)
             }
         EXPECT_EQ(1u, listed);
     }
+}
+
+// A client's change that cannot be stored (the journal beside the cache
+// file on a full disk) fails the call with the reason, and neither the
+// registered instance nor the cache nor the client's copy keeps it.
+TEST(InterceptionPersisted, AChangeThatCannotBeStoredFailsAndIsUndone)
+{
+    const std::string name =
+        "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume%DeviceID=0A00"
+        "%SystemCreationClassName=Corv_StorageSystem%SystemName=CORVANTA+0001";
+    assoctest::TempFolder folder("/tmp/xmlsim_changes_XXXXXX");
+    const std::string journal = assoctest::cacheFile(folder.path, "Unstored") + ".journal";
+    std::string before;
+    {
+        MethodSession s("Unstored", folder.path, true);
+        const tapi::InstanceRef registered = s.registered(name);
+        ASSERT_TRUE(registered);
+        before = prop(registered, "ElementName");
+        ::unlink(journal.c_str());
+        ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+        for (const bool own : {true, false}) {
+            SCOPED_TRACE(own ? "the registered instance" : "a client's copy");
+            const tapi::InstanceRef target = own ? registered : s.make("Corv_StorageVolume", VOLUME_KEYS, {{"ElementName", before}});
+            tirsatest::expectFailure(
+                [&] { target->setProperties(changes(target->getClass(), {{"ElementName", "lost"}})); },
+                {false, ENOSPC, tapi::ERROR_CLASS_RESOURCE_UNAVAILABLE, tapi::ERROR_FAMILY_FAILED, 0,
+                 "Error writing \"" + journal + "\": "
+                     + com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)});
+            EXPECT_EQ(before, prop(registered, "ElementName"));
+            EXPECT_EQ(before, prop(target, "ElementName"));
+            const tapi::InstanceRef cached = s.session().searchCache(registered->instanceName(), nullptr);
+            ASSERT_TRUE(cached);
+            EXPECT_EQ(before, prop(cached, "ElementName"));
+        }
+        ASSERT_EQ(0, ::unlink(journal.c_str()));
+    }
+    MethodSession again("Unstored", folder.path, true);
+    EXPECT_EQ(before, prop(again.registered(name), "ElementName"));
 }
 
 TEST_F(Interception, ASinglePropertyIsNotIntercepted)

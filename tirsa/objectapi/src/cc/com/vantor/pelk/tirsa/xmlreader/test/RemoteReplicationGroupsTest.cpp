@@ -14,7 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "ReplicationGroupSupport.h"
+#include "com/vantor/pelk/bexl/sys/system_error.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 
 namespace {
@@ -287,6 +292,31 @@ TEST(ReplicationGroups, CreateGroupPersistence)
     EXPECT_EQ(sint32(0), code(t.call("DeleteGroup", deletion)));
     EXPECT_FALSE(cached(named));
     EXPECT_TRUE(cached(records[0])) << "the pair's record stays";
+}
+
+// A method whose changes cannot be stored (the journal beside the cache
+// file on a full disk) answers no success: the call fails with the reason
+// the write gave.
+TEST(ReplicationGroups, ACreationThatCannotBeStoredFails)
+{
+    assoctest::TempFolder folder("/tmp/xmlsim_rgfull_XXXXXX");
+    Groups t("46", {{"persist_to_disk", "yes"}, {"db.dir", folder.path}}, "RGFull");
+    t.begin(63);
+    const Refs v = t.volumes(2);
+    const std::string journal = assoctest::cacheFile(folder.path, "RGFull46") + ".journal";
+    ::unlink(journal.c_str());
+    ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+    tapi::ParameterSet set =
+        t.parameters("CreateGroup", {{"GroupName", text("grpF")}, {"Members", refs(v)}});
+    try {
+        t.call("CreateGroup", set);
+        ADD_FAILURE() << "answered";
+    } catch (const tapi::Exception& e) {
+        EXPECT_EQ(tapi::ERROR_FAMILY_FAILED, e.family());
+        EXPECT_EQ("Error writing \"" + journal + "\": " + com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC),
+                  e.detail());
+    }
+    ASSERT_EQ(0, ::unlink(journal.c_str()));
 }
 
 // ---------------------------------------------------------------- DeleteGroup

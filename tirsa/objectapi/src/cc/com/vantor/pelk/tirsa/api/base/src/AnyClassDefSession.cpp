@@ -106,6 +106,7 @@ AnyClassDefSession::AnyClassDefSession(const std::string& instName, const std::s
     else if (found != 0x31)
         throw Exception(0, ERROR_CLASS_RESOURCE_UNAVAILABLE, ERROR_FAMILY_FAILED, 0, 0,
                         "Insufficient access to file \"" + persistPath + "\".");
+    owner = CacheOwner::take(persistPath, journalPath());
 }
 
 AnyClassDefSession::~AnyClassDefSession()

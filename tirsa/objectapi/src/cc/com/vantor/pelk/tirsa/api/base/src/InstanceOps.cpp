@@ -290,7 +290,12 @@ void InstanceOps::setProperties(const api::PropertySet& set)
     }
     if (some_null && is_sparse)
         populate();
-    changed();
+    // Renewed once the map holds the values (or what a failed write left
+    // of them): a reader that sees the new version sees the new content.
+    struct Renew {
+        InstanceOps& ops;
+        ~Renew() { ops.changed(); }
+    } renew{*this};
     for (const api::Property& property : work) {
         const api::PropertyDef& def = property.getDefinition();
         const Value& value = property.getValue();

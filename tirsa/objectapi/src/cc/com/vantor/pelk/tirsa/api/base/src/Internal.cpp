@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "com/vantor/pelk/bexl/sys/system_error.h"
@@ -106,15 +109,142 @@ void throwClassNotFound(const std::string& fq_name)
                     "Class \"" + fq_name + "\" not found.");
 }
 
+namespace {
+
+[[noreturn]] void throwCacheFileError(const std::string& text, int err)
+{
+    throw Exception(static_cast<uint32_t>(err), ERROR_CLASS_RESOURCE_UNAVAILABLE,
+                    ERROR_FAMILY_FAILED, 0, 0, text);
+}
+
+bool isTemporaryName(const std::string& name, const std::string& base)
+{
+    // mkstemp's six characters after the template's dot.
+    const std::size_t suffix = 6;
+    if (name.size() != base.size() + 1 + suffix || name.compare(0, base.size(), base) != 0
+        || name[base.size()] != '.')
+        return false;
+    for (std::size_t i = base.size() + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void removeLeftoverTemporaries(const std::string& target)
+{
+    const std::string dir = directoryOf(target);
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr)
+        return;
+    const uid_t self = ::geteuid();
+    while (const struct dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryName(name, base))
+            continue;
+        const std::string path = dir + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == self
+            && (st.st_mode & 07777) == 0600)
+            ::unlink(path.c_str());
+    }
+    ::closedir(listing);
+}
+
+std::shared_ptr<CacheOwner> CacheOwner::take(const std::string& path, const std::string& journal)
+{
+    static std::mutex guard;
+    // Never erased: one entry per cache file the process has owned.
+    static std::map<std::string, std::weak_ptr<CacheOwner>> owners;
+    // One hold however the path is spelt: the lock is the process's, and
+    // a second open of the file would be refused by the first.
+    std::string key = path;
+    if (char* dir = ::realpath(directoryOf(path).c_str(), nullptr)) {
+        const std::size_t slash = path.rfind('/');
+        key = std::string(dir) + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
+        std::free(dir);
+    }
+    const std::lock_guard<std::mutex> hold(guard);
+    std::weak_ptr<CacheOwner>& entry = owners[key];
+    if (std::shared_ptr<CacheOwner> held = entry.lock())
+        return held;
+    // An owner's fold may replace the file between the open and the lock:
+    // the lock counts only on the file the path names after it.
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int err = bexl::sys::sys_err_num();
+            throwCacheFileError("Unable to open \"" + path + "\" for reading: "
+                                    + bexl::sys::sys_err_string(err),
+                                err);
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = bexl::sys::sys_err_num();
+            ::close(fd);
+            if (err == EWOULDBLOCK)
+                throwCacheFileError("Cache file \"" + path + "\" is in use by another process.",
+                                    err);
+            throwCacheFileError("Unable to lock \"" + path + "\": " + bexl::sys::sys_err_string(err),
+                                err);
+        }
+        struct stat locked;
+        struct stat named;
+        if (::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &named) == 0
+            && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            std::shared_ptr<CacheOwner> owner(new CacheOwner(path, fd));
+            entry = owner;
+            removeLeftoverTemporaries(path);
+            removeLeftoverTemporaries(journal);
+            return owner;
+        }
+        ::close(fd);
+    }
+}
+
+CacheOwner::~CacheOwner()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+int CacheOwner::lockCopy(int fd)
+{
+    if (fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return -1;
+    if (::flock(copy, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(copy);
+        errno = err;
+        return -1;
+    }
+    return copy;
+}
+
+void CacheOwner::adopt(int locked)
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    if (fd >= 0)
+        ::close(fd);
+    fd = locked;
+}
+
 void CacheFile::create(const std::string& path)
 {
     const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (made < 0) {
         const int err = bexl::sys::sys_err_num();
-        throw Exception(static_cast<uint32_t>(err), ERROR_CLASS_RESOURCE_UNAVAILABLE,
-                        ERROR_FAMILY_FAILED, 0, 0,
-                        "Unable to open \"" + path + "\" for writing: "
-                            + bexl::sys::sys_err_string(err));
+        throwCacheFileError("Unable to open \"" + path + "\" for writing: " + bexl::sys::sys_err_string(err),
+                            err);
     }
     ::close(made);
 }
@@ -231,6 +361,18 @@ bool Reader::next(std::string& payload)
     payload.assign(text, p, length);
     at = p + length + 1;
     return true;
+}
+
+bool wholeRecordAfter(const std::string& text, std::size_t from)
+{
+    for (std::size_t line = text.find('\n', from); line != std::string::npos && line + 1 < text.size();
+         line = text.find('\n', line + 1)) {
+        Reader reader(text, line + 1);
+        std::string payload;
+        if (reader.next(payload))
+            return true;
+    }
+    return false;
 }
 
 Append append(const std::string& path, const std::string& bytes)

@@ -5,6 +5,7 @@
 #define COM_VANTOR_PELK_TIRSA_API_BASE_SRC_INTERNAL_H
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -39,6 +40,8 @@ public:
     // closed; then renamed over the target.
     bool sync();
     bool install();
+    // The temporary file while open, else -1.
+    int descriptor() const { return fd; }
 
 private:
     bool flush();
@@ -49,6 +52,42 @@ private:
     int fd;
     bool failed;
 };
+
+// The process's hold of a cache file: one process at a time owns the
+// files of a cache, so that appends and folds of two never interleave. The
+// owner holds an exclusive flock on the cache file; a fold that replaces
+// the file locks the new one before the rename, so the lock never lapses.
+// Sessions of one process over the same path share one hold.
+class CacheOwner {
+public:
+    // The hold of the cache file at path (which exists) and of its
+    // journal. The first hold of the process also removes the temporary
+    // files that a kill in a write of an earlier owner left beside both. Raises "Cache file
+    // \"<path>\" is in use by another process." when another has it.
+    static std::shared_ptr<CacheOwner> take(const std::string& path, const std::string& journal);
+    CacheOwner(const CacheOwner&) = delete;
+    CacheOwner& operator=(const CacheOwner&) = delete;
+    ~CacheOwner();
+
+    // A locked descriptor of the file open as fd (the replacement of the
+    // cache file, before its rename), or -1 with errno set.
+    static int lockCopy(int fd);
+    // After the rename: the hold moves to locked, a result of lockCopy.
+    void adopt(int locked);
+
+private:
+    CacheOwner(const std::string& path, int fd) : path(path), fd(fd) {}
+
+    const std::string path;
+    std::mutex lock;
+    int fd;
+};
+
+// Removes what a kill in the middle of a CacheFile's write left beside
+// target: files named like its temporary files (the target's name, a dot
+// and six letters or digits) that only mkstemp could have made (regular,
+// of this user, mode 0600).
+void removeLeftoverTemporaries(const std::string& target);
 
 // The journal beside a cache file: changes appended since the file was
 // last written whole, one framed record each. A frame is the payload's
@@ -65,7 +104,7 @@ std::string frame(const std::string& payload);
 // that is cut or damaged.
 class Reader {
 public:
-    explicit Reader(const std::string& data) : text(data), at(0) {}
+    explicit Reader(const std::string& data, std::size_t from = 0) : text(data), at(from) {}
     // The next record's payload; false at the end or at a damaged record.
     bool next(std::string& payload);
     // Bytes of the records read so far: where the next append belongs.
@@ -75,6 +114,10 @@ private:
     const std::string& text;
     std::size_t at;
 };
+
+// Whether a whole record starts anywhere in text after offset from: a
+// damaged record with others after it, not the torn tail of a crash.
+bool wholeRecordAfter(const std::string& text, std::size_t from);
 
 enum class Append { DONE, NOT_OPENED, FAILED };
 

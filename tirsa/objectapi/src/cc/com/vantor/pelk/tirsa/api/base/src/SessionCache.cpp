@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "com/vantor/pelk/bexl/log/Header.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
@@ -49,34 +50,56 @@ namespace {
                     head + "\"" + path + "\"" + tail + bexl::sys::sys_err_string(err));
 }
 
-// A failed write of path: thrown with throw_error; otherwise a failure to
-// open is logged at ERROR and a failure to write is left silent.
-void failWrite(bool throw_error, bool opening, const std::string& path, int err)
+void logAt(bexl::log::Severity severity, const std::string& text)
 {
-    if (throw_error) {
-        if (opening)
-            throwFileError("Unable to open ", path, " for writing: ", err);
-        throwFileError("Error writing ", path, ": ", err);
-    }
-    if (!opening)
-        return;
     bexl::log::Module& module = ::com_vantor_pelk_bexl_log_module;
-    if (module.isSeveritySatisfied(bexl::log::Severity_ERROR)) {
-        bexl::log::Header record(bexl::log::Severity_ERROR, __FILE__, __LINE__);
-        record.os() << "Unable to open \"" << path << "\" for writing: " << err << " : "
-                    << bexl::sys::sys_err_string(err);
-        module += record;
-    }
+    if (!module.isSeveritySatisfied(severity))
+        return;
+    bexl::log::Header record(severity, __FILE__, __LINE__);
+    record.os() << text;
+    module += record;
 }
 
 void logError(const std::string& text)
 {
-    bexl::log::Module& module = ::com_vantor_pelk_bexl_log_module;
-    if (!module.isSeveritySatisfied(bexl::log::Severity_ERROR))
+    logAt(bexl::log::Severity_ERROR, text);
+}
+
+// The journal at path as it was, under a name of its own beside it (the
+// first of "<path>.damaged", "<path>.damaged.2", ... that is free); empty
+// when it cannot be made, with errno set.
+std::string keepAside(const std::string& path)
+{
+    for (unsigned n = 1; n < 1000; ++n) {
+        std::string aside = path + ".damaged";
+        if (n > 1)
+            aside += "." + std::to_string(n);
+        // A second name of the same file: what replaces the journal later
+        // leaves this one as it is.
+        if (::link(path.c_str(), aside.c_str()) == 0)
+            return aside;
+        if (errno != EEXIST)
+            return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
+}
+
+// A failed write of path: logged at ERROR whoever asked, since a change
+// the files do not hold is lost with the process; thrown with throw_error.
+void failWrite(bool throw_error, bool opening, const std::string& path, int err)
+{
+    if (opening)
+        logError("Unable to open \"" + path + "\" for writing: " + std::to_string(err) + " : "
+                 + bexl::sys::sys_err_string(err));
+    else
+        logError("Error writing \"" + path + "\": " + std::to_string(err) + " : "
+                 + bexl::sys::sys_err_string(err));
+    if (!throw_error)
         return;
-    bexl::log::Header record(bexl::log::Severity_ERROR, __FILE__, __LINE__);
-    record.os() << text;
-    module += record;
+    if (opening)
+        throwFileError("Unable to open ", path, " for writing: ", err);
+    throwFileError("Error writing ", path, ": ", err);
 }
 
 std::shared_ptr<const std::string> recordLine(uint32_t bias, const std::string& marshalled)
@@ -438,6 +461,14 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
             fold_at = journal_bytes > SIZE_MAX - cache_bytes ? SIZE_MAX : journal_bytes + cache_bytes;
     };
     CacheFile file(cache_db);
+    struct Locked {
+        int fd = -1;
+        ~Locked()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } nextLock;
     std::size_t written = 0;
     bool opened = false;
     bool synced = false;
@@ -461,7 +492,10 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
             written += lines[i]->size() + 1;
             ok = file.write(*lines[i]) && file.write("\n");
         }
-        synced = ok && file.sync();
+        // The new file is locked before it takes the old one's place.
+        if (ok)
+            nextLock.fd = CacheOwner::lockCopy(file.descriptor());
+        synced = ok && nextLock.fd >= 0 && file.sync();
         if (!synced)
             err = bexl::sys::sys_err_num();
     }
@@ -487,6 +521,8 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         failWrite(throw_error, false, cache_db, failure);
         return;
     }
+    owner->adopt(nextLock.fd);
+    nextLock.fd = -1;
     cache_bytes = written;
     if (!journal::keep(journalPath(), letGo ? upto : 0, letGo ? journal_bytes : 0)) {
         const int failure = bexl::sys::sys_err_num();
@@ -529,7 +565,7 @@ void AnyClassDefSession::foldWhenAsked() const
         try {
             StateLock lock(this);
             if (journal_bytes > fold_at)
-                fold(lock, true);
+                fold(lock, false);
         } catch (const std::exception& e) {
             logError(e.what());
         }
@@ -583,9 +619,38 @@ bool AnyClassDefSession::replayJournal() const
         return false;
     }
     journal_bytes = reader.end();
+    if (reader.end() == text.size())
+        return true;
     // A record cut by a crash goes, so that the next append is read after
-    // the whole ones.
-    if (reader.end() < text.size() && !journal::truncate(path, reader.end()))
+    // the whole ones. Whole records after a bad one are not a crash's:
+    // what is left out is said, and kept aside, before the cut.
+    if (journal::wholeRecordAfter(text, reader.end())) {
+        const std::string aside = keepAside(path);
+        const std::string where = "Damaged record in \"" + path + "\" at offset "
+                                  + std::to_string(reader.end()) + ": "
+                                  + std::to_string(text.size() - reader.end())
+                                  + " bytes left out";
+        if (aside.empty()) {
+            const int err = bexl::sys::sys_err_num();
+            // Not cut while nothing else holds what it would cut away; the
+            // next write folds without it.
+            logAt(bexl::log::Severity_WARNING, where + "; the journal could not be kept aside: "
+                                                   + bexl::sys::sys_err_string(err));
+            journal_bytes = SIZE_MAX;
+            return true;
+        }
+        logAt(bexl::log::Severity_WARNING, where + ", the journal kept as \"" + aside + "\"");
+        // Replaced, not cut: the name kept aside is the same file.
+        CacheFile whole(path);
+        if (!(whole.open() && whole.write(text.substr(0, reader.end())) && whole.commit())) {
+            failWrite(false, false, path, bexl::sys::sys_err_num());
+            // Nor is it cut later: the next write folds without it.
+            ::unlink(path.c_str());
+            journal_bytes = SIZE_MAX;
+        }
+        return true;
+    }
+    if (!journal::truncate(path, reader.end()))
         journal_bytes = SIZE_MAX;
     return true;
 }

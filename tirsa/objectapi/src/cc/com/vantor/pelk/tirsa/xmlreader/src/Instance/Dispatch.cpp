@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
 #include "Instance/MethodTable.h"
@@ -76,13 +77,17 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
     // A provider started again from its cache file may be asked a method
     // first: what the file holds is registered before the handler looks.
     session.Initialize();
-    return dispatchMethod(session, mine, name, methodClassGroups(),
+    // A method whose changes could not be stored answers no success.
+    CallStores stores;
+    api::Value answer = dispatchMethod(session, mine, name, methodClassGroups(),
                           methodsOfEveryClass(), [&](const MethodRow& row, api::Value& result) {
                               if (row.handler == nullptr)
                                   return false;
                               result = (this->*row.handler)(parameters);
                               return true;
                           });
+    stores.check();
+    return answer;
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

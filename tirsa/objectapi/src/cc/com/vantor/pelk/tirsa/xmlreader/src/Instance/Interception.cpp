@@ -2,17 +2,21 @@
 // onto the instance the session holds under the same name, so that the
 // simulated element and what later reads return stay in step; a volume's
 // change is also announced. A client changes only what its class marks
-// writable, and its change reaches the instance cache; the array's own
+// writable, and its change reaches the instance cache, or is undone and
+// fails the client's call when it cannot be stored; the array's own
 // writes need no such mark.
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -39,12 +43,42 @@ void Instance::setProperty(const std::string& name, const api::Value& value)
     privilegedSetProperty(name, value);
 }
 
+namespace {
+
+// The values an instance had before a change of the named properties, to
+// put back when the change cannot be stored.
+class Before {
+public:
+    Before(const api::InstanceRef& instance, const api::PropertySet& names) : inst(instance)
+    {
+        CI_AutoPtr_U<api::ConstPropertyIterator> all = names.getAll();
+        while (all->hasNext()) {
+            const api::PropertyDef& def = all->next().getDefinition();
+            const api::Property* now = inst->findProperty(def.getName());
+            values.emplace_back(def.getName(),
+                                now != nullptr ? now->getValue() : api::Value(def.getType().getType()));
+        }
+    }
+    void restore() const
+    {
+        for (const auto& value : values)
+            inst->setProperty(value.first, value.second);
+    }
+
+private:
+    api::InstanceRef inst;
+    std::vector<std::pair<std::string, api::Value>> values;
+};
+
+}  // namespace
+
 void Instance::setProperties(const api::PropertySet& properties)
 {
     StackTrack track("setProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    api::base::InstanceOps::setProperties(properties);
-    if (!Session::getPersistOperation())
+    if (!Session::getPersistOperation()) {
+        api::base::InstanceOps::setProperties(properties);
         return;
+    }
     // What later reads return is the registered instance, which the
     // interception changed too; a next start reads it from the cache.
     Session& session = simulatedSession(getSession());
@@ -52,11 +86,21 @@ void Instance::setProperties(const api::PropertySet& properties)
         session.GetInstanceRefFromInstIDMap(session.registeredIdOf(instanceName()));
     if (!changed)
         changed = api::InstanceRef(this);
+    // A change that is not stored is not made: both instances keep what
+    // they had, and the client's call fails.
+    const Before mine(api::InstanceRef(this), properties);
+    const Before registered(changed, properties);
+    CallStores stores;
+    api::base::InstanceOps::setProperties(properties);
     try {
         session.cacheInstance(changed, true, 1);
         session.flushCachedInstances();
+        stores.check();
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "setProperties: ", e);
+        registered.restore();
+        mine.restore();
+        throw;
     }
 }
 

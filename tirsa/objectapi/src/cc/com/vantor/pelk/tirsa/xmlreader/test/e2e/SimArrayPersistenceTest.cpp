@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,57 @@ TEST(SimArrayPersistence, AVolumeAndItsJobOutliveARestart)
     std::sort(expected.begin(), expected.end());
     std::sort(now.begin(), now.end());
     EXPECT_EQ(expected, now);
+    EXPECT_EQ(4, run.stop());
+}
+
+// A client's change that the array cannot store (the journal beside its
+// cache file on a full disk) fails the call with CIM_ERR_FAILED and the
+// reason; the volume keeps its value, in this run and after a restart,
+// and tirsa.log tells the failed write with the file and the reason.
+TEST(SimArrayPersistence, AChangeThatCannotBeStoredFailsTheCallAndIsNotMade)
+{
+    wxn_test::ScratchDir scratch;
+    Options options;
+    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}};
+    SimRun run(options);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const Provisioning client(run);
+    const std::string volume = tirsae2e::instanceName(
+        "Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                               {"DeviceID", "0A0C"},
+                               {"SystemCreationClassName", "Corv_StorageSystem"},
+                               {"SystemName", "CORVANTA-+-000290017351"}});
+    const std::string before = property(instanceOf(client.get(volume)), "ElementName");
+    ASSERT_FALSE(before.empty()) << run.diagnostics();
+    const std::string journal = scratch.path() + "/xmlReaderSession.TirsaProvider.InstCache.db.journal";
+    ::unlink(journal.c_str());
+    ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+    const servertest::Reply changed = run.intrinsic(
+        "ModifyInstance",
+        tirsae2e::iparam("ModifiedInstance",
+                         "<VALUE.NAMEDINSTANCE>" + volume +
+                             "<INSTANCE CLASSNAME=\"Corv_StorageVolume\"><PROPERTY NAME=\"ElementName\" "
+                             "TYPE=\"string\"><VALUE>not stored</VALUE></PROPERTY></INSTANCE>"
+                             "</VALUE.NAMEDINSTANCE>") +
+            tirsae2e::propertyList({"ElementName"}));
+    EXPECT_EQ("1 A general error occurred that is not covered by a more specific error code. "
+              "(C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_FAILED R:28 Error writing \"" + journal
+                  + "\": No space left on device)",
+              error(changed))
+        << changed.body;
+    EXPECT_EQ(before, property(instanceOf(client.get(volume)), "ElementName"));
+    ASSERT_EQ(0, ::unlink(journal.c_str()));
+    std::size_t logged = 0;
+    std::istringstream log(run.tirsaLog());
+    for (std::string line; std::getline(log, line);)
+        logged += line.find(" ERROR ") != std::string::npos
+                      && line.find("Error writing \"" + journal + "\": 28 : No space left on device")
+                             != std::string::npos;
+    EXPECT_GE(logged, 1u) << run.tirsaLog().substr(0, 6000);
+
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+    EXPECT_EQ(before, property(instanceOf(client.get(volume)), "ElementName")) << run.diagnostics();
     EXPECT_EQ(4, run.stop());
 }
 
