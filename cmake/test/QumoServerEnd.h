@@ -112,11 +112,11 @@ inline std::string fileText(const std::string& path)
     return text.str();
 }
 
-// Fails the test with the reports of the error output in errorFile.
-inline void expectNoSanitizerReports(const std::string& what, const std::string& errorFile)
+// Fails the test with the reports in output, the error output of what.
+inline void expectNoSanitizerReports(const std::string& what, const std::string& output)
 {
-    const std::string reports = sanitizerReports(fileText(errorFile));
-    EXPECT_EQ("", reports) << what << " reported to " << errorFile << ":\n" << reports;
+    const std::string reports = sanitizerReports(output);
+    EXPECT_EQ("", reports) << what << " reported:\n" << reports;
 }
 
 // The exit status of a server stopped with SIGTERM: its shutdown's code.

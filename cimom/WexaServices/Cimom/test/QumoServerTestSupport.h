@@ -154,7 +154,7 @@ public:
             qumo_test::expectTerminated("the server", end);
         }
         if (_pid > 0)
-            qumo_test::expectNoSanitizerReports("the server", _out + ".err");
+            qumo_test::expectNoSanitizerReports("the server", _errors.read ? _errors.text : errors());
     }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -172,6 +172,10 @@ public:
         } else if (got == -1 && errno == ECHILD) {
             _ended = true;  // waited for elsewhere
         }
+        // Kept for the check at the end, which may come after the
+        // directory has gone.
+        if (_ended && !_errors.read)
+            _errors = Errors{true, errors()};
         return !_ended;
     }
     // Sends SIGTERM; see ended.
@@ -194,10 +198,16 @@ public:
     }
 
 private:
+    std::string errors() const { return wxn_test::readFile(_out + ".err"); }
+
     std::string _out;
     pid_t _pid = -1;
     bool _ended = false;
     int _status = -1;
+    struct Errors {
+        bool read = false;
+        std::string text;
+    } _errors;
 };
 
 // The server log of a server whose log directory is <dir>/logs.
