@@ -439,17 +439,6 @@ public:
 
     fw::InstanceManager& getInstanceManager() override { return manager; }
     void start() override;
-    // A disk a user creates is managed like those made at start-up, and
-    // announced as they are: once the creation has written all of it.
-    api::InstanceRef createInstance(const api::ClassDef& classDef, const api::PropertySet& properties,
-                                    const api::PropertySet& constraints) override
-    {
-        const api::InstanceRef made = fw::Session::createInstance(classDef, properties, constraints);
-        if (made && made->getClass().isA(diskClass()))
-            adopt(made);
-        return made;
-    }
-    using fw::Session::createInstance;
     // With the setting "transactions": the current transaction for a look
     // (Flag_Get) and for any call while one is started, else a new one.
     api::Transaction::ContextManager::TransactionRef getTransaction(
@@ -525,14 +514,29 @@ TestSession& testSession(const api::SessionRef& session)
     return dynamic_cast<TestSession&>(*session);
 }
 
+// The constraint with which the object layer's class asks its factory for
+// an instance that a user creates.
+const char* const CREATE_CONSTRAINT = "com.vantor.tirsa.api.interceptCreateInstance";
+
 api::InstanceRef makeAny(const api::SessionRef& session, const api::ClassDef& type,
-                         const api::PropertySet& keys, const api::PropertySet&)
+                         const api::PropertySet& keys, const api::PropertySet& constraints)
 {
     api::InstanceRef made;
     if (type.isA(diskClass())) {
         Disk* disk = new Disk(session);
         made = disk;
         disk->keys(keys);
+        // A disk a user creates is managed like those made at start-up,
+        // and announced as they are: whole, with every property given.
+        if (constraints.find(CREATE_CONSTRAINT) != nullptr) {
+            CI_AutoPtr_U<api::ConstPropertyIterator> given = keys.getAll();
+            while (given->hasNext()) {
+                const api::Property& p = given->next();
+                if (!p.isKey())
+                    disk->set(p.getName().c_str(), p.getValue());
+            }
+            testSession(session).adopt(made);
+        }
     } else if (type.isA(poolClass())) {
         Pool* pool = new Pool(session);
         made = pool;
