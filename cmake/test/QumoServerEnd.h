@@ -116,7 +116,8 @@ inline std::string fileText(const std::string& path)
 inline void expectNoSanitizerReports(const std::string& what, const std::string& output)
 {
     const std::string reports = sanitizerReports(output);
-    EXPECT_EQ("", reports) << what << " reported:\n" << reports;
+    if (!reports.empty())
+        ADD_FAILURE() << what << " reported:\n" << reports;
 }
 
 // The exit status of a server stopped with SIGTERM: its shutdown's code.

@@ -85,8 +85,8 @@ protected:
             {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") +
                                  "verify_asan_link_order=0"},
             qumo_test::threadSanitizerOff("pam_wrapper and nss_wrapper",
-                                          "their interposed calls of the name service and PAM run "
-                                          "where the sanitizer cannot follow their locks"),
+                                          "nss_wrapper's fork handlers release, in the child, locks "
+                                          "the sanitizer never saw taken"),
         };
         std::unique_ptr<Server> server(new Server(_conf, _run, env));
         EXPECT_TRUE(ready(*server)) << server->output() << serverLog(_run);
