@@ -165,4 +165,12 @@ inline std::pair<std::string, std::string> threadSanitizerOff(const std::string&
     return {"TSAN_OPTIONS", options};
 }
 
+// The same for a server under the wrappers of PAM and the name service.
+inline std::pair<std::string, std::string> threadSanitizerOffUnderTheWrappers()
+{
+    return threadSanitizerOff("pam_wrapper and nss_wrapper",
+                              "nss_wrapper's fork handlers release, in the child, locks the "
+                              "sanitizer never saw taken");
+}
+
 }  // namespace qumo_test
