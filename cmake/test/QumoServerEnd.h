@@ -14,13 +14,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,14 +98,6 @@ inline std::string sanitizerReports(const std::string& output)
         return std::string();
     const size_t line = output.rfind('\n', first);
     return output.substr(line == std::string::npos ? 0 : line + 1);
-}
-
-inline std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Fails the test with the reports in output, the error output of what.
