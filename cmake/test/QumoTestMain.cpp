@@ -4,10 +4,17 @@
 // summary shows what did not run instead of counting it as passed.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
+#include "QumoFreshProcess.h"
+
 namespace {
 
 // CTest's SKIP_RETURN_CODE of every test (cmake/QumoTestSuites.cmake).
 const int SKIPPED_STATUS = 77;
+// A program started again for a case ends in the body it was started for;
+// one that ends the case without reaching it ran no body at all.
+const int BODY_NOT_REACHED_STATUS = 125;
 
 }  // namespace
 
@@ -15,6 +22,10 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
+    if (qumo_test::inFreshProgram()) {
+        fprintf(stderr, "the case ended before the call its fresh process was started for\n");
+        return BODY_NOT_REACHED_STATUS;
+    }
     if (status != 0)
         return status;
     const testing::UnitTest& unit = *testing::UnitTest::GetInstance();

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QumoFreshProcess.h"
 #include "dv_si_error.h"
 #include "dv_si_net.h"
 #include "dv_si_sanitizer.h"
@@ -472,37 +473,29 @@ TEST(SocketPair, StrangerOnTheListenerIsNotHandedOut)
 
 TEST(SocketPair, ConnectorFailureEndsTheCallCleanly)
 {
-#ifdef DV_SI_UNDER_TSAN
-    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
-                    "threaded process";
-#endif
-    fflush(nullptr);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    // A process of its own, whose descriptor limit can be lowered.
+    const qumo_test::FreshEnd end = qumo_test::runInFreshProcess([] {
         // Leave exactly one free descriptor: the listener gets it, the
         // connector's socket cannot be made.
         int lowest = dup(0);
         if (lowest < 0)
-            _exit(10);
+            return 10;
         close(lowest);
         struct rlimit lim = {static_cast<rlim_t>(lowest + 1), static_cast<rlim_t>(lowest + 1)};
         if (setrlimit(RLIMIT_NOFILE, &lim) != 0)
-            _exit(11);
+            return 11;
         si_sock_t s1 = 7, s2 = 7;
         dv_err_t err = dv_si_socket_to_me(&s1, &s2, 1);
         if (err != EMFILE)
-            _exit(12);
+            return 12;
         if (s1 != -1 || s2 != -1)
-            _exit(13);
+            return 13;
         if (isOpen(lowest))
-            _exit(14);  // the listener leaked
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+            return 14;  // the listener leaked
+        return 0;
+    });
+    EXPECT_EQ(0, end.signal);
+    EXPECT_EQ(0, end.exitCode);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "CIMApiGlue.h"
 #include "CIMOMException.h"
+#include "CQumoOperationHandler.h"
 #include "CimomStartTimerThread.h"
 #include "IIndicationManager.h"
 #include "IProvider.h"
@@ -313,6 +314,11 @@ void CIMOM::_shutdownSteps(uint32_t seconds)
             abandoned = true;
         }
     }
+
+    // Its thread logs and reads the settings, which the process's exit
+    // destroys; it must have ended before then, and before the providers go.
+    if (CQumoOperationHandler* handler = dynamic_cast<CQumoOperationHandler*>(_opHandler.Get()))
+        handler->stopPulledEnumerationTimeouts();
 
     lock();
     try {

@@ -22,6 +22,11 @@ CQumoOperationHandler::CQumoOperationHandler(qumo::IQumoServer& server, int tran
 
 CQumoOperationHandler::~CQumoOperationHandler() {}
 
+void CQumoOperationHandler::stopPulledEnumerationTimeouts()
+{
+    _pulledEnumSessionMgr->stopTimeouts();
+}
+
 void CQumoOperationHandler::_processClosure(CI_Closure* closure) const
 {
     if (closure != nullptr)

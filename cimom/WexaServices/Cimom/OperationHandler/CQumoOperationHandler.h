@@ -107,6 +107,10 @@ public:
     // Neither waits for nor stops provider threads still running.
     ~CQumoOperationHandler() override;
 
+    // Ends the pulled enumerations' time-out thread and waits for it: the
+    // server's shutdown calls it before the process ends.
+    void stopPulledEnumerationTimeouts();
+
     void handleGetClass(const WXNSmrPtr<IWexaGetClassOperation>& op) override;
     void handleEnumerateClasses(const WXNSmrPtr<IWexaEnumerateClassesOperation>& op) override;
     void handleEnumerateClassNames(const WXNSmrPtr<IWexaEnumerateClassNamesOperation>& op) override;

@@ -29,7 +29,6 @@
 #include "QumoConfigManager.h"
 #include "WXNCIMStatus.h"
 #include "WXNLog.h"
-#include "WXNSleep.h"
 
 const WXNString PulledEnumerationSessionManager::LogPulledEnumString("PulledEnumSession");
 WXNCriticalSection& PulledEnumerationSessionManager::sessionMapLock = *new WXNCriticalSection();
@@ -83,26 +82,46 @@ WXNSmrPtr<I> view(const WXNSmrPtr<S>& op)
 // Life cycle.
 
 PulledEnumerationSessionManager::PulledEnumerationSessionManager()
-    : _timeoutThreadRunning(false), _entriesNeedingTimeout(0), _stopping(false), _wakeUp(0)
+    : _timeoutThreadRunning(false),
+      _timeoutThread(nullptr),
+      _entriesNeedingTimeout(0),
+      _stopping(false),
+      _wakeUp(0)
 {
 }
 
 PulledEnumerationSessionManager::~PulledEnumerationSessionManager()
 {
     // The time-out thread refers to the manager: stop it before anything goes.
+    stopTimeouts();
+}
+
+void PulledEnumerationSessionManager::stopTimeouts()
+{
+    PulledEnumTimeoutThread* thread;
     {
         WXNCriticalSectionGuard guard(sessionMapLock, true);
         _stopping = true;
+        thread = _timeoutThread;
+        _timeoutThread = nullptr;
     }
     _wakeUp.set();
-    for (;;) {
-        {
-            WXNCriticalSectionGuard guard(sessionMapLock, true);
-            if (!_timeoutThreadRunning)
-                break;
-        }
-        WXNSleep(5);
+    if (thread != nullptr) {
+        // Its last log line is written before it ends, not after the
+        // caller has gone on to end the process.
+        thread->wait(-1);
+        delete thread;
     }
+}
+
+void PulledEnumerationSessionManager::_reapTimeoutThread()
+{
+    if (_timeoutThread == nullptr)
+        return;
+    // It has left its loop under this lock and takes it no more.
+    _timeoutThread->wait(-1);
+    delete _timeoutThread;
+    _timeoutThread = nullptr;
 }
 
 size_t PulledEnumerationSessionManager::getOpenSessionCount() const
@@ -247,10 +266,12 @@ WXNString PulledEnumerationSessionManager::openImpl(
         if (opTimeout != 0 || _setting("PullOpsMaxProviderBlockTimeout") != 0) {
             session->setCounted(true);
             ++mgr->_entriesNeedingTimeout;
-            if (!mgr->_timeoutThreadRunning) {
+            if (!mgr->_timeoutThreadRunning && !mgr->_stopping) {
+                mgr->_reapTimeoutThread();
                 PulledEnumTimeoutThread* thread = new PulledEnumTimeoutThread(*mgr);
                 if (thread->start() == 0) {
                     mgr->_timeoutThreadRunning = true;
+                    mgr->_timeoutThread = thread;
                 } else {
                     delete thread;  // the next counted open tries again
                 }
@@ -502,7 +523,7 @@ void PulledEnumerationSessionManager::close(const WXNString& enumerationContext,
 
 PulledEnumerationSessionManager::PulledEnumTimeoutThread::PulledEnumTimeoutThread(
     PulledEnumerationSessionManager& mgr)
-    : WXNThread("PulledEnumTimeoutThread", true), _mgr(mgr)
+    : WXNThread("PulledEnumTimeoutThread", false), _mgr(mgr)
 {
 }
 
@@ -512,9 +533,8 @@ void PulledEnumerationSessionManager::PulledEnumTimeoutThread::execute()
 {
     trace("Starting PulledEnumeration Timeout thread");
     _mgr._runTimeouts();
-    // The manager may be gone from here on.
+    // The manager's stop waits for this thread to end.
     trace("Terminating PulledEnumeration Timeout thread");
-    delete this;
 }
 
 void PulledEnumerationSessionManager::_runTimeouts()

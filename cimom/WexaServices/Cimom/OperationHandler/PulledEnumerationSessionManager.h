@@ -14,7 +14,9 @@
 //
 // Ownership: the operation handler owns the one manager; the table owns a
 // reference to each session. The destructor stops the time-out thread
-// before the table goes.
+// before the table goes; the server stops it earlier, at its shutdown, since
+// the process never destroys the manager and the thread logs and reads the
+// settings, which exit() destroys.
 //
 // Thread-safety: every method may run on any request thread. The static
 // table lock guards the table and the time-out bookkeeping and is always
@@ -51,6 +53,10 @@ public:
 
     // Not locked; the open calls it under the table lock.
     size_t getOpenSessionCount() const;
+
+    // Ends the time-out thread and returns once it has ended; sessions no
+    // longer time out afterwards.
+    void stopTimeouts();
 
     // Opens a session of kind opType (1 to 7) for the Open operation wexaOp,
     // writes the first batch into response and returns the new context.
@@ -91,7 +97,7 @@ private:
     public:
         explicit PulledEnumTimeoutThread(PulledEnumerationSessionManager& mgr);
         ~PulledEnumTimeoutThread() override;
-        // Sweeps until no session needs it, then deletes itself.
+        // Sweeps until no session needs it or the manager stops it.
         void execute() override;
 
     private:
@@ -137,6 +143,8 @@ private:
                                const WXNString& context, WXNSmrPtr<IWexaOperation>& op);
     // The time-out thread's loop; returns once it has decided to stop.
     void _runTimeouts();
+    // Under the table lock: waits for a thread that has left its loop.
+    void _reapTimeoutThread();
     void _sweep();
     static unsigned int _setting(const char* key);
     static bool _sameCaller(const Token& opener, const Token& caller);
@@ -146,8 +154,12 @@ private:
     // ends.
     static WXNCriticalSection& sessionMapLock;
     bool _timeoutThreadRunning;
+    // The last thread started, joined before the next starts or the
+    // manager stops: none outlives the manager's stop.
+    PulledEnumTimeoutThread* _timeoutThread;
     unsigned int _entriesNeedingTimeout;
-    // Set by the destructor: the time-out thread stops at its next turn.
+    // Set by stopTimeouts: the time-out thread stops at its next turn and
+    // no other starts.
     bool _stopping;
     CI_ManualEvent _wakeUp;
 };

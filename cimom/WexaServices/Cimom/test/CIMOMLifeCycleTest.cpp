@@ -9,7 +9,6 @@
 #include "Manager.h"
 #include "ProviderContext.h"
 #include "SMISIndicationManager.h"
-#include "dv_si_sanitizer.h"
 #include "wxn_fresh_process.h"
 
 namespace {
@@ -40,10 +39,6 @@ struct Assembly {
 
 TEST(CIMOMLifeCycle, StartupPostStartupAndShutdownInOrder)
 {
-#ifdef DV_SI_UNDER_TSAN
-    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
-                    "threaded process";
-#endif
     // The installed server lives as long as the process.
     wxn_test::inFreshProcess([&] {
         Assembly a;
@@ -84,10 +79,6 @@ TEST(CIMOMLifeCycle, StartupPostStartupAndShutdownInOrder)
 
 TEST(CIMOMLifeCycle, ListenersStartAtPostStartupWhenNotEarly)
 {
-#ifdef DV_SI_UNDER_TSAN
-    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
-                    "threaded process";
-#endif
     // The installed server lives as long as the process.
     wxn_test::inFreshProcess([&] {
         cimomtest::setBoolSetting("QUMO", "StartWebServersEarly", false);
@@ -101,10 +92,6 @@ TEST(CIMOMLifeCycle, ListenersStartAtPostStartupWhenNotEarly)
 
 TEST(CIMOMLifeCycle, ShutdownWaitsForRequestsInProgress)
 {
-#ifdef DV_SI_UNDER_TSAN
-    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
-                    "threaded process";
-#endif
     // The installed server lives as long as the process.
     wxn_test::inFreshProcess([&] {
         Assembly a;
@@ -145,10 +132,6 @@ TEST(CIMOMLifeCycle, ShutdownWaitsForRequestsInProgress)
 
 TEST(CIMOMLifeCycle, ShutdownWithoutRequestsDoesNotWait)
 {
-#ifdef DV_SI_UNDER_TSAN
-    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
-                    "threaded process";
-#endif
     // The installed server lives as long as the process.
     wxn_test::inFreshProcess([&] {
         Assembly a;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "CimomTestSupport.h"
+#include "QumoServerEnd.h"
 #include "QumoStartup.h"
 #include "wxn_child_process.h"
 
@@ -82,6 +83,7 @@ TEST(QumoProgram, EarlyExitsAndTheirMessages)
         wxn_test::ChildResult r =
             wxn_test::runChild(args, dir, {{"PELK_QUMO_DIR_CONFIG", c.envDir}}, 120);
         EXPECT_EQ(c.status, r.status) << c.name << "\n" << r.out << r.err;
+        qumo_test::expectNoSanitizerReports(c.name, r.err);
         EXPECT_EQ(0u, r.out.find(c.out)) << c.name << ": " << r.out;
     }
 }
@@ -103,6 +105,7 @@ TEST(QumoProgram, SecondServerOnTheSameLogDirectoryIsRefused)
     wxn_test::ChildResult r =
         wxn_test::runChild({wxn_test::helperProgram("qumo"), "-c", conf}, dir, {}, 120);
     EXPECT_EQ(1, r.status) << r.out << r.err;
+    qumo_test::expectNoSanitizerReports("qumo", r.err);
     EXPECT_NE(std::string::npos,
               r.out.find("-I- Base directory set to " + dir + "/\n-E- Failed to lock file \"" + lock +
                          "\"\n-E- Another QUMO server (process " + std::to_string(getpid()) +
@@ -123,6 +126,7 @@ TEST(QumoProgram, NoPortEntryEndsStartupBeforeProviders)
     wxn_test::ChildResult r =
         wxn_test::runChild({wxn_test::helperProgram("qumo"), "-c", conf}, dir, {}, 120);
     EXPECT_EQ(1, r.status) << r.out << r.err;
+    qumo_test::expectNoSanitizerReports("qumo", r.err);
     EXPECT_NE(std::string::npos,
               r.out.find("-E- QUMO cannot read any port data entry from Port_settings.xml. Please "
                          "check for any errors in this file. Aborting...\n"))

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "QumoServerEnd.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
@@ -96,6 +97,7 @@ TEST(QumoServerEndToEnd, TakenPortEndsWithListenerExitCode)
         wxn_test::runChild({wxn_test::helperProgram("qumo"), "-c", conf}, dir, {}, 120);
     close(fd);
     EXPECT_EQ(7, r.status) << r.out << r.err;
+    qumo_test::expectNoSanitizerReports("qumo", r.err);
     EXPECT_NE(std::string::npos, r.out.find("Shutting down QUMO...")) << r.out;
 }
 
@@ -119,6 +121,7 @@ TEST(QumoServerEndToEnd, SecondInstanceIsRefusedByTheLockFile)
     wxn_test::ChildResult second = wxn_test::runChild({wxn_test::helperProgram("qumo"), "-c", conf},
                                                       dir, {{"PELK_QUMO_DIR_CONFIG", ""}}, 120);
     EXPECT_EQ(1, second.status) << second.out << second.err;
+    qumo_test::expectNoSanitizerReports("the second qumo", second.err);
     EXPECT_TRUE(servertest::contains(second.out, "-E- Failed to lock file \"" + lockFile +
                                                      "\"\n-E- Another QUMO server (process " +
                                                      std::to_string(first.pid()) +

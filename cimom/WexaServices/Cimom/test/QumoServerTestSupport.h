@@ -1,10 +1,12 @@
 // Helpers of the tests that run the real program qumo: free loop-back
 // ports, a temporary configuration directory, accounts made as an
-// administrator makes them, the server process (killed if a test leaves it
-// running), curl and openssl commands bounded in time, and the server log.
+// administrator makes them, the server process (stopped with SIGTERM if a
+// test leaves it running; its sanitizer reports fail the test), curl and
+// openssl commands bounded in time, and the server log.
 #ifndef QUMO_SERVER_TEST_SUPPORT_H
 #define QUMO_SERVER_TEST_SUPPORT_H
 
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +22,7 @@
 #include "CimomTestSupport.h"
 #include "ConfigDirectoryLoader.h"
 #include "ISecurityManager.h"
+#include "QumoServerEnd.h"
 #include "QumoConfigManager.h"
 #include "QumoSecurityHelper.h"
 #include "QumoSecurityManager.h"
@@ -109,15 +112,17 @@ inline std::string tlsHandshake(int port, const std::string& caFile, int* status
     return run(command + " </dev/null 2>&1", status);
 }
 
-// The server process, started on a configuration directory; killed if a
-// test leaves it running.
+// The server process, started on a configuration directory. One the test
+// leaves running is stopped with SIGTERM and must end with the shutdown's
+// status (killed past a bound, failing the test); whatever the server's
+// sanitizer reported in its error output fails the test.
 class Server {
 public:
     Server(const std::string& conf, const std::string& dir,
-           const std::vector<std::pair<std::string, std::string>>& env = {})
+           const std::vector<std::pair<std::string, std::string>>& env = {},
+           const std::string& program = wxn_test::helperProgram("qumo"))
         : _out(dir + "/qumo_out.txt")
     {
-        std::string program = wxn_test::helperProgram("qumo");
         // An earlier server's console must not be read as this one's
         // before the child has opened the file afresh.
         unlink(_out.c_str());
@@ -127,6 +132,11 @@ public:
             if (freopen(_out.c_str(), "w", stdout) == nullptr ||
                 freopen((_out + ".err").c_str(), "w", stderr) == nullptr)
                 _exit(127);
+            // The test program's threads may block SIGTERM; the server starts
+            // with no signal blocked, as from a shell.
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             unsetenv("PELK_QUMO_DIR_CONFIG");
             for (const auto& e : env)
                 setenv(e.first.c_str(), e.second.c_str(), 1);
@@ -137,10 +147,14 @@ public:
     }
     ~Server()
     {
-        if (_pid > 0 && !_ended) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
+        if (_pid > 0 && !_ended && running()) {
+            const qumo_test::ProcessEnd end = qumo_test::terminateProcess(_pid, "the server");
+            _ended = true;
+            _status = end.exited ? end.code : -1;
+            qumo_test::expectTerminated("the server", end);
         }
+        if (_pid > 0)
+            qumo_test::expectNoSanitizerReports("the server", _errors.read ? _errors.text : errors());
     }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -151,10 +165,17 @@ public:
         if (_ended)
             return false;
         int st = 0;
-        if (waitpid(_pid, &st, WNOHANG) == _pid) {
+        const pid_t got = waitpid(_pid, &st, WNOHANG);
+        if (got == _pid) {
             _ended = true;
             _status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        } else if (got == -1 && errno == ECHILD) {
+            _ended = true;  // waited for elsewhere
         }
+        // Kept for the check at the end, which may come after the
+        // directory has gone.
+        if (_ended && !_errors.read)
+            _errors = Errors{true, errors()};
         return !_ended;
     }
     // Sends SIGTERM; see ended.
@@ -177,10 +198,16 @@ public:
     }
 
 private:
+    std::string errors() const { return wxn_test::readFile(_out + ".err"); }
+
     std::string _out;
     pid_t _pid = -1;
     bool _ended = false;
     int _status = -1;
+    struct Errors {
+        bool read = false;
+        std::string text;
+    } _errors;
 };
 
 // The server log of a server whose log directory is <dir>/logs.

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "KestoEndToEndSupport.h"
+#include "QumoServerEnd.h"
 #include "SlapdFixture.h"
 
 namespace {
@@ -228,7 +229,8 @@ protected:
                    {"NSS_WRAPPER_GROUP", id + "/group"},
                    {"NSS_WRAPPER_DISABLE_DEEPBIND", "1"},
                    {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") +
-                                        "verify_asan_link_order=0"}};
+                                        "verify_asan_link_order=0"},
+                   qumo_test::threadSanitizerOffUnderTheWrappers()};
         }
         w.server.reset(new Server(w.conf, w.run, env));
         if (!ready(*w.server))

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "QumoServerEnd.h"
 #include "QumoServerTestSupport.h"
 #include "SetupWebTestServer.h"
 #include "WXNNetUtil.h"
@@ -375,6 +376,15 @@ TEST(SetupSiteEndToEnd, TheRestartPageRestartsTheServerUnderTheSupervisor)
         _exit(127);
     }
     ASSERT_GT(supervisor, 0);
+    // A case that stops early still ends the supervisor and its server.
+    struct Ender {
+        pid_t pid;
+        ~Ender()
+        {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0)
+                qumo_test::terminateProcess(pid, "the supervisor");
+        }
+    } ender{supervisor};
     const std::string lock = run + "/logs/QUMO.lock";
     const std::string jar = scratch.path() + "/jar";
     std::string password;
@@ -429,11 +439,10 @@ TEST(SetupSiteEndToEnd, TheRestartPageRestartsTheServerUnderTheSupervisor)
     EXPECT_FALSE(token.empty());
 
     // A SIGTERM ends the server (status 4) and the supervisor with it.
-    kill(supervisor, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(supervisor, waitpid(supervisor, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(4, WEXITSTATUS(status)) << wxn_test::readFile(errors);
+    const qumo_test::ProcessEnd end = qumo_test::terminateProcess(supervisor, "the supervisor");
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(4, end.code) << wxn_test::readFile(errors);
+    qumo_test::expectNoSanitizerReports("the supervised server", wxn_test::readFile(errors));
     // Started again once only, the SIGTERM's end not followed by a start.
     const std::string said = wxn_test::readFile(errors);
     const std::string again = "ended to be restarted";

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "QumoServerEnd.h"
 #include "QumoServerTestSupport.h"
 #include "RawClientTestSupport.h"
 
@@ -89,8 +90,7 @@ public:
     // Starts the server afresh on the run directory, with more environment.
     void restart(const std::vector<std::pair<std::string, std::string>>& env)
     {
-        if (server)
-            server->terminate();
+        stop();
         server.reset(new Server(conf, dir(), env));
         started = cimomtest::waitUntil(
                       [&] {
@@ -104,10 +104,14 @@ public:
         if (!adminPassword.empty() && adminPassword.back() == '\n')
             adminPassword.pop_back();
     }
-    ~SetupWebServer()
+    ~SetupWebServer() { stop(); }
+    // How the server ended and what its sanitizer reported are read
+    // before the scratch directory goes.
+    void stop()
     {
-        if (server)
-            server->terminate();
+        if (server && server->running())
+            EXPECT_EQ(qumo_test::TERMINATED_STATUS, server->terminate()) << diagnostics();
+        server.reset();
     }
     std::string dir() const { return _scratch.path(); }
     // The sites are served over TLS only.
@@ -928,7 +932,9 @@ TEST_F(SetupWebKestoEndToEnd, AnExpiredPasswordIsChangedOnTheLoginForm)
     web->restart({{"LD_PRELOAD", FakeTime},
                   {"FAKETIME", "+2d"},
                   {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-                  {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"}});
+                  {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"},
+                  qumo_test::threadSanitizerOff("libfaketime", "its condition waits release their lock "
+                                                               "where the sanitizer cannot see it")});
     ASSERT_TRUE(web->started) << web->diagnostics();
     // The server's own check of the request goes by the administrator's
     // credentials; the form carries the expired ones.

@@ -365,11 +365,9 @@ protected:
         }
         conf.pop_back();
     }
-    ~ServerRun()
-    {
-        if (_server && _server->running())
-            _server->terminate();
-    }
+    // A server still running is stopped by its own end, which checks how it
+    // ended and what its sanitizer reported, before the scratch goes.
+    ~ServerRun() = default;
 
 private:
     wxn_test::ScratchDir _scratch;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "KestoEndToEndSupport.h"
+#include "QumoServerEnd.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ protected:
             // The wrappers come before the sanitizer's runtime.
             {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") +
                                  "verify_asan_link_order=0"},
+            qumo_test::threadSanitizerOffUnderTheWrappers(),
         };
         std::unique_ptr<Server> server(new Server(_conf, _run, env));
         EXPECT_TRUE(ready(*server)) << server->output() << serverLog(_run);

@@ -14,6 +14,7 @@
 
 #include "KestoEndToEndSupport.h"
 #include "KestoTestCertificate.h"
+#include "QumoServerEnd.h"
 
 namespace {
 
@@ -155,13 +156,13 @@ TEST(KestoPasswordEndToEnd, AnExpiredPasswordSignsInNoMoreUntilReset)
     // the preload's own clock and wait calls, so what it would report of
     // this server is its own misreading: its reports are off here.
     const char* asan = ::getenv("ASAN_OPTIONS");
-    const char* tsan = ::getenv("TSAN_OPTIONS");
     Server server(run.conf, run.dir,
                   {{"LD_PRELOAD", FakeTimeLibrary},
                    {"FAKETIME", "+2d"},
                    {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
                    {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"},
-                   {"TSAN_OPTIONS", std::string(tsan != nullptr ? tsan : "") + " report_bugs=0"}});
+                   qumo_test::threadSanitizerOff("libfaketime", "the locking of its clock and wait calls "
+                                                                "is out of the sanitizer's sight")});
     ASSERT_TRUE(ready(server)) << server.output() << serverLog(run.dir);
     // The server refuses the request (403) and logs the refusal.
     const std::string refused = "*\n* wbemcli: Http Exception: HTTP response code said error\n*\n";

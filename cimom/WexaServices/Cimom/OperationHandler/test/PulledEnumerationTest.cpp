@@ -4,11 +4,15 @@
 // recorded status.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
 
 #include "PulledEnumerationSessionManager.h"
 #include "PulledTestSupport.h"
 #include "WXNCIMStatus.h"
+#include "WXNLog.h"
 
 using namespace pulledtest;
 using ohtest::world;
@@ -431,4 +435,70 @@ TEST_F(PulledEnumerationTest, AManagerStopsItsTimeOutThreadWhenItGoes)
     });
     ASSERT_EQ(std::future_status::ready, gone.wait_for(std::chrono::seconds(30)));
     gone.get();
+}
+
+// The process ends right after the server's stop of the time-out thread:
+// the thread's last line must be written by then, not after it.
+TEST_F(PulledEnumerationTest, AStoppedTimeOutThreadHasWrittenItsLastLine)
+{
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool stopped = false;
+        bool started = false;
+        bool lastLineDone = false;
+        bool lastLineAfterStop = false;
+    };
+    // Holds the thread's last line until the stop has returned, for at most
+    // a bound: a stop that waits for the thread cannot return meanwhile.
+    struct Holding : qumo::log::ILogDestination {
+        std::shared_ptr<Held> held;
+        void log(const char*, Severity, uint32_t, const char* msg) override
+        {
+            const std::string text(msg != nullptr ? msg : "");
+            std::unique_lock<std::mutex> lock(held->mutex);
+            if (text == "Starting PulledEnumeration Timeout thread")
+                held->started = true;
+            if (text != "Terminating PulledEnumeration Timeout thread")
+                return;
+            held->changed.wait_for(lock, std::chrono::milliseconds(500),
+                                   [this] { return held->stopped; });
+            held->lastLineAfterStop = held->stopped;
+            held->lastLineDone = true;
+            held->changed.notify_all();
+        }
+        Severity getSeverity() const override { return LOGSEV_TRACE; }
+        void setSeverity(Severity) override {}
+    };
+    things(3);
+    std::shared_ptr<Held> held = std::make_shared<Held>();
+    Holding* destination = new Holding();
+    destination->held = held;
+    WXNLog::close(WXNLog::CIMOMLOG);
+    WXNLog::Initialize(WXNLog::CIMOMLOG, destination, "cimomlog.txt");
+
+    std::unique_ptr<PulledEnumerationSessionManager> manager(new PulledEnumerationSessionManager());
+    WXNSmrPtr<Op<OpenEnumerateInstancesOperationBase> > op(new Op<OpenEnumerateInstancesOperationBase>());
+    setCommon(*op, "Oh_Thing", ann);
+    WXNSmrPtr<IWexaOperation> base;
+    ForceCopySmrPtr(base, op);
+    WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > > writer = op->getResponse();
+    op->allowComplete();
+    bool endOfSequence = false;
+    // The first batch ends the sequence: nothing is left to drain (and log)
+    // when the manager goes.
+    manager->openObjects(*w.handler, base, IWexaOperation::ENUMERATE_INSTANCES, 10, 600,
+                         endOfSequence, writer);
+    EXPECT_TRUE(endOfSequence);
+    EXPECT_EQ(0u, manager->getOpenSessionCount());
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        return held->started;
+    }));
+    manager.reset();
+    std::unique_lock<std::mutex> lock(held->mutex);
+    held->stopped = true;
+    held->changed.notify_all();
+    held->changed.wait(lock, [&] { return held->lastLineDone; });
+    EXPECT_FALSE(held->lastLineAfterStop);
 }

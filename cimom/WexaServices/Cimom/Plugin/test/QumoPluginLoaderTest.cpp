@@ -24,12 +24,12 @@
 #include "IQumoContextUtilities.h"
 #include "IQumoSharedStore.h"
 #include "QumoConfigManager.h"
+#include "QumoFreshProcess.h"
 #include "QumoPluginLoader.h"
 #include "QumoSecurityManager.h"
 #include "SecurityException.h"
 #include "TestContextHandler.h"
 #include "WexaBaseException.h"
-#include "dv_si_sanitizer.h"
 
 namespace {
 
@@ -38,35 +38,17 @@ struct ChildResult {
     std::string out;
 };
 
-// Runs body in a child with standard output on a file; the child exits 0
-// when body returns.
+// Runs body in a fresh process with standard output on a file; the
+// process exits 0 when body returns.
 ChildResult runChild(const std::function<void()>& body)
 {
-    char path[] = "/tmp/wxn_loader_out_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return {-2, ""};
-    unlink(path);
-    fflush(stdout);
-    std::cout.flush();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fd, 1);
-        body();
-        std::cout.flush();
-        fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    lseek(fd, 0, SEEK_SET);
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    const qumo_test::FreshEnd end = qumo_test::runInFreshProcess(
+        [&] {
+            body();
+            return 0;
+        },
+        true);
+    return {end.exitCode, end.out};
 }
 
 std::string str(const WXNString& s) { return std::string(s.buffer() ? s.buffer() : "", s.length()); }
@@ -171,10 +153,6 @@ TEST(WxnQumoPluginLoader, DirectoryAndExtensionAreDropped)
 
 TEST(WxnQumoPluginLoader, WithoutContextManagerTheServerShutsDown)
 {
-#ifdef DV_SI_UNDER_TSAN
-    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
-                    "threaded process";
-#endif
     struct {
         const char* setting;  // null: no setting at all
         std::string out;
@@ -244,10 +222,6 @@ TEST(WxnQumoPluginLoader, SharedStoreMakesPlainFileTransactions)
 
 TEST(WxnQumoPluginLoader, FirstCallersRacingLoadTheContextManagerOnce)
 {
-#ifdef DV_SI_UNDER_TSAN
-    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
-                    "threaded process";
-#endif
     ChildResult r = runChild([] {
         TestContextHandler::install();
         TestContextHandler::setEntryDelayMs(100);
@@ -337,10 +311,6 @@ TEST(WxnQumoPluginLoader, AMissingSecurityManagerIsNullAndTriedAgain)
 
 TEST(WxnQumoPluginLoader, FirstCallersRacingLoadTheSecurityManagerOnce)
 {
-#ifdef DV_SI_UNDER_TSAN
-    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
-                    "threaded process";
-#endif
     ChildResult r = runChild([] {
         setSecurityPluginName("testsecurityplugin");
         securityPluginFn<void (*)(unsigned int)>("testsecurityplugin", "tsp_set_entry_delay_ms")(100);

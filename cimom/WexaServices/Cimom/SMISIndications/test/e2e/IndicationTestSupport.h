@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "QumoServerEnd.h"
 #include "QumoServerTestSupport.h"
 
 namespace indicationtest {
@@ -33,8 +34,12 @@ public:
         for (std::string& w : words)
             argv.push_back(&w[0]);
         argv.push_back(nullptr);
+        sigset_t none;
+        sigemptyset(&none);
         _pid = fork();
         if (_pid == 0) {
+            // Not the test's blocked signals: SIGTERM must end it.
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             execv("/usr/bin/python3", argv.data());
             _exit(127);
         }
@@ -44,12 +49,12 @@ public:
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
-    // Kills the listener; what it kept stays readable.
+    // Ends the listener (SIGTERM, killed only past a bound, which fails the
+    // test); what it kept stays readable.
     void stop()
     {
         if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
+            qumo_test::terminateProcess(_pid, "the listener", 30);
             _pid = -1;
         }
     }

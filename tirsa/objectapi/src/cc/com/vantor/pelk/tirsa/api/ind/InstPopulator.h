@@ -1,7 +1,10 @@
 // com::vantor::pelk::tirsa::api::ind::InstPopulator: makes an instance of a
 // class from a property set: the class creates it from the set (the keys
-// make its identity), then every other property of the set is written
-// without the instance's write checks. Stateless.
+// make its identity), then every other property of the set that the new
+// instance does not already hold with that value is written without the
+// instance's write checks. A class whose creation announces the instance
+// (hands it to other threads) gives it the whole set before it does, so
+// that nothing is written into an announced instance. Stateless.
 #ifndef COM_VANTOR_PELK_TIRSA_API_IND_INSTPOPULATOR_H
 #define COM_VANTOR_PELK_TIRSA_API_IND_INSTPOPULATOR_H
 

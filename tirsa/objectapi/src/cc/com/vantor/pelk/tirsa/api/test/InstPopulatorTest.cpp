@@ -67,4 +67,34 @@ TEST(InstPopulatorTest, UserCreationGoesThroughTheClassAndItsFailuresPass)
          "Property \"Weight\" not found."});
 }
 
+// The factory of a class that announces what it makes, as a provider that
+// registers an instance where other threads read it: the instance it
+// makes holds the whole set given.
+api::InstanceRef makeWhole(const api::SessionRef& session, const api::ClassDef& type,
+                           const api::PropertySet& data, const api::PropertySet&)
+{
+    return api::InstanceRef(new tirsatest::FixtureInstance(session.get(), type, data));
+}
+
+TEST(InstPopulatorTest, NothingIsWrittenIntoAnInstanceItsClassMadeWhole)
+{
+    static const tirsatest::FixtureClass announcing("ns:Announced", nullptr,
+                                                    {{"Id", Type::TYPE_UINT32, true, false, nullptr},
+                                                     {"Size", Type::TYPE_UINT64, false, true, nullptr},
+                                                     {"Label", Type::TYPE_STRING, false, false, nullptr}},
+                                                    &makeWhole);
+    const api::ClassDef& c = announcing.def();
+    api::PropertySet data;
+    data.insert(c.getProperty("Id")) = Value(7u, Type::TYPE_UINT32);
+    data.insert(c.getProperty("Size")) = Value(10ull, Type::TYPE_UINT64);
+    data.insert(c.getProperty("Label")) = Value("l", Type::TYPE_STRING);
+    const api::SessionRef session = tirsatest::FixtureSession::standard();
+    const api::InstanceRef made =
+        InstPopulator::createPopulated(session, c, data, api::PropertySet::EMPTY, false);
+    auto& inst = dynamic_cast<tirsatest::FixtureInstance&>(*made);
+    EXPECT_EQ(std::vector<std::string>{}, inst.privilegedWrites());
+    EXPECT_EQ(Value(10ull, Type::TYPE_UINT64), inst.getProperty("Size").getValue());
+    EXPECT_EQ(Value("l", Type::TYPE_STRING), inst.getProperty("Label").getValue());
+}
+
 }  // namespace

@@ -417,6 +417,30 @@ TEST(FrameworkProviderTest, LifeCycleIndicationsReachTheSubscription)
     EXPECT_EQ(4, state(subscription));
 }
 
+// A disk a user creates is announced once the creation has written all of
+// it: the subscriber's creation shows the label it was made with.
+TEST(FrameworkProviderTest, AUserCreationIsAnnouncedWhole)
+{
+    World& w = world();
+    Recorder* recorder = new Recorder;
+    recorder->skip = [](const std::string& text) {
+        return text.rfind("TIRSA_InstCreation D", 0) == 0 && text.find(" disk D") != std::string::npos;
+    };
+    const api::ind::IndicationReceiverRef receiver(recorder);
+    const api::InstanceRef subscription =
+        indications().createSubscription(receiver, "SELECT * FROM CIM_InstCreation", true);
+    const api::ClassDef& disk = w.cls("FW_Disk");
+    api::PropertySet properties;
+    properties.add(api::Property(disk.getProperty("DeviceID", false), Value("D8", Type::TYPE_STRING)));
+    properties.add(api::Property(disk.getProperty("Label", false), Value("made", Type::TYPE_STRING)));
+    const api::InstanceRef made = w.disks->createInstance(disk, properties, api::PropertySet::EMPTY);
+    ASSERT_TRUE(made);
+    EXPECT_EQ((Lines{"TIRSA_InstCreation D8 made"}), recorder->take(1));
+    EXPECT_TRUE(in(w.disks, "FW_Disk", "D8"));
+    w.disks->deleteInstance(made->instanceName());
+    fw::IndicationManager::disableSubscription(subscription);
+}
+
 // The item behind disk 1's external end goes: the next associators query
 // leaves the association out, and the cleanup thread removes it with the
 // external instance.

@@ -6,6 +6,7 @@
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
 
 namespace com::vantor::pelk::tirsa::api::ind {
 
@@ -22,8 +23,15 @@ InstanceRef InstPopulator::createPopulated(const SessionRef& sess, const ClassDe
     CI_AutoPtr_U<ConstPropertyIterator> props = data.getAll();
     while (props->hasNext()) {
         const Property& prop = props->next();
-        if (!prop.isKey())
-            made->privilegedSetProperty(prop.getName(), prop.getValue());
+        if (prop.isKey())
+            continue;
+        // A class that announces the instance it makes (hands it to other
+        // threads) makes it whole first: what it holds already is not
+        // written again under their reads.
+        const Property* held = made->findProperty(prop.getName());
+        if (held != nullptr && held->getValue() == prop.getValue())
+            continue;
+        made->privilegedSetProperty(prop.getName(), prop.getValue());
     }
     return made;
 }

@@ -10,7 +10,7 @@ using api::Type;
 using api::Value;
 
 FixtureClass::FixtureClass(const char* fq_name, const api::ClassDef* super,
-                           const std::vector<PropertyRow>& rows)
+                           const std::vector<PropertyRow>& rows, FixtureFactory factory)
 {
     // Chained back to front, so each definition can name its successor.
     const meta::PropertyDef* next = nullptr;
@@ -29,7 +29,7 @@ FixtureClass::FixtureClass(const char* fq_name, const api::ClassDef* super,
         next = &props.back();
     }
     cls.reset(new meta::ClassDef(super, fq_name, nullptr, next, nullptr, nullptr, nullptr,
-                                 &FixtureInstance::make, nullptr, 0));
+                                 factory != nullptr ? factory : &FixtureInstance::make, nullptr, 0));
 }
 
 namespace classes {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "com/vantor/pelk/tirsa/api/InstanceRef.h"
 #include "com/vantor/pelk/tirsa/api/Type.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
@@ -35,11 +36,17 @@ struct PropertyRow {
     const api::ClassDef* refClass;
 };
 
-// One class with the property definitions and qualifiers it owns.
+// The instance factory of a class.
+typedef api::InstanceRef (*FixtureFactory)(const api::SessionRef& session, const api::ClassDef& type,
+                                           const api::PropertySet& keys,
+                                           const api::PropertySet& constraints);
+
+// One class with the property definitions and qualifiers it owns; its
+// instances come from factory (FixtureInstance::make when null).
 class FixtureClass {
 public:
     FixtureClass(const char* fq_name, const api::ClassDef* super,
-                 const std::vector<PropertyRow>& props);
+                 const std::vector<PropertyRow>& props, FixtureFactory factory = nullptr);
     FixtureClass(const FixtureClass&) = delete;
     FixtureClass& operator=(const FixtureClass&) = delete;
     const api::ClassDef& def() const { return *cls; }

@@ -22,7 +22,15 @@ FixtureInstance::FixtureInstance(api::Session* session, const api::ClassDef& typ
 api::InstanceRef FixtureInstance::make(const api::SessionRef& session, const api::ClassDef& type,
                                        const api::PropertySet& keys, const api::PropertySet&)
 {
-    return api::InstanceRef(new FixtureInstance(session.get(), type, keys));
+    // The identity only, as a class takes it from a creation's set.
+    api::PropertySet own;
+    CI_AutoPtr_U<api::ConstPropertyIterator> given = keys.getAll();
+    while (given->hasNext()) {
+        const api::Property& p = given->next();
+        if (p.isKey())
+            own.add(p);
+    }
+    return api::InstanceRef(new FixtureInstance(session.get(), type, own));
 }
 
 std::string FixtureInstance::getNamespace() const

@@ -526,9 +526,17 @@ api::InstanceRef makeAny(const api::SessionRef& session, const api::ClassDef& ty
         Disk* disk = new Disk(session);
         made = disk;
         disk->keys(keys);
-        // A disk a user creates is managed like those made at start-up.
-        if (constraints.find(CREATE_CONSTRAINT) != nullptr)
+        // A disk a user creates is managed like those made at start-up,
+        // and announced as they are: whole, with every property given.
+        if (constraints.find(CREATE_CONSTRAINT) != nullptr) {
+            CI_AutoPtr_U<api::ConstPropertyIterator> given = keys.getAll();
+            while (given->hasNext()) {
+                const api::Property& p = given->next();
+                if (!p.isKey())
+                    disk->set(p.getName().c_str(), p.getValue());
+            }
             testSession(session).adopt(made);
+        }
     } else if (type.isA(poolClass())) {
         Pool* pool = new Pool(session);
         made = pool;

@@ -16,6 +16,8 @@
 #include "Instance/InstanceLog.h"
 #include "Instance/ReplicationSupport.h"
 #include "Session.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
@@ -113,22 +115,26 @@ api::InstanceRef heldRecord(const Session& session, const api::InstanceRef& give
     return registeredInstance(session, name);
 }
 
-bool listed(const Session& session, const api::InstanceRef& record)
-{
-    for (const api::InstanceRef& entry : session.synchronizationsCopy())
-        if (entry.get() == record.get())
-            return true;
-    return false;
-}
+typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
 
-// A changed record that the list holds goes to the cache again, so that
-// a restart brings back its state as it is now.
-void recache(Session& session, const api::InstanceRef& record)
+// A listed record is one instance that every caller naming it shares, and
+// the cache reads it when it writes it out: a change of its state and the
+// write of the changed record to the cache (so that a restart brings back
+// its state as it is now) are one step under the list's lock.
+template <class Change>
+void changeShared(Session& session, const api::InstanceRef& record, Change change)
 {
-    if (Session::getPersistOperation() && listed(session, record)) {
-        session.cacheInstance(record, true, 1);
-        session.flushCachedInstances();
-    }
+    Hold hold(Instance::mutex60->acquire());
+    change(*record);
+    if (!Session::getPersistOperation())
+        return;
+    const Session::InstanceVector& list = *session.storageSyncVec;
+    for (const api::InstanceRef& entry : list)
+        if (entry.get() == record.get()) {
+            session.cacheInstance(record, true, 1);
+            session.flushCachedInstances();
+            return;
+        }
 }
 
 // The synchronization a reference input denotes, checked: an instance of
@@ -244,9 +250,10 @@ api::Value Change::failover(uint16_t op,
             // The reversed record stands for the pair now.
             session.removeSynchronization(current);
         } else {
-            current->setProperty("CopyState", u16(next));
-            current->setProperty("VantorCopyState", u32(next));
-            recache(session, current);
+            changeShared(session, current, [next](api::Instance& record) {
+                record.setProperty("CopyState", u16(next));
+                record.setProperty("VantorCopyState", u32(next));
+            });
         }
     } else {
         // Only the records of this pair fail over, in either direction.
@@ -261,9 +268,10 @@ api::Value Change::failover(uint16_t op,
             const std::string to = nameOf(endOf(record, "SyncedElement"));
             if (!((from == a && to == b) || (from == b && to == a)))
                 continue;
-            record->setProperty("CopyState", u16(toggled(copyStateOf(record))));
-            record->assurePopulated();
-            recache(session, record);
+            changeShared(session, record, [&record](api::Instance& shared) {
+                shared.setProperty("CopyState", u16(toggled(copyStateOf(record))));
+                shared.assurePopulated();
+            });
         }
     }
     return endModifyReplica(replication::TAG_CreateGroupReplica, false);
@@ -495,8 +503,9 @@ api::Value Instance::invokeMethodModifyListSynchronization(api::ParameterSet& pa
         for (const api::InstanceRef& record : records) {
             replication::debug(__LINE__, "ModifyListSynchronization " +
                                                        record->instanceName());
-            record->setProperty("CopyState", u16(7));
-            recache(session, record);
+            changeShared(session, record, [](api::Instance& shared) {
+                shared.setProperty("CopyState", u16(7));
+            });
         }
         replication::handOverToJob(*this, session, replication::TAG_CreateGroupReplica,
                                    replication::JobTexts(), replication::JobEntries(), parameters,

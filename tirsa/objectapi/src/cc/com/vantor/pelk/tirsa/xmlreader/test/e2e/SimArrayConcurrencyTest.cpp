@@ -71,8 +71,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (run != nullptr)
-            run->stop();
+        if (run != nullptr && run->started)
+            EXPECT_EQ(4, run->stop()) << run->diagnostics();
         delete listener;
         listener = nullptr;
         delete run;

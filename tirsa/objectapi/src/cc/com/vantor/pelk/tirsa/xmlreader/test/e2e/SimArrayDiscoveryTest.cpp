@@ -104,8 +104,8 @@ protected:
     static void TearDownTestSuite()
     {
         for (std::unique_ptr<SimRun>& r : runs()) {
-            if (r)
-                r->stop();
+            if (r && r->started)
+                EXPECT_EQ(4, r->stop()) << r->diagnostics();
             r.reset();
         }
     }

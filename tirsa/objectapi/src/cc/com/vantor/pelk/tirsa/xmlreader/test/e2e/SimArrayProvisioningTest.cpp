@@ -34,7 +34,7 @@ protected:
         if (!run->started)
             return;
         // The manager's account is made with the server stopped.
-        run->stop();
+        EXPECT_EQ(4, run->stop()) << run->diagnostics();
         accountStatus = servertest::createAccount(run->conf, run->dir, run->password.c_str(), MANAGER,
                                                   MANAGER_PASSWORD, "manager");
         if (accountStatus != 0 || !run->start())
@@ -44,8 +44,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (run != nullptr)
-            run->stop();
+        if (run != nullptr && run->started)
+            EXPECT_EQ(4, run->stop()) << run->diagnostics();
         delete listener;
         listener = nullptr;
         delete run;

@@ -1,0 +1,96 @@
+// The end of a test-started server as the harness sees it: a stand-in
+// server (a shell that says it is ready, then waits for SIGTERM) leaves
+// reports of each sanitizer in its error output, ends with a status other
+// than the shutdown's, or ignores SIGTERM; each fails the test that
+// started it, the report shown.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "QumoServerEnd.h"
+#include "QumoServerTestSupport.h"
+
+namespace {
+
+// A stand-in that writes report to its error output on SIGTERM and ends
+// with status; "ready" on its console once it waits.
+std::unique_ptr<servertest::Server> standIn(const wxntest::TempDir& dir, const std::string& report,
+                                            int status)
+{
+    const std::string planted = dir.write("planted.txt", report);
+    const std::string script = "trap 'kill $c; cat " + planted + " >&2; exit " + std::to_string(status) +
+                               "' TERM; sleep 1000 & c=$!; echo ready; wait $c";
+    std::unique_ptr<servertest::Server> server(new servertest::Server(script, dir.path(), {}, "/bin/sh"));
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return server->output().find("ready") != std::string::npos; }))
+        << server->output();
+    return server;
+}
+
+struct PlantedCase {
+    const char* sanitizer;
+    std::string report;
+    const char* shown;  // a line the failure must show
+};
+
+TEST(QumoServerEnd, AReportOfAnySanitizerFailsTheTestThatStartedTheServer)
+{
+    wxntest::TempDir dir;
+    const PlantedCase cases[] = {
+        {"ThreadSanitizer",
+         "==================\nWARNING: ThreadSanitizer: data race (pid=7)\n  Write of size 8 at 0x7b04 by "
+         "thread T3:\n    #0 Planted::write() planted.cpp:12\n\nSUMMARY: ThreadSanitizer: data race "
+         "planted.cpp:12 in Planted::write()\n==================\nThreadSanitizer: reported 1 warnings\n",
+         "WARNING: ThreadSanitizer: data race (pid=7)"},
+        {"AddressSanitizer",
+         "=================================================================\n==7==ERROR: AddressSanitizer: "
+         "heap-use-after-free on address 0x6020\n    #0 Planted::read() planted.cpp:20\nSUMMARY: "
+         "AddressSanitizer: heap-use-after-free planted.cpp:20 in Planted::read()\n",
+         "==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020"},
+        {"the leak checker",
+         "\n=================================================================\n==7==ERROR: LeakSanitizer: "
+         "detected memory leaks\n\nDirect leak of 16 byte(s) in 1 object(s) allocated from:\n    #0 malloc\n\n"
+         "SUMMARY: AddressSanitizer: 16 byte(s) leaked in 1 allocation(s).\n",
+         "Direct leak of 16 byte(s) in 1 object(s) allocated from:"},
+        {"UndefinedBehaviorSanitizer",
+         "planted.cpp:31:7: runtime error: signed integer overflow: 2147483647 + 1 cannot be represented "
+         "in type 'int'\nSUMMARY: UndefinedBehaviorSanitizer: undefined-behavior planted.cpp:31:7\n",
+         "planted.cpp:31:7: runtime error: signed integer overflow"},
+    };
+    for (const PlantedCase& c : cases) {
+        SCOPED_TRACE(c.sanitizer);
+        std::unique_ptr<servertest::Server> server = standIn(dir, c.report, 4);
+        EXPECT_NONFATAL_FAILURE(server.reset(), c.shown);
+    }
+    // Without a report and with the shutdown's status nothing fails.
+    std::unique_ptr<servertest::Server> clean =
+        standIn(dir, "QUMO terminating ...\n", qumo_test::TERMINATED_STATUS);
+    clean.reset();
+}
+
+TEST(QumoServerEnd, AServerThatDoesNotEndAsItsShutdownEndsFailsTheTest)
+{
+    wxntest::TempDir dir;
+    std::unique_ptr<servertest::Server> server = standIn(dir, "", 0);
+    EXPECT_NONFATAL_FAILURE(server.reset(), "ended by SIGTERM with status 0, not with its shutdown's status 4");
+
+    // One that ignores SIGTERM is killed once the bound has run out.
+    servertest::Server deaf("trap '' TERM; echo ready; exec sleep 1000", dir.path(), {}, "/bin/sh");
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return deaf.output().find("ready") != std::string::npos; }));
+    qumo_test::ProcessEnd end;
+    EXPECT_NONFATAL_FAILURE(end = qumo_test::terminateProcess(deaf.pid(), "the deaf server", 1),
+                            "the deaf server (pid ");
+    EXPECT_TRUE(end.killed);
+    EXPECT_EQ(SIGKILL, end.signal);
+    EXPECT_FALSE(deaf.running());
+}
+
+TEST(QumoServerEnd, OnlyReportLinesCount)
+{
+    EXPECT_EQ("", qumo_test::sanitizerReports("QUMO terminating ...\nruntime errors: none\n"));
+    EXPECT_EQ("x.cpp:1:2: runtime error: load of null pointer\nafter\n",
+              qumo_test::sanitizerReports("before\nx.cpp:1:2: runtime error: load of null pointer\nafter\n"));
+}
+
+}  // namespace
