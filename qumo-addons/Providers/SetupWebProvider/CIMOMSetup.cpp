@@ -230,7 +230,8 @@ bool login(Request& r)
     const WXNString& password = r.fields[F_PASSWORD];
     // Credentials travel in a form body only.
     WXNSmrPtr<security::ISecurityToken> token;
-    if (webform::isPost(r.request) && !user.isNull()) {
+    const bool tried = webform::isPost(r.request) && !user.isNull();
+    if (tried) {
         LoginAttempt attempt(user, peerAddress(r.ostr), "Setup page login");
         token = authenticate(user, password, peerAddress(r.ostr));
         attempt.finish(!token.IsNull());
@@ -238,7 +239,7 @@ bool login(Request& r)
     if (token.IsNull()) {
         CIMOMWebPageTools::DisplayLoginPage(r.ostr, r.request, "", r.url, r.language,
                                             &CIMOMSetup::getStringTable(), r.defaultLanguage,
-                                            LOGIN_PATH, false, "");
+                                            LOGIN_PATH, false, tried ? webform::LoginFailedText : "");
         CIMOMSetup::_incrementFailureCount();
         return false;
     }
@@ -343,12 +344,15 @@ ChangeResult applyNetworkChange(Request& r, WXNString& result)
         page << "Result of changing network configuration:<br>";
     else
         page << r.text("ENUM_LANG_CHANGE_NETWORK_CONFIG", "") << ":<br>";
-    page << "\n" << changes << "\n"
-         << r.text("ENUM_LANG_SERVER_RESTART", "Management Server is restarting") << "<BR>\n"
-         << "<BR><EM>"
-         << r.text("ENUM_LANG_SERVER_ALLOW_RESTART",
-                   "Please allow several moments for the Management Server to restart.")
-         << "</EM><BR>\n";
+    page << "\n" << changes << "\n";
+    if (webform::restartedBySupervisor())
+        page << r.text("ENUM_LANG_SERVER_RESTART", "Management Server is restarting") << "<BR>\n"
+             << "<BR><EM>"
+             << r.text("ENUM_LANG_SERVER_ALLOW_RESTART",
+                       "Please allow several moments for the Management Server to restart.")
+             << "</EM><BR>\n";
+    else
+        page << webform::NotRestartedText << "<BR>\n";
     CIMOMSetup::_htmlFooter(page, r.language, webform::antiForgeryValue(r.securityToken),
                             ROOT_PATH);
     CIMOMSetup::_sendPage(r.ostr, r.request.getProtocol(), page.str(), true);
@@ -595,7 +599,7 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
 
     if (const Route* route = routeOf(r.path, r.isSecAdminFlag)) {
         if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, route->member)) {
-            webform::sendAccessDenied(ostr, request, url);
+            webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
             return;
         }
         route->page(ostr, request, url, isPPP);
@@ -604,15 +608,15 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
     const bool logout = r.path.compareTo("/qumosetup/logout", 0) == 0;
     if (!logout && (isUnoffered(r.path) || !isRootPath(r.path)))
         return;  // the dispatch answers 404
-    const char* member = logout ? "DisplayLogout" : "DisplaySetupPage";
-    if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, member)) {
-        webform::sendAccessDenied(ostr, request, url);
-        return;
-    }
     // Logging out changes the session: only a POST with the form token
-    // does it, anything else shows the main page.
+    // does it, anything else shows the main page. Any session may end
+    // itself, whatever its role allows.
     if (logout && webform::isPost(request) && webform::checkAntiForgery(r.securityToken, url)) {
         DisplayLogout(ostr, request, url, isPPP);
+        return;
+    }
+    if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, "DisplaySetupPage")) {
+        webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
         return;
     }
     rootPage(r);
