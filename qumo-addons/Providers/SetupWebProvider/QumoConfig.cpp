@@ -314,8 +314,11 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     for (const auto& c : CertificatePages) {
         if (!is(route, c.path))
             continue;
-        if (webform::sessionMayUse(webform::sessionToken(request), webform::SetupClass, c.member))
+        WXNString token = webform::sessionToken(request);
+        if (webform::sessionMayUse(token, webform::SetupClass, c.member))
             c.page(out, request, shortPath, isPPP);
+        else if (canUserAccess(out, request, shortPath, isPPP, token))
+            refuseRole(out, request, token, route);
         return;
     }
 

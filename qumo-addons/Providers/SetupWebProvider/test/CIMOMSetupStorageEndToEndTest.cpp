@@ -325,8 +325,8 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
     EXPECT_EQ(HEAD_START + "<head><title>Restart Management Server</title></head>\n<body>\n" + HELP +
-                  "<div align=\"Center\">The Management Server has been stopped and will restart "
-                  "automatically. Please wait a moment before reconnecting. </div>\n"
+                  "<div align=\"Center\">The Management Server has stopped. No supervisor starts it again: "
+                  "it must be started again by hand.</div>\n"
                   "<hr width=\"100%\" size=\"2\"><br>\n</body>\n</html>\n",
               r.body);
     EXPECT_EQ(75, s.server().ended()) << "the restart status" << s.diagnostics();

@@ -161,20 +161,22 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     wxn_test::ScratchDir jars;
     const std::string admin = jars.path() + "/admin";
 
-    // Without a session: the bare root asks for a login; any other path
-    // of the site gets one empty answer.
+    // Without a session every path of the site asks for a login.
     Reply r = s.request("/qumosetup", admin);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << r.body;
-    for (const char* path : {"/qumosetup?x=1", "/qumosetup/logout", "/qumosetup/nothing"}) {
+    EXPECT_FALSE(contains(r.body, setuptest::LoginFailed)) << r.body;
+    const std::string loginForm = r.body;
+    for (const char* path : {"/qumosetup?x=1", "/qumosetup/logout", "/qumosetup/nothing", "/qumosetup/restartCIMOM"}) {
         r = s.request(path, admin);
-        EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
+        EXPECT_EQ(200, r.status) << path;
+        EXPECT_EQ(loginForm, r.body) << path;
     }
-    // A refused login: the login page again, no session.
+    // A refused login: the login page again, saying so, no session.
     r = s.request("/qumosetup/login", admin, login("admin", "wrong"));
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << r.body;
+    EXPECT_TRUE(contains(r.body, setuptest::LoginFailed)) << r.body;
     EXPECT_FALSE(contains(r.head, "Set-Cookie")) << r.head;
     // Credentials in a query are refused before anything is read.
     r = s.request("/qumosetup/login?Username=admin&Password=" + password, admin);
@@ -244,7 +246,7 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     r = s.request("/qumosetup", other);
     EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << "logged out";
     r = s.request("/qumosetup", other, change + "&SecurityToken=" + otherToken);
-    EXPECT_EQ(404, r.status) << "a logged-out session changes nothing";
+    EXPECT_EQ(loginForm, r.body) << "a logged-out session changes nothing";
     EXPECT_TRUE(s.server().running());
 
     // A new address and the other pair: stored, saved, and the server ends.
@@ -256,9 +258,8 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
                   "Management Server Network Configuration\n<hr width=\"100%\" size=\"2\"><br>\n"
                   "Result of changing network configuration:<br>\n"
                   "IP successfully set<br>Port successfully set<br>\n"
-                  "Management Server is restarting<BR>\n"
-                  "<BR><EM>Please allow several moments for the Management Server to restart."
-                  "</EM><BR>\n<br>\n<form method=\"POST\" action=\"/qumosetup\">\n"
+                  "The Management Server has stopped. No supervisor starts it again: it must be started "
+                  "again by hand.<BR>\n<br>\n<form method=\"POST\" action=\"/qumosetup\">\n"
                   "<div align=\"Center\"><input type=\"submit\" value=\"Back\"></div>\n"
                   "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
                   "<input type=\"hidden\" name=\"Language\" value=\"\">\n"

@@ -22,6 +22,7 @@
 
 #include "QumoServerTestSupport.h"
 #include "RawClientTestSupport.h"
+#include "SetupWebTestServer.h"
 
 namespace {
 
@@ -299,7 +300,7 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     EXPECT_EQ(200, again.status);
     EXPECT_TRUE(contains(again.body, "Logged in as admin<br />"));
     EXPECT_EQ(1u, again.cookies.size());
-    EXPECT_EQ(499, b.get("/QumoConfig/Main/").status);
+    EXPECT_EQ(403, b.get("/QumoConfig/Main/").status);
 
     const Reply reduced = b.get("/QEQumoConfig/Main");
     EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/manageCertificates\">SSL Certificate Management</a>"));
@@ -429,24 +430,36 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
         EXPECT_EQ(usage(), r.body) << call;
     }
     Browser b(monitor);
+    // The pages refuse the live session with 403, say why and offer the
+    // logout.
     const Reply main = b.login(MonitorUser, MonitorPassword);
-    EXPECT_EQ(499, main.status) << main.body;
-    EXPECT_TRUE(contains(main.body, "QUMO Error. Access Denied."));
+    EXPECT_EQ(403, main.status) << main.body;
+    const std::string value = setuptest::formToken(main.body);
+    ASSERT_FALSE(value.empty()) << main.body;
+    const std::string refusal = setuptest::roleRefusal(MonitorUser, value, "/QumoConfig/Logout");
+    EXPECT_EQ(refusal, main.body);
     for (const char* page : {"/QumoConfig/Main", "/QEQumoConfig/Main", "/QumoConfig/AddUserPage",
                              "/QumoConfig/ModifyUserPageList", "/QumoConfig/ModifyUserPage?Username=admin",
                              "/QumoConfig/ChangePasswordPage", "/QumoConfig/ChangeLocalDirectorySettingsPage",
                              "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers", "/QumoConfig/LocalIPFilteringPage",
                              "/QumoConfig/GenSettings"}) {
         const Reply r = b.get(page);
-        EXPECT_EQ(499, r.status) << page;
-        EXPECT_EQ("<HTML><TITLE>Access Denied</TITLE><H2>QUMO Error. Access Denied.</H2><BODY><P>Please check the "
-                  "typed URL.</P></BODY></HTML>",
+        EXPECT_EQ(403, r.status) << page;
+        EXPECT_EQ(contains(page, "/QEQumoConfig") ? setuptest::roleRefusal(MonitorUser, value, "/QEQumoConfig/Logout")
+                                                  : refusal,
                   r.body)
             << page;
     }
-    const Reply del = b.post("/QumoConfig/DeleteUser", "Username=admin&SecurityToken=x");
-    EXPECT_EQ(499, del.status);
+    const Reply del = b.post("/QumoConfig/DeleteUser", "Username=admin&SecurityToken=" + value);
+    EXPECT_EQ(403, del.status);
     EXPECT_TRUE(contains(manage(web->admin(), "listUsers", "").body, "admin\n"));
+    // The refusal's logout ends the session: the next page is the login.
+    const Reply out = b.post("/QumoConfig/Logout", "SecurityToken=" + value);
+    EXPECT_EQ(200, out.status);
+    EXPECT_TRUE(contains(out.body, "action=\"/QumoConfig/WebLogin\"")) << out.body;
+    const Reply after = b.get("/QumoConfig/Main");
+    EXPECT_EQ(200, after.status);
+    EXPECT_TRUE(contains(after.body, "action=\"/QumoConfig/WebLogin\"")) << after.body;
 }
 
 // A security administrator holds the user and password members and the
@@ -471,7 +484,7 @@ TEST_F(SetupWebEndToEnd, ASecurityAdministratorManagesUsersOnly)
     for (const char* page : {"/QumoConfig/AddUserPage", "/QumoConfig/ListUsers", "/QumoConfig/ChangePasswordPage",
                              "/QumoConfig/DeleteUserPage", "/QumoConfig/ModifyUserPageList"})
         EXPECT_EQ(200, b.get(page).status) << page;
-    EXPECT_EQ(499, b.get("/QumoConfig/LocalIPFilteringPage").status);
+    EXPECT_EQ(403, b.get("/QumoConfig/LocalIPFilteringPage").status);
     EXPECT_EQ(200, manage(web->admin(), "deleteUser", "Username=e2esecadmin").status);
 }
 
@@ -580,7 +593,7 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
                              "/QumoConfig/AddCertificatePage", "/QumoConfig/RemoveCertificatePage",
                              "/QumoConfig/OSLoginConfigPage", "/QumoConfig/AddOSLoginRoleMappingPage",
                              "/QumoConfig/GSSConfigPage", "/QumoConfig/ListGSSRoleMappingPage"})
-        EXPECT_EQ(499, m.get(page).status) << page;
+        EXPECT_EQ(403, m.get(page).status) << page;
 }
 
 TEST_F(SetupWebEndToEnd, ForgedAndCrossSitePostsChangeNothing)
@@ -662,13 +675,13 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
               r.body);
 
     // Another user's password, changed with that user's current one: the
-    // browser goes on in that user's new session.
+    // browser goes on in its own session, and is given none of that user.
     page = b.get("/QumoConfig/ChangePasswordPage");
     value = Browser::formValue(page);
     r = b.post("/QumoConfig/ChangePassword", "Username=pageuser&CurrentPassword=Pages-Pass1&NewPassword=Pages-Pass2&"
                                              "ConfirmNewPassword=Pages-Pass2&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "Password changed for user \"pageuser\"")) << r.body;
-    ASSERT_EQ(1u, r.cookies.size());
+    EXPECT_TRUE(contains(b.get("/QumoConfig/Main").body, "Logged in as admin<br />"));
     EXPECT_EQ(499, manage("pageuser:Pages-Pass2", "listQumoRoles", "").status);
     EXPECT_EQ(401, manage("pageuser:Pages-Pass1", "listQumoRoles", "").status);
 
@@ -678,10 +691,10 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     value = Browser::formValue(page);
     r = admin.post("/QumoConfig/DeleteUser", "Username=pageuser&Scope=1&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "\"pageuser\" deleted from QUMO User List")) << r.body;
-    // The deleted user's browser session is gone: the login form.
+    // The first browser's session is the administrator's own, and goes on.
     r = b.get("/QumoConfig/ChangePasswordPage");
     EXPECT_EQ(200, r.status);
-    EXPECT_TRUE(contains(r.body, "<form method=POST action=\"/QumoConfig/WebLogin\">Login<hr")) << r.body;
+    EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/ChangePassword\"")) << r.body;
 }
 
 TEST_F(SetupWebEndToEnd, LocalIPQuarantine)
@@ -797,7 +810,7 @@ TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
         {"unknown path", "GET /QumoConfig/NoSuchPage HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
          "HTTP/1.1 200 OK"},
         {"support page", "GET /QumoDebug/menu HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
-         "HTTP/1.1 404 File Not Found"},
+         "HTTP/1.1 200 OK"},
         // Its own login, which admits nobody.
         {"resource page", "GET /ResourceUsage HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
          "HTTP/1.1 200 OK"},
@@ -805,7 +818,7 @@ TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
         {"PUT", "PUT /QumoConfig/Main HTTP/1.1\r\n" + auth + "Content-Length: 0\r\nConnection: close\r\n\r\n",
          "HTTP/1.1 404 File Not Found"},
         {"POST elsewhere", "POST /UtilityLog HTTP/1.1\r\n" + auth + "Content-Length: 3\r\nConnection: close\r\n\r\na=b",
-         "HTTP/1.1 499 Unauthorized user access. Check User/Password/Scope. "},
+         "HTTP/1.1 403 Forbidden"},
         {"password by GET", "GET /QumoConfig/WebLogin?Username=admin&Password=x HTTP/1.1\r\n" + auth +
                                 "Connection: close\r\n\r\n",
          "HTTP/1.1 405 Method Not Allowed"},
