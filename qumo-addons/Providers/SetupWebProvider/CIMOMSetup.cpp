@@ -486,16 +486,9 @@ void displayMainPage(Request& r)
         helper.menuItem(page, row.action, helper._tr(row.descriptionKey, row.description),
                         helper._tr(row.buttonKey, row.button));
     }
-    // Client access cannot be restricted while domain security is not
-    // initialized: the button stays disabled and the form carries nothing.
-    page << "  <hr>\n"
-         << "  " << helper._tr(IP_FILTER_KEY, IP_FILTER_TEXT) << "<br><br>\n"
-         << "  <form method=\"POST\" action=\"/qumosetup/changeIPFilterParameters\">\n"
-         << "    <input type=\"submit\" value=\""
-         << helper._tr("ENUM_LANG_IP_FILTER_BUTTON", "Set Administration Access Restrictions")
-         << "\" disabled=\"true\">\n"
-         << "  </form>\n"
-         << "<hr>\n"
+    helper.menuItem(page, "/qumosetup/changeIPFilterParameters", helper._tr(IP_FILTER_KEY, IP_FILTER_TEXT),
+                    helper._tr("ENUM_LANG_IP_FILTER_BUTTON", "Set Administration Access Restrictions"));
+    page << "<hr>\n"
          << "</div>\n"
          << "</body>\n"
          << "</html>\n";

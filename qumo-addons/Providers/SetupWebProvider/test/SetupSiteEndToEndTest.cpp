@@ -139,12 +139,12 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
     page += menuItem("/qumosetup/resetall",
                      "Reset all domain information and restart the Management Server.",
                      "Destroy Security and Domain Information", token);
-    page += "  <hr>\n  Change or set client access to Farlight Storage System using IP Address "
-            "Filtering. This will affect administration requests issued from Wexaline Manager "
-            "and Secure CLI requests, in addition to this Setup Page.<br><br>\n"
-            "  <form method=\"POST\" action=\"/qumosetup/changeIPFilterParameters\">\n"
-            "    <input type=\"submit\" value=\"Set Administration Access Restrictions\" "
-            "disabled=\"true\">\n  </form>\n<hr>\n</div>\n</body>\n</html>\n";
+    page += menuItem("/qumosetup/changeIPFilterParameters",
+                     "Change or set client access to Farlight Storage System using IP Address "
+                     "Filtering. This will affect administration requests issued from Wexaline Manager "
+                     "and Secure CLI requests, in addition to this Setup Page.",
+                     "Set Administration Access Restrictions", token);
+    page += "<hr>\n</div>\n</body>\n</html>\n";
     return page;
 }
 
@@ -543,6 +543,86 @@ TEST(SetupSiteEndToEnd, LanguageFilesOfTheCommonDirectoryTakeEffect)
 
 // The security administrator's rules need the role numbers of the
 // session, which the toolkit manager gives.
+// The value of the hidden field of that name, or empty.
+std::string hiddenField(const std::string& page, const std::string& name)
+{
+    const std::string mark = "name=\"" + name + "\" value=\"";
+    const size_t at = page.find(mark);
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + mark.size();
+    return page.substr(start, page.find('"', start) - start);
+}
+
+// "Set Administration Access Restrictions" leads, with the session's form
+// value, to the filter pages; a restriction applied there keeps out a
+// client that is not listed and lets a listed one in, and cleared lets
+// both in again. The toolkit manager applies the client filter, to
+// loop-back clients while the local filter is on as well.
+TEST(SetupSiteEndToEnd, AdministrationAccessRestrictionsFilterClients)
+{
+    SetupServer s("kesto_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    const std::string config = jars.path() + "/config";
+    Reply r = s.request("/QumoConfig/WebLogin", config, "Username=admin&Password=" + s.adminPassword);
+    r = s.request("/QumoConfig/LocalIPFilteringPage", config);
+    r = s.request("/QumoConfig/LocalIPFilter", config,
+                  "LocalIPFilteringOperation=LocalFilteringEnabled&SecurityToken=" + formToken(r.body));
+    ASSERT_TRUE(contains(r.body, "QUMO LocalIPFilter: Enabled Local IP Filtering")) << r.body;
+    r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    const std::string token = formToken(r.body);
+    ASSERT_FALSE(token.empty()) << r.body;
+    const std::string button = "action=\"/qumosetup/changeIPFilterParameters\">\n"
+                               "    <input type=\"submit\" value=\"Set Administration Access Restrictions\">\n"
+                               "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n";
+    EXPECT_TRUE(contains(r.body, button)) << r.body;
+    auto from = [&](const char* address) {
+        return servertest::run("curl -s -o /dev/null -w '%{http_code}' --max-time 20 --interface " +
+                               std::string(address) + " -k -u " + servertest::quoted("admin:" + s.adminPassword) +
+                               " " + servertest::quoted(s.base() + "/interop") + " 2>/dev/null");
+    };
+    const std::string served = from("127.0.0.2");
+    EXPECT_EQ(served, from("127.0.0.1"));
+
+    // The form as the button posts it: the filter page.
+    r = s.request("/qumosetup/changeIPFilterParameters", admin, "SecurityToken=" + token + "&Language=");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<b>IP Filter Configuration</b>")) << r.body;
+    EXPECT_EQ("20", hiddenField(r.body, "NumOfLocBoxes"));
+    // Enabled with this client alone: confirmed, then applied.
+    const std::string counts = "&NumOfLocBoxes=20&NumOfDomBoxes=20&SecurityToken=" + token + "&Language=";
+    r = s.request("/qumosetup/confirmIPFilterParameters", admin, "FilteringState=Enable&LOCALBOX_0=127.0.0.1" + counts);
+    EXPECT_TRUE(contains(r.body, "WARNING: You are about to enable IP Filtering which may cut off access from "
+                                 "clients."))
+        << r.body;
+    EXPECT_EQ("LOCALBOX_0=127.0.0.1,", hiddenField(r.body, "UrlLocContent"));
+    r = s.request("/qumosetup/applyIPFilterParameters", admin,
+                  "FilteringState=Enable&UrlLocContent=LOCALBOX_0%3D127.0.0.1%2C&UrlDomContent=" + counts);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<i>IP filtering is enabled with the trusted clients shown.</i>")) << r.body;
+    EXPECT_TRUE(contains(wxn_test::readFile(s.run + "/IPFilterDatabase.xml"), "<ipaddress>127.0.0.1</ipaddress>"));
+    EXPECT_TRUE(contains(s.settings("QUMO"), "Name=\"EnableIPFiltering\" Type=\"boolean\" Value=\"true\""));
+    EXPECT_EQ("000", from("127.0.0.2")) << "a client not listed is kept out";
+    EXPECT_EQ(served, from("127.0.0.1")) << "the listed client is served";
+    // The change page shows what is in force.
+    r = s.request("/qumosetup/changeIPFilterParameters", admin, "SecurityToken=" + token + "&Language=");
+    EXPECT_TRUE(contains(r.body, "name=\"LOCALBOX_0\" value=\"127.0.0.1\"")) << r.body;
+    EXPECT_TRUE(contains(r.body, "value=\"Enable\" checked>")) << r.body;
+
+    // A link or another session's form changes nothing.
+    r = s.request("/qumosetup/applyIPFilterParameters?FilteringState=Disable&UrlLocContent=" + counts, admin);
+    EXPECT_EQ("000", from("127.0.0.2"));
+    // Cleared: both served again.
+    r = s.request("/qumosetup/applyIPFilterParameters", admin,
+                  "FilteringState=Disable&UrlLocContent=&UrlDomContent=" + counts);
+    EXPECT_TRUE(contains(r.body, "<i>IP filtering is disabled.</i>")) << r.body;
+    EXPECT_FALSE(contains(wxn_test::readFile(s.run + "/IPFilterDatabase.xml"), "127.0.0.1"));
+    EXPECT_EQ(served, from("127.0.0.2"));
+    EXPECT_EQ(served, from("127.0.0.1"));
+}
+
 TEST(SetupSiteEndToEnd, ASecurityAdministratorNeitherSeesNorChangesTheNetwork)
 {
     SetupServer s("kesto_security");
