@@ -65,7 +65,7 @@ WXNString CIMOMSetup::_createNewAccount(const WXNString& userName, const WXNStri
     if (!created.IsNull())
         return whyOf(created);
     return text(defaultLanguage, language, strTable, "ENUM_LANG_ACCOUNT_NOT_CREATED",
-                "Acount could not be created.  An internal error occurred.");
+                "No account is made here: this system keeps no domain accounts. Local accounts are added on the administration site (Add User).");
 }
 
 WXNString CIMOMSetup::_createSingleSystemDomain(WXNString language, CIMOMI18N& strTable,

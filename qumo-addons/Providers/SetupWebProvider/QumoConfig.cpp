@@ -563,7 +563,10 @@ void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& 
                                      WXNString& rOutputMsg) const
 {
     getHTMLErrorMessage(rHeader, rWhy, rOutputMsg);
-    rOutputMsg += WXNString("Internal Error Code: ") + WXNString::itoa(errorCode, 10) + "<br /> <hr>";
+    // -1 is no code at all: nothing a reader could look up.
+    if (errorCode != -1)
+        rOutputMsg += WXNString("Internal Error Code: ") + WXNString::itoa(errorCode, 10) + "<br />";
+    rOutputMsg += " <hr>";
 }
 
 void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, WXNString const& rWhere,

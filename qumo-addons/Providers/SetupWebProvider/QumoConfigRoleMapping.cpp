@@ -22,7 +22,7 @@ using webform::escape;
 namespace securitypages {
 
 const char* const InvalidTypeField = "Invalid Value for field \"Type\"";
-const char* const NullConfigurationManager = "Null Configuration Manager in SecurityPlugin";
+const char* const NullConfigurationManager = "The configured security manager keeps no such role mappings: they need the toolkit security manager (the SecurityPlugin setting)";
 
 WXNValSlist<WXNString> formFields(const WXNString& url, const WXNString* names)
 {

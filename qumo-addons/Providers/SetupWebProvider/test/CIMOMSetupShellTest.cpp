@@ -338,15 +338,16 @@ TEST(CIMOMSetupShell, ARefusedLoginShowsTheEnglishLoginPageAndCounts)
               setuptest::securityLog()->takeText());
 }
 
-// Without a session nothing but the bare root's login page is answered.
-TEST(CIMOMSetupShell, WithoutASessionOnlyTheBareRootAnswers)
+// Without a session (never opened, or logged out) every path of the site
+// answers with the login page.
+TEST(CIMOMSetupShell, WithoutASessionEveryPathAnswersWithTheLogin)
 {
     const struct {
         const char* url;
         bool loginPage;
     } cases[] = {{"/qumosetup", true},          {"/QumoSetup/", true},
-                 {"/qumosetup?x=1", false},     {"/qumosetup/logout", false},
-                 {"/qumosetup/resetall", false}, {"/qumosetup/unknown", false}};
+                 {"/qumosetup?x=1", true},      {"/qumosetup/logout", true},
+                 {"/qumosetup/resetall", true}, {"/qumosetup/unknown", true}};
     for (const auto& c : cases) {
         WXNHTTPRequest request("HTTP/1.1", c.url, "GET");
         qumo::webform::RequestScope scope(request, true);

@@ -302,7 +302,7 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
         const char* confirm;
         const char* account;
     } accounts[] = {{"Secret", "Password does not match password confirmation."},
-                    {"secret", "Acount could not be created.  An internal error occurred."}};
+                    {"secret", "No account is made here: this system keeps no domain accounts. Local accounts are added on the administration site (Add User)."}};
     for (const auto& a : accounts) {
         r = s.request("/qumosetup/addaccount", admin,
                       std::string("NewUsername=first&NewPassword=secret&ConfirmPassword=") + a.confirm +

@@ -159,7 +159,8 @@ std::string errorBlock(const std::string& header, const std::string& reason)
 }
 std::string codedError(const std::string& header, const std::string& reason, int code = -1)
 {
-    return errorBlock(header, reason) + "Internal Error Code: " + std::to_string(code) + "<br /> <hr>";
+    return errorBlock(header, reason) + (code == -1 ? "" : "Internal Error Code: " + std::to_string(code) + "<br />") +
+           " <hr>";
 }
 
 // wbemcli signed in: the caller's roles, as the test provider reads them

@@ -361,7 +361,7 @@ TEST_F(AdminSettingsEndToEnd, AChangedDirectoryIsSavedAndEndsTheServer)
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "<b>Error: QUMO Settings Error:  </b></font><br /><br />Reason: The settings could "
                                  "not be saved to QUMO_settings.xml; nothing was changed and the server goes on "
-                                 "running <br />Internal Error Code: -1<br /> <hr>"))
+                                 "running <br /> <hr>"))
         << r.body;
     EXPECT_TRUE(contains(r.body, "name=\"CimomDir\" value=\"" + cimomDir + "\"")) << r.body;
     sleep(1);

@@ -151,8 +151,8 @@ std::string info(const std::string& text)
 
 std::string error(const std::string& header, const std::string& reason, const std::string& code)
 {
-    return "<hr> <font size=\"3\"> <b>Error: " + header + " </b></font><br /><br />Reason: " + reason +
-           " <br />Internal Error Code: " + code + "<br /> <hr>";
+    return "<hr> <font size=\"3\"> <b>Error: " + header + " </b></font><br /><br />Reason: " + reason + " <br />" +
+           (code == "-1" ? std::string() : "Internal Error Code: " + code + "<br />") + " <hr>";
 }
 
 // ---- logging ------------------------------------------------------------------------

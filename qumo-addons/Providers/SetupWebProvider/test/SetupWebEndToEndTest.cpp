@@ -495,7 +495,7 @@ TEST_F(SetupWebEndToEnd, ASecurityAdministratorManagesUsersOnly)
 TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
 {
     const std::string admin = web->admin();
-    const std::string nullManager = "\n\nReason: Null Configuration Manager in SecurityPlugin";
+    const std::string nullManager = "\n\nReason: The configured security manager keeps no such role mappings: they need the toolkit security manager (the SecurityPlugin setting)";
     const struct {
         const char* call;
         const char* body;
@@ -559,8 +559,7 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
                                  "Null SecurityProvider <br />" + back))
         << r.body;
 
-    const std::string notSupported = "Reason: Not supported by the configured security manager <br />Internal Error "
-                                     "Code: -1<br /> <hr>";
+    const std::string notSupported = "Reason: Not supported by the configured security manager <br /> <hr>";
     for (const char* page : {"/QumoConfig/RemoveCertificatePage", "/QumoConfig/MarkCertificateTrustedPage",
                              "/QumoConfig/AssignCertificatePurposePage"}) {
         r = b.get(page);
@@ -574,12 +573,14 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
     r = b.post("/QumoConfig/AddOSLoginRoleMapping", "Type=0&Value=staff&Role=monitor&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<th>OSLogin type</th><th>OSLogin value</th><th>QUMO Role</th></tr>")) << r.body;
     EXPECT_TRUE(contains(r.body, "<hr> <font size=\"3\"> <b>Error: Error mapping role \"monitor\" to account:  "
-                                 "</b></font><br /><br />Reason: Null Configuration Manager in SecurityPlugin <br />"
+                                 "</b></font><br /><br />Reason: The configured security manager keeps no such role "
+                                 "mappings: they need the toolkit security manager (the SecurityPlugin setting) <br />"
                                  "<br /><a href=/QumoConfig/OSLoginConfigPage>"))
         << r.body;
     r = b.post("/QumoConfig/ListGSSRoleMapping", "Type=0&Value=D%5Cstaff&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<b>Error: QUMO listing roles associated to account:  </b></font><br /><br />Reason: "
-                                 "Null Configuration Manager in SecurityPlugin <br />"))
+                                 "The configured security manager keeps no such role mappings: they need the toolkit "
+                                 "security manager (the SecurityPlugin setting) <br />"))
         << r.body;
 
     // A monitor reaches none of them.
@@ -610,7 +611,7 @@ TEST_F(SetupWebEndToEnd, ForgedAndCrossSitePostsChangeNothing)
     const Reply missing = b.post("/QumoConfig/AddUser", fields);
     EXPECT_EQ(200, missing.status);
     EXPECT_TRUE(contains(missing.body, "Error: Add User Operation Failed </b></font><br /><br />Reason: The form was "
-                                       "not sent from this session; nothing was changed <br />Internal Error Code: -1"));
+                                       "not sent from this session; nothing was changed <br /> <hr>"));
     const Reply wrong = b.post("/QumoConfig/AddUser", fields + "&SecurityToken=" + std::string(32, '0'));
     EXPECT_TRUE(contains(wrong.body, "nothing was changed"));
     const Reply byGet = b.get("/QumoConfig/AddUser?Username=forged&Role=monitor&PasswordNeverExpires=true&SecurityToken=" +
@@ -648,8 +649,7 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     secrets.insert("Pages-Pass2");
     Reply r = b.post("/QumoConfig/AddUser", "Username=pageuser&Password=Pages-Pass1&ReEnterPassword=pages-pass1&"
                                             "Role=monitor&PasswordNeverExpires=true&SecurityToken=" + value);
-    EXPECT_TRUE(contains(r.body, "Reason: Password mismatch, please re-enter and reconfirm password <br />Internal "
-                                 "Error Code: -1"));
+    EXPECT_TRUE(contains(r.body, "Reason: Password mismatch, please re-enter and reconfirm password <br /> <hr>"));
     r = b.post("/QumoConfig/AddUser", "Username=pageuser&Password=Pages-Pass1&ReEnterPassword=Pages-Pass1&"
                                       "Role=Monitor&PasswordNeverExpires=True&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "User \"pageuser\" added to Qumo User List")) << r.body;
@@ -670,7 +670,7 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     EXPECT_EQ("<html><head><title>QUMO Security Change Password Quality</title></head><body><font size=\"3\"><b>"
               "Change Password Quality:</b></font><br /><br /><hr> <font size=\"3\"> <b>Error: Display security "
               "admin change password quality page Failed </b></font><br /><br />Reason: Not supported by the "
-              "configured security manager <br />Internal Error Code: -1<br /> <hr><br /><a href=/QumoConfig/Main>"
+              "configured security manager <br /> <hr><br /><a href=/QumoConfig/Main>"
               "Back to QUMO Config Page</a><br /><br /><hr></body></html>",
               r.body);
 
@@ -738,7 +738,7 @@ TEST_F(SetupWebEndToEnd, LocalIPQuarantine)
     rmdir(settings.c_str());
     ASSERT_EQ(0, rename((settings + ".kept").c_str(), settings.c_str()));
     EXPECT_TRUE(contains(r.body, "Error: QUMO LocalIPFilter Error:  </b></font><br /><br />Reason: The new Local IP "
-                                 "Filtering mode could not be saved <br />Internal Error Code: -1"))
+                                 "Filtering mode could not be saved <br /> <hr>"))
         << r.body;
     EXPECT_FALSE(contains(r.body, "Enabled Local IP Filtering</b>"));
     EXPECT_TRUE(contains(r.body, "value=\"LocalFilteringDisabled\" checked>Disabled"));

@@ -599,7 +599,7 @@ TEST_F(SetupWebPages, ErrorAndInformationBlocks)
     WXNString out("before");
     config.getHTMLErrorMessage("Delete User Operation Failed", "No <such> user", -1, out);
     EXPECT_EQ("before<hr> <font size=\"3\"> <b>Error: Delete User Operation Failed </b></font><br /><br />Reason: No "
-              "&lt;such&gt; user <br />Internal Error Code: -1<br /> <hr>",
+              "&lt;such&gt; user <br /> <hr>",
               str(out));
     WXNString shortForm;
     config.getHTMLErrorMessage("H: ", "why", shortForm);
@@ -761,7 +761,7 @@ TEST_F(AdministrationPages, FormPagesWhole)
 
 TEST_F(AdministrationPages, PagesWithoutAUserManagerShowTheirErrors)
 {
-    const std::string nullManager = "Reason: Null UserManager Interface <br />Internal Error Code: -1<br /> <hr>";
+    const std::string nullManager = "Reason: Null UserManager Interface <br /> <hr>";
     WXNString url("/QumoConfig/ListUsers");
     Answer a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.listUsers(out, r, token, url);
@@ -784,8 +784,7 @@ TEST_F(AdministrationPages, PagesWithoutAUserManagerShowTheirErrors)
         c.changeLocalDirSettings(out, r, token, change);
     });
     EXPECT_EQ(quality + "<hr> <font size=\"3\"> <b>Error: Change LocalDirectory settings Operation Failed </b></font>"
-                        "<br /><br />Reason: Null Configuration Manager Interface <br />Internal Error Code: -1<br /> "
-                        "<hr>" + Back,
+                        "<br /><br />Reason: Null Configuration Manager Interface <br /> <hr>" + Back,
               a.body);
     WXNString modify("/QumoConfig/ModifyUserPage?Username=u");
     a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
@@ -803,8 +802,7 @@ TEST_F(AdministrationPages, PagesWithoutAUserManagerShowTheirErrors)
     a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.changePassword(out, r, token, mismatch);
     });
-    EXPECT_NE(std::string::npos, a.body.find("Reason: Password mismatch, please re-enter and reconfirm password <br />"
-                                             "Internal Error Code: -1"));
+    EXPECT_NE(std::string::npos, a.body.find("Reason: Password mismatch, please re-enter and reconfirm password <br /> <hr>"));
     WXNString option("/QumoConfig/ModifyUser?Username=u&PasswordNeverExpires=True");
     a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.modifyUser(out, r, token, option);

@@ -136,11 +136,11 @@ def _legacy(ctx):
     ctx.admin_open("/QumoConfig/AddOSLoginRoleMappingPage")
     text = _submit(ctx, "/QumoConfig/AddOSLoginRoleMapping", texts={"Value": "staff"},
                    selects={"Role": "monitor"})
-    check("Null Configuration Manager in SecurityPlugin" in text, "no OS-login manager", text)
+    check("The configured security manager keeps no such role mappings" in text, "no OS-login manager", text)
     ctx.admin_open("/QumoConfig/AddGSSRoleMappingPage")
     text = _submit(ctx, "/QumoConfig/AddGSSRoleMapping", texts={"Value": "CORP\\walker"},
                    selects={"Role": "monitor"})
-    check("Null Configuration Manager in SecurityPlugin" in text, "no GSS manager", text)
+    check("The configured security manager keeps no such role mappings" in text, "no GSS manager", text)
 
 
 def run(ctx):
