@@ -426,6 +426,10 @@ void writeNetworkForm(Request& r, std::ostringstream& page, const WXNString& for
          << CIMOMSetup::_tr(lang, "ENUM_LANG_PORTS_IN_FORCE", "Ports in force") << ":</td>\n"
          << "    <td><b>" << CIMUtil::xmlEncode(inForce.isNull() ? WXNString("-") : inForce)
          << "</b></td>\n  </tr>\n"
+         // The stored pair is the one the next start takes.
+         << "  <tr>\n    <td align=\"right\">"
+         << CIMOMSetup::_tr(lang, "ENUM_LANG_PORTS_SAVED", "Ports saved for the next start") << ":</td>\n"
+         << "    <td><b>" << CIMUtil::xmlEncode(active) << "</b></td>\n  </tr>\n"
          << "</table>\n"
          << "<div align=\"Center\"><input type=\"submit\" value=\""
          << CIMOMSetup::_tr(lang, "ENUM_LANG_APPLY_SETTINGS", "Apply Settings") << "\""
@@ -456,7 +460,9 @@ void displayMainPage(Request& r)
          << "<html>\n"
          << "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"; charset=utf-8\">\n"
          << "<head>\n"
-         << "  <title>" << CIMOMSetup::_tr(lang, "ENUM_LANG_SETUP", "Setup") << "</title>\n"
+         << "  <title>"
+         << CIMOMSetup::_tr(lang, "ENUM_LANG_SERVER_NETWORK_CONFIG", "Management Server Networking Configuration")
+         << "</title>\n"
          << "</head>\n"
          << "<body>\n"
          << "<br><div align=\"Center\"><b>"

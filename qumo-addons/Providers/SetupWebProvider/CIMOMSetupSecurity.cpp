@@ -107,7 +107,7 @@ void CIMOMSetup::DisplaySecuritySettingsPage(WXNGenericHTTPOStream& ostr, WXNHTT
     page << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
          << "<html>\n"
          << "<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-         << "<head><title>" << t("ENUM_LANG_SETUP", "Setup") << "</title></head>\n"
+         << "<head><title>" << heading << "</title></head>\n"
          << "<body>\n"
          << "<form method=\"POST\">\n"
          << heading << "\n"

@@ -165,7 +165,7 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
                   "FilteringState=Enable&NumOfLocBoxes=20&UrlLocContent=LOCALBOX_0%3D10.0.0.1%2C"
                   "&NumOfDomBoxes=20&UrlDomContent=&SecurityToken=" + token);
     EXPECT_EQ(200, r.status);
-    EXPECT_EQ(HEAD_START + "<head><title>Setup</title></head>\n<body>\nIP Filter Configuration - Apply\n"
+    EXPECT_EQ(HEAD_START + "<head><title>IP Filter Configuration - Apply</title></head>\n<body>\nIP Filter Configuration - Apply\n"
                            "<hr width=\"100%\" size=\"2\"><br>\n<div align=\"Center\">\n"
                            "<b>IP Filter Configuration - Apply</b><br><br>\n  <br><i></i><br>\n" +
                   footer(token),

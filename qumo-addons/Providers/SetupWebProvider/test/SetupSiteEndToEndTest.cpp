@@ -70,7 +70,7 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
     std::string page = script(std::to_string(s.httpsPort), uri) +
                        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
                        "<html>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"; charset=utf-8\">\n"
-                       "<head>\n  <title>Setup</title>\n</head>\n<body>\n"
+                       "<head>\n  <title>Management Server Networking Configuration</title>\n</head>\n<body>\n"
                        "<br><div align=\"Center\"><b>Management Server Networking Configuration"
                        "</b><br><br><br><br>\n"
                        "<script language=\"Javascript\" type=\"text/javascript\">\n"
@@ -101,7 +101,9 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
                 (otherPairActive ? other + listened : listened + other) +
                 "    </select></td>\n  </tr>\n"
                 "  <tr>\n    <td align=\"right\">Ports in force:</td>\n    <td><b>" + pair1 +
-                "</b></td>\n  </tr>\n</table>\n"
+                "</b></td>\n  </tr>\n"
+                "  <tr>\n    <td align=\"right\">Ports saved for the next start:</td>\n    <td><b>" +
+                (otherPairActive ? std::string("80/443") : pair1) + "</b></td>\n  </tr>\n</table>\n"
                 "<div align=\"Center\"><input type=\"submit\" value=\"Apply Settings\"" +
                 (any ? "" : " disabled=\"true\"") + "></div>\n"
                 "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
