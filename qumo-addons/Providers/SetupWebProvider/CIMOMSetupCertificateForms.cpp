@@ -137,6 +137,9 @@ void CIMOMSetupHtmlHelper::manageCertificatesPage(std::ostringstream& buffer) co
                      "Select this option to import the CA certificate file (as PEM data)."),
                  _site + "/importCAfile",
                  _tr("ENUM_LANG_CA_IMPORT", "Import CA certificate file"));
+    // The administration site's menu leads here only: its store pages too.
+    if (_site.compareTo("/QumoConfig", 0) == 0)
+        qeManageCertificatesPage(buffer);
 }
 
 void CIMOMSetupHtmlHelper::qeManageCertificatesPage(std::ostringstream& buffer) const

@@ -101,8 +101,16 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
             std::string page;
             std::vector<std::string> forms;
         } pages[] = {
-            {manage, {site + "/generateCsr", site + "/submitCertificate", site + "/selfSignedCertificate",
-                      site + "/importCAfile", main}},
+            // The administration site's menu also leads to its store pages.
+            {manage, site == "/QumoConfig"
+                         ? std::vector<std::string>{site + "/generateCsr", site + "/submitCertificate",
+                                                    site + "/selfSignedCertificate", site + "/importCAfile",
+                                                    "/QumoConfig/AddCertificatePage",
+                                                    "/QumoConfig/RemoveCertificatePage",
+                                                    "/QumoConfig/MarkCertificateTrustedPage",
+                                                    "/QumoConfig/AssignCertificatePurposePage", main}
+                         : std::vector<std::string>{site + "/generateCsr", site + "/submitCertificate",
+                                                    site + "/selfSignedCertificate", site + "/importCAfile", main}},
             {site + "/generateCsr", {site + "/generateCsr", manage}},
             {site + "/selfSignedCertificate", {site + "/selfSignedCertificate", manage}},
             {site + "/submitCertificate", {site + "/submitCertificate", manage}},

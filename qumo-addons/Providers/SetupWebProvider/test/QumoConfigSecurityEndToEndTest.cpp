@@ -539,7 +539,7 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
     Client b(world->admin());
     ASSERT_EQ(32u, b.login("admin", adminPassword(world->conf)).size());
     const std::string back =
-        "<br /><a href=/qumosetup/manageCertificates>Back to SSL Certificate Management page </a><br />";
+        "<br /><a href=/QumoConfig/manageCertificates>Back to SSL Certificate Management page </a><br />";
     auto addPage = [&](const std::string& message) {
         auto radio = [](const char* value, const char* label, bool checked) {
             return "<input type=\"radio\" name=\"CertificateFileType\" value=\"" + std::string(value) + "\"" +

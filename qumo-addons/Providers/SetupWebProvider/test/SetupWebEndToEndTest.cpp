@@ -567,6 +567,14 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
         EXPECT_TRUE(contains(r.body, notSupported)) << page << r.body;
         EXPECT_FALSE(contains(r.body, "<form")) << page;
     }
+    // Adding says so before its form: there is none.
+    r = b.get("/QumoConfig/AddCertificatePage");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<b>Error: Add Certificate </b></font><br /><br />Reason: The configured security "
+                                 "manager keeps no certificate store: the store pages need the toolkit security "
+                                 "manager (the SecurityPlugin setting). <br />"))
+        << r.body;
+    EXPECT_FALSE(contains(r.body, "<form")) << r.body;
     r = b.post("/QumoConfig/AddCertificate", "CertificateFile=x.pem&CertificateFileType=3&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<b>Error: Add Certificate Operation Failed </b></font><br /><br />" + notSupported))
         << r.body;
