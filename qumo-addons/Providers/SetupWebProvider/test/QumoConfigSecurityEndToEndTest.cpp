@@ -326,7 +326,7 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
               p.body);
 
     // No server yet.
-    const std::string none = errorBlock("QUMO LDAP Error: ", "No LDAP servers found") + "\n";
+    const std::string none = std::string("<hr> <font size=\"3\"><b>No LDAP server is configured yet: add one with Add LDAP Server.</b></font><br /><hr>") + "\n";
     p = b.get("/QumoConfig/DeleteLDAPServerPage");
     EXPECT_EQ("<!DOCTYPE html><html><head><title>OpenLDAP Delete Server</title></head><body>" + none + back +
                   "</body></html>",
@@ -499,9 +499,10 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
                   "<br /><a href=/QumoConfig/Main>Back To Main Menu</a><br /><br /><hr></body></html>",
               p.body);
     EXPECT_EQ("", manage("listLDAPServers", "").body);
-    // With no server the mapping pages show only the error.
+    // With no server the mapping pages say so, and no more.
     p = b.get("/QumoConfig/UpdateLDAPServerRoleMappingPage");
-    EXPECT_EQ(mappingHead + errorBlock("QUMO LDAP Error: ", "No LDAP servers found") + back + "</body></html>",
+    EXPECT_EQ(mappingHead + "<hr> <font size=\"3\"><b>No LDAP server is configured yet: add one with Add LDAP "
+                            "Server.</b></font><br /><hr>" + back + "</body></html>",
               p.body);
 }
 

@@ -516,7 +516,7 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
          "Error: Error mapping role \"monitor\" to account: " + nullManager},
         {"listGSSRoleMapping", "Type=user&Value=D%5Cbob", 400,
          "Error: QUMO listing roles associated to account: " + nullManager},
-        {"listLDAPServers", "", 400, "Error: QUMO LDAP Servers List Error: \n\nReason: Null LDAP servers list"},
+        {"listLDAPServers", "", 200, ""},
         {"addLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 400,
          "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: Null SecurityProvider"},
         {"updateLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
@@ -547,8 +547,8 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
         << r.body;
     const std::string back = "<br /><a href=/QumoConfig/LDAPConfigPage>Back to QUMO LDAP Config Page</a><br /><hr>";
     r = b.get("/QumoConfig/UpdateLDAPServerPage");
-    EXPECT_EQ("<!DOCTYPE html><html><head><title>OpenLDAP Update Server</title></head><body><hr> <font size=\"3\"> "
-              "<b>Error: QUMO LDAP Error:  </b></font><br /><br />Reason: No LDAP servers found <br />\n" + back +
+    EXPECT_EQ("<!DOCTYPE html><html><head><title>OpenLDAP Update Server</title></head><body><hr> <font size=\"3\"><b>"
+              "No LDAP server is configured yet: add one with Add LDAP Server.</b></font><br /><hr>\n" + back +
                   "</body></html>",
               r.body);
     // Outside toolkit mode the mapping form has no authority, and the

@@ -56,7 +56,7 @@ def _menus(ctx):
     ctx.browser.driver.find_element(By.LINK_TEXT, "Back to QUMO LDAP Config Page").click()
     ctx.browser.driver.find_element(By.LINK_TEXT, "Delete LDAP Server").click()
     text = ctx.browser.text()
-    check("No LDAP servers found" in text, "no server to delete", text)
+    check("No LDAP server is configured yet" in text and "Error" not in text, "no server to delete", text)
     text = ctx.admin_open("/QumoConfig/OSLoginConfigPage")
     check("List User's Role Mapping" in text, "the OS-login menu", text)
     ctx.browser.driver.find_element(By.LINK_TEXT, "Add Role Mapping").click()
