@@ -326,7 +326,8 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
               p.body);
 
     // No server yet.
-    const std::string none = std::string("<hr> <font size=\"3\"><b>No LDAP server is configured yet: add one with Add LDAP Server.</b></font><br /><hr>") + "\n";
+    const std::string none = "<hr> <font size=\"3\"><b>No LDAP server is configured yet: add one with Add LDAP "
+                             "Server.</b></font><br /><hr>\n";
     p = b.get("/QumoConfig/DeleteLDAPServerPage");
     EXPECT_EQ("<!DOCTYPE html><html><head><title>OpenLDAP Delete Server</title></head><body>" + none + back +
                   "</body></html>",
