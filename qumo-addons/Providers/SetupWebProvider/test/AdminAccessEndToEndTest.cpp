@@ -567,6 +567,40 @@ TEST(AdminAccessEndToEnd, AnotherAccountsPasswordChangeEndsOnlyThatAccountsSessi
     EXPECT_NE(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + newPassword)).status);
 }
 
+// A monitor's session on the setup site: refused with 403 and a page that
+// says why and offers the logout, which ends the session.
+TEST(AdminAccessEndToEnd, TheSetupSiteRefusesALesserRoleSayingWhy)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    addAccount(s, Monitor, MonitorPassword, "monitor");
+    wxn_test::ScratchDir jars;
+    Call mon;
+    mon.credentials = std::string(Monitor) + ":" + MonitorPassword;
+    mon.jar = jars.path() + "/mon";
+    mon.data = std::string("Username=") + Monitor + "&Password=" + MonitorPassword + "&Language=";
+    Reply r = send(s, "/qumosetup/login", mon);
+    EXPECT_EQ(403, r.status) << r.body;
+    const std::string value = setuptest::formToken(r.body);
+    ASSERT_FALSE(value.empty()) << r.body;
+    const std::string refusal = setuptest::roleRefusal(Monitor, value, "/qumosetup/logout");
+    EXPECT_EQ(refusal, r.body);
+    mon.data.clear();
+    for (const char* path : {"/qumosetup", "/qumosetup/manageCertificates", "/qumosetup/changeIPFilterParameters"}) {
+        r = send(s, path, mon);
+        EXPECT_EQ(403, r.status) << path;
+        EXPECT_EQ(refusal, r.body) << path;
+    }
+    mon.data = "SecurityToken=" + value;
+    r = send(s, "/qumosetup/logout", mon);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << r.body;
+    mon.data.clear();
+    r = send(s, "/qumosetup", mon);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << "the session has ended\n" << r.body;
+}
+
 TEST(AdminAccessEndToEnd, ManagementCallsSeeTheirEmptyPostsAndRefuseRoleListsTheyCannotGive)
 {
     SetupServer s("legacy_security");
