@@ -390,9 +390,11 @@ void requireGrantable(const TokenPtr& caller, const WXNString& account, const WX
     }
     if (why.isNull())
         return;
+    // The names come from the request: written so that none can end the line.
     QumoSecurityHelper::log("QumoConfig",
-                            WXNString("Role \"") + role + "\" for account \"" + account + "\" refused to user \"" +
-                                who + "\": " + why,
+                            WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\" for account \"" +
+                                WXNHTTPUtil::forLog(account) + "\" refused to user \"" + WXNHTTPUtil::forLog(who) +
+                                "\": " + WXNHTTPUtil::forLog(why),
                             WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
     throw WexaBaseException("Security", "QUMO", "QumoConfig", WXNString("Refused: ") + why, -1);
 }
