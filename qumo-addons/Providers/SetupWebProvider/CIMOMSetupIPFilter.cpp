@@ -94,6 +94,16 @@ bool mayShow(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request, const WXNStri
                                      f.language);
 }
 
+// Said first on each page while the server's own filter is the one set
+// and the loaded manager does not apply it.
+void unappliedNotice(std::ostringstream& page, const CIMOMSetupHtmlHelper& helper)
+{
+    const WXNString notice = webform::clientFilterUnapplied();
+    if (!notice.isNull() && !CIMOMSetup::_storageKeepsIPFilter())
+        page << "  <div align=\"Center\"><b>"
+             << helper._tr("ENUM_LANG_IPFILTER_UNAPPLIED", notice) << "</b></div>\n";
+}
+
 WXNString formToken(WXNHTTPRequest& request)
 {
     return webform::antiForgeryValue(webform::sessionToken(request));
@@ -443,6 +453,7 @@ void CIMOMSetup::DisplayIPFilterPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest
     const long localBoxes = _ipFilterBoxCount(local.entries());
     const long domainBoxes = _ipFilterBoxCount(domain.entries());
     std::ostringstream body;
+    unappliedNotice(body, helper);
     body << "<form method=\"POST\" action=\"" << CONFIRM_PATH << "\">\n";
     helper.displayMessage(body, helper._tr("ENUM_LANG_IPFILTER_W_INTENT",
                                            "Warning, values entered for Filters should be those "
@@ -503,6 +514,7 @@ void CIMOMSetup::DisplayIPFilterConfirmationPage(WXNGenericHTTPOStream& ostr,
     const WXNString token = formToken(request);
     CIMOMSetupHtmlHelper helper(token, f.language);
     std::ostringstream body;
+    unappliedNotice(body, helper);
     helper.displayMessage(body, message);
     if (!noButton) {
         body << "<form method=\"POST\" action=\"" << APPLY_PATH << "\">\n"
@@ -545,6 +557,7 @@ void CIMOMSetup::DisplayIPFilterApplyPage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
     // The server's own filter takes the changes, by a POST of this
     // session's form only; no operation of a storage system takes them.
     if (!_storageKeepsIPFilter() && _confirmedPost(request, url)) {
+        unappliedNotice(body, helper);
         helper.displayMessage(body, _applyServerIPFilter(addLocal, removeLocal, addDomain, f.enabled()));
         _writeHtmlPage(ostr, request.getProtocol(), f.language, token,
                        helper._tr("ENUM_LANG_IPFILTER_CONFIG_APPLY", "IP Filter Configuration - Apply"),

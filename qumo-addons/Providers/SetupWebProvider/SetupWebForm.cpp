@@ -421,7 +421,9 @@ bool managerLacks(const char* operation)
                    {"LegacySecurityPlugin", "deleteCertificate"},
                    {"LegacySecurityPlugin", "markCertificateTrusted"},
                    {"LegacySecurityPlugin", "assignPurpose"},
-                   {"LegacySecurityPlugin", "listCertificates"}};
+                   {"LegacySecurityPlugin", "listCertificates"},
+                   // Its connection check asks the local filter only.
+                   {"LegacySecurityPlugin", "clientIPFilter"}};
     WXNSmrPtr<security::ISecurityManager> m = manager();
     if (m.IsNull())
         return false;
@@ -431,6 +433,15 @@ bool managerLacks(const char* operation)
         if (name.equalsIgnoreCase(row.plugin) && WXNString(operation).equals(row.operation))
             return true;
     return false;
+}
+
+WXNString clientFilterUnapplied()
+{
+    if (!managerLacks("clientIPFilter"))
+        return WXNString();
+    return "The legacy security manager in use does not apply the client IP filter: the trusted clients and "
+           "the filtering state set here are kept, but no client is refused by them. The toolkit security "
+           "manager applies them (setting PluginName of the category Security: kesto_security).";
 }
 
 // ---- writing --------------------------------------------------------------

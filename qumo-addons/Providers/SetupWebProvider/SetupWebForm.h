@@ -139,8 +139,12 @@ bool sessionMayUse(const WXNString& sessionToken, const char* className, const c
 // its own roles holds, and never changes the role of its own account.
 void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role);
 // Whether the loaded security manager lacks the user-manager operation
-// (by the name of the operation, such as "changeUserRole").
+// (by the name of the operation, such as "changeUserRole", or
+// "clientIPFilter" for the trusted-client check of a connection).
 bool managerLacks(const char* operation);
+// What a page that sets the server's client IP filter says before its
+// form where the loaded manager does not apply that filter; else empty.
+WXNString clientFilterUnapplied();
 
 // ---- writing --------------------------------------------------------------
 

@@ -556,6 +556,11 @@ std::string hiddenField(const std::string& page, const std::string& name)
     return page.substr(start, page.find('"', start) - start);
 }
 
+const char* const FilterUnapplied =
+    "The legacy security manager in use does not apply the client IP filter: the trusted clients and "
+    "the filtering state set here are kept, but no client is refused by them. The toolkit security "
+    "manager applies them (setting PluginName of the category Security: kesto_security).";
+
 // "Set Administration Access Restrictions" leads, with the session's form
 // value, to the filter pages; a restriction applied there keeps out a
 // client that is not listed and lets a listed one in, and cleared lets
@@ -593,6 +598,7 @@ TEST(SetupSiteEndToEnd, AdministrationAccessRestrictionsFilterClients)
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "<b>IP Filter Configuration</b>")) << r.body;
     EXPECT_EQ("20", hiddenField(r.body, "NumOfLocBoxes"));
+    EXPECT_FALSE(contains(r.body, FilterUnapplied)) << "this manager applies the filter";
     // Enabled with this client alone: confirmed, then applied.
     const std::string counts = "&NumOfLocBoxes=20&NumOfDomBoxes=20&SecurityToken=" + token + "&Language=";
     r = s.request("/qumosetup/confirmIPFilterParameters", admin, "FilteringState=Enable&LOCALBOX_0=127.0.0.1" + counts);
@@ -623,6 +629,76 @@ TEST(SetupSiteEndToEnd, AdministrationAccessRestrictionsFilterClients)
     EXPECT_FALSE(contains(wxn_test::readFile(s.run + "/IPFilterDatabase.xml"), "127.0.0.1"));
     EXPECT_EQ(served, from("127.0.0.2"));
     EXPECT_EQ(served, from("127.0.0.1"));
+}
+
+// The shipped legacy manager does not apply the client filter: its pages
+// say so before each form and on the result, and a restriction set there
+// keeps nobody out, as they say.
+TEST(SetupSiteEndToEnd, OnTheLegacyManagerAccessRestrictionsSayTheyAreNotApplied)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    const std::string config = jars.path() + "/config";
+    Reply r = s.request("/QumoConfig/WebLogin", config, "Username=admin&Password=" + s.adminPassword);
+    r = s.request("/QumoConfig/IPFilteringPage", config);
+    const std::string adminNotice = std::string("<p><b>") + FilterUnapplied + "</b></p><form ";
+    EXPECT_TRUE(contains(r.body, adminNotice)) << r.body;
+    r = s.request("/QumoConfig/LocalIPFilteringPage", config);
+    r = s.request("/QumoConfig/LocalIPFilter", config,
+                  "LocalIPFilteringOperation=LocalFilteringEnabled&SecurityToken=" + formToken(r.body));
+    ASSERT_TRUE(contains(r.body, "QUMO LocalIPFilter: Enabled Local IP Filtering")) << r.body;
+    r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    const std::string token = formToken(r.body);
+    ASSERT_FALSE(token.empty()) << r.body;
+    auto from = [&](const char* address) {
+        return servertest::run("curl -s -o /dev/null -w '%{http_code}' --max-time 20 --interface " +
+                               std::string(address) + " -k -u " + servertest::quoted("admin:" + s.adminPassword) +
+                               " " + servertest::quoted(s.base() + "/interop") + " 2>/dev/null");
+    };
+    const std::string served = from("127.0.0.1");
+    ASSERT_NE("000", served);
+
+    const std::string notice = std::string("  <div align=\"Center\"><b>") + FilterUnapplied + "</b></div>\n";
+    r = s.request("/qumosetup/changeIPFilterParameters", admin, "SecurityToken=" + token + "&Language=");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, notice + "<form method=\"POST\" action=\"/qumosetup/confirmIPFilterParameters\">"))
+        << r.body;
+    const std::string counts = "&NumOfLocBoxes=20&NumOfDomBoxes=20&SecurityToken=" + token + "&Language=";
+    r = s.request("/qumosetup/confirmIPFilterParameters", admin, "FilteringState=Enable&LOCALBOX_0=127.0.0.1" + counts);
+    EXPECT_TRUE(contains(r.body, notice + "  <br><i>WARNING: You are about to enable IP Filtering")) << r.body;
+    r = s.request("/qumosetup/applyIPFilterParameters", admin,
+                  "FilteringState=Enable&UrlLocContent=LOCALBOX_0%3D127.0.0.1%2C&UrlDomContent=" + counts);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, notice + "  <br><i>IP filtering is enabled with the trusted clients shown.</i>"))
+        << r.body;
+    EXPECT_TRUE(contains(wxn_test::readFile(s.run + "/IPFilterDatabase.xml"), "<ipaddress>127.0.0.1</ipaddress>"));
+    EXPECT_TRUE(contains(s.settings("QUMO"), "Name=\"EnableIPFiltering\" Type=\"boolean\" Value=\"true\""));
+    EXPECT_EQ(served, from("127.0.0.2")) << "the pages said no client is refused";
+    EXPECT_EQ(served, from("127.0.0.1"));
+}
+
+// A browser asks for the pages' icon after each page: the run directory's
+// icon answers it, and the log has no error for it.
+TEST(SetupSiteEndToEnd, ThePagesIconIsServedWithoutAnError)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    Reply r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    ASSERT_EQ(200, r.status) << r.body;
+    r = s.request("/favicon.ico", admin);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.head, "Content-Type: image/x-icon\r\n")) << r.head;
+    const std::string icon = wxn_test::readFile(s.run + "/www/favicon.ico");
+    EXPECT_FALSE(icon.empty());
+    EXPECT_EQ(icon, r.body);
+    // The request is logged by the time its answer is read.
+    const std::string log = serverLog(s.run);
+    EXPECT_FALSE(contains(log, "File not found")) << log;
+    EXPECT_FALSE(contains(log, "-E- WebServer")) << log;
 }
 
 TEST(SetupSiteEndToEnd, ASecurityAdministratorNeitherSeesNorChangesTheNetwork)

@@ -488,6 +488,13 @@ TEST_F(SetupWebEndToEnd, ASecurityAdministratorManagesUsersOnly)
     EXPECT_EQ(200, manage(web->admin(), "deleteUser", "Username=e2esecadmin").status);
 }
 
+// What the LDAP adds of the legacy manager say is missing, and what to do.
+const char* const MissingProvider =
+    "The LDAP servers and role mappings of the legacy security manager are kept by the provider "
+    "CommonAuthenticationProvider, which this server has not registered: register it, or use the "
+    "toolkit security manager (setting PluginName of the category Security: kesto_security), "
+    "which keeps them itself.";
+
 // The LDAP, certificate-store, OS-login and GSS pages and calls with the
 // legacy manager, which offers no OS-login or GSS manager and no
 // certificate store, and whose LDAP manager has no directory behind it; and
@@ -518,7 +525,7 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
          "Error: QUMO listing roles associated to account: " + nullManager},
         {"listLDAPServers", "", 200, ""},
         {"addLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 400,
-         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: Null SecurityProvider"},
+         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: " + std::string(MissingProvider)},
         {"updateLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
          "Updated LDAP Role mapping entity"},
         {"deleteLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
@@ -542,8 +549,8 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
     Reply r = b.post("/QumoConfig/AddLDAPServer", "authorityName=corp&ServerType=ldap&IP=127.0.0.1&Port=389&"
                                                   "bindPassword=Bind-Pass-1&SecurityToken=" + value);
     secrets.insert("Bind-Pass-1");
-    EXPECT_TRUE(contains(r.body, "<b>Error: QUMO LDAP Server Add Error:  </b></font><br /><br />Reason: Null "
-                                 "SecurityProvider <br />"))
+    EXPECT_TRUE(contains(r.body, std::string("<b>Error: QUMO LDAP Server Add Error:  </b></font><br /><br />Reason: ") +
+                                     MissingProvider + " <br />"))
         << r.body;
     const std::string back = "<br /><a href=/QumoConfig/LDAPConfigPage>Back to QUMO LDAP Config Page</a><br /><hr>";
     r = b.get("/QumoConfig/UpdateLDAPServerPage");
@@ -555,8 +562,8 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
     // action goes to the manager.
     r = b.post("/QumoConfig/AddLDAPServerRoleMapping", "Type=1&Value=bob&Role=monitor&Authority=corp&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<th>LDAP field</th><th>LDAP value</th><th>QUMO Role</th></tr>")) << r.body;
-    EXPECT_TRUE(contains(r.body, "<b>Error: QUMO LDAP RoleMapping Entity Add Error:  </b></font><br /><br />Reason: "
-                                 "Null SecurityProvider <br />" + back))
+    EXPECT_TRUE(contains(r.body, std::string("<b>Error: QUMO LDAP RoleMapping Entity Add Error:  </b></font><br /><br />"
+                                             "Reason: ") + MissingProvider + " <br />" + back))
         << r.body;
 
     const std::string notSupported = "Reason: Not supported by the configured security manager <br /> <hr>";
