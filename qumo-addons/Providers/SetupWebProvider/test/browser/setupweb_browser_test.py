@@ -206,6 +206,16 @@ class Walk:
         b.submit(form)
         self.remember_session()
 
+    def setup_page_icon(self):
+        """The pages' icon, which the browser asks for after the pages: it
+        answers, and neither it nor any page shown so far logged a missing
+        file."""
+        b = self.browser
+        b.get(self.url("/favicon.ico"))
+        log = self.server.log()
+        check("File not found" not in log, "no page or icon logged a missing file",
+              "\n".join(l for l in log.splitlines() if "File not found" in l))
+
     def setup_restart_under_supervisor(self):
         """On a server that scripts/supervise runs, as scripts/run does:
         "Restart Management Server" and Yes; the page says it restarts, the
@@ -733,6 +743,7 @@ class Walk:
             self.admin_logout,
             self.other_walks,
             self.setup_login,
+            self.setup_page_icon,
             self.setup_escaping,
             self.setup_invalid_address,
             self.setup_forged_change,
