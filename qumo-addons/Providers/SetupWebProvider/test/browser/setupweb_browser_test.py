@@ -32,6 +32,9 @@ from qumo_browser import check, check_equal  # noqa: E402
 
 
 LOGIN_FAILED = "Login failed: the user name or the password is not right."
+FILTER_UNAPPLIED = ("The legacy security manager in use does not apply the client IP filter: the "
+                    "trusted clients and the filtering state set here are kept, but no client is "
+                    "refused by them.")
 
 
 class Walk:
@@ -205,6 +208,22 @@ class Walk:
         b.fill("Password", self.server.admin_password, form)
         b.submit(form)
         self.remember_session()
+
+    def setup_access_restrictions(self):
+        """"Set Administration Access Restrictions" from the menu: the filter
+        page, which says before its form whether the manager in use applies
+        the filter."""
+        b = self.browser
+        b.get(self.url("/qumosetup"))
+        b.submit(b.form("/qumosetup/changeIPFilterParameters"))
+        text = b.text()
+        check("IP Filter Configuration" in text and
+              b.driver.find_elements(By.NAME, "LOCALBOX_0"), "the filter page", text)
+        check_equal(self.legacy, FILTER_UNAPPLIED in text,
+                    "the page says the legacy manager does not apply the filter")
+        if self.legacy:
+            check(text.index(FILTER_UNAPPLIED) < text.index("Warning, values entered"),
+                  "said before the form", text)
 
     def setup_page_icon(self):
         """The pages' icon, which the browser asks for after the pages: it
@@ -744,6 +763,7 @@ class Walk:
             self.other_walks,
             self.setup_login,
             self.setup_page_icon,
+            self.setup_access_restrictions,
             self.setup_escaping,
             self.setup_invalid_address,
             self.setup_forged_change,
