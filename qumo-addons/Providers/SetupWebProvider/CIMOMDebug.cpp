@@ -66,6 +66,7 @@ namespace {
 using debugsite::Prefix;
 
 const char* const LoginAction = "/QumoDebug/webLogin";
+const char* const LogoutAction = "/QumoDebug/logout";
 
 bool beginsWith(const WXNString& text, const char* prefix)
 {
@@ -86,10 +87,10 @@ WXNString peerOf(WXNGenericHTTPOStream& out)
 }
 
 void loginPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& title, const WXNString& url,
-               const char* action)
+               const char* action, const char* message = "")
 {
     CIMOMWebPageTools::DisplayLoginPage(out, request, title, url, WXNString(""), nullptr, true, action, false,
-                                        WXNString(""));
+                                        WXNString(message));
 }
 
 // ---- the menu --------------------------------------------------------------------
@@ -102,45 +103,48 @@ struct MenuItem {
     const char* text;
     Entry entry;
     After after;
+    const char* confirm;  // what a destructive button asks before it posts, or null
 };
 
 const MenuItem Menu[] = {
-    {"/log", "CIMOM Log File", Link, Break},
-    {"/logmarker", "Place Marker into the Log File", Button, Break},
-    {"/deleteLog", "Delete the CIMOM Log File", Button, Break},
-    {"/setLogErrorsOnly", "Set Log Level to 'Errors only'", Button, Blank},
-    {"/setLogInfo", "Set Log Level to 'Information'", Button, Blank},
-    {"/setLogAll", "Set Log Level to 'All'", Button, GroupEnd},
-    {"/indicationLogFile", "Show Indications Log File", Link, Break},
-    {"/placeMarkerInIndicationsLog", "Place Marker in Indications Log File", Button, Break},
-    {"/deleteIndicationsLog", "Clear Indications Log File", Button, Break},
-    {"/indicationloggingon", "Turn indication logging ON", Button, Break},
-    {"/indicationloggingoff", "Turn indication logging OFF", Button, GroupEnd},
-    {"/WexaDirectory", "Directory Provider Directory File", Link, Break},
-    {"/SecurityLocalAccounts", "Security Provider Local Accounts ", Link, Break},
-    {"/SecurityGlobalAccounts", "Security Provider Global Accounts ", Link, Break},
-    {"/WexaGateways", "Multi Domain Provider Gateway System File", Link, Break},
-    {"/WexaLegacy", "Legacy Provider Gateway System File", Link, Break},
-    {"/WexaNAS", "NAS Provider Gateway System File", Link, Break},
-    {"/forward", "Last Request Forwarding Tree", Link, Break},
-    {"/getdomainnodes", "Display all domain nodes", Link, GroupEnd},
-    {"/stop", "Stop CIMOM: clean shutdown (on Ravelin systems the CIMOM will restart automatically)", Button,
-     Break},
-    {"/terminate", "Terminate CIMOM: hard shutdown (on Ravelin systems the CIMOM will restart automatically)",
-     Button, GroupEnd},
-    {"/logrequestson", "Turn <EM>on</EM> request logging to the HTTP trace log", Button, Blank},
-    {"/logrequestsoff", "Turn <EM>off</EM> request logging to the HTTP trace log", Button, GroupEnd},
-    {"/query", "Test CIM Query...", Link, GroupEnd},
-    {"/resetall", "Reset CIMOM state and restart CIMOM", Button, Break},
-    {"/resetdirectory", "Reset all files for directory", Button, Break},
-    {"/reset", "Reset all configuration files for global security, directory, etc.", Button, GroupEnd},
-    {"/cimomsubscriptions", "Display notification subscribers", Link, Break},
-    {"/provider0", "Display provider debug information 0 (Subscribers)", Link, GroupEnd},
-    {"/clientsubscriptions", "Display client notification subscriptions", Link, GroupEnd},
+    {"/log", "CIMOM Log File", Link, Break, nullptr},
+    {"/logmarker", "Place Marker into the Log File", Button, Break, nullptr},
+    {"/deleteLog", "Delete the CIMOM Log File", Button, Break, "Delete the CIMOM log file?"},
+    {"/setLogErrorsOnly", "Set Log Level to 'Errors only'", Button, Blank, nullptr},
+    {"/setLogInfo", "Set Log Level to 'Information'", Button, Blank, nullptr},
+    {"/setLogAll", "Set Log Level to 'All'", Button, GroupEnd, nullptr},
+    {"/indicationLogFile", "Show Indications Log File", Link, Break, nullptr},
+    {"/placeMarkerInIndicationsLog", "Place Marker in Indications Log File", Button, Break, nullptr},
+    {"/deleteIndicationsLog", "Clear Indications Log File", Button, Break, "Clear the indications log file?"},
+    {"/indicationloggingon", "Turn indication logging ON", Button, Break, nullptr},
+    {"/indicationloggingoff", "Turn indication logging OFF", Button, GroupEnd, nullptr},
+    {"/WexaDirectory", "Directory Provider Directory File", Link, Break, nullptr},
+    {"/SecurityLocalAccounts", "Security Provider Local Accounts ", Link, Break, nullptr},
+    {"/SecurityGlobalAccounts", "Security Provider Global Accounts ", Link, Break, nullptr},
+    {"/WexaGateways", "Multi Domain Provider Gateway System File", Link, Break, nullptr},
+    {"/WexaLegacy", "Legacy Provider Gateway System File", Link, Break, nullptr},
+    {"/WexaNAS", "NAS Provider Gateway System File", Link, Break, nullptr},
+    {"/forward", "Last Request Forwarding Tree", Link, Break, nullptr},
+    {"/getdomainnodes", "Display all domain nodes", Link, GroupEnd, nullptr},
+    {"/stop", "Stop CIMOM: clean shutdown (the CIMOM must then be started again by hand)", Button, Break,
+     "Stop the CIMOM? It must then be started again by hand."},
+    {"/terminate", "Terminate CIMOM: hard shutdown (the CIMOM must then be started again by hand)", Button,
+     GroupEnd, "Terminate the CIMOM at once? It must then be started again by hand."},
+    {"/logrequestson", "Turn <EM>on</EM> request logging to the HTTP trace log", Button, Blank, nullptr},
+    {"/logrequestsoff", "Turn <EM>off</EM> request logging to the HTTP trace log", Button, GroupEnd, nullptr},
+    {"/query", "Test CIM Query...", Link, GroupEnd, nullptr},
+    {"/resetall", "Reset CIMOM state and restart CIMOM", Button, Break,
+     "Delete the directory and account files and end the CIMOM? Only a supervisor starts it again."},
+    {"/resetdirectory", "Reset all files for directory", Button, Break, "Delete the directory files?"},
+    {"/reset", "Reset all configuration files for global security, directory, etc.", Button, GroupEnd,
+     "Delete the directory and account files?"},
+    {"/cimomsubscriptions", "Display notification subscribers", Link, Break, nullptr},
+    {"/provider0", "Display provider debug information 0 (Subscribers)", Link, GroupEnd, nullptr},
+    {"/clientsubscriptions", "Display client notification subscriptions", Link, GroupEnd, nullptr},
     {"/displayperfcounters", "Display all of the performance counters and values the CIMOM is monitoring.", Link,
-     GroupEnd},
-    {"/displayfarlight", "Display FarlightProvider Settings", Link, Break},
-    {"/displaylegacy", "Display Legacy Provider Settings", Link, GroupEnd},
+     GroupEnd, nullptr},
+    {"/displayfarlight", "Display FarlightProvider Settings", Link, Break, nullptr},
+    {"/displaylegacy", "Display Legacy Provider Settings", Link, GroupEnd, nullptr},
 };
 
 // ---- the routes ------------------------------------------------------------------
@@ -376,7 +380,8 @@ bool CIMOMDebug::CanUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         attempt.finish(!token.IsNull());
         if (token.IsNull()) {
             loginPage(out, request, "Login", path,
-                      beginsWith(path, "/QumoConfig") ? "/QumoConfig/WebLogin" : LoginAction);
+                      beginsWith(path, "/QumoConfig") ? "/QumoConfig/WebLogin" : LoginAction,
+                      userName.isNull() ? "" : webform::LoginFailedText);
             return false;
         }
         securityToken = webform::openSession(userName, password, token, host);
@@ -386,7 +391,9 @@ bool CIMOMDebug::CanUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     securityToken = webform::sessionToken(request);
     if (!securityToken.isNull() && CIMOMWebPageTools::CheckSecTokenForAccess(securityToken, host, isPPP, true))
         return true;
-    if (is(path, "/QumoDebug") || is(path, "/QumoDebug/"))
+    // Every page of the site, the session logged out or ended, leads to its
+    // login form.
+    if (beginsWith(path, "/QumoDebug"))
         loginPage(out, request, "Login", path, LoginAction);
     else if (is(path, "/QumoConfig") || is(path, "/QumoConfig/"))
         loginPage(out, request, "Login", path, "/QumoConfig/WebLogin");
@@ -432,8 +439,10 @@ void CIMOMDebug::DebugMenu(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, 
         if (item.entry == Link)
             menu += debugsite::anchor(target, item.text);
         else
-            menu += WXNString("<FORM method=\"POST\" action=\"") + target + "\" style=\"display:inline\">" +
-                    field + "<BUTTON type=\"submit\">" + item.text + "</BUTTON></FORM>";
+            menu += WXNString("<FORM method=\"POST\" action=\"") + target + "\" style=\"display:inline\"" +
+                    (item.confirm != nullptr ? WXNString(" onsubmit=\"return confirm('") + item.confirm + "')\""
+                                             : WXNString()) +
+                    ">" + field + "<BUTTON type=\"submit\">" + item.text + "</BUTTON></FORM>";
         menu += item.after == Break ? "<BR>\n" : item.after == Blank ? " " : "<P>\n";
     }
     menu += "</HTML>";
@@ -475,15 +484,17 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
             if (mayUse(token, "DebugMenu"))
                 sendFile(out, request, fileOf(row));
             else
-                webform::sendAccessDenied(out, request, request.getUri());
+                webform::sendRoleRefusal(out, request, token, LogoutAction);
             return false;
         }
-        const bool allowed = r.member != nullptr
-                                 ? mayUse(token, r.member)
-                                 : mayUse(token, "ClearDirectoryFiles") && mayUse(token, "ResetConfigFiles") &&
-                                       mayUse(token, "StopCIMOM");
+        // Any session may end itself, whatever its role allows.
+        const bool allowed = is(row, "/logout") ||
+                             (r.member != nullptr
+                                  ? mayUse(token, r.member)
+                                  : mayUse(token, "ClearDirectoryFiles") && mayUse(token, "ResetConfigFiles") &&
+                                        mayUse(token, "StopCIMOM"));
         if (!allowed) {
-            webform::sendAccessDenied(out, request, request.getUri());
+            webform::sendRoleRefusal(out, request, token, LogoutAction);
             return false;
         }
         if (r.kind == Change && (!webform::isPost(request) || !webform::checkAntiForgery(token, path))) {
@@ -494,7 +505,7 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
             if (mayUse(token, "DebugMenu"))
                 DebugMenu(out, request, token);
             else
-                webform::sendAccessDenied(out, request, request.getUri());
+                webform::sendRoleRefusal(out, request, token, LogoutAction);
             return false;
         }
         if (r.page == nullptr)

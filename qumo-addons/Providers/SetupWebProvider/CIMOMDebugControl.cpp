@@ -115,7 +115,9 @@ void CIMOMDebug::_resetAll(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, 
     WXNString body = WXNString("<HTML>") + _deleteDirectoryFiles() + "<BR>";
     debugsite::log("Resetting CIMOM state by Debug web request...");
     body += _deleteDirectoryFiles() + removeAccountFiles();
-    body += _stopText() + "<BR>" + backLink() + "</HTML>";
+    body += _stopText() + "<BR>" +
+            (webform::restartedBySupervisor() ? "Its supervisor starts it again." : webform::NotRestartedText) +
+            "<BR>" + backLink() + "</HTML>";
     sendFinal(out, request, body);
     // Its menu entry restarts the server.
     _shutdown(out, DV_SI_EXIT_RESTART);

@@ -33,9 +33,10 @@ namespace {
 
 using debugsite::backLink;
 
-const char* const QueryNameSpace = "root/vantor/qumo";
+// The example answers on every configuration: the object manager itself.
+const char* const DefaultNameSpace = "interop";
 const char* const DefaultStatement =
-    "SELECT EV_LUN.Name,EV_LUN.WWN,EV_LUN.RAIDTypeAsString,EV_LUN.Capacity FROM EV_LUN";
+    "SELECT CIM_ObjectManager.Name,CIM_ObjectManager.ElementName,CIM_ObjectManager.Started FROM CIM_ObjectManager";
 const char* const OpenElements =
     "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"877\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP>"
     "<IMETHODRESPONSE NAME=\"ExecuteQuery\">";
@@ -56,7 +57,8 @@ public:
     InstanceList enumerateInstances(const WXNString& nameSpace, const WXNString& className,
                                     const PropertyList& propertyList, const WXNString&, const WXNString&) override
     {
-        return granted(ProviderRequest::enumerateInstances(_token, nameSpace, className, propertyList), className);
+        return granted(ProviderRequest::enumerateInstances(_token, nameSpace, className, propertyList), nameSpace,
+                       className);
     }
     InstanceList associators(const WXNString& nameSpace, const WXNSmrPtr<IWexaInstanceName>& objectName,
                              const WXNString& assocClass, const WXNString& resultClass,
@@ -64,12 +66,13 @@ public:
     {
         return granted(
             ProviderRequest::associators(_token, nameSpace, objectName, assocClass, resultClass, propertyList),
-            assocClass);
+            nameSpace, assocClass);
     }
     InstanceList references(const WXNString& nameSpace, const WXNSmrPtr<IWexaInstanceName>& objectName,
                             const WXNString& assocClass, const PropertyList&) override
     {
-        return granted(ProviderRequest::references(_token, nameSpace, objectName, assocClass), assocClass);
+        return granted(ProviderRequest::references(_token, nameSpace, objectName, assocClass), nameSpace,
+                       assocClass);
     }
     WXNSmrPtr<IWexaObject> getInstance(const WXNString& nameSpace, const WXNSmrPtr<IWexaInstanceName>& instanceName,
                                        const PropertyList& propertyList) override
@@ -78,12 +81,15 @@ public:
     }
 
 private:
-    // A refused read gives no list: an error, not an empty answer.
-    static InstanceList granted(const InstanceList& list, const WXNString& className)
+    // A read that gives no list is an error, not an empty answer: a class
+    // the namespace does not have, or a refusal.
+    InstanceList granted(const InstanceList& list, const WXNString& nameSpace, const WXNString& className)
     {
-        if (list.IsNull())
-            throw CWXNCIMException("Access denied to " + className, 2);
-        return list;
+        if (!list.IsNull())
+            return list;
+        if (getClass(nameSpace, className).IsNull())
+            throw CWXNCIMException("Class not found: " + className + " in namespace " + nameSpace, 5);
+        throw CWXNCIMException("Access denied to " + className, 2);
     }
 
     webform::TokenPtr _token;
@@ -95,7 +101,7 @@ void queryLog(const WXNString& text)
 }
 
 // The statement's rows, or the ERROR element; logged as the page logs them.
-std::string runQuery(const WXNString& query, const WXNString& securityToken)
+std::string runQuery(const WXNString& query, const WXNString& nameSpace, const WXNString& securityToken)
 {
     std::ostringstream rows;
     WXNString error;
@@ -111,9 +117,9 @@ std::string runQuery(const WXNString& query, const WXNString& securityToken)
         symbols.setInstanceSource(&source);
         WXNQL_Lexer lexer(query, false);
         WXNSmrPtr<WXNQL_Executable> statement =
-            WXNQL_Query::parse(symbols, lexer, false, WXNString(""), WXNString(""), QueryNameSpace);
+            WXNQL_Query::parse(symbols, lexer, false, WXNString(""), WXNString(""), nameSpace);
         WXNSmrPtr<WXNQL_DataTable> table(new WXNQL_DataTable());
-        statement->execute(symbols, table, &rows, QueryNameSpace);
+        statement->execute(symbols, table, &rows, nameSpace);
         return rows.str() + CloseElements;
     } catch (const CWexaProviderException& e) {
         failed(e, "Exception thrown in '", e.getCode());
@@ -158,15 +164,19 @@ void writeStreamed(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const ch
 void CIMOMDebug::QueryDatabase(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& path,
                                const WXNString& securityToken)
 {
-    const WXNString names[] = {"Query", "PreviousQuery", WXNString()};
+    const WXNString names[] = {"Query", "PreviousQuery", "Namespace", WXNString()};
     WXNValSlist<WXNString> fields;
     CIMOMWebPageTools::ParseParameters(path, names, fields, true);
     const WXNString query = fields.at(0);
     const WXNString previous = fields.at(1);
+    const WXNString nameSpace = fields.at(2).isNull() ? WXNString(DefaultNameSpace) : fields.at(2);
     if (query.isNull()) {
         debugsite::log("Display query form by Debug web request...");
-        const WXNString body = WXNString("<HTML>Perform query: <HR><FORM method=post action=/QumoDebug/query>") +
+        const WXNString body = WXNString("<HTML><HEAD><TITLE>Test CIM Query</TITLE></HEAD>Perform query: <HR>"
+                                         "<FORM method=post action=/QumoDebug/query>") +
                                webform::antiForgeryField(securityToken) +
+                               "Namespace: <INPUT type=\"text\" name=\"Namespace\" size=40 value=\"" +
+                               webform::escape(nameSpace) + "\"><P>" +
                                "<TEXTAREA name=\"Query\" cols=80 rows=25>" +
                                webform::escape(previous.isNull() ? WXNString(DefaultStatement) : previous) +
                                "</TEXTAREA><P><INPUT type=submit></FORM><P><BR>" +
@@ -178,7 +188,7 @@ void CIMOMDebug::QueryDatabase(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     std::string document = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
                            "<?xml-stylesheet type=\"text/xsl\" href=\"/QumoDebug/query/WxnCQLReport.xsl\"?>";
     document += OpenElements;
-    document += runQuery(query, securityToken);
+    document += runQuery(query, nameSpace, securityToken);
     writeStreamed(out, request, "200", "application/xml; charset=\"utf-8\"", document);
 }
 

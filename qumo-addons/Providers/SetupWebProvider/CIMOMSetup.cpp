@@ -230,7 +230,8 @@ bool login(Request& r)
     const WXNString& password = r.fields[F_PASSWORD];
     // Credentials travel in a form body only.
     WXNSmrPtr<security::ISecurityToken> token;
-    if (webform::isPost(r.request) && !user.isNull()) {
+    const bool tried = webform::isPost(r.request) && !user.isNull();
+    if (tried) {
         LoginAttempt attempt(user, peerAddress(r.ostr), "Setup page login");
         // A refused attempt is not checked: the login form again at once.
         if (!attempt.refused()) {
@@ -241,7 +242,7 @@ bool login(Request& r)
     if (token.IsNull()) {
         CIMOMWebPageTools::DisplayLoginPage(r.ostr, r.request, "", r.url, r.language,
                                             &CIMOMSetup::getStringTable(), r.defaultLanguage,
-                                            LOGIN_PATH, false, "");
+                                            LOGIN_PATH, false, tried ? webform::LoginFailedText : "");
         CIMOMSetup::_incrementFailureCount();
         return false;
     }
@@ -346,12 +347,15 @@ ChangeResult applyNetworkChange(Request& r, WXNString& result)
         page << "Result of changing network configuration:<br>";
     else
         page << r.text("ENUM_LANG_CHANGE_NETWORK_CONFIG", "") << ":<br>";
-    page << "\n" << changes << "\n"
-         << r.text("ENUM_LANG_SERVER_RESTART", "Management Server is restarting") << "<BR>\n"
-         << "<BR><EM>"
-         << r.text("ENUM_LANG_SERVER_ALLOW_RESTART",
-                   "Please allow several moments for the Management Server to restart.")
-         << "</EM><BR>\n";
+    page << "\n" << changes << "\n";
+    if (webform::restartedBySupervisor())
+        page << r.text("ENUM_LANG_SERVER_RESTART", "Management Server is restarting") << "<BR>\n"
+             << "<BR><EM>"
+             << r.text("ENUM_LANG_SERVER_ALLOW_RESTART",
+                       "Please allow several moments for the Management Server to restart.")
+             << "</EM><BR>\n";
+    else
+        page << webform::NotRestartedText << "<BR>\n";
     CIMOMSetup::_htmlFooter(page, r.language, webform::antiForgeryValue(r.securityToken),
                             ROOT_PATH);
     CIMOMSetup::_sendPage(r.ostr, r.request.getProtocol(), page.str(), true);
@@ -425,6 +429,10 @@ void writeNetworkForm(Request& r, std::ostringstream& page, const WXNString& for
          << CIMOMSetup::_tr(lang, "ENUM_LANG_PORTS_IN_FORCE", "Ports in force") << ":</td>\n"
          << "    <td><b>" << CIMUtil::xmlEncode(inForce.isNull() ? WXNString("-") : inForce)
          << "</b></td>\n  </tr>\n"
+         // The stored pair is the one the next start takes.
+         << "  <tr>\n    <td align=\"right\">"
+         << CIMOMSetup::_tr(lang, "ENUM_LANG_PORTS_SAVED", "Ports saved for the next start") << ":</td>\n"
+         << "    <td><b>" << CIMUtil::xmlEncode(active) << "</b></td>\n  </tr>\n"
          << "</table>\n"
          << "<div align=\"Center\"><input type=\"submit\" value=\""
          << CIMOMSetup::_tr(lang, "ENUM_LANG_APPLY_SETTINGS", "Apply Settings") << "\""
@@ -455,7 +463,9 @@ void displayMainPage(Request& r)
          << "<html>\n"
          << "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"; charset=utf-8\">\n"
          << "<head>\n"
-         << "  <title>" << CIMOMSetup::_tr(lang, "ENUM_LANG_SETUP", "Setup") << "</title>\n"
+         << "  <title>"
+         << CIMOMSetup::_tr(lang, "ENUM_LANG_SERVER_NETWORK_CONFIG", "Management Server Networking Configuration")
+         << "</title>\n"
          << "</head>\n"
          << "<body>\n"
          << "<br><div align=\"Center\"><b>"
@@ -485,16 +495,9 @@ void displayMainPage(Request& r)
         helper.menuItem(page, row.action, helper._tr(row.descriptionKey, row.description),
                         helper._tr(row.buttonKey, row.button));
     }
-    // Client access cannot be restricted while domain security is not
-    // initialized: the button stays disabled and the form carries nothing.
-    page << "  <hr>\n"
-         << "  " << helper._tr(IP_FILTER_KEY, IP_FILTER_TEXT) << "<br><br>\n"
-         << "  <form method=\"POST\" action=\"/qumosetup/changeIPFilterParameters\">\n"
-         << "    <input type=\"submit\" value=\""
-         << helper._tr("ENUM_LANG_IP_FILTER_BUTTON", "Set Administration Access Restrictions")
-         << "\" disabled=\"true\">\n"
-         << "  </form>\n"
-         << "<hr>\n"
+    helper.menuItem(page, "/qumosetup/changeIPFilterParameters", helper._tr(IP_FILTER_KEY, IP_FILTER_TEXT),
+                    helper._tr("ENUM_LANG_IP_FILTER_BUTTON", "Set Administration Access Restrictions"));
+    page << "<hr>\n"
          << "</div>\n"
          << "</body>\n"
          << "</html>\n";
@@ -598,7 +601,7 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
 
     if (const Route* route = routeOf(r.path, r.isSecAdminFlag)) {
         if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, route->member)) {
-            webform::sendAccessDenied(ostr, request, url);
+            webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
             return;
         }
         route->page(ostr, request, url, isPPP);
@@ -607,15 +610,15 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
     const bool logout = r.path.compareTo("/qumosetup/logout", 0) == 0;
     if (!logout && (isUnoffered(r.path) || !isRootPath(r.path)))
         return;  // the dispatch answers 404
-    const char* member = logout ? "DisplayLogout" : "DisplaySetupPage";
-    if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, member)) {
-        webform::sendAccessDenied(ostr, request, url);
-        return;
-    }
     // Logging out changes the session: only a POST with the form token
-    // does it, anything else shows the main page.
+    // does it, anything else shows the main page. Any session may end
+    // itself, whatever its role allows.
     if (logout && webform::isPost(request) && webform::checkAntiForgery(r.securityToken, url)) {
         DisplayLogout(ostr, request, url, isPPP);
+        return;
+    }
+    if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, "DisplaySetupPage")) {
+        webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
         return;
     }
     rootPage(r);

@@ -138,6 +138,14 @@ public:
     static void _getTrustedClients(WXNValSlist<WXNString>& tcLocalList,
                                    WXNValSlist<WXNString>& tcDomainList);
     static bool _isFilteringEnabled();
+    // Whether a storage system answers for the client IP filter; otherwise
+    // the pages work on the server's own.
+    static bool _storageKeepsIPFilter();
+    // Applies the changes to the server's own filter; what was done, or
+    // what failed.
+    static WXNString _applyServerIPFilter(const WXNValSlist<WXNString>& add,
+                                          const WXNValSlist<WXNString>& remove,
+                                          const WXNValSlist<WXNString>& addDomain, bool enable);
     // True when the apply button is to be left out.
     static bool _buildIPFilterConfirmationMsg(
         const WXNValSlist<WXNString>& tcLocalPageList, const WXNValSlist<WXNString>& tcLocalCache,

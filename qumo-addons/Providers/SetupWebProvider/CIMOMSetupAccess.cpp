@@ -111,7 +111,9 @@ bool CIMOMSetup::CanUserAccess(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& requ
     // live session nobody gets past the login.
     WXNString token = securityToken;
     const bool granted = CIMOMWebPageTools::CheckSecTokenForAccess(token, address, isPPP, true);
-    if (!granted && (url.compareTo("/qumosetup", 0) == 0 || url.compareTo("/qumosetup/", 0) == 0))
+    // Every page of the site, the session logged out or ended, leads to the
+    // login form.
+    if (!granted && url.beginsWith("/qumosetup", 0))
         sendLoginPage(ostr, request, url, language);
     return granted;
 }

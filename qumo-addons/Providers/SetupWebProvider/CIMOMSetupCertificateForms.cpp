@@ -14,7 +14,7 @@ namespace {
 const char* const WIKI_CSR = "https://en.wikipedia.org/wiki/Certificate_signing_request";
 const char* const WIKI_X509 = "https://en.wikipedia.org/wiki/X.509";
 const char* const WIKI_PKCS = "https://en.wikipedia.org/wiki/PKCS";
-const char* const WIKI_PKC = "https://en.wikipedia.org/wiki/Public-key_cryptography";
+const char* const WIKI_PEM = "https://en.wikipedia.org/wiki/Privacy-Enhanced_Mail";
 
 struct InputRow {
     const char* name;
@@ -137,6 +137,9 @@ void CIMOMSetupHtmlHelper::manageCertificatesPage(std::ostringstream& buffer) co
                      "Select this option to import the CA certificate file (as PEM data)."),
                  _site + "/importCAfile",
                  _tr("ENUM_LANG_CA_IMPORT", "Import CA certificate file"));
+    // The administration site's menu leads here only: its store pages too.
+    if (_site.compareTo("/QumoConfig", 0) == 0)
+        qeManageCertificatesPage(buffer);
 }
 
 void CIMOMSetupHtmlHelper::qeManageCertificatesPage(std::ostringstream& buffer) const
@@ -246,8 +249,8 @@ void CIMOMSetupHtmlHelper::submitCertPage(std::ostringstream& buffer) const
 {
     buffer << TABLE_START;
     _csrText(buffer, 4);
-    _referenceLink(buffer, "ENUM_LANG_CERT_PEM_FORMAT", "PEM format", "ENUM_LANG_WIKI_PKC",
-                   WIKI_PKC);
+    _referenceLink(buffer, "ENUM_LANG_CERT_PEM_FORMAT", "PEM format", "ENUM_LANG_WIKI_PEM",
+                   WIKI_PEM);
     buffer << TABLE_FIRST_ROW_END << "</table>\n"
            << "<form method=\"POST\" action=\"" << _site << "/submitCertificate\">\n";
     textArea(buffer, "Certificate", WXNSecureBuffer());
@@ -260,8 +263,8 @@ void CIMOMSetupHtmlHelper::submitCertPage(std::ostringstream& buffer) const
 void CIMOMSetupHtmlHelper::importCAfile(std::ostringstream& buffer) const
 {
     buffer << TABLE_START;
-    _referenceLink(buffer, "ENUM_LANG_CA_PEM_FORMAT", "PEM format", "ENUM_LANG_WIKI_PKC",
-                   WIKI_PKC);
+    _referenceLink(buffer, "ENUM_LANG_CA_PEM_FORMAT", "PEM format", "ENUM_LANG_WIKI_PEM",
+                   WIKI_PEM);
     buffer << TABLE_FIRST_ROW_END << "</table>\n"
            << "<form method=\"POST\" action=\"" << _site << "/importCAfile\">\n";
     textArea(buffer, "Certificate", WXNSSLKeyTool::instance()->getCA());

@@ -1,6 +1,9 @@
 // The client IP filter pages: the trusted client lists and the filter state
 // of the storage system, shown in boxes, compared with what was posted,
-// and the apply stage, which works out the changes and applies none.
+// and the apply stage, which works out the changes. Where no storage system
+// answers for the filter, the pages show and apply the management server's
+// own client IP filter, which restricts every request to this server; a
+// storage system's filter is shown and its changes are not applied.
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -12,7 +15,10 @@
 #include "CIMOMSetupStorage.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
+#include "IPFiltering.h"
 #include "IWexaObject.h"
+#include "QumoConfigManager.h"
+#include "WexaBaseException.h"
 #include "SetupWebForm.h"
 #include "WXNBoundsException.h"
 #include "WXNGenericHTTPOStream.h"
@@ -86,6 +92,16 @@ bool mayShow(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request, const WXNStri
 {
     return CIMOMSetup::CanUserAccess(ostr, request, url, isPPP, webform::sessionToken(request),
                                      f.language);
+}
+
+// Said first on each page while the server's own filter is the one set
+// and the loaded manager does not apply it.
+void unappliedNotice(std::ostringstream& page, const CIMOMSetupHtmlHelper& helper)
+{
+    const WXNString notice = webform::clientFilterUnapplied();
+    if (!notice.isNull() && !CIMOMSetup::_storageKeepsIPFilter())
+        page << "  <div align=\"Center\"><b>"
+             << helper._tr("ENUM_LANG_IPFILTER_UNAPPLIED", notice) << "</b></div>\n";
 }
 
 WXNString formToken(WXNHTTPRequest& request)
@@ -270,12 +286,30 @@ void CIMOMSetup::_ipFilterChanges(const WXNValSlist<WXNString>& posted,
             toRemove.append(current.at(j));
 }
 
+bool CIMOMSetup::_storageKeepsIPFilter()
+{
+    try {
+        CIMApi client;
+        return !setupstorage::enumerateStorageInstances(client, setupstorage::TrustedClientClass).IsNull();
+    } catch (...) {
+        return false;
+    }
+}
+
 void CIMOMSetup::_getTrustedClients(WXNValSlist<WXNString>& tcLocalList,
                                     WXNValSlist<WXNString>& tcDomainList)
 {
     tcLocalList.clear();
     tcDomainList.clear();
     try {
+        if (!_storageKeepsIPFilter()) {
+            // The server's own filter: its trusted clients are this
+            // system's; it belongs to no domain.
+            WXNSmrPtr<WXNValSlist<WXNString> > own = IPFiltering::getInstance()->getTrustedClients();
+            for (uint64_t i = 0; !own.IsNull() && i < own->entries(); ++i)
+                tcLocalList.append(own->at(i));
+            return;
+        }
         CIMApi client;
         CIMApi::ObjectList clients =
             setupstorage::enumerateStorageInstances(client, setupstorage::TrustedClientClass);
@@ -296,6 +330,12 @@ void CIMOMSetup::_getTrustedClients(WXNValSlist<WXNString>& tcLocalList,
 bool CIMOMSetup::_isFilteringEnabled()
 {
     try {
+        if (!_storageKeepsIPFilter()) {
+            bool on = false;
+            return QumoConfigManager::getInstance()->getBool(IPFiltering::SETTINGS_IPFILTER_CATEGORY,
+                                                             IPFiltering::SETTINGS_IPFILTER_ENABLE_PROPERTY, on) &&
+                   on;
+        }
         CIMApi client;
         WXNSmrPtr<IWexaObject> filter = setupstorage::firstInstance(
             setupstorage::enumerateStorageInstances(client, setupstorage::IPFilterClass));
@@ -307,6 +347,39 @@ bool CIMOMSetup::_isFilteringEnabled()
                 WexaTraceLog::WEXA_ERROR);
     }
     return false;
+}
+
+WXNString CIMOMSetup::_applyServerIPFilter(const WXNValSlist<WXNString>& add,
+                                           const WXNValSlist<WXNString>& remove,
+                                           const WXNValSlist<WXNString>& addDomain, bool enable)
+{
+    IPFiltering* filter = IPFiltering::getInstance();
+    WXNString failed;
+    // Removals first, so that an address moved between boxes stays listed.
+    for (uint64_t i = 0; i < remove.entries() + add.entries(); ++i) {
+        const bool removing = i < remove.entries();
+        const WXNString& address = removing ? remove.at(i) : add.at(i - remove.entries());
+        try {
+            if (removing)
+                filter->deleteTrustedClient(address);
+            else
+                filter->addTrustedClient(address);
+        } catch (const WexaBaseException& e) {
+            failed += WXNString(removing ? "Not removed: " : "Not added: ") + CIMUtil::xmlEncode(address) + " (" +
+                      CIMUtil::xmlEncode(e.getMessage()) + "). ";
+        }
+    }
+    if (!addDomain.isEmpty())
+        failed += "This server belongs to no domain: filters for all storage systems of a domain are not kept. ";
+    if (_isFilteringEnabled() != enable && !filter->enableFiltering(enable))
+        failed += "The IP filtering state could not be saved. ";
+    pageLog(WXNString("IP filter applied to this server: +") + WXNString(std::to_string(add.entries()).c_str()) +
+                " -" + WXNString(std::to_string(remove.entries()).c_str()) + ", filtering " +
+                (enable ? "enabled" : "disabled"),
+            WexaTraceLog::WEXA_INFORMATION);
+    return failed.isNull() ? WXNString(enable ? "IP filtering is enabled with the trusted clients shown."
+                                              : "IP filtering is disabled.")
+                           : failed;
 }
 
 bool CIMOMSetup::_buildIPFilterConfirmationMsg(
@@ -380,6 +453,7 @@ void CIMOMSetup::DisplayIPFilterPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest
     const long localBoxes = _ipFilterBoxCount(local.entries());
     const long domainBoxes = _ipFilterBoxCount(domain.entries());
     std::ostringstream body;
+    unappliedNotice(body, helper);
     body << "<form method=\"POST\" action=\"" << CONFIRM_PATH << "\">\n";
     helper.displayMessage(body, helper._tr("ENUM_LANG_IPFILTER_W_INTENT",
                                            "Warning, values entered for Filters should be those "
@@ -440,6 +514,7 @@ void CIMOMSetup::DisplayIPFilterConfirmationPage(WXNGenericHTTPOStream& ostr,
     const WXNString token = formToken(request);
     CIMOMSetupHtmlHelper helper(token, f.language);
     std::ostringstream body;
+    unappliedNotice(body, helper);
     helper.displayMessage(body, message);
     if (!noButton) {
         body << "<form method=\"POST\" action=\"" << APPLY_PATH << "\">\n"
@@ -471,13 +546,24 @@ void CIMOMSetup::DisplayIPFilterApplyPage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
     WXNValSlist<WXNString> local;
     WXNValSlist<WXNString> domain;
     _getTrustedClients(local, domain);
-    // No operation of the storage system takes these changes: they are
-    // worked out and left unapplied.
     WXNValSlist<WXNString> addLocal, removeLocal, addDomain, removeDomain;
     _ipFilterChanges(carriedValues(f.locContent, textBoxLocPrefix, numLoc), local, addLocal,
                      removeLocal);
     _ipFilterChanges(carriedValues(f.domContent, textBoxDomPrefix, _postedBoxCount(f.numDom)),
                      domain, addDomain, removeDomain);
+    const WXNString token = formToken(request);
+    CIMOMSetupHtmlHelper helper(token, f.language);
+    std::ostringstream body;
+    // The server's own filter takes the changes, by a POST of this
+    // session's form only; no operation of a storage system takes them.
+    if (!_storageKeepsIPFilter() && _confirmedPost(request, url)) {
+        unappliedNotice(body, helper);
+        helper.displayMessage(body, _applyServerIPFilter(addLocal, removeLocal, addDomain, f.enabled()));
+        _writeHtmlPage(ostr, request.getProtocol(), f.language, token,
+                       helper._tr("ENUM_LANG_IPFILTER_CONFIG_APPLY", "IP Filter Configuration - Apply"),
+                       body, "/qumosetup");
+        return;
+    }
     WXNLog::log("SetupPage",
                 WXNString("IP filter changes not applied: local +") +
                     WXNString(std::to_string(addLocal.entries()).c_str()) + " -" +
@@ -486,9 +572,6 @@ void CIMOMSetup::DisplayIPFilterApplyPage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
                     WXNString(std::to_string(removeDomain.entries()).c_str()) + ", filtering " +
                     (f.enabled() ? "enabled" : "disabled"),
                 WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
-    const WXNString token = formToken(request);
-    CIMOMSetupHtmlHelper helper(token, f.language);
-    std::ostringstream body;
     helper.displayMessage(body, "");
     _writeHtmlPage(ostr, request.getProtocol(), f.language, token,
                    helper._tr("ENUM_LANG_IPFILTER_CONFIG_APPLY", "IP Filter Configuration - Apply"),

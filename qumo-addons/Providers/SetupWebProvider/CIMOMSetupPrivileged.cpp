@@ -35,7 +35,7 @@ void writeForm(Privileged& p)
     page << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
          << "<html>\n"
          << "<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-         << "<head><title>" << p.text("ENUM_LANG_SETUP", "Setup") << "</title></head>\n"
+         << "<head><title>" << title << "</title></head>\n"
          << "<body>\n"
          << "<form method=\"POST\" action=\"/qumosetup/setprivilegeduser\">\n"
          << title << "\n"

@@ -204,9 +204,11 @@ void CIMOMSetup::DisplayRestartCIMOMPage(WXNGenericHTTPOStream& ostr, WXNHTTPReq
     case ACT:
         p.help(page);
         page << "<div align=\"Center\">"
-             << helper._tr("ENUM_LANG_SERVER_AUTO_RESTART",
-                           "The Management Server has been stopped and will restart "
-                           "automatically. Please wait a moment before reconnecting. ")
+             << (webform::restartedBySupervisor()
+                     ? helper._tr("ENUM_LANG_SERVER_AUTO_RESTART",
+                                  "The Management Server has been stopped and will restart "
+                                  "automatically. Please wait a moment before reconnecting. ")
+                     : WXNString(webform::NotRestartedText))
              << "</div>\n" << RULE << "</body>\n</html>\n";
         break;
     }

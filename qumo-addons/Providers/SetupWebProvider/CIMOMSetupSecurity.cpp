@@ -65,7 +65,7 @@ WXNString CIMOMSetup::_createNewAccount(const WXNString& userName, const WXNStri
     if (!created.IsNull())
         return whyOf(created);
     return text(defaultLanguage, language, strTable, "ENUM_LANG_ACCOUNT_NOT_CREATED",
-                "Acount could not be created.  An internal error occurred.");
+                "No account is made here: this system keeps no domain accounts. Local accounts are added on the administration site (Add User).");
 }
 
 WXNString CIMOMSetup::_createSingleSystemDomain(WXNString language, CIMOMI18N& strTable,
@@ -107,7 +107,7 @@ void CIMOMSetup::DisplaySecuritySettingsPage(WXNGenericHTTPOStream& ostr, WXNHTT
     page << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
          << "<html>\n"
          << "<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-         << "<head><title>" << t("ENUM_LANG_SETUP", "Setup") << "</title></head>\n"
+         << "<head><title>" << heading << "</title></head>\n"
          << "<body>\n"
          << "<form method=\"POST\">\n"
          << heading << "\n"

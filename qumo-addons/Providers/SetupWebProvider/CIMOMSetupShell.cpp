@@ -60,14 +60,14 @@ void CIMOMSetup::_sendPage(WXNGenericHTTPOStream& ostr, const WXNString& protoco
     ostr.flush();
 }
 
-void CIMOMSetup::_htmlHeader(std::ostringstream& buffer, const WXNString& language,
+void CIMOMSetup::_htmlHeader(std::ostringstream& buffer, const WXNString& /*language*/,
                              const WXNString& header)
 {
     buffer << DOCTYPE << "\n"
            << "<html>\n"
            << CONTENT_TYPE_META << "\n"
-           << "<head><title>" << _tr(language, "ENUM_LANG_SETUP", "Setup")
-           << "</title></head>\n"
+           // Each page is titled with its own heading.
+           << "<head><title>" << header << "</title></head>\n"
            << "<body>\n"
            << header << "\n"
            << RULE << "\n"
@@ -112,9 +112,7 @@ void CIMOMSetup::_returnErrorString(WXNGenericHTTPOStream& ostr, WXNHTTPRequest&
     page << DOCTYPE << "\n"
          << "<html>\n"
          << CONTENT_TYPE_META << "\n"
-         << "<head><title>"
-         << chosen(defaultLanguage, language, table, "ENUM_LANG_SETUP", "Setup")
-         << "</title></head>\n"
+         << "<head><title>" << pageHeader << "</title></head>\n"
          << "<body>\n"
          << pageHeader << "\n"
          << RULE << "\n";

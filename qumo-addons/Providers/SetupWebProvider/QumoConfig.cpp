@@ -246,6 +246,14 @@ WXNString apiMember(const WXNString& route)
     return slash < 0 ? route : route.right(static_cast<size_t>(slash));
 }
 
+// A live session whose role does not allow the page: the refusal with
+// the site's logout.
+void refuseRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& token, const WXNString& route)
+{
+    webform::sendRoleRefusal(out, request, token,
+                             route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Logout" : "/QumoConfig/Logout");
+}
+
 }  // namespace
 
 WXNSmrPtr<QumoConfig> QumoConfig::g_pQumoConfigInstance;
@@ -306,8 +314,11 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     for (const auto& c : CertificatePages) {
         if (!is(route, c.path))
             continue;
-        if (webform::sessionMayUse(webform::sessionToken(request), webform::SetupClass, c.member))
+        WXNString token = webform::sessionToken(request);
+        if (webform::sessionMayUse(token, webform::SetupClass, c.member))
             c.page(out, request, shortPath, isPPP);
+        else if (canUserAccess(out, request, shortPath, isPPP, token))
+            refuseRole(out, request, token, route);
         return;
     }
 
@@ -351,7 +362,7 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     if (main || reducedMain) {
         const char* member = main ? "displayQumoConfig" : "displayQEQumoConfig";
         if (!webform::sessionMayUse(securityToken, webform::AdminClass, member)) {
-            _displayDefaultPage(out, request, request.getUri());
+            refuseRole(out, request, securityToken, route);
             return;
         }
         if (main)
@@ -362,7 +373,7 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     }
     if (is(route, "/QumoConfig/ModifyUserPage")) {
         if (!webform::sessionMayUse(securityToken, webform::AdminClass, "displayQumoModifyUser")) {
-            _displayDefaultPage(out, request, request.getUri());
+            refuseRole(out, request, securityToken, route);
             return;
         }
         displayQumoModifyUser(out, request, securityToken, shortPath, WXNString(""));
@@ -372,7 +383,7 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         if (!is(route, r.path))
             continue;
         if (!webform::sessionMayUse(securityToken, webform::AdminClass, r.member)) {
-            _displayDefaultPage(out, request, request.getUri());
+            refuseRole(out, request, securityToken, route);
             return;
         }
         switch (r.kind) {
@@ -402,7 +413,7 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         if (webform::sessionMayUse(securityToken, webform::SetupClass, "_qeManageCertificatesPage"))
             CIMOMSetup::_qeManageCertificatesPage(out, request, shortPath, isPPP);
         else
-            _displayDefaultPage(out, request, request.getUri());
+            refuseRole(out, request, securityToken, route);
         return;
     }
     _displayDefaultPage(out, request, request.getUri());
@@ -453,7 +464,7 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         if (token.IsNull()) {
             CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
                                                 qe ? "/QEQumoConfig/WebLogin" : "/QumoConfig/WebLogin", false,
-                                                WXNString(""));
+                                                userName.isNull() ? "" : webform::LoginFailedText);
             return false;
         }
         securityToken = webform::openSession(userName, password, token, clientAddress);
@@ -559,7 +570,10 @@ void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& 
                                      WXNString& rOutputMsg) const
 {
     getHTMLErrorMessage(rHeader, rWhy, rOutputMsg);
-    rOutputMsg += WXNString("Internal Error Code: ") + WXNString::itoa(errorCode, 10) + "<br /> <hr>";
+    // -1 is no code at all: nothing a reader could look up.
+    if (errorCode != -1)
+        rOutputMsg += WXNString("Internal Error Code: ") + WXNString::itoa(errorCode, 10) + "<br />";
+    rOutputMsg += " <hr>";
 }
 
 void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, WXNString const& rWhere,

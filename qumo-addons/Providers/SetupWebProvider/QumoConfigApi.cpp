@@ -205,7 +205,9 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, To
         WXNString role = v.at(2);
         role.toLower();
         const int age = passwordAgeOf(v.at(3));
-        usersOrThrow(*this)->createUser(v.at(0), v.at(1), role, *token, age);
+        WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
+        webform::requireGrantable(token, v.at(0), role);
+        users->createUser(v.at(0), v.at(1), role, *token, age);
         answer = WXNString("User ") + quoted(v.at(0)) + " added to Qumo User List";
     });
 }
@@ -297,6 +299,7 @@ void QumoConfig::changeUserRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
         role.toLower();
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
         requireOffered("changeUserRole");
+        webform::requireGrantable(token, v.at(0), role);
         users->changeUserRole(v.at(0), role, *token);
         CWebSessionManager::getInstance()->logOutByUserName(v.at(0), WXNString(""));
         answer = WXNString("User ") + quoted(v.at(0)) + " added to QUMO Role " + quoted(role);

@@ -32,7 +32,11 @@ const char* const CannotRead = "Could not read certificate file";
 const off_t MaxCertificateFile = 1024 * 1024;
 
 const char* const BackToCertificates =
-    "<br /><a href=/qumosetup/manageCertificates>Back to SSL Certificate Management page </a><br />";
+    "<br /><a href=/QumoConfig/manageCertificates>Back to SSL Certificate Management page </a><br />";
+
+const char* const StoreMissing =
+    "The configured security manager keeps no certificate store: the store pages need the toolkit security "
+    "manager (the SecurityPlugin setting).";
 
 WXNSmrPtr<security::IUserManager> storeFor(const QumoConfig& config, const char* operation)
 {
@@ -232,9 +236,16 @@ WXNString passwordRow(const char* label, const char* name)
 void QumoConfig::displayQumoAddCertificate(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
                                            WXNString message) const
 {
-    pageLog("Display security admin modify user page");
+    pageLog("Display security admin add certificate page");
     WXNString page = pageStart("Add Certificate");
     page += "<font size=\"3\"><b>Add Certificate:</b></font><br /><br />";
+    // A manager without a certificate store says so before any form.
+    if (webform::managerLacks("importCertificate")) {
+        getHTMLErrorMessage("Add Certificate", StoreMissing, page);
+        page += message + BackToCertificates + "</body></html>";
+        sendResponseToBrowser(out, request, page, true);
+        return;
+    }
     page += formStart("/QumoConfig/AddCertificate", token);
     page += "Certificate file:<br /><input type=\"file\" name=\"CertificateFile\" size=\"60\"><br /><br />";
     page += "Certificate file type:<br />";

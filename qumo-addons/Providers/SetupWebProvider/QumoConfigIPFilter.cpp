@@ -26,8 +26,11 @@ void QumoConfig::displayQumoIPFiltering(WXNGenericHTTPOStream& out, WXNHTTPReque
                                         WXNString rMsg) const
 {
     adminpage::pageLog("Displaying ip filtering web page");
-    WXNString page = adminpage::pageStart("Client IP Filtering") + "<br /><br />" +
-                     adminpage::formStart("IPFilter", token);
+    WXNString page = adminpage::pageStart("Client IP Filtering") + "<br /><br />";
+    const WXNString notice = webform::clientFilterUnapplied();
+    if (!notice.isNull())
+        page += WXNString("<p><b>") + notice + "</b></p>";
+    page += adminpage::formStart("IPFilter", token);
     page += WXNString("<table border=\"0\" cellspacing=\"3\"><tr><td>QUMO IP Filtering Mode:</td><td>") +
             radio("FilteringEnabled", " Enabled") + radio("FilteringDisabled", " Disabled") +
             "<br/></td></tr><br/><br/><tr><td>Trusted client's IP: </td><td><input type=\"text\" name=\"IPFilter\" "

@@ -205,7 +205,11 @@ bool QumoConfig::_getLDAPServers(WXNString& token, LDAPServerList& servers, WXNS
     });
     if (ok && found)
         return true;
-    getHTMLErrorMessage("QUMO LDAP Error: ", ok ? WXNString("No LDAP servers found") : reason, error);
+    // No server yet is a state, not a failure.
+    if (ok)
+        getHTMLMessage("No LDAP server is configured yet: add one with Add LDAP Server.", error);
+    else
+        getHTMLErrorMessage("QUMO LDAP Error: ", reason, error);
     return false;
 }
 
@@ -312,10 +316,9 @@ void QumoConfig::listLDAPServers(WXNGenericHTTPOStream& out, WXNHTTPRequest& req
 {
     CallAnswer(*this, out, request).run("QUMO LDAP Servers List Error: ", [&](WXNString& answer) {
         LDAPServerList servers = ldapManager(*this)->listLDAPServers(*token);
-        if (servers.IsNull())
-            throw securityError("Null LDAP servers list");
+        // No list is no server: an empty answer.
         answer = "";
-        for (size_t i = 0; i < servers->entries(); ++i) {
+        for (size_t i = 0; !servers.IsNull() && i < servers->entries(); ++i) {
             WXNString name;
             servers->at(i)->getConfigName(name);
             answer += name + "\n";

@@ -239,10 +239,8 @@ void QumoConfig::displayDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPReque
                            "/></td>\n") +
                     "<td>" + name + "</td>\n<td>\n" + control + "</td>\n</tr>\n";
         }
-        page += "<tr><td colspan=\"3\"><input type=\"submit\" value=\"Apply\"/>";
-        if (applied && extra->at(0) == category)
-            page += WXNString(" ") + extra->at(1);
-        page += "</td></tr>\n</table>\n</form>\n";
+        // The result stands once, above the forms.
+        page += "<tr><td colspan=\"3\"><input type=\"submit\" value=\"Apply\"/></td></tr>\n</table>\n</form>\n";
     }
     page += "<br/>\n<a href=\"/QumoConfig/Main\">Back to QUMO Config Page</a>\n<br/>\n<br/>\n<hr/>\n</body>\n</html>";
     sendResponseToBrowser(out, request, page, true);

@@ -177,7 +177,9 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WX
     }
     try {
         WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
-        users->createUser(f.at(0), f.at(1), role, *sessionSecurityToken(token), age);
+        const TokenPtr caller = sessionSecurityToken(token);
+        webform::requireGrantable(caller, f.at(0), role);
+        users->createUser(f.at(0), f.at(1), role, *caller, age);
         getHTMLMessage(WXNString("User \"") + escape(f.at(0)) + "\" added to Qumo User List", message);
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage("Add User Operation Failed", e.getMessage(), e.getCode(), message);
@@ -358,17 +360,23 @@ void QumoConfig::changePassword(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
         }
         WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         const WXNString& user = f.at(0);
+        const WXNString self = _sessionUser(token);
+        const bool own = user.equalsIgnoreCase(self);
         users->changePassword(user, f.at(1), f.at(2), *sessionSecurityToken(token));
+        // The account's sessions end with its old password; only an account
+        // that changed its own is given a new session, in its own browser.
         CWebSessionManager::getInstance()->logOutByUserName(user, WXNString(""));
-        WXNString address;
-        WXNString port;
-        out.getPeerAddressString(address, port);
-        WXNSmrPtr<security::IAuthenticator> authenticator = getAuthenticator();
-        TokenPtr renewed;
-        if (!authenticator.IsNull())
-            renewed = authenticator->authenticate(user, f.at(2), request.getPeerName());
-        token = webform::openSession(user, f.at(2), renewed, address);
-        setCurrentUser(user);
+        if (own) {
+            WXNString address;
+            WXNString port;
+            out.getPeerAddressString(address, port);
+            WXNSmrPtr<security::IAuthenticator> authenticator = getAuthenticator();
+            TokenPtr renewed;
+            if (!authenticator.IsNull())
+                renewed = authenticator->authenticate(self, f.at(2), request.getPeerName());
+            token = webform::openSession(self, f.at(2), renewed, address);
+            setCurrentUser(self);
+        }
         getHTMLMessage(WXNString("Password changed for user \"") + escape(user) + "\"", message);
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage("Change Password Operation Failed", e.getMessage(), e.getCode(), message);

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <sstream>
 #include <cctype>
 #include <string>
@@ -38,6 +39,9 @@ const char* const AdminClass = "QumoConfig";
 const char* const DebugClass = "CIMOMDebug";
 const char* const SetupClass = "CIMOMSetup";
 const char* const NotSupportedText = "Not supported by the configured security manager";
+const char* const NotRestartedText =
+    "The Management Server has stopped. No supervisor starts it again: it must be started again by hand.";
+const char* const LoginFailedText = "Login failed: the user name or the password is not right.";
 const char* const DeniedReason = "Unauthorized user access. Check User/Password/Scope. ";
 
 namespace {
@@ -360,6 +364,41 @@ bool sessionMayUse(const WXNString& sessionToken, const char* className, const c
     return mayUse(CWebSessionManager::getInstance()->getSecurityToken(sessionToken), className, member);
 }
 
+void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role)
+{
+    WXNString who;
+    if (!caller.IsNull())
+        caller->getAttributeByName(AuthenticationHelper::USER_NAME, who);
+    WXNString why;
+    WXNSmrPtr<security::ISecurityManager> m = manager();
+    if (who.isNull() || m.IsNull()) {
+        why = "the caller's account is not known";
+    } else if (who.equalsIgnoreCase(account)) {
+        why = "an account cannot change its own role";
+    } else {
+        WXNSmrPtr<WXNValSlist<WXNString> > own;
+        try {
+            own = roleNames(*m, who, caller);
+        } catch (const WexaBaseException&) {
+            // Roles that cannot be read hold nothing.
+        }
+        bool held = false;
+        for (size_t i = 0; !own.IsNull() && i < own->entries() && !held; ++i)
+            held = QumoSecurityHelper::getInstance()->roleHoldsRightsOf(own->at(i), role);
+        if (!held)
+            why = WXNString("the role \"") + role + "\" grants rights that the role of \"" + who + "\" does not hold";
+    }
+    if (why.isNull())
+        return;
+    // The names come from the request: written so that none can end the line.
+    QumoSecurityHelper::log("QumoConfig",
+                            WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\" for account \"" +
+                                WXNHTTPUtil::forLog(account) + "\" refused to user \"" + WXNHTTPUtil::forLog(who) +
+                                "\": " + WXNHTTPUtil::forLog(why),
+                            WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+    throw WexaBaseException("Security", "QUMO", "QumoConfig", WXNString("Refused: ") + why, -1);
+}
+
 bool managerLacks(const char* operation)
 {
     // (plug-in, operation): what a loaded manager does not offer although
@@ -382,7 +421,9 @@ bool managerLacks(const char* operation)
                    {"LegacySecurityPlugin", "deleteCertificate"},
                    {"LegacySecurityPlugin", "markCertificateTrusted"},
                    {"LegacySecurityPlugin", "assignPurpose"},
-                   {"LegacySecurityPlugin", "listCertificates"}};
+                   {"LegacySecurityPlugin", "listCertificates"},
+                   // Its connection check asks the local filter only.
+                   {"LegacySecurityPlugin", "clientIPFilter"}};
     WXNSmrPtr<security::ISecurityManager> m = manager();
     if (m.IsNull())
         return false;
@@ -392,6 +433,15 @@ bool managerLacks(const char* operation)
         if (name.equalsIgnoreCase(row.plugin) && WXNString(operation).equals(row.operation))
             return true;
     return false;
+}
+
+WXNString clientFilterUnapplied()
+{
+    if (!managerLacks("clientIPFilter"))
+        return WXNString();
+    return "The legacy security manager in use does not apply the client IP filter: the trusted clients and "
+           "the filtering state set here are kept, but no client is refused by them. The toolkit security "
+           "manager applies them (setting PluginName of the category Security: kesto_security).";
 }
 
 // ---- writing --------------------------------------------------------------
@@ -526,7 +576,21 @@ void sendAccessDenied(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const
     else
         body = "<HTML><TITLE>Access Denied</TITLE><H2>QUMO Error. Access Denied.</H2><BODY>"
                "<P>Please check the typed URL.</P></BODY></HTML>";
-    sendPage(out, request, "499", DeniedReason, body, "text/html", true);
+    sendPage(out, request, "403", "Forbidden", body, "text/html", true);
+}
+
+void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& sessionToken,
+                     const char* logoutAction)
+{
+    WXNString user;
+    WXNString id;
+    CIMOMWebPageTools::GetUsernameAndUniqueIdFromToken(sessionToken, user, id);
+    const WXNString body =
+        WXNString("<!DOCTYPE html>\n<html><head><title>Access Denied</title></head><body>\n"
+                  "<h2>Access Denied</h2>\n<p>The role of account \"") +
+        escape(user) + "\" does not allow this page.</p>\n<form method=\"POST\" action=\"" + logoutAction + "\">" +
+        antiForgeryField(sessionToken) + "<input type=\"submit\" value=\"Logout\"></form>\n</body></html>\n";
+    sendPage(out, request, "403", "Forbidden", body);
 }
 
 void sendLanguageSelection(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
@@ -556,6 +620,12 @@ void sendLanguageSelection(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, 
     body += WXNString(link.c_str());
     body += "</body></html>";
     sendPage(out, request, "499", DeniedReason, body, nullptr);
+}
+
+bool restartedBySupervisor()
+{
+    const char* supervised = std::getenv("QUMO_SUPERVISED");
+    return supervised != nullptr && *supervised != '\0';
 }
 
 bool answered()

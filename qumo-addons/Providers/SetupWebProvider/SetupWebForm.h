@@ -43,6 +43,8 @@ extern const char* const DebugClass;  // "CIMOMDebug"
 extern const char* const SetupClass;  // "CIMOMSetup"
 // The refusal text of an operation the loaded manager does not offer.
 extern const char* const NotSupportedText;
+// What a login form says after refused credentials.
+extern const char* const LoginFailedText;
 
 // The state of the request being answered on this thread.
 class RequestScope {
@@ -132,9 +134,17 @@ bool isPost(const WXNHTTPRequest& request);
 bool mayUse(const TokenPtr& token, const char* className, const char* member);
 // The same for the security token of a web session.
 bool sessionMayUse(const WXNString& sessionToken, const char* className, const char* member);
+// Throws the refusal, after logging it, when the caller may not give the
+// account the role: a caller gives only a role whose every right one of
+// its own roles holds, and never changes the role of its own account.
+void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role);
 // Whether the loaded security manager lacks the user-manager operation
-// (by the name of the operation, such as "changeUserRole").
+// (by the name of the operation, such as "changeUserRole", or
+// "clientIPFilter" for the trusted-client check of a connection).
 bool managerLacks(const char* operation);
+// What a page that sets the server's client IP filter says before its
+// form where the loaded manager does not apply that filter; else empty.
+WXNString clientFilterUnapplied();
 
 // ---- writing --------------------------------------------------------------
 
@@ -167,12 +177,22 @@ void sendForbidden(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
 // "Language" field; with several languages and none chosen, the
 // language-selection page instead.
 void sendAccessDenied(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url);
+// "403 Forbidden" for a live session whose role does not allow the page:
+// says so, naming the account, and offers the site's logout.
+void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& sessionToken,
+                     const char* logoutAction);
 void sendLanguageSelection(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url);
 extern const char* const DeniedReason;
 // Whether this thread's request has been answered.
 bool answered();
 // The server's version text with its build date.
 WXNString versionText();
+// Whether a supervisor starts the server again once it ends to be
+// restarted: scripts/supervise says so in its child's environment.
+bool restartedBySupervisor();
+// What a page says once the server has stopped to be restarted and no
+// supervisor starts it again.
+extern const char* const NotRestartedText;
 
 // ---- the setup site --------------------------------------------------------
 

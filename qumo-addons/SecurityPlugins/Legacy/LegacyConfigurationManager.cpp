@@ -51,6 +51,12 @@ void log(const WXNString& message)
                             WexaTraceLog::WEXA_DEBUG_LOW);
 }
 
+const char* const MissingProvider =
+    "The LDAP servers and role mappings of the legacy security manager are kept by the provider "
+    "CommonAuthenticationProvider, which this server has not registered: register it, or use the "
+    "toolkit security manager (setting PluginName of the category Security: kesto_security), "
+    "which keeps them itself.";
+
 [[noreturn]] void failed(const WXNString& message)
 {
     throw security::OperationFailedException(kWhere, kWho, message);
@@ -111,7 +117,7 @@ void invoke(LegacySecurityManager* owner, const Call& call,
         failed("Null Wexa Provider Plugin Manager");
     IProvider* provider = manager->findProvider(LegacyConfigurationManager::PROVIDER_NAME);
     if (provider == nullptr)
-        failed("Null SecurityProvider");
+        failed(MissingProvider);
     WXNSmrPtr<WexaProviderInfo> info =
         manager->getProviderInfo(LegacyConfigurationManager::PROVIDER_NAME);
     const WXNString nameSpace = info.IsNull() ? WXNString("") : info->getNameSpace();

@@ -48,6 +48,7 @@ const ContentType CONTENT_TYPES[] = {
     {".pdf", "application/pdf", nullptr},
     {".swf", "application/x-shockwave-flash", nullptr},
     {".css", "text/css", nullptr},
+    {".ico", "image/x-icon", nullptr},
 };
 
 // The path before the first "#" or "?".

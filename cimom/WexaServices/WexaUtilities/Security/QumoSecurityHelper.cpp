@@ -660,6 +660,21 @@ bool QumoSecurityHelper::getAuthorizedRolesForResource(
     return true;
 }
 
+bool QumoSecurityHelper::roleHoldsRightsOf(const WXNString& holder, const WXNString& role) const
+{
+    if (holder.isNull() || role.isNull())
+        return false;
+    const WXNString h = WXNString::toLowerCase(holder);
+    const WXNString r = WXNString::toLowerCase(role);
+    if (h == r || _authenticationList.IsNull())
+        return h == r;
+    WXNValSlistIterator<WexaResourceAuthorizationPtr> it(*_authenticationList);
+    while (it())
+        if (it.key()->canAccess(r) && !it.key()->canAccess(h))
+            return false;
+    return true;
+}
+
 void QumoSecurityHelper::displaySecuritySettings() const
 {
     static const char* const ClientAuthNames[] = {"None", "Optional", "Required"};

@@ -150,6 +150,9 @@ public:
     bool getAuthorizedRolesForResource(const WXNString& resourceName,
                                        const WXNString& resourceType,
                                        WXNSmrPtr<WXNValSlist<WXNString> >& roles) const;
+    // Whether the holder role is granted every resource the role is granted
+    // (any case): a role no record grants is held by every role.
+    bool roleHoldsRightsOf(const WXNString& holder, const WXNString& role) const;
 
     // One line to the server log, and to the security log while
     // "SecurityLoggingEnabled" is on. Without a location: "Security".

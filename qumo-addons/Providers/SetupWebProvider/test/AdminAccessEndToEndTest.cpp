@@ -392,6 +392,214 @@ TEST(AdminAccessEndToEnd, ASecuritySettingsPostChangesOnlyWhatItCarries)
     EXPECT_EQ(refused, anonymous());
 }
 
+// The text as a page writes it.
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;")
+               : c == '>' ? std::string("&gt;") : std::string(1, c);
+    return out;
+}
+
+// A page session's form value: the login, then the page's form.
+std::string pageSession(const SetupServer& s, Call& c, const std::string& user, const std::string& password,
+                        const std::string& page)
+{
+    c.data = "Username=" + user + "&Password=" + password;
+    send(s, "/QumoConfig/WebLogin", c);
+    c.data.clear();
+    return setuptest::formToken(send(s, page, c).body);
+}
+
+std::string refusedRole(const std::string& role, const std::string& giver)
+{
+    return "Refused: the role \"" + role + "\" grants rights that the role of \"" + giver + "\" does not hold";
+}
+
+TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+    const std::string secCredentials = std::string(SecAdmin) + ":" + SecAdminPassword;
+
+    // Over the management call: only its own role; every refusal logged.
+    const struct {
+        const char* user;
+        const char* role;
+        int status;
+    } calls[] = {{"madeadm", "administrator", 400},
+                 {"mademgr", "manager", 400},
+                 {"mademon", "monitor", 400},
+                 {"madesec", "securityadministrator", 200}};
+    for (const auto& c : calls) {
+        Call call;
+        call.credentials = secCredentials;
+        call.data = std::string("Username=") + c.user + "&Password=Made-Pass-1234&Role=" + c.role +
+                    "&PasswordNeverExpires=true";
+        const Reply r = send(s, "/management/addUser", call);
+        EXPECT_EQ(c.status, r.status) << c.role << "\n" << r.body;
+        if (c.status == 200) {
+            EXPECT_EQ(std::string("User \"") + c.user + "\" added to Qumo User List", r.body);
+            continue;
+        }
+        EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + refusedRole(c.role, SecAdmin) +
+                      "\nInternal Error Code: -1",
+                  r.body);
+        EXPECT_TRUE(contains(securityLog(s), std::string("Role \"") + c.role + "\" for account \"" + c.user +
+                                                 "\" refused to user \"" + SecAdmin + "\""))
+            << securityLog(s);
+    }
+
+    // Over the page's form the same.
+    wxn_test::ScratchDir jars;
+    Call page;
+    page.credentials = secCredentials;
+    page.jar = jars.path() + "/sec";
+    const std::string value = pageSession(s, page, SecAdmin, SecAdminPassword, "/QumoConfig/AddUserPage");
+    ASSERT_FALSE(value.empty());
+    page.data = "Username=pageadm&Password=Made-Pass-1234&ReEnterPassword=Made-Pass-1234&Role=administrator&Scope=1&"
+                "PasswordNeverExpires=true&SecurityToken=" + value;
+    Reply r = send(s, "/QumoConfig/AddUser", page);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<b>Error: Add User Operation Failed </b></font><br /><br />Reason: " +
+                                     escaped(refusedRole("administrator", SecAdmin))))
+        << r.body;
+    EXPECT_FALSE(contains(r.body, "added to Qumo User List")) << r.body;
+
+    // By other roads: the accounts that exist, and a CIM-XML call by each
+    // name that was refused.
+    EXPECT_EQ("admin\n" + std::string(SecAdmin) + "\nmadesec\n", manage(s, "listUsers", "").body);
+    for (const char* user : {"madeadm", "mademgr", "mademon", "pageadm"})
+        EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(user) + ":Made-Pass-1234")).status) << user;
+    // The administrator gives any role.
+    EXPECT_EQ(200, manage(s, "addUser",
+                          "Username=madeadm&Password=Made-Pass-1234&Role=administrator&PasswordNeverExpires=true")
+                       .status);
+    EXPECT_EQ(200, send(s, "/cimom", cimCall("madeadm:Made-Pass-1234")).status);
+}
+
+// The toolkit manager changes roles: no account changes its own, and a
+// security administrator gives no role it does not hold.
+TEST(AdminAccessEndToEnd, NoAccountChangesItsOwnRole)
+{
+    SetupServer s("kesto_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+    addAccount(s, Monitor, MonitorPassword, "monitor");
+    const std::string sec = std::string(SecAdmin) + ":" + SecAdminPassword;
+    const struct {
+        std::string credentials;
+        std::string account;
+        std::string role;
+        std::string refusal;  // empty: done
+    } changes[] = {
+        {sec, SecAdmin, "administrator", "Refused: an account cannot change its own role"},
+        {sec, Monitor, "administrator", refusedRole("administrator", SecAdmin)},
+        {admin(s), "admin", "monitor", "Refused: an account cannot change its own role"},
+        {admin(s), Monitor, "manager", ""},
+    };
+    for (const auto& c : changes) {
+        Call call;
+        call.credentials = c.credentials;
+        call.data = "Username=" + c.account + "&NewRole=" + c.role;
+        const Reply r = send(s, "/management/changeUserRole", call);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(200, r.status) << c.account << "\n" << r.body;
+            continue;
+        }
+        EXPECT_EQ(400, r.status) << c.account << " " << c.role;
+        EXPECT_EQ("Error: Change User Role Operation Failed\n\nReason: " + c.refusal + "\nInternal Error Code: -1",
+                  r.body);
+    }
+    // The roles as the manager has them.
+    Call roles;
+    roles.credentials = admin(s);
+    for (const auto& expected : {std::make_pair(std::string(SecAdmin), std::string("securityadministrator\n")),
+                                 std::make_pair(std::string("admin"), std::string("administrator\n")),
+                                 std::make_pair(std::string(Monitor), std::string("manager\n"))}) {
+        roles.data = "Username=" + expected.first;
+        EXPECT_EQ(expected.second, send(s, "/management/listUserRoles", roles).body) << expected.first;
+    }
+}
+
+// Another account's password changed in the pages: that account's sessions
+// end, the administrator's goes on, and no browser is given a session of
+// an account that did not log in through it.
+TEST(AdminAccessEndToEnd, AnotherAccountsPasswordChangeEndsOnlyThatAccountsSessions)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    addAccount(s, Monitor, MonitorPassword, "monitor");
+    const std::string newPassword = "Mon1tor-e2e-Pass-3";
+    wxn_test::ScratchDir jars;
+    // The monitor's own page session: refused its pages, but live.
+    Call mon;
+    mon.credentials = std::string(Monitor) + ":" + MonitorPassword;
+    mon.jar = jars.path() + "/mon";
+    pageSession(s, mon, Monitor, MonitorPassword, "/QumoConfig/Main");
+    EXPECT_EQ(403, send(s, "/QumoConfig/Main", mon).status);
+
+    Call adm;
+    adm.credentials = admin(s);
+    adm.jar = jars.path() + "/admin";
+    const std::string value = pageSession(s, adm, "admin", s.adminPassword, "/QumoConfig/ChangePasswordPage");
+    ASSERT_FALSE(value.empty());
+    adm.data = std::string("Username=") + Monitor + "&CurrentPassword=" + MonitorPassword + "&NewPassword=" +
+               newPassword + "&ConfirmNewPassword=" + newPassword + "&SecurityToken=" + value;
+    Reply r = send(s, "/QumoConfig/ChangePassword", adm);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, std::string("Password changed for user \"") + Monitor + "\"")) << r.body;
+    adm.data.clear();
+    r = send(s, "/QumoConfig/Main", adm);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "Logged in as admin<br />")) << r.body;
+
+    // The monitor's session has ended: with the new password, the login.
+    mon.credentials = std::string(Monitor) + ":" + newPassword;
+    r = send(s, "/QumoConfig/Main", mon);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
+    // Over CIM-XML the old password is refused, the new one let in.
+    EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + MonitorPassword)).status);
+    EXPECT_NE(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + newPassword)).status);
+}
+
+// A monitor's session on the setup site: refused with 403 and a page that
+// says why and offers the logout, which ends the session.
+TEST(AdminAccessEndToEnd, TheSetupSiteRefusesALesserRoleSayingWhy)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    addAccount(s, Monitor, MonitorPassword, "monitor");
+    wxn_test::ScratchDir jars;
+    Call mon;
+    mon.credentials = std::string(Monitor) + ":" + MonitorPassword;
+    mon.jar = jars.path() + "/mon";
+    mon.data = std::string("Username=") + Monitor + "&Password=" + MonitorPassword + "&Language=";
+    Reply r = send(s, "/qumosetup/login", mon);
+    EXPECT_EQ(403, r.status) << r.body;
+    const std::string value = setuptest::formToken(r.body);
+    ASSERT_FALSE(value.empty()) << r.body;
+    const std::string refusal = setuptest::roleRefusal(Monitor, value, "/qumosetup/logout");
+    EXPECT_EQ(refusal, r.body);
+    mon.data.clear();
+    for (const char* path : {"/qumosetup", "/qumosetup/manageCertificates", "/qumosetup/changeIPFilterParameters"}) {
+        r = send(s, path, mon);
+        EXPECT_EQ(403, r.status) << path;
+        EXPECT_EQ(refusal, r.body) << path;
+    }
+    mon.data = "SecurityToken=" + value;
+    r = send(s, "/qumosetup/logout", mon);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << r.body;
+    mon.data.clear();
+    r = send(s, "/qumosetup", mon);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << "the session has ended\n" << r.body;
+}
+
 TEST(AdminAccessEndToEnd, ManagementCallsSeeTheirEmptyPostsAndRefuseRoleListsTheyCannotGive)
 {
     SetupServer s("legacy_security");

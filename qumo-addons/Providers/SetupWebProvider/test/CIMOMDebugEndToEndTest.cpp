@@ -55,6 +55,13 @@ std::vector<std::string> rowValues(const std::string& document)
     return values;
 }
 
+// The value of the first group of the pattern in text, or empty.
+std::string found(const std::string& text, const char* pattern)
+{
+    std::smatch m;
+    return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string();
+}
+
 TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
 {
     SetupServer s("legacy_security");
@@ -71,37 +78,51 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
         ASSERT_EQ(200, r.status) << r.body;
     }
 
-    // Without a session: the entry asks for the login, nothing else answers.
+    // Without a session every page asks for the login, and changes nothing.
     Reply r = s.request("/QumoDebug", admin);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "<form method=POST action=\"/QumoDebug/webLogin\">Login<hr")) << r.body;
+    EXPECT_FALSE(contains(r.body, setuptest::LoginFailed)) << r.body;
+    const std::string loginForm = r.body;
     for (const char* path : {"/QumoDebug/log", "/QumoDebug/menu", "/QumoDebug/stop"}) {
         r = s.request(path, admin);
-        EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body);
+        EXPECT_EQ(200, r.status) << path;
+        EXPECT_EQ(loginForm, r.body) << path;
     }
+    EXPECT_TRUE(s.server().running());
     r = s.request("/QumoDebug/webLogin", admin, login("admin", "wrong"));
     EXPECT_TRUE(contains(r.body, "action=\"/QumoDebug/webLogin\"")) << r.body;
+    EXPECT_TRUE(contains(r.body, setuptest::LoginFailed)) << r.body;
     EXPECT_FALSE(contains(r.head, "Set-Cookie")) << r.head;
 
     // A monitor and a security administrator log in and are refused every
-    // page, stop included.
+    // page, stop included, with 403 and a page that says why and offers
+    // the logout, which ends the session.
     for (const char* user : {Monitor, SecAdmin}) {
         const std::string jar = jars.path() + "/" + user;
         // The server lets the user in with its own credentials: a page
         // session serves only that account.
         const std::string own = "-u " + servertest::quoted(std::string(user) + ":" + OtherPassword);
         r = s.request("/QumoDebug/webLogin", jar, login(user, OtherPassword), own);
-        EXPECT_EQ(499, r.status) << user << r.body;
-        EXPECT_TRUE(contains(r.body, "QUMO Error. Access Denied.")) << r.body;
+        EXPECT_EQ(403, r.status) << user << r.body;
+        const std::string value = setuptest::formToken(r.body);
+        ASSERT_FALSE(value.empty()) << r.body;
+        const std::string refusal = setuptest::roleRefusal(user, value, "/QumoDebug/logout");
+        EXPECT_EQ(refusal, r.body);
         for (const char* path : {"/QumoDebug", "/QumoDebug/log", "/QumoDebug/SecurityLocalAccounts",
                                  "/QumoDebug/query"}) {
             r = s.request(path, jar, "", own);
-            EXPECT_EQ(499, r.status) << user << " " << path;
+            EXPECT_EQ(403, r.status) << user << " " << path;
+            EXPECT_EQ(refusal, r.body) << user << " " << path;
         }
-        r = s.request("/QumoDebug/stop", jar, "SecurityToken=x", own);
-        EXPECT_EQ(499, r.status) << user;
+        r = s.request("/QumoDebug/stop", jar, "SecurityToken=" + value, own);
+        EXPECT_EQ(403, r.status) << user;
         EXPECT_TRUE(s.server().running());
+        r = s.request("/QumoDebug/logout", jar, "SecurityToken=" + value, own);
+        EXPECT_EQ(200, r.status) << user;
+        EXPECT_TRUE(contains(r.body, "action=\"/QumoDebug/webLogin\"")) << r.body;
+        r = s.request("/QumoDebug/log", jar, "", own);
+        EXPECT_EQ(loginForm, r.body) << user << ": the session has ended";
     }
 
     // The administrator's login: the menu, and its form token.
@@ -192,7 +213,8 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     for (std::sregex_iterator it(read.begin(), read.end(), instance), end; it != end; ++it)
         expected.push_back((*it)[1].str());
     ASSERT_FALSE(expected.empty()) << read;
-    const std::string statement = "Query=SELECT+QUMO_Repository.serviceID+FROM+QUMO_Repository";
+    const std::string statement =
+        "Namespace=root%2Fvantor%2Fqumo&Query=SELECT+QUMO_Repository.serviceID+FROM+QUMO_Repository";
     for (const char* version : {"", "--http1.0"}) {
         r = s.request("/QumoDebug/query", admin, statement, version);
         EXPECT_EQ(200, r.status) << version;
@@ -209,6 +231,33 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
         EXPECT_TRUE(endsWith(r.body, "</TABLE>\n</IRETURNVALUE>\n" + Close)) << r.body;
         EXPECT_EQ(expected, rowValues(r.body)) << r.body;
     }
+    // The form's own example answers on the shipped configuration: the
+    // object manager's name, as wbemcli reads it.
+    r = s.request("/QumoDebug/query", admin);
+    const std::string example = found(r.body, "<TEXTAREA name=\"Query\" cols=80 rows=25>([^<]*)</TEXTAREA>");
+    const std::string exampleSpace = found(r.body, "name=\"Namespace\" size=40 value=\"([^\"]*)\"");
+    ASSERT_FALSE(example.empty()) << r.body;
+    EXPECT_EQ("interop", exampleSpace);
+    const std::string managers = servertest::run("timeout 30 wbemcli -noverify ei 'https://admin:" + s.adminPassword +
+                                                 "@127.0.0.1:" + std::to_string(s.httpsPort) +
+                                                 "/interop:CIM_ObjectManager' 2>&1");
+    const std::string managerName = found(managers, ",Name=\"([^\"]*)\"");
+    ASSERT_FALSE(managerName.empty()) << managers;
+    r = s.request("/QumoDebug/query", admin, "",
+                  "--data-urlencode " + servertest::quoted("Query=" + example) + " --data-urlencode " +
+                      servertest::quoted("Namespace=" + exampleSpace));
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(endsWith(r.body, "</TABLE>\n</IRETURNVALUE>\n" + Close)) << r.body;
+    EXPECT_TRUE(contains(r.body, "<VALUE>" + managerName + "</VALUE>")) << r.body;
+    // A class the namespace does not have is not found; it is not refused.
+    r = s.request("/QumoDebug/query", admin,
+                  "Namespace=root%2Fvantor%2Fqumo&Query=SELECT+EV_LUN.Name+FROM+EV_LUN");
+    EXPECT_TRUE(endsWith(r.body, "<IMETHODRESPONSE NAME=\"ExecuteQuery\"><ERROR CODE=\"6\" DESCRIPTION=\"Exception "
+                                 "thrown in 'CIMOM Repository': The Class EV_LUN is not recognized in the namespace "
+                                 "root/vantor/qumo\" />" +
+                                 Close))
+        << r.body;
+    EXPECT_FALSE(contains(r.body, "Access denied")) << r.body;
     r = s.request("/QumoDebug/query", admin, "Query=SELECT+FROM");
     EXPECT_TRUE(endsWith(r.body, "<IMETHODRESPONSE NAME=\"ExecuteQuery\"><ERROR CODE=\"16\" DESCRIPTION=\"Caught QL "
                                  "parse exception in 'CQL': unexpected token 'FROM' found\" />" + Close))
@@ -317,7 +366,8 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     EXPECT_TRUE(contains(r.body, "action=\"/QumoDebug/webLogin\">Wexaline CIMOM Debugging Tools<hr")) << r.body;
     EXPECT_TRUE(contains(r.head, "Set-Cookie: SecurityToken=; path=/; expires=Thu, 01 Jan 1970 00:00:00 GMT")) << r.head;
     r = s.request("/QumoDebug/log", other);
-    EXPECT_EQ(404, r.status) << "logged out";
+    EXPECT_EQ(200, r.status) << "logged out";
+    EXPECT_TRUE(contains(r.body, "action=\"/QumoDebug/webLogin\">Login<hr")) << "logged out: the login\n" << r.body;
     r = s.request("/QumoDebug/log", admin);
     EXPECT_EQ(200, r.status) << "the other session goes on";
 
@@ -327,20 +377,14 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
     EXPECT_EQ("<HTML>Directory files were cleared.<BR>Directory files were cleared.Global security files have "
               "been deleted. <BR>Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>"
-              "CIMOM has been stopped.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+              "CIMOM has been stopped.<BR>The Management Server has stopped. No supervisor starts it again: it "
+              "must be started again by hand.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
               r.body);
     EXPECT_EQ(RestartStatus, s.server().ended()) << "it ends to be started again" << s.diagnostics();
     const std::string log = servertest::serverLog(s.run);
     EXPECT_TRUE(contains(log, "Shutting down CIMOM per debug page request")) << log.substr(log.size() - 3000);
     EXPECT_TRUE(contains(log.substr(log.find("Shutting down CIMOM per debug page request")), "Shutdown called"))
         << "the providers' shutdown ran";
-}
-
-// The value of the first group of the pattern in text, or empty.
-std::string found(const std::string& text, const char* pattern)
-{
-    std::smatch m;
-    return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string();
 }
 
 TEST(CIMOMDebugEndToEnd, TheMenuOffersWhatAnswersAndTheLoggingItSwitches)
@@ -397,8 +441,8 @@ TEST(CIMOMDebugEndToEnd, TheMenuOffersWhatAnswersAndTheLoggingItSwitches)
     EXPECT_TRUE(contains(r.head, "Content-Type: text/xsl; charset=utf-8\r\n")) << r.head;
     EXPECT_EQ(wxn_test::readFile(SetupServer::source() + "/config/common/cql/WxnCQLReport.xsl"), r.body);
     r = s.request("/QumoDebug/query/WxnCQLReport.xsl", jars.path() + "/nobody");
-    EXPECT_EQ(404, r.status);
-    EXPECT_EQ("", r.body);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "action=\"/QumoDebug/webLogin\">Login<hr")) << "no session: the login\n" << r.body;
 
     // The version is the one the administration site's login shows.
     r = s.request("/QumoConfig", jars.path() + "/other");

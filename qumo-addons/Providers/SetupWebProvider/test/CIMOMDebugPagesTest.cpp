@@ -418,19 +418,25 @@ TEST(CIMOMDebugQuery, TheFormShowsTheDefaultOrThePreviousStatementEscaped)
     const struct {
         const char* target;
         const char* shown;
+        const char* nameSpace;
     } cases[] = {
-        {"/QumoDebug/query", "SELECT EV_LUN.Name,EV_LUN.WWN,EV_LUN.RAIDTypeAsString,EV_LUN.Capacity FROM EV_LUN"},
-        {"/QumoDebug/query?PreviousQuery=%3C%2Ftextarea%3E%3Cb%3E", "&lt;/textarea&gt;&lt;b&gt;"},
+        {"/QumoDebug/query",
+         "SELECT CIM_ObjectManager.Name,CIM_ObjectManager.ElementName,CIM_ObjectManager.Started FROM "
+         "CIM_ObjectManager",
+         "interop"},
+        {"/QumoDebug/query?PreviousQuery=%3C%2Ftextarea%3E%3Cb%3E&Namespace=root%2Fa%22b", "&lt;/textarea&gt;&lt;b&gt;",
+         "root/a&quot;b"},
     };
     for (const auto& c : cases) {
         setuptest::takeLog();
         const Answer a = page("GET", c.target, [&](MemoryOStream& out, WXNHTTPRequest& r) {
             CIMOMDebug::QueryDatabase(out, r, c.target, "no-session");
         });
-        EXPECT_EQ(std::string("<HTML>Perform query: <HR><FORM method=post action=/QumoDebug/query>"
+        EXPECT_EQ(std::string("<HTML><HEAD><TITLE>Test CIM Query</TITLE></HEAD>Perform query: <HR>"
+                              "<FORM method=post action=/QumoDebug/query>"
                               "<input type=\"hidden\" name=\"SecurityToken\" value=\"\">"
-                              "<TEXTAREA name=\"Query\" cols=80 rows=25>") +
-                      c.shown + "</TEXTAREA><P><INPUT type=submit></FORM><P><BR>" + Back + "</HTML>",
+                              "Namespace: <INPUT type=\"text\" name=\"Namespace\" size=40 value=\"") +
+                      c.nameSpace + "\"><P><TEXTAREA name=\"Query\" cols=80 rows=25>" + c.shown + "</TEXTAREA><P><INPUT type=submit></FORM><P><BR>" + Back + "</HTML>",
                   a.body);
         EXPECT_EQ("CIMOM|3|Display query form by Debug web request...\n", setuptest::takeLog());
     }
@@ -472,8 +478,9 @@ TEST(CIMOMDebugMenu, TwelveGroupsWithTheLevelsOnOneLine)
     auto link = [](const char* path, const char* text) {
         return std::string("<A href=\"/QumoDebug") + path + "\">" + text + "</A>";
     };
-    auto button = [&](const char* path, const char* text) {
-        return std::string("<FORM method=\"POST\" action=\"/QumoDebug") + path + "\" style=\"display:inline\">" +
+    auto button = [&](const char* path, const char* text, const char* confirm = nullptr) {
+        return std::string("<FORM method=\"POST\" action=\"/QumoDebug") + path + "\" style=\"display:inline\"" +
+               (confirm != nullptr ? std::string(" onsubmit=\"return confirm('") + confirm + "')\"" : "") + ">" +
                field + "<BUTTON type=\"submit\">" + text + "</BUTTON></FORM>";
     };
     const std::string script =
@@ -490,26 +497,31 @@ TEST(CIMOMDebugMenu, TwelveGroupsWithTheLevelsOnOneLine)
         "<DIV align=\"right\"><FORM method=\"POST\" action=\"/QumoDebug/logout\"><INPUT type=\"submit\" "
         "value=\"Logout\">" + field + "</FORM></DIV>\n" +
         link("/log", "CIMOM Log File") + "<BR>\n" + button("/logmarker", "Place Marker into the Log File") +
-        "<BR>\n" + button("/deleteLog", "Delete the CIMOM Log File") + "<BR>\n" +
+        "<BR>\n" + button("/deleteLog", "Delete the CIMOM Log File", "Delete the CIMOM log file?") + "<BR>\n" +
         button("/setLogErrorsOnly", "Set Log Level to 'Errors only'") + " " +
         button("/setLogInfo", "Set Log Level to 'Information'") + " " + button("/setLogAll", "Set Log Level to 'All'") +
         "<P>\n" + button("/placeMarkerInIndicationsLog", "Place Marker in Indications Log File") + "<BR>\n" +
-        button("/deleteIndicationsLog", "Clear Indications Log File") + "<BR>\n" +
+        button("/deleteIndicationsLog", "Clear Indications Log File", "Clear the indications log file?") + "<BR>\n" +
         button("/indicationloggingon", "Turn indication logging ON") + "<BR>\n" +
         button("/indicationloggingoff", "Turn indication logging OFF") + "<P>\n" +
         link("/SecurityLocalAccounts", "Security Provider Local Accounts ") + "<BR>\n" +
         link("/SecurityGlobalAccounts", "Security Provider Global Accounts ") + "<BR>\n" +
         link("/getdomainnodes", "Display all domain nodes") + "<P>\n" +
-        button("/stop", "Stop CIMOM: clean shutdown (on Ravelin systems the CIMOM will restart automatically)") +
+        button("/stop", "Stop CIMOM: clean shutdown (the CIMOM must then be started again by hand)",
+               "Stop the CIMOM? It must then be started again by hand.") +
         "<BR>\n" +
-        button("/terminate",
-               "Terminate CIMOM: hard shutdown (on Ravelin systems the CIMOM will restart automatically)") +
+        button("/terminate", "Terminate CIMOM: hard shutdown (the CIMOM must then be started again by hand)",
+               "Terminate the CIMOM at once? It must then be started again by hand.") +
         "<P>\n" + button("/logrequestson", "Turn <EM>on</EM> request logging to the HTTP trace log") + " " +
         button("/logrequestsoff", "Turn <EM>off</EM> request logging to the HTTP trace log") + "<P>\n" +
         link("/query", "Test CIM Query...") + "<P>\n" +
-        button("/resetall", "Reset CIMOM state and restart CIMOM") + "<BR>\n" +
-        button("/resetdirectory", "Reset all files for directory") + "<BR>\n" +
-        button("/reset", "Reset all configuration files for global security, directory, etc.") + "<P>\n" +
+        button("/resetall", "Reset CIMOM state and restart CIMOM",
+               "Delete the directory and account files and end the CIMOM? Only a supervisor starts it again.") +
+        "<BR>\n" + button("/resetdirectory", "Reset all files for directory", "Delete the directory files?") +
+        "<BR>\n" +
+        button("/reset", "Reset all configuration files for global security, directory, etc.",
+               "Delete the directory and account files?") +
+        "<P>\n" +
         link("/cimomsubscriptions", "Display notification subscribers") + "<BR>\n" +
         link("/provider0", "Display provider debug information 0 (Subscribers)") + "<P>\n" +
         link("/clientsubscriptions", "Display client notification subscriptions") + "<P>\n" +
@@ -520,9 +532,9 @@ TEST(CIMOMDebugMenu, TwelveGroupsWithTheLevelsOnOneLine)
     EXPECT_EQ(expected, a.body);
 }
 
-// Without a session: the login page for the bare entry, nothing anywhere
-// else; the provider then answers not found.
-TEST(CIMOMDebugMenu, WithoutASessionOnlyTheEntryAnswersWithTheLogin)
+// Without a session (never opened, or logged out): every page of the site
+// answers with its login form.
+TEST(CIMOMDebugMenu, WithoutASessionEveryPageAnswersWithTheLogin)
 {
     for (const char* uri : {"/QumoDebug", "/qumodebug/", "/QumoDebug/log", "/QumoDebug/stop", "/QumoDebug/forward"}) {
         WXNHTTPRequest request("HTTP/1.1", uri, "GET");
@@ -532,13 +544,11 @@ TEST(CIMOMDebugMenu, WithoutASessionOnlyTheEntryAnswersWithTheLogin)
         WXNString file;
         EXPECT_FALSE(CIMOMDebug::SwitchDebug(out, request, false, path, file)) << uri;
         EXPECT_TRUE(file.isNull());
-        const bool entry = std::string(uri).size() <= 11;
-        EXPECT_EQ(entry, scope.answered()) << uri;
-        if (entry) {
-            const Answer a = answerOf(out.text());
-            EXPECT_NE(std::string::npos, a.body.find("<form method=POST action=\"/QumoDebug/webLogin\">Login<hr"))
-                << a.body;
-        }
+        EXPECT_TRUE(scope.answered()) << uri;
+        const Answer a = answerOf(out.text());
+        EXPECT_NE(std::string::npos, a.body.find("<form method=POST action=\"/QumoDebug/webLogin\">Login<hr"))
+            << uri << "\n"
+            << a.body;
     }
 }
 

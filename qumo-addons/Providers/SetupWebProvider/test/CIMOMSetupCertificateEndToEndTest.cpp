@@ -101,8 +101,16 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
             std::string page;
             std::vector<std::string> forms;
         } pages[] = {
-            {manage, {site + "/generateCsr", site + "/submitCertificate", site + "/selfSignedCertificate",
-                      site + "/importCAfile", main}},
+            // The administration site's menu also leads to its store pages.
+            {manage, site == "/QumoConfig"
+                         ? std::vector<std::string>{site + "/generateCsr", site + "/submitCertificate",
+                                                    site + "/selfSignedCertificate", site + "/importCAfile",
+                                                    "/QumoConfig/AddCertificatePage",
+                                                    "/QumoConfig/RemoveCertificatePage",
+                                                    "/QumoConfig/MarkCertificateTrustedPage",
+                                                    "/QumoConfig/AssignCertificatePurposePage", main}
+                         : std::vector<std::string>{site + "/generateCsr", site + "/submitCertificate",
+                                                    site + "/selfSignedCertificate", site + "/importCAfile", main}},
             {site + "/generateCsr", {site + "/generateCsr", manage}},
             {site + "/selfSignedCertificate", {site + "/selfSignedCertificate", manage}},
             {site + "/submitCertificate", {site + "/submitCertificate", manage}},
@@ -127,7 +135,9 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
     EXPECT_TRUE(contains(r.body, "<b>Option #7: Assign Purpose to Certificate</b>")) << r.body;
     EXPECT_TRUE(contains(r.body, "action=\"/QEQumoConfig/Main\"")) << r.body;
     r = s.request("/qumosetup/manageCertificates", dir + "/nobody");
-    EXPECT_EQ(404, r.status) << "no session, no page";
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << "no session: the login\n" << r.body;
+    EXPECT_FALSE(contains(r.body, "Self Signed Certificate")) << r.body;
 
     // A self-signed certificate with two common names and serial 0x1F.
     const std::string subject = "CN=qumo-one.example%3Bqumo-two.example&C=DE&O=Test+%3COrg%3E";

@@ -264,7 +264,7 @@ TEST(CertificateBodies, FormsAndViewsWhole)
     std::ostringstream submit;
     helper.submitCertPage(submit);
     EXPECT_EQ(std::string(TABLE) + steps(4) +
-                  wiki("PEM format", "https://en.wikipedia.org/wiki/Public-key_cryptography") +
+                  wiki("PEM format", "https://en.wikipedia.org/wiki/Privacy-Enhanced_Mail") +
                   "  </td></tr>\n</table>\n"
                   "<form method=\"POST\" action=\"/qumosetup/submitCertificate\">\n"
                   "  <textarea name=\"Certificate\" cols=\"65\" rows=\"22\"></textarea><br>\n" +
@@ -417,9 +417,9 @@ TEST(PsmCreation, StatusTextWithTheStorageQueriesOfThisSystem)
     }
 }
 
-// Without a live session every page of this share refuses and writes
-// nothing.
-TEST(SetupPages2, RefusedCallersGetNothing)
+// Without a live session every page of this share refuses: it does
+// nothing and answers with the setup site's login.
+TEST(SetupPages2, RefusedCallersGetTheLoginOnly)
 {
     typedef void (*Page)(WXNGenericHTTPOStream&, WXNHTTPRequest&, const WXNString&, bool);
     const Page pages[] = {&CIMOMSetup::_manageCertificatesPage, &CIMOMSetup::_qeManageCertificatesPage,
@@ -437,7 +437,8 @@ TEST(SetupPages2, RefusedCallersGetNothing)
              "/qumosetup/x?CN=a&Certificate=x&AutoManage=Off&updateInterval=60&timeout=60"
              "&NewUsername=u@h&RaidType=RAID5",
              false);
-        EXPECT_EQ("", out.text());
+        EXPECT_NE(std::string::npos, out.text().find("<form method=POST action=\"/qumosetup/login\">")) << out.text();
+        EXPECT_EQ(std::string::npos, out.text().find("name=\"SecurityToken\"")) << out.text();
     }
 }
 

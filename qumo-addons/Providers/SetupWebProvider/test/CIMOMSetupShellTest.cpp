@@ -78,7 +78,7 @@ TEST(CIMOMSetupShell, HeadAndFootFrameThePage)
     std::ostringstream head;
     CIMOMSetup::_htmlHeader(head, "", "Network <i>Settings</i>");
     EXPECT_EQ(DOCTYPE + "<html>\n" + META +
-                  "<head><title>Setup</title></head>\n<body>\nNetwork <i>Settings</i>\n"
+                  "<head><title>Network <i>Settings</i></title></head>\n<body>\nNetwork <i>Settings</i>\n"
                   "<hr width=\"100%\" size=\"2\"><br>\n<div align=\"Center\">\n"
                   "<b>Network <i>Settings</i></b><br><br>\n",
               head.str());
@@ -114,7 +114,7 @@ TEST(CIMOMSetupShell, APageIsOneAnswerWithItsLength)
     EXPECT_NE(std::string::npos, a.head.find("X-Frame-Options: DENY\r\n")) << a.head;
     EXPECT_EQ(std::string::npos, a.head.find("Connection: close")) << a.head;
     EXPECT_EQ(DOCTYPE + "<html>\n" + META +
-                  "<head><title>Setup</title></head>\n<body>\nHeader\n"
+                  "<head><title>Header</title></head>\n<body>\nHeader\n"
                   "<hr width=\"100%\" size=\"2\"><br>\n<div align=\"Center\">\n"
                   "<b>Header</b><br><br>\nbody text\n" + footer("/qumosetup", "tok", ""),
               a.body);
@@ -157,7 +157,7 @@ TEST(CIMOMSetupShell, TheErrorPageNamesTheFailure)
                                    CIMOMSetup::getStringTable(), true);
     const Answer a = answerOf(out.text());
     EXPECT_EQ(0u, a.head.find("HTTP/1.1 200 OK\r\n")) << a.head;
-    EXPECT_EQ(DOCTYPE + "<html>\n" + META + "<head><title>Setup</title></head>\n<body>\nPage\n" +
+    EXPECT_EQ(DOCTYPE + "<html>\n" + META + "<head><title>Page</title></head>\n<body>\nPage\n" +
                   "<hr width=\"100%\" size=\"2\"><br>\n" + HELP_EN +
                   "<b>Error header:</b><br>\nError text<br>\n</body>\n</html>\n",
               a.body);
@@ -302,7 +302,7 @@ TEST(CIMOMSetupShell, TheNotInitializedPageNamesTheState)
     CIMOMSetup::DisplayCIMOMNotInitialized(true, out, request, "", CIMOMSetup::getStringTable());
     const Answer a = answerOf(out.text());
     EXPECT_EQ(DOCTYPE + "<html>\n" + META +
-                  "<head><title>Setup</title></head>\n<body>\nManagement Server Configuration\n"
+                  "<head><title>Management Server Configuration</title></head>\n<body>\nManagement Server Configuration\n"
                   "<hr width=\"100%\" size=\"2\"><br>\n" + HELP_EN +
                   "<b>Storage Processor Setup:</b><br>\nThe Management Server is not fully "
                   "initialized.<br>\n</body>\n</html>\n",
@@ -338,15 +338,16 @@ TEST(CIMOMSetupShell, ARefusedLoginShowsTheEnglishLoginPageAndCounts)
               setuptest::securityLog()->takeText());
 }
 
-// Without a session nothing but the bare root's login page is answered.
-TEST(CIMOMSetupShell, WithoutASessionOnlyTheBareRootAnswers)
+// Without a session (never opened, or logged out) every path of the site
+// answers with the login page.
+TEST(CIMOMSetupShell, WithoutASessionEveryPathAnswersWithTheLogin)
 {
     const struct {
         const char* url;
         bool loginPage;
     } cases[] = {{"/qumosetup", true},          {"/QumoSetup/", true},
-                 {"/qumosetup?x=1", false},     {"/qumosetup/logout", false},
-                 {"/qumosetup/resetall", false}, {"/qumosetup/unknown", false}};
+                 {"/qumosetup?x=1", true},      {"/qumosetup/logout", true},
+                 {"/qumosetup/resetall", true}, {"/qumosetup/unknown", true}};
     for (const auto& c : cases) {
         WXNHTTPRequest request("HTTP/1.1", c.url, "GET");
         qumo::webform::RequestScope scope(request, true);

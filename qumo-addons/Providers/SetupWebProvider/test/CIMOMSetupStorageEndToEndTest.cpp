@@ -165,7 +165,7 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
                   "FilteringState=Enable&NumOfLocBoxes=20&UrlLocContent=LOCALBOX_0%3D10.0.0.1%2C"
                   "&NumOfDomBoxes=20&UrlDomContent=&SecurityToken=" + token);
     EXPECT_EQ(200, r.status);
-    EXPECT_EQ(HEAD_START + "<head><title>Setup</title></head>\n<body>\nIP Filter Configuration - Apply\n"
+    EXPECT_EQ(HEAD_START + "<head><title>IP Filter Configuration - Apply</title></head>\n<body>\nIP Filter Configuration - Apply\n"
                            "<hr width=\"100%\" size=\"2\"><br>\n<div align=\"Center\">\n"
                            "<b>IP Filter Configuration - Apply</b><br><br>\n  <br><i></i><br>\n" +
                   footer(token),
@@ -302,7 +302,7 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
         const char* confirm;
         const char* account;
     } accounts[] = {{"Secret", "Password does not match password confirmation."},
-                    {"secret", "Acount could not be created.  An internal error occurred."}};
+                    {"secret", "No account is made here: this system keeps no domain accounts. Local accounts are added on the administration site (Add User)."}};
     for (const auto& a : accounts) {
         r = s.request("/qumosetup/addaccount", admin,
                       std::string("NewUsername=first&NewPassword=secret&ConfirmPassword=") + a.confirm +
@@ -325,8 +325,8 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
     EXPECT_EQ(HEAD_START + "<head><title>Restart Management Server</title></head>\n<body>\n" + HELP +
-                  "<div align=\"Center\">The Management Server has been stopped and will restart "
-                  "automatically. Please wait a moment before reconnecting. </div>\n"
+                  "<div align=\"Center\">The Management Server has stopped. No supervisor starts it again: "
+                  "it must be started again by hand.</div>\n"
                   "<hr width=\"100%\" size=\"2\"><br>\n</body>\n</html>\n",
               r.body);
     EXPECT_EQ(75, s.server().ended()) << "the restart status" << s.diagnostics();

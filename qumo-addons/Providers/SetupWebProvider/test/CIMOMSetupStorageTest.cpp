@@ -236,7 +236,7 @@ TEST(CIMOMSetupStorage, FirstAccountTexts)
     CIMOMI18N& table = CIMOMSetup::getStringTable();
     EXPECT_EQ("Password does not match password confirmation.",
               str(CIMOMSetup::_createNewAccount("u", "Secret", "secret", "", table, true)));
-    EXPECT_EQ("Acount could not be created.  An internal error occurred.",
+    EXPECT_EQ("No account is made here: this system keeps no domain accounts. Local accounts are added on the administration site (Add User).",
               str(CIMOMSetup::_createNewAccount("u", "secret", "secret", "", table, true)));
     EXPECT_EQ("Could not get directory provider.", str(CIMOMSetup::_createSingleSystemDomain("", table, true)));
 }

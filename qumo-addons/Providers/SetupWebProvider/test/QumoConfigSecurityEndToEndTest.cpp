@@ -160,7 +160,8 @@ std::string errorBlock(const std::string& header, const std::string& reason)
 }
 std::string codedError(const std::string& header, const std::string& reason, int code = -1)
 {
-    return errorBlock(header, reason) + "Internal Error Code: " + std::to_string(code) + "<br /> <hr>";
+    return errorBlock(header, reason) + (code == -1 ? "" : "Internal Error Code: " + std::to_string(code) + "<br />") +
+           " <hr>";
 }
 
 // wbemcli signed in: the caller's roles, as the test provider reads them
@@ -327,7 +328,8 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
               p.body);
 
     // No server yet.
-    const std::string none = errorBlock("QUMO LDAP Error: ", "No LDAP servers found") + "\n";
+    const std::string none = "<hr> <font size=\"3\"><b>No LDAP server is configured yet: add one with Add LDAP "
+                             "Server.</b></font><br /><hr>\n";
     p = b.get("/QumoConfig/DeleteLDAPServerPage");
     EXPECT_EQ("<!DOCTYPE html><html><head><title>OpenLDAP Delete Server</title></head><body>" + none + back +
                   "</body></html>",
@@ -500,9 +502,10 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
                   "<br /><a href=/QumoConfig/Main>Back To Main Menu</a><br /><br /><hr></body></html>",
               p.body);
     EXPECT_EQ("", manage("listLDAPServers", "").body);
-    // With no server the mapping pages show only the error.
+    // With no server the mapping pages say so, and no more.
     p = b.get("/QumoConfig/UpdateLDAPServerRoleMappingPage");
-    EXPECT_EQ(mappingHead + errorBlock("QUMO LDAP Error: ", "No LDAP servers found") + back + "</body></html>",
+    EXPECT_EQ(mappingHead + "<hr> <font size=\"3\"><b>No LDAP server is configured yet: add one with Add LDAP "
+                            "Server.</b></font><br /><hr>" + back + "</body></html>",
               p.body);
 }
 
@@ -540,7 +543,7 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
     Client b(world->admin());
     ASSERT_EQ(32u, b.login("admin", adminPassword(world->conf)).size());
     const std::string back =
-        "<br /><a href=/qumosetup/manageCertificates>Back to SSL Certificate Management page </a><br />";
+        "<br /><a href=/QumoConfig/manageCertificates>Back to SSL Certificate Management page </a><br />";
     auto addPage = [&](const std::string& message) {
         auto radio = [](const char* value, const char* label, bool checked) {
             return "<input type=\"radio\" name=\"CertificateFileType\" value=\"" + std::string(value) + "\"" +

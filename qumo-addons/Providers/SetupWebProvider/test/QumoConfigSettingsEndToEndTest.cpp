@@ -232,7 +232,7 @@ TEST_F(AdminSettingsEndToEnd, DynamicSettingsApplyAtOnceAndPersistWhatIsTicked)
                                                        {"saveCimTransactionTimeout", "on"}}));
     const std::string applied = "Applied: CimTransactionTimeout. Saved to QUMO_settings.xml: CimTransactionTimeout.";
     EXPECT_TRUE(contains(r.body, "<h3> QUMO_settings.xml: " + applied + " </h3>\n")) << r.body;
-    EXPECT_TRUE(contains(r.body, "<input type=\"submit\" value=\"Apply\"/> " + applied + "</td>"));
+    EXPECT_EQ(r.body.find(applied), r.body.rfind(applied)) << "the result stands once\n" << r.body;
     EXPECT_TRUE(contains(r.body, "<input type=\"text\" name=\"CimTransactionTimeout\" value=\"300\""));
     EXPECT_TRUE(contains(web->settings("QUMO"), "Name=\"CimTransactionTimeout\" Type=\"uint32\" Value=\"300\""))
         << web->settings("QUMO");
@@ -361,7 +361,7 @@ TEST_F(AdminSettingsEndToEnd, AChangedDirectoryIsSavedAndEndsTheServer)
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "<b>Error: QUMO Settings Error:  </b></font><br /><br />Reason: The settings could "
                                  "not be saved to QUMO_settings.xml; nothing was changed and the server goes on "
-                                 "running <br />Internal Error Code: -1<br /> <hr>"))
+                                 "running <br /> <hr>"))
         << r.body;
     EXPECT_TRUE(contains(r.body, "name=\"CimomDir\" value=\"" + cimomDir + "\"")) << r.body;
     sleep(1);

@@ -151,8 +151,8 @@ std::string info(const std::string& text)
 
 std::string error(const std::string& header, const std::string& reason, const std::string& code)
 {
-    return "<hr> <font size=\"3\"> <b>Error: " + header + " </b></font><br /><br />Reason: " + reason +
-           " <br />Internal Error Code: " + code + "<br /> <hr>";
+    return "<hr> <font size=\"3\"> <b>Error: " + header + " </b></font><br /><br />Reason: " + reason + " <br />" +
+           (code == "-1" ? std::string() : "Internal Error Code: " + code + "<br />") + " <hr>";
 }
 
 // ---- logging ------------------------------------------------------------------------
@@ -289,15 +289,14 @@ std::string rowOf(const std::string& name, const std::string& control)
            "</td>\n<td>\n" + control + "</td>\n</tr>\n";
 }
 
-std::string formOf(const std::string& formValue, const std::string& category, const std::string& rows,
-                   const std::string& result)
+std::string formOf(const std::string& formValue, const std::string& category, const std::string& rows)
 {
     return "<form method=\"POST\" action=\"/QumoConfig/ApplyDynamicSettings\">\n<input type=\"hidden\" "
            "name=\"SecurityToken\" value=\"" + formValue + "\"/>\n<input type=\"hidden\" name=\"Category\" value=\"" +
            category + "\"/>\n<table cellspacing=\"10\">\n<tr><td colspan=\"3\"><font size=\"4\"><b> " + category +
            "_settings.xml </b></font></td></tr>\n<tr><td><b>Persist</b></td><td><b>Name</b></td><td><b>Value</b></td>"
-           "</tr>\n" + rows + "<tr><td colspan=\"3\"><input type=\"submit\" value=\"Apply\"/>" +
-           (result.empty() ? "" : " " + result) + "</td></tr>\n</table>\n</form>\n";
+           "</tr>\n" + rows + "<tr><td colspan=\"3\"><input type=\"submit\" value=\"Apply\"/></td></tr>\n</table>\n"
+           "</form>\n";
 }
 
 // The whole page for the state the QUMO file holds, with the QUMO
@@ -336,13 +335,12 @@ std::string dynamicPage(const std::string& formValue, const std::string& timeout
         security += textRow(unset.first, "", std::string(unset.second) + ", not set");
     return "<html>\n<head>\n<title> Dynamic Settings </title>\n</head>\n<body>\n<h2> Dynamic Settings </h2>\n" +
            (result.empty() ? "" : "<h3> QUMO_settings.xml: " + result + " </h3>\n") +
-           formOf(formValue, "QUMO", qumo, result) +
+           formOf(formValue, "QUMO", qumo) +
            formOf(formValue, "Indication",
-                  textRow("IndicationSlicingEnabled", "", "boolean, not set") + textRow("DeliveryAttemptTimeout", "", "uint32, not set"),
-                  "") +
-           formOf(formValue, "SLPReg", textRow("interval", "", "uint32, not set") + textRow("retrytimes", "", "uint32, not set"), "") +
-           formOf(formValue, "Security", security, "") +
-           formOf(formValue, "ServerProfile", textRow("ServerProfilePollingInterval", "", "uint32, not set"), "") +
+                  textRow("IndicationSlicingEnabled", "", "boolean, not set") + textRow("DeliveryAttemptTimeout", "", "uint32, not set")) +
+           formOf(formValue, "SLPReg", textRow("interval", "", "uint32, not set") + textRow("retrytimes", "", "uint32, not set")) +
+           formOf(formValue, "Security", security) +
+           formOf(formValue, "ServerProfile", textRow("ServerProfilePollingInterval", "", "uint32, not set")) +
            "<br/>\n<a href=\"/QumoConfig/Main\">Back to QUMO Config Page</a>\n<br/>\n<br/>\n<hr/>\n</body>\n</html>";
 }
 
@@ -448,7 +446,9 @@ TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
         q.applyDynamicSettings(out, r, token, noFile);
     });
     EXPECT_NE(std::string::npos, p.body.find("<h3> Indication_settings.xml: " + nothing + " </h3>\n")) << p.body;
-    EXPECT_NE(std::string::npos, p.body.find("<input type=\"submit\" value=\"Apply\"/> " + nothing +
+    // The result stands once: above the forms, not beside its form's button.
+    EXPECT_EQ(p.body.find(nothing), p.body.rfind(nothing)) << p.body;
+    EXPECT_NE(std::string::npos, p.body.find("<input type=\"submit\" value=\"Apply\"/>"
                                              "</td></tr>\n</table>\n</form>\n<form method=\"POST\" "
                                              "action=\"/QumoConfig/ApplyDynamicSettings\">\n<input type=\"hidden\" "
                                              "name=\"SecurityToken\" value=\"" + formValue + "\"/>\n<input "

@@ -71,7 +71,7 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
     std::string page = script(std::to_string(s.httpsPort), uri) +
                        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
                        "<html>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"; charset=utf-8\">\n"
-                       "<head>\n  <title>Setup</title>\n</head>\n<body>\n"
+                       "<head>\n  <title>Management Server Networking Configuration</title>\n</head>\n<body>\n"
                        "<br><div align=\"Center\"><b>Management Server Networking Configuration"
                        "</b><br><br><br><br>\n"
                        "<script language=\"Javascript\" type=\"text/javascript\">\n"
@@ -102,7 +102,9 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
                 (otherPairActive ? other + listened : listened + other) +
                 "    </select></td>\n  </tr>\n"
                 "  <tr>\n    <td align=\"right\">Ports in force:</td>\n    <td><b>" + pair1 +
-                "</b></td>\n  </tr>\n</table>\n"
+                "</b></td>\n  </tr>\n"
+                "  <tr>\n    <td align=\"right\">Ports saved for the next start:</td>\n    <td><b>" +
+                (otherPairActive ? std::string("80/443") : pair1) + "</b></td>\n  </tr>\n</table>\n"
                 "<div align=\"Center\"><input type=\"submit\" value=\"Apply Settings\"" +
                 (any ? "" : " disabled=\"true\"") + "></div>\n"
                 "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
@@ -140,12 +142,12 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
     page += menuItem("/qumosetup/resetall",
                      "Reset all domain information and restart the Management Server.",
                      "Destroy Security and Domain Information", token);
-    page += "  <hr>\n  Change or set client access to Farlight Storage System using IP Address "
-            "Filtering. This will affect administration requests issued from Wexaline Manager "
-            "and Secure CLI requests, in addition to this Setup Page.<br><br>\n"
-            "  <form method=\"POST\" action=\"/qumosetup/changeIPFilterParameters\">\n"
-            "    <input type=\"submit\" value=\"Set Administration Access Restrictions\" "
-            "disabled=\"true\">\n  </form>\n<hr>\n</div>\n</body>\n</html>\n";
+    page += menuItem("/qumosetup/changeIPFilterParameters",
+                     "Change or set client access to Farlight Storage System using IP Address "
+                     "Filtering. This will affect administration requests issued from Wexaline Manager "
+                     "and Secure CLI requests, in addition to this Setup Page.",
+                     "Set Administration Access Restrictions", token);
+    page += "<hr>\n</div>\n</body>\n</html>\n";
     return page;
 }
 
@@ -162,20 +164,22 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     wxn_test::ScratchDir jars;
     const std::string admin = jars.path() + "/admin";
 
-    // Without a session: the bare root asks for a login; any other path
-    // of the site gets one empty answer.
+    // Without a session every path of the site asks for a login.
     Reply r = s.request("/qumosetup", admin);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << r.body;
-    for (const char* path : {"/qumosetup?x=1", "/qumosetup/logout", "/qumosetup/nothing"}) {
+    EXPECT_FALSE(contains(r.body, setuptest::LoginFailed)) << r.body;
+    const std::string loginForm = r.body;
+    for (const char* path : {"/qumosetup?x=1", "/qumosetup/logout", "/qumosetup/nothing", "/qumosetup/restartCIMOM"}) {
         r = s.request(path, admin);
-        EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
+        EXPECT_EQ(200, r.status) << path;
+        EXPECT_EQ(loginForm, r.body) << path;
     }
-    // A refused login: the login page again, no session.
+    // A refused login: the login page again, saying so, no session.
     r = s.request("/qumosetup/login", admin, login("admin", "wrong"));
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << r.body;
+    EXPECT_TRUE(contains(r.body, setuptest::LoginFailed)) << r.body;
     EXPECT_FALSE(contains(r.head, "Set-Cookie")) << r.head;
     // Credentials in a query are refused before anything is read.
     r = s.request("/qumosetup/login?Username=admin&Password=" + password, admin);
@@ -245,7 +249,7 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     r = s.request("/qumosetup", other);
     EXPECT_TRUE(contains(r.body, "action=\"/qumosetup/login\"")) << "logged out";
     r = s.request("/qumosetup", other, change + "&SecurityToken=" + otherToken);
-    EXPECT_EQ(404, r.status) << "a logged-out session changes nothing";
+    EXPECT_EQ(loginForm, r.body) << "a logged-out session changes nothing";
     EXPECT_TRUE(s.server().running());
 
     // A new address and the other pair: stored, saved, and the server ends.
@@ -257,9 +261,8 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
                   "Management Server Network Configuration\n<hr width=\"100%\" size=\"2\"><br>\n"
                   "Result of changing network configuration:<br>\n"
                   "IP successfully set<br>Port successfully set<br>\n"
-                  "Management Server is restarting<BR>\n"
-                  "<BR><EM>Please allow several moments for the Management Server to restart."
-                  "</EM><BR>\n<br>\n<form method=\"POST\" action=\"/qumosetup\">\n"
+                  "The Management Server has stopped. No supervisor starts it again: it must be started "
+                  "again by hand.<BR>\n<br>\n<form method=\"POST\" action=\"/qumosetup\">\n"
                   "<div align=\"Center\"><input type=\"submit\" value=\"Back\"></div>\n"
                   "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
                   "<input type=\"hidden\" name=\"Language\" value=\"\">\n"
@@ -551,6 +554,162 @@ TEST(SetupSiteEndToEnd, LanguageFilesOfTheCommonDirectoryTakeEffect)
 
 // The security administrator's rules need the role numbers of the
 // session, which the toolkit manager gives.
+// The value of the hidden field of that name, or empty.
+std::string hiddenField(const std::string& page, const std::string& name)
+{
+    const std::string mark = "name=\"" + name + "\" value=\"";
+    const size_t at = page.find(mark);
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + mark.size();
+    return page.substr(start, page.find('"', start) - start);
+}
+
+const char* const FilterUnapplied =
+    "The legacy security manager in use does not apply the client IP filter: the trusted clients and "
+    "the filtering state set here are kept, but no client is refused by them. The toolkit security "
+    "manager applies them (setting PluginName of the category Security: kesto_security).";
+
+// "Set Administration Access Restrictions" leads, with the session's form
+// value, to the filter pages; a restriction applied there keeps out a
+// client that is not listed and lets a listed one in, and cleared lets
+// both in again. The toolkit manager applies the client filter, to
+// loop-back clients while the local filter is on as well.
+TEST(SetupSiteEndToEnd, AdministrationAccessRestrictionsFilterClients)
+{
+    SetupServer s("kesto_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    const std::string config = jars.path() + "/config";
+    Reply r = s.request("/QumoConfig/WebLogin", config, "Username=admin&Password=" + s.adminPassword);
+    r = s.request("/QumoConfig/LocalIPFilteringPage", config);
+    r = s.request("/QumoConfig/LocalIPFilter", config,
+                  "LocalIPFilteringOperation=LocalFilteringEnabled&SecurityToken=" + formToken(r.body));
+    ASSERT_TRUE(contains(r.body, "QUMO LocalIPFilter: Enabled Local IP Filtering")) << r.body;
+    r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    const std::string token = formToken(r.body);
+    ASSERT_FALSE(token.empty()) << r.body;
+    const std::string button = "action=\"/qumosetup/changeIPFilterParameters\">\n"
+                               "    <input type=\"submit\" value=\"Set Administration Access Restrictions\">\n"
+                               "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n";
+    EXPECT_TRUE(contains(r.body, button)) << r.body;
+    auto from = [&](const char* address) {
+        return servertest::run("curl -s -o /dev/null -w '%{http_code}' --max-time 20 --interface " +
+                               std::string(address) + " -k -u " + servertest::quoted("admin:" + s.adminPassword) +
+                               " " + servertest::quoted(s.base() + "/interop") + " 2>/dev/null");
+    };
+    const std::string served = from("127.0.0.2");
+    EXPECT_EQ(served, from("127.0.0.1"));
+
+    // The form as the button posts it: the filter page.
+    r = s.request("/qumosetup/changeIPFilterParameters", admin, "SecurityToken=" + token + "&Language=");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<b>IP Filter Configuration</b>")) << r.body;
+    EXPECT_EQ("20", hiddenField(r.body, "NumOfLocBoxes"));
+    EXPECT_FALSE(contains(r.body, FilterUnapplied)) << "this manager applies the filter";
+    // Enabled with this client alone: confirmed, then applied.
+    const std::string counts = "&NumOfLocBoxes=20&NumOfDomBoxes=20&SecurityToken=" + token + "&Language=";
+    r = s.request("/qumosetup/confirmIPFilterParameters", admin, "FilteringState=Enable&LOCALBOX_0=127.0.0.1" + counts);
+    EXPECT_TRUE(contains(r.body, "WARNING: You are about to enable IP Filtering which may cut off access from "
+                                 "clients."))
+        << r.body;
+    EXPECT_EQ("LOCALBOX_0=127.0.0.1,", hiddenField(r.body, "UrlLocContent"));
+    r = s.request("/qumosetup/applyIPFilterParameters", admin,
+                  "FilteringState=Enable&UrlLocContent=LOCALBOX_0%3D127.0.0.1%2C&UrlDomContent=" + counts);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<i>IP filtering is enabled with the trusted clients shown.</i>")) << r.body;
+    EXPECT_TRUE(contains(wxn_test::readFile(s.run + "/IPFilterDatabase.xml"), "<ipaddress>127.0.0.1</ipaddress>"));
+    EXPECT_TRUE(contains(s.settings("QUMO"), "Name=\"EnableIPFiltering\" Type=\"boolean\" Value=\"true\""));
+    EXPECT_EQ("000", from("127.0.0.2")) << "a client not listed is kept out";
+    EXPECT_EQ(served, from("127.0.0.1")) << "the listed client is served";
+    // The change page shows what is in force.
+    r = s.request("/qumosetup/changeIPFilterParameters", admin, "SecurityToken=" + token + "&Language=");
+    EXPECT_TRUE(contains(r.body, "name=\"LOCALBOX_0\" value=\"127.0.0.1\"")) << r.body;
+    EXPECT_TRUE(contains(r.body, "value=\"Enable\" checked>")) << r.body;
+
+    // A link or another session's form changes nothing.
+    r = s.request("/qumosetup/applyIPFilterParameters?FilteringState=Disable&UrlLocContent=" + counts, admin);
+    EXPECT_EQ("000", from("127.0.0.2"));
+    // Cleared: both served again.
+    r = s.request("/qumosetup/applyIPFilterParameters", admin,
+                  "FilteringState=Disable&UrlLocContent=&UrlDomContent=" + counts);
+    EXPECT_TRUE(contains(r.body, "<i>IP filtering is disabled.</i>")) << r.body;
+    EXPECT_FALSE(contains(wxn_test::readFile(s.run + "/IPFilterDatabase.xml"), "127.0.0.1"));
+    EXPECT_EQ(served, from("127.0.0.2"));
+    EXPECT_EQ(served, from("127.0.0.1"));
+}
+
+// The shipped legacy manager does not apply the client filter: its pages
+// say so before each form and on the result, and a restriction set there
+// keeps nobody out, as they say.
+TEST(SetupSiteEndToEnd, OnTheLegacyManagerAccessRestrictionsSayTheyAreNotApplied)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    const std::string config = jars.path() + "/config";
+    Reply r = s.request("/QumoConfig/WebLogin", config, "Username=admin&Password=" + s.adminPassword);
+    r = s.request("/QumoConfig/IPFilteringPage", config);
+    const std::string adminNotice = std::string("<p><b>") + FilterUnapplied + "</b></p><form ";
+    EXPECT_TRUE(contains(r.body, adminNotice)) << r.body;
+    r = s.request("/QumoConfig/LocalIPFilteringPage", config);
+    r = s.request("/QumoConfig/LocalIPFilter", config,
+                  "LocalIPFilteringOperation=LocalFilteringEnabled&SecurityToken=" + formToken(r.body));
+    ASSERT_TRUE(contains(r.body, "QUMO LocalIPFilter: Enabled Local IP Filtering")) << r.body;
+    r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    const std::string token = formToken(r.body);
+    ASSERT_FALSE(token.empty()) << r.body;
+    auto from = [&](const char* address) {
+        return servertest::run("curl -s -o /dev/null -w '%{http_code}' --max-time 20 --interface " +
+                               std::string(address) + " -k -u " + servertest::quoted("admin:" + s.adminPassword) +
+                               " " + servertest::quoted(s.base() + "/interop") + " 2>/dev/null");
+    };
+    const std::string served = from("127.0.0.1");
+    ASSERT_NE("000", served);
+
+    const std::string notice = std::string("  <div align=\"Center\"><b>") + FilterUnapplied + "</b></div>\n";
+    r = s.request("/qumosetup/changeIPFilterParameters", admin, "SecurityToken=" + token + "&Language=");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, notice + "<form method=\"POST\" action=\"/qumosetup/confirmIPFilterParameters\">"))
+        << r.body;
+    const std::string counts = "&NumOfLocBoxes=20&NumOfDomBoxes=20&SecurityToken=" + token + "&Language=";
+    r = s.request("/qumosetup/confirmIPFilterParameters", admin, "FilteringState=Enable&LOCALBOX_0=127.0.0.1" + counts);
+    EXPECT_TRUE(contains(r.body, notice + "  <br><i>WARNING: You are about to enable IP Filtering")) << r.body;
+    r = s.request("/qumosetup/applyIPFilterParameters", admin,
+                  "FilteringState=Enable&UrlLocContent=LOCALBOX_0%3D127.0.0.1%2C&UrlDomContent=" + counts);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, notice + "  <br><i>IP filtering is enabled with the trusted clients shown.</i>"))
+        << r.body;
+    EXPECT_TRUE(contains(wxn_test::readFile(s.run + "/IPFilterDatabase.xml"), "<ipaddress>127.0.0.1</ipaddress>"));
+    EXPECT_TRUE(contains(s.settings("QUMO"), "Name=\"EnableIPFiltering\" Type=\"boolean\" Value=\"true\""));
+    EXPECT_EQ(served, from("127.0.0.2")) << "the pages said no client is refused";
+    EXPECT_EQ(served, from("127.0.0.1"));
+}
+
+// A browser asks for the pages' icon after each page: the run directory's
+// icon answers it, and the log has no error for it.
+TEST(SetupSiteEndToEnd, ThePagesIconIsServedWithoutAnError)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    Reply r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    ASSERT_EQ(200, r.status) << r.body;
+    r = s.request("/favicon.ico", admin);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.head, "Content-Type: image/x-icon\r\n")) << r.head;
+    const std::string icon = wxn_test::readFile(s.run + "/www/favicon.ico");
+    EXPECT_FALSE(icon.empty());
+    EXPECT_EQ(icon, r.body);
+    // The request is logged by the time its answer is read.
+    const std::string log = serverLog(s.run);
+    EXPECT_FALSE(contains(log, "File not found")) << log;
+    EXPECT_FALSE(contains(log, "-E- WebServer")) << log;
+}
+
 TEST(SetupSiteEndToEnd, ASecurityAdministratorNeitherSeesNorChangesTheNetwork)
 {
     SetupServer s("kesto_security");

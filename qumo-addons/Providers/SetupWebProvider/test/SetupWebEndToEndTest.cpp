@@ -23,6 +23,7 @@
 #include "QumoServerEnd.h"
 #include "QumoServerTestSupport.h"
 #include "RawClientTestSupport.h"
+#include "SetupWebTestServer.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     EXPECT_EQ(200, again.status);
     EXPECT_TRUE(contains(again.body, "Logged in as admin<br />"));
     EXPECT_EQ(1u, again.cookies.size());
-    EXPECT_EQ(499, b.get("/QumoConfig/Main/").status);
+    EXPECT_EQ(403, b.get("/QumoConfig/Main/").status);
 
     const Reply reduced = b.get("/QEQumoConfig/Main");
     EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/manageCertificates\">SSL Certificate Management</a>"));
@@ -433,24 +434,36 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
         EXPECT_EQ(usage(), r.body) << call;
     }
     Browser b(monitor);
+    // The pages refuse the live session with 403, say why and offer the
+    // logout.
     const Reply main = b.login(MonitorUser, MonitorPassword);
-    EXPECT_EQ(499, main.status) << main.body;
-    EXPECT_TRUE(contains(main.body, "QUMO Error. Access Denied."));
+    EXPECT_EQ(403, main.status) << main.body;
+    const std::string value = setuptest::formToken(main.body);
+    ASSERT_FALSE(value.empty()) << main.body;
+    const std::string refusal = setuptest::roleRefusal(MonitorUser, value, "/QumoConfig/Logout");
+    EXPECT_EQ(refusal, main.body);
     for (const char* page : {"/QumoConfig/Main", "/QEQumoConfig/Main", "/QumoConfig/AddUserPage",
                              "/QumoConfig/ModifyUserPageList", "/QumoConfig/ModifyUserPage?Username=admin",
                              "/QumoConfig/ChangePasswordPage", "/QumoConfig/ChangeLocalDirectorySettingsPage",
                              "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers", "/QumoConfig/LocalIPFilteringPage",
                              "/QumoConfig/GenSettings"}) {
         const Reply r = b.get(page);
-        EXPECT_EQ(499, r.status) << page;
-        EXPECT_EQ("<HTML><TITLE>Access Denied</TITLE><H2>QUMO Error. Access Denied.</H2><BODY><P>Please check the "
-                  "typed URL.</P></BODY></HTML>",
+        EXPECT_EQ(403, r.status) << page;
+        EXPECT_EQ(contains(page, "/QEQumoConfig") ? setuptest::roleRefusal(MonitorUser, value, "/QEQumoConfig/Logout")
+                                                  : refusal,
                   r.body)
             << page;
     }
-    const Reply del = b.post("/QumoConfig/DeleteUser", "Username=admin&SecurityToken=x");
-    EXPECT_EQ(499, del.status);
+    const Reply del = b.post("/QumoConfig/DeleteUser", "Username=admin&SecurityToken=" + value);
+    EXPECT_EQ(403, del.status);
     EXPECT_TRUE(contains(manage(web->admin(), "listUsers", "").body, "admin\n"));
+    // The refusal's logout ends the session: the next page is the login.
+    const Reply out = b.post("/QumoConfig/Logout", "SecurityToken=" + value);
+    EXPECT_EQ(200, out.status);
+    EXPECT_TRUE(contains(out.body, "action=\"/QumoConfig/WebLogin\"")) << out.body;
+    const Reply after = b.get("/QumoConfig/Main");
+    EXPECT_EQ(200, after.status);
+    EXPECT_TRUE(contains(after.body, "action=\"/QumoConfig/WebLogin\"")) << after.body;
 }
 
 // A security administrator holds the user and password members and the
@@ -475,9 +488,16 @@ TEST_F(SetupWebEndToEnd, ASecurityAdministratorManagesUsersOnly)
     for (const char* page : {"/QumoConfig/AddUserPage", "/QumoConfig/ListUsers", "/QumoConfig/ChangePasswordPage",
                              "/QumoConfig/DeleteUserPage", "/QumoConfig/ModifyUserPageList"})
         EXPECT_EQ(200, b.get(page).status) << page;
-    EXPECT_EQ(499, b.get("/QumoConfig/LocalIPFilteringPage").status);
+    EXPECT_EQ(403, b.get("/QumoConfig/LocalIPFilteringPage").status);
     EXPECT_EQ(200, manage(web->admin(), "deleteUser", "Username=e2esecadmin").status);
 }
+
+// What the LDAP adds of the legacy manager say is missing, and what to do.
+const char* const MissingProvider =
+    "The LDAP servers and role mappings of the legacy security manager are kept by the provider "
+    "CommonAuthenticationProvider, which this server has not registered: register it, or use the "
+    "toolkit security manager (setting PluginName of the category Security: kesto_security), "
+    "which keeps them itself.";
 
 // The LDAP, certificate-store, OS-login and GSS pages and calls with the
 // legacy manager, which offers no OS-login or GSS manager and no
@@ -486,7 +506,7 @@ TEST_F(SetupWebEndToEnd, ASecurityAdministratorManagesUsersOnly)
 TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
 {
     const std::string admin = web->admin();
-    const std::string nullManager = "\n\nReason: Null Configuration Manager in SecurityPlugin";
+    const std::string nullManager = "\n\nReason: The configured security manager keeps no such role mappings: they need the toolkit security manager (the SecurityPlugin setting)";
     const struct {
         const char* call;
         const char* body;
@@ -507,9 +527,9 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
          "Error: Error mapping role \"monitor\" to account: " + nullManager},
         {"listGSSRoleMapping", "Type=user&Value=D%5Cbob", 400,
          "Error: QUMO listing roles associated to account: " + nullManager},
-        {"listLDAPServers", "", 400, "Error: QUMO LDAP Servers List Error: \n\nReason: Null LDAP servers list"},
+        {"listLDAPServers", "", 200, ""},
         {"addLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 400,
-         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: Null SecurityProvider"},
+         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: " + std::string(MissingProvider)},
         {"updateLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
          "Updated LDAP Role mapping entity"},
         {"deleteLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
@@ -533,25 +553,24 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
     Reply r = b.post("/QumoConfig/AddLDAPServer", "authorityName=corp&ServerType=ldap&IP=127.0.0.1&Port=389&"
                                                   "bindPassword=Bind-Pass-1&SecurityToken=" + value);
     secrets.insert("Bind-Pass-1");
-    EXPECT_TRUE(contains(r.body, "<b>Error: QUMO LDAP Server Add Error:  </b></font><br /><br />Reason: Null "
-                                 "SecurityProvider <br />"))
+    EXPECT_TRUE(contains(r.body, std::string("<b>Error: QUMO LDAP Server Add Error:  </b></font><br /><br />Reason: ") +
+                                     MissingProvider + " <br />"))
         << r.body;
     const std::string back = "<br /><a href=/QumoConfig/LDAPConfigPage>Back to QUMO LDAP Config Page</a><br /><hr>";
     r = b.get("/QumoConfig/UpdateLDAPServerPage");
-    EXPECT_EQ("<!DOCTYPE html><html><head><title>OpenLDAP Update Server</title></head><body><hr> <font size=\"3\"> "
-              "<b>Error: QUMO LDAP Error:  </b></font><br /><br />Reason: No LDAP servers found <br />\n" + back +
+    EXPECT_EQ("<!DOCTYPE html><html><head><title>OpenLDAP Update Server</title></head><body><hr> <font size=\"3\"><b>"
+              "No LDAP server is configured yet: add one with Add LDAP Server.</b></font><br /><hr>\n" + back +
                   "</body></html>",
               r.body);
     // Outside toolkit mode the mapping form has no authority, and the
     // action goes to the manager.
     r = b.post("/QumoConfig/AddLDAPServerRoleMapping", "Type=1&Value=bob&Role=monitor&Authority=corp&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<th>LDAP field</th><th>LDAP value</th><th>QUMO Role</th></tr>")) << r.body;
-    EXPECT_TRUE(contains(r.body, "<b>Error: QUMO LDAP RoleMapping Entity Add Error:  </b></font><br /><br />Reason: "
-                                 "Null SecurityProvider <br />" + back))
+    EXPECT_TRUE(contains(r.body, std::string("<b>Error: QUMO LDAP RoleMapping Entity Add Error:  </b></font><br /><br />"
+                                             "Reason: ") + MissingProvider + " <br />" + back))
         << r.body;
 
-    const std::string notSupported = "Reason: Not supported by the configured security manager <br />Internal Error "
-                                     "Code: -1<br /> <hr>";
+    const std::string notSupported = "Reason: Not supported by the configured security manager <br /> <hr>";
     for (const char* page : {"/QumoConfig/RemoveCertificatePage", "/QumoConfig/MarkCertificateTrustedPage",
                              "/QumoConfig/AssignCertificatePurposePage"}) {
         r = b.get(page);
@@ -559,18 +578,28 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
         EXPECT_TRUE(contains(r.body, notSupported)) << page << r.body;
         EXPECT_FALSE(contains(r.body, "<form")) << page;
     }
+    // Adding says so before its form: there is none.
+    r = b.get("/QumoConfig/AddCertificatePage");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<b>Error: Add Certificate </b></font><br /><br />Reason: The configured security "
+                                 "manager keeps no certificate store: the store pages need the toolkit security "
+                                 "manager (the SecurityPlugin setting). <br />"))
+        << r.body;
+    EXPECT_FALSE(contains(r.body, "<form")) << r.body;
     r = b.post("/QumoConfig/AddCertificate", "CertificateFile=x.pem&CertificateFileType=3&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<b>Error: Add Certificate Operation Failed </b></font><br /><br />" + notSupported))
         << r.body;
     r = b.post("/QumoConfig/AddOSLoginRoleMapping", "Type=0&Value=staff&Role=monitor&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<th>OSLogin type</th><th>OSLogin value</th><th>QUMO Role</th></tr>")) << r.body;
     EXPECT_TRUE(contains(r.body, "<hr> <font size=\"3\"> <b>Error: Error mapping role \"monitor\" to account:  "
-                                 "</b></font><br /><br />Reason: Null Configuration Manager in SecurityPlugin <br />"
+                                 "</b></font><br /><br />Reason: The configured security manager keeps no such role "
+                                 "mappings: they need the toolkit security manager (the SecurityPlugin setting) <br />"
                                  "<br /><a href=/QumoConfig/OSLoginConfigPage>"))
         << r.body;
     r = b.post("/QumoConfig/ListGSSRoleMapping", "Type=0&Value=D%5Cstaff&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<b>Error: QUMO listing roles associated to account:  </b></font><br /><br />Reason: "
-                                 "Null Configuration Manager in SecurityPlugin <br />"))
+                                 "The configured security manager keeps no such role mappings: they need the toolkit "
+                                 "security manager (the SecurityPlugin setting) <br />"))
         << r.body;
 
     // A monitor reaches none of them.
@@ -584,7 +613,7 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
                              "/QumoConfig/AddCertificatePage", "/QumoConfig/RemoveCertificatePage",
                              "/QumoConfig/OSLoginConfigPage", "/QumoConfig/AddOSLoginRoleMappingPage",
                              "/QumoConfig/GSSConfigPage", "/QumoConfig/ListGSSRoleMappingPage"})
-        EXPECT_EQ(499, m.get(page).status) << page;
+        EXPECT_EQ(403, m.get(page).status) << page;
 }
 
 TEST_F(SetupWebEndToEnd, ForgedAndCrossSitePostsChangeNothing)
@@ -601,7 +630,7 @@ TEST_F(SetupWebEndToEnd, ForgedAndCrossSitePostsChangeNothing)
     const Reply missing = b.post("/QumoConfig/AddUser", fields);
     EXPECT_EQ(200, missing.status);
     EXPECT_TRUE(contains(missing.body, "Error: Add User Operation Failed </b></font><br /><br />Reason: The form was "
-                                       "not sent from this session; nothing was changed <br />Internal Error Code: -1"));
+                                       "not sent from this session; nothing was changed <br /> <hr>"));
     const Reply wrong = b.post("/QumoConfig/AddUser", fields + "&SecurityToken=" + std::string(32, '0'));
     EXPECT_TRUE(contains(wrong.body, "nothing was changed"));
     const Reply byGet = b.get("/QumoConfig/AddUser?Username=forged&Role=monitor&PasswordNeverExpires=true&SecurityToken=" +
@@ -639,8 +668,7 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     secrets.insert("Pages-Pass2");
     Reply r = b.post("/QumoConfig/AddUser", "Username=pageuser&Password=Pages-Pass1&ReEnterPassword=pages-pass1&"
                                             "Role=monitor&PasswordNeverExpires=true&SecurityToken=" + value);
-    EXPECT_TRUE(contains(r.body, "Reason: Password mismatch, please re-enter and reconfirm password <br />Internal "
-                                 "Error Code: -1"));
+    EXPECT_TRUE(contains(r.body, "Reason: Password mismatch, please re-enter and reconfirm password <br /> <hr>"));
     r = b.post("/QumoConfig/AddUser", "Username=pageuser&Password=Pages-Pass1&ReEnterPassword=Pages-Pass1&"
                                       "Role=Monitor&PasswordNeverExpires=True&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "User \"pageuser\" added to Qumo User List")) << r.body;
@@ -661,18 +689,18 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     EXPECT_EQ("<html><head><title>QUMO Security Change Password Quality</title></head><body><font size=\"3\"><b>"
               "Change Password Quality:</b></font><br /><br /><hr> <font size=\"3\"> <b>Error: Display security "
               "admin change password quality page Failed </b></font><br /><br />Reason: Not supported by the "
-              "configured security manager <br />Internal Error Code: -1<br /> <hr><br /><a href=/QumoConfig/Main>"
+              "configured security manager <br /> <hr><br /><a href=/QumoConfig/Main>"
               "Back to QUMO Config Page</a><br /><br /><hr></body></html>",
               r.body);
 
     // Another user's password, changed with that user's current one: the
-    // browser goes on in that user's new session.
+    // browser goes on in its own session, and is given none of that user.
     page = b.get("/QumoConfig/ChangePasswordPage");
     value = Browser::formValue(page);
     r = b.post("/QumoConfig/ChangePassword", "Username=pageuser&CurrentPassword=Pages-Pass1&NewPassword=Pages-Pass2&"
                                              "ConfirmNewPassword=Pages-Pass2&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "Password changed for user \"pageuser\"")) << r.body;
-    ASSERT_EQ(1u, r.cookies.size());
+    EXPECT_TRUE(contains(b.get("/QumoConfig/Main").body, "Logged in as admin<br />"));
     EXPECT_EQ(499, manage("pageuser:Pages-Pass2", "listQumoRoles", "").status);
     EXPECT_EQ(401, manage("pageuser:Pages-Pass1", "listQumoRoles", "").status);
 
@@ -682,10 +710,10 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     value = Browser::formValue(page);
     r = admin.post("/QumoConfig/DeleteUser", "Username=pageuser&Scope=1&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "\"pageuser\" deleted from QUMO User List")) << r.body;
-    // The deleted user's browser session is gone: the login form.
+    // The first browser's session is the administrator's own, and goes on.
     r = b.get("/QumoConfig/ChangePasswordPage");
     EXPECT_EQ(200, r.status);
-    EXPECT_TRUE(contains(r.body, "<form method=POST action=\"/QumoConfig/WebLogin\">Login<hr")) << r.body;
+    EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/ChangePassword\"")) << r.body;
 }
 
 TEST_F(SetupWebEndToEnd, LocalIPQuarantine)
@@ -729,7 +757,7 @@ TEST_F(SetupWebEndToEnd, LocalIPQuarantine)
     rmdir(settings.c_str());
     ASSERT_EQ(0, rename((settings + ".kept").c_str(), settings.c_str()));
     EXPECT_TRUE(contains(r.body, "Error: QUMO LocalIPFilter Error:  </b></font><br /><br />Reason: The new Local IP "
-                                 "Filtering mode could not be saved <br />Internal Error Code: -1"))
+                                 "Filtering mode could not be saved <br /> <hr>"))
         << r.body;
     EXPECT_FALSE(contains(r.body, "Enabled Local IP Filtering</b>"));
     EXPECT_TRUE(contains(r.body, "value=\"LocalFilteringDisabled\" checked>Disabled"));
@@ -801,7 +829,7 @@ TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
         {"unknown path", "GET /QumoConfig/NoSuchPage HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
          "HTTP/1.1 200 OK"},
         {"support page", "GET /QumoDebug/menu HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
-         "HTTP/1.1 404 File Not Found"},
+         "HTTP/1.1 200 OK"},
         // Its own login, which admits nobody.
         {"resource page", "GET /ResourceUsage HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
          "HTTP/1.1 200 OK"},
@@ -809,7 +837,7 @@ TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
         {"PUT", "PUT /QumoConfig/Main HTTP/1.1\r\n" + auth + "Content-Length: 0\r\nConnection: close\r\n\r\n",
          "HTTP/1.1 404 File Not Found"},
         {"POST elsewhere", "POST /UtilityLog HTTP/1.1\r\n" + auth + "Content-Length: 3\r\nConnection: close\r\n\r\na=b",
-         "HTTP/1.1 499 Unauthorized user access. Check User/Password/Scope. "},
+         "HTTP/1.1 403 Forbidden"},
         {"password by GET", "GET /QumoConfig/WebLogin?Username=admin&Password=x HTTP/1.1\r\n" + auth +
                                 "Connection: close\r\n\r\n",
          "HTTP/1.1 405 Method Not Allowed"},

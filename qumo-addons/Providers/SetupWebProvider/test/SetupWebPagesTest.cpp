@@ -115,7 +115,9 @@ Answer dispatch(const std::string& method, const std::string& uri, const std::ve
 const char* const Denied =
     "<HTML><TITLE>Access Denied</TITLE><H2>QUMO Error. Access Denied.</H2><BODY>"
     "<P>Please check the typed URL.</P></BODY></HTML>";
+// The management interface's refusal; the pages refuse with 403.
 const char* const DeniedStatus = "HTTP/1.1 499 Unauthorized user access. Check User/Password/Scope. ";
+const char* const PageDeniedStatus = "HTTP/1.1 403 Forbidden";
 
 // The server log of the whole program, captured.
 class LogEnvironment : public ::testing::Environment {
@@ -177,13 +179,9 @@ TEST_F(SetupWebPages, UnservedRequestsGetAnEmptyNotFound)
                  {"GET", "/index.html"},
                  {"HEAD", "/help/helpSetupPage_EN_US.html"},
                  {"GET", "/QumoDebugX"},
-                 // Without a session only the bare entry answers (the login).
-                 {"GET", "/QumoDebug/log"},
                  {"GET", "/UtilityLog/other"},
                  {"PUT", "/QumoConfig/Main"},
-                 {"DELETE", "/management/deleteUser"},
-                 {"GET", "/qumosetup/main"},
-                 {"GET", "/QumoConfig/manageCertificates"}};
+                 {"DELETE", "/management/deleteUser"}};
     for (const auto& c : cases) {
         const Answer a = dispatch(c.method, c.uri, {});
         EXPECT_EQ("HTTP/1.1 404 File Not Found", a.statusLine) << c.method << " " << c.uri;
@@ -208,7 +206,7 @@ TEST_F(SetupWebPages, PostOnAnUnknownPrefixIsDeniedUnread)
 {
     for (const char* uri : {"/UtilityLog", "/help/x", "/other"}) {
         const Answer a = dispatch("POST", uri, {"Content-Length: 5"}, "a=b&c");
-        EXPECT_EQ(DeniedStatus, a.statusLine) << uri;
+        EXPECT_EQ(PageDeniedStatus, a.statusLine) << uri;
         EXPECT_EQ(Denied, a.body);
         EXPECT_EQ("close", a.headers.at("connection"));
         EXPECT_EQ("text/html", a.headers.at("content-type"));
@@ -315,6 +313,23 @@ TEST_F(SetupWebPages, PagesWithoutASessionGetTheLoginForm)
         const Answer a = dispatch("GET", p.uri, {"Cookie: SecurityToken=unknown"});
         EXPECT_EQ("HTTP/1.1 200 OK", a.statusLine) << p.uri;
         EXPECT_EQ(p.form.body, a.body) << p.uri;
+    }
+    // The sub-pages of the other sites, and the certificate pages of this
+    // one, lead to their site's login form as well.
+    const struct {
+        const char* uri;
+        const char* action;
+    } others[] = {{"/QumoDebug/log", "/QumoDebug/webLogin"},
+                  {"/QumoDebug/stop", "/QumoDebug/webLogin"},
+                  {"/qumosetup/main", "/qumosetup/login"},
+                  {"/qumosetup/restartCIMOM", "/qumosetup/login"},
+                  {"/QumoConfig/manageCertificates", "/QumoConfig/WebLogin"}};
+    for (const auto& o : others) {
+        const Answer a = dispatch("GET", o.uri, {"Cookie: SecurityToken=unknown"});
+        EXPECT_EQ("HTTP/1.1 200 OK", a.statusLine) << o.uri;
+        EXPECT_NE(std::string::npos, a.body.find(std::string("action=\"") + o.action + "\">")) << o.uri << "\n"
+                                                                                               << a.body;
+        EXPECT_NE(std::string::npos, a.body.find("name=\"Password\"")) << o.uri;
     }
 
     // HEAD gets the head of the GET answer alone.
@@ -584,7 +599,7 @@ TEST_F(SetupWebPages, ErrorAndInformationBlocks)
     WXNString out("before");
     config.getHTMLErrorMessage("Delete User Operation Failed", "No <such> user", -1, out);
     EXPECT_EQ("before<hr> <font size=\"3\"> <b>Error: Delete User Operation Failed </b></font><br /><br />Reason: No "
-              "&lt;such&gt; user <br />Internal Error Code: -1<br /> <hr>",
+              "&lt;such&gt; user <br /> <hr>",
               str(out));
     WXNString shortForm;
     config.getHTMLErrorMessage("H: ", "why", shortForm);
@@ -746,7 +761,7 @@ TEST_F(AdministrationPages, FormPagesWhole)
 
 TEST_F(AdministrationPages, PagesWithoutAUserManagerShowTheirErrors)
 {
-    const std::string nullManager = "Reason: Null UserManager Interface <br />Internal Error Code: -1<br /> <hr>";
+    const std::string nullManager = "Reason: Null UserManager Interface <br /> <hr>";
     WXNString url("/QumoConfig/ListUsers");
     Answer a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.listUsers(out, r, token, url);
@@ -769,8 +784,7 @@ TEST_F(AdministrationPages, PagesWithoutAUserManagerShowTheirErrors)
         c.changeLocalDirSettings(out, r, token, change);
     });
     EXPECT_EQ(quality + "<hr> <font size=\"3\"> <b>Error: Change LocalDirectory settings Operation Failed </b></font>"
-                        "<br /><br />Reason: Null Configuration Manager Interface <br />Internal Error Code: -1<br /> "
-                        "<hr>" + Back,
+                        "<br /><br />Reason: Null Configuration Manager Interface <br /> <hr>" + Back,
               a.body);
     WXNString modify("/QumoConfig/ModifyUserPage?Username=u");
     a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
@@ -788,8 +802,7 @@ TEST_F(AdministrationPages, PagesWithoutAUserManagerShowTheirErrors)
     a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.changePassword(out, r, token, mismatch);
     });
-    EXPECT_NE(std::string::npos, a.body.find("Reason: Password mismatch, please re-enter and reconfirm password <br />"
-                                             "Internal Error Code: -1"));
+    EXPECT_NE(std::string::npos, a.body.find("Reason: Password mismatch, please re-enter and reconfirm password <br /> <hr>"));
     WXNString option("/QumoConfig/ModifyUser?Username=u&PasswordNeverExpires=True");
     a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.modifyUser(out, r, token, option);

@@ -120,6 +120,19 @@ inline std::string formToken(const std::string& page)
     return page.substr(at + mark.size(), page.find('"', at + mark.size()) - at - mark.size());
 }
 
+// The page that refuses a live session what its account's role does not
+// allow, with the site's logout carrying the session's form value.
+inline std::string roleRefusal(const std::string& user, const std::string& formValue, const std::string& logout)
+{
+    return "<!DOCTYPE html>\n<html><head><title>Access Denied</title></head><body>\n<h2>Access Denied</h2>\n"
+           "<p>The role of account \"" + user + "\" does not allow this page.</p>\n<form method=\"POST\" action=\"" +
+           logout + "\"><input type=\"hidden\" name=\"SecurityToken\" value=\"" + formValue +
+           "\"><input type=\"submit\" value=\"Logout\"></form>\n</body></html>\n";
+}
+
+// What a login form says after refused credentials.
+const char* const LoginFailed = "<b>Login failed: the user name or the password is not right.</b>";
+
 }  // namespace setuptest
 
 #endif

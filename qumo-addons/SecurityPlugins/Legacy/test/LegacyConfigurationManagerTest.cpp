@@ -69,6 +69,13 @@ TEST_F(LegacyConfigurationManagerTest, ListingsAreNullAndChangesDoNothing)
     EXPECT_TRUE(install().takeLog().empty());
 }
 
+// What is missing and what to do, as the pages show it.
+const char* const MissingProvider =
+    "The LDAP servers and role mappings of the legacy security manager are kept by the provider "
+    "CommonAuthenticationProvider, which this server has not registered: register it, or use the "
+    "toolkit security manager (setting PluginName of the category Security: kesto_security), "
+    "which keeps them itself.";
+
 TEST_F(LegacyConfigurationManagerTest, AddsNeedTheProviderBeforeTheCallerIsChecked)
 {
     qumo::LegacySecurityToken stranger(legacytest::base64("nobody:x").c_str());
@@ -83,8 +90,8 @@ TEST_F(LegacyConfigurationManagerTest, AddsNeedTheProviderBeforeTheCallerIsCheck
     // A provider manager without the provider.
     WexaProviderPluginManager providers(
         WXNSmrPtr<IWexaRepository>(new rolestest::ProviderRepository()));
-    EXPECT_EQ("Null SecurityProvider", failure([&] { addServer(stranger); }));
-    EXPECT_EQ("Null SecurityProvider",
+    EXPECT_EQ(MissingProvider, failure([&] { addServer(stranger); }));
+    EXPECT_EQ(MissingProvider,
               failure([&] {
                   _ldap->addLDAPRoleMapping("srv", ILDAPRoleMappingEntity::GROUP, "g", "monitor",
                                             stranger);

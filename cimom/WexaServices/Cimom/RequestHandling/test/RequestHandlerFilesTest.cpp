@@ -24,6 +24,7 @@ struct Tree {
     {
         first.write("index.html", "<p>index</p>");
         first.write("style.css", "p{}");
+        first.write("favicon.ico", "ico");
         ::mkdir((first / "pages").c_str(), 0755);
         second.write("only2.html", "second");
         files.write("a.txt", "alpha");
@@ -83,6 +84,7 @@ TEST(RequestHandlerFiles, FilesTypesArchivesAndConditionalRequests)
     } cases[] = {
         {"/", "", "HTTP/1.1 200 OK", "text/html", "none", "<p>index</p>"},
         {"/style.css", "", "HTTP/1.1 200 OK", "text/css", "none", "p{}"},
+        {"/favicon.ico", "", "HTTP/1.1 200 OK", "image/x-icon", "none", "ico"},
         {"/only2.html?lang=en", "", "HTTP/1.1 200 OK", "text/html", "none", "second"},
         {"/files/a.txt", "", "HTTP/1.1 200 OK", "text/plain", "none", "alpha"},
         {"/files/logo.GIF", "", "HTTP/1.1 200 OK", "image/gif", "none", "gif"},

@@ -8,8 +8,14 @@ before any form (the first answer read apart from the browser: a bare
 setup site's form: the administrator sees the restart page, the security
 administrator is refused the restricted pages (and a restart posted from
 its own page), the server going on (checked over CIM-XML); a wrong
-password at the administration login is in the security log with the user
-and the address; and authentication switched off on the dynamic settings
+password at the administration login says so and is in the security log
+with the user and the address; the security administrator's Add User with
+the administrator role is refused (the user list, CIM-XML, the security
+log); the administrator's change of a monitor's password keeps the
+administrator's session (CIM-XML with both passwords); the monitor is
+refused with a page that says why and logs out, and pages opened or
+reloaded after a logout of each site show its login; and authentication
+switched off on the dynamic settings
 page takes an explicit choice, shows in an anonymous CIM-XML call and in
 the security log, and is switched on again.
 """
@@ -29,6 +35,11 @@ from qumo_browser import check, check_equal  # noqa: E402
 
 SECADMIN = "browsersecadmin"
 SECADMIN_PASSWORD = "Br0wser-SecAdm-Pass"
+MONITOR = "browsermon"
+MONITOR_PASSWORDS = ("Br0wser-Mon-Pass-1", "Br0wser-Mon-Pass-2")
+MADE = "browsermadeadm"
+MADE_PASSWORD = "Br0wser-Made-Pass"
+LOGIN_FAILED = "Login failed: the user name or the password is not right."
 RESTRICTED = ("/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
               "/qumosetup/setAutomanage")
 
@@ -157,9 +168,10 @@ class Walk:
         return b.text()
 
     def failed_login_logged(self):
-        self.admin_login("admin", "not-the-password")
+        text = self.admin_login("admin", "not-the-password")
         check(self.browser.driver.find_elements(By.NAME, "Password"),
               "a refused login shows the form again")
+        check(LOGIN_FAILED in text, "a refused login says so", text)
         line = ('Administration page login: login failed. User "admin" from client 127.0.0.1')
         check(line in self.security_log(), "the failed login is in the security log",
               self.security_log()[-3000:])
@@ -200,9 +212,116 @@ class Walk:
         check('CIMRequest_AuthenticationEnabled turned on by user "admin"' in self.security_log(),
               "turning it on again is in the security log")
 
+    def cim_status(self, user, password):
+        """The HTTP status of a CIM-XML call with these credentials."""
+        body = ('<?xml version="1.0" encoding="utf-8"?><CIM CIMVERSION="2.0" DTDVERSION="2.0">'
+                '<MESSAGE ID="1" PROTOCOLVERSION="1.0"><SIMPLEREQ><IMETHODCALL NAME="EnumerateClassNames">'
+                '<LOCALNAMESPACEPATH><NAMESPACE NAME="root"/><NAMESPACE NAME="cimv2"/></LOCALNAMESPACEPATH>'
+                '</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>')
+        out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}", "-u",
+                              "%s:%s" % (user, password), "-H", "Content-Type: application/xml; charset=utf-8",
+                              "-H", "CIMOperation: MethodCall", "-H", "CIMMethod: EnumerateClassNames",
+                              "-H", "CIMObject: root/cimv2", "--data-raw", body, self.url("/cimom")],
+                             capture_output=True, text=True)
+        return out.stdout
+
+    def list_users(self):
+        out = subprocess.run(["curl", "-sk", "-u", "admin:" + self.server.admin_password, "-X", "POST",
+                              "-H", "Content-Length: 0", self.url("/management/listUsers")],
+                             capture_output=True, text=True)
+        return out.stdout.split()
+
+    def security_administrator_grants_no_more_than_it_holds(self):
+        """The security administrator's Add User with the administrator
+        role: refused on the page and in the security log; the account is
+        not made (the user list, a CIM-XML call by it)."""
+        b = self.browser
+        b.set_server_credentials(SECADMIN, SECADMIN_PASSWORD)
+        text = self.admin_login(SECADMIN, SECADMIN_PASSWORD)
+        check("Logged in as " + SECADMIN in text, "the security administrator's main page", text)
+        b.get(self.url("/QumoConfig/AddUserPage"))
+        form = b.form("/QumoConfig/AddUser")
+        b.fill("Username", MADE, form)
+        b.fill("Password", MADE_PASSWORD, form)
+        b.fill("ReEnterPassword", MADE_PASSWORD, form)
+        Select(form.find_element(By.NAME, "Role")).select_by_value("administrator")
+        b.submit(form)
+        text = b.text()
+        refusal = ('Refused: the role "administrator" grants rights that the role of "%s" does not hold'
+                   % SECADMIN)
+        check(refusal in text and "added to Qumo User List" not in text, "the page refuses the role", text)
+        check(MADE not in self.list_users(), "the account is not made", repr(self.list_users()))
+        check_equal("401", self.cim_status(MADE, MADE_PASSWORD), "no CIM-XML call by the refused account")
+        line = 'Role "administrator" for account "%s" refused to user "%s"' % (MADE, SECADMIN)
+        check(line in self.security_log(), "the refusal is in the security log", self.security_log()[-3000:])
+        b.set_server_credentials("admin", self.server.admin_password)
+
+    def password_change_keeps_the_session(self):
+        """The administrator changes a monitor's password: the next page is
+        still the administrator's; the old password is refused over CIM-XML,
+        the new one let in."""
+        b = self.browser
+        check_equal("200", self.management("addUser", {
+            "Username": MONITOR, "Password": MONITOR_PASSWORDS[0], "Role": "monitor",
+            "PasswordNeverExpires": "true"}), "the monitor's account is made")
+        text = self.admin_login("admin", self.server.admin_password)
+        check("Logged in as admin" in text, "the administrator's main page", text)
+        b.get(self.url("/QumoConfig/ChangePasswordPage"))
+        form = b.form("/QumoConfig/ChangePassword")
+        b.fill("Username", MONITOR, form)
+        b.fill("CurrentPassword", MONITOR_PASSWORDS[0], form)
+        b.fill("NewPassword", MONITOR_PASSWORDS[1], form)
+        b.fill("ConfirmNewPassword", MONITOR_PASSWORDS[1], form)
+        b.submit(form)
+        check('Password changed for user "%s"' % MONITOR in b.text(), "the change is made", b.text())
+        b.get(self.url("/QumoConfig/Main"))
+        check("Logged in as admin" in b.text(), "the administrator's next page is its own", b.text())
+        check_equal("401", self.cim_status(MONITOR, MONITOR_PASSWORDS[0]), "the old password over CIM-XML")
+        check_equal("200", self.cim_status(MONITOR, MONITOR_PASSWORDS[1]), "the new password over CIM-XML")
+
+    def refusal_page_and_logged_out_pages(self):
+        """A monitor is refused with a page that says why and logs out; a
+        sub-page opened after the logout, and a reloaded result page, show
+        the login."""
+        b = self.browser
+        b.set_server_credentials(MONITOR, MONITOR_PASSWORDS[1])
+        text = self.admin_login(MONITOR, MONITOR_PASSWORDS[1])
+        check('The role of account "%s" does not allow this page.' % MONITOR in text,
+              "the monitor's refusal says why", text)
+        b.submit(b.form("/QumoConfig/Logout"))
+        check(b.driver.find_elements(By.NAME, "Password"), "the refusal's logout shows the login", b.text())
+        b.get(self.url("/QumoConfig/AddUserPage"))
+        check(b.form("/QumoConfig/WebLogin") is not None, "logged out: the login form", b.text())
+        b.set_server_credentials("admin", self.server.admin_password)
+        # The setup and support sites: a page open at the logout, reloaded.
+        self.setup_login("admin", self.server.admin_password)
+        token = b.driver.find_element(By.NAME, "SecurityToken").get_attribute("value")
+        b.get(self.url("/qumosetup/restartCIMOM"))
+        check_equal(200, self.fetch_status("/qumosetup/logout", "SecurityToken=" + token), "the setup logout")
+        b.driver.refresh()
+        b.page()
+        check(b.form("/qumosetup/login") is not None and b.driver.find_elements(By.NAME, "Password"),
+              "a setup page reloaded after the logout is the login", b.text())
+        b.driver.delete_cookie("SecurityToken")
+        b.get(self.url("/QumoDebug"))
+        form = b.form("/QumoDebug/webLogin")
+        b.fill("Username", "admin", form)
+        b.fill("Password", self.server.admin_password, form)
+        b.submit(form)
+        b.get(self.url("/QumoDebug/query"))
+        check(b.driver.find_elements(By.NAME, "Namespace"), "the query page", b.text())
+        b.get(self.url("/QumoDebug"))
+        b.submit(b.form("/QumoDebug/logout"))
+        b.get(self.url("/QumoDebug/query"))
+        check(b.form("/QumoDebug/webLogin") is not None, "a support sub-page after the logout is the login",
+              b.text())
+        check(self.server.running(), "the server goes on")
+
     def run(self):
         for step in (self.http_sent_to_tls, self.administrator_sees_the_restart_page,
                      self.security_administrator_refused, self.failed_login_logged,
+                     self.security_administrator_grants_no_more_than_it_holds,
+                     self.password_change_keeps_the_session, self.refusal_page_and_logged_out_pages,
                      self.authentication_switch):
             print("--", step.__name__, flush=True)
             step()

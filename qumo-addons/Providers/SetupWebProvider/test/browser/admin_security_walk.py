@@ -56,7 +56,7 @@ def _menus(ctx):
     ctx.browser.driver.find_element(By.LINK_TEXT, "Back to QUMO LDAP Config Page").click()
     ctx.browser.driver.find_element(By.LINK_TEXT, "Delete LDAP Server").click()
     text = ctx.browser.text()
-    check("No LDAP servers found" in text, "no server to delete", text)
+    check("No LDAP server is configured yet" in text and "Error" not in text, "no server to delete", text)
     text = ctx.admin_open("/QumoConfig/OSLoginConfigPage")
     check("List User's Role Mapping" in text, "the OS-login menu", text)
     ctx.browser.driver.find_element(By.LINK_TEXT, "Add Role Mapping").click()
@@ -136,11 +136,11 @@ def _legacy(ctx):
     ctx.admin_open("/QumoConfig/AddOSLoginRoleMappingPage")
     text = _submit(ctx, "/QumoConfig/AddOSLoginRoleMapping", texts={"Value": "staff"},
                    selects={"Role": "monitor"})
-    check("Null Configuration Manager in SecurityPlugin" in text, "no OS-login manager", text)
+    check("The configured security manager keeps no such role mappings" in text, "no OS-login manager", text)
     ctx.admin_open("/QumoConfig/AddGSSRoleMappingPage")
     text = _submit(ctx, "/QumoConfig/AddGSSRoleMapping", texts={"Value": "CORP\\walker"},
                    selects={"Role": "monitor"})
-    check("Null Configuration Manager in SecurityPlugin" in text, "no GSS manager", text)
+    check("The configured security manager keeps no such role mappings" in text, "no GSS manager", text)
 
 
 def run(ctx):

@@ -31,6 +31,12 @@ import qumo_browser as qb  # noqa: E402
 from qumo_browser import check, check_equal  # noqa: E402
 
 
+LOGIN_FAILED = "Login failed: the user name or the password is not right."
+FILTER_UNAPPLIED = ("The legacy security manager in use does not apply the client IP filter: the "
+                    "trusted clients and the filtering state set here are kept, but no client is "
+                    "refused by them.")
+
+
 class Walk:
     def __init__(self, args):
         self.args = args
@@ -97,6 +103,7 @@ class Walk:
         b.submit(form)
         check(b.cookie("SecurityToken") is None, "a refused login opens no session")
         check(b.driver.find_elements(By.NAME, "Password"), "a refused login shows the form")
+        check(LOGIN_FAILED in b.text(), "a refused login says so", b.text())
         self.setup_site_login()
         self.check_main_page()
         cookie = self.remember_session()
@@ -126,8 +133,9 @@ class Walk:
                     "/qumosetup/resetall", "/qumosetup/changeIPFilterParameters"]
         check_equal([self.url(p) for p in expected], actions, "the main page's forms")
         last = b.form("/qumosetup/changeIPFilterParameters")
-        check(not last.find_element(By.CSS_SELECTOR, "input[type=submit]").is_enabled(),
-              "the last menu item is disabled")
+        check(last.find_element(By.CSS_SELECTOR, "input[type=submit]").is_enabled() and
+              last.find_element(By.NAME, "SecurityToken").get_attribute("value"),
+              "the last menu item carries the session's form value")
         check("Domain Security is not initialized." in text, "the account section", text)
         return addresses
 
@@ -201,6 +209,32 @@ class Walk:
         b.submit(form)
         self.remember_session()
 
+    def setup_access_restrictions(self):
+        """"Set Administration Access Restrictions" from the menu: the filter
+        page, which says before its form whether the manager in use applies
+        the filter."""
+        b = self.browser
+        b.get(self.url("/qumosetup"))
+        b.submit(b.form("/qumosetup/changeIPFilterParameters"))
+        text = b.text()
+        check("IP Filter Configuration" in text and
+              b.driver.find_elements(By.NAME, "LOCALBOX_0"), "the filter page", text)
+        check_equal(self.legacy, FILTER_UNAPPLIED in text,
+                    "the page says the legacy manager does not apply the filter")
+        if self.legacy:
+            check(text.index(FILTER_UNAPPLIED) < text.index("Warning, values entered"),
+                  "said before the form", text)
+
+    def setup_page_icon(self):
+        """The pages' icon, which the browser asks for after the pages: it
+        answers, and neither it nor any page shown so far logged a missing
+        file."""
+        b = self.browser
+        b.get(self.url("/favicon.ico"))
+        log = self.server.log()
+        check("File not found" not in log, "no page or icon logged a missing file",
+              "\n".join(l for l in log.splitlines() if "File not found" in l))
+
     def setup_restart_under_supervisor(self):
         """On a server that scripts/supervise runs, as scripts/run does:
         "Restart Management Server" and Yes; the page says it restarts, the
@@ -257,8 +291,9 @@ class Walk:
             Select(b.driver.find_element(By.NAME, "IPAddress")).select_by_value(new)
         b.submit(b.form("/qumosetup"))
         text = b.text()
-        check("IP successfully set" in text and "Management Server is restarting" in text and
-              "Please allow several moments for the Management Server to restart." in text,
+        # No supervisor runs this server: the page says it is not started again.
+        check("IP successfully set" in text and "No supervisor starts it again: it must be started again "
+              "by hand." in text and "is restarting" not in text,
               "the result page of the network change", text)
         check("Port successfully set" not in text, "the active port pair is no change")
         code = self.server.wait_exit(120)
@@ -523,8 +558,9 @@ class Walk:
         # A page session serves only the account the server let in.
         b.set_server_credentials(self.USER, pw)
         text = self.admin_login(self.USER, pw)
-        check("QUMO Error. Access Denied." in text, "a monitor gets the access-denied page",
-              text)
+        refusal = 'The role of account "%s" does not allow this page.' % self.USER
+        check(refusal in text and b.form("/QumoConfig/Logout") is not None,
+              "a monitor gets the refusal, saying why, with the logout", text)
         user_cookie = b.cookie("SecurityToken")
         check(user_cookie is not None, "the monitor has a web session")
         for path in ("/QumoConfig/Main", "/QumoConfig/AddUserPage",
@@ -532,8 +568,7 @@ class Walk:
                      "/QumoConfig/ChangeLocalDirectorySettingsPage", "/QumoConfig/DeleteUserPage",
                      "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/ListUsers",
                      "/QEQumoConfig/Main"):
-            check("QUMO Error. Access Denied." in self.admin_open(path),
-                  "a monitor is refused " + path)
+            check(refusal in self.admin_open(path), "a monitor is refused " + path)
         # Every management call, asked with the monitor's own credentials.
         calls = {"addUser": "Username=x1&Password=Xx-Pass-12345&Role=monitor"
                             "&PasswordNeverExpires=true",
@@ -727,6 +762,8 @@ class Walk:
             self.admin_logout,
             self.other_walks,
             self.setup_login,
+            self.setup_page_icon,
+            self.setup_access_restrictions,
             self.setup_escaping,
             self.setup_invalid_address,
             self.setup_forged_change,

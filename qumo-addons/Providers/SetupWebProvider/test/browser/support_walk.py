@@ -20,6 +20,7 @@ import re
 import subprocess
 import xml.etree.ElementTree as ET
 
+from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.common.by import By
 
 import qumo_browser as qb
@@ -29,6 +30,8 @@ PASSWORD = "Support-Walk-Pass-5521"
 REFUSED = (("walkmonitor", "monitor"), ("walkkeeper", "securityadministrator"))
 BAD_STATEMENT = "SELECT QUMO_Repository.serviceID FROM QUMO_Repository '<b>bold</b>'"
 GOOD_STATEMENT = "SELECT QUMO_Repository.serviceID FROM QUMO_Repository"
+DEFAULT_STATEMENT = ("SELECT CIM_ObjectManager.Name,CIM_ObjectManager.ElementName,CIM_ObjectManager.Started "
+                     "FROM CIM_ObjectManager")
 
 
 def management(ctx, call, body):
@@ -50,13 +53,50 @@ def debug_login(ctx, user, password):
 
 
 def press(ctx, path):
-    """Presses the menu's button that posts to path; the next page's text."""
+    """Presses the menu's button that posts to path, confirming where the
+    page asks; the next page's text."""
     b = ctx.browser
     old = b.driver.find_element(By.TAG_NAME, "html")
+    asks = b.driver.find_element(By.CSS_SELECTOR, 'form[action="/QumoDebug%s"]' % path).get_attribute("onsubmit")
     b.driver.find_element(By.CSS_SELECTOR, 'form[action="/QumoDebug%s"] button' % path).click()
+    if asks:
+        check(qb.wait_until(lambda: alert_of(b) is not None, 10), "the confirmation of " + path)
+        alert_of(b).accept()
     qb.wait_until(lambda: b._stale(old), 30)
     b.page()
     return b.text()
+
+
+def alert_of(browser):
+    try:
+        return browser.driver.switch_to.alert
+    except NoAlertPresentException:
+        return None
+
+
+def confirmations(ctx):
+    """Every destructive button asks first; a cancelled one does nothing."""
+    b = ctx.browser
+    log_path = os.path.join(ctx.server.run, "logs", "cimomlog.txt")
+    menu(ctx)
+    asking = sorted(f.get_attribute("action").split("/QumoDebug", 1)[1]
+                    for f in b.driver.find_elements(By.TAG_NAME, "form") if f.get_attribute("onsubmit"))
+    check_equal(sorted(["/deleteLog", "/deleteIndicationsLog", "/stop", "/terminate", "/resetall",
+                        "/resetdirectory", "/reset"]), asking, "the buttons that ask first")
+    stop = b.driver.find_element(By.CSS_SELECTOR, 'form[action="/QumoDebug/stop"] button').text
+    check("must then be started again by hand" in stop and "restart automatically" not in stop,
+          "the stop button says what follows", stop)
+    before = qb.read_text(log_path)
+    for path, question in (("/deleteLog", "Delete the CIMOM log file?"),
+                           ("/stop", "Stop the CIMOM? It must then be started again by hand.")):
+        b.driver.find_element(By.CSS_SELECTOR, 'form[action="/QumoDebug%s"] button' % path).click()
+        check(qb.wait_until(lambda: alert_of(b) is not None, 10), "the question of " + path)
+        alert = alert_of(b)
+        check_equal(question, alert.text, "the question of " + path)
+        alert.dismiss()
+        check("Wexaline Management Server Debugging Facility" in b.text(), "cancelled: still the menu")
+    check(ctx.server.running(), "a cancelled stop leaves the server running")
+    check(qb.read_text(log_path).startswith(before), "a cancelled deletion keeps the log")
 
 
 def menu(ctx):
@@ -65,21 +105,23 @@ def menu(ctx):
     return text
 
 
-def post_query(ctx, statement):
+def post_query(ctx, statement, namespace="root/vantor/qumo"):
     """The answer to the query form posted by the page itself (the browser
     shows an XML answer in its own way)."""
     b = ctx.browser
     b.get(ctx.url("/QumoDebug/query"))
     area = b.driver.find_element(By.NAME, "Query")
-    check_equal("SELECT EV_LUN.Name,EV_LUN.WWN,EV_LUN.RAIDTypeAsString,EV_LUN.Capacity FROM EV_LUN",
-                area.get_attribute("value"), "the query form's default statement")
+    check_equal(DEFAULT_STATEMENT, area.get_attribute("value"), "the query form's default statement")
+    check_equal("interop", b.driver.find_element(By.NAME, "Namespace").get_attribute("value"),
+                "the query form's default namespace")
     return b.driver.execute_async_script(
         "var done = arguments[arguments.length - 1];"
         "var form = document.querySelector('form[action=\"/QumoDebug/query\"]');"
         "form.Query.value = arguments[0];"
+        "form.Namespace.value = arguments[1];"
         "fetch(form.action, {method: 'POST', body: new URLSearchParams(new FormData(form))})"
         ".then(function (r) { return r.text(); }).then(done, function (e) { done('' + e); });",
-        statement)
+        statement, namespace)
 
 
 def refusals(ctx):
@@ -93,9 +135,17 @@ def refusals(ctx):
         # A page session serves only the account the server let in.
         ctx.browser.set_server_credentials(user, PASSWORD)
         text = debug_login(ctx, user, PASSWORD)
-        check("QUMO Error. Access Denied." in text, user + " is refused the support menu", text)
+        refusal = 'The role of account "%s" does not allow this page.' % user
+        check(refusal in text, user + " is refused the support menu, saying why", text)
         for path in ("/QumoDebug/log", "/QumoDebug/stop", "/QumoDebug/SecurityLocalAccounts"):
-            check("QUMO Error. Access Denied." in ctx.admin_open(path), user + " is refused " + path)
+            check(refusal in ctx.admin_open(path), user + " is refused " + path)
+        # The refusal's logout ends the session.
+        b = ctx.browser
+        b.submit(b.form("/QumoDebug/logout"))
+        check(b.driver.find_elements(By.NAME, "Password"), user + ": the logout shows the login", b.text())
+        text = ctx.admin_open("/QumoDebug/log")
+        check(b.driver.find_elements(By.NAME, "Password") and "does not allow" not in text,
+              user + ": logged out, a sub-page shows the login", text)
     check(ctx.server.running(), "a refused stop leaves the server running")
     ctx.browser.set_server_credentials("admin", ctx.server.admin_password)
     ctx.swap_session(None)
@@ -162,6 +212,7 @@ def pages(ctx):
     b.get(ctx.url("/QumoDebug/query"))
     form = b.form("/QumoDebug/query")
     b.fill("Query", GOOD_STATEMENT, form)
+    b.fill("Namespace", "root/vantor/qumo", form)
     old = b.driver.find_element(By.TAG_NAME, "html")
     form.find_element(By.CSS_SELECTOR, "input[type=submit]").click()
     qb.wait_until(lambda: b._stale(old), 30)
@@ -257,6 +308,8 @@ def ending(ctx, path, text, through_shutdown):
 def run(ctx):
     refusals(ctx)
     pages(ctx)
+    debug_login(ctx, "admin", ctx.server.admin_password)
+    confirmations(ctx)
     ending(ctx, "/stop", "CIMOM has been stopped.", True)
     ending(ctx, "/terminate", "CIMOM has been terminated.", False)
     # The walk ends logged out, without the ended servers' cookie.
