@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Instance/Instance.h"
@@ -449,12 +450,12 @@ bool XMLDataApi::Answer::add(const tapi::InstanceRef& instance)
     return out.add(instance);
 }
 
-void XMLDataApi::Answer::note(const tapi::InstanceRef& instance, const std::string& name)
+void XMLDataApi::Answer::note(const tapi::InstanceRef& instance, std::string& name)
 {
     if (objects.insert(instance.get()).second)
         held.push_back(instance);
     if (!name.empty())
-        seen.insert(name);
+        seen.insert(std::move(name));
 }
 
 bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
