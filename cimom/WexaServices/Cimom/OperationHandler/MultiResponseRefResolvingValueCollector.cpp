@@ -53,7 +53,8 @@ void MultiResponseRefResolvingValueCollector::add(const WXNSmrPtr<IWexaValue>& v
             return;
         // An instance the provider gave as the object model's own value is
         // handed on as it came: a new value of it would say the same.
-        if (typeid(*value) == typeid(CWexaValue) && type->isObject() && !type->isClass()) {
+        const IWexaValue& given = *value;
+        if (typeid(given) == typeid(CWexaValue) && type->isObject() && !type->isClass()) {
             if (_instanceAllowed(nameSpace, instance->getClassName()))
                 response->add(value, true);
             return;

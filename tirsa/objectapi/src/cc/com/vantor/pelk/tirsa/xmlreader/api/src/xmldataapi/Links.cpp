@@ -93,10 +93,10 @@ public:
     {
         if (cls == nullptr || !end || isSource(end) || (!role.empty() && role != nearRole))
             return;
-        if (seen.insert(Key{cls, end.get(), nearRole, endRole}).second) {
-            held.push_back(end);
+        // The link holds its end, so that no other instance takes its
+        // address while the key names it.
+        if (seen.insert(Key{cls, end.get(), nearRole, endRole}).second)
             out.push_back(Link{cls, nearRole, end, endRole, record});
-        }
     }
 
     LinkList out;
@@ -129,8 +129,6 @@ private:
     const std::string sourceRecordName;
     tapi::InstanceRef sourceRegistered;
     std::unordered_set<Key, KeyHash> seen;
-    // The ends, so that no other instance takes an address of theirs.
-    std::vector<tapi::InstanceRef> held;
 };
 
 // Every reference of a record that names the source joins it to each of
@@ -393,7 +391,7 @@ XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& 
     runTimeLinks(q, through, *links);
     jobLinks(q, through, *links);
     memberLinks(q, through, *links);
-    return links->out;
+    return std::move(links->out);
 }
 
 std::string XMLDataApi::recordText(const std::string& text)
