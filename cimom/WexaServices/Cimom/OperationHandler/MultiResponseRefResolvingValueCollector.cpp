@@ -1,5 +1,7 @@
 #include "MultiResponseRefResolvingValueCollector.h"
 
+#include <typeinfo>
+
 #include "CIMOMException.h"
 #include "CWexaValue.h"
 #include "CollectorAccess.h"
@@ -47,11 +49,33 @@ void MultiResponseRefResolvingValueCollector::add(const WXNSmrPtr<IWexaValue>& v
         return;
     } else if (!type->isAtomic() && !type->isArray()) {
         instance = value->getObject();
+        if (instance.IsNull())
+            return;
+        // An instance the provider gave as the object model's own value is
+        // handed on as it came: a new value of it would say the same.
+        const IWexaValue& given = *value;
+        if (typeid(given) == typeid(CWexaValue) && type->isObject() && !type->isClass()) {
+            if (_instanceAllowed(nameSpace, instance->getClassName()))
+                response->add(value, true);
+            return;
+        }
     }
     if (instance.IsNull())
         return;
-    if (CollectorAccess::classAllowed(*_server, _op, nameSpace, instance->getClassName()))
+    if (_instanceAllowed(nameSpace, instance->getClassName()))
         response->add(WXNSmrPtr<IWexaValue>(new CWexaValue(instance)), true);
+}
+
+bool MultiResponseRefResolvingValueCollector::_instanceAllowed(const WXNString& nameSpace,
+                                                               const WXNString& className)
+{
+    if (_haveLast && className == _lastClassName && nameSpace == _lastNameSpace)
+        return _lastAllowed;
+    _lastAllowed = CollectorAccess::classAllowed(*_server, _op, nameSpace, className);
+    _lastNameSpace = nameSpace;
+    _lastClassName = className;
+    _haveLast = true;
+    return _lastAllowed;
 }
 
 WXNSmrPtr<IWexaObject> MultiResponseRefResolvingValueCollector::_resolve(

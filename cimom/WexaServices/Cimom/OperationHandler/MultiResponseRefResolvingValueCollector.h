@@ -42,11 +42,20 @@ private:
     // instance is read from: the path's own, when it names one.
     WXNSmrPtr<IWexaObject> _resolve(const WXNSmrPtr<IWexaInstanceName>& path,
                                     WXNString& nameSpace);
+    // The caller's access to instances of className in nameSpace. The
+    // server decides by those two and the operation, which one collector
+    // never changes, so the last answer is kept: an association's ends are
+    // mostly of one class.
+    bool _instanceAllowed(const WXNString& nameSpace, const WXNString& className);
 
     WXNSmrPtr<IMultiResponse<WXNSmrPtr<IWexaValue> > > response;
     const WXNSmrPtr<IWexaOperation>& _op;
     IWexaOperationHandler& _opHandler;
     IQumoServer* _server;
+    bool _haveLast = false;
+    bool _lastAllowed = false;
+    WXNString _lastNameSpace;
+    WXNString _lastClassName;
 };
 
 }  // namespace qumo

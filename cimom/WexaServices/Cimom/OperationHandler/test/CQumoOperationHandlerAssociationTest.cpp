@@ -271,6 +271,45 @@ TEST_F(AssociationTest, AResolvedReferenceIsCheckedInTheNamespaceItWasReadFrom)
     }
 }
 
+// Instances of several classes, one of them refused, in runs and
+// interleaved, as a provider hands an association's ends over: each is
+// decided by its own class and namespace, and an instance given as a value
+// of the object model goes on as that very value.
+TEST_F(AssociationTest, EachInstanceIsDecidedByItsClassAndAGivenValueGoesOnAsItCame)
+{
+    w.reset();
+    w.beta.instances = {instance("Oh_Other", "r1")};
+    w.authenticator.deny("Oh_Thing");
+    WXNSmrPtr<qumo::LocalAssociatorsOperation> op(new qumo::LocalAssociatorsOperation(
+        NS, path("Oh_Thing", "t1"), token(), 0, "Oh_Link", "", "", "", false,
+        WXNSmrPtr<WXNValSlist<WXNString> >()));
+    WXNSmrPtr<IWexaOperation> base;
+    ForceCopySmrPtr(base, op);
+    const std::vector<Value> given = {
+        embedded(instance("Oh_Other", "e1")), embedded(instance("Oh_Other", "e2")),
+        embedded(instance("Oh_Thing", "e3")), embedded(instance("Oh_Other", "e4")),
+        referenceTo(path("Oh_Other", "r1")),  embedded(instance("Oh_Thing", "e5")),
+        embedded(instance("Oh_Thing", "e6")), embedded(instance("Oh_Other", "e7")),
+    };
+    {
+        WXNSmrPtr<qumo::IMultiResponse<Value> > writer = op->getResponse();
+        op->allowComplete();
+        qumo::MultiResponseRefResolvingValueCollector collector(writer, base, *w.handler,
+                                                                &w.server);
+        for (const Value& v : given)
+            collector.add(v);
+    }
+    WXNSmrPtr<IWexaMultiResponseOperation<Value> > stream;
+    ForceCopySmrPtr(stream, op);
+    const std::vector<Value> written = drain(stream).items;
+    EXPECT_EQ("e1,e2,e4,r1,e7", idsOf(written));
+    ASSERT_EQ(5u, written.size());
+    EXPECT_EQ(given[0].Get(), written[0].Get());
+    EXPECT_EQ(given[1].Get(), written[1].Get());
+    EXPECT_EQ(given[3].Get(), written[2].Get());
+    EXPECT_EQ(given[7].Get(), written[4].Get());
+}
+
 TEST_F(AssociationTest, ChecksComeFirstWithTheirStatuses)
 {
     struct Case {

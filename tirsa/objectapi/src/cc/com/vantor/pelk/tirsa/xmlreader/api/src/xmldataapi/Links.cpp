@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Instance/Instance.h"
@@ -92,10 +93,10 @@ public:
     {
         if (cls == nullptr || !end || isSource(end) || (!role.empty() && role != nearRole))
             return;
-        if (seen.insert(Key{cls, end.get(), nearRole, endRole}).second) {
-            held.push_back(end);
+        // The link holds its end, so that no other instance takes its
+        // address while the key names it.
+        if (seen.insert(Key{cls, end.get(), nearRole, endRole}).second)
             out.push_back(Link{cls, nearRole, end, endRole, record});
-        }
     }
 
     LinkList out;
@@ -128,8 +129,6 @@ private:
     const std::string sourceRecordName;
     tapi::InstanceRef sourceRegistered;
     std::unordered_set<Key, KeyHash> seen;
-    // The ends, so that no other instance takes an address of theirs.
-    std::vector<tapi::InstanceRef> held;
 };
 
 // Every reference of a record that names the source joins it to each of
@@ -392,7 +391,7 @@ XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& 
     runTimeLinks(q, through, *links);
     jobLinks(q, through, *links);
     memberLinks(q, through, *links);
-    return links->out;
+    return std::move(links->out);
 }
 
 std::string XMLDataApi::recordText(const std::string& text)
@@ -449,12 +448,12 @@ bool XMLDataApi::Answer::add(const tapi::InstanceRef& instance)
     return out.add(instance);
 }
 
-void XMLDataApi::Answer::note(const tapi::InstanceRef& instance, const std::string& name)
+void XMLDataApi::Answer::note(const tapi::InstanceRef& instance, std::string& name)
 {
     if (objects.insert(instance.get()).second)
         held.push_back(instance);
     if (!name.empty())
-        seen.insert(name);
+        seen.insert(std::move(name));
 }
 
 bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,

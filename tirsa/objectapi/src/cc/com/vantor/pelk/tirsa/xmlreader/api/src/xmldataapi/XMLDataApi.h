@@ -256,7 +256,8 @@ public:
 
     private:
         bool takes(const tapi::InstanceRef& instance, std::string& name) const;
-        void note(const tapi::InstanceRef& instance, const std::string& name);
+        // Takes the name over.
+        void note(const tapi::InstanceRef& instance, std::string& name);
         // Whether instances of the class are given fresh statistics values:
         // those related to a statistics or port class either way.
         bool freshened(const tapi::ClassDef& of, const tapi::SessionRef& session);
