@@ -13,17 +13,32 @@
 
 namespace {
 
+// Each look-up scans the list, so only the first pairs and the last are
+// looked up again: a long body costs its reading, not its square.
+constexpr size_t LOOKED_UP = 64;
+
+void lookUp(const WXNHTTPFormParameters& form, const WXNHTTPFormParameters::ParameterPtr& pair)
+{
+    const WXNString name = pair->getName();
+    if (form.getParamByName(name).IsNull())
+        __builtin_trap();
+    form.getParamInt(name);
+    form.getParametersByName(name);
+}
+
 void walk(const WXNHTTPFormParameters& form)
 {
     WXNValSlistIterator<WXNHTTPFormParameters::ParameterPtr> it(form.getParameters());
-    while (it()) {
-        const WXNString name = it.key()->getName();
-        if (form.getParamByName(name).IsNull())
-            __builtin_trap();
-        form.getParamInt(name);
-        form.getParametersByName(name);
+    WXNHTTPFormParameters::ParameterPtr last;
+    for (size_t i = 0; it(); ++i) {
+        if (i < LOOKED_UP)
+            lookUp(form, it.key());
+        else
+            last = it.key();
         it.key()->getValueAsBoolean();
     }
+    if (!last.IsNull())
+        lookUp(form, last);
     form.getParametersAsHtmlString();
 }
 
