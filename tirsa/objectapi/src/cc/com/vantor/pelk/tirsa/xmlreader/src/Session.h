@@ -385,7 +385,10 @@ public:
     static const char JOB_COUNTER[];  // "VantorReadCounter"
     // JobState (4 running, 7 completed, 10 failed) and OperationalStatus
     // ({2}, {17, 2}, {17, 6}) from PercentComplete and Status; a failed
-    // job without an ErrorDescription gets one.
+    // job without an ErrorDescription gets one. Also how the job leaves:
+    // DeleteOnCompletion true, since the array retires it by itself, and
+    // TimeBeforeRemoval a zero interval, since its reads retire it, not a
+    // time, and no time is promised.
     static void settleJobState(const api::InstanceRef& job);
     // A simulated instance of the same class with the same keys and
     // properties, for a reader that must not see later changes.

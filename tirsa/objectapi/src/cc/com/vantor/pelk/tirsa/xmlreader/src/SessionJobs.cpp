@@ -104,6 +104,8 @@ void Session::settleJobState(const api::InstanceRef& job)
     }
     job->setProperty("JobState", uint16Value(state));
     job->setProperty("OperationalStatus", uint16List(operational));
+    job->setProperty("DeleteOnCompletion", api::Value(true, Type::TYPE_BOOLEAN));
+    job->setProperty("TimeBeforeRemoval", api::Value(api::DateTime(0, true), Type::TYPE_DATETIME));
 }
 
 // ---- the completion actions, by Notify

@@ -67,6 +67,7 @@ TEST(JobCreation, TheRecordOfANewJob)
     EXPECT_EQ(PREFIX + id, job->instanceName());
     EXPECT_EQ(joined(sorted({"InstanceID=" + id, "OperationalStatus=[2]", "ErrorDescription=", "PercentComplete=10",
                       "JobState=4", "VantorReadCounter=30", "Notify=CreateVolume", "Name=Name",
+                      "DeleteOnCompletion=true", "TimeBeforeRemoval=00000000000000.000000:000",
                       "Owner=Corv_StorageSystem CORV000100", "StartTime=" + show(job, "StartTime"),
                       "JobStatus=1", "ElementName=NA"})),
               joined(props(job))) << "every property, in name order";
@@ -335,7 +336,8 @@ TEST(JobReads, APlaceholderStandsInForALostJobWhoseVolumesRemain)
     EXPECT_EQ(joined(sorted({"InstanceID=000000077", "PercentComplete=100", "JobState=7", "VantorReadCounter=12",
                       "Owner=ARRAY+11111111", "StartTime=" + show(job, "StartTime"), "Notify=CreateVolume",
                       "ElementName=NA", "ErrorDescription=", "JobStatus=1", "Name=pool",
-                      "OtherRecoveryAction=104857600", "OperationalStatus=[17,2]", "Status=Success"})),
+                      "OtherRecoveryAction=104857600", "OperationalStatus=[17,2]", "Status=Success",
+                      "DeleteOnCompletion=true", "TimeBeforeRemoval=00000000000000.000000:000"})),
               joined(props(job))) << "every property, in name order";
     EXPECT_EQ(Strings{}, array.registered("QX_ConcreteJob")) << "the placeholder is not registered";
 }
@@ -351,7 +353,7 @@ TEST(JobReads, TheVolumePlaceholderJob)
                       "Owner=Corv_StorageSystem CORVANTA+11111111", "PercentComplete=100",
                       "StartTime=" + show(job, "StartTime"), "Notify=CreateVolume", "ErrorDescription=",
                       "JobStatus=1", "Name=pool", "OtherRecoveryAction=104857600", "VantorReadCounter=2",
-                      "ElementName=dummy"})),
+                      "ElementName=dummy", "DeleteOnCompletion=true", "TimeBeforeRemoval=00000000000000.000000:000"})),
               joined(props(job))) << "every property, in name order";
     EXPECT_EQ(job.get(), array->GetInstanceRefFromInstIDMap(job->instanceName()).get());
 }
