@@ -442,6 +442,12 @@ cls("QX_ConcreteJob", "CIM_ConcreteJob", [LEAF, d("A job of a simulated array")]
     w("PercentComplete", "uint16", "How far the job is"),
     w("JobState", "uint16", "4 while the job runs, then 7 when it completed or 10 when it failed"),
     w("VantorReadCounter", "sint64", "Reads left before the job completes, then reads since"),
+    ("DeleteOnCompletion", "boolean", [ov("DeleteOnCompletion"),
+                                       d("True: the array removes a job that is over by itself, "
+                                         "on the read that finds its VantorReadCounter at 100")]),
+    ("TimeBeforeRemoval", "datetime", [ov("TimeBeforeRemoval"),
+                                       d("Zero: the reads of a job that is over remove it, not a time, "
+                                         "and no time is promised")]),
     w("Notify", "string", "The operation the completion carries out"),
     w("Owner", "string", "Class and name of the owning system"),
     w("StartTime", "datetime", "When the job started"),

@@ -377,15 +377,21 @@ public:
     api::InstanceRef getInstance(const std::string& name,
                                  const api::PropertySet& constraints) const override;
     // Reads the job and completes it on its first read; null for a name
-    // that denotes no job the session issued.
+    // that denotes no job the session issued, or one it retired.
     api::InstanceRef getJob(std::string name, const api::PropertySet& constraints);
+    // The job leaves the array: out of the identifier map and the cache
+    // file, and no placeholder stands in for it later in the session.
+    void retireJob(const std::string& name, const api::InstanceRef& job);
     api::InstanceRef makeDummyJob(std::string text);
     // The job's read counter: the reads a running job has left, then the
     // reads since it ended; a job is retired on the read that finds 100.
     static const char JOB_COUNTER[];  // "VantorReadCounter"
     // JobState (4 running, 7 completed, 10 failed) and OperationalStatus
     // ({2}, {17, 2}, {17, 6}) from PercentComplete and Status; a failed
-    // job without an ErrorDescription gets one.
+    // job without an ErrorDescription gets one. Also how the job leaves:
+    // DeleteOnCompletion true, since the array retires it by itself, and
+    // TimeBeforeRemoval a zero interval, since its reads retire it, not a
+    // time, and no time is promised.
     static void settleJobState(const api::InstanceRef& job);
     // A simulated instance of the same class with the same keys and
     // properties, for a reader that must not see later changes.
@@ -707,6 +713,8 @@ private:
     // One completing read of a job at a time, so that two readers of one
     // job never both do its work.
     mutable std::recursive_mutex jobLock;
+    // The names of the jobs retired, under jobLock.
+    std::unordered_set<std::string> retiredJobs;
     // The persistence half of AddTostrVecRefMap: the list as it is now,
     // or, while deferring, once at the end.
     void persistStrVecList(const std::string& key);

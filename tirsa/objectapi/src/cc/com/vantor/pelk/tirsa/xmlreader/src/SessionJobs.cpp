@@ -104,6 +104,8 @@ void Session::settleJobState(const api::InstanceRef& job)
     }
     job->setProperty("JobState", uint16Value(state));
     job->setProperty("OperationalStatus", uint16List(operational));
+    job->setProperty("DeleteOnCompletion", api::Value(true, Type::TYPE_BOOLEAN));
+    job->setProperty("TimeBeforeRemoval", api::Value(api::DateTime(0, true), Type::TYPE_DATETIME));
 }
 
 // ---- the completion actions, by Notify
@@ -192,6 +194,11 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     StackTrack track("getJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
     resumeUniqueID();
+    {
+        std::lock_guard<std::recursive_mutex> retiring(jobLock);
+        if (retiredJobs.count(name) != 0)
+            return api::InstanceRef();
+    }
     api::InstanceRef job = GetInstanceRefFromInstIDMap(name);
     if (logs(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__, "findInstance look in cache " + name);
@@ -269,6 +276,18 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     persistJob(job);
     batch.commit();
     return job;
+}
+
+void Session::retireJob(const std::string& name, const api::InstanceRef& job)
+{
+    std::lock_guard<std::recursive_mutex> retiring(jobLock);
+    retiredJobs.insert(name);
+    RemoveInstanceRefToInstIDMap(name);
+    // The cache file would bring it back to every later read and listing.
+    if (getPersistOperation()) {
+        uncacheInstance(job);
+        flushCachedInstances();
+    }
 }
 
 void Session::persistJob(const api::InstanceRef& job)

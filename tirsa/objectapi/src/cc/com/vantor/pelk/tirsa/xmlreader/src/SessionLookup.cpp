@@ -241,7 +241,7 @@ api::InstanceRef Session::findInstance(const std::string& requested,
             std::lock_guard<std::recursive_mutex> reading(self.jobLock);
             const api::Value::sint64 reads = ref->getProperty(JOB_COUNTER).getValue().getSint64();
             if (reads == 100) {
-                self.RemoveInstanceRefToInstIDMap(name);
+                self.retireJob(name, ref);
                 return snapshotOf(ref);
             }
             if (ref->getProperty("PercentComplete").getValue().getUint16() == 100) {

@@ -298,53 +298,59 @@ TEST_F(RulesA, ConfigurationCapabilitiesAreMadeAndRegistered)
     EXPECT_EQ(s.associators(other, "CIM_Capabilities"), Names{made});
 }
 
-// A pool's disk drive is made on the first query, named after the pool,
-// registered, and the same on every later query.
-TEST_F(RulesA, PoolDiskDrivesAreMadeOnce)
+// A pool's disk drive is one of the hard-disk drives its system holds, the
+// same on every query; solid-state drives and other systems' drives are
+// never it, and a system without hard disks gives none. No drive is made.
+TEST_F(RulesA, PoolDiskDriveIsOneOfItsSystemsHardDisks)
 {
     AssocSession& s = session;
     const std::string P = world.P;
+    const std::string corv = std::string(SYS) + P + "TP";
+    const std::string farl = std::string(FSYS) + P + "UP";
+    const Texts hard = {{"DiskType", "2"}, {"InterConnectType", "5"}};
+    const Texts solid = {{"DiskType", "3"}, {"InterConnectType", "5"}};
+    const Refs corvDisks = {s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DSK00", corv), hard),
+                            s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DSK01", corv), hard),
+                            s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DSK02", corv), hard)};
+    s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DSK03", corv), solid);
+    s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DSK04", std::string(SYS) + P + "OTHER"), hard);
+    const Refs farlDisks = {
+        s.add("farl_DiskDrive", dev("farl_DiskDrive", "DSK00", farl, "Farl_StorageSystem"), hard)};
+    s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DSK05", std::string(SYS) + P + "DSP"), solid);
+    const std::size_t registered = s.all(":Corv_DiskDrive%").size() + s.all(":farl_DiskDrive%").size();
+
     struct Case {
         const char* pool;
         std::string id;
-        std::string drive;
-        std::string system;
+        Refs among;  // empty: no drive
     };
     const std::vector<Case> cases = {
-        {"Corv_VirtualProvisioningPool", std::string(SYS) + P + "TP" + P + "TP00001", "Corv_DiskDrive",
-         std::string(SYS) + P + "TP"},
-        {"Corv_DeviceStoragePool", std::string(SYS) + P + "DSP" + P + "1", "Corv_DiskDrive",
-         std::string(SYS) + P + "DSP"},
-        {"Farl_UnifiedStoragePool", std::string(FSYS) + P + "UP" + P + "7", "farl_DiskDrive",
-         std::string(FSYS) + P + "UP"},
+        {"Corv_VirtualProvisioningPool", corv + P + "TP00001", corvDisks},
+        {"Corv_VirtualProvisioningPool", corv + P + "TP00002", corvDisks},
+        {"Corv_VirtualProvisioningPool", corv + P + "TP00003", corvDisks},
+        {"Farl_UnifiedStoragePool", farl + P + "7", farlDisks},
+        {"Corv_DeviceStoragePool", std::string(SYS) + P + "DSP" + P + "1", {}},
+        {"Corv_VirtualProvisioningPool", std::string(SYS) + P + "NONE" + P + "1", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pool);
+        SCOPED_TRACE(c.id);
         const tapi::InstanceRef pool = s.make(c.pool, iid(c.id));
         const Refs first = s.associatorRefs(pool, "CIM_DiskDrive");
         const Refs second = s.associatorRefs(pool, "CIM_DiskDrive");
+        if (c.among.empty()) {
+            EXPECT_TRUE(first.empty()) << names(first).front();
+            EXPECT_TRUE(second.empty());
+            continue;
+        }
         ASSERT_EQ(first.size(), 1u);
         ASSERT_EQ(second.size(), 1u);
         EXPECT_EQ(first[0].get(), second[0].get());
-        for (const tapi::InstanceRef& drive : {first[0], second[0]}) {
-            EXPECT_EQ(drive->getClass().getName(), c.drive);
-            EXPECT_EQ(text(drive, "CreationClassName"), c.drive);
-            EXPECT_EQ(text(drive, "SystemName"), c.system);
-            EXPECT_EQ(text(drive, "SystemCreationClassName"), "Corv_StorageSystem");
-            EXPECT_EQ(drive->getProperty("DiskType").getValue().getUint16(), 2);
-            EXPECT_EQ(drive->getProperty("InterConnectType").getValue().getUint16(), 6);
-            const std::string deviceId = text(drive, "DeviceID");
-            ASSERT_EQ(deviceId.compare(0, c.system.size() + P.size(), c.system + P), 0) << deviceId;
-            const std::string number = deviceId.substr(c.system.size() + P.size());
-            ASSERT_GE(number.size(), 6u) << deviceId;
-            const std::size_t digits = number.find_first_not_of(' ');
-            ASSERT_NE(digits, std::string::npos);
-            EXPECT_LE(std::stoul(number.substr(digits)), 1000000u);
-            EXPECT_EQ(number.substr(digits).find_first_not_of("0123456789"), std::string::npos);
-            EXPECT_EQ(s.session().GetInstanceRefFromInstIDMap(drive->instanceName()).get(),
-                      drive.get());
-        }
+        bool among = false;
+        for (const tapi::InstanceRef& d : c.among)
+            among = among || d.get() == first[0].get();
+        EXPECT_TRUE(among) << first[0]->instanceName();
     }
+    EXPECT_EQ(registered, s.all(":Corv_DiskDrive%").size() + s.all(":farl_DiskDrive%").size());
 }
 
 // A pool's views are its list; its volumes are those of the views, found
@@ -660,10 +666,9 @@ TEST_F(RulesAPlus, SeparatorFollowsTheMode)
     AssocSession s("70", "AssocTestPlus");
     ASSERT_EQ(xr::Session::sharedText(xr::Session::PLUS), "+");
     const tapi::InstanceRef pool = s.make("Corv_VirtualProvisioningPool", iid("CORV000100+TP+TP00001"));
-    const Refs drives = s.associatorRefs(pool, "CIM_DiskDrive");
-    ASSERT_EQ(drives.size(), 1u);
-    EXPECT_EQ(text(drives[0], "SystemName"), "CORV000100+TP");
-    EXPECT_EQ(text(drives[0], "DeviceID").compare(0, 14, "CORV000100+TP+"), 0);
+    const tapi::InstanceRef disk =
+        s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DSK00", "CORV000100+TP"), {{"DiskType", "2"}});
+    EXPECT_EQ(s.associators(pool, "CIM_DiskDrive"), names({disk}));
 
     const tapi::InstanceRef view = s.add("Corv_LunMaskingView", dev("Corv_LunMaskingView", "V9"));
     const tapi::InstanceRef group = s.add("Corv_DeviceMaskingGroup", iid("CORV000100+DG+SG9+X"));
@@ -751,14 +756,13 @@ TEST_F(RulesA, EndOrContinue)
     for (const Case& c : cases)
         EXPECT_EQ(s.associators(c.source, c.result), names(c.want)) << c.rule;
 
-    // A9 goes on: the new drive, then the recorded one.
+    // A9 goes on: the system's drive, then the recorded one.
     const tapi::InstanceRef pool = s.add("Corv_DeviceStoragePool", iid(std::string(SYS) + w.P + "DSP" + w.P + "9"));
+    const tapi::InstanceRef disk = s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DSK00", std::string(SYS) + w.P + "DSP"),
+                                         {{"DiskType", "2"}});
     const tapi::InstanceRef drive = s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DD9"));
     link(pool, drive);
-    const Names found = s.associators(pool, "CIM_DiskDrive");
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_NE(found[0], drive->instanceName());
-    EXPECT_EQ(found[1], drive->instanceName());
+    EXPECT_EQ(s.associators(pool, "CIM_DiskDrive"), names({disk, drive}));
     // A11 ends; the record answers.
     const tapi::InstanceRef view = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VV9"));
     link(pool, view);

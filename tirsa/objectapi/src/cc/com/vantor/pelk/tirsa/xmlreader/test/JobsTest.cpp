@@ -67,6 +67,7 @@ TEST(JobCreation, TheRecordOfANewJob)
     EXPECT_EQ(PREFIX + id, job->instanceName());
     EXPECT_EQ(joined(sorted({"InstanceID=" + id, "OperationalStatus=[2]", "ErrorDescription=", "PercentComplete=10",
                       "JobState=4", "VantorReadCounter=30", "Notify=CreateVolume", "Name=Name",
+                      "DeleteOnCompletion=true", "TimeBeforeRemoval=00000000000000.000000:000",
                       "Owner=Corv_StorageSystem CORV000100", "StartTime=" + show(job, "StartTime"),
                       "JobStatus=1", "ElementName=NA"})),
               joined(props(job))) << "every property, in name order";
@@ -309,6 +310,42 @@ TEST(JobReads, AListedJobIsReadAsALookedUpOneIs)
     EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(name));
 }
 
+// A job that is over leaves the array on the read that finds 100, as its
+// DeleteOnCompletion says: with persistence on the cache file no longer
+// holds it, neither later reads nor listings nor the next run find it, and
+// no placeholder stands in for it though its volumes remain.
+TEST(JobReads, ARetiredJobLeavesTheArray)
+{
+    for (const char* persist : {"no", "yes"}) {
+        SCOPED_TRACE(persist);
+        jobstest::TempDir dir;
+        const Settings settings{{"persist_to_disk", persist}, {"corv_vol_create_delay_sec", "5"}};
+        std::string name;
+        {
+            JobsArray array(settings, "jobs_prg.xml", &dir);
+            api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
+            name = job->instanceName();
+            array->AddInstanceRefToJobVolRefMap(name + "dev=1", "root/vantor:Corv_StorageVolume%DeviceID=0A");
+            EXPECT_EQ("true", show(job, "DeleteOnCompletion"));
+            EXPECT_EQ("00000000000000.000000:000", show(job, "TimeBeforeRemoval"));
+            int reads = 0;
+            api::InstanceRef last;
+            for (api::InstanceRef read; reads < 200 && (read = array->findInstance(name, api::PropertySet())); ++reads)
+                last = read;
+            ASSERT_TRUE(last);
+            EXPECT_EQ("100", show(last, "VantorReadCounter"));
+            EXPECT_EQ("7", show(last, "JobState"));
+            EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, array.getInstanceFailure(name));
+            EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(name));
+            EXPECT_FALSE(array->searchCache(name, nullptr));
+            const api::ClassDef& jobClass = *array->findClass("QX_ConcreteJob", true);
+            EXPECT_FALSE(array->getInstances(jobClass, api::PropertySet::EMPTY)->hasNext());
+        }
+        JobsArray again(settings, "jobs_prg.xml", &dir);
+        EXPECT_FALSE(again->searchCache(name, nullptr)) << "the next run";
+    }
+}
+
 TEST(JobReads, AJobNeverIssuedIsNotFound)
 {
     JobsArray array;
@@ -335,7 +372,8 @@ TEST(JobReads, APlaceholderStandsInForALostJobWhoseVolumesRemain)
     EXPECT_EQ(joined(sorted({"InstanceID=000000077", "PercentComplete=100", "JobState=7", "VantorReadCounter=12",
                       "Owner=ARRAY+11111111", "StartTime=" + show(job, "StartTime"), "Notify=CreateVolume",
                       "ElementName=NA", "ErrorDescription=", "JobStatus=1", "Name=pool",
-                      "OtherRecoveryAction=104857600", "OperationalStatus=[17,2]", "Status=Success"})),
+                      "OtherRecoveryAction=104857600", "OperationalStatus=[17,2]", "Status=Success",
+                      "DeleteOnCompletion=true", "TimeBeforeRemoval=00000000000000.000000:000"})),
               joined(props(job))) << "every property, in name order";
     EXPECT_EQ(Strings{}, array.registered("QX_ConcreteJob")) << "the placeholder is not registered";
 }
@@ -351,7 +389,7 @@ TEST(JobReads, TheVolumePlaceholderJob)
                       "Owner=Corv_StorageSystem CORVANTA+11111111", "PercentComplete=100",
                       "StartTime=" + show(job, "StartTime"), "Notify=CreateVolume", "ErrorDescription=",
                       "JobStatus=1", "Name=pool", "OtherRecoveryAction=104857600", "VantorReadCounter=2",
-                      "ElementName=dummy"})),
+                      "ElementName=dummy", "DeleteOnCompletion=true", "TimeBeforeRemoval=00000000000000.000000:000"})),
               joined(props(job))) << "every property, in name order";
     EXPECT_EQ(job.get(), array->GetInstanceRefFromInstIDMap(job->instanceName()).get());
 }

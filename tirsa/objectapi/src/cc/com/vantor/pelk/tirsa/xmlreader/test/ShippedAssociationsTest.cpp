@@ -221,6 +221,39 @@ TEST_F(ShippedAssociations, TheSystemsVolumesPoolsAndCapabilities)
                                              "VANTOR_ElementCapabilities")));
 }
 
+// The disk drives as a storage client reads them: every drive the array
+// lists, pools' drives among them, has one primordial extent by its media,
+// and the drive each pool answers with is one of the system's drives of
+// the data, a hard disk, the same on every query.
+TEST_F(ShippedAssociations, EveryDiskDriveHasItsDisk)
+{
+    const Refs drives = s.all(":Corv_DiskDrive%");
+    ASSERT_EQ(16u, sorted(names(drives)).size());
+    Names listed;
+    for (auto it = s.sessionRef()->getInstances(s.cls("CIM_DiskDrive"), tapi::PropertySet::EMPTY);
+         it->hasNext();) {
+        const tapi::InstanceRef d = it->next();
+        listed.push_back(d->instanceName());
+        Names primordial;
+        for (const tapi::InstanceRef& e : associators(d, "CIM_StorageExtent", "CIM_MediaPresent"))
+            if (e->getProperty("Primordial").getValue().getBoolean())
+                primordial.push_back(e->instanceName());
+        EXPECT_EQ(1u, primordial.size()) << d->instanceName();
+    }
+    EXPECT_EQ(sorted(names(drives)), sorted(listed));
+    const Refs pools = s.all(":Corv_VirtualProvisioningPool%");
+    ASSERT_EQ(5u, pools.size());
+    for (const tapi::InstanceRef& pool : pools) {
+        SCOPED_TRACE(pool->instanceName());
+        const Refs first = associators(pool, "CIM_DiskDrive", "");
+        ASSERT_EQ(1u, first.size());
+        EXPECT_EQ(names(first), names(associators(pool, "Corv_DiskDrive", "")));
+        EXPECT_EQ(SYSTEM_NAME, text(first[0], "SystemName"));
+        EXPECT_EQ(2, first[0]->getProperty("DiskType").getValue().getUint16());
+        EXPECT_EQ(1, std::count(listed.begin(), listed.end(), first[0]->instanceName()));
+    }
+}
+
 // A volume made at run time in TP00001 is among the pool's volumes and its
 // system's, through its allocation and its system device, and the
 // references agree; from the volume, its pool and system.

@@ -464,7 +464,7 @@ const char* const VIEW_MADE =
     "VantorSVWWN:string SVUsage:uint16 StatusDescriptions:string[]";
 const char* const JOB_MADE =
     "OperationalStatus:uint16[] ErrorDescription:string PercentComplete:uint16 JobState:uint16 "
-    "VantorReadCounter:sint64 "
+    "VantorReadCounter:sint64 DeleteOnCompletion:boolean TimeBeforeRemoval:datetime "
     "Notify:string Name:string Owner:string StartTime:datetime JobStatus:string ElementName:string "
     "Status:string OtherRecoveryAction:string ElementNames:string[] MethodName:string";
 const char* const SYNC_MADE =
@@ -854,7 +854,7 @@ const std::vector<MethodNeed> METHOD_NEEDS = {
      "Hostname"},
 };
 
-const size_t NEEDS_CHECKED = 1304;
+const size_t NEEDS_CHECKED = 1306;
 // What the check reports when QX_ReplicationGroup is missing and some
 // classes are replaced by others (see ChecksOfTheNeedsNameWhatIsMissing).
 const std::vector<std::string> MISSING_WHEN_REPLACED = {

@@ -152,9 +152,10 @@ void expectRecordsAndMadeCount(const SimRun& run, const std::string& dataFile, c
 
 // By class, the key and the number of the instances the rules of a
 // Corvanta V3 array make at start beside its records: the front-end ports
-// of the chassis's processors and their endpoints, a disk drive per pool,
-// the remote-replication collections with their back-end endpoints, the
-// service-level pools with their settings and capabilities.
+// of the chassis's processors and their endpoints, the remote-replication
+// collections with their back-end endpoints, the service-level pools with
+// their settings and capabilities. A pool's disk drive is one of the
+// drives of the records, so none is made.
 const std::map<std::string, std::pair<std::string, unsigned>> CORVANTA_RULE_MADE = {
     {"Corv_FrontEndFCPort", {"DeviceID", 18}},
     {"Corv_FrontEndEthernetPort", {"DeviceID", 2}},
@@ -162,7 +163,6 @@ const std::map<std::string, std::pair<std::string, unsigned>> CORVANTA_RULE_MADE
     {"Corv_iSCSIProtocolEndpoint", {"SystemName", 2}},
     {"Corv_IPProtocolEndPoint", {"SystemName", 2}},
     {"Corv_TCPProtocolEndpoint", {"SystemName", 2}},
-    {"Corv_DiskDrive", {"DeviceID", 5}},
     {"Corv_RemoteReplicationCollection", {"InstanceID", 29}},
     {"Corv_BackEndSCSIProtocolEndpoint", {"Name", 2}},
     {"Corv_SRPStoragePool", {"InstanceID", 2}},
@@ -569,15 +569,14 @@ TEST(SimArrayFarlight, AVersionWithoutEightyShowsTheFarlightArray)
             expectRecordsAndMade(run, data, cls, false, processors);
             continue;
         }
-        // The front-end ports of the processors and their endpoints, a disk
-        // drive per pool and the capabilities of the configuration service.
+        // The front-end ports of the processors and their endpoints and the
+        // capabilities of the configuration service.
         static const std::map<std::string, std::pair<std::string, unsigned>> ruleMade = {
             {"Farl_FrontEndFCPort", {"DeviceID", 2}},
             {"Farl_FrontEndEthernetPort", {"DeviceID", 6}},
             {"Farl_iSCSIProtocolEndpoint", {"SystemName", 6}},
             {"Farl_IPProtocolEndPoint", {"Name", 6}},
             {"Farl_TCPProtocolEndpoint", {"SystemName", 6}},
-            {"Farl_DiskDrive", {"DeviceID", 3}},
             {"Farl_StorageConfigurationCapabilities", {"InstanceID", 1}},
         };
         const auto counted = ruleMade.find(cls);

@@ -133,17 +133,26 @@ bool configurationCapabilities(const Query& q, const char* className, bool corva
     return true;
 }
 
-// Six digits that stand for the pool among its system's pools.
+// A number that stands for the pool among its system's pools.
 uint64_t poolNumber(const std::string& poolId)
 {
     uint64_t hash = 1469598103934665603ull;
     for (unsigned char c : poolId)
         hash = (hash ^ c) * 1099511628211ull;
-    return hash % 1000000;
+    return hash;
 }
 
-// The disk drive of the pool: made on first use, registered and kept under
-// the pool's name, so that every query and enumeration finds the same one.
+uint16_t uint16Of(const tapi::Instance& x, const char* name)
+{
+    const tapi::Property* p = x.findProperty(name);
+    return p != nullptr && p->getValue().isAssigned() ? p->getValue().getUint16() : 0;
+}
+
+// The disk drive of the pool: one of the hard-disk drives its system holds,
+// whose media is a disk of the array, so that a client finds its extent as
+// it finds any other drive's. Every pool of a system lies on all of the
+// system's disks; the pool's number picks one, the same on every query and
+// at every start. A system without hard-disk drives gives none.
 void poolDiskDrive(const Query& q)
 {
     const std::string key = q.name() + "-drive";
@@ -152,30 +161,24 @@ void poolDiskDrive(const Query& q)
         q.emitEach(known);
         return;
     }
-    std::string r = std::to_string(poolNumber(q.prop("InstanceID")));
-    if (r.size() < 6)
-        r.insert(0, 6 - r.size(), ' ');
-    const std::string plus = Session::sharedText(Session::PLUS);
-    const std::string p = q.split(q.prop("InstanceID"), 0);
-    const std::string className = has(p, "Farlight") ? "farl_DiskDrive" : "Corv_DiskDrive";
-    const tapi::ClassDef* cls = q.findClass(className);
-    if (cls == nullptr)
+    const std::string system = q.split(q.prop("InstanceID"), 0);
+    const tapi::ClassDef* cls = q.findClass(has(system, "Farlight") ? "Farl_DiskDrive" : "Corv_DiskDrive");
+    if (cls == nullptr || system.empty())
         return;
-    tapi::InstanceRef drive = q.newInstance(*cls, {{"CreationClassName", className},
-                                                   {"DeviceID", p + plus + r},
-                                                   {"SystemName", p},
-                                                   {"SystemCreationClassName", "Corv_StorageSystem"}});
-    if (!drive)
+    const auto otherDrive = [&system](const tapi::Instance& drive) {
+        const tapi::Property* name = drive.findProperty("SystemName");
+        return name == nullptr || !name->getValue().isAssigned() || name->getValue().toString() != system ||
+               uint16Of(drive, "DiskType") != 2;
+    };
+    // A drive may be registered under more than one name.
+    std::vector<tapi::InstanceRef> drives;
+    std::set<const tapi::Instance*> seen;
+    for (const auto& entry : q.ses.getInstIDMapEntriesOf(cls->getName(), otherDrive))
+        if (seen.insert(entry.second.get()).second)
+            drives.push_back(entry.second);
+    if (drives.empty())
         return;
-    drive->setProperty("DiskType", tapi::Value(tapi::Value::uint16(2), tapi::Type::TYPE_UINT16));
-    drive->setProperty("InterConnectType",
-                       tapi::Value(tapi::Value::uint16(6), tapi::Type::TYPE_UINT16));
-    drive->assurePopulated();
-    const tapi::InstanceRef registered = q.lookup(drive->instanceName());
-    if (registered)
-        drive = registered;
-    else
-        q.ses.AddInstanceRefToInstIDMap(drive->instanceName(), drive);
+    const tapi::InstanceRef drive = drives[poolNumber(q.prop("InstanceID")) % drives.size()];
     q.ses.InsertTostrVecRefMap(key, drive);
     q.emit(drive);
 }
