@@ -101,18 +101,19 @@ TEST(QumoServerFilesEndToEnd, FilesOfEverySizeArriveWholeOverHttpAndHttps)
     ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
     const std::string bodyFile = dir + "/body";
     const std::string headFile = dir + "/head";
-    for (const std::string& base :
-         {"http://127.0.0.1:" + std::to_string(port), "https://127.0.0.1:" + std::to_string(httpsPort)}) {
+    const std::string plain = "http://127.0.0.1:" + std::to_string(port);
+    const std::string secure = "https://127.0.0.1:" + std::to_string(httpsPort);
+    for (const std::string& base : {plain, secure}) {
         for (size_t size : sizes) {
             const std::string expected = fileBytes(size);
             // No ranges are served: a Range header gets the whole file.
             for (const char* range : {"", "-H 'Range: bytes=10-99'"}) {
                 const std::string what = base + " " + std::to_string(size) + " " + range;
+                const std::string url = base + "/f" + std::to_string(size) + ".bin";
                 const std::string status = servertest::run(
                     "curl -s -k --max-time 60 " + std::string(range) + " -D " +
                     servertest::quoted(headFile) + " -o " + servertest::quoted(bodyFile) +
-                    " -w '%{http_code}' " + servertest::quoted(base + "/f" + std::to_string(size) + ".bin") +
-                    " 2>/dev/null");
+                    " -w '%{http_code}' " + servertest::quoted(url) + " 2>/dev/null");
                 EXPECT_EQ("200", status) << what;
                 const std::string head = wxn_test::readFile(headFile);
                 EXPECT_TRUE(contains(head, "Content-Length: " + std::to_string(size) + "\r\n"))
@@ -133,6 +134,14 @@ TEST(QumoServerFilesEndToEnd, FilesOfEverySizeArriveWholeOverHttpAndHttps)
         EXPECT_EQ("200 1\n200 0\n", both) << base;
         EXPECT_TRUE(wxn_test::readFile(bodyFile + "1") == fileBytes(262145)) << base;
         EXPECT_TRUE(wxn_test::readFile(bodyFile + "2") == fileBytes(3 * 1024 * 1024 + 7)) << base;
+
+        // A client that leaves in the middle of a large file costs only
+        // its own connection.
+        EXPECT_EQ("10\n", servertest::run("curl -s -k --max-time 60 " +
+                                        servertest::quoted(base + "/f17825795.bin") +
+                                        " 2>/dev/null | head -c 10 | wc -c"))
+            << base;
+        EXPECT_EQ("hello from qumo\n", servertest::curl(base + "/hello.txt").body) << base;
     }
     EXPECT_EQ(4, server.terminate()) << server.output();
 }
