@@ -52,21 +52,27 @@ public:
     };
     typedef WXNValMap<WXNString, bool> DirectoryTable;
 
-    // The input file of a reply, opened for binary input.
+    // The input file of a reply, opened for reading; its descriptor lets
+    // the body go to the socket without passing through a buffer here.
     class Istream {
     public:
         explicit Istream(const WXNString& path);
         ~Istream();
+        // Reads up to count bytes; fewer only at the end of the file (or
+        // on a failed read), which sets eof.
         void read(char* buffer, std::streamsize count);
         std::streamsize gcount() const;
         bool eof() const;
         bool isValid() const;
+        int descriptor() const { return _fd; }
         void close();
 
     private:
         Istream(const Istream&) = delete;
         Istream& operator=(const Istream&) = delete;
-        std::ifstream _unsecure;
+        int _fd = -1;
+        std::streamsize _gcount = 0;
+        bool _eof = false;
     };
 
     explicit RequestHandler(qumo::IQumoServer& server);

@@ -2,8 +2,12 @@
 // archives.
 #include "RequestHandler.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "RequestHandlerSupport.h"
 #include "Serialize.h"
@@ -99,7 +103,7 @@ WXNString candidateAt(const WXNValSlist<WXNString>& candidates, uint64_t index)
 RequestHandler::Istream::Istream(const WXNString& path)
 {
     if (!path.isNull())
-        _unsecure.open(path.data(), std::ios::in | std::ios::binary);
+        _fd = ::open(path.data(), O_RDONLY | O_CLOEXEC);
 }
 
 RequestHandler::Istream::~Istream()
@@ -109,28 +113,39 @@ RequestHandler::Istream::~Istream()
 
 void RequestHandler::Istream::read(char* buffer, std::streamsize count)
 {
-    _unsecure.read(buffer, count);
+    _gcount = 0;
+    while (_fd >= 0 && _gcount < count) {
+        const ssize_t got = ::read(_fd, buffer + _gcount, static_cast<size_t>(count - _gcount));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            _eof = true;
+            break;
+        }
+        _gcount += got;
+    }
 }
 
 std::streamsize RequestHandler::Istream::gcount() const
 {
-    return _unsecure.gcount();
+    return _gcount;
 }
 
 bool RequestHandler::Istream::eof() const
 {
-    return _unsecure.eof();
+    return _eof;
 }
 
 bool RequestHandler::Istream::isValid() const
 {
-    return _unsecure.is_open() && _unsecure.good();
+    return _fd >= 0;
 }
 
 void RequestHandler::Istream::close()
 {
-    if (_unsecure.is_open())
-        _unsecure.close();
+    if (_fd >= 0)
+        ::close(_fd);
+    _fd = -1;
 }
 
 void RequestHandler::_processGETOrHEAD(WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
@@ -268,6 +283,10 @@ void RequestHandler::_handleFileResponse(Istream& file, WXNGenericHTTPOStream& o
     }
     response.writeResponseTo(ostr);
     ostr.markStartOfContent();
+    if (fileSize > 0 && ostr.sendFile(file.descriptor(), 0, fileSize)) {
+        ostr.flush();
+        return;
+    }
     for (;;) {
         file.read(buffer.data(), FILE_BLOCK);
         const std::streamsize n = file.gcount();

@@ -1,7 +1,9 @@
 // The real program qumo and the files it serves and keeps: a symbolic link
 // in the web content that leads out of it is not followed (404), one that
 // stays inside is; the logs and the lock file are the owner's only under a
-// permissive umask, with the log directory outside the base directory.
+// permissive umask, with the log directory outside the base directory;
+// files of every size, larger than any buffer of the server too, arrive
+// whole over HTTP and HTTPS, also when a range of them is asked for.
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -64,6 +66,82 @@ TEST(QumoServerFilesEndToEnd, LinksOutOfTheWebContentAreNotFollowed)
                 EXPECT_FALSE(contains(r.body, "QumoSetting")) << row.path;
             }
         }
+    }
+    EXPECT_EQ(4, server.terminate()) << server.output();
+}
+
+// Bytes of every value in an order that repeats only every 251 bytes, so a
+// block sent twice, left out or moved shows.
+std::string fileBytes(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) % 256);
+    return bytes;
+}
+
+TEST(QumoServerFilesEndToEnd, FilesOfEverySizeArriveWholeOverHttpAndHttps)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string& dir = scratch.path();
+    const int port = servertest::freePort();
+    const int httpsPort = servertest::freePort();
+    ASSERT_GT(port, 0);
+    ASSERT_GT(httpsPort, 0);
+    ASSERT_NE(port, httpsPort);
+    servertest::Options options;
+    options.httpsPort = httpsPort;
+    const std::string conf = servertest::writeServerConfig(dir, port, options);
+    // Around the server's blocks and far beyond a socket's buffers.
+    const size_t sizes[] = {0, 1, 65535, 65536, 262145, 3 * 1024 * 1024 + 7, 17 * 1024 * 1024 + 3};
+    for (size_t size : sizes)
+        cimomtest::writeFile(dir + "/www/f" + std::to_string(size) + ".bin", fileBytes(size));
+
+    Server server(conf, dir);
+    ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
+    const std::string bodyFile = dir + "/body";
+    const std::string headFile = dir + "/head";
+    const std::string plain = "http://127.0.0.1:" + std::to_string(port);
+    const std::string secure = "https://127.0.0.1:" + std::to_string(httpsPort);
+    for (const std::string& base : {plain, secure}) {
+        for (size_t size : sizes) {
+            const std::string expected = fileBytes(size);
+            // No ranges are served: a Range header gets the whole file.
+            for (const char* range : {"", "-H 'Range: bytes=10-99'"}) {
+                const std::string what = base + " " + std::to_string(size) + " " + range;
+                const std::string url = base + "/f" + std::to_string(size) + ".bin";
+                const std::string status = servertest::run(
+                    "curl -s -k --max-time 60 " + std::string(range) + " -D " +
+                    servertest::quoted(headFile) + " -o " + servertest::quoted(bodyFile) +
+                    " -w '%{http_code}' " + servertest::quoted(url) + " 2>/dev/null");
+                EXPECT_EQ("200", status) << what;
+                const std::string head = wxn_test::readFile(headFile);
+                EXPECT_TRUE(contains(head, "Content-Length: " + std::to_string(size) + "\r\n"))
+                    << what << "\n" << head;
+                EXPECT_FALSE(contains(head, "Content-Range")) << what << "\n" << head;
+                const std::string body = wxn_test::readFile(bodyFile);
+                EXPECT_EQ(expected.size(), body.size()) << what;
+                EXPECT_TRUE(body == expected) << what;
+            }
+        }
+        // Two files on one kept connection: the second answer starts right
+        // after the first one's last byte.
+        const std::string both = servertest::run(
+            "curl -s -k --max-time 60 -o " + servertest::quoted(bodyFile + "1") + " -o " +
+            servertest::quoted(bodyFile + "2") + " -w '%{http_code} %{num_connects}\\n' " +
+            servertest::quoted(base + "/f262145.bin") + " " +
+            servertest::quoted(base + "/f3145735.bin") + " 2>/dev/null");
+        EXPECT_EQ("200 1\n200 0\n", both) << base;
+        EXPECT_TRUE(wxn_test::readFile(bodyFile + "1") == fileBytes(262145)) << base;
+        EXPECT_TRUE(wxn_test::readFile(bodyFile + "2") == fileBytes(3 * 1024 * 1024 + 7)) << base;
+
+        // A client that leaves in the middle of a large file costs only
+        // its own connection.
+        EXPECT_EQ("10\n", servertest::run("curl -s -k --max-time 60 " +
+                                        servertest::quoted(base + "/f17825795.bin") +
+                                        " 2>/dev/null | head -c 10 | wc -c"))
+            << base;
+        EXPECT_EQ("hello from qumo\n", servertest::curl(base + "/hello.txt").body) << base;
     }
     EXPECT_EQ(4, server.terminate()) << server.output();
 }

@@ -18,6 +18,8 @@ void WXNGenericHTTPOStream::setShutdownAbortive() {}
 
 void WXNGenericHTTPOStream::abandonMessage() { setstate(std::ios::badbit); }
 
+bool WXNGenericHTTPOStream::sendFile(int, int64_t, int64_t) { return false; }
+
 WXNSocket* WXNGenericHTTPOStream::getSocket() { return nullptr; }
 
 void WXNGenericHTTPOStream::getServerAddressString(WXNString&, WXNString&) const {}

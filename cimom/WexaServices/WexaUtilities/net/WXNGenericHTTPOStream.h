@@ -11,6 +11,8 @@
 #ifndef WXN_GENERIC_HTTP_OSTREAM_H
 #define WXN_GENERIC_HTTP_OSTREAM_H
 
+#include <cstdint>
+
 #include "WXNGenericHTTPStreamBuf.h"
 #include "WXNOStream.h"
 #include "WXNString.h"
@@ -43,6 +45,11 @@ public:
     // closes, so the peer sees a broken reply, never a short complete one.
     // Later writes are refused. Here: the stream turns bad.
     virtual void abandonMessage();
+    // Sends count bytes of the open file fd from offset as body bytes of a
+    // not encoded message, without copying them through this process where
+    // the connection allows it; false, and nothing written, where the
+    // stream cannot (the caller writes the bytes itself). Here: false.
+    virtual bool sendFile(int fd, int64_t offset, int64_t count);
     // Null here; the socket is never owned by the caller.
     virtual WXNSocket* getSocket();
     // The local IP text and port of the connection; nothing here.

@@ -30,6 +30,11 @@ void WXNHTTPOStream::abandonMessage()
     WXNGenericHTTPOStream::abandonMessage();
 }
 
+bool WXNHTTPOStream::sendFile(int fd, int64_t offset, int64_t count)
+{
+    return _streambuf->sendFile(fd, offset, count);
+}
+
 WXNSocket* WXNHTTPOStream::getSocket() { return _streambuf->getSocket(); }
 
 void WXNHTTPOStream::reset() { _streambuf->reset(); }

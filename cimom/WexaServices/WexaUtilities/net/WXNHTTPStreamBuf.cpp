@@ -259,6 +259,21 @@ void WXNHTTPStreamBuf::sendRaw(const char* bytes, size_t count)
     }
 }
 
+bool WXNHTTPStreamBuf::sendFile(int fd, int64_t offset, int64_t count)
+{
+    if (_input || !_good || _streamtype != NotEncoded)
+        return false;
+    sendWaiting();
+    try {
+        _sock->putFile(fd, offset, count);
+    } catch (const WXNNetException&) {
+        _good = false;
+        setp(nullptr, nullptr);
+        throw;
+    }
+    return true;
+}
+
 void WXNHTTPStreamBuf::sendWaiting()
 {
     const size_t count = waiting();

@@ -73,6 +73,11 @@ public:
     // so the message is never ended, and the connection will be closed
     // with a reset.
     void abandonMessage();
+    // Output, not encoded: what waits leaves, then count bytes of the open
+    // file fd from offset go straight from the file to the socket. False,
+    // and nothing sent, in any other mode or after a failed send; a failure
+    // passes out as WXNNetException and the buffer refuses later writes.
+    bool sendFile(int fd, int64_t offset, int64_t count);
     virtual void getServerAddressString(WXNString& address, WXNString& port) const;
     virtual void getPeerAddressString(WXNString& address, WXNString& port) const;
 

@@ -513,6 +513,13 @@ void WXNSSLSocket::putAll(const char* bytes, size_t count)
     }
 }
 
+void WXNSSLSocket::putFile(int fd, int64_t offset, int64_t count)
+{
+    if (ssl == nullptr)
+        _nullSSL("putFile()");
+    _putFileByReading(fd, offset, count);
+}
+
 void WXNSSLSocket::closesocket()
 {
     if (_isListener) {

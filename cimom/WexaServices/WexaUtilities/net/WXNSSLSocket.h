@@ -70,6 +70,9 @@ public:
     // Small pieces leave joined with their neighbours: each would otherwise
     // become a record of its own.
     void putv(const struct iovec* pieces, int count) override;
+    // Through the TLS layer: the file read in large blocks into one
+    // reused buffer.
+    void putFile(int fd, int64_t offset, int64_t count) override;
     bool isSecure() const override;
     WXNSecureBuffer getCertificate(const QUMO_CERT_FORMAT& format) override;
     WXNSecureBuffer getPeerCertificate(const QUMO_CERT_FORMAT& format) override;

@@ -6,11 +6,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -34,6 +37,46 @@ bool WXNSocket::NameResolutionPolicy::_resolvePeerName = true;
 namespace {
 
 const long MAX_TRACE_SEGMENT = 1024000;
+// The largest part of a file one call hands over, and the block a file
+// read through this process is taken in.
+const size_t FILE_SEND = 1 << 30;
+const size_t FILE_BLOCK = 256 * 1024;
+
+// sendfile has no MSG_NOSIGNAL: SIGPIPE is held for the calling thread while
+// it runs, and one it raised is taken back before the mask returns.
+class SigpipeHeld {
+public:
+    SigpipeHeld()
+    {
+        sigemptyset(&_pipe);
+        sigaddset(&_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        _wasPending = sigismember(&pending, SIGPIPE) == 1;
+        _held = pthread_sigmask(SIG_BLOCK, &_pipe, &_before) == 0;
+    }
+    ~SigpipeHeld()
+    {
+        if (!_held)
+            return;
+        sigset_t pending;
+        sigpending(&pending);
+        if (!_wasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const struct timespec none = {0, 0};
+            while (sigtimedwait(&_pipe, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &_before, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t _pipe;
+    sigset_t _before;
+    bool _wasPending = false;
+    bool _held = false;
+};
 const long MIN_TRACE_SEGMENT = 1024;
 
 WXNString errorText(int err) { return WexaBaseException::getErrorText(err); }
@@ -579,6 +622,55 @@ void WXNSocket::putv(const struct iovec* pieces, int count)
                 taken = 0;
             }
         }
+    }
+}
+
+void WXNSocket::putFile(int fd, int64_t offset, int64_t count)
+{
+    if (_outputTrace) {
+        _putFileByReading(fd, offset, count);
+        return;
+    }
+    SigpipeHeld held;
+    off_t at = static_cast<off_t>(offset);
+    while (count > 0) {
+        const size_t part = static_cast<uint64_t>(count) < FILE_SEND ? static_cast<size_t>(count)
+                                                                       : FILE_SEND;
+        const ssize_t sent = ::sendfile(_socket, fd, &at, part);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0)
+            fail("send :", errno, errno);
+        if (sent == 0)
+            throw WXNNetException("send : the file ended before its length", 0);
+        count -= sent;
+    }
+}
+
+void WXNSocket::_putFileByReading(int fd, int64_t offset, int64_t count)
+{
+    thread_local std::unique_ptr<char[]> block;
+    if (!block)
+        block.reset(new char[FILE_BLOCK]);
+    while (count > 0) {
+        const size_t want = static_cast<uint64_t>(count) < FILE_BLOCK ? static_cast<size_t>(count)
+                                                                        : FILE_BLOCK;
+        const ssize_t got = ::pread(fd, block.get(), want, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail("read :", errno, errno);
+        if (got == 0)
+            throw WXNNetException("send : the file ended before its length", 0);
+        size_t done = 0;
+        while (done < static_cast<size_t>(got)) {
+            const int sent = put(block.get() + done, static_cast<size_t>(got) - done);
+            if (sent <= 0)
+                throw WXNNetException("send : the connection took no bytes", 0);
+            done += static_cast<size_t>(sent);
+        }
+        offset += got;
+        count -= got;
     }
 }
 

@@ -71,6 +71,11 @@ public:
     // Sends every byte of the count pieces in order, as one run (a plain
     // socket in as few system calls as it takes); a failure throws as put's.
     virtual void putv(const struct iovec* pieces, int count);
+    // Sends count bytes of the open file fd from offset, every one or a
+    // throw as put's; a file that ends first is a failure too. A plain
+    // socket hands the file to the kernel (no copy through this process)
+    // unless its output is traced.
+    virtual void putFile(int fd, int64_t offset, int64_t count);
     virtual int putto(const char* buffer, size_t size, const WXNSockAddr& to);
     virtual void setTimeout(long timeout);
     virtual void setConnectTimeout(long timeout);
@@ -163,6 +168,9 @@ protected:
     // the peer's delayed acknowledgement. A socket that is not TCP refuses
     // the option, which changes nothing.
     static void _sendWithoutDelay(SOCKET sock);
+    // putFile through put: the file read in large blocks into one buffer
+    // of the calling thread.
+    void _putFileByReading(int fd, int64_t offset, int64_t count);
     virtual void captureInputTrace(const char* bytes, size_t count);
     virtual void captureOutputTrace(const char* bytes, size_t count);
     // Sets the kernel receive time-out only (whole seconds; -1 none).

@@ -1,15 +1,21 @@
 // Gathered sends (putv) over a loop-back connection: many pieces, empty
 // ones, pieces larger than the connection holds at once, and a peer that is
-// gone.
+// gone; files sent from the descriptor (putFile): from an offset, a file
+// shorter than the count, and a gone peer, which fails the send without a
+// signal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../../test/wxn_child_process.h"
 #include "WXNNetException.h"
 #include "WXNSocket.h"
 #include "socket_test_support.h"
@@ -19,6 +25,37 @@ namespace {
 struct Piece {
     size_t length;
     size_t repeat;
+};
+
+// A file of size bytes that repeats only every 251 bytes, open for reading.
+struct TestFile {
+    explicit TestFile(size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            bytes += static_cast<char>((i * 7 + i / 251) % 256);
+        const std::string path = dir.path() + "/file";
+        const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0 &&
+            ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()))
+            fd = ::open(path.c_str(), O_RDONLY);
+        if (out >= 0)
+            ::close(out);
+    }
+    ~TestFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    wxn_test::ScratchDir dir;
+    std::string bytes;
+    int fd = -1;
+};
+
+// SIGPIPE at its default, which ends the process, while it lives.
+struct DefaultSigpipe {
+    DefaultSigpipe() { before = ::signal(SIGPIPE, SIG_DFL); }
+    ~DefaultSigpipe() { ::signal(SIGPIPE, before); }
+    void (*before)(int);
 };
 
 }  // namespace
@@ -81,6 +118,61 @@ TEST(WXNSocket, AGatheredSendToAGonePeerFails)
         {
             for (int i = 0; i < 64; ++i)
                 pair.client->putv(pieces, 2);
+        },
+        WXNNetException);
+}
+
+TEST(WXNSocket, FilesArriveWholeFromTheirOffset)
+{
+    sockettest::logs();
+    TestFile file(5 * 1024 * 1024 + 3);
+    ASSERT_GE(file.fd, 0);
+    const struct {
+        int64_t offset;
+        int64_t count;
+    } rows[] = {{0, 1}, {0, 5 * 1024 * 1024 + 3}, {1000, 300000}, {5 * 1024 * 1024, 3}};
+    for (const auto& row : rows) {
+        sockettest::Pair pair("127.0.0.1", 10000);
+        ASSERT_NE(nullptr, pair.server);
+        const std::string expected = file.bytes.substr(static_cast<size_t>(row.offset),
+                                                       static_cast<size_t>(row.count));
+        std::string received;
+        std::thread reader([&] { received = sockettest::readAll(*pair.server, expected.size()); });
+        EXPECT_NO_THROW(pair.client->putFile(file.fd, row.offset, row.count)) << row.offset;
+        reader.join();
+        EXPECT_EQ(expected.size(), received.size()) << row.offset;
+        EXPECT_TRUE(received == expected) << row.offset;
+    }
+}
+
+TEST(WXNSocket, AFileShorterThanItsCountFailsTheSend)
+{
+    sockettest::logs();
+    TestFile file(70000);
+    ASSERT_GE(file.fd, 0);
+    sockettest::Pair pair("127.0.0.1", 10000);
+    ASSERT_NE(nullptr, pair.server);
+    std::string received;
+    std::thread reader([&] { received = sockettest::readAll(*pair.server, 70000); });
+    EXPECT_THROW(pair.client->putFile(file.fd, 0, 70001), WXNNetException);
+    reader.join();
+    EXPECT_TRUE(received == file.bytes);
+}
+
+TEST(WXNSocket, AFileSentToAGonePeerFailsWithoutASignal)
+{
+    sockettest::logs();
+    DefaultSigpipe sigpipe;
+    TestFile file(8 * 1024 * 1024);
+    ASSERT_GE(file.fd, 0);
+    sockettest::Pair pair("127.0.0.1", 10000);
+    ASSERT_NE(nullptr, pair.server);
+    pair.server->closesocket();
+    // The first parts may still be taken; one of a few sends must fail.
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 64; ++i)
+                pair.client->putFile(file.fd, 0, 8 * 1024 * 1024);
         },
         WXNNetException);
 }
