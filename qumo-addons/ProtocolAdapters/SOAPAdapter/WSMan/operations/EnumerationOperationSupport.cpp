@@ -14,6 +14,26 @@
 #include "WSManConstants.h"
 #include "WXNGenericHTTPOStream.h"
 
+namespace {
+
+// The reply to request, with the operation's fault in it when it failed.
+void startReply(const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply, int status,
+                const WXNSmrPtr<WexaBaseException>& error)
+{
+    try {
+        reply = WSManUtil::makeResponseFromRequest(request);
+    } catch (const SOAPException&) {
+        throw;
+    } catch (...) {
+        throw WSManUtil::createCodeException(request, WSMAN_FAULT_INTERNAL_ERROR, 3,
+                                             WSManUtil::describeCurrentException());
+    }
+    if (status != 0)
+        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+}
+
+}  // namespace
+
 void EnumerationOperationSupport::readRequest(const WXNSmrPtr<SOAPMessage>& request,
                                               const std::function<void()>& read)
 {
@@ -68,16 +88,7 @@ void EnumerationOperationSupport::writeEnumerateResponse(WXNGenericHTTPOStream& 
                                                          const WSManUtil::EnumContext& context,
                                                          const Opened& opened)
 {
-    try {
-        reply = WSManUtil::makeResponseFromRequest(request);
-    } catch (const SOAPException&) {
-        throw;
-    } catch (...) {
-        throw WSManUtil::createCodeException(request, WSMAN_FAULT_INTERNAL_ERROR, 3,
-                                             WSManUtil::describeCurrentException());
-    }
-    if (status != 0)
-        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+    startReply(request, reply, status, error);
     try {
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
         WXNSmrPtr<SOAPElement> body = makeDynCast<SOAPElement>(reply->getEnvelope()->getBody());
@@ -120,16 +131,7 @@ void EnumerationOperationSupport::writeOptimizedResponse(
     const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& items, bool fragments,
     const char* source)
 {
-    try {
-        reply = WSManUtil::makeResponseFromRequest(request);
-    } catch (const SOAPException&) {
-        throw;
-    } catch (...) {
-        throw WSManUtil::createCodeException(request, WSMAN_FAULT_INTERNAL_ERROR, 3,
-                                             WSManUtil::describeCurrentException());
-    }
-    if (status != 0)
-        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+    startReply(request, reply, status, error);
     PullReplyStream out(ostr);
     try {
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
