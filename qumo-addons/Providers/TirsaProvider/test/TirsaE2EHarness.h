@@ -269,15 +269,21 @@ public:
             failure = "the server did not start";
             return false;
         }
-        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
-        while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
-            password.pop_back();
-        if (password.empty()) {
+        if (!readPassword()) {
             failure = "no administrator password in " + conf;
             return false;
         }
         started = true;
         return true;
+    }
+    // The administrator's password, which the server writes as it starts,
+    // before its providers; whether there is one.
+    bool readPassword()
+    {
+        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
+        while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
+            password.pop_back();
+        return !password.empty();
     }
     // SIGTERM; the server's exit code (4 for a clean shut-down, -1 when it
     // did not end in time).

@@ -113,10 +113,8 @@ void endStartup(Container& container, const std::string& failure)
     container.start.ended.notify_all();
 }
 
-// A request that comes before start-up has ended waits for it; one that
-// start-up failed, or that it still keeps waiting after START_WAIT, is
-// refused with the reason.
-void awaitStartup(Container& container)
+// Waits up to START_WAIT for the end of start-up; whether it succeeded.
+bool startedUp(Container& container)
 {
     Container::Start& start = container.start;
     std::unique_lock<std::mutex> hold(start.lock);
@@ -125,6 +123,18 @@ void awaitStartup(Container& container)
                 WexaTraceLog::WEXA_INFORMATION);
         start.ended.wait_for(hold, START_WAIT, [&] { return start.over; });
     }
+    return start.over && start.failure.empty();
+}
+
+// A request that comes before start-up has ended waits for it; one that
+// start-up failed, or that it still keeps waiting after START_WAIT, is
+// refused with the reason.
+void awaitStartup(Container& container)
+{
+    if (startedUp(container))
+        return;
+    Container::Start& start = container.start;
+    std::lock_guard<std::mutex> hold(start.lock);
     if (!start.over)
         Exception::raise(container.f_instanceId + " is still starting after " +
                              std::to_string(START_WAIT.count()) + " s",
@@ -440,7 +450,11 @@ WXNSmrPtr<IWexaTransaction> TirsaProvider::startTransaction(
     if (nativeMode())
         return n_provider2->startTransaction(wexaTransactionInfo);
     return Exception::operationGuard("startTransaction", [&] {
-        awaitStartup(*container);
+        // Without a session there is no transaction: the operation itself
+        // then tells the caller why (the server's answer to a failed
+        // transaction start does not).
+        if (!startedUp(*container))
+            return WXNSmrPtr<IWexaTransaction>();
         return startServerTransaction(wexaTransactionInfo);
     });
 }
@@ -449,6 +463,8 @@ void TirsaProvider::endTransaction(WXNTransaction transaction)
 {
     if (nativeMode())
         return n_provider2->endTransaction(transaction);
+    if (transaction.IsNull())
+        return;
     Exception::operationGuard("endTransaction", [&] { endServerTransaction(transaction); });
 }
 

@@ -26,6 +26,7 @@ const char* const INTEROP = "interop";
 const char* const ARRAY_PROFILE = "CORVANTA-+-000290017351-+-Array";
 const char* const BRIDGE_STARTS = "Starting provider TirsaProvider:SimArray";
 const char* const REQUEST_WAITS = "a request waits for the start-up to end";
+const char* const READY = "-I- QUMO is ready to answer requests on ";
 
 // The first group of every match, sorted.
 std::vector<std::string> matches(const std::string& text, const std::regex& pattern)
@@ -115,6 +116,7 @@ TEST(SimArrayStartTest, OutOfProcessRequestsWhileTheHostStartsAnswerTheWholeArra
     SimRun run(o);
     ASSERT_TRUE(run.failure.empty()) << run.diagnostics();
     ASSERT_TRUE(cimomtest::waitUntil([&] { return logHolds(run, BRIDGE_STARTS); }, 300)) << run.diagnostics();
+    ASSERT_TRUE(run.readPassword()) << run.diagnostics();
     Reply earlyVolumes;
     Reply earlyProfiles;
     std::thread volumes([&] { earlyVolumes = volumeNames(run); });
@@ -122,7 +124,8 @@ TEST(SimArrayStartTest, OutOfProcessRequestsWhileTheHostStartsAnswerTheWholeArra
     volumes.join();
     interop.join();
     ASSERT_TRUE(run.awaitStart()) << run.diagnostics();
-    EXPECT_NE(std::string::npos, run.output().find("-I- QUMO is ready to answer requests on ")) << run.output();
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return run.output().find(READY) != std::string::npos; }, 60))
+        << run.diagnostics();
 
     // The first requests after the ready line.
     const Reply readyVolumes = volumeNames(run);
@@ -159,6 +162,7 @@ TEST(SimArrayStartTest, RequestToAHostThatCannotStartAnswersWhy)
     HostLogPipe& log = *run.hostLogPipe();
     const bool held = log.holdAt("", "OOPP starting:", 1, 300);
     std::vector<pid_t> host = run.hosts();
+    ASSERT_TRUE(run.readPassword()) << run.diagnostics();
     Reply waited;
     std::thread client([&] { waited = volumeNames(run); });
     const bool waiting = held && cimomtest::waitUntil([&] { return logHolds(run, REQUEST_WAITS); }, 120);
