@@ -95,6 +95,10 @@ void SPPollHandler::execute()
         SPContext* context = SPContext::GetInstance();
         _stopPolling = false;
         do {
+            {
+                std::lock_guard<std::mutex> hold(_firstPassLock);
+                ++_passesBegun;
+            }
             try {
                 context->StartPoll();
                 _update();
@@ -108,7 +112,12 @@ void SPPollHandler::execute()
                 logLine("Poll/update failed with exception", WexaTraceLog::WEXA_ERROR);
             }
             context->EndPoll();
+            {
+                std::lock_guard<std::mutex> hold(_firstPassLock);
+                ++_passesEnded;
+            }
             _firstPassEnded();
+            _firstPassCond.notify_all();
 
             uint32_t seconds = _pollingInterval();
             if (seconds == 0) {
@@ -120,7 +129,21 @@ void SPPollHandler::execute()
     } catch (...) {
         logLine("Unknown exception.", WexaTraceLog::WEXA_ERROR);
     }
+    {
+        std::lock_guard<std::mutex> hold(_firstPassLock);
+        _threadEnded = true;
+    }
     _firstPassEnded();
+    _firstPassCond.notify_all();
+}
+
+bool SPPollHandler::RunPass(int timeoutMs)
+{
+    std::unique_lock<std::mutex> hold(_firstPassLock);
+    const unsigned wanted = _passesBegun + 1;
+    _sem->release(1);
+    return _firstPassCond.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return _passesEnded >= wanted || _threadEnded; });
 }
 
 void SPPollHandler::_firstPassEnded()

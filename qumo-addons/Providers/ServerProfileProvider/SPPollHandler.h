@@ -50,6 +50,11 @@ public:
     // the thread); true when it ended.
     bool WaitForFirstPass(int timeoutMs);
 
+    // Wakes the thread for a pass that starts after this call and waits up
+    // to timeoutMs for its end (or for the end of the thread); true when it
+    // ended.
+    bool RunPass(int timeoutMs);
+
 private:
     void _update();
     bool _makeHostedService(SPContext& context);
@@ -61,6 +66,11 @@ private:
     std::mutex _firstPassLock;
     std::condition_variable _firstPassCond;
     bool _firstPassDone = false;
+    // Passes begun and ended, and whether the thread has ended; under
+    // _firstPassLock.
+    unsigned _passesBegun = 0;
+    unsigned _passesEnded = 0;
+    bool _threadEnded = false;
     static WXNSmrPtr<WXNSemaphore> _sem;
 };
 

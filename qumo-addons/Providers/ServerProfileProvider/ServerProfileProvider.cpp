@@ -1,5 +1,10 @@
 #include "ServerProfileProvider.h"
 
+#include <chrono>
+
+#include "CWexaProviderException.h"
+#include "WXNCIMStatus.h"
+
 #include "IProviderContext.h"
 #include "SPContext.h"
 #include "SPPollHandler.h"
@@ -149,6 +154,51 @@ void ServerProfileProvider::registerProfiles(qumo::profile::IManager& profileMan
     profileManager.addProfile(profile);
 }
 
+namespace {
+
+bool endsWith(const WXNString& text, const char* tail)
+{
+    const WXNString t(tail);
+    return text.length() >= t.length() &&
+           WXNString(text.data() + text.length() - t.length()).equalsIgnoreCase(t);
+}
+
+bool isProfileClass(const WXNString& className)
+{
+    return endsWith(className, "RegisteredProfile") || endsWith(className, "RegisteredSubProfile");
+}
+
+}  // namespace
+
+void ServerProfileProvider::_awaitProfiles(const WXNString& className)
+{
+    if (!isProfileClass(className))
+        return;
+    std::unique_lock<std::mutex> hold(_pollerLock);
+    if (_profilesCollected.wait_for(hold, std::chrono::milliseconds(FIRST_PASS_WAIT_MS),
+                                    [this] { return _profilesComplete; }))
+        return;
+    throw CWexaProviderException(ServerProfileStrings::ServerProfileProvider, "enumerate " + className,
+                                 "the registered profiles are still being collected from the providers that start",
+                                 CIM_ERR_FAILED);
+}
+
+void ServerProfileProvider::enumerateInstanceNames(IInstanceNameCollector& results, const WXNString& nameSpace,
+                                                   const WXNString& className,
+                                                   const WXNTransaction& transaction)
+{
+    _awaitProfiles(className);
+    qumo::pf::Provider::enumerateInstanceNames(results, nameSpace, className, transaction);
+}
+
+void ServerProfileProvider::enumerateInstances(IInstanceCollector& results, const WXNString& nameSpace,
+                                               const WXNString& className, const WXNTransaction& transaction,
+                                               const PropertyList& propertyList)
+{
+    _awaitProfiles(className);
+    qumo::pf::Provider::enumerateInstances(results, nameSpace, className, transaction, propertyList);
+}
+
 void ServerProfileProvider::startup()
 {
     WXNSmrPtr<IProviderContext> providerContext = getProviderContext();
@@ -166,21 +216,50 @@ void ServerProfileProvider::startup()
 
 void ServerProfileProvider::postStartup()
 {
-    _spPollHandler = new SPPollHandler(WXNString("SCPollHandler"), getInstanceManager());
-    _spPollHandler->start();
+    WXNSmrPtr<SPPollHandler> poller(new SPPollHandler(WXNString("SCPollHandler"), getInstanceManager()));
+    poller->start();
+    {
+        std::lock_guard<std::mutex> hold(_pollerLock);
+        _spPollHandler = poller;
+    }
+
     // The start-up poll ran before the providers after this one had
     // started: until the first pass has listed their profiles too, an
     // enumeration answered once the server is up would miss some of them.
-    if (!_spPollHandler->WaitForFirstPass(FIRST_PASS_WAIT_MS))
+    if (!poller->WaitForFirstPass(FIRST_PASS_WAIT_MS))
         logLine("The first poll has not ended yet; profiles may be missing until it does.",
                 WexaTraceLog::WEXA_WARNING);
+}
+
+void ServerProfileProvider::postStartupIsComplete()
+{
+    WXNSmrPtr<SPPollHandler> poller;
+    {
+        std::lock_guard<std::mutex> hold(_pollerLock);
+        poller = _spPollHandler;
+    }
+    // Providers register profiles in their own post-start-up too: only a
+    // pass begun after all of them lists every profile.
+    if (!poller.IsNull() && !poller->RunPass(FIRST_PASS_WAIT_MS))
+        logLine("The pass after post-start-up has not ended yet; profiles may be missing until it does.",
+                WexaTraceLog::WEXA_WARNING);
+    {
+        std::lock_guard<std::mutex> hold(_pollerLock);
+        _profilesComplete = true;
+    }
+    _profilesCollected.notify_all();
 }
 
 void ServerProfileProvider::shutdown()
 {
     // Without a prior post-start-up there is no poller to stop.
-    if (!_spPollHandler.IsNull())
-        _spPollHandler->StopPolling(-1);
+    WXNSmrPtr<SPPollHandler> poller;
+    {
+        std::lock_guard<std::mutex> hold(_pollerLock);
+        poller = _spPollHandler;
+    }
+    if (!poller.IsNull())
+        poller->StopPolling(-1);
     logLine("Shutdown called", WexaTraceLog::WEXA_INFORMATION);
 }
 

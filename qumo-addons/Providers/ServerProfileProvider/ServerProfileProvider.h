@@ -15,6 +15,9 @@
 
 #include <pthread.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "IManager.h"
 #include "Provider.h"
 #include "WXNSmrPtr.h"
@@ -35,8 +38,19 @@ public:
     WXNSmrPtr<IWexaTransaction> startTransaction(
         WXNSmrPtr<WexaTransactionInfo> wexaTransactionInfo) override;
     void endTransaction(WXNTransaction transaction) override;
+    // The registered profiles are listed only once a pass after every
+    // provider's post-start-up has collected them all: before that a
+    // request waits for it (a minute at most) and is then refused.
+    void enumerateInstanceNames(IInstanceNameCollector& results, const WXNString& nameSpace,
+                                const WXNString& className,
+                                const WXNTransaction& transaction) override;
+    void enumerateInstances(IInstanceCollector& results, const WXNString& nameSpace,
+                            const WXNString& className, const WXNTransaction& transaction,
+                            const PropertyList& propertyList) override;
+    using qumo::pf::Provider::enumerateInstances;
     void startup() override;
     void postStartup() override;
+    void postStartupIsComplete() override;
     void shutdown() override;
     bool getVersion(WXNString& version) override;
     WXNString getProviderName() override;
@@ -52,10 +66,18 @@ private:
     ServerProfileProvider(const ServerProfileProvider&) = delete;
     ServerProfileProvider& operator=(const ServerProfileProvider&) = delete;
     static void _createInstance();
+    // Raises CIM_ERR_FAILED when the profiles of className are not all
+    // known within the wait.
+    void _awaitProfiles(const WXNString& className);
 
     static ServerProfileProvider* singleton_Instance;
     static pthread_once_t once;
     WXNSmrPtr<SPPollHandler> _spPollHandler;
+    // Guards _spPollHandler and _profilesComplete, which the start-up
+    // phases set while requests read them.
+    std::mutex _pollerLock;
+    std::condition_variable _profilesCollected;
+    bool _profilesComplete = false;
 };
 
 }  // namespace srvprof

@@ -246,37 +246,44 @@ public:
     // started, and failure when it did not start.
     bool start()
     {
+        launch();
+        return awaitStart();
+    }
+    // Starts the server without waiting for its start-up; awaitStart waits.
+    void launch()
+    {
         started = false;
         failure.clear();
         _server.reset();
-        // The log keeps the lines of an earlier start: this start is up
-        // once the log holds one more end of post-start-up.
-        const auto ends = [this] {
-            const std::string log = serverLog();
-            size_t n = 0;
-            for (size_t at = log.find(POST_STARTUP_END); at != std::string::npos;
-                 at = log.find(POST_STARTUP_END, at + 1))
-                ++n;
-            return n;
-        };
-        const size_t before = ends();
-        // Generous: many sanitized servers starting at once on two
-        // processors take minutes; only one that never starts waits it out.
+        _endsBefore = postStartupEnds();
         _server.reset(new servertest::Server(conf, dir));
-        if (!cimomtest::waitUntil([&] { return !_server->running() || ends() > before; }, 300) ||
+    }
+    bool awaitStart()
+    {
+        // The log keeps the lines of an earlier start: this start is up
+        // once the log holds one more end of post-start-up. Generous: many
+        // sanitized servers starting at once on two processors take
+        // minutes; only one that never starts waits it out.
+        if (!cimomtest::waitUntil([&] { return !_server->running() || postStartupEnds() > _endsBefore; }, 300) ||
             !_server->running()) {
             failure = "the server did not start";
             return false;
         }
-        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
-        while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
-            password.pop_back();
-        if (password.empty()) {
+        if (!readPassword()) {
             failure = "no administrator password in " + conf;
             return false;
         }
         started = true;
         return true;
+    }
+    // The administrator's password, which the server writes as it starts,
+    // before its providers; whether there is one.
+    bool readPassword()
+    {
+        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
+        while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
+            password.pop_back();
+        return !password.empty();
     }
     // SIGTERM; the server's exit code (4 for a clean shut-down, -1 when it
     // did not end in time).
@@ -370,8 +377,18 @@ protected:
     ~ServerRun() = default;
 
 private:
+    size_t postStartupEnds() const
+    {
+        const std::string log = serverLog();
+        size_t n = 0;
+        for (size_t at = log.find(POST_STARTUP_END); at != std::string::npos; at = log.find(POST_STARTUP_END, at + 1))
+            ++n;
+        return n;
+    }
+
     wxn_test::ScratchDir _scratch;
     std::unique_ptr<servertest::Server> _server;
+    size_t _endsBefore = 0;
 };
 
 class QumoRun : public ServerRun {

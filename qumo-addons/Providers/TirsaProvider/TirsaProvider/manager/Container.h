@@ -8,6 +8,8 @@
 #define QUMO_PROVIDER_TIRSA_MANAGER_CONTAINER_H
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,17 @@ public:
         std::atomic<bool> postStartupIsComplete{false};
     };
 
+    // The end of start-up as requests see it: the server answers loop-back
+    // requests before its providers have started, and a provider host may
+    // take seconds to come up.
+    struct Start {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool over = false;
+        // Why start-up failed; empty when it succeeded.
+        std::string failure;
+    };
+
     explicit Container(TirsaProvider& provider);
     ~Container() noexcept;
     Container(const Container&) = delete;
@@ -53,6 +66,7 @@ public:
     // The native provider of native mode; not owned.
     qumo::IProvider* n_provider2 = nullptr;
     State state;
+    Start start;
     TirsaProvider& n_provider;
 };
 

@@ -1,5 +1,6 @@
 #include "manager/TirsaProvider.h"
 
+#include <chrono>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -98,6 +99,51 @@ bool fullyDescribed(const WXNString& nameSpace, const WXNInstanceName& instanceN
     return !cls.IsNull() && cls->hasFullMetadata();
 }
 
+// How long a request waits for a start-up in progress: far longer than a
+// provider host takes to come up, short enough for a client to be told.
+const std::chrono::seconds START_WAIT(60);
+
+void endStartup(Container& container, const std::string& failure)
+{
+    {
+        std::lock_guard<std::mutex> hold(container.start.lock);
+        container.start.over = true;
+        container.start.failure = failure;
+    }
+    container.start.ended.notify_all();
+}
+
+// Waits up to START_WAIT for the end of start-up; whether it succeeded.
+bool startedUp(Container& container)
+{
+    Container::Start& start = container.start;
+    std::unique_lock<std::mutex> hold(start.lock);
+    if (!start.over) {
+        logLine(WXNString(container.f_instanceId.c_str()) + ": a request waits for the start-up to end",
+                WexaTraceLog::WEXA_INFORMATION);
+        start.ended.wait_for(hold, START_WAIT, [&] { return start.over; });
+    }
+    return start.over && start.failure.empty();
+}
+
+// A request that comes before start-up has ended waits for it; one that
+// start-up failed, or that it still keeps waiting after START_WAIT, is
+// refused with the reason.
+void awaitStartup(Container& container)
+{
+    if (startedUp(container))
+        return;
+    Container::Start& start = container.start;
+    std::lock_guard<std::mutex> hold(start.lock);
+    if (!start.over)
+        Exception::raise(container.f_instanceId + " is still starting after " +
+                             std::to_string(START_WAIT.count()) + " s",
+                         Family::ERROR_FAMILY_FAILED, Exception::External);
+    if (!start.failure.empty())
+        Exception::raise(container.f_instanceId + " did not start: " + start.failure,
+                         Family::ERROR_FAMILY_FAILED, Exception::External);
+}
+
 // One request through the object layer: the provider scope carries the
 // caller and the transaction on this thread, the end step attaches the
 // audit record and raises what the object-layer transaction collected.
@@ -107,6 +153,7 @@ void serve(const char* operation, TirsaProvider& provider, const WXNString& name
            const WXNTransaction& transaction, Body&& body)
 {
     Exception::operationGuard(operation, [&] {
+        awaitStartup(provider.getContainer());
         Scope::Activate scope(transaction, provider);
         Intrinsic intrinsic(provider.getContainer(), nameSpace);
         body(intrinsic);
@@ -403,6 +450,11 @@ WXNSmrPtr<IWexaTransaction> TirsaProvider::startTransaction(
     if (nativeMode())
         return n_provider2->startTransaction(wexaTransactionInfo);
     return Exception::operationGuard("startTransaction", [&] {
+        // Without a session there is no transaction: the operation itself
+        // then tells the caller why (the server's answer to a failed
+        // transaction start does not).
+        if (!startedUp(*container))
+            return WXNSmrPtr<IWexaTransaction>();
         return startServerTransaction(wexaTransactionInfo);
     });
 }
@@ -411,6 +463,8 @@ void TirsaProvider::endTransaction(WXNTransaction transaction)
 {
     if (nativeMode())
         return n_provider2->endTransaction(transaction);
+    if (transaction.IsNull())
+        return;
     Exception::operationGuard("endTransaction", [&] { endServerTransaction(transaction); });
 }
 
@@ -610,7 +664,16 @@ void TirsaProvider::startup()
     CurrentStartup current(*this);
     if (nativeMode())
         n_provider2->startup();
-    Exception::operationGuard("startup", [&] { Intrinsic::startup(*container); });
+    try {
+        Exception::operationGuard("startup", [&] { Intrinsic::startup(*container); });
+    } catch (const WexaBaseException& e) {
+        endStartup(*container, translator::C::String::n2f(e.getMessage()));
+        throw;
+    } catch (...) {
+        endStartup(*container, "start-up failed");
+        throw;
+    }
+    endStartup(*container, std::string());
 }
 
 void TirsaProvider::postStartup()

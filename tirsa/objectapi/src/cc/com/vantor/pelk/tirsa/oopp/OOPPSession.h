@@ -224,6 +224,11 @@ private:
     std::string portId;
     std::string peerPortId;
     std::atomic<bool> ooppRegistered{false};
+    // The registration wait sleeps on registeredWake, which a registration
+    // signals under registeredLock, so start ends as soon as the host is
+    // known.
+    std::mutex registeredLock;
+    std::condition_variable registeredWake;
     bool autoRestart;
     unsigned sleepTime;
     unsigned retryCount;

@@ -7,7 +7,6 @@
 
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/ThreadPool.h"
-#include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
@@ -309,7 +308,9 @@ void OOPPSession::start()
             // A host that is gone will not register.
             if (oopp->hostState() == ipc::tcp::HostState::Down)
                 break;
-            bexl::sys::System::sleep(static_cast<unsigned>(seam::waitMs(sleepTime)));
+            std::unique_lock<std::mutex> hold(registeredLock);
+            registeredWake.wait_for(hold, std::chrono::milliseconds(seam::waitMs(sleepTime)),
+                                    [this] { return ooppRegistered.load(); });
         }
         if (!ooppRegistered.load()) {
             oopp->stop(true);
@@ -378,8 +379,10 @@ void OOPPSession::ooppRegistration(const std::string& id, const std::string& por
         Holder hold(locker.acquire());
         peerPortId = port;
         openConnector(value);
+        std::lock_guard<std::mutex> wake(registeredLock);
         ooppRegistered.store(true);
     }
+    registeredWake.notify_all();
     OOPP_LOG(INFO, "accepting connections for provider " << escaped(providerId) << ", on port: " << portId);
     OOPP_LOG(INFO, "sending requests for provider " << escaped(providerId) << ", to port: " << port);
 }

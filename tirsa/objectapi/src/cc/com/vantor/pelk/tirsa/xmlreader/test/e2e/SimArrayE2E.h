@@ -108,6 +108,9 @@ struct Options {
     std::string qumoSettings;
     // The host's log through a pipe the test reads (SimRun::hostLogPipe).
     bool pipedHostLog = false;
+    // Whether the constructor waits for the server's start-up (else the
+    // test calls awaitStart).
+    bool awaitStart = true;
 };
 
 class SimRun : public tirsae2e::ServerRun {
@@ -116,7 +119,10 @@ public:
     {
         if (!failure.empty() || !configure())
             return;
-        start();
+        if (_options.awaitStart)
+            start();
+        else
+            launch();
     }
 
     std::string hostLog() const
