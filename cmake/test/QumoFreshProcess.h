@@ -86,19 +86,74 @@ inline bool inFreshProgram()
     return getenv(fresh_detail::MARKER) != nullptr;
 }
 
+// The command that starts this test program again for one call of the
+// running case: the program, its arguments and its environment, made
+// before any fork (only exec runs in the child of a threaded process).
+struct FreshCommand {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+
+    // Pointers for execve, valid while the command lives unchanged.
+    std::vector<char*> argv() const { return pointers(args); }
+    std::vector<char*> envp() const { return pointers(env); }
+
+private:
+    static std::vector<char*> pointers(const std::vector<std::string>& texts)
+    {
+        std::vector<char*> p;
+        for (const std::string& t : texts)
+            p.push_back(const_cast<char*>(t.c_str()));
+        p.push_back(nullptr);
+        return p;
+    }
+};
+
+// The running case's next call of a fresh process: here is true in the
+// program started again for that very call; command starts that program.
+struct FreshCall {
+    bool here = false;
+    bool inOther = false;  // in a program started again for another call
+    FreshCommand command;
+};
+
+// For a case that starts the fresh program itself (to give it a terminal,
+// or to signal it while it runs): counts as a call of runInFreshProcess.
+inline FreshCall nextFreshCall()
+{
+    const std::string testCase = fresh_detail::currentCase();
+    const std::string mark = testCase + "#" + std::to_string(fresh_detail::nextCall(testCase));
+    FreshCall call;
+    if (const char* marker = getenv(fresh_detail::MARKER)) {
+        call.here = mark == marker;
+        call.inOther = !call.here;
+        return call;
+    }
+    const std::string markerPrefix = std::string(fresh_detail::MARKER) + "=";
+    const std::string outputPrefix = std::string(fresh_detail::OUTPUT) + "=";
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        if (entry.compare(0, markerPrefix.size(), markerPrefix) != 0 &&
+            entry.compare(0, outputPrefix.size(), outputPrefix) != 0 &&
+            entry.compare(0, 13, "GTEST_FILTER=") != 0)
+            call.command.env.push_back(entry);
+    }
+    call.command.env.push_back(markerPrefix + mark);
+    call.command.args = {"/proc/self/exe", "--gtest_filter=" + testCase, "--gtest_color=no"};
+    return call;
+}
+
 // Runs body in the test program started again for the running case; the
 // process ends with what body returns. With captureOutput the body's
 // standard output is read back into out.
 inline FreshEnd runInFreshProcess(const std::function<int()>& body, bool captureOutput = false)
 {
-    const std::string testCase = fresh_detail::currentCase();
-    const std::string mark = testCase + "#" + std::to_string(fresh_detail::nextCall(testCase));
+    FreshCall call = nextFreshCall();
     FreshEnd end;
-    if (const char* marker = getenv(fresh_detail::MARKER)) {
-        if (mark != marker) {
-            end.exitCode = 0;  // another call's program ran it
-            return end;
-        }
+    if (call.inOther) {
+        end.exitCode = 0;  // another call's program ran it
+        return end;
+    }
+    if (call.here) {
         if (const char* fd = getenv(fresh_detail::OUTPUT)) {
             fflush(stdout);
             std::cout.flush();
@@ -128,32 +183,15 @@ inline FreshEnd runInFreshProcess(const std::function<int()>& body, bool capture
             return end;
         }
         unlink(path);
+        call.command.env.push_back(std::string(fresh_detail::OUTPUT) + "=" + std::to_string(out));
     }
-    // Everything the child needs is made before the fork: only exec runs
-    // in the child of a threaded process.
-    const std::string self = "/proc/self/exe";
-    const std::string filter = "--gtest_filter=" + testCase;
-    const std::string markerEntry = std::string(fresh_detail::MARKER) + "=" + mark;
-    const std::string outputEntry = std::string(fresh_detail::OUTPUT) + "=" + std::to_string(out);
-    std::vector<char*> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry(*e);
-        if (entry.compare(0, strlen(fresh_detail::MARKER) + 1, std::string(fresh_detail::MARKER) + "=") != 0 &&
-            entry.compare(0, strlen(fresh_detail::OUTPUT) + 1, std::string(fresh_detail::OUTPUT) + "=") != 0 &&
-            entry.compare(0, 13, "GTEST_FILTER=") != 0)
-            env.push_back(*e);
-    }
-    env.push_back(const_cast<char*>(markerEntry.c_str()));
-    if (captureOutput)
-        env.push_back(const_cast<char*>(outputEntry.c_str()));
-    env.push_back(nullptr);
-    char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                          const_cast<char*>("--gtest_color=no"), nullptr};
+    const std::vector<char*> argv = call.command.argv();
+    const std::vector<char*> env = call.command.envp();
     fflush(nullptr);
     std::cout.flush();
     const pid_t pid = fork();
     if (pid == 0) {
-        execve(argv[0], argv, env.data());
+        execve(argv[0], argv.data(), env.data());
         _exit(127);
     }
     if (pid < 0) {

@@ -25,10 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include "QumoFreshProcess.h"
 #include "core_test_util.h"
 
 #include "dv_si_error.h"
-#include "dv_si_sanitizer.h"
 #include "dv_si_security.h"
 
 namespace {
@@ -425,9 +425,29 @@ std::string drain(int fd)
     return out;
 }
 
+// The child's part: the prompt on its standard input and output, what it
+// answered written to result; ends the process.
+[[noreturn]] void promptAndReport(bool secret, size_t size, int result)
+{
+    std::vector<char> buf(size + 1, '\0');
+    dv_err_t err = secret ? dv_si_ask4password("Password: ", buf.data(), size)
+                          : dv_si_ask4user("User: ", buf.data(), size);
+    std::string out(reinterpret_cast<const char *>(&err), sizeof err);
+    out += buf.data();
+    ssize_t ignored = write(result, out.data(), out.size());
+    (void)ignored;
+    _exit(0);
+}
+
 PromptResult runPrompt(bool secret, size_t size, const std::string &typed,
                        bool interrupt = false)
 {
+    // The interrupted prompt runs in the test program started again (its
+    // handler must run as in any program, under every sanitizer): its
+    // child only execs, and there this is the child, on the terminal.
+    const qumo_test::FreshCall fresh = interrupt ? qumo_test::nextFreshCall() : qumo_test::FreshCall();
+    if (fresh.here)
+        promptAndReport(secret, size, -1);
     PromptResult r;
     int master, slave;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -439,6 +459,8 @@ PromptResult runPrompt(bool secret, size_t size, const std::string &typed,
         r.failure = "pipe failed";
         return r;
     }
+    const std::vector<char*> freshArgv = fresh.command.argv();
+    const std::vector<char*> freshEnv = fresh.command.envp();
     fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
@@ -449,14 +471,11 @@ PromptResult runPrompt(bool secret, size_t size, const std::string &typed,
         close(slave);
         // As in an interactive program, whatever the test runner inherited.
         signal(SIGINT, SIG_DFL);
-        std::vector<char> buf(size + 1, '\0');
-        dv_err_t err = secret ? dv_si_ask4password("Password: ", buf.data(), size)
-                              : dv_si_ask4user("User: ", buf.data(), size);
-        std::string out(reinterpret_cast<const char *>(&err), sizeof err);
-        out += buf.data();
-        ssize_t ignored = write(result[1], out.data(), out.size());
-        (void)ignored;
-        _exit(0);
+        if (interrupt) {
+            execve(freshArgv[0], freshArgv.data(), freshEnv.data());
+            _exit(127);
+        }
+        promptAndReport(secret, size, result[1]);
     }
     close(slave);
     close(result[1]);
@@ -539,10 +558,6 @@ TEST(IdentityPromptTest, EntryEditingEchoAndMasking)
 
 TEST(IdentityPromptTest, InterruptRestoresTerminalAndEndsProcess)
 {
-#ifdef DV_SI_UNDER_TSAN
-    GTEST_SKIP() << "under ThreadSanitizer the prompt's interrupt handler never runs in a child "
-                    "forked from a threaded process";
-#endif
     PromptResult r = runPrompt(true, 32, "", true);
     EXPECT_EQ("", r.failure);
     EXPECT_TRUE(r.restored);

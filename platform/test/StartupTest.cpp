@@ -1,5 +1,6 @@
 // Start of the layer: the once-only component sequence and its order, what
 // start-up does to the process, the hooks, and the small helpers.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,14 +163,19 @@ TEST(Startup, ClassLibraryLoadSwitch)
 
 TEST(Startup, Daemonize)
 {
-#ifdef DV_SI_UNDER_TSAN
-    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a forked daemon (the "
-                    "signal-waiting thread is started again there)";
-#endif
     core_test::TempDir dir;
     const std::string report = dir.file("daemon");
     const std::string probe = build_path("bin/dv_core_start_probe");
-    auto r = run({probe, "daemonize", report}, {});
+    std::map<std::string, std::string> env;
+#ifdef DV_SI_UNDER_TSAN
+    // The daemon starts the signal-waiting thread again after forking from
+    // a threaded process, which ThreadSanitizer refuses unless told to go
+    // on; its reports go to a file, its standard error being /dev/null.
+    const char *options = getenv("TSAN_OPTIONS");
+    env["TSAN_OPTIONS"] = std::string(options != nullptr ? options : "") +
+                          ":die_after_fork=0:log_path=" + dir.file("sanitizer");
+#endif
+    auto r = run({probe, "daemonize", report}, env);
     ASSERT_TRUE(r.exited_ok()) << r.err;  // the original process leaves with 0
     std::string text;
     for (int i = 0; i < 200 && text.empty(); ++i) {
@@ -183,6 +190,13 @@ TEST(Startup, Daemonize)
     EXPECT_EQ(value_of(text, "fd0"), "/dev/null r");
     EXPECT_EQ(value_of(text, "fd1"), "/dev/null w");
     EXPECT_EQ(value_of(text, "fd2"), "/dev/null w");
+    // A sanitizer's report of the daemon fails the case, shown.
+    if (DIR *d = opendir(dir.path().c_str())) {
+        while (const struct dirent *e = readdir(d))
+            if (strncmp(e->d_name, "sanitizer", 9) == 0)
+                ADD_FAILURE() << core_test::read_file(dir.file(e->d_name));
+        closedir(d);
+    }
 }
 
 TEST(OptionValue, Table)

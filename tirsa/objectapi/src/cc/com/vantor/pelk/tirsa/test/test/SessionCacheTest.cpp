@@ -788,13 +788,13 @@ TEST(CacheJournal, ChangesFlushedDuringAFoldAreKept)
 
 const char* const OWNER_ENV = "TIRSA_CACHE_OWNER";
 
-// Run as a child of ASecondProcessIsRefused: opens a session over the
-// cache file the environment names and prints what became of it.
-TEST(CacheOwnerChild, OpensTheFile)
+// Run only as a child of ASecondProcessIsRefused (disabled, so that no
+// run counts it): opens a session over the cache file the environment
+// names and prints what became of it.
+TEST(DISABLED_CacheOwnerChild, OpensTheFile)
 {
     const char* path = std::getenv(OWNER_ENV);
-    if (path == nullptr)
-        GTEST_SKIP() << "only run as the owner test's child";
+    ASSERT_NE(path, nullptr) << "run as the owner test's child only";
     try {
         FileSession s("o2", path);
         s->getCachedInstances(providerClass(s.ref(), "TST_Disk"), api::PropertySet::EMPTY);
@@ -817,8 +817,8 @@ std::string childOutcome(const std::string& path)
         ::close(fds[0]);
         ::close(fds[1]);
         ::setenv(OWNER_ENV, path.c_str(), 1);
-        ::execl("/proc/self/exe", "owner", "--gtest_filter=CacheOwnerChild.OpensTheFile",
-                static_cast<char*>(nullptr));
+        ::execl("/proc/self/exe", "owner", "--gtest_also_run_disabled_tests",
+                "--gtest_filter=DISABLED_CacheOwnerChild.OpensTheFile", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
