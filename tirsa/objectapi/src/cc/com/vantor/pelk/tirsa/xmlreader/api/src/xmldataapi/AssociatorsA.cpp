@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "PDCConfigDataParser.h"
@@ -181,6 +182,20 @@ void poolDiskDrive(const Query& q)
     const tapi::InstanceRef drive = drives[poolNumber(q.prop("InstanceID")) % drives.size()];
     q.ses.InsertTostrVecRefMap(key, drive);
     q.emit(drive);
+}
+
+// Gives a device masking group the name its identifier holds. Groups are
+// shared by every query that lists them: the name is written only when it
+// differs, and then by one query at a time, so that queries listing the
+// same group at once never write it together.
+void nameGroup(const Query& q, const tapi::InstanceRef& group)
+{
+    static std::mutex naming;
+    const std::string name = q.split(Query::prop(group, "InstanceID"), 2);
+    std::lock_guard<std::mutex> hold(naming);
+    if (group->findProperty("ElementName") == nullptr || Query::prop(group, "ElementName") != name)
+        group->setProperty("ElementName", stringValue(name));
+    group->assurePopulated();
 }
 
 // The replica source volume paired with the volume, when there is one.
@@ -632,9 +647,7 @@ bool XMLDataApi::associatorRulesA(const Query& q)
         for (const tapi::InstanceRef& group : q.list(q.prop("DeviceID") + "-group")) {
             if (!group)
                 continue;
-            group->setProperty("ElementName",
-                               stringValue(q.split(Query::prop(group, "InstanceID"), 2)));
-            group->assurePopulated();
+            nameGroup(q, group);
             if (Query::isA(group, deviceGroup))
                 q.emit(group);
         }
