@@ -5,6 +5,8 @@
 #ifndef COM_VANTOR_PELK_BEXL_TYPE_STRINGOPS_H
 #define COM_VANTOR_PELK_BEXL_TYPE_STRINGOPS_H
 
+#include <cstddef>
+
 #include "CI_String.h"
 #include "com/vantor/pelk/bexl/type/BasicTypes.h"
 
@@ -16,6 +18,8 @@ public:
     // before any text.
     static int compareIgnoreCase(const char* l, const char* r);
     static int compareIgnoreCase(const String& l, const String& r);
+    // Equal for strings compareIgnoreCase calls equal (every byte counts).
+    static std::size_t hashIgnoreCase(const String& s);
 
     // target (null stays null).
     static char* replace(char* target, char search, char replacement);

@@ -1,5 +1,7 @@
 // com::vantor::pelk::tirsa::api::ParameterSet: the arguments of one method
 // call, in order, with distinct names compared exactly (case included).
+// Past a few members lookups go through a name index, so a member's name
+// must not be changed through a reference into the set.
 // Iterators from getAll borrow the set. Not locked: one thread at a time.
 #ifndef COM_VANTOR_PELK_TIRSA_API_PARAMETERSET_H
 #define COM_VANTOR_PELK_TIRSA_API_PARAMETERSET_H
@@ -9,6 +11,7 @@
 
 #include "CI_AutoPtr_U.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
+#include "com/vantor/pelk/tirsa/api/src/MemberIndex.h"
 
 namespace com::vantor::pelk::tirsa::api {
 
@@ -40,6 +43,7 @@ public:
 
 private:
     std::vector<Parameter> data;
+    internal::MemberIndex<std::hash<Type::String>> index;
 };
 
 }  // namespace com::vantor::pelk::tirsa::api

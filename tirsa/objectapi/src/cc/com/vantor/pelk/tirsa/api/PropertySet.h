@@ -1,6 +1,8 @@
 // com::vantor::pelk::tirsa::api::PropertySet: an ordered collection of
 // properties with distinct names (compared ignoring case): instance
-// contents, key sets and operation constraints. Lookups scan from the front.
+// contents, key sets and operation constraints. Lookups find the first
+// member of the name; past a few members they go through a name index, so a
+// member's name must not be changed through a reference into the set.
 // Iterators from getAll borrow the set, which must outlive them and not
 // change while they are read. Not locked: one thread at a time.
 #ifndef COM_VANTOR_PELK_TIRSA_API_PROPERTYSET_H
@@ -11,6 +13,7 @@
 
 #include "CI_AutoPtr_U.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/src/MemberIndex.h"
 
 namespace com::vantor::pelk::tirsa::api {
 
@@ -52,6 +55,7 @@ public:
 
 private:
     std::vector<Property> data;
+    internal::MemberIndex<internal::HashIgnoreCase> index;
 };
 
 }  // namespace com::vantor::pelk::tirsa::api

@@ -82,6 +82,17 @@ int StringOps::compareIgnoreCase(const String& l, const String& r)
     return compareBytes(l.data(), l.size(), r.data(), r.size());
 }
 
+std::size_t StringOps::hashIgnoreCase(const String& s)
+{
+    const unsigned char* table = lower();
+    uint64_t hash = 14695981039346656037ULL;
+    for (const char c : s) {
+        hash ^= table[static_cast<unsigned char>(c)];
+        hash *= 1099511628211ULL;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
 char* StringOps::replace(char* target, char search, char replacement)
 {
     if (target == nullptr)

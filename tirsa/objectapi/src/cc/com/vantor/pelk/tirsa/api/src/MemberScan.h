@@ -1,6 +1,6 @@
-// What the property and parameter sets share: the linear scan for the first
-// member whose name matches, and the operations built on it. Match tells
-// whether two names are the same (ignoring case or exactly).
+// What the property and parameter sets share: finding the first member whose
+// name matches, through the set's index, and the operations built on it.
+// Match tells whether two names are the same (ignoring case or exactly).
 #ifndef COM_VANTOR_PELK_TIRSA_API_SRC_MEMBERSCAN_H
 #define COM_VANTOR_PELK_TIRSA_API_SRC_MEMBERSCAN_H
 
@@ -8,17 +8,15 @@
 
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/src/MemberIndex.h"
 
 namespace com::vantor::pelk::tirsa::api::internal {
 
-template <class Member, class Vector, class Match>
-Member* scanMembers(Vector& data, const std::string& name, Match match)
+template <class Member, class Vector, class Index, class Match>
+Member* scanMembers(Vector& data, const Index& index, const std::string& name, Match match)
 {
-    for (auto& member : data) {
-        if (match(member.getName(), name))
-            return &member;
-    }
-    return nullptr;
+    const std::size_t position = index.find(data, name, match);
+    return position == Index::npos ? nullptr : &data[position];
 }
 
 // head, then name between double quotes.
@@ -39,26 +37,33 @@ Member& requireMember(Member* found, const char* head, const std::string& name)
     return *found;
 }
 
-// The member of the definition's name, appended unassigned when missing.
-template <class Member, class Vector, class Def, class Match>
-Member& insertMember(Vector& data, const Def& definition, Match match)
+template <class Vector, class Index, class Member>
+void appendMember(Vector& data, Index& index, const Member& member)
 {
-    Member* found = scanMembers<Member>(data, definition.getName(), match);
+    data.push_back(member);
+    index.appended(data, data.size() - 1);
+}
+
+// The member of the definition's name, appended unassigned when missing.
+template <class Member, class Vector, class Index, class Def, class Match>
+Member& insertMember(Vector& data, Index& index, const Def& definition, Match match)
+{
+    Member* found = scanMembers<Member>(data, index, definition.getName(), match);
     if (found != nullptr)
         return *found;
     data.emplace_back(definition, Value(definition.getType().getType()));
+    index.appended(data, data.size() - 1);
     return data.back();
 }
 
-template <class Vector, class Match>
-void removeMember(Vector& data, const std::string& name, Match match)
+template <class Vector, class Index, class Match>
+void removeMember(Vector& data, Index& index, const std::string& name, Match match)
 {
-    for (auto it = data.begin(); it != data.end(); ++it) {
-        if (match(it->getName(), name)) {
-            data.erase(it);
-            return;
-        }
-    }
+    const std::size_t position = index.find(data, name, match);
+    if (position == Index::npos)
+        return;
+    data.erase(data.begin() + static_cast<std::ptrdiff_t>(position));
+    index.erased(data, position);
 }
 
 }  // namespace com::vantor::pelk::tirsa::api::internal

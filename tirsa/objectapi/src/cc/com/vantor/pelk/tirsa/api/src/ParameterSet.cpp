@@ -28,12 +28,12 @@ ParameterSet::ParameterSet(unsigned capacity)
 
 const Parameter* ParameterSet::find(const Type::String& name) const
 {
-    return internal::scanMembers<const Parameter>(data, name, sameName);
+    return internal::scanMembers<const Parameter>(data, index, name, sameName);
 }
 
 Parameter* ParameterSet::find(const Type::String& name)
 {
-    return internal::scanMembers<Parameter>(data, name, sameName);
+    return internal::scanMembers<Parameter>(data, index, name, sameName);
 }
 
 const Parameter& ParameterSet::get(const Type::String& name) const
@@ -49,12 +49,12 @@ Parameter& ParameterSet::get(const Type::String& name)
 
 void ParameterSet::remove(const Type::String& name)
 {
-    internal::removeMember(data, name, sameName);
+    internal::removeMember(data, index, name, sameName);
 }
 
 Parameter& ParameterSet::insert(const ParameterDef& definition)
 {
-    return internal::insertMember<Parameter>(data, definition, sameName);
+    return internal::insertMember<Parameter>(data, index, definition, sameName);
 }
 
 void ParameterSet::add(const Parameter& parameter)
@@ -63,7 +63,7 @@ void ParameterSet::add(const Parameter& parameter)
     if (find(parameter.getName()) != nullptr)
         throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_ALREADY_EXISTS, 0, 0,
             internal::quotedName("Collection already contains Parameter ", parameter.getName()));
-    data.push_back(parameter);
+    internal::appendMember(data, index, parameter);
 }
 
 CI_AutoPtr_U<ConstParameterIterator> ParameterSet::getAll() const

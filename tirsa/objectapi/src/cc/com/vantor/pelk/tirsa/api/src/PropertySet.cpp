@@ -35,12 +35,12 @@ PropertySet::PropertySet(unsigned capacity)
 
 const Property* PropertySet::find(const Type::String& name) const
 {
-    return internal::scanMembers<const Property>(data, name, sameName);
+    return internal::scanMembers<const Property>(data, index, name, sameName);
 }
 
 Property* PropertySet::find(const Type::String& name)
 {
-    return internal::scanMembers<Property>(data, name, sameName);
+    return internal::scanMembers<Property>(data, index, name, sameName);
 }
 
 const Property& PropertySet::get(const Type::String& name) const
@@ -56,12 +56,12 @@ Property& PropertySet::get(const Type::String& name)
 
 void PropertySet::remove(const Type::String& name)
 {
-    internal::removeMember(data, name, sameName);
+    internal::removeMember(data, index, name, sameName);
 }
 
 Property& PropertySet::insert(const PropertyDef& definition)
 {
-    return internal::insertMember<Property>(data, definition, sameName);
+    return internal::insertMember<Property>(data, index, definition, sameName);
 }
 
 void PropertySet::add(const Property& property)
@@ -69,7 +69,7 @@ void PropertySet::add(const Property& property)
     bexl::sys::StackTrack marker("add()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (find(property.getName()) != nullptr)
         throwAlreadyContains(property.getName());
-    data.push_back(property);
+    internal::appendMember(data, index, property);
 }
 
 CI_AutoPtr_U<ConstPropertyIterator> PropertySet::getAll() const
@@ -92,17 +92,19 @@ std::vector<Property>& PropertySet::store(std::vector<Property>& target) const
 PropertySet& PropertySet::load(const std::vector<Property>& source)
 {
     bexl::sys::StackTrack marker("load()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    for (auto it = source.begin(); it != source.end(); ++it) {
-        const Type::String& name = it->getName();
-        for (auto later = it + 1; later != source.end(); ++later) {
-            if (sameName(name, later->getName()))
-                throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
-                                internal::quotedName("Input contains duplicate Property ", name));
-        }
+    internal::MemberIndex<internal::HashIgnoreCase> input;
+    input.appended(source, 0);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const Type::String& name = source[i].getName();
+        if (input.repeatedLater(source, i, sameName))
+            throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
+                            internal::quotedName("Input contains duplicate Property ", name));
         if (find(name) != nullptr)
             throwAlreadyContains(name);
     }
+    const std::size_t from = data.size();
     data.insert(data.end(), source.begin(), source.end());
+    index.appended(data, from);
     return *this;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,173 @@ TEST(PropertySetTest, LoadAppendsAllOrNothing)
             expectFailure([&] { set.load(input); }, c.failure);
         EXPECT_EQ(c.after, names(set));
     }
+}
+
+namespace {
+
+// Definitions "Prop0".."Prop<count-1>", kept where members may point at them.
+std::deque<meta::PropertyDef> numberedDefs(std::size_t count, const std::string& stem = "Prop")
+{
+    std::deque<meta::PropertyDef> defs;
+    for (std::size_t i = 0; i < count; ++i)
+        defs.emplace_back(stem + std::to_string(i), Type::TYPE_UINT32, nullptr, nullptr, nullptr,
+                          Value());
+    return defs;
+}
+
+std::vector<Property> numberedMembers(const std::deque<meta::PropertyDef>& defs)
+{
+    std::vector<Property> members;
+    for (std::size_t i = 0; i < defs.size(); ++i)
+        members.emplace_back(defs[i], Value(uint32_t(i), Type::TYPE_UINT32));
+    return members;
+}
+
+// Every member in order, each found by its name in another case.
+void expectNumbered(PropertySet& set, const std::vector<std::size_t>& numbers)
+{
+    std::vector<std::string> expected;
+    for (std::size_t n : numbers)
+        expected.push_back("Prop" + std::to_string(n));
+    ASSERT_EQ(expected, names(set));
+    for (std::size_t n : numbers) {
+        const Property* found = set.find("pROP" + std::to_string(n));
+        ASSERT_NE(nullptr, found) << n;
+        EXPECT_EQ("Prop" + std::to_string(n), found->getName());
+        EXPECT_EQ(n, found->getValue().getUint32());
+    }
+}
+
+}  // namespace
+
+TEST(PropertySetTest, LargeSetsKeepOrderAndDistinctNames)
+{
+    const std::size_t count = 20000;
+    const std::deque<meta::PropertyDef> defs = numberedDefs(count);
+    const std::vector<Property> members = numberedMembers(defs);
+    std::vector<std::size_t> all;
+    for (std::size_t i = 0; i < count; ++i)
+        all.push_back(i);
+
+    PropertySet added;
+    for (const Property& member : members)
+        added.add(member);
+    PropertySet loaded;
+    loaded.load(members);
+    const std::deque<meta::PropertyDef> upper = numberedDefs(count, "PROP");
+    for (PropertySet* set : {&added, &loaded}) {
+        SCOPED_TRACE(set == &added ? "add" : "load");
+        expectNumbered(*set, all);
+        EXPECT_EQ(nullptr, set->find("Prop" + std::to_string(count)));
+        EXPECT_EQ(nullptr, set->find("Prop"));
+        for (std::size_t n : {std::size_t(0), count / 2, count - 1})
+            expectFailure([&] { set->add(Property(upper[n], Value(uint32_t(0), Type::TYPE_UINT32))); },
+                          {PLAIN, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_ALREADY_EXISTS, 0,
+                           "Collection already contains Property \"PROP" + std::to_string(n) + "\""});
+    }
+
+    // A copy answers on its own after the original changes.
+    PropertySet copy(added);
+    added.remove("PROP0");
+    added.remove("prop10000");
+    added.remove("Prop19999");
+    added.remove("Prop19999");
+    std::vector<std::size_t> rest;
+    for (std::size_t i = 1; i < count - 1; ++i)
+        if (i != 10000)
+            rest.push_back(i);
+    expectNumbered(added, rest);
+    EXPECT_EQ(nullptr, added.find("Prop10000"));
+    expectNumbered(copy, all);
+    added.add(Property(upper[10000], Value(uint32_t(10000), Type::TYPE_UINT32)));
+    EXPECT_EQ("PROP10000", added.get("prop10000").getName());
+
+    // Down to a few members and up again.
+    PropertySet shrinking;
+    shrinking.load(std::vector<Property>(members.begin(), members.begin() + 40));
+    for (std::size_t i = 0; i < 35; ++i)
+        shrinking.remove("prop" + std::to_string(i));
+    shrinking.add(members[0]);
+    for (std::size_t i = 40; i < 60; ++i)
+        shrinking.insert(defs[i]) = Value(uint32_t(i), Type::TYPE_UINT32);
+    expectNumbered(shrinking, {35, 36, 37, 38, 39, 0, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50,
+                               51, 52, 53, 54, 55, 56, 57, 58, 59});
+}
+
+TEST(PropertySetTest, LargeLoadRefusesRepeatsAnywhere)
+{
+    const std::size_t count = 20000;
+    const std::deque<meta::PropertyDef> defs = numberedDefs(count);
+    const std::deque<meta::PropertyDef> upper = numberedDefs(count, "PROP");
+    const std::vector<Property> members = numberedMembers(defs);
+    const Property lastUpper(upper[count - 1], Value(uint32_t(0), Type::TYPE_UINT32));
+    const Property firstUpper(upper[0], Value(uint32_t(0), Type::TYPE_UINT32));
+
+    struct Case {
+        const char* label;
+        std::vector<Property> present;
+        std::vector<Property> input;
+        metatest::Failure failure;
+    };
+    std::vector<Property> repeatAtEnd = members;
+    repeatAtEnd.push_back(firstUpper);
+    std::vector<Property> lastTwice = members;
+    lastTwice.push_back(lastUpper);
+    const Case cases[] = {
+        {"first repeated at the end", {}, repeatAtEnd,
+         {PLAIN, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0,
+          "Input contains duplicate Property \"Prop0\""}},
+        {"last repeated", {}, lastTwice,
+         {PLAIN, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0,
+          "Input contains duplicate Property \"Prop19999\""}},
+        {"last already present", {lastUpper}, members,
+         {PLAIN, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_ALREADY_EXISTS, 0,
+          "Collection already contains Property \"Prop19999\""}},
+        {"all present", members, {lastUpper},
+         {PLAIN, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_ALREADY_EXISTS, 0,
+          "Collection already contains Property \"PROP19999\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PropertySet set;
+        set.load(c.present);
+        expectFailure([&] { set.load(c.input); }, c.failure);
+        EXPECT_EQ(c.present.size(), set.size());
+    }
+}
+
+TEST(PropertySetTest, LargeParameterSetMatchesCase)
+{
+    const std::size_t count = 20000;
+    std::deque<meta::ParameterDef> defs;
+    ParameterSet params;
+    for (std::size_t i = 0; i < count; ++i) {
+        defs.emplace_back("Arg" + std::to_string(i), Type::TYPE_UINT32, nullptr, nullptr);
+        params.add(Parameter(defs.back(), Value(uint32_t(i), Type::TYPE_UINT32)));
+        defs.emplace_back("ARG" + std::to_string(i), Type::TYPE_UINT32, nullptr, nullptr);
+        params.add(Parameter(defs.back(), Value(uint32_t(i + count), Type::TYPE_UINT32)));
+    }
+    ASSERT_EQ(2 * count, params.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(i, params.get("Arg" + std::to_string(i)).getValue().getUint32());
+        ASSERT_EQ(i + count, params.get("ARG" + std::to_string(i)).getValue().getUint32());
+        ASSERT_EQ(nullptr, params.find("arg" + std::to_string(i)));
+    }
+    expectFailure([&] { params.add(Parameter(defs.back(), Value(uint32_t(0), Type::TYPE_UINT32))); },
+                  {PLAIN, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_ALREADY_EXISTS, 0,
+                   "Collection already contains Parameter \"ARG19999\""});
+    params.remove("Arg0");
+    params.remove("arg1");
+    EXPECT_EQ(nullptr, params.find("Arg0"));
+    EXPECT_EQ(count, params.get("ARG0").getValue().getUint32());
+    EXPECT_EQ(1u, params.get("Arg1").getValue().getUint32());
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0)
+            expected.push_back("Arg" + std::to_string(i));
+        expected.push_back("ARG" + std::to_string(i));
+    }
+    EXPECT_EQ(expected, names(params));
 }
 
 TEST(PropertySetTest, StoreAppendsMembersInOrder)
