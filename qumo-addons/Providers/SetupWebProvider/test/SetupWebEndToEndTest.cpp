@@ -110,8 +110,9 @@ public:
     // before the scratch directory goes.
     void stop()
     {
-        if (server && server->running())
+        if (server && server->running()) {
             EXPECT_EQ(qumo_test::TERMINATED_STATUS, server->terminate()) << diagnostics();
+        }
         server.reset();
     }
     std::string dir() const { return _scratch.path(); }
