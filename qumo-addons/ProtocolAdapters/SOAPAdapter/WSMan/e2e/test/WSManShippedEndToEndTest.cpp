@@ -488,8 +488,9 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         EXPECT_EQ(r.fault, faultOf(a.body)) << r.name << "\n" << a.body;
         // Addressed as every reply is.
         EXPECT_EQ(r.to, between(a.body, "<wsa:To>", "<")) << r.name << "\n" << a.body;
-        if (!r.reason.empty())
+        if (!r.reason.empty()) {
             EXPECT_EQ(r.reason, between(a.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>")) << r.name;
+        }
         EXPECT_EQ(0u, between(a.body, "<wsa:MessageID>", "<").find("uuid:")) << r.name << "\n" << a.body;
     }
     ASSERT_TRUE(cimomtest::waitUntil(

@@ -71,8 +71,9 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (run != nullptr && run->started)
+        if (run != nullptr && run->started) {
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
+        }
         delete listener;
         listener = nullptr;
         delete run;

@@ -104,8 +104,9 @@ protected:
     static void TearDownTestSuite()
     {
         for (std::unique_ptr<SimRun>& r : runs()) {
-            if (r && r->started)
+            if (r && r->started) {
                 EXPECT_EQ(4, r->stop()) << r->diagnostics();
+            }
             r.reset();
         }
     }

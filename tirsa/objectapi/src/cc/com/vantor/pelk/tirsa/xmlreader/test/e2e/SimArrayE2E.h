@@ -351,8 +351,9 @@ protected:
     static void SetUpTestSuite() { run = new SimRun(Suite::options()); }
     static void TearDownTestSuite()
     {
-        if (run != nullptr && run->started)
+        if (run != nullptr && run->started) {
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
+        }
         delete run;
         run = nullptr;
     }

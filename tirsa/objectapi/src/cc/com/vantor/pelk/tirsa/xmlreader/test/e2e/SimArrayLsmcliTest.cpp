@@ -168,8 +168,9 @@ protected:
     }
     void TearDown() override
     {
-        if (lsmd)
+        if (lsmd) {
             EXPECT_TRUE(lsmd->stop()) << "lsmd did not end on SIGTERM";
+        }
         if (run && run->started) {
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
             EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
