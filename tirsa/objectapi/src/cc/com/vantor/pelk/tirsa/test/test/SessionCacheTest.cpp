@@ -788,13 +788,11 @@ TEST(CacheJournal, ChangesFlushedDuringAFoldAreKept)
 
 const char* const OWNER_ENV = "TIRSA_CACHE_OWNER";
 
-// Run only as a child of ASecondProcessIsRefused (disabled, so that no
-// run counts it): opens a session over the cache file the environment
-// names and prints what became of it.
-TEST(DISABLED_CacheOwnerChild, OpensTheFile)
+// The second process of ASecondProcessIsRefused, which is the same case
+// run again with the environment naming the cache file: opens a session
+// over that file and prints what became of it.
+void openAsSecondProcess(const char* path)
 {
-    const char* path = std::getenv(OWNER_ENV);
-    ASSERT_NE(path, nullptr) << "run as the owner test's child only";
     try {
         FileSession s("o2", path);
         s->getCachedInstances(providerClass(s.ref(), "TST_Disk"), api::PropertySet::EMPTY);
@@ -817,8 +815,8 @@ std::string childOutcome(const std::string& path)
         ::close(fds[0]);
         ::close(fds[1]);
         ::setenv(OWNER_ENV, path.c_str(), 1);
-        ::execl("/proc/self/exe", "owner", "--gtest_also_run_disabled_tests",
-                "--gtest_filter=DISABLED_CacheOwnerChild.OpensTheFile", static_cast<char*>(nullptr));
+        ::execl("/proc/self/exe", "owner", "--gtest_filter=CacheOwner.ASecondProcessIsRefused",
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -848,6 +846,10 @@ std::string childOutcome(const std::string& path)
 // other opens it.
 TEST(CacheOwner, ASecondProcessIsRefused)
 {
+    if (const char* path = std::getenv(OWNER_ENV)) {
+        openAsSecondProcess(path);
+        return;
+    }
     TempDir dir;
     const std::string path = dir.file("cache");
     const std::string refused = "refused Cache file \"" + path + "\" is in use by another process.";
