@@ -948,6 +948,12 @@ cls("CIM_AffectedJobElement", quals=[ASSOC, d("An element a job made or changed"
 ])
 vendor_assoc("VANTOR_AffectedJobElement", "CIM_AffectedJobElement", "A volume a job made or changed",
              [("AffectedElement", "CIM_ManagedElement"), ("AffectingElement", "CIM_Job")])
+cls("CIM_OwningJobElement", quals=[ASSOC, d("The element whose method made a job")], props=[
+    ("OwningElement", "REF CIM_ManagedElement", [KEY, ("Max", ["1"])]),
+    ("OwnedElement", "REF CIM_Job", [KEY]),
+])
+vendor_assoc("VANTOR_OwningJobElement", "CIM_OwningJobElement", "The service whose method made a job",
+             [("OwningElement", "CIM_ManagedElement"), ("OwnedElement", "CIM_Job")])
 vendor_assoc("VANTOR_SettingsDefineState", "CIM_SettingsDefineState", "A volume and its point-in-time copy",
              [("ManagedElement", "CIM_ManagedElement"), ("SettingData", "CIM_SettingData")])
 vendor_assoc("VANTOR_HostedService", "CIM_HostedService", "A service of an array",

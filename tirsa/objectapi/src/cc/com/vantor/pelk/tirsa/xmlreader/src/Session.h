@@ -298,6 +298,12 @@ public:
     // An empty volume id erases the job's entry.
     void AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::string& volumeId);
     std::string GetInstanceRefFromJobVolRefMap(const std::string& jobId) const;
+    // Erases the entries a job wrote under its name: the name itself, the
+    // name followed by "+src" or OWNER_ENTRY, and its volumes' "dev=N".
+    void eraseJobEntries(const std::string& jobName);
+    // The entry under a job's name followed by it names the element whose
+    // method made the job.
+    static const char OWNER_ENTRY[];  // "+owner"
     void AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
                                         const api::InstanceRef& target);
     api::InstanceRef GetInstanceRefFromVoltoVolRefMap(const api::InstanceRef& source) const;

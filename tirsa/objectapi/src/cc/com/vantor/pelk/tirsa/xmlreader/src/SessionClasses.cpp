@@ -126,6 +126,7 @@ const RunTimeAssociation RUN_TIME_ASSOCIATIONS[] = {
      {"QX_DeviceMaskingGroup", "QX_TargetMaskingGroup", "QX_InitiatorMaskingGroup"},
      "Collection"},
     {"CIM_AffectedJobElement", {"QX_ConcreteJob"}, "AffectingElement"},
+    {"CIM_OwningJobElement", {"QX_ConcreteJob"}, "OwnedElement"},
 };
 
 // Passes every instance on but the jobs, which it keeps in their order.

@@ -283,6 +283,8 @@ void Session::retireJob(const std::string& name, const api::InstanceRef& job)
     std::lock_guard<std::recursive_mutex> retiring(jobLock);
     retiredJobs.insert(name);
     RemoveInstanceRefToInstIDMap(name);
+    // Its entries would bring a placeholder back after a restart.
+    eraseJobEntries(name);
     // The cache file would bring it back to every later read and listing.
     if (getPersistOperation()) {
         uncacheInstance(job);

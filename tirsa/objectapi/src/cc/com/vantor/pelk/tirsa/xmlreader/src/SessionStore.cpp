@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "Session.h"
 
@@ -402,6 +404,47 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
     }
+}
+
+namespace {
+
+// A key of the job's own: the name alone, or followed by one of the
+// suffixes a job writes (another job's name may begin with this one's).
+bool ownKey(const std::string& key, const std::string& jobName)
+{
+    if (key.size() < jobName.size() || key.compare(0, jobName.size(), jobName) != 0)
+        return false;
+    const std::string rest = key.substr(jobName.size());
+    if (rest.empty() || rest == "+src" || rest == Session::OWNER_ENTRY)
+        return true;
+    static const std::string dev = "dev=";
+    return rest.size() > dev.size() && rest.compare(0, dev.size(), dev) == 0 &&
+           rest.find_first_not_of("0123456789", dev.size()) == std::string::npos;
+}
+
+}  // namespace
+
+const char Session::OWNER_ENTRY[] = "+owner";
+
+void Session::eraseJobEntries(const std::string& jobName)
+{
+    StackTrack track("eraseJobEntries()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    restoreJobVolRefMap();
+    std::vector<std::string> erased;
+    {
+        Hold hold(mutex3->acquire());
+        for (auto it = JobVolRefMap.lower_bound(jobName);
+             it != JobVolRefMap.end() && it->first.compare(0, jobName.size(), jobName) == 0;) {
+            if (!ownKey(it->first, jobName)) {
+                ++it;
+                continue;
+            }
+            erased.push_back(it->first);
+            it = JobVolRefMap.erase(it);
+        }
+    }
+    for (const std::string& key : erased)
+        mirrorJobVolEntry(key);
 }
 
 std::string Session::GetInstanceRefFromJobVolRefMap(const std::string& jobId) const

@@ -162,7 +162,18 @@ inline Names changes(const State& before, const State& after)
     }
     diffMap(out, "list", before.lists, after.lists, true);
     Names jobs;
+    // A new job's owner entry comes with the job, as "+instance job" shows
+    // it; the owner it names is checked where jobs are.
+    const std::string owner = xr::Session::OWNER_ENTRY;
+    const auto ofNewJob = [&](const std::string& key) {
+        if (key.size() <= owner.size() || key.compare(key.size() - owner.size(), owner.size(), owner) != 0)
+            return false;
+        const std::string job = key.substr(0, key.size() - owner.size());
+        return after.instances.count(job) != 0 && before.instances.count(job) == 0;
+    };
     for (const auto& entry : after.jobMap) {
+        if (ofNewJob(entry.first) && before.jobMap.count(entry.first) == 0)
+            continue;
         const auto was = before.jobMap.find(entry.first);
         if (was == before.jobMap.end() || was->second != entry.second)
             jobs.push_back("jobmap " + shownName(entry.first) + " = " + shownName(entry.second));

@@ -102,6 +102,19 @@ const std::vector<ElementCase> ELEMENT_CASES = {
      },
      "4096:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "nowhere"}, {}, {},
      {{"<job>+src", "v9"}}, {}},
+    {"no target with a name: the job carries the name asked for",
+     Family::Corvanta,
+     [](Array& t) { return Args{{"SourceElement", ref(t["v0"])}, {"ElementName", text("lsm_clone")}}; },
+     "4096:SINT32", {"Job"}, {"CreateReplica", "6", "lsm_clone", "pool"}, {}, {}, NO_TARGET_ENTRIES,
+     {}},
+    {"no target with an empty name: the time names it",
+     Family::Farlight,
+     [](Array& t) { return Args{{"SourceElement", ref(t["v0"])}, {"ElementName", text("")}}; },
+     "4096:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "pool"}, {}, {}, NO_TARGET_ENTRIES,
+     {}},
+    {"a name that is no text", Family::Corvanta,
+     [](Array& t) { return Args{{"SourceElement", ref(t["v0"])}, {"ElementName", u16(7)}}; },
+     "5:SINT32", {}, {}, {}, {}, {}, {}},
     {"no target with a group: the group lists the source",
      Family::Corvanta,
      [](Array& t) {
@@ -407,6 +420,42 @@ TEST_F(ElementReplicas, TheReplicaJobMakesTheRecordOfItsType)
         EXPECT_EQ("12", target->getProperty("Usage").getValue().toString());
         EXPECT_EQ(target.get(), sim.session().GetInstanceRefFromVoltoVolRefMap(source).get());
         expectRegistered(*this, made);
+    }
+}
+
+// The replica a job makes is named as the call asked, or by the time it
+// was asked for where the call names none.
+TEST_F(ElementReplicas, TheReplicaIsNamedAsAsked)
+{
+    const std::unique_ptr<xr::Session::InstanceVector> volumes(
+        sim.session().FindInstanceRefInInstIDMap(":Corv_StorageVolume%"));
+    ASSERT_TRUE(volumes && !volumes->empty()) << "the shipped array lacks Corvanta volumes";
+    const std::unique_ptr<xr::Session::InstanceVector> services(
+        sim.session().FindInstanceRefInInstIDMap(":Corv_ReplicationService%"));
+    ASSERT_TRUE(services && !services->empty()) << "the shipped array lacks its replication service";
+    const tapi::InstanceRef service = services->front();
+    const struct {
+        const char* asked;  // null: no ElementName
+        const char* named;  // null: nine or more digits
+    } cases[] = {{"lsm_clone", "lsm_clone"}, {"a name with blanks", "a name with blanks"}, {nullptr, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked != nullptr ? c.asked : "(no name)");
+        Args args{{"SourceElement", ref(volumes->front())}};
+        if (c.asked != nullptr)
+            args.push_back({"ElementName", text(c.asked)});
+        tapi::ParameterSet set = parameters(METHOD, args);
+        ASSERT_EQ("4096:SINT32", answer(service->invokeMethod(METHOD, set)));
+        const tapi::InstanceRef job = jobOf(set, METHOD);
+        ASSERT_TRUE(job);
+        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        const tapi::InstanceRef target =
+            synchronizations().back()->getProperty("SyncedElement").getValue().getReference();
+        const std::string name = target->getProperty("ElementName").getValue().getString();
+        if (c.named != nullptr)
+            EXPECT_EQ(c.named, name);
+        else
+            EXPECT_TRUE(name.size() >= 9 && name.find_first_not_of("0123456789") == std::string::npos)
+                << name;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -344,6 +345,37 @@ TEST(JobReads, ARetiredJobLeavesTheArray)
         JobsArray again(settings, "jobs_prg.xml", &dir);
         EXPECT_FALSE(again->searchCache(name, nullptr)) << "the next run";
     }
+}
+
+// A retired job takes every entry it wrote under its name with it, so
+// that no placeholder stands in for it after a restart; an entry of
+// another job whose name begins with its name stays.
+TEST(JobReads, ARetiredJobLeavesNoEntryForTheNextRun)
+{
+    jobstest::TempDir dir;
+    const Settings settings{{"persist_to_disk", "yes"}};
+    const std::string volume = "root/vantor:Corv_StorageVolume%DeviceID=0A";
+    std::string name;
+    std::map<std::string, std::string> others;
+    {
+        JobsArray array(settings, "jobs_prg.xml", &dir);
+        api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
+        name = job->instanceName();
+        others = {{name + "1dev=1", volume}, {name + "dev=x", volume}, {name + "+srcs", volume}};
+        for (const char* own : {"dev=1", "dev=2", "dev=12", "+src", ""})
+            array->AddInstanceRefToJobVolRefMap(name + own, volume);
+        for (const auto& other : others)
+            array->AddInstanceRefToJobVolRefMap(other.first, other.second);
+        int reads = 0;
+        while (reads < 200 && array->findInstance(name, api::PropertySet()))
+            ++reads;
+        ASSERT_LT(reads, 200) << "the job is retired";
+        EXPECT_EQ(others, array->getJobVolRefMapCopy()) << "this run";
+    }
+    JobsArray again(settings, "jobs_prg.xml", &dir);
+    EXPECT_EQ(others, again->getJobVolRefMapCopy()) << "the next run";
+    EXPECT_FALSE(again->findInstance(name, api::PropertySet())) << "no placeholder";
+    EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, again.getInstanceFailure(name));
 }
 
 TEST(JobReads, AJobNeverIssuedIsNotFound)

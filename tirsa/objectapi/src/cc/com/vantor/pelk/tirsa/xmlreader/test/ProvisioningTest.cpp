@@ -580,6 +580,87 @@ TEST_F(Provisioning, AJobLeadsToTheVolumesItMadeOrGrew)
     EXPECT_EQ(expected, jobs);
 }
 
+// A job is owned by the service whose method made it, from either end, by
+// association and by reference, and in the enumeration of the
+// association; a retired job leaves its owner.
+TEST_F(Provisioning, AJobIsOwnedByTheServiceWhoseMethodMadeIt)
+{
+    const tapi::InstanceRef replication = first("Corv_ReplicationService");
+    ASSERT_TRUE(replication);
+    const tapi::InstanceRef volume = first("Corv_StorageVolume");
+    ASSERT_TRUE(volume);
+    tapi::ParameterSet creation = parameters("CreateOrModifyElementFromStoragePool", {{"InPool", ref(pool)}, {"Size", GIB}});
+    ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", creation).getSint32());
+    const tapi::InstanceRef made = jobOf(creation);
+    tapi::ParameterSet replica = bound(sim.cls("VANTOR_ReplicationService").getMethod("CreateElementReplica", false),
+                                       {{"SourceElement", ref(volume)}});
+    ASSERT_EQ(4096, replication->invokeMethod("CreateElementReplica", replica).getSint32());
+    const tapi::InstanceRef copied = jobOf(replica);
+    ASSERT_TRUE(made && copied);
+
+    // Each reference of an association instance, "role=name", in name order.
+    const auto ends = [](const tapi::InstanceRef& association) {
+        Names out;
+        for (const char* role : {"OwnedElement", "OwningElement"})
+            out.push_back(std::string(role) + "=" +
+                          association->getProperty(role).getValue().getReference()->instanceName());
+        return out;
+    };
+    const auto references = [&](const tapi::InstanceRef& source, const std::string& role) {
+        std::vector<Names> out;
+        for (auto it = sim.sessionRef()->getReferences(source, tapi::Instance::classDef(),
+                                                       sim.cls("CIM_OwningJobElement"), role,
+                                                       tapi::PropertySet::EMPTY);
+             it->hasNext();) {
+            const tapi::InstanceRef one = it->next();
+            EXPECT_EQ("VANTOR_OwningJobElement", one->getClass().getName());
+            out.push_back(ends(one));
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        tapi::InstanceRef job;
+        tapi::InstanceRef owner;
+    } cases[] = {{"a volume's creation", made, service}, {"a replica", copied, replication}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Names owned = {"OwnedElement=" + c.job->instanceName(), "OwningElement=" + c.owner->instanceName()};
+        for (const char* through : {"CIM_OwningJobElement", "VANTOR_OwningJobElement"}) {
+            EXPECT_EQ(Names{c.owner->instanceName()}, sim.sessionAssociators(c.job, "", through)) << through;
+            EXPECT_EQ(Names{c.job->instanceName()}, sim.sessionAssociators(c.owner, "CIM_ConcreteJob", through))
+                << through;
+        }
+        EXPECT_EQ(Names{}, sim.sessionAssociators(c.job, "CIM_StoragePool", "CIM_OwningJobElement"));
+        EXPECT_EQ(std::vector<Names>{owned}, references(c.job, ""));
+        EXPECT_EQ(std::vector<Names>{owned}, references(c.job, "OwnedElement"));
+        EXPECT_EQ(std::vector<Names>{}, references(c.job, "OwningElement"));
+        EXPECT_EQ(std::vector<Names>{owned}, references(c.owner, "OwningElement"));
+    }
+    // Enumerated: each job with its owner, once.
+    const auto enumerated = [&] {
+        std::multiset<Names> out;
+        for (auto it = sim.sessionRef()->getInstances(sim.cls("CIM_OwningJobElement"), tapi::PropertySet::EMPTY);
+             it->hasNext();)
+            out.insert(ends(it->next()));
+        return out;
+    };
+    EXPECT_EQ((std::multiset<Names>{{"OwnedElement=" + made->instanceName(), "OwningElement=" + service->instanceName()},
+                                    {"OwnedElement=" + copied->instanceName(),
+                                     "OwningElement=" + replication->instanceName()}}),
+              enumerated());
+
+    // Read until it is retired, the creation's job has no owner left.
+    int reads = 0;
+    while (reads < 200 && sim.session().findInstance(made->instanceName(), tapi::PropertySet::EMPTY))
+        ++reads;
+    ASSERT_LT(reads, 200);
+    EXPECT_EQ(Names{}, sim.sessionAssociators(service, "CIM_ConcreteJob", "CIM_OwningJobElement"));
+    EXPECT_EQ((std::multiset<Names>{{"OwnedElement=" + copied->instanceName(),
+                                     "OwningElement=" + replication->instanceName()}}),
+              enumerated());
+}
+
 TEST_F(Provisioning, ReturnAnswersFiveWithoutElementsAndAnEmptyArrayStillMakesAJob)
 {
     const Names before = jobNames();

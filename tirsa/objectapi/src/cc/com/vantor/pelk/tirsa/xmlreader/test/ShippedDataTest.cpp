@@ -242,6 +242,8 @@ const std::vector<ClassRow> CLASSES = {
     {"VANTOR_OrderedMemberOfCollection", "CIM_OrderedMemberOfCollection", ASSOC},
     {"CIM_AffectedJobElement", "", ASSOC},
     {"VANTOR_AffectedJobElement", "CIM_AffectedJobElement", ASSOC},
+    {"CIM_OwningJobElement", "", ASSOC},
+    {"VANTOR_OwningJobElement", "CIM_OwningJobElement", ASSOC},
     {"VANTOR_SettingsDefineState", "CIM_SettingsDefineState", ASSOC},
     {"VANTOR_HostedService", "CIM_HostedService", ASSOC},
     {"VANTOR_HostedStoragePool", "CIM_HostedStoragePool", ASSOC},
@@ -427,8 +429,8 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
 
 // Totals of the files: references to classes in property and parameter
 // types, the array classes, records, reference values and other values.
-const size_t REFERENCE_TYPES = 272;
-const size_t ARRAY_CLASSES = 157;
+const size_t REFERENCE_TYPES = 276;
+const size_t ARRAY_CLASSES = 158;
 const size_t INSTANCES_TOTAL = 890;
 const size_t REFERENCES_TOTAL = 1076;
 const size_t VALUES_TOTAL = 7369;
@@ -650,6 +652,7 @@ const std::vector<ClassNeed> CLASS_NEEDS = {
     {"associations", "VANTOR_MemberOfCollection", "Collection Member", "", ""},
     {"associations", "VANTOR_OrderedMemberOfCollection", "Collection Member", "", ""},
     {"associations", "VANTOR_AffectedJobElement", "AffectingElement AffectedElement", "", ""},
+    {"associations", "VANTOR_OwningJobElement", "OwnedElement OwningElement", "", ""},
     {"associations", "QX_MemberOfCollection_DMG_DMG", "Collection Member", "", ""},
     {"associations", "QX_MemberOfCollection_IMG_IMG", "Collection Member", "", ""},
     {"associations", "VANTOR_TierPolicySetAppliesToElement", "ManagedElement PolicySet",
@@ -854,7 +857,7 @@ const std::vector<MethodNeed> METHOD_NEEDS = {
      "Hostname"},
 };
 
-const size_t NEEDS_CHECKED = 1306;
+const size_t NEEDS_CHECKED = 1309;
 // What the check reports when QX_ReplicationGroup is missing and some
 // classes are replaced by others (see ChecksOfTheNeedsNameWhatIsMissing).
 const std::vector<std::string> MISSING_WHEN_REPLACED = {

@@ -55,6 +55,7 @@ std::string creationTimeText()
 
 struct Inputs {
     std::optional<uint16_t> syncType;
+    std::string elementName;
     api::InstanceRef source;
     api::InstanceRef target;
     api::InstanceRef pool;
@@ -71,6 +72,8 @@ bool readInputs(const Session& session, const api::ParameterSet& parameters, Inp
     case Given::Valid: in.syncType = syncType; break;
     case Given::Absent: break;
     }
+    if (replicainputs::text(parameters, "ElementName", in.elementName) == Given::Invalid)
+        return false;
     using replicainputs::reference;
     if (reference(session, parameters, "SourceElement", replicainputs::VOLUME_CLASS, in.source) !=
         Given::Valid)
@@ -143,11 +146,12 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
         }
 
         if (!in.target) {
-            const std::string created = creationTimeText();
             JobTexts texts;
             // The completion makes the record of this type.
             texts.errorDescription = std::to_string(in.syncType.value_or(DEFAULT_SYNC_TYPE));
-            texts.elementName = created;
+            // The replica takes the name asked for; the time names one
+            // asked for without a name.
+            texts.elementName = in.elementName.empty() ? creationTimeText() : in.elementName;
             if (in.pool) {
                 texts.name = in.pool->instanceName();
             } else {

@@ -112,6 +112,8 @@ api::InstanceRef Instance::createJob(std::string methodName)
             session.AddInstanceRefToInstIDMap(jobName, job);
             registered = true;
         }
+        // The job's owner: the element whose method made it.
+        session.AddInstanceRefToJobVolRefMap(jobName + Session::OWNER_ENTRY, instanceName());
         if (Session::getPersistOperation()) {
             session.cacheInstance(job, true, 1);
             session.flushCachedInstances();
@@ -128,6 +130,7 @@ api::InstanceRef Instance::createJob(std::string methodName)
             try {
                 Session& session = simulatedSession(sessionRef);
                 session.RemoveInstanceRefToInstIDMap(jobName);
+                session.eraseJobEntries(jobName);
                 session.uncacheInstance(job);
             } catch (const api::Exception&) {
             }

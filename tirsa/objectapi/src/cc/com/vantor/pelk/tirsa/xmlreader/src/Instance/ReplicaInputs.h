@@ -80,6 +80,17 @@ inline Given uint16(const api::ParameterSet& parameters, const char* name, uint1
     return Given::Valid;
 }
 
+inline Given text(const api::ParameterSet& parameters, const char* name, std::string& out)
+{
+    const api::Value* value = valueOf(parameters, name);
+    if (value == nullptr)
+        return Given::Absent;
+    if (value->getType().getType() != api::Type::TYPE_STRING)
+        return Given::Invalid;
+    out = value->getString();
+    return Given::Valid;
+}
+
 // Mirror and snapshot: the synchronization types that make a record.
 inline bool makesRecord(uint16_t syncType)
 {

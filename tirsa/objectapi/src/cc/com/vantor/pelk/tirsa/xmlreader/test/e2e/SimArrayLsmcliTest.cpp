@@ -240,18 +240,6 @@ protected:
         return p.status == 0 && wrong.empty() ? p.out.substr(0, p.out.find('|')) : std::string();
     }
 
-    // The replica a command printed, checked whole against the array's
-    // volume of its id: the array names a replica by the time it was made,
-    // not by the name asked for. Its id, empty when the command failed.
-    std::string madeReplica(const Printed& p) const
-    {
-        EXPECT_EQ(0, p.status) << p.err;
-        const std::string id = p.out.substr(0, p.out.find('|'));
-        const std::string wrong = check("volumes", p.out, {"--id", id});
-        EXPECT_EQ("", wrong);
-        return p.status == 0 && wrong.empty() ? id : std::string();
-    }
-
     // A command that answers NO_SUPPORT with the reason.
     void noSupport(const std::vector<std::string>& args, const std::string& reason) const
     {
@@ -349,10 +337,13 @@ TEST_P(SimArrayLsmcli, ManagesVolumesFromCreationToDeletion)
 
     madeVolume(lsmcli({"-f", "volume-resize", "--vol", first, "--size", "2GiB"}), "lsm_first", "2147483648");
 
-    const std::string clone =
-        madeReplica(lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_clone", "--rep-type", "CLONE"}));
-    const std::string copy =
-        madeReplica(lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_copy", "--rep-type", "COPY"}));
+    // A replica has the name asked for and its source's size.
+    const std::string clone = madeVolume(
+        lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_clone", "--rep-type", "CLONE"}), "lsm_clone",
+        "2147483648");
+    const std::string copy = madeVolume(
+        lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_copy", "--rep-type", "COPY"}), "lsm_copy",
+        "2147483648");
 
     for (const std::string& v : {clone, copy, second, first}) {
         if (v.empty())

@@ -324,6 +324,41 @@ void jobLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     }
 }
 
+// A job joins the element whose method made it, which the job-to-volume
+// map names under the job's name and its owner suffix.
+void ownerLinks(const Query& q, const tapi::ClassDef& through, Links& links)
+{
+    const tapi::ClassDef* owning = wanted(q, "VANTOR_OwningJobElement", through);
+    if (owning == nullptr)
+        return;
+    const tapi::InstanceRef self = tapi::InstanceRef::unconst(q.source);
+    const tapi::ClassDef* jobClass = q.findClass("CIM_ConcreteJob");
+    const std::string name = q.name();
+    if (Query::isA(self, jobClass)) {
+        const std::string owner = q.jobVol(name + Session::OWNER_ENTRY);
+        if (!owner.empty())
+            links.add(owning, "OwnedElement", q.lookup(XMLDataApi::recordText(owner)),
+                      "OwningElement", nullptr);
+        return;
+    }
+    // An element's jobs: looked for only where the query names the
+    // association, since every entry of the map is read.
+    if (XMLDataApi::isGeneric(through))
+        return;
+    const std::string own = XMLDataApi::recordText(name);
+    const std::string suffix = Session::OWNER_ENTRY;
+    for (const auto& entry : q.ses.getJobVolRefMapCopy()) {
+        const std::string& key = entry.first;
+        if (key.size() <= suffix.size() ||
+            key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+            XMLDataApi::recordText(entry.second) != own)
+            continue;
+        const tapi::InstanceRef job = q.lookup(key.substr(0, key.size() - suffix.size()));
+        if (Query::isA(job, jobClass))
+            links.add(owning, "OwningElement", job, "OwnedElement", nullptr);
+    }
+}
+
 // A masking group's members, in the lists its creation and its member
 // changes keep: volumes (in order) of a device group, hardware
 // identifiers of an initiator group, ports of a target group; and a
@@ -390,6 +425,7 @@ XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& 
     recordLinks(q, through, *links);
     runTimeLinks(q, through, *links);
     jobLinks(q, through, *links);
+    ownerLinks(q, through, *links);
     memberLinks(q, through, *links);
     return std::move(links->out);
 }
