@@ -1,9 +1,9 @@
 // A volume's life as a storage client's capacity sees it, through the
 // real qumo on the shipped configuration, in process and out of process
-// alike: made in its pool, grown (the job names the volume it changed,
-// the pool gives the difference), refused where it would shrink, where
-// the pool cannot give what is asked, and where the request names no
-// pool; returned, and the pool's space is where it was.
+// alike: made in its pool by a job its service owns, grown (the job names
+// the volume it changed, the pool gives the difference), refused where it
+// would shrink, where the pool cannot give what is asked, and where the
+// request names no pool; returned, and the pool's space is where it was.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +81,10 @@ TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
     const std::vector<std::string> ofJob = m.associatorNames(creation, "CIM_StorageVolume", "CIM_AffectedJobElement");
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
     const std::string volume = ofJob[0];
+    // The job is owned by the service whose method made it, from either end.
+    EXPECT_EQ((std::vector<std::string>{service}), m.associatorNames(creation, "CIM_Service", "CIM_OwningJobElement"));
+    EXPECT_EQ((std::vector<std::string>{creation}),
+              m.associatorNames(service, "CIM_ConcreteJob", "CIM_OwningJobElement"));
     EXPECT_EQ(std::to_string(std::stoull(before) - gib), space());
 
     // Grown to twice its size: the first read of the job answers as every
