@@ -474,10 +474,21 @@ void Session::addRunTimeAssociations(api::InstanceCollector& instances, const ap
         const api::ClassDef* base = findClass(kind.base, true);
         if (base == nullptr || !(base->isA(target) || target.isA(*base)))
             continue;
-        for (const char* holder : kind.holders)
-            for (const auto& entry : getInstIDMapEntriesOf(holder))
+        for (const char* holder : kind.holders) {
+            InstIDMap held = getInstIDMapEntriesOf(holder);
+            // A holder of the run before may be in the cache file only.
+            const api::ClassDef* holderClass = getPersistOperation() ? findClass(holder, true) : nullptr;
+            if (holderClass != nullptr)
+                for (InstanceIteratorRef cached = getCachedInstances(*holderClass, api::PropertySet::EMPTY);
+                     cached->hasNext();) {
+                    const api::InstanceRef one = cached->next();
+                    if (one && one->getClass().getName() == holder)
+                        held.emplace(one->instanceName(), one);
+                }
+            for (const auto& entry : held)
                 api::XMLDataApi::getReferences(self, instances, entry.second, api::Instance::classDef(), target,
                                                kind.role, constraints);
+        }
     }
 }
 

@@ -982,6 +982,39 @@ protected:
     std::string savedPersistence;
 };
 
+// A job of the run before, which the cache file keeps, is still owned by
+// the service that made it, from either end and in the enumeration.
+TEST_F(ReturnAfterRestart, AJobKeepsItsOwnerAcrossARestart)
+{
+    std::string jobName, serviceName;
+    {
+        std::unique_ptr<AssocSession> sim = started(true);
+        const tapi::InstanceRef service = first(*sim, "Corv_StorageConfigurationService");
+        serviceName = service->instanceName();
+        tapi::InstanceRef job;
+        ASSERT_EQ(4096, call(*sim, service, "CreateOrModifyElementFromStoragePool",
+                             {{"InPool", ref(first(*sim, "Corv_VirtualProvisioningPool"))}, {"Size", GIB}}, job));
+        ASSERT_TRUE(job);
+        jobName = job->instanceName();
+    }
+    std::unique_ptr<AssocSession> again = started(true);
+    const tapi::InstanceRef service = again->session().findInstance(serviceName, tapi::PropertySet::EMPTY);
+    ASSERT_TRUE(service) << serviceName;
+    // The cache's record, which no read has changed.
+    const tapi::InstanceRef job = again->session().searchCache(jobName, nullptr);
+    ASSERT_TRUE(job) << jobName;
+    EXPECT_EQ(Names{serviceName}, again->sessionAssociators(job, "", "CIM_OwningJobElement"));
+    EXPECT_EQ(Names{jobName}, again->sessionAssociators(service, "CIM_ConcreteJob", "CIM_OwningJobElement"));
+    Names pairs;
+    for (auto it = again->sessionRef()->getInstances(again->cls("CIM_OwningJobElement"), tapi::PropertySet::EMPTY);
+         it->hasNext();) {
+        const tapi::InstanceRef one = it->next();
+        pairs.push_back(one->getProperty("OwnedElement").getValue().getReference()->instanceName() + " " +
+                        one->getProperty("OwningElement").getValue().getReference()->instanceName());
+    }
+    EXPECT_EQ(Names{jobName + " " + serviceName}, pairs);
+}
+
 TEST_F(ReturnAfterRestart, AJobMadeVolumeIsFoundAndDeletedByTheFirstRequest)
 {
     std::string volumeName, serviceName;
