@@ -4,7 +4,8 @@
 // started again on the same run directory. The volume answers as before,
 // the job reads complete without making a second volume, the associators of
 // the job and of the pool still give the volume, and a volume created after
-// the restart takes a new name. In an array that has made 10,000 volumes, a
+// the restart takes a new name; a job read until it is retired is not
+// found after the restart. In an array that has made 10,000 volumes, a
 // creation writes what it changes, not the cache file.
 #include <gtest/gtest.h>
 
@@ -133,6 +134,42 @@ TEST(SimArrayPersistence, AVolumeAndItsJobOutliveARestart)
     std::sort(expected.begin(), expected.end());
     std::sort(now.begin(), now.end());
     EXPECT_EQ(expected, now);
+    EXPECT_EQ(4, run.stop());
+}
+
+// A job read until the array retires it is gone for good: after a restart
+// it is not found, no placeholder stands in for it, and the volume it made
+// stays as it was.
+TEST(SimArrayPersistence, ARetiredJobIsNotFoundAfterARestart)
+{
+    Options options;
+    options.conf = {{"persist_to_disk", "yes"}};
+    SimRun run(options);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const Provisioning client(run);
+    const servertest::Reply made = client.create("outlives its job");
+    ASSERT_EQ("4096", returnValue(made)) << made.body;
+    const std::string job = outReference(made, "Job");
+    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(job)) << run.diagnostics();
+    const std::vector<std::string> ofJob = client.associators(job, "CIM_StorageVolume");
+    ASSERT_EQ(1u, ofJob.size()) << run.diagnostics();
+    const std::string volume = instanceOf(client.get(ofJob[0]));
+    ASSERT_EQ("outlives its job", property(volume, "ElementName"));
+    int reads = 0;
+    while (reads < 200 && error(client.get(job)) == "0")
+        ++reads;
+    ASSERT_LT(reads, 200) << "the job is retired";
+    const std::string notFound =
+        "6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND "
+        "root/vantor:QX_ConcreteJob%InstanceID=" + key(job, "InstanceID") + ")";
+    ASSERT_EQ(notFound, error(client.get(job)));
+
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+
+    EXPECT_EQ(notFound, error(client.get(job))) << run.diagnostics();
+    EXPECT_EQ(std::vector<std::string>{}, client.names("CIM_ConcreteJob"));
+    EXPECT_EQ(volume, instanceOf(client.get(ofJob[0])));
     EXPECT_EQ(4, run.stop());
 }
 
