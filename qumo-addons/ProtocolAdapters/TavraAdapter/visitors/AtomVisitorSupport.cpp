@@ -284,6 +284,18 @@ std::string AtomVisitorSupport::xmlEscape(const std::string& s)
                    [](unsigned char c, std::string& out) { xmlEscapeByte(c, out); });
 }
 
+const std::string& AtomVisitorSupport::xmlEscaped(const std::string& s, std::string& buffer)
+{
+    for (const char c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (xmlSpecial(u) || u >= 0x80) {
+            buffer = xmlEscape(s);
+            return buffer;
+        }
+    }
+    return s;
+}
+
 std::string AtomVisitorSupport::jsonEscape(const std::string& s)
 {
     if (writer::JsonEscaping::clean(s.data(), s.size()))
