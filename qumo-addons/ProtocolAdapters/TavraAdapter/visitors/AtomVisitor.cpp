@@ -1,9 +1,5 @@
 #include "AtomVisitor.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "AtomVisitorSupport.h"
 #include "CIMUtil.h"
 #include "CWexaObject.h"
@@ -19,6 +15,7 @@
 #include "TavraHttpRequest.h"
 #include "ValueText.h"
 #include "VisitorUtils.h"
+#include "XmlScan.h"
 
 namespace tavra {
 namespace visitors {
@@ -27,20 +24,6 @@ namespace {
 
 typedef AtomVisitorSupport Support;
 using atom::Constants;
-
-#if defined(__SSE2__)
-// The bytes of x that xmlEncode changes: controls (unsigned x <= 0x1f),
-// DEL, and, as (x | 2) == '>' and (x | 4) == '&', the markup characters.
-int xmlSpecialMask(__m128i x)
-{
-    const __m128i controls = _mm_set1_epi8(0x1f);
-    __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(x, controls), controls);
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f)));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x02)), _mm_set1_epi8('>')));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x04)), _mm_set1_epi8('&')));
-    return _mm_movemask_epi8(special);
-}
-#endif
 
 // Built at compile time from the schema host, so no initialisation order
 // can leave it unset.

@@ -37,22 +37,36 @@ void AtomStreamWriterImpl::pop() {
         --depth;
 }
 
-void AtomStreamWriterImpl::writeOpenTag() {
-    const CurrentTag* tag = top();
+void AtomStreamWriterImpl::putTag(const CurrentTag& tag, bool closing) {
     // No caller names an element without a prefix; writing the bare local
     // name keeps such an element well-formed (in no namespace).
-    const bool prefixed = !tag->prefix.empty();
-    const std::string_view pieces[] = {"<", tag->prefix, prefixed ? ":" : "", tag->localName};
+    const bool prefixed = !tag.prefix.empty();
+    const std::size_t n = tag.prefix.size() + tag.localName.size() + 4;
+    if (char* o = document != nullptr ? document->room(n) : nullptr) {
+        *o++ = '<';
+        if (closing)
+            *o++ = '/';
+        o = DocumentBuffer::copy(o, tag.prefix.data(), tag.prefix.size());
+        if (prefixed)
+            *o++ = ':';
+        o = DocumentBuffer::copy(o, tag.localName.data(), tag.localName.size());
+        if (closing)
+            *o++ = '>';
+        document->commit(o);
+        return;
+    }
+    const std::string_view pieces[] = {closing ? "</" : "<", tag.prefix, prefixed ? ":" : "", tag.localName,
+                                       closing ? ">" : ""};
     putPieces(pieces);
 }
+
+void AtomStreamWriterImpl::writeOpenTag() { putTag(*top(), false); }
 
 void AtomStreamWriterImpl::writeCloseTag() {
     const CurrentTag* tag = top();
     if (!tag)
         WXNSmrPtrImpl::raiseNullPointer("operator->()");
-    const bool prefixed = !tag->prefix.empty();
-    const std::string_view pieces[] = {"</", tag->prefix, prefixed ? ":" : "", tag->localName, ">"};
-    putPieces(pieces);
+    putTag(*tag, true);
 }
 
 void AtomStreamWriterImpl::writeCloseTagChar() {
@@ -302,6 +316,28 @@ AtomStreamWriterImpl& AtomStreamWriterImpl::writeTextElement(std::string_view pr
     const bool prefixed = !prefix.empty();
     // Declared on the element itself where no open element declares it.
     const bool declare = prefixed && !namespaceUri.empty() && !hasPrefixNamespace(prefix, namespaceUri);
+    // The commonest element of a feed, a property's value: written in
+    // place, in one piece, where the block has room.
+    if (!declare && document != nullptr) {
+        const std::size_t name = prefix.size() + (prefixed ? 1 : 0) + localName.size();
+        if (char* o = document->room(2 * name + text.size() + 5)) {
+            char* const start = o;
+            *o++ = '<';
+            o = DocumentBuffer::copy(o, prefix.data(), prefix.size());
+            if (prefixed)
+                *o++ = ':';
+            o = DocumentBuffer::copy(o, localName.data(), localName.size());
+            *o++ = '>';
+            o = DocumentBuffer::copy(o, text.data(), text.size());
+            *o++ = '<';
+            *o++ = '/';
+            // The name once more, as written.
+            o = DocumentBuffer::copy(o, start + 1, name);
+            *o++ = '>';
+            document->commit(o);
+            return *this;
+        }
+    }
     const std::string_view colon = prefixed ? ":" : "";
     const std::string_view pieces[] = {"<",
                                        prefix,

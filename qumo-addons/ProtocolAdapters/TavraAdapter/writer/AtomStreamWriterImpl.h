@@ -107,6 +107,8 @@ protected:
     CurrentTag* top();
     void push(std::string_view prefix, std::string_view localName);
     void pop();
+    // "<name" of an element being opened, or "</name>".
+    void putTag(const CurrentTag& tag, bool closing);
     void writeOpenTag();
     void writeCloseTag();
     void writeCloseTagChar();
