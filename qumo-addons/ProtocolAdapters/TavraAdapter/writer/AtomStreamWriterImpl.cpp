@@ -379,6 +379,29 @@ void AtomStreamWriterImpl::putAtomElement(std::string_view localName, const std:
                                           std::size_t n, std::string_view text) {
     writeCloseTagChar();
     const bool declare = !hasPrefixNamespace(kAtomPrefix, kAtomUri);
+    if (!declare && document != nullptr) {
+        const std::size_t name = kAtomPrefix.size() + 1 + localName.size();
+        std::size_t total = 2 * name + 5 + text.size();
+        for (std::size_t i = 0; i < n; ++i)
+            total += attributes[i].size();
+        if (char* o = document->room(total)) {
+            char* const start = o;
+            *o++ = '<';
+            o = DocumentBuffer::copy(o, kAtomPrefix.data(), kAtomPrefix.size());
+            *o++ = ':';
+            o = DocumentBuffer::copy(o, localName.data(), localName.size());
+            for (std::size_t i = 0; i < n; ++i)
+                o = DocumentBuffer::copy(o, attributes[i].data(), attributes[i].size());
+            *o++ = '>';
+            o = DocumentBuffer::copy(o, text.data(), text.size());
+            *o++ = '<';
+            *o++ = '/';
+            o = DocumentBuffer::copy(o, start + 1, name);
+            *o++ = '>';
+            document->commit(o);
+            return;
+        }
+    }
     const std::string_view head[] = {"<",
                                      kAtomPrefix,
                                      ":",
