@@ -11,6 +11,7 @@
 #include "AtomStreamWriterImpl.h"
 #include "AtomStreamWriterPrettyXml.h"
 #include "Constants.h"
+#include "DocumentStream.h"
 #include "WexaBaseException.h"
 
 namespace {
@@ -217,6 +218,69 @@ TEST(AtomStreamWriter, EndingWithNothingOpenThrowsAndWritesNothing) {
                 EXPECT_EQ(0u, std::string(e.getMessage()).find("operator->()")) << c.name;
             }
             EXPECT_EQ(written, out.str()) << c.name << ", variant " << variant;
+        }
+    }
+}
+
+// The whole-element forms the feed visitor writes its entries' heads with
+// (id, updated, title, link) write what the element calls write, where the
+// atom prefix is declared around them, where it is not and where an inner
+// element binds it to another URI, into a plain stream and into a
+// document, in a block with room and across a block's end.
+TEST(AtomStreamWriter, WholeElementsWriteWhatTheirElementCallsWrite) {
+    const std::string longText(tavra::writer::DocumentBuffer::BLOCK_SIZE + 7, 'x');
+    const struct {
+        const char* name;
+        std::function<void(AtomStreamWriter&)> around;
+        int open;
+        std::string head;
+        std::string tail;
+        bool declaredAround;
+    } places[] = {
+        {"in a feed", [](AtomStreamWriter& w) { w.startFeed(); }, 1, "<atom:feed xmlns:atom=\"" + A + "\">",
+         "</atom:feed>", true},
+        {"outside any element", [](AtomStreamWriter&) {}, 0, "", "", false},
+        {"where atom is bound elsewhere",
+         [](AtomStreamWriter& w) { w.startFeed().startElement(QName("urn:other", "x", "atom")); }, 2,
+         "<atom:feed xmlns:atom=\"" + A + "\"><atom:x xmlns:atom=\"urn:other\">", "</atom:x></atom:feed>", false},
+    };
+    for (const auto& place : places) {
+        for (const std::string& text : {std::string("2026-01-01T00:00:00Z"), std::string(), longText}) {
+            const std::string declared = place.declaredAround ? "" : " xmlns:atom=\"" + A + "\"";
+            const std::string expected = place.head + "<atom:id" + declared + ">" + text + "</atom:id><atom:updated" +
+                                         declared + ">" + text + "</atom:updated><atom:title" + declared +
+                                         " type=\"text\">" + text + "</atom:title><atom:link" + declared +
+                                         " rel=\"self\" href=\"" + text +
+                                         "\" type=\"text/xml\"></atom:link>" + place.tail;
+            const Calls byElements = [&](AtomStreamWriter& w) {
+                place.around(w);
+                w.writeId(text).writeUpdated(text).writeTitle(text).writeLinkSelf(text);
+                for (int i = 0; i < place.open; ++i)
+                    w.endElement();
+            };
+            const Calls whole = [&](AtomStreamWriter& w) {
+                place.around(w);
+                AtomStreamWriterImpl& impl = static_cast<AtomStreamWriterImpl&>(w);
+                impl.writeAtomText(C::ATOM_ID, text)
+                    .writeAtomText(C::ATOM_UPDATED, text)
+                    .writeTitleText(text)
+                    .writeLinkElement("self", text);
+                for (int i = 0; i < place.open; ++i)
+                    w.endElement();
+            };
+            const std::string label = std::string(place.name) + ", text of " + std::to_string(text.size());
+            EXPECT_EQ(expected, render<AtomStreamWriterImpl>(byElements)) << label;
+            EXPECT_EQ(expected, render<AtomStreamWriterImpl>(whole)) << label;
+            // In a document, after enough bytes that the long text crosses
+            // a block's end.
+            tavra::writer::DocumentStream document;
+            const std::string filler(tavra::writer::DocumentBuffer::BLOCK_SIZE - 20, 'f');
+            document.write(filler.data(), static_cast<std::streamsize>(filler.size()));
+            {
+                AtomStreamWriterImpl writer(document);
+                whole(writer);
+            }
+            EXPECT_EQ(filler + expected, document.str()) << label;
         }
     }
 }

@@ -2,6 +2,9 @@
 // characters, and bytes that are no UTF-8, in XML and in JSON.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "AtomVisitorSupport.h"
 
 namespace {
@@ -38,6 +41,32 @@ TEST(AtomVisitorSupport, EscapesMarkupControlCharactersAndBrokenUtf8)
     for (const auto& c : cases) {
         EXPECT_EQ(c.xml, AtomVisitorSupport::xmlEscape(c.in)) << c.in;
         EXPECT_EQ(c.json, AtomVisitorSupport::jsonEscape(c.in)) << c.in;
+    }
+}
+
+// xmlEscaped gives the text itself where xmlEscape leaves it as it is, and
+// xmlEscape's text otherwise: every byte that needs care, at the start, in
+// the middle and at the end of texts shorter and longer than the scan's
+// sixteen-byte steps, and the plain bytes next to them ('#', '%', '=', '?').
+TEST(AtomVisitorSupport, EscapedTextIsTheTextItselfWhenNothingNeedsEscaping)
+{
+    const std::string base = "http://127.0.0.1:5988/qumo/tavra/root/cxbench/instances/CX_BenchItem/Id::item-0";
+    std::vector<std::string> texts = {"", "a", base, base.substr(0, 16), base.substr(0, 31)};
+    const std::string bytes[] = {"&", "<", ">", "\"", "'", "\t", "\n", "\x01", "\x1f", "\x7f", "\x80",
+                                 "\xC3\xA9", "#", "%", "=", "?", " ", "~"};
+    for (const std::string& b : bytes) {
+        for (size_t at : {size_t(0), size_t(5), size_t(15), size_t(16), size_t(40), base.size()})
+            texts.push_back(base.substr(0, at) + b + base.substr(at));
+    }
+    for (const std::string& text : texts) {
+        std::string buffer = "left over";
+        const std::string escaped = AtomVisitorSupport::xmlEscape(text);
+        const std::string& got = AtomVisitorSupport::xmlEscaped(text, buffer);
+        EXPECT_EQ(escaped, got) << text;
+        if (escaped == text)
+            EXPECT_EQ(&text, &got) << text;
+        else
+            EXPECT_EQ(&buffer, &got) << text;
     }
 }
 

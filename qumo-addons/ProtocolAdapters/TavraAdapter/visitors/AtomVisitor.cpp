@@ -1,9 +1,5 @@
 #include "AtomVisitor.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "AtomVisitorSupport.h"
 #include "CIMUtil.h"
 #include "CWexaObject.h"
@@ -19,6 +15,7 @@
 #include "TavraHttpRequest.h"
 #include "ValueText.h"
 #include "VisitorUtils.h"
+#include "XmlScan.h"
 
 namespace tavra {
 namespace visitors {
@@ -27,20 +24,6 @@ namespace {
 
 typedef AtomVisitorSupport Support;
 using atom::Constants;
-
-#if defined(__SSE2__)
-// The bytes of x that xmlEncode changes: controls (unsigned x <= 0x1f),
-// DEL, and, as (x | 2) == '>' and (x | 4) == '&', the markup characters.
-int xmlSpecialMask(__m128i x)
-{
-    const __m128i controls = _mm_set1_epi8(0x1f);
-    __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(x, controls), controls);
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f)));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x02)), _mm_set1_epi8('>')));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x04)), _mm_set1_epi8('&')));
-    return _mm_movemask_epi8(special);
-}
-#endif
 
 // Built at compile time from the schema host, so no initialisation order
 // can leave it unset.
@@ -126,15 +109,18 @@ void AtomVisitor::visit(IWexaObject& object)
         escapedTitle = Support::xmlEscape(titleNamespace + ":" + titleClass);
         titleMade = true;
     }
-    const std::string selfHref = getSelfHref(object);
-    std::string encodedHref = selfHref;
+    // The hrefs of the entries are made in buffers they reuse.
+    selfHrefOf(object, selfHref);
+    encodedHref.assign(selfHref);
     VisitorUtils::encodevalue(encodedHref);
+    char id[EntryIdSource::ID_LENGTH];
+    entryIds.next(id);
 
-    writeStartEntry(object)
-        .writeTitle(escapedTitle)
-        .writeUpdated(VisitorUtils::nowText())
-        .writeId(entryIds.next())
-        .writeLink("self", Support::xmlEscape(encodedHref))
+    writeStartEntry(object);
+    out.writeTitleText(escapedTitle)
+        .writeAtomText(Constants::ATOM_UPDATED, VisitorUtils::nowText())
+        .writeAtomText(Constants::ATOM_ID, std::string_view(id, sizeof id))
+        .writeLinkElement("self", Support::xmlEscaped(encodedHref, escapedHref))
         .startContent(writer::AtomStreamWriter::CONTENT_XML)
         .startElement(*objectName);
     writeEditLink(object, selfHref);
@@ -146,13 +132,15 @@ void AtomVisitor::visit(IWexaObject& object)
 
 void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
 {
+    // Only an entry's own property takes it: its nested values do not.
+    std::string* const tagInput = takeTagInput();
     ValueText::HeldType held;
     const IWexaType* const type = ValueText::typeOf(value, held);
     if (type == nullptr)
         return;
     if (!type->isArray() && !type->isReference() && !type->isObject()) {
         if (type->isAtomic())
-            writeAtomic(property, value, *type);
+            writeAtomic(property, value, *type, tagInput);
         return;
     }
     xml::QName elementName(*currentObejctQName);
@@ -179,8 +167,10 @@ void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
 
 // The commonest element of a feed: one property's value as text. Its
 // element name is kept and changed in place, and a string value is written
-// from where the value holds it, with no copy in between.
-void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type)
+// from where the value holds it, with no copy in between. The text the
+// value's tag reads (ValueText's) is made once, for both.
+void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type,
+                              std::string* tagInput)
 {
     const xml::QName& current = *currentObejctQName;
     const WXNString& name = property.getName();
@@ -189,19 +179,28 @@ void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
 
     const char* data = nullptr;
     size_t length = 0;
-    // atomicText converts datetimes; any other value is its plain text,
-    // read in place for a string and into a reused buffer otherwise.
+    // A datetime is written in XML Schema form; any other value is its
+    // plain text, read in place for a string and into a reused buffer
+    // otherwise.
     const bool datetime = ValueText::isDatetime(type);
     if (datetime || !ValueText::stringView(value, data, length)) {
         if (datetime) {
-            valueText = Support::atomicText(value);
+            rawText.clear();
+            ValueText::append(value, rawText);
+            Support::xsDatetime(rawText, valueText);
         } else {
             valueText.clear();
             ValueText::append(value, valueText);
         }
         data = valueText.data();
         length = valueText.size();
+        if (tagInput != nullptr)
+            tagInput->append(datetime ? rawText : valueText);
+    } else if (tagInput != nullptr) {
+        tagInput->append(data, length);
     }
+    if (tagInput != nullptr)
+        tagTextTaken();
     // Most values need no escaping: written as they are, uncopied.
     if (xmlClean(data, length)) {
         out.writeTextElement(current.prefixRef(), localName, current.namespaceUriRef(),

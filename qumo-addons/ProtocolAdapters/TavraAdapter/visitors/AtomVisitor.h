@@ -69,7 +69,8 @@ private:
     // change it.
     static bool xmlClean(const std::string& text);
     static bool xmlClean(const char* data, size_t length);
-    void writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type);
+    // tagInput: where the value's text goes for its entry's tag, or null.
+    void writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type, std::string* tagInput);
     void writeNestedValue(const xml::QName& elementName, const WXNSmrPtr<IWexaInstanceName>& name,
                           IWexaObject* embedded);
     void putExpansion(const AtomVisitorSupport::Related& found, int pageSize,
@@ -83,8 +84,14 @@ private:
                     const std::string& nameSpace) override;
 
     writer::AtomStreamWriterImpl out;
-    // The text of a value that is not read in place.
+    // The text of a value that is not read in place, and a datetime's CIM
+    // text.
     std::string valueText;
+    std::string rawText;
+    // The hrefs of the entry being written, reused from entry to entry.
+    std::string selfHref;
+    std::string encodedHref;
+    std::string escapedHref;
     // The escaped title of entries of that namespace and class.
     std::string titleNamespace;
     std::string titleClass;

@@ -84,6 +84,9 @@ public:
     // references; other control characters are dropped, and bytes that are
     // not UTF-8 become U+FFFD, so the document stays well formed.
     static std::string xmlEscape(const std::string& s);
+    // The same as s itself when it has nothing to escape, else made in
+    // buffer: the hrefs of a feed's entries mostly have nothing.
+    static const std::string& xmlEscaped(const std::string& s, std::string& buffer);
     // A JSON string's inside: '"' and '\' escaped, the control characters
     // as \b \t \n \f \r or \u00XX; bytes that are not UTF-8 become U+FFFD.
     static std::string jsonEscape(const std::string& s);

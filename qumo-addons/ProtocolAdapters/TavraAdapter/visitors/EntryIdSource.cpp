@@ -1,6 +1,7 @@
 #include "EntryIdSource.h"
 
 #include <stdexcept>
+#include <string_view>
 
 #include <openssl/rand.h>
 
@@ -17,6 +18,13 @@ EntryIdSource::EntryIdSource() : used(sizeof pool) {}
 
 std::string EntryIdSource::next()
 {
+    std::string id(ID_LENGTH, '\0');
+    next(&id[0]);
+    return id;
+}
+
+void EntryIdSource::next(char* out)
+{
     if (used == sizeof pool) {
         if (RAND_bytes(pool, static_cast<int>(sizeof pool)) != 1)
             throw std::runtime_error("The random generator failed to make an identifier");
@@ -27,23 +35,24 @@ std::string EntryIdSource::next()
     // Version 4, the variant's two bits from the last byte; the digits take
     // each byte's low half first.
     std::size_t nibble = 0;
-    std::string id = "urn:uuid:";
-    id.reserve(45);
+    char* o = out;
+    for (const char c : std::string_view("urn:uuid:"))
+        *o++ = c;
     auto digits = [&](int count) {
         for (int i = 0; i < count; ++i, ++nibble)
-            id += Hex[(bytes[nibble / 2] >> ((nibble % 2) * 4)) & 0xf];
+            *o++ = Hex[(bytes[nibble / 2] >> ((nibble % 2) * 4)) & 0xf];
     };
     digits(8);
-    id += '-';
+    *o++ = '-';
     digits(4);
-    id += "-4";
+    *o++ = '-';
+    *o++ = '4';
     digits(3);
-    id += '-';
-    id += "89ab"[bytes[ID_BYTES - 1] >> 6];
+    *o++ = '-';
+    *o++ = "89ab"[bytes[ID_BYTES - 1] >> 6];
     digits(3);
-    id += '-';
+    *o++ = '-';
     digits(12);
-    return id;
 }
 
 }  // namespace visitors

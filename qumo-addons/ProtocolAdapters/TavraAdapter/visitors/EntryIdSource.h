@@ -17,8 +17,13 @@ class EntryIdSource {
 public:
     EntryIdSource();
 
+    // "urn:uuid:" and the 36 characters of the identifier.
+    static constexpr std::size_t ID_LENGTH = 45;
+
     // Raises std::runtime_error when the generator fails.
     std::string next();
+    // The same into the ID_LENGTH characters at out.
+    void next(char* out);
 
 private:
     static constexpr std::size_t ID_BYTES = 16;

@@ -37,29 +37,36 @@ void AtomStreamWriterImpl::pop() {
         --depth;
 }
 
-void AtomStreamWriterImpl::writeOpenTag() {
-    const CurrentTag* tag = top();
-    putChar('<');
+void AtomStreamWriterImpl::putTag(const CurrentTag& tag, bool closing) {
     // No caller names an element without a prefix; writing the bare local
     // name keeps such an element well-formed (in no namespace).
-    if (!tag->prefix.empty()) {
-        put(tag->prefix);
-        putChar(':');
+    const bool prefixed = !tag.prefix.empty();
+    const std::size_t n = tag.prefix.size() + tag.localName.size() + 4;
+    if (char* o = document != nullptr ? document->room(n) : nullptr) {
+        *o++ = '<';
+        if (closing)
+            *o++ = '/';
+        o = DocumentBuffer::copy(o, tag.prefix.data(), tag.prefix.size());
+        if (prefixed)
+            *o++ = ':';
+        o = DocumentBuffer::copy(o, tag.localName.data(), tag.localName.size());
+        if (closing)
+            *o++ = '>';
+        document->commit(o);
+        return;
     }
-    put(tag->localName);
+    const std::string_view pieces[] = {closing ? "</" : "<", tag.prefix, prefixed ? ":" : "", tag.localName,
+                                       closing ? ">" : ""};
+    putPieces(pieces);
 }
+
+void AtomStreamWriterImpl::writeOpenTag() { putTag(*top(), false); }
 
 void AtomStreamWriterImpl::writeCloseTag() {
     const CurrentTag* tag = top();
     if (!tag)
         WXNSmrPtrImpl::raiseNullPointer("operator->()");
-    put("</");
-    if (!tag->prefix.empty()) {
-        put(tag->prefix);
-        putChar(':');
-    }
-    put(tag->localName);
-    putChar('>');
+    putTag(*tag, true);
 }
 
 void AtomStreamWriterImpl::writeCloseTagChar() {
@@ -306,29 +313,125 @@ AtomStreamWriterImpl& AtomStreamWriterImpl::writeCharacters(std::string_view s) 
 AtomStreamWriterImpl& AtomStreamWriterImpl::writeTextElement(std::string_view prefix, std::string_view localName,
                                                             std::string_view namespaceUri, std::string_view text) {
     writeCloseTagChar();
-    putChar('<');
-    if (!prefix.empty()) {
-        put(prefix);
-        putChar(':');
-    }
-    put(localName);
+    const bool prefixed = !prefix.empty();
     // Declared on the element itself where no open element declares it.
-    if (!prefix.empty() && !namespaceUri.empty() && !hasPrefixNamespace(prefix, namespaceUri)) {
-        put(" xmlns:");
-        put(prefix);
-        put("=\"");
-        put(namespaceUri);
-        putChar('"');
+    const bool declare = prefixed && !namespaceUri.empty() && !hasPrefixNamespace(prefix, namespaceUri);
+    // The commonest element of a feed, a property's value: written in
+    // place, in one piece, where the block has room.
+    if (!declare && document != nullptr) {
+        const std::size_t name = prefix.size() + (prefixed ? 1 : 0) + localName.size();
+        if (char* o = document->room(2 * name + text.size() + 5)) {
+            char* const start = o;
+            *o++ = '<';
+            o = DocumentBuffer::copy(o, prefix.data(), prefix.size());
+            if (prefixed)
+                *o++ = ':';
+            o = DocumentBuffer::copy(o, localName.data(), localName.size());
+            *o++ = '>';
+            o = DocumentBuffer::copy(o, text.data(), text.size());
+            *o++ = '<';
+            *o++ = '/';
+            // The name once more, as written.
+            o = DocumentBuffer::copy(o, start + 1, name);
+            *o++ = '>';
+            document->commit(o);
+            return *this;
+        }
     }
-    putChar('>');
-    put(text);
-    put("</");
-    if (!prefix.empty()) {
-        put(prefix);
-        putChar(':');
+    const std::string_view colon = prefixed ? ":" : "";
+    const std::string_view pieces[] = {"<",
+                                       prefix,
+                                       colon,
+                                       localName,
+                                       declare ? " xmlns:" : "",
+                                       declare ? prefix : "",
+                                       declare ? "=\"" : "",
+                                       declare ? namespaceUri : "",
+                                       declare ? "\"" : "",
+                                       ">",
+                                       text,
+                                       "</",
+                                       prefix,
+                                       colon,
+                                       localName,
+                                       ">"};
+    putPieces(pieces);
+    return *this;
+}
+
+void AtomStreamWriterImpl::putPieces(const std::string_view* pieces, std::size_t n) {
+    if (document != nullptr) {
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            total += pieces[i].size();
+        if (char* o = document->room(total)) {
+            for (std::size_t i = 0; i < n; ++i)
+                o = DocumentBuffer::copy(o, pieces[i].data(), pieces[i].size());
+            document->commit(o);
+            return;
+        }
     }
-    put(localName);
-    putChar('>');
+    for (std::size_t i = 0; i < n; ++i)
+        put(pieces[i]);
+}
+
+void AtomStreamWriterImpl::putAtomElement(std::string_view localName, const std::string_view* attributes,
+                                          std::size_t n, std::string_view text) {
+    writeCloseTagChar();
+    const bool declare = !hasPrefixNamespace(kAtomPrefix, kAtomUri);
+    if (!declare && document != nullptr) {
+        const std::size_t name = kAtomPrefix.size() + 1 + localName.size();
+        std::size_t total = 2 * name + 5 + text.size();
+        for (std::size_t i = 0; i < n; ++i)
+            total += attributes[i].size();
+        if (char* o = document->room(total)) {
+            char* const start = o;
+            *o++ = '<';
+            o = DocumentBuffer::copy(o, kAtomPrefix.data(), kAtomPrefix.size());
+            *o++ = ':';
+            o = DocumentBuffer::copy(o, localName.data(), localName.size());
+            for (std::size_t i = 0; i < n; ++i)
+                o = DocumentBuffer::copy(o, attributes[i].data(), attributes[i].size());
+            *o++ = '>';
+            o = DocumentBuffer::copy(o, text.data(), text.size());
+            *o++ = '<';
+            *o++ = '/';
+            o = DocumentBuffer::copy(o, start + 1, name);
+            *o++ = '>';
+            document->commit(o);
+            return;
+        }
+    }
+    const std::string_view head[] = {"<",
+                                     kAtomPrefix,
+                                     ":",
+                                     localName,
+                                     declare ? " xmlns:" : "",
+                                     declare ? kAtomPrefix : "",
+                                     declare ? "=\"" : "",
+                                     declare ? kAtomUri : "",
+                                     declare ? "\"" : ""};
+    putPieces(head);
+    putPieces(attributes, n);
+    const std::string_view tail[] = {">", text, "</", kAtomPrefix, ":", localName, ">"};
+    putPieces(tail);
+}
+
+AtomStreamWriterImpl& AtomStreamWriterImpl::writeAtomText(std::string_view localName, std::string_view text) {
+    putAtomElement(localName, nullptr, 0, text);
+    return *this;
+}
+
+AtomStreamWriterImpl& AtomStreamWriterImpl::writeTitleText(std::string_view title) {
+    const std::string_view type[] = {" ", C::ATOM_LINK_TYPE, "=\"text\""};
+    putAtomElement(C::ATOM_TITLE, type, sizeof type / sizeof type[0], title);
+    return *this;
+}
+
+AtomStreamWriterImpl& AtomStreamWriterImpl::writeLinkElement(std::string_view rel, std::string_view iri) {
+    const std::string_view attributes[] = {" ",  C::ATOM_LINK_REL, "=\"", rel, "\" ", C::ATOM_LINK_HREF, "=\"", iri,
+                                           "\" ", C::ATOM_LINK_TYPE, "=\"text/xml\""};
+    putAtomElement(C::ATOM_LINK, attributes, sizeof attributes / sizeof attributes[0], std::string_view());
     return *this;
 }
 

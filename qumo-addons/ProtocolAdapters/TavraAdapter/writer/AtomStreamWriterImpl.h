@@ -67,6 +67,13 @@ public:
     // text as it stands (escaped by the caller).
     AtomStreamWriterImpl& writeTextElement(std::string_view prefix, std::string_view localName,
                                            std::string_view namespaceUri, std::string_view text);
+    // What writeId, writeUpdated, writeTitle and writeLink write (text and
+    // attribute values escaped by the caller), each in one piece, without
+    // taking the element onto the open elements. Not for derived writers:
+    // they lay those elements out through openElement.
+    AtomStreamWriterImpl& writeAtomText(std::string_view localName, std::string_view text);
+    AtomStreamWriterImpl& writeTitleText(std::string_view title);
+    AtomStreamWriterImpl& writeLinkElement(std::string_view rel, std::string_view iri);
     // Takes other's open elements and declarations, so that what this writer
     // writes next continues other's document where other stands.
     void continueFrom(const AtomStreamWriterImpl& other);
@@ -100,6 +107,8 @@ protected:
     CurrentTag* top();
     void push(std::string_view prefix, std::string_view localName);
     void pop();
+    // "<name" of an element being opened, or "</name>".
+    void putTag(const CurrentTag& tag, bool closing);
     void writeOpenTag();
     void writeCloseTag();
     void writeCloseTagChar();
@@ -131,6 +140,17 @@ protected:
             out.rdbuf()->sputc(c);
     }
     std::ostream& stream() { return out; }
+    // The pieces one after the other: in one copy each where the
+    // document's block has room for them all.
+    template <std::size_t N>
+    void putPieces(const std::string_view (&pieces)[N])
+    {
+        putPieces(pieces, N);
+    }
+    void putPieces(const std::string_view* pieces, std::size_t n);
+    // An Atom element of n attribute pieces and text, whole.
+    void putAtomElement(std::string_view localName, const std::string_view* attributes, std::size_t n,
+                        std::string_view text);
 
     // Records of open elements, outermost first; entries at and beyond
     // depth are spare and reused.
