@@ -126,6 +126,10 @@ const RunTimeAssociation RUN_TIME_ASSOCIATIONS[] = {
      {"QX_DeviceMaskingGroup", "QX_TargetMaskingGroup", "QX_InitiatorMaskingGroup"},
      "Collection"},
     {"CIM_AffectedJobElement", {"QX_ConcreteJob"}, "AffectingElement"},
+    {"CIM_AssociatedInitiatorMaskingGroup", {"Corv_LunMaskingView"}, "Dependent"},
+    {"CIM_AssociatedTargetMaskingGroup", {"Corv_LunMaskingView"}, "Dependent"},
+    {"CIM_AssociatedDeviceMaskingGroup", {"Corv_LunMaskingView"}, "Dependent"},
+    {"CIM_ServiceAffectsElement", {"Corv_GroupMaskingMappingService"}, "AffectingElement"},
 };
 
 // Passes every instance on but the jobs, which it keeps in their order.
