@@ -436,11 +436,12 @@ TEST_F(ShippedAssociations, GroupMaskingListsTheArraysElementsThroughItsAssociat
         "root/vantor:QX_StorageHardwareID%InstanceID=W-+-10000000C9A1B2C3", tapi::PropertySet::EMPTY);
     ASSERT_TRUE(named);
     EXPECT_EQ("2", named->getProperty("IDType").getValue().toString());
+    const tapi::ClassDef& serviceClass = s.cls("Corv_GroupMaskingMappingService");
     const auto create = [&](const char* name, uint16_t type, const Refs& members) {
-        tapi::ParameterSet set = methodargs::bound(s.cls("Corv_GroupMaskingMappingService").getMethod("CreateGroup", false),
-                                                   {{"GroupName", methodargs::text(name)},
-                                                    {"Type", methodargs::u16(type)},
-                                                    {"Members", methodargs::refs(members)}});
+        tapi::ParameterSet set = methodargs::bound(
+            serviceClass.getMethod("CreateGroup", false),
+            {{"GroupName", methodargs::text(name)}, {"Type", methodargs::u16(type)},
+             {"Members", methodargs::refs(members)}});
         EXPECT_EQ(0, service->invokeMethod("CreateGroup", set).getSint32()) << name;
         const tapi::Parameter* out = set.find("MaskingGroup");
         return out == nullptr ? tapi::InstanceRef() : out->getValue().getReference();
@@ -462,7 +463,7 @@ TEST_F(ShippedAssociations, GroupMaskingListsTheArraysElementsThroughItsAssociat
     const tapi::InstanceRef targets = create("PG1", 3, s.all(":Corv_FCSCSIProtocolEndpoint%"));
     ASSERT_TRUE(devices && targets);
     tapi::ParameterSet set = methodargs::bound(
-        s.cls("Corv_GroupMaskingMappingService").getMethod("CreateMaskingView", false),
+        serviceClass.getMethod("CreateMaskingView", false),
         {{"ElementName", methodargs::text("MV1")}, {"InitiatorMaskingGroup", methodargs::ref(initiators)},
          {"TargetMaskingGroup", methodargs::ref(targets)}, {"DeviceMaskingGroup", methodargs::ref(devices)}});
     EXPECT_EQ(4096, service->invokeMethod("CreateMaskingView", set).getSint32());
@@ -476,14 +477,16 @@ TEST_F(ShippedAssociations, GroupMaskingListsTheArraysElementsThroughItsAssociat
              {"Initiator", initiators}, {"Target", targets}, {"Device", devices}}) {
         const std::string through = std::string("CIM_Associated") + kind.first + "MaskingGroup";
         const std::string groupClass = std::string("CIM_") + kind.first + "MaskingGroup";
-        EXPECT_EQ(Names{kind.second->instanceName()}, names(associators(view, groupClass, through))) << through;
+        EXPECT_EQ(Names{kind.second->instanceName()}, names(associators(view, groupClass, through)))
+            << through;
         EXPECT_EQ(Names{view->instanceName()},
                   names(associators(kind.second, "CIM_SCSIProtocolController", through)))
             << through;
     }
     EXPECT_EQ(Names{view->instanceName()},
               names(associators(volumes[0], "CIM_SCSIProtocolController", "CIM_ProtocolControllerForUnit")));
-    EXPECT_EQ(Names{}, names(associators(volumes[1], "CIM_SCSIProtocolController", "CIM_ProtocolControllerForUnit")));
+    EXPECT_EQ(Names{},
+              names(associators(volumes[1], "CIM_SCSIProtocolController", "CIM_ProtocolControllerForUnit")));
     EXPECT_EQ(Names{volumes[0]->instanceName()},
               names(associators(view, "CIM_StorageVolume", "CIM_ProtocolControllerForUnit")));
 }

@@ -112,9 +112,7 @@ void MaskingLinks::ofView()
                 add(cls, "Dependent", group, "Antecedent");
     }
     if (const tapi::ClassDef* affects = wanted("Corv_ServiceAffectsElement"))
-        add(affects, "AffectedElement",
-            serviceOf(q, textOf(q.source, "SystemName")),
-            "AffectingElement");
+        add(affects, "AffectedElement", serviceOf(q, textOf(q.source, "SystemName")), "AffectingElement");
 }
 
 void MaskingLinks::ofGroup(const GroupKind& kind)
@@ -128,9 +126,7 @@ void MaskingLinks::ofGroup(const GroupKind& kind)
     }
     // A group's id begins with its system's name.
     if (const tapi::ClassDef* affects = wanted("Corv_ServiceAffectsElement"))
-        add(affects, "AffectedElement",
-            serviceOf(q, q.split(id, 0)),
-            "AffectingElement");
+        add(affects, "AffectedElement", serviceOf(q, q.split(id, 0)), "AffectingElement");
 }
 
 void MaskingLinks::ofService()
