@@ -489,6 +489,16 @@ cls("CIM_ReplicationServiceCapabilities", "CIM_Capabilities", [d("What a replica
 ])
 vclass("VANTOR_ReplicationServiceCapabilities", "CIM_ReplicationServiceCapabilities",
        "Replication capabilities of an array")
+cls("CIM_GroupMaskingMappingCapabilities", "CIM_Capabilities", [d("What a group masking service can do")], [
+    ("SupportedFeatures", "uint16[]", [d("Kinds of groups and what a view needs")]),
+    ("SupportedInitiatorGroupFeatures", "uint16[]", [d("What initiator groups allow")]),
+    ("SupportedTargetGroupFeatures", "uint16[]", [d("What target groups allow")]),
+    ("SupportedDeviceGroupFeatures", "uint16[]", [d("What device groups allow")]),
+    ("SupportedAsynchronousActions", "uint16[]", [d("Actions that run as jobs")]),
+    ("SupportedSynchronousActions", "uint16[]", [d("Actions that finish in the call")]),
+])
+vclass("VANTOR_GroupMaskingMappingCapabilities", "CIM_GroupMaskingMappingCapabilities",
+       "Group masking capabilities of an array")
 vclass("VANTOR_StorageTierCapabilities", "CIM_Capabilities", "Tiering capabilities of an array", [
     ("SupportedTierFeatures", "uint16[]", [d("Tiering features")]),
 ])
@@ -533,6 +543,9 @@ vclass("VANTOR_ControllerConfigurationService", "CIM_ControllerConfigurationServ
        "Masking and mapping of an array")
 MEMBERS = [IN("MaskingGroup", "REF CIM_ManagedElement"), IN("Members", "REF CIM_ManagedElement[]"),
            IN("ReplicationGroup", "REF CIM_ManagedElement"), JOB]
+cls("CIM_GroupMaskingMappingService", "CIM_Service", [d("Masking and mapping by groups")])
+vclass("VANTOR_GroupMaskingMappingService", "CIM_GroupMaskingMappingService",
+       "Masking and mapping of an array by groups")
 cls("CIM_ElementCompositionService", "CIM_Service", [d("Composes elements of others")])
 vclass("VANTOR_ElementCompositionService", "CIM_ElementCompositionService",
        "Composite volumes of an array", methods=[
@@ -914,6 +927,16 @@ cls("CIM_ProtocolControllerForUnit", "CIM_Dependency", [ASSOC, d("A unit a contr
     ("Dependent", "REF CIM_LogicalDevice", [ov("Dependent")]),
     w("DeviceNumber", "string", "Unit number"),
 ])
+cls("CIM_ServiceAffectsElement", quals=[ASSOC, d("An element a service changes")], props=[
+    ("AffectedElement", "REF CIM_ManagedElement", [KEY]),
+    ("AffectingElement", "REF CIM_Service", [KEY]),
+])
+for kind in ("Initiator", "Target", "Device"):
+    cls("CIM_Associated%sMaskingGroup" % kind, "CIM_Dependency",
+        [ASSOC, d("The %s group of a view" % kind.lower())], [
+            ("Antecedent", "REF CIM_%sMaskingGroup" % kind, [ov("Antecedent")]),
+            ("Dependent", "REF CIM_ProtocolController", [ov("Dependent")]),
+        ])
 cls("CIM_PolicySetAppliesToElement", quals=[ASSOC, d("A policy and an element it applies to")], props=[
     ("PolicySet", "REF CIM_ManagedElement", [KEY]),
     ("ManagedElement", "REF CIM_ManagedElement", [KEY]),
@@ -985,6 +1008,13 @@ vendor_assoc("VANTOR_BaseInstance", "CIM_BaseInstance", "A volume and its view",
 vendor_assoc("VANTOR_ProtocolControllerForUnit", "CIM_ProtocolControllerForUnit", "A volume a view exposes",
              [("Antecedent", "CIM_ProtocolController"), ("Dependent", "CIM_LogicalDevice")],
              [w("VantorIsMapped", "boolean", "Whether the volume is mapped")])
+vendor_assoc("VANTOR_ServiceAffectsElement", "CIM_ServiceAffectsElement",
+             "A group or view of the group masking service",
+             [("AffectedElement", "CIM_ManagedElement"), ("AffectingElement", "CIM_Service")])
+for kind in ("Initiator", "Target", "Device"):
+    vendor_assoc("VANTOR_Associated%sMaskingGroup" % kind, "CIM_Associated%sMaskingGroup" % kind,
+                 "The %s group of a masking view" % kind.lower(),
+                 [("Antecedent", "CIM_%sMaskingGroup" % kind), ("Dependent", "CIM_ProtocolController")])
 vendor_assoc("VANTOR_TierPolicySetAppliesToElement", "CIM_PolicySetAppliesToElement",
              "A tier policy and a storage group",
              [("PolicySet", "CIM_ManagedElement"), ("ManagedElement", "CIM_ManagedElement")],
@@ -1051,6 +1081,28 @@ leaf("Corv_ControllerConfigurationService", "VANTOR_ControllerConfigurationServi
      "Corvanta masking and mapping", methods=CORV_CCS_METHODS)
 leaf("Farl_ControllerConfigurationService", "VANTOR_ControllerConfigurationService",
      "Farlight masking and mapping", methods=FARL_CCS_METHODS)
+# The same groups and views as the controller configuration service's, by
+# the standard's names of the methods' parameters.
+CORV_GMM_METHODS = [
+    ("CreateGroup", "uint32", [d("Makes a masking group")], [
+        IN("GroupName", "string"), IN("Type", "uint16"), IN("Members", "REF CIM_ManagedElement[]"),
+        IN("DeleteWhenBecomesUnassociated", "boolean"), OUT("MaskingGroup", "REF CIM_MaskingGroup")]),
+    # A group goes whatever uses it, as a forced deletion does.
+    ("DeleteGroup", "uint32", [d("Removes a masking group")], [
+        IN("MaskingGroup", "REF CIM_MaskingGroup"), IN("Force", "boolean"), JOB]),
+    ("AddMembers", "uint32", [d("Adds members to a masking group")], [
+        IN("MaskingGroup", "REF CIM_MaskingGroup"), IN("Members", "REF CIM_ManagedElement[]"), JOB]),
+    ("RemoveMembers", "uint32", [d("Removes members from a masking group")], [
+        IN("MaskingGroup", "REF CIM_MaskingGroup"), IN("Members", "REF CIM_ManagedElement[]"), JOB]),
+    ("CreateMaskingView", "uint32", [d("Joins a device, a target and an initiator group")], [
+        IN("ElementName", "string"), IN("InitiatorMaskingGroup", "REF CIM_InitiatorMaskingGroup"),
+        IN("TargetMaskingGroup", "REF CIM_TargetMaskingGroup"),
+        IN("DeviceMaskingGroup", "REF CIM_DeviceMaskingGroup"), JOB]),
+    ("DeleteMaskingView", "uint32", [d("Removes a masking view")], [
+        IN("ProtocolController", "REF CIM_ProtocolController"), JOB]),
+]
+leaf("Corv_GroupMaskingMappingService", "VANTOR_GroupMaskingMappingService",
+     "Corvanta masking and mapping by groups", methods=CORV_GMM_METHODS)
 cls("CIM_Card", "CIM_PhysicalPackage", [d("A card of a system")])
 vclass("VANTOR_Card", "CIM_Card", "A card of an array")
 FAMILY_LEAVES = [
@@ -1069,6 +1121,7 @@ FAMILY_LEAVES = [
     ("StoragePoolCapabilities", "VANTOR_StoragePoolCapabilities", "CF"),
     ("ReplicationServiceCapabilities", "VANTOR_ReplicationServiceCapabilities", "C"),
     ("StorageTierCapabilities", "VANTOR_StorageTierCapabilities", "C"),
+    ("GroupMaskingMappingCapabilities", "VANTOR_GroupMaskingMappingCapabilities", "C"),
     ("StoragePoolSetting", "VANTOR_StoragePoolSetting", "CF"),
     ("SynchronizationAspectForSource", "VANTOR_SynchronizationAspect", "CF"),
     ("TierSettingData", "VANTOR_TierSettingData", "C"),
@@ -1116,6 +1169,10 @@ FAMILY_ASSOCS = [
     ("QX_MemberOfCollection_IMG_IMG", "VANTOR_MemberOfCollection"),
     ("Corv_SettingsDefineState_SV_SAFS", "VANTOR_SettingsDefineState"),
     ("Farl_SettingsDefineState_SV_SAFS", "VANTOR_SettingsDefineState"),
+    ("Corv_ServiceAffectsElement", "VANTOR_ServiceAffectsElement"),
+    ("Corv_AssociatedInitiatorMaskingGroup", "VANTOR_AssociatedInitiatorMaskingGroup"),
+    ("Corv_AssociatedTargetMaskingGroup", "VANTOR_AssociatedTargetMaskingGroup"),
+    ("Corv_AssociatedDeviceMaskingGroup", "VANTOR_AssociatedDeviceMaskingGroup"),
 ]
 for name, base in FAMILY_ASSOCS:
     cls(name, base, [ASSOC, LEAF, d(base.split("_", 1)[1] + " of the simulated arrays")])
@@ -1248,6 +1305,7 @@ ARRAYS = [
          element_name="Corvanta V3 array 000290017351",
          profile_caption='Array profile “SMI-S” & <8.0>',
          pools=["TP00001", "TP00002", "TP00003"], prim="PRIMORDIAL",
+         host_ports=["10000000C9A1B2C3", "10000000C9A1B2C4"],
          pool_id=lambda sysname, kind, pid: "%s+%s+%s" % (sysname, kind, pid),
          created="20240301080000.000000+000"),
     dict(prefix="Farl", family="Farlight", name="Farlight+7041385209", serial="7041385209",
@@ -1289,7 +1347,7 @@ def stats_values(element_type, index):
 SERVICES = {
     "Corv": ["ControllerConfigurationService", "ElementCompositionService", "ReplicationService",
              "StorageHardwareIDManagementService", "BlockStatisticsService", "TierPolicyService",
-             "SystemRegistrationService"],
+             "SystemRegistrationService", "GroupMaskingMappingService"],
     "Farl": ["ControllerConfigurationService", "ReplicationService", "StorageHardwareIDManagementService",
              "BlockStatisticsService", "PrivilegeManagementService"],
 }
@@ -1364,6 +1422,20 @@ def build_services(a, system, sps, ports, pools, scs, drives):
         ("SupportedAsynchronousActions", "uint16[]", ["2"]),
         ("SupportedSynchronousActions", "uint16[]", ["4"]),
     ], created)))
+    # Groups are made in the call, everything else by a job. A view needs
+    # a group of each kind; a group may be empty, even one in a view (the
+    # view then shows no volume), and device and initiator groups nest.
+    masking = capabilities("Corv_GroupMaskingMappingCapabilities", sysname, [
+        ("ElementName", "string", "Group masking capabilities of " + sysname),
+        ("SupportedFeatures", "uint16[]", ["2", "3", "4", "6", "7", "8"]),
+        ("SupportedInitiatorGroupFeatures", "uint16[]", ["2", "3", "4", "5", "6"]),
+        ("SupportedTargetGroupFeatures", "uint16[]", ["2", "3", "4", "5"]),
+        ("SupportedDeviceGroupFeatures", "uint16[]", ["2", "3", "4", "5", "6"]),
+        ("SupportedAsynchronousActions", "uint16[]", ["20", "21", "22", "23", "24"]),
+        ("SupportedSynchronousActions", "uint16[]", ["19"]),
+    ], created)
+    caps.append((services["GroupMaskingMappingService"], masking))
+    caps.append((system, masking))
     caps.append((services["TierPolicyService"], capabilities(
         "Corv_StorageTierCapabilities", sysname + "+TierCapabilities", [
             ("ElementName", "string", "Tiering capabilities of " + sysname),
@@ -1421,6 +1493,15 @@ def build_services(a, system, sps, ports, pools, scs, drives):
         assoc("VANTOR_DeviceSAPImplementation", [("Antecedent", pt), ("Dependent", ep)])
         assoc("VANTOR_HostedAccessPoint", [("Antecedent", sp), ("Dependent", ep)])
 
+    # The ports of a host logged in to the front end, which a client
+    # puts in its initiator groups.
+    for wwpn in a["host_ports"]:
+        add("QX_StorageHardwareID", [("InstanceID", "string", "W+" + wwpn)], [
+            ("ElementName", "string", "Host port " + wwpn),
+            ("StorageID", "string", wwpn),
+            ("IDType", "uint16", "2"),
+        ], vendor=False)
+
     profile = add("QX_RegisteredProfile", [("InstanceID", "string", sysname + "+Array")], [
         ("ElementName", "string", "Array"),
         ("Caption", "string", a["profile_caption"]),
@@ -1437,6 +1518,7 @@ def build_services(a, system, sps, ports, pools, scs, drives):
         ("Disk Drive Lite", "DiskDriveLite", drives),
         ("Multiple Computer System", "MultipleComputerSystem", [system] + sps),
         ("FC Target Ports", "FCTargetPorts", ports),
+        ("Group Masking and Mapping", "GroupMaskingMapping", [services["GroupMaskingMappingService"]]),
     ]
     for registered, word, elements in subprofiles:
         sub = add("QX_RegisteredSubProfile", [("InstanceID", "string", sysname + "+" + word)], [

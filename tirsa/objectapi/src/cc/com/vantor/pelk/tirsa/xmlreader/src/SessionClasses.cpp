@@ -127,6 +127,10 @@ const RunTimeAssociation RUN_TIME_ASSOCIATIONS[] = {
      "Collection"},
     {"CIM_AffectedJobElement", {"QX_ConcreteJob"}, "AffectingElement"},
     {"CIM_OwningJobElement", {"QX_ConcreteJob"}, "OwnedElement"},
+    {"CIM_AssociatedInitiatorMaskingGroup", {"Corv_LunMaskingView"}, "Dependent"},
+    {"CIM_AssociatedTargetMaskingGroup", {"Corv_LunMaskingView"}, "Dependent"},
+    {"CIM_AssociatedDeviceMaskingGroup", {"Corv_LunMaskingView"}, "Dependent"},
+    {"CIM_ServiceAffectsElement", {"Corv_GroupMaskingMappingService"}, "AffectingElement"},
 };
 
 // Passes every instance on but the jobs, which it keeps in their order.

@@ -10,6 +10,7 @@
 
 #include "Instance/Instance.h"
 #include "Session.h"
+#include "XMLDataApi.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
@@ -377,6 +378,9 @@ api::InstanceRef Session::findInstance(const std::string& requested,
     api::InstanceRef inst;
     try {
         inst = GetInstanceRefFromInstIDMap(name);
+        // A host port of the data is registered under its record's name.
+        if (!inst && passes(name, Test::HardwareID, plus) && plus != "+")
+            inst = GetInstanceRefFromInstIDMap(api::XMLDataApi::recordText(name));
         if (!inst && passes(name, Test::HardwareID, plus)) {
             debug(__LINE__, "findInstance QX_StorageHardwareID create " + name);
             const std::string id = contains(name, "InstanceID") ? afterLastEquals(name)

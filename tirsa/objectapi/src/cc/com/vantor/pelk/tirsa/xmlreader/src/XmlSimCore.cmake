@@ -71,8 +71,8 @@ set(XMLSIM_ASSOC_DIR ${XMLSIM_DIR}/api/src/xmldataapi)
 target_include_directories(TirsaXmlSim PUBLIC ${XMLSIM_ASSOC_DIR})
 set(XMLSIM_ASSOC_SERVICE TRUE)
 set(xmlsim_assoc_sources)
-foreach(unit ModelHelpers AssociatorsA AssociatorsB AssociatorsGeneric Links Randomize References
-             InstanceLists)
+foreach(unit ModelHelpers AssociatorsA AssociatorsB AssociatorsGeneric Links MaskingLinks Randomize
+             References InstanceLists)
   if(EXISTS ${XMLSIM_ASSOC_DIR}/${unit}.cpp)
     list(APPEND xmlsim_assoc_sources ${XMLSIM_ASSOC_DIR}/${unit}.cpp)
   else()

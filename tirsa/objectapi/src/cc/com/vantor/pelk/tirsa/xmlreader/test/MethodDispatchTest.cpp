@@ -90,6 +90,11 @@ TEST(MethodTable, GroupsAndRowsInTestOrder)
          {"CreateStorageHardwareID=invokeMethodCreateStorageHardwareID",
           "DeleteStorageHardwareID=invokeMethodDeleteStorageHardwareID",
           "VantorManuallyRegisterHostInitiators=invokeMethodVantorManuallyRegisterHostInitiators"}},
+        {"Corv_GroupMaskingMappingService",
+         {"CreateGroup=invokeMethodCreateGroup", "DeleteGroup=invokeMethodDeleteGroup",
+          "AddMembers=invokeMethodAddMembers", "RemoveMembers=invokeMethodRemoveMembers",
+          "CreateMaskingView=invokeMethodCreateMaskingView",
+          "DeleteMaskingView=invokeMethodDeleteMaskingView"}},
     };
     TableText actual;
     std::vector<bool> locks, logs;
@@ -102,7 +107,7 @@ TEST(MethodTable, GroupsAndRowsInTestOrder)
         logs.push_back(g.logsSupportedOperations);
     }
     EXPECT_EQ(expected, actual);
-    std::vector<bool> onlyFirst(13, false), onlyThird(13, false);
+    std::vector<bool> onlyFirst(14, false), onlyThird(14, false);
     onlyFirst[0] = true;
     onlyThird[2] = true;
     EXPECT_EQ(onlyFirst, locks);

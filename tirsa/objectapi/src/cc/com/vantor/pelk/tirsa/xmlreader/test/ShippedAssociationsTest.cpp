@@ -421,3 +421,72 @@ TEST_F(ShippedAssociations, AResultClassKeepsItsInstancesOfTheWholeAnswer)
 }
 
 }  // namespace
+
+// A group of the group masking service made of a host port the array holds,
+// found by the name a client gives (the session's separator where the
+// data writes "+"): the group lists the port with what the array holds of
+// it, the service lists the group, and a view
+// of the group, its target and device groups shows the device group's
+// volumes to the view's groups and the volume's views.
+TEST_F(ShippedAssociations, GroupMaskingListsTheArraysElementsThroughItsAssociations)
+{
+    const tapi::InstanceRef service = one(":Corv_GroupMaskingMappingService%");
+    ASSERT_TRUE(service);
+    const tapi::InstanceRef named = s.session().findInstance(
+        "root/vantor:QX_StorageHardwareID%InstanceID=W-+-10000000C9A1B2C3", tapi::PropertySet::EMPTY);
+    ASSERT_TRUE(named);
+    EXPECT_EQ("2", named->getProperty("IDType").getValue().toString());
+    const tapi::ClassDef& serviceClass = s.cls("Corv_GroupMaskingMappingService");
+    const auto create = [&](const char* name, uint16_t type, const Refs& members) {
+        tapi::ParameterSet set = methodargs::bound(
+            serviceClass.getMethod("CreateGroup", false),
+            {{"GroupName", methodargs::text(name)}, {"Type", methodargs::u16(type)},
+             {"Members", methodargs::refs(members)}});
+        EXPECT_EQ(0, service->invokeMethod("CreateGroup", set).getSint32()) << name;
+        const tapi::Parameter* out = set.find("MaskingGroup");
+        return out == nullptr ? tapi::InstanceRef() : out->getValue().getReference();
+    };
+    const tapi::InstanceRef initiators = create("IG1", 2, {named});
+    ASSERT_TRUE(initiators);
+    const Refs ports = associators(initiators, "CIM_StorageHardwareID", "CIM_MemberOfCollection");
+    ASSERT_EQ(1u, ports.size());
+    EXPECT_EQ(named->instanceName(), ports[0]->instanceName());
+    EXPECT_EQ("10000000C9A1B2C3", text(ports[0], "StorageID"));
+    EXPECT_EQ("2", ports[0]->getProperty("IDType").getValue().toString());
+    EXPECT_EQ("Host port 10000000C9A1B2C3", text(ports[0], "ElementName"));
+    EXPECT_EQ(Names{initiators->instanceName()},
+              names(associators(service, "CIM_InitiatorMaskingGroup", "CIM_ServiceAffectsElement")));
+
+    const Refs volumes = s.all(":Corv_StorageVolume%");
+    ASSERT_LE(2u, volumes.size());
+    const tapi::InstanceRef devices = create("SG1", 4, {volumes[0]});
+    const tapi::InstanceRef targets = create("PG1", 3, s.all(":Corv_FCSCSIProtocolEndpoint%"));
+    ASSERT_TRUE(devices && targets);
+    tapi::ParameterSet set = methodargs::bound(
+        serviceClass.getMethod("CreateMaskingView", false),
+        {{"ElementName", methodargs::text("MV1")}, {"InitiatorMaskingGroup", methodargs::ref(initiators)},
+         {"TargetMaskingGroup", methodargs::ref(targets)}, {"DeviceMaskingGroup", methodargs::ref(devices)}});
+    EXPECT_EQ(4096, service->invokeMethod("CreateMaskingView", set).getSint32());
+    const tapi::InstanceRef job = methodargs::outputJob(s, set, nullptr);
+    ASSERT_TRUE(job);
+    const Refs views = associators(job, "CIM_SCSIProtocolController", "CIM_AffectedJobElement");
+    ASSERT_EQ(1u, views.size());
+    const tapi::InstanceRef view = views[0];
+    EXPECT_EQ("MV1", text(view, "DeviceID"));
+    for (const auto& kind : std::vector<std::pair<const char*, tapi::InstanceRef>>{
+             {"Initiator", initiators}, {"Target", targets}, {"Device", devices}}) {
+        const std::string through = std::string("CIM_Associated") + kind.first + "MaskingGroup";
+        const std::string groupClass = std::string("CIM_") + kind.first + "MaskingGroup";
+        EXPECT_EQ(Names{kind.second->instanceName()}, names(associators(view, groupClass, through)))
+            << through;
+        EXPECT_EQ(Names{view->instanceName()},
+                  names(associators(kind.second, "CIM_SCSIProtocolController", through)))
+            << through;
+    }
+    EXPECT_EQ(Names{view->instanceName()},
+              names(associators(volumes[0], "CIM_SCSIProtocolController", "CIM_ProtocolControllerForUnit")));
+    EXPECT_EQ(Names{},
+              names(associators(volumes[1], "CIM_SCSIProtocolController", "CIM_ProtocolControllerForUnit")));
+    EXPECT_EQ(Names{volumes[0]->instanceName()},
+              names(associators(view, "CIM_StorageVolume", "CIM_ProtocolControllerForUnit")));
+}

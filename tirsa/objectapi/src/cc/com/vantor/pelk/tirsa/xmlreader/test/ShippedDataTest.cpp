@@ -128,6 +128,8 @@ const std::vector<ClassRow> CLASSES = {
     {"VANTOR_StoragePoolCapabilities", "CIM_StorageCapabilities", PLAIN},
     {"CIM_ReplicationServiceCapabilities", "CIM_Capabilities", PLAIN},
     {"VANTOR_ReplicationServiceCapabilities", "CIM_ReplicationServiceCapabilities", PLAIN},
+    {"CIM_GroupMaskingMappingCapabilities", "CIM_Capabilities", PLAIN},
+    {"VANTOR_GroupMaskingMappingCapabilities", "CIM_GroupMaskingMappingCapabilities", PLAIN},
     {"VANTOR_StorageTierCapabilities", "CIM_Capabilities", PLAIN},
     {"CIM_SettingData", "CIM_ManagedElement", PLAIN},
     {"CIM_StorageSetting", "CIM_SettingData", PLAIN},
@@ -139,6 +141,8 @@ const std::vector<ClassRow> CLASSES = {
     {"VANTOR_TierPolicyRule", "CIM_TierPolicyRule", PLAIN},
     {"CIM_ControllerConfigurationService", "CIM_Service", PLAIN},
     {"VANTOR_ControllerConfigurationService", "CIM_ControllerConfigurationService", PLAIN},
+    {"CIM_GroupMaskingMappingService", "CIM_Service", PLAIN},
+    {"VANTOR_GroupMaskingMappingService", "CIM_GroupMaskingMappingService", PLAIN},
     {"CIM_ElementCompositionService", "CIM_Service", PLAIN},
     {"VANTOR_ElementCompositionService", "CIM_ElementCompositionService", PLAIN},
     {"CIM_ReplicationService", "CIM_Service", PLAIN},
@@ -232,6 +236,10 @@ const std::vector<ClassRow> CLASSES = {
     {"CIM_AllocatedFromStoragePoolView", "CIM_Dependency", ASSOC},
     {"CIM_BaseInstance", "CIM_Dependency", ASSOC},
     {"CIM_ProtocolControllerForUnit", "CIM_Dependency", ASSOC},
+    {"CIM_ServiceAffectsElement", "", ASSOC},
+    {"CIM_AssociatedInitiatorMaskingGroup", "CIM_Dependency", ASSOC},
+    {"CIM_AssociatedTargetMaskingGroup", "CIM_Dependency", ASSOC},
+    {"CIM_AssociatedDeviceMaskingGroup", "CIM_Dependency", ASSOC},
     {"CIM_PolicySetAppliesToElement", "", ASSOC},
     {"CIM_AssociatedTierPolicy", "CIM_Dependency", ASSOC},
     {"CIM_ConcreteComponent", "CIM_Component", ASSOC},
@@ -258,6 +266,10 @@ const std::vector<ClassRow> CLASSES = {
     {"VANTOR_AllocatedFromStoragePoolView", "CIM_AllocatedFromStoragePoolView", ASSOC},
     {"VANTOR_BaseInstance", "CIM_BaseInstance", ASSOC},
     {"VANTOR_ProtocolControllerForUnit", "CIM_ProtocolControllerForUnit", ASSOC},
+    {"VANTOR_ServiceAffectsElement", "CIM_ServiceAffectsElement", ASSOC},
+    {"VANTOR_AssociatedInitiatorMaskingGroup", "CIM_AssociatedInitiatorMaskingGroup", ASSOC},
+    {"VANTOR_AssociatedTargetMaskingGroup", "CIM_AssociatedTargetMaskingGroup", ASSOC},
+    {"VANTOR_AssociatedDeviceMaskingGroup", "CIM_AssociatedDeviceMaskingGroup", ASSOC},
     {"VANTOR_TierPolicySetAppliesToElement", "CIM_PolicySetAppliesToElement", ASSOC},
     {"VANTOR_AssociatedTierPolicy", "CIM_AssociatedTierPolicy", ASSOC},
     {"Corv_StorageSystem", "VANTOR_StorageSystem", PLAIN},
@@ -280,6 +292,7 @@ const std::vector<ClassRow> CLASSES = {
     {"Farl_UnifiedStoragePool", "VANTOR_ConcreteStoragePool", PLAIN},
     {"Corv_ControllerConfigurationService", "VANTOR_ControllerConfigurationService", PLAIN},
     {"Farl_ControllerConfigurationService", "VANTOR_ControllerConfigurationService", PLAIN},
+    {"Corv_GroupMaskingMappingService", "VANTOR_GroupMaskingMappingService", PLAIN},
     {"CIM_Card", "CIM_PhysicalPackage", PLAIN},
     {"VANTOR_Card", "CIM_Card", PLAIN},
     {"Corv_ElementCompositionService", "VANTOR_ElementCompositionService", PLAIN},
@@ -301,6 +314,7 @@ const std::vector<ClassRow> CLASSES = {
     {"Farl_StoragePoolCapabilities", "VANTOR_StoragePoolCapabilities", PLAIN},
     {"Corv_ReplicationServiceCapabilities", "VANTOR_ReplicationServiceCapabilities", PLAIN},
     {"Corv_StorageTierCapabilities", "VANTOR_StorageTierCapabilities", PLAIN},
+    {"Corv_GroupMaskingMappingCapabilities", "VANTOR_GroupMaskingMappingCapabilities", PLAIN},
     {"Corv_StoragePoolSetting", "VANTOR_StoragePoolSetting", PLAIN},
     {"Farl_StoragePoolSetting", "VANTOR_StoragePoolSetting", PLAIN},
     {"Corv_SynchronizationAspectForSource", "VANTOR_SynchronizationAspect", PLAIN},
@@ -353,6 +367,10 @@ const std::vector<ClassRow> CLASSES = {
     {"QX_MemberOfCollection_IMG_IMG", "VANTOR_MemberOfCollection", ASSOC},
     {"Corv_SettingsDefineState_SV_SAFS", "VANTOR_SettingsDefineState", ASSOC},
     {"Farl_SettingsDefineState_SV_SAFS", "VANTOR_SettingsDefineState", ASSOC},
+    {"Corv_ServiceAffectsElement", "VANTOR_ServiceAffectsElement", ASSOC},
+    {"Corv_AssociatedInitiatorMaskingGroup", "VANTOR_AssociatedInitiatorMaskingGroup", ASSOC},
+    {"Corv_AssociatedTargetMaskingGroup", "VANTOR_AssociatedTargetMaskingGroup", ASSOC},
+    {"Corv_AssociatedDeviceMaskingGroup", "VANTOR_AssociatedDeviceMaskingGroup", ASSOC},
 };
 
 // Instances per leaf class: per array one system, two processors, its
@@ -373,6 +391,8 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
     {"Corv_ElementCompositionService", 1},
     {"Corv_FCSCSIProtocolEndpoint", 8},
     {"Corv_FrontEndFCPort", 8},
+    {"Corv_GroupMaskingMappingCapabilities", 1},
+    {"Corv_GroupMaskingMappingService", 1},
     {"Corv_HostedStoragePool", 4},
     {"Corv_PoolStorageConfigurationCapabilities", 3},
     {"Corv_PrimordialStoragePool", 1},
@@ -409,32 +429,33 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
     {"Farl_StorageVolume", 40},
     {"Farl_UnifiedStoragePool", 3},
     {"QX_RegisteredProfile", 1},
-    {"QX_RegisteredSubProfile", 6},
+    {"QX_RegisteredSubProfile", 7},
     {"QX_SoftwareIdentity", 1},
+    {"QX_StorageHardwareID", 2},
     {"VANTOR_AllocatedFromStoragePool", 86},
     {"VANTOR_ComponentCS", 4},
     {"VANTOR_ConcreteDependency", 32},
     {"VANTOR_DeviceSAPImplementation", 8},
-    {"VANTOR_ElementCapabilities", 9},
-    {"VANTOR_ElementConformsToProfile", 32},
+    {"VANTOR_ElementCapabilities", 11},
+    {"VANTOR_ElementConformsToProfile", 33},
     {"VANTOR_ElementSoftwareIdentity", 1},
     {"VANTOR_ElementStatisticalData", 134},
     {"VANTOR_HostedAccessPoint", 8},
-    {"VANTOR_HostedService", 14},
+    {"VANTOR_HostedService", 15},
     {"VANTOR_MediaPresent", 32},
-    {"VANTOR_SubProfileRequiresProfile", 6},
+    {"VANTOR_SubProfileRequiresProfile", 7},
     {"VANTOR_SystemDevice", 160},
     {"VANTOR_SystemPackaging", 2},
 };
 
 // Totals of the files: references to classes in property and parameter
 // types, the array classes, records, reference values and other values.
-const size_t REFERENCE_TYPES = 276;
-const size_t ARRAY_CLASSES = 158;
-const size_t INSTANCES_TOTAL = 890;
-const size_t REFERENCES_TOTAL = 1076;
-const size_t VALUES_TOTAL = 7369;
-const std::map<std::string, size_t> FAMILY_COUNTS = {{"Corvanta", 493}, {"Farlight", 396}, {"provider", 1}};
+const size_t REFERENCE_TYPES = 310;
+const size_t ARRAY_CLASSES = 170;
+const size_t INSTANCES_TOTAL = 900;
+const size_t REFERENCES_TOTAL = 1086;
+const size_t VALUES_TOTAL = 7407;
+const std::map<std::string, size_t> FAMILY_COUNTS = {{"Corvanta", 501}, {"Farlight", 396}, {"host", 2}, {"provider", 1}};
 
 // What the session, the simulated instances and their method handlers name
 // of the class definitions, per group of the code that uses it: the class,
@@ -1561,7 +1582,8 @@ TEST_F(ShippedData, ArraysHaveTheirServicesCapabilitiesAndProfile)
         {"Corv_StorageConfigurationService", 1},  {"Corv_ControllerConfigurationService", 1},
         {"Corv_ElementCompositionService", 1},    {"Corv_ReplicationService", 1},
         {"Corv_StorageHardwareIDManagementService", 1}, {"Corv_BlockStatisticsService", 1},
-        {"Corv_TierPolicyService", 1},            {"Corv_SystemRegistrationService", 1}};
+        {"Corv_TierPolicyService", 1},            {"Corv_SystemRegistrationService", 1},
+        {"Corv_GroupMaskingMappingService", 1}};
     EXPECT_EQ(corvServices, farEnds("VANTOR_HostedService", "Antecedent", corv));
     for (const auto& s : corvServices) {
         const std::string name = byLeaf[s.first].at(0)->GetInstanceName();
@@ -1586,7 +1608,7 @@ TEST_F(ShippedData, ArraysHaveTheirServicesCapabilitiesAndProfile)
     // Each subprofile of the Array profile, joined to it, with the elements
     // that implement it.
     const std::string arrayProfile = byLeaf["QX_RegisteredProfile"].at(0)->GetInstanceName();
-    const std::map<std::string, int> subprofiles = {{"QX_RegisteredSubProfile", 6}};
+    const std::map<std::string, int> subprofiles = {{"QX_RegisteredSubProfile", 7}};
     EXPECT_EQ(subprofiles, farEnds("VANTOR_SubProfileRequiresProfile", "Antecedent", arrayProfile));
     const std::map<std::string, std::map<std::string, int>> implementers = {
         {"Block Services", {{"Corv_StorageConfigurationService", 1}}},
@@ -1594,7 +1616,8 @@ TEST_F(ShippedData, ArraysHaveTheirServicesCapabilitiesAndProfile)
         {"Replication Services", {{"Corv_ReplicationService", 1}}},
         {"Disk Drive Lite", {{"Corv_DiskDrive", 16}}},
         {"Multiple Computer System", {{"Corv_StorageSystem", 1}, {"Corv_StorageProcessorSystem", 2}}},
-        {"FC Target Ports", {{"Corv_FrontEndFCPort", 8}}}};
+        {"FC Target Ports", {{"Corv_FrontEndFCPort", 8}}},
+        {"Group Masking and Mapping", {{"Corv_GroupMaskingMappingService", 1}}}};
     std::map<std::string, std::map<std::string, int>> implemented;
     for (const xr::XMLInstance* sub : byLeaf["QX_RegisteredSubProfile"]) {
         const std::string name = sub->GetInstanceName();
@@ -1618,6 +1641,11 @@ TEST_F(ShippedData, ArraysHaveTheirServicesCapabilitiesAndProfile)
     EXPECT_EQ((std::map<std::string, int>{{"Corv_ReplicationServiceCapabilities", 1}}),
               capsOf("Corv_ReplicationService"));
     EXPECT_EQ((std::map<std::string, int>{{"Corv_StorageTierCapabilities", 1}}), capsOf("Corv_TierPolicyService"));
+    // The group masking capabilities, of the service and of the system,
+    // where a client looks for them.
+    EXPECT_EQ((std::map<std::string, int>{{"Corv_GroupMaskingMappingCapabilities", 1}}),
+              capsOf("Corv_GroupMaskingMappingService"));
+    EXPECT_EQ((std::map<std::string, int>{{"Corv_GroupMaskingMappingCapabilities", 1}}), capsOf("Corv_StorageSystem"));
     EXPECT_EQ(prop(corv, "Name"),
               prop(byLeaf["Corv_ReplicationServiceCapabilities"].at(0)->GetInstanceName(), "InstanceID"));
     ASSERT_EQ(3u, byLeaf["Corv_VirtualProvisioningPool"].size());
@@ -1945,6 +1973,10 @@ TEST_F(ShippedData, EveryNameTellsItsArrayFamily)
             if (n == "root/vantor:QX_SoftwareIdentity%InstanceID=Simulator+Provider") {
                 EXPECT_FALSE(farl || corv) << n;
                 ++perFamily["provider"];
+            } else if (has(n, ":QX_StorageHardwareID%")) {
+                // A host's port, logged in to the front end.
+                EXPECT_FALSE(farl || corv) << n;
+                ++perFamily["host"];
             } else {
                 EXPECT_NE(farl, corv) << n;
                 ++perFamily[farl ? "Farlight" : "Corvanta"];

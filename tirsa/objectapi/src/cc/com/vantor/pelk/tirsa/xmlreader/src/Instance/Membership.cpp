@@ -21,6 +21,7 @@ namespace {
 
 const char REPLICATION_SERVICE[] = "VANTOR_ReplicationService";
 const char MOVE_MEMBERS[] = "VantorMoveMembers";
+const char GROUP_MASKING_SERVICE[] = "Corv_GroupMaskingMappingService";
 
 void debug(int line, const std::string& text)
 {
@@ -185,6 +186,17 @@ void removeReplication(Session& session, const api::ClassDef& volume,
     }
 }
 
+// The standard's group masking service names the group a job changed
+// (through the job's affected element); the controller configuration
+// service's jobs lead to nothing.
+void leadToGroup(Session& session, const api::Instance& service, const api::InstanceRef& job,
+                 const api::InstanceRef& group)
+{
+    const api::ClassDef* standard = session.findClass(GROUP_MASKING_SERVICE, true);
+    if (standard != nullptr && service.getClass().isA(*standard))
+        session.AddInstanceRefToJobVolRefMap(job->instanceName(), group->instanceName());
+}
+
 }  // namespace
 
 api::Value Instance::invokeMethodAddMembers(api::ParameterSet& parameters)
@@ -199,6 +211,7 @@ api::Value Instance::invokeMethodAddMembers(api::ParameterSet& parameters)
         const api::Value::InstanceVector members = membersOf(parameters, PARAM_NAME_Members);
         if (const api::Parameter* masking = parameters.find("MaskingGroup")) {
             addMasking(session, classes, systemName, referenceOf(*masking), members);
+            leadToGroup(session, *this, job, referenceOf(*masking));
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                       METH_NAME_AddMembers, PARAM_NAME_Job, referenceValue(job));
         } else if (const api::Parameter* replication = parameters.find("ReplicationGroup")) {
@@ -226,6 +239,7 @@ api::Value Instance::invokeMethodRemoveMembers(api::ParameterSet& parameters)
         const api::Value::InstanceVector members = membersOf(parameters, PARAM_NAME_Members);
         if (const api::Parameter* masking = parameters.find("MaskingGroup")) {
             removeMasking(session, classes, systemName, referenceOf(*masking), members);
+            leadToGroup(session, *this, job, referenceOf(*masking));
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                       METH_NAME_RemoveMembers, PARAM_NAME_Job, referenceValue(job));
         } else if (const api::Parameter* replication = parameters.find("ReplicationGroup")) {

@@ -120,6 +120,16 @@ const std::vector<ClassGroup>& methodClassGroups()
                          invokeMethodVantorManuallyRegisterHostInitiators)},
          false,
          false},
+        // The same groups and views by the standard's service.
+        {"Corv_GroupMaskingMappingService",
+         {XMLSIM_HANDLED(I::METH_NAME_CreateGroup, invokeMethodCreateGroup),
+          XMLSIM_HANDLED(I::METH_NAME_DeleteGroup, invokeMethodDeleteGroup),
+          XMLSIM_HANDLED(I::METH_NAME_AddMembers, invokeMethodAddMembers),
+          XMLSIM_HANDLED(I::METH_NAME_RemoveMembers, invokeMethodRemoveMembers),
+          XMLSIM_HANDLED(I::METH_NAME_CreateMaskingView, invokeMethodCreateMaskingView),
+          XMLSIM_HANDLED(I::METH_NAME_DeleteMaskingView, invokeMethodDeleteMaskingView)},
+         false,
+         false},
     };
     return groups;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "SimArrayE2E.h"
+#include "SimArrayMasking.h"
 #include "wxn_shared_data.h"
 
 namespace {
@@ -31,11 +32,11 @@ const char* const GIB = "1073741824";
 const int JOB_STARTED = 7;
 // A failure the plug-in reports, NO_SUPPORT among them.
 const int PLUGIN_ERROR = 4;
-// Masking answers this: the array registers neither masking profile, since
-// its controller configuration service has no ExposePaths and HidePaths and
-// it has no group masking and mapping service.
-const char* const NO_MASKING = "NO_SUPPORT(153): Target SMI-S provider does not support Masking and Mapping "
-                               "version 1.4 or Group Masking and Mapping version 1.5";
+// Host ports the array holds, and one it does not, as lsmcli writes them.
+const char* const HOST_PORT = "10:00:00:00:c9:a1:b2:c3";
+const char* const OTHER_HOST_PORT = "10:00:00:00:c9:a1:b2:c4";
+const char* const UNKNOWN_HOST_PORT = "10:00:00:00:c9:ff:ff:01";
+const char* const GROUP = "lsm_hosts";
 
 std::string clientDir()
 {
@@ -254,8 +255,8 @@ protected:
 };
 
 // Every listing the array serves and its capabilities, each checked whole;
-// its access groups are not served, and what the client does not implement
-// over SMI-S (range replication, a volume's dependants) answers NO_SUPPORT.
+// what the client does not implement over SMI-S (range replication, a
+// volume's dependants) answers NO_SUPPORT.
 TEST_P(SimArrayLsmcli, ListsTheArrayAsItHoldsIt)
 {
     if (!run)
@@ -279,10 +280,10 @@ TEST_P(SimArrayLsmcli, ListsTheArrayAsItHoldsIt)
     const Printed caps = lsmcli({"capabilities", "--sys", SYSTEM});
     EXPECT_EQ(0, caps.status) << caps.err;
     EXPECT_EQ("", check("capabilities", caps.out));
-    noSupport({"list", "--type", "access_groups"}, NO_MASKING);
+    EXPECT_EQ("", list("access_groups"));
 }
 
-// The masking commands answered NO_SUPPORT, and mirrors; a volume made
+// Mirrors answer NO_SUPPORT; a volume made
 // synchronously and one by a job followed to its end, the first grown and
 // replicated with each kind of replica the array's capabilities offer;
 // every volume made deleted, and the pools as they were.
@@ -295,20 +296,6 @@ TEST_P(SimArrayLsmcli, ManagesVolumesFromCreationToDeletion)
     ASSERT_FALSE(shipped.empty());
     const std::string volume = shipped[0].substr(0, shipped[0].find('|'));
 
-    // Masking: an access group cannot be made, and every command that names
-    // one or asks for those of a volume finds none served.
-    noSupport({"access-group-create", "--name", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c3", "--sys", SYSTEM},
-              "NO_SUPPORT(153): SNIA SMI-S Group Masking and Mapping '1.5' profile is not supported by target "
-              "SMI-S provider");
-    noSupport({"access-group-add", "--ag", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c4"}, NO_MASKING);
-    noSupport({"access-group-remove", "--ag", "lsm_hosts", "--init", "10:00:00:00:c9:a1:b2:c4"}, NO_MASKING);
-    noSupport({"volume-mask", "--vol", volume, "--ag", "lsm_hosts"}, NO_MASKING);
-    // The groups granted a volume (the client's access_groups_granted_to_volume)
-    // and the volumes of a group.
-    noSupport({"volume-access-group", "--vol", volume}, NO_MASKING);
-    noSupport({"access-group-volumes", "--ag", "lsm_hosts"}, NO_MASKING);
-    noSupport({"volume-unmask", "--vol", volume, "--ag", "lsm_hosts"}, NO_MASKING);
-    noSupport({"-f", "access-group-delete", "--ag", "lsm_hosts"}, NO_MASKING);
     for (const char* mirror : {"MIRROR_SYNC", "MIRROR_ASYNC"})
         noSupport({"volume-replicate", "--vol", volume, "--name", "lsm_mirror", "--rep-type", mirror},
                   "NO_SUPPORT(153): Mirroring not supported");
@@ -354,6 +341,100 @@ TEST_P(SimArrayLsmcli, ManagesVolumesFromCreationToDeletion)
         EXPECT_EQ("", check("absent", "", {"--id", v}));
     }
     EXPECT_EQ(poolsBefore, list("pools"));
+}
+
+// An access group of a host port the array holds, another port added and
+// removed, a volume masked to it and unmasked, the group deleted; each
+// answer checked whole against the groups, views and members the array
+// holds. A host port the array does not hold cannot be put in a group:
+// the client makes its identifier first, and the array's
+// CreateStorageHardwareID names none it made. The group's first volume
+// cannot be masked by the client, which then makes the group's view
+// itself (below); with a view made over CIM-XML, it masks and unmasks.
+TEST_P(SimArrayLsmcli, MasksAVolumeToAnAccessGroup)
+{
+    if (!run)
+        return;
+    const std::vector<std::string> shipped = tirsae2e::lines(list("volumes"));
+    ASSERT_FALSE(shipped.empty());
+    const std::string volume = shipped[0].substr(0, shipped[0].find('|'));
+
+    const Printed unknown =
+        lsmcli({"access-group-create", "--name", "lsm_unknown", "--init", UNKNOWN_HOST_PORT, "--sys", SYSTEM});
+    EXPECT_EQ(PLUGIN_ERROR, unknown.status) << unknown.out << unknown.err;
+    EXPECT_EQ("PLUGIN_BUG(2): invoke_method_wait(), HardwareID not exist in out []", unknown.err);
+    EXPECT_EQ("", unknown.out);
+
+    const Printed made = lsmcli({"access-group-create", "--name", GROUP, "--init", HOST_PORT, "--sys", SYSTEM});
+    ASSERT_EQ(0, made.status) << made.err;
+    EXPECT_EQ("", check("access_groups", made.out, {"--name", GROUP}));
+    const std::string group = made.out.substr(0, made.out.find('|'));
+    EXPECT_EQ(made.out, list("access_groups"));
+
+    const Printed added = lsmcli({"access-group-add", "--ag", group, "--init", OTHER_HOST_PORT});
+    EXPECT_EQ(0, added.status) << added.err;
+    EXPECT_EQ("", check("access_groups", added.out, {"--name", GROUP}));
+    EXPECT_NE(std::string::npos, added.out.find(OTHER_HOST_PORT)) << added.out;
+    const Printed removed = lsmcli({"access-group-remove", "--ag", group, "--init", OTHER_HOST_PORT});
+    EXPECT_EQ(0, removed.status) << removed.err;
+    EXPECT_EQ("", check("access_groups", removed.out, {"--name", GROUP}));
+    EXPECT_EQ(made.out, removed.out);
+
+    // The client masks a group's first volume by making a port group of
+    // the endpoints of every front-end port; the ports of the processors
+    // the array's rules build (FA-11A to FA-19A) have none, and it fails.
+    const Printed first = lsmcli({"volume-mask", "--vol", volume, "--ag", group});
+    EXPECT_EQ(PLUGIN_ERROR, first.status) << first.out << first.err;
+    EXPECT_EQ(0u, first.err.rfind("PLUGIN_BUG(2): list index out of range", 0)) << first.err;
+    EXPECT_EQ("", first.out);
+    EXPECT_EQ("", check("ag_volumes", "", {"--name", GROUP}));
+
+    // With a view of the group, made over CIM-XML with a port group of the
+    // first processor's endpoints and an empty device group, the client
+    // masks a volume by adding it to the view's device group.
+    simarraye2e::Masking m(*run);
+    const std::string service = m.controllerService();
+    std::string failure;
+    const std::string ports =
+        m.group(service, simarraye2e::GroupKind::Target, "lsm_ports", m.endpoints(4), failure);
+    const std::string devices = m.group(service, simarraye2e::GroupKind::Device, "lsm_volumes", {}, failure);
+    ASSERT_EQ("", failure);
+    const std::vector<std::string> initiators = m.names("QX_InitiatorMaskingGroup");
+    ASSERT_EQ(1u, initiators.size());
+    const servertest::Reply view = m.createView(service, "lsm_view", devices, ports, initiators[0]);
+    ASSERT_EQ("", simarraye2e::jobAnswered(view));
+    const std::vector<std::string> reads = m.readUntilComplete(simarraye2e::outReference(view, "Job"));
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ("100", reads.back());
+
+    const Printed masked = lsmcli({"volume-mask", "--vol", volume, "--ag", group});
+    EXPECT_EQ(0, masked.status) << masked.err;
+    EXPECT_EQ("", masked.out);
+    const Printed shown = lsmcli({"access-group-volumes", "--ag", group});
+    EXPECT_EQ(0, shown.status) << shown.err;
+    EXPECT_EQ("", check("ag_volumes", shown.out, {"--name", GROUP}));
+    EXPECT_EQ(volume, shown.out.substr(0, shown.out.find('|')));
+    const Printed granted = lsmcli({"volume-access-group", "--vol", volume});
+    EXPECT_EQ(0, granted.status) << granted.err;
+    EXPECT_EQ("", check("granted", granted.out, {"--id", volume}));
+    EXPECT_EQ(made.out, granted.out);
+
+    const Printed unmasked = lsmcli({"volume-unmask", "--vol", volume, "--ag", group});
+    EXPECT_EQ(0, unmasked.status) << unmasked.err;
+    EXPECT_EQ("", unmasked.out);
+    const Printed none = lsmcli({"access-group-volumes", "--ag", group});
+    EXPECT_EQ(0, none.status) << none.err;
+    EXPECT_EQ("", none.out);
+    EXPECT_EQ("", check("ag_volumes", none.out, {"--name", GROUP}));
+    const Printed noGroup = lsmcli({"volume-access-group", "--vol", volume});
+    EXPECT_EQ(0, noGroup.status) << noGroup.err;
+    EXPECT_EQ("", noGroup.out);
+    EXPECT_EQ("", check("granted", noGroup.out, {"--id", volume}));
+
+    const Printed deleted = lsmcli({"-f", "access-group-delete", "--ag", group});
+    EXPECT_EQ(0, deleted.status) << deleted.err;
+    EXPECT_EQ("", deleted.out);
+    EXPECT_EQ("", list("access_groups"));
 }
 
 INSTANTIATE_TEST_SUITE_P(InProcess, SimArrayLsmcli, ::testing::Values(false));

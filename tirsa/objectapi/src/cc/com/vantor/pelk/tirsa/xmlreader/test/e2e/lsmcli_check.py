@@ -16,6 +16,12 @@ KIND is one of
                  inside it
   capabilities   which capabilities the array's capabilities and
                  registered profiles offer (every line of FILE is one)
+  access_groups  the initiator masking groups of each system with their
+                 host ports; --name keeps the one of that ElementName
+                 (exactly one)
+  granted        the access groups whose views show the volume of --id
+  ag_volumes     the volumes that the views of the access group of --name
+                 show
   absent         FILE is empty and no volume of --name (or --id) is left
 
 The rows are compared as a whole (every row, every field, blanks around a
@@ -177,6 +183,35 @@ def volumes(array):
     return rows
 
 
+def initiator_groups(array, system):
+    """The initiator groups of a system, found by enumeration: a group's id
+    begins with its system's name."""
+    return [g for g in array.enumerate("root/vantor", "CIM_InitiatorMaskingGroup")
+            if g.get("InstanceID").startswith(system.get("Name") + "-+-")]
+
+
+def access_group_rows(array, group, system):
+    """A group as lsmcli prints it: its first host port on the group's line,
+    each further one on a line of its own."""
+    ports = [h for h in array.associators(group, "CIM_MemberOfCollection", "CIM_StorageHardwareID")
+             if h.get("IDType") == "2"]
+    wwpns = [":".join(h.get("StorageID").lower()[i:i + 2] for i in range(0, 16, 2)) for h in ports] or [""]
+    return [[md5(group.get("InstanceID")), group.get("ElementName"), wwpns[0], system.get("Name")]] + \
+        [["", "", w, ""] for w in wwpns[1:]]
+
+
+def view_volumes(array, view):
+    """The volumes of a view: those of its device groups."""
+    out = []
+    for group in array.associators(view, "CIM_AssociatedDeviceMaskingGroup", "CIM_DeviceMaskingGroup"):
+        out += array.associators(group, "CIM_OrderedMemberOfCollection", "CIM_StorageVolume")
+    return out
+
+
+def volume_id(v):
+    return md5(v.get("SystemName") + v.get("DeviceID"))
+
+
 def expected(array, kind, name, ident, size, problems):
     if kind == "systems":
         return [[s.get("Name"), s.get("ElementName"), status(s, SYSTEM_STATUS), "", "", "", ""]
@@ -222,6 +257,30 @@ def expected(array, kind, name, ident, size, problems):
                     kind_of = "FCoE" if p.get("LinkTechnology") == "2" else "FC"
                     rows.append([md5(p.get("DeviceID")), kind_of, wwpn, wwpn, s.get("Name")])
         return rows
+    if kind == "access_groups":
+        groups = [(g, s) for s in systems(array) for g in initiator_groups(array, s)
+                  if name is None or g.get("ElementName") == name]
+        if name is not None and len(groups) != 1:
+            problems.append("%d access groups named %r in the array" % (len(groups), name))
+        return [row for g, s in groups for row in access_group_rows(array, g, s)]
+    if kind == "granted":
+        rows = []
+        for s in systems(array):
+            for g in initiator_groups(array, s):
+                views = array.associators(g, "CIM_AssociatedInitiatorMaskingGroup", "CIM_SCSIProtocolController")
+                if any(volume_id(v) == ident for view in views for v in view_volumes(array, view)):
+                    rows += access_group_rows(array, g, s)
+        return rows
+    if kind == "ag_volumes":
+        shown = set()
+        for s in systems(array):
+            for g in initiator_groups(array, s):
+                if g.get("ElementName") != name:
+                    continue
+                for view in array.associators(g, "CIM_AssociatedInitiatorMaskingGroup",
+                                              "CIM_SCSIProtocolController"):
+                    shown |= set(volume_id(v) for v in view_volumes(array, view))
+        return [row for v, row in volumes(array) if row[0] in shown]
     if kind == "absent":
         left = [row for v, row in volumes(array)
                 if (name is not None and v.get("ElementName") == name) or (ident is not None and row[0] == ident)]
@@ -263,9 +322,21 @@ def offered(array):
         names.add("DISKS")
     if "FC Target Ports" in registered:
         names.add("TARGET_PORTS")
-    for masking in ("Masking and Mapping", "Group Masking and Mapping"):
-        if masking in registered:
-            raise SystemExit("the array registers %s, which this check does not know" % masking)
+    if "Masking and Mapping" in registered:
+        raise SystemExit("the array registers Masking and Mapping, which this check does not know")
+    if "Group Masking and Mapping" in registered:
+        names |= {"ACCESS_GROUPS", "ACCESS_GROUPS_GRANTED_TO_VOLUME", "VOLUMES_ACCESSIBLE_BY_ACCESS_GROUP",
+                  "VOLUME_MASK", "ACCESS_GROUP_INITIATOR_DELETE"}
+        if "FC Target Ports" in registered:
+            names |= {"ACCESS_GROUP_CREATE_WWPN", "ACCESS_GROUP_INITIATOR_ADD_WWPN"}
+        for s in systems(array):
+            caps = array.associators(s, "CIM_ElementCapabilities", "CIM_GroupMaskingMappingCapabilities")[0]
+            actions = caps.numbers("SupportedSynchronousActions") + caps.numbers("SupportedAsynchronousActions")
+            # An empty device group in a view, or the view's deletion.
+            if 5 in caps.numbers("SupportedDeviceGroupFeatures") or 24 in actions:
+                names.add("VOLUME_UNMASK")
+            if 20 in actions:
+                names.add("ACCESS_GROUP_DELETE")
     return names
 
 

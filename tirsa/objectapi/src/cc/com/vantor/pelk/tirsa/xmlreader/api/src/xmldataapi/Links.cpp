@@ -427,6 +427,8 @@ XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& 
     jobLinks(q, through, *links);
     ownerLinks(q, through, *links);
     memberLinks(q, through, *links);
+    for (const Link& link : maskingLinks(q, through))
+        links->add(link.assocClass, link.role, link.end, link.endRole, nullptr);
     return std::move(links->out);
 }
 

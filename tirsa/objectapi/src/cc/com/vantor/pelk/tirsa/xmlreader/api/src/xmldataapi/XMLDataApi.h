@@ -228,6 +228,11 @@ public:
     // with their pools and systems. Reads names and maps only.
     static LinkList getLinks(const Query& q, const tapi::ClassDef& through,
                              const std::string& role);
+    // The associations of group masking that the groups' and views' lists
+    // give: a view and its groups, a volume and its views, the group
+    // masking service and what it changes, a job and the view or group it
+    // made or changed. getLinks adds them to the rest.
+    static LinkList maskingLinks(const Query& q, const tapi::ClassDef& through);
     // Builds, once, the elements that rules make on first use and list for
     // later queries (a system's processors, a processor's front-end
     // ports), handing them to q's collector.
