@@ -392,8 +392,9 @@ TEST(WexaProviderPluginManager, ARequestWaitsForTheStartOfTheProvidersItNeeds)
             EXPECT_TRUE(eventually([&] { return log.has(waitLine); })) << log.all();
             if (c.end == Shutdown)
                 manager.endStartWaits();
-            if (c.end == Release || c.end == Fail)
+            if (c.end == Release || c.end == Fail) {
                 EXPECT_FALSE(answered.load());
+            }
         }
         if (c.end == Bound || c.end == Shutdown || !c.waits)
             request.join();
