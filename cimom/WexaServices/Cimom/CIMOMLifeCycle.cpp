@@ -257,6 +257,9 @@ void CIMOM::shutdown()
     std::unique_ptr<CimomStartTimerThread> watchdog(new CimomStartTimerThread(seconds));
     watchdog->start();
     currentState = SHUTTING_DOWN;
+    // A request waiting for a provider's start is told at once.
+    if (!_providerPluginManager.IsNull())
+        _providerPluginManager->endStartWaits();
     try {
         _shutdownSteps(seconds);
     } catch (...) {

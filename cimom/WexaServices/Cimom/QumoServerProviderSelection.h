@@ -72,9 +72,11 @@ inline IQumoServer::ProviderList IQumoServer::getProviders(
 
 inline IProvider* IQumoServer::_selectProvider(WXNString nameSpace, WXNString className)
 {
-    ProviderList list = serverrules::manager().locateProviders(nameSpace, className);
+    WexaProviderPluginManager& providers = serverrules::manager();
+    ProviderList list = providers.locateProviders(nameSpace, className);
     if (list.IsNull() || list->entries() == 0)
         return nullptr;
+    providers.awaitStarts(list);
     serverrules::ProviderIterator it(*list);
     it();
     if (list->entries() > 1)
@@ -89,9 +91,12 @@ inline IProvider* IQumoServer::_selectProvider(WXNString nameSpace, WXNString cl
 inline IQumoServer::ProviderList IQumoServer::_selectProviders(const WXNString& nameSpace,
                                                                const WXNString& className)
 {
-    ProviderList list = serverrules::manager().locateProviders(nameSpace, className);
+    WexaProviderPluginManager& providers = serverrules::manager();
+    ProviderList list = providers.locateProviders(nameSpace, className);
     if (list.IsNull())
         return list;
+    // A class's providers answer only once they have started.
+    providers.awaitStarts(list);
     serverrules::ProviderIterator it(*list);
     while (it()) {
         if (!it.key().IsNull() && it.key()->getProvider() != nullptr)

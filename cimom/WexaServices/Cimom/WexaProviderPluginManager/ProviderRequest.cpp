@@ -485,6 +485,7 @@ ProviderRequest::ProviderInfoList locateProviders(const WXNString& nameSpace,
     ProviderRequest::ProviderInfoList list = manager->locateProviders(nameSpace, className);
     if (list.IsNull())
         return list;
+    manager->awaitStarts(list);
     ProviderIterator it(*list);
     while (it())
         if (!it.key().IsNull() && it.key()->getProvider() != nullptr)

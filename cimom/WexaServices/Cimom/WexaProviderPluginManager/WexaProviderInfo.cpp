@@ -199,6 +199,20 @@ WXNString describe(const std::exception_ptr& failure)
     }
 }
 
+// The failure's own text, for a client.
+WXNString reasonOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WexaBaseException& e) {
+        return e.getMessage();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 }  // namespace
 
 void deleteWexaProvider(WXNProviderHandle handle, const WXNString& providerName)
@@ -487,6 +501,7 @@ bool WexaProviderInfo::startup()
         _started = started = true;
     } catch (...) {
         WXNString detail = describe(std::current_exception());
+        _startFailure = reasonOf(std::current_exception());
         logLine("CIMOM", "An exception occured starting the provider " + _name,
                 WexaTraceLog::WEXA_ERROR);
         logLine("CIMOM", detail, WexaTraceLog::WEXA_ERROR);

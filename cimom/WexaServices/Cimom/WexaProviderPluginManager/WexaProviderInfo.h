@@ -87,6 +87,8 @@ public:
     // Each returns true when the provider object did its phase; a failing
     // object is logged and removed from consideration.
     bool startup();
+    // What made startup fail; null before and when it did not.
+    const WXNString& getStartFailure() const { return _startFailure; }
     bool postStartup();
     // With release, the provider object is deleted after its shutdown;
     // without, it stays for requests that may still be inside it.
@@ -122,6 +124,7 @@ private:
     qumo::IProvider* _provider;
     WXNProviderHandle _handle;
     bool _started;
+    WXNString _startFailure;
     ProfileList _profileList;
     ProductList _productList;
 };

@@ -169,6 +169,13 @@ void WexaProviderPluginManager::initialize()
     _setPrgAndDllPaths("PluginManager", Names::prgDir, Names::pluginDir);
     _loadProviders(Names::prgSettingsFile);
     _loadedFilesMap = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(_startLock);
+        WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
+        while (it())
+            if (it.key()->getProvider() != nullptr)
+                _pendingStarts.insert(it.key().Get());
+    }
     _isPluginManagerInitialized = true;
 }
 

@@ -16,7 +16,12 @@
 #define WEXA_PROVIDER_PLUGIN_MANAGER_H
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <iosfwd>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "CWexaProviderURLList.h"
 #include "IProviderContext.h"
@@ -118,6 +123,21 @@ public:
     void shutdownProviders(bool keepObjects = false);
     void reportProviderPostStartup();
     void reportProviderShutdown();
+
+    // Loop-back requests are served while the server starts; one that
+    // needs providers of the list whose start-up has not ended waits for
+    // them, at most `bound`, while the server is INITIALIZING or STARTING.
+    // A provider still starting at the end of the bound, or when the server
+    // begins to shut down, raises CIMOMException status 1 with the reason;
+    // one whose start failed is left to the caller's test of loaded
+    // providers. The thread that starts the providers never waits: their
+    // own calls during start-up are served as they come.
+    static const std::chrono::seconds startWaitBound;
+    void awaitStarts(const ProviderList& providers,
+                     std::chrono::milliseconds bound = startWaitBound);
+    // Wakes every waiting request; the server calls it when it begins to
+    // shut down.
+    void endStartWaits();
     bool keepsProviderObjects() const { return _keepProviderObjects; }
 
     bool _providerEncountered(const WXNString& providerName);
@@ -145,6 +165,11 @@ private:
     void _clearReaderState();
     bool _isServerShuttingDown() const;
     bool _startProvider(const WXNSmrPtr<WexaProviderInfo>& provider, const NameMap& dependentMap);
+    bool _serverStarting() const;
+    // The provider's start has ended, started or not.
+    void _startEnded(const WexaProviderInfo* provider);
+    // Every start has ended, or the server shuts down.
+    void _startsEnded(bool shuttingDown);
     bool _postStartProvider(const WXNSmrPtr<WexaProviderInfo>& provider);
     bool _shutdownProvider(const WXNSmrPtr<WexaProviderInfo>& provider);
     static void _shutdown();
@@ -185,6 +210,15 @@ private:
     WXNSmrPtr<NameMap> _loadedFilesMap;
     WXNValSlist<WXNString> _currentURLList;
     WXNSmrPtr<qumo::IProviderContext> _providerContext;
+
+    // The loaded providers whose start has not ended, from the end of
+    // initialize until startProviders returns; the requests of awaitStarts
+    // wait on _startWake.
+    std::mutex _startLock;
+    std::condition_variable _startWake;
+    std::set<const WexaProviderInfo*> _pendingStarts;
+    bool _startWaitsEnded = false;
+    std::thread::id _startThread;
 };
 
 #endif

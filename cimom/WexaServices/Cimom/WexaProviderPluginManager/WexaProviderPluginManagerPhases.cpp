@@ -1,4 +1,6 @@
-// The provider manager's start-up, post-start-up and shutdown phases.
+// The provider manager's start-up, post-start-up and shutdown phases, and
+// the requests' wait for the start-up of the providers they need.
+#include "CIMOMException.h"
 #include "IProvider.h"
 #include "IQumoServer.h"
 #include "WXNCriticalSectionGuard.h"
@@ -28,6 +30,14 @@ bool startThread(WXNThread* thread)
     return false;
 }
 
+// "60 s", or "250 ms" for a span of no whole seconds.
+WXNString spanText(std::chrono::milliseconds span)
+{
+    const long long ms = span.count();
+    return ms % 1000 == 0 ? WXNString::itoa(static_cast<int>(ms / 1000)) + " s"
+                          : WXNString::itoa(static_cast<int>(ms)) + " ms";
+}
+
 }  // namespace
 
 bool WexaProviderPluginManager::_isServerShuttingDown() const
@@ -37,8 +47,101 @@ bool WexaProviderPluginManager::_isServerShuttingDown() const
     return _providerContext->getQumoServer().getCurrentState() == qumo::IQumoServer::SHUTTING_DOWN;
 }
 
+bool WexaProviderPluginManager::_serverStarting() const
+{
+    if (_providerContext.IsNull())
+        return false;
+    const qumo::IQumoServer::State state = _providerContext->getQumoServer().getCurrentState();
+    return state == qumo::IQumoServer::INITIALIZING || state == qumo::IQumoServer::STARTING;
+}
+
+void WexaProviderPluginManager::_startEnded(const WexaProviderInfo* provider)
+{
+    {
+        std::lock_guard<std::mutex> hold(_startLock);
+        if (_pendingStarts.erase(provider) == 0)
+            return;
+    }
+    _startWake.notify_all();
+}
+
+void WexaProviderPluginManager::_startsEnded(bool shuttingDown)
+{
+    {
+        std::lock_guard<std::mutex> hold(_startLock);
+        _pendingStarts.clear();
+        _startWaitsEnded = _startWaitsEnded || shuttingDown;
+    }
+    _startWake.notify_all();
+}
+
+void WexaProviderPluginManager::endStartWaits()
+{
+    _startsEnded(true);
+}
+
+const std::chrono::seconds WexaProviderPluginManager::startWaitBound(60);
+
+void WexaProviderPluginManager::awaitStarts(const ProviderList& providers,
+                                            std::chrono::milliseconds bound)
+{
+    if (providers.IsNull() || !_serverStarting())
+        return;
+    std::unique_lock<std::mutex> hold(_startLock);
+    if (_pendingStarts.empty() || std::this_thread::get_id() == _startThread)
+        return;
+    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + bound;
+    // The first provider whose start failed while the request waited.
+    const WexaProviderInfo* failed = nullptr;
+    WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*providers);
+    while (it()) {
+        const WexaProviderInfo* provider = it.key().Get();
+        auto ended = [&] { return _pendingStarts.count(provider) == 0; };
+        if (provider == nullptr || ended())
+            continue;
+        const WXNString name = provider->getName();
+        logLine("WexaProviderPluginManager::awaitStarts",
+                name + ": a request waits for the start-up to end", WexaTraceLog::WEXA_INFORMATION);
+        const bool over =
+            _startWake.wait_until(hold, deadline, [&] { return ended() || _startWaitsEnded; });
+        if (_startWaitsEnded || _isServerShuttingDown())
+            throw CIMOMException("CIMOM",
+                                 "The provider " + name +
+                                     " did not start: the server is shutting down.",
+                                 1);
+        if (!over)
+            throw CIMOMException("CIMOM",
+                                 "The provider " + name + " has not started within " +
+                                     spanText(bound) + "; the server is still starting.",
+                                 1);
+        // Its start has ended: the start-up thread no longer changes it.
+        if (failed == nullptr && provider->getProvider() == nullptr)
+            failed = provider;
+    }
+    if (failed == nullptr)
+        return;
+    WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > loaded(*providers);
+    while (loaded())
+        if (!loaded.key().IsNull() && loaded.key()->getProvider() != nullptr)
+            return;
+    const WXNString reason = failed->getStartFailure();
+    throw CIMOMException("CIMOM",
+                         "The provider " + failed->getName() + " did not start" +
+                             (reason.isNull() ? WXNString(".") : ": " + reason),
+                         1);
+}
+
 void WexaProviderPluginManager::startProviders()
 {
+    {
+        std::lock_guard<std::mutex> hold(_startLock);
+        _startThread = std::this_thread::get_id();
+    }
+    // However the start ends, no request waits for it any longer.
+    struct EndWaits {
+        WexaProviderPluginManager& m;
+        ~EndWaits() { m._startsEnded(false); }
+    } endWaits{*this};
     NameMap dependentMap(hashKeyWXNString, NameMapBuckets);
     WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
     while (it()) {
@@ -54,6 +157,7 @@ void WexaProviderPluginManager::startProviders()
                     WexaTraceLog::WEXA_WARNING);
         else
             _startProvider(provider, dependentMap);
+        _startEnded(provider.Get());
     }
 }
 
@@ -100,6 +204,7 @@ bool WexaProviderPluginManager::_startProvider(const WXNSmrPtr<WexaProviderInfo>
                 "Did not start provider " + name + " because QUMO is Shutting Down.",
                 WexaTraceLog::WEXA_WARNING);
         provider->removeProviderFromConsideration();
+        _startEnded(provider.Get());
         return false;
     }
     if (!dependencyStarted) {
@@ -108,10 +213,12 @@ bool WexaProviderPluginManager::_startProvider(const WXNSmrPtr<WexaProviderInfo>
                     " because one of its dependencies could not be found or started.",
                 WexaTraceLog::WEXA_ERROR);
         provider->removeProviderFromConsideration();
+        _startEnded(provider.Get());
         return false;
     }
     logLine(StartProvider, "Starting provider " + name, WexaTraceLog::WEXA_INFORMATION);
     bool started = provider->startup();
+    _startEnded(provider.Get());
     logLine(StartProvider,
             "Provider " + name + " startup method returned with status=" +
                 (started ? "true" : "false"),

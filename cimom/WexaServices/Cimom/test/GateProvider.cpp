@@ -5,16 +5,22 @@
 // variable QUMO_TEST_GATE_DIR. On entering a hold it creates "in-start" or
 // "in-shutdown" there, so the test knows the server has reached it. A hold
 // ends after two minutes at most, so a test that fails cannot leave the
-// server hanging.
+// server hanging. Like a provider that builds its data as it starts, it
+// holds its one element, Gate_Element.Name="gate", only once started.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "CWexaNameSpacePath.h"
+#include "CWexaObject.h"
+#include "CWexaProperty.h"
+#include "CWexaValue.h"
 #include "IWexaProvider.h"
 
 class WexaProviderArgument;
@@ -43,7 +49,24 @@ void holdWhile(const char* holdFile, const char* reachedFile)
 
 class GateProvider : public IWexaProvider {
 public:
-    void startup() override { holdWhile("hold-start", "in-start"); }
+    void startup() override
+    {
+        holdWhile("hold-start", "in-start");
+        _started = true;
+    }
+    void enumerateInstanceNames(IInstanceNameCollector& results, const WXNString& nameSpace,
+                                const WXNString& className, const WXNTransaction&) override
+    {
+        if (!_started || !className.equalsIgnoreCase("Gate_Element"))
+            return;
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > properties(
+            new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+        properties->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
+            "Name", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("gate"))), true)));
+        WXNSmrPtr<IWexaNameSpacePath> path(new CWexaNameSpacePath("", nameSpace));
+        results.add(WXNSmrPtr<IWexaObject>(new CWexaObject(path, "Gate_Element", "", properties))
+                        ->getInstanceName());
+    }
     WXNCIMStatus disableIndications() override
     {
         holdWhile("hold-shutdown", "in-shutdown");
@@ -57,6 +80,9 @@ public:
         return IWexaProvider::deregisterObserver(instanceName, subscriber, type, filter,
                                                  transaction);
     }
+
+private:
+    std::atomic<bool> _started{false};
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A provider plug-in for the provider manager's tests. Built once per name:
 // PM_NAME is the provider name, PM_ENTRY and PM_DELETE its entry and release
 // functions. Every call is appended as "<name> <event>" to the file named
-// by PM_TEST_EVENTS; PM_FAIL_<name>_<phase> makes that phase throw.
+// by PM_TEST_EVENTS; PM_FAIL_<name>_<phase> makes that phase throw, and
+// PM_HOLD_<name>_<phase> (a FIFO's path) holds it, once recorded, until a
+// byte can be read from the FIFO.
 // PM_STARTED_VERSION_<name> is the version it reports once started (empty:
 // none). PM_NO_ENTRY builds a library without entry, PM_ENTRY_RETURNS_NULL one
 // whose entry answers null, PM_CONTROLLING the controlling provider, which
@@ -85,6 +87,16 @@ private:
     void phase(const char* name)
     {
         record(_name + " " + name);
+        const char* hold = getenv(("PM_HOLD_" + _name + "_" + name).c_str());
+        if (hold != nullptr) {
+            int fd = ::open(hold, O_RDONLY);
+            char byte = 0;
+            if (fd >= 0) {
+                ssize_t got = ::read(fd, &byte, 1);
+                (void)got;
+                ::close(fd);
+            }
+        }
         std::string key = "PM_FAIL_" + _name + "_" + name;
         if (getenv(key.c_str()) != nullptr)
             throw CWexaProviderException("TestProvider",

@@ -2,9 +2,16 @@
 // and main directories, loading through the "getWexa" entry, the failures
 // of single registrations, and the start-up, post-start-up and shutdown
 // phases.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include "CIMOMException.h"
 #include "IProvider.h"
@@ -302,6 +309,111 @@ TEST(WexaProviderPluginManager, ServerFormAnswersProvidersThroughItsRepository)
         repository->enumerateInstances("root/vantor/qumo", "Wexa_Provider");
     ASSERT_FALSE(providers.IsNull());
     EXPECT_EQ(1u, providers->entries());
+}
+
+}  // namespace
+
+namespace {
+
+// Polls a condition that another thread makes true; false after a minute.
+template <class Condition>
+bool eventually(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A request that needs a provider whose start has not ended waits for it
+// while the server starts: it goes on once the provider has started, and
+// is refused with the reason when the start fails, at the end of its bound
+// or when the server begins to shut down. Outside the start it never waits.
+TEST(WexaProviderPluginManager, ARequestWaitsForTheStartOfTheProvidersItNeeds)
+{
+    enum End { Release, Fail, Bound, Shutdown };
+    struct Case {
+        const char* name;
+        qumo::IQumoServer::State state;
+        End end;
+        bool waits;
+        std::string outcome;
+        bool started;
+    };
+    const std::string refused = "1 The provider PmAlpha ";
+    const Case cases[] = {
+        {"before start-up", qumo::IQumoServer::INITIALIZING, Release, true, "served", true},
+        {"during start-up", qumo::IQumoServer::STARTING, Release, true, "served", true},
+        {"a start that fails", qumo::IQumoServer::STARTING, Fail, true,
+         refused + "did not start: startup refused", false},
+        {"past the bound", qumo::IQumoServer::STARTING, Bound, true,
+         refused + "has not started within 250 ms; the server is still starting.", true},
+        {"a shutdown", qumo::IQumoServer::STARTING, Shutdown, true,
+         refused + "did not start: the server is shutting down.", true},
+        {"a started server", qumo::IQumoServer::STARTED, Release, false, "served", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pmtest::ServerLog log;
+        Installation inst;
+        Installation::copyPlugin("pmalpha", inst.libDir);
+        Installation::writeRegistration(inst.prgDir, "A_prg.xml", "PmAlpha", "pmalpha",
+                                        AlphaClasses);
+        const std::string fifo = inst.path("hold");
+        ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+        ::setenv("PM_HOLD_PmAlpha_startup", fifo.c_str(), 1);
+        if (c.end == Fail)
+            ::setenv("PM_FAIL_PmAlpha_startup", "1", 1);
+        WexaProviderPluginManager manager(WXNSmrPtr<IWexaRepository>(new Repository),
+                                          inst.context);
+        manager.initialize();
+        inst.server.state = c.state;
+        std::thread starter([&] { manager.startProviders(); });
+        ASSERT_TRUE(eventually([&] { return inst.indexOf("PmAlpha startup") >= 0; }));
+
+        std::atomic<bool> answered(false);
+        std::string outcome;
+        std::thread request([&] {
+            try {
+                manager.awaitStarts(manager.locateProviders("root/test", "Pm_Alpha"),
+                                    c.end == Bound ? std::chrono::milliseconds(250)
+                                                   : WexaProviderPluginManager::startWaitBound);
+                outcome = "served";
+            } catch (const CIMOMException& e) {
+                outcome = std::to_string(e.getCode()) + " " + str(e.getMessage());
+            }
+            answered = true;
+        });
+        const char* const waitLine = "PmAlpha: a request waits for the start-up to end";
+        if (c.waits) {
+            EXPECT_TRUE(eventually([&] { return log.has(waitLine); })) << log.all();
+            if (c.end == Shutdown)
+                manager.endStartWaits();
+            if (c.end == Release || c.end == Fail) {
+                EXPECT_FALSE(answered.load());
+            }
+        }
+        if (c.end == Bound || c.end == Shutdown || !c.waits)
+            request.join();
+        // The start goes on.
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(1, ::write(fd, "x", 1));
+        ::close(fd);
+        starter.join();
+        if (request.joinable())
+            request.join();
+        ::unsetenv("PM_HOLD_PmAlpha_startup");
+        ::unsetenv("PM_FAIL_PmAlpha_startup");
+
+        EXPECT_EQ(c.outcome, outcome);
+        EXPECT_EQ(c.waits, log.has(waitLine)) << log.all();
+        EXPECT_EQ(c.started, manager.getProviderInfo("PmAlpha")->isStarted());
+        manager.shutdownProviders();
+    }
 }
 
 }  // namespace
