@@ -183,12 +183,13 @@ std::string withoutCookie(const std::string& heads)
     return std::regex_replace(heads, std::regex("QumoSecurity=[^;]*;"), "QumoSecurity=...;");
 }
 
-// One answer's head as curl wrote it: the status line, then the framing
-// line when there is one.
-std::string head(const char* statusLine, const std::string& framing)
+// One answer's head as curl wrote it: the status line, the session cookie
+// (only for HTTPS sent only over HTTPS), then the framing line when there
+// is one.
+std::string head(const char* statusLine, bool https, const std::string& framing)
 {
-    return std::string(statusLine) +
-           "\r\nSet-Cookie: QumoSecurity=...; HttpOnly; SameSite=Strict\r\n"
+    return std::string(statusLine) + "\r\nSet-Cookie: QumoSecurity=...; " +
+           (https ? "secure; " : "") + "HttpOnly; SameSite=Strict\r\n"
            "Content-Type: application/xml; charset=\"utf-8\"\r\n"
            "CIMOperation: MethodResponse\r\n" +
            (framing.empty() ? "" : framing + "\r\n") + "\r\n";
@@ -225,7 +226,9 @@ TEST(CIMXMLLargeAnswerEndToEnd, TheWholeEnumerationArrivesByteForByteInEveryFram
         const Pair got = enumerateTwice(server, *row.url, row.options);
         EXPECT_EQ(0, got.status) << row.what;
         EXPECT_EQ(row.report, got.report) << row.what;
-        EXPECT_EQ(head(row.statusLine, row.framing) + head(row.statusLine, row.framing),
+        const bool secure = row.url == &https;
+        EXPECT_EQ(head(row.statusLine, secure, row.framing) +
+                      head(row.statusLine, secure, row.framing),
                   withoutCookie(got.heads))
             << row.what;
         EXPECT_TRUE(expected == got.first)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -154,7 +155,8 @@ TEST(WxnHttpStream, MessagesFollowEachOtherOnOneStream)
     EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(wire.size() - fullMessage.size()));
 }
 
-// A socket whose every send takes only a few bytes.
+// A socket whose every send takes only a few bytes; a vectored send goes
+// on until every piece is gone, as the socket's own does.
 class DribblingSocket : public WXNSocket {
 public:
     explicit DribblingSocket(WXNSocket& real) : WXNSocket(real) {}
@@ -162,6 +164,19 @@ public:
     {
         ++sends;
         return WXNSocket::put(buffer, size < 7 ? size : 7);
+    }
+    void putv(const struct iovec* pieces, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const char* bytes = static_cast<const char*>(pieces[i].iov_base);
+            size_t left = pieces[i].iov_len;
+            while (left > 0) {
+                const int sent = put(bytes, left);
+                ASSERT_GT(sent, 0);
+                bytes += sent;
+                left -= static_cast<size_t>(sent);
+            }
+        }
     }
     int sends = 0;
 };
@@ -392,24 +407,31 @@ TEST(WxnHttpStream, LargeRunAtTheEdgesOfTheWindow)
     }
 }
 
+// A body in the window leaves through put, whose short sends the buffer
+// continues; one held in blocks leaves through putv, which sends every
+// piece whole itself.
 TEST(WxnHttpStream, ShortSendsAreContinued)
 {
-    SocketPair pair;
-    pair.startReading();
-    DribblingSocket dribbling(*pair.server);
-    const std::string data = body(5000);
-    {
-        WXNHTTPOStream out(&dribbling, false);
-        out.setStreamType(WXNGenericHTTPStreamBuf::Full);
-        out << HEAD;
-        out.markStartOfContent();
-        out << data;
-        out.reset();
-        EXPECT_TRUE(out.good());
+    for (size_t size : {size_t(3000), size_t(5000)}) {
+        SocketPair pair;
+        pair.startReading();
+        DribblingSocket dribbling(*pair.server);
+        const std::string data = body(size);
+        {
+            WXNHTTPOStream out(&dribbling, false);
+            out.setStreamType(WXNGenericHTTPStreamBuf::Full);
+            out << HEAD;
+            out.markStartOfContent();
+            out << data;
+            out.reset();
+            EXPECT_TRUE(out.good()) << size;
+        }
+        pair.server->closesocket();
+        EXPECT_EQ(HEAD + "Content-Length: " + std::to_string(size) + "\r\n\r\n" + data,
+                  pair.received())
+            << size;
+        EXPECT_GT(dribbling.sends, static_cast<int>(size / 7)) << size;
     }
-    pair.server->closesocket();
-    EXPECT_EQ(HEAD + "Content-Length: 5000\r\n\r\n" + data, pair.received());
-    EXPECT_GT(dribbling.sends, 700);
 }
 
 TEST(WxnHttpStream, AFailedSendRefusesEveryLaterWrite)
