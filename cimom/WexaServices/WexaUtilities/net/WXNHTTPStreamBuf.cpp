@@ -7,6 +7,7 @@
 #include <sys/uio.h>
 
 #include "CIMUtil.h"
+#include "WXNBlockPool.h"
 #include "WXNHTTPChunkedBody.h"
 #include "WXNLog.h"
 #include "WXNNetException.h"
@@ -43,6 +44,21 @@ const size_t CONTENT_LENGTH_ROOM = sizeof(CONTENT_LENGTH) - 1 + 20 + 4;
 const int KEPT_AREA = 262144;
 // The most of an unread body that reset() reads to reach the next message.
 const uint64_t MAX_SKIP = 65536;
+// A Full body past the window is held in blocks of this size; the pool
+// keeps enough of them for one large body (a 16 MB enumeration) between
+// messages, so that the next one is written into pages already in place.
+const size_t BODY_BLOCK = 65536;
+const size_t BODY_POOL_BYTES = 16u << 20;
+// The largest Full body held.
+const size_t MAX_HELD_BODY = 0x40000000;
+
+// Never destroyed: connections may end their messages while the process
+// exits.
+WXNBlockPool& bodyBlocks()
+{
+    static WXNBlockPool* pool = new WXNBlockPool(BODY_BLOCK, BODY_POOL_BYTES);
+    return *pool;
+}
 
 int writeCapacity(int size) { return size - ((size - 4) / 2 + 4); }
 
@@ -66,6 +82,7 @@ WXNHTTPStreamBuf::WXNHTTPStreamBuf(WXNSocket* socket, bool deleteSocket, bool in
       _contentStart(nullptr),
       _resetting(false),
       _good(true),
+      _windowBodyEnd(nullptr),
       _received(0),
       _contentMark(0),
       _contentLength(-1),
@@ -87,6 +104,7 @@ WXNHTTPStreamBuf::~WXNHTTPStreamBuf()
         sync();
     } catch (...) {
     }
+    releaseHeld();
     if (_deleteSocket && _sock != nullptr) {
         try {
             _sock->closesocket();
@@ -148,6 +166,7 @@ void WXNHTTPStreamBuf::advance(size_t n)
 
 void WXNHTTPStreamBuf::resetbuf()
 {
+    releaseHeld();
     setg(readStart(), readStart(), readStart());
     freshWindow();
 }
@@ -158,6 +177,8 @@ WXNGenericHTTPStreamBuf::StreamType WXNHTTPStreamBuf::getStreamType() { return _
 
 void WXNHTTPStreamBuf::setStreamType(StreamType type, int length)
 {
+    if (!_input && !_held.empty())
+        return;
     _streamtype = type;
     if (_input) {
         _contentLength = length;
@@ -184,6 +205,7 @@ void WXNHTTPStreamBuf::abandonMessage()
         return;
     _good = false;
     setp(nullptr, nullptr);
+    releaseHeld();
     std::vector<char>().swap(_gather);
     // Nothing is left to end: no Content-Length, no last chunk.
     _end_of_headers_marked = false;
@@ -322,6 +344,7 @@ WXNHTTPStreamBuf::int_type WXNHTTPStreamBuf::overflow(int_type c)
     } catch (const WXNNetException& e) {
         _good = false;
         setp(nullptr, nullptr);
+        releaseHeld();
         throw WXNNetException(e);
     }
     return traits_type::not_eof(c);
@@ -340,14 +363,17 @@ void WXNHTTPStreamBuf::overflowFull(int_type c)
 
 // The head waits in the window with room kept behind it; the Content-Length
 // line goes into the end of that room and the head moves up to meet it, so
-// head, length and body leave in one send.
+// head, length and body leave in one send (one vectored send with the
+// blocks a large body is held in).
 void WXNHTTPStreamBuf::flushFull()
 {
     if (!_end_of_headers_marked) {
         sendWaiting();
         return;
     }
-    const size_t bodyLength = static_cast<size_t>(pptr() - _contentStart);
+    const bool blocks = !_held.empty();
+    char* const windowBody = blocks ? _windowBodyEnd : pptr();
+    const size_t bodyLength = static_cast<size_t>(windowBody - _contentStart) + heldLength();
     char line[CONTENT_LENGTH_ROOM];
     size_t length = sizeof(CONTENT_LENGTH) - 1;
     std::memcpy(line, CONTENT_LENGTH, length);
@@ -356,23 +382,42 @@ void WXNHTTPStreamBuf::flushFull()
     std::memcpy(line + length, "\r\n\r\n", 4);
     length += 4;
 
-    char* head = pbase();
+    char* head = writeStart();
     const size_t headLength = static_cast<size_t>(_contentStart - CONTENT_LENGTH_ROOM - head);
     const size_t slack = CONTENT_LENGTH_ROOM - length;
     std::memcpy(_contentStart - length, line, length);
     std::memmove(head + slack, head, headLength);
     char* first = head + slack;
-    const size_t count = static_cast<size_t>(pptr() - first);
+    const size_t count = static_cast<size_t>(windowBody - first);
     _end_of_headers_marked = false;
     _contentStart = nullptr;
+    if (!blocks) {
+        freshWindow();
+        sendAll(first, count);
+        return;
+    }
+    _held.back().length = static_cast<size_t>(pptr() - pbase());
+    struct Released {
+        WXNHTTPStreamBuf& buf;
+        ~Released() { buf.releaseHeld(); }
+    } released{*this};
+    std::vector<struct iovec> pieces;
+    pieces.reserve(_held.size() + 1);
+    pieces.push_back(iovec{first, count});
+    for (const HeldBlock& block : _held)
+        pieces.push_back(iovec{block.bytes, block.length});
     freshWindow();
-    sendAll(first, count);
+    sendPieces(pieces.data(), static_cast<int>(pieces.size()));
 }
 
 void WXNHTTPStreamBuf::grow(size_t need)
 {
     if (static_cast<size_t>(epptr() - pptr()) >= need)
         return;
+    if (_streamtype == Full && _contentStart != nullptr && need <= BODY_BLOCK) {
+        holdInBlock();
+        return;
+    }
     const size_t held = waiting();
     const ptrdiff_t contentOffset = _contentStart != nullptr ? _contentStart - pbase() : -1;
     int size = _bufferSize;
@@ -389,6 +434,46 @@ void WXNHTTPStreamBuf::grow(size_t need)
     advance(held);
     if (contentOffset >= 0)
         _contentStart = pbase() + contentOffset;
+}
+
+// The window keeps the head and the body's first bytes where they are; the
+// body goes on in blocks, written in place, never moved or grown.
+void WXNHTTPStreamBuf::holdInBlock()
+{
+    if (_held.empty()) {
+        _windowBodyEnd = pptr();
+    } else {
+        _held.back().length = static_cast<size_t>(pptr() - pbase());
+        if (heldLength() + BODY_BLOCK > MAX_HELD_BODY)
+            throw WXNNetException("WXNHTTPStreamBuf: body too large to hold", 0);
+    }
+    _held.reserve(_held.size() + 1);
+    char* block = bodyBlocks().take();
+    _held.push_back(HeldBlock{block, 0});
+    setp(block, block + BODY_BLOCK);
+}
+
+size_t WXNHTTPStreamBuf::heldLength() const
+{
+    if (_held.empty())
+        return 0;
+    size_t length = static_cast<size_t>(pptr() - pbase());
+    for (size_t i = 0; i + 1 < _held.size(); ++i)
+        length += _held[i].length;
+    return length;
+}
+
+void WXNHTTPStreamBuf::releaseHeld()
+{
+    if (_held.empty())
+        return;
+    // The put area must not point into a block that went back.
+    if (pbase() == _held.back().bytes)
+        setp(nullptr, nullptr);
+    for (const HeldBlock& block : _held)
+        bodyBlocks().give(block.bytes);
+    _held.clear();
+    _windowBodyEnd = nullptr;
 }
 
 void WXNHTTPStreamBuf::shrinkIfLarge()

@@ -5,7 +5,9 @@
 // Output: the write half collects bytes and leaves in whole runs. Per
 // message the mode decides the framing: Full holds the body and sends the
 // head, a "Content-Length" line and the body together at the first flush
-// after markStartOfContent (the area grows for large bodies); Chunked
+// after markStartOfContent (what outgrows the window is held in blocks of a
+// process-wide pool, which take it back after the send, and leaves with
+// the head in vectored sends; the mode of a held body cannot change); Chunked
 // writes "Transfer-encoding: chunked" at markStartOfContent and sends the
 // body as chunks with a fixed-width size field, the last one at reset();
 // NotEncoded sends bytes as written. Large runs of body bytes (chunked or
@@ -134,6 +136,11 @@ private:
     void sendPieces(const struct iovec* pieces, int count);
     void gatherRun(const char* s, size_t count);
     void grow(size_t need);
+    // Full: the body goes on in a fresh block of the pool.
+    void holdInBlock();
+    size_t heldLength() const;
+    // The blocks go back to the pool.
+    void releaseHeld();
     void shrinkIfLarge();
     void allocate(int size);
     // Frees the held area and holds area, of size bytes, instead.
@@ -158,6 +165,16 @@ private:
     bool _resetting;
     WXNBufStore _BS;
     bool _good;
+    // Full: the body past the window, in order; the last block is the put
+    // area and its length is set when the next one starts. Empty while the
+    // body fits the window.
+    struct HeldBlock {
+        char* bytes;
+        size_t length;
+    };
+    std::vector<HeldBlock> _held;
+    // Full, with blocks held: where the body's bytes in the window end.
+    char* _windowBodyEnd;
     // Output that goes before the window's bytes: large runs, framed, and
     // what waited in the window before them. Empty between messages.
     std::vector<char> _gather;

@@ -5,7 +5,7 @@ if(TARGET qumo)
   list(APPEND CXA_TEST_DEPENDS qumo)
   function(cxa_link_end_to_end_tests)
     foreach(test cxa_CIMXMLEndToEndTest cxa_CIMXMLPulledEndToEndTest
-                 cxa_CIMXMLConnectionEndToEndTest)
+                 cxa_CIMXMLConnectionEndToEndTest cxa_CIMXMLLargeAnswerEndToEndTest)
       if(TARGET ${test})
         target_link_libraries(${test} PRIVATE CimomCore)
       endif()

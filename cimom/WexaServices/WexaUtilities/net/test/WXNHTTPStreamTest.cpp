@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -153,7 +155,8 @@ TEST(WxnHttpStream, MessagesFollowEachOtherOnOneStream)
     EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(wire.size() - fullMessage.size()));
 }
 
-// A socket whose every send takes only a few bytes.
+// A socket whose every send takes only a few bytes; a vectored send goes
+// on until every piece is gone, as the socket's own does.
 class DribblingSocket : public WXNSocket {
 public:
     explicit DribblingSocket(WXNSocket& real) : WXNSocket(real) {}
@@ -161,6 +164,19 @@ public:
     {
         ++sends;
         return WXNSocket::put(buffer, size < 7 ? size : 7);
+    }
+    void putv(const struct iovec* pieces, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const char* bytes = static_cast<const char*>(pieces[i].iov_base);
+            size_t left = pieces[i].iov_len;
+            while (left > 0) {
+                const int sent = put(bytes, left);
+                ASSERT_GT(sent, 0);
+                bytes += sent;
+                left -= static_cast<size_t>(sent);
+            }
+        }
     }
     int sends = 0;
 };
@@ -278,6 +294,93 @@ TEST(WxnHttpStream, LargeRunsMixedWithSmallOnes)
     }
 }
 
+// A Full body past the window is held in blocks until its length is known:
+// the head, the length and every byte leave in order in one vectored send,
+// whatever the runs it was written in, and the next message on the stream
+// (a chunked one between) finds the window as before.
+TEST(WxnHttpStream, FullBodiesHeldInBlocksLeaveWholeInOneSend)
+{
+    // The window after the head and the room kept for the length line.
+    const size_t room = 4094 - HEAD.size() - 40;
+    const struct {
+        size_t size;
+        size_t run;  // 0: one write
+        const char* label;
+    } rows[] = {
+        {room, 0, "the window full"},
+        {room + 1, 0, "one byte past the window"},
+        {room + 1, 1, "one byte past the window, a byte at a time"},
+        {65536, 1000, "a block's size in runs of 1000"},
+        {65536 + room, 0, "the window and a block, one write"},
+        {65536 + room + 1, 7, "past the first block in runs of 7"},
+        {1048576 + 7, 65536, "a megabyte in runs of a block"},
+        {1048576 + 7, 262144, "a megabyte in runs of four blocks"},
+        {(16u << 20) + 3, 262144, "16 MB in runs of four blocks"},
+    };
+    for (const auto& row : rows) {
+        const std::string data = body(row.size);
+        const std::string small = body(100);
+        SocketPair pair;
+        pair.startReading();
+        CountingSocket counting(*pair.server);
+        int sends = 0;
+        {
+            WXNHTTPOStream out(&counting, false);
+            out.setStreamType(WXNGenericHTTPStreamBuf::Full);
+            out << HEAD;
+            out.markStartOfContent();
+            const size_t run = row.run == 0 ? data.size() : row.run;
+            for (size_t at = 0; at < data.size(); at += run)
+                out.write(data.data() + at,
+                          static_cast<std::streamsize>(std::min(run, data.size() - at)));
+            out.reset();
+            sends = counting.sends;
+            out.setStreamType(WXNGenericHTTPStreamBuf::Chunked);
+            out << HEAD;
+            out.markStartOfContent();
+            out << small;
+            out.reset();
+            out.setStreamType(WXNGenericHTTPStreamBuf::Full);
+            out << HEAD;
+            out.markStartOfContent();
+            out << data;
+            out.reset();
+            EXPECT_TRUE(out.good()) << row.label;
+        }
+        pair.server->closesocket();
+        const std::string full =
+            HEAD + "Content-Length: " + std::to_string(data.size()) + "\r\n\r\n" + data;
+        const std::string chunked = HEAD + "Transfer-encoding: chunked\r\n\r\n" +
+                                    chunk(small.size(), small) + "0\r\n\r\n";
+        const std::string wire = pair.received();
+        EXPECT_EQ(1, sends) << row.label;
+        EXPECT_EQ(2 * full.size() + chunked.size(), wire.size()) << row.label;
+        EXPECT_TRUE(full + chunked + full == wire) << row.label;
+    }
+}
+
+// A Full body held in blocks and given up: nothing of it leaves, later
+// writes are refused, and the blocks are not leaked.
+TEST(WxnHttpStream, AnAbandonedFullBodySendsNothing)
+{
+    SocketPair pair;
+    pair.startReading();
+    {
+        WXNHTTPOStream out(pair.server, false);
+        out.setStreamType(WXNGenericHTTPStreamBuf::Full);
+        out << HEAD;
+        out.markStartOfContent();
+        out << body(300000);
+        out.abandonMessage();
+        out << body(100000);
+        EXPECT_TRUE(out.bad());
+        out.clear();
+        EXPECT_NO_THROW(out.reset());
+    }
+    pair.server->closesocket();
+    EXPECT_EQ("", pair.received());
+}
+
 // A large run that follows a nearly full window, and one that ends the body.
 TEST(WxnHttpStream, LargeRunAtTheEdgesOfTheWindow)
 {
@@ -304,24 +407,31 @@ TEST(WxnHttpStream, LargeRunAtTheEdgesOfTheWindow)
     }
 }
 
+// A body in the window leaves through put, whose short sends the buffer
+// continues; one held in blocks leaves through putv, which sends every
+// piece whole itself.
 TEST(WxnHttpStream, ShortSendsAreContinued)
 {
-    SocketPair pair;
-    pair.startReading();
-    DribblingSocket dribbling(*pair.server);
-    const std::string data = body(5000);
-    {
-        WXNHTTPOStream out(&dribbling, false);
-        out.setStreamType(WXNGenericHTTPStreamBuf::Full);
-        out << HEAD;
-        out.markStartOfContent();
-        out << data;
-        out.reset();
-        EXPECT_TRUE(out.good());
+    for (size_t size : {size_t(3000), size_t(5000)}) {
+        SocketPair pair;
+        pair.startReading();
+        DribblingSocket dribbling(*pair.server);
+        const std::string data = body(size);
+        {
+            WXNHTTPOStream out(&dribbling, false);
+            out.setStreamType(WXNGenericHTTPStreamBuf::Full);
+            out << HEAD;
+            out.markStartOfContent();
+            out << data;
+            out.reset();
+            EXPECT_TRUE(out.good()) << size;
+        }
+        pair.server->closesocket();
+        EXPECT_EQ(HEAD + "Content-Length: " + std::to_string(size) + "\r\n\r\n" + data,
+                  pair.received())
+            << size;
+        EXPECT_GT(dribbling.sends, static_cast<int>(size / 7)) << size;
     }
-    pair.server->closesocket();
-    EXPECT_EQ(HEAD + "Content-Length: 5000\r\n\r\n" + data, pair.received());
-    EXPECT_GT(dribbling.sends, 700);
 }
 
 TEST(WxnHttpStream, AFailedSendRefusesEveryLaterWrite)
