@@ -1,5 +1,6 @@
 // The deduplication under an associators answer: the open set that keys
-// members by identity, and the answer that hands each name on once.
+// members by identity, and the answer that hands each name on once; and
+// the identifier map's entries of a class, which the rules ask for.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -106,6 +107,69 @@ TEST(AssocAnswer, EachNameGoesOnOnceInOrderWithoutTheSourceOrOtherClasses)
         for (std::size_t i = 0; i < got.size(); ++i)
             same += got[i].get() == want[i].get() ? 1 : 0;
         EXPECT_EQ(want.size(), same) << narrowed;
+    }
+}
+
+// Entries of a class, asked for again after each change of the identifier
+// map (an addition, a replacement by an instance of another class, a
+// removal), are those a walk of the whole map finds, in key order.
+TEST(AssocAnswer, TheEntriesOfAClassFollowEachChangeOfTheIdentifierMap)
+{
+    AssocSession s;
+    xr::Session& session = s.session();
+    const char* const classes[] = {"Corv_StorageVolume", "Corv_VirtualProvisioningPool"};
+    typedef std::vector<std::pair<std::string, const tapi::Instance*>> Entries;
+    // Without the instance left out (when given).
+    const auto walked = [&](const std::string& cls, const tapi::Instance* left) {
+        Entries out;
+        for (const auto& entry : session.getInstIDMapCopy())
+            if (entry.second && entry.second->getClass().getName() == cls && entry.second.get() != left)
+                out.emplace_back(entry.first, entry.second.get());
+        return out;
+    };
+    const auto asked = [&](const std::string& cls, const tapi::Instance* left) {
+        Entries out;
+        std::function<bool(const tapi::Instance&)> skip;
+        if (left != nullptr)
+            skip = [left](const tapi::Instance& x) { return &x == left; };
+        for (const auto& entry : session.getInstIDMapEntriesOf(cls, skip))
+            out.emplace_back(entry.first, entry.second.get());
+        return out;
+    };
+    const tapi::InstanceRef volume = s.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                                                   {"DeviceID", "E1"},
+                                                                   {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                                   {"SystemName", "CORV000100"}});
+    const tapi::InstanceRef pool =
+        s.make("Corv_VirtualProvisioningPool", {{"InstanceID", "CORV000100+TP+TP00009"}});
+    const std::function<void()> steps[] = {
+        [] {},
+        [&] { session.AddInstanceRefToInstIDMap("entry-a", volume); },
+        [&] { session.AddInstanceRefToInstIDMap("entry-b", volume); },
+        [&] { session.AddInstanceRefToInstIDMap("entry-a", pool); },
+        [&] { session.RemoveInstanceRefToInstIDMap("entry-b"); },
+        [&] { session.RemoveInstanceRefToInstIDMap("entry-a"); },
+    };
+    std::size_t step = 0;
+    for (const auto& change : steps) {
+        change();
+        // Where the steps put the made instances.
+        const std::vector<std::pair<const char*, const tapi::Instance*>> placed[] = {
+            {}, {{"entry-a", volume.get()}}, {{"entry-a", volume.get()}, {"entry-b", volume.get()}},
+            {{"entry-a", pool.get()}, {"entry-b", volume.get()}}, {{"entry-a", pool.get()}}, {}};
+        std::vector<std::pair<const char*, const tapi::Instance*>> found;
+        for (const char* id : {"entry-a", "entry-b"})
+            if (const tapi::InstanceRef x = session.GetInstanceRefFromInstIDMap(id))
+                found.emplace_back(id, x.get());
+        EXPECT_EQ(placed[step], found) << "step " << step;
+        for (const char* cls : classes)
+            for (const tapi::Instance* left : {static_cast<const tapi::Instance*>(nullptr), static_cast<const tapi::Instance*>(volume.get())})
+                for (int again = 0; again < 2; ++again) {
+                    const Entries want = walked(cls, left);
+                    EXPECT_EQ(want, asked(cls, left))
+                        << "step " << step << " " << cls << " leaving out " << (left != nullptr) << " again " << again;
+                }
+        ++step;
     }
 }
 
