@@ -35,18 +35,17 @@ public:
             return false;
         if ((used + 1) * 2 > slots.size())
             grow(slots.empty() ? 16 : slots.size() * 2);
-        Key* slot = find(key);
-        if (!(*slot == empty))
+        Key& slot = slots[find(key)];
+        if (!(slot == empty))
             return false;
-        *slot = key;
+        slot = key;
         ++used;
         return true;
     }
 
     bool contains(const Key& key) const
     {
-        return !(key == empty) && !slots.empty() &&
-               !(*const_cast<OpenSet*>(this)->find(key) == empty);
+        return !(key == empty) && !slots.empty() && !(slots[find(key)] == empty);
     }
 
     // Room for count members without growing.
@@ -61,12 +60,12 @@ public:
 
 private:
     // The key's slot, or the empty one where it would go.
-    Key* find(const Key& key)
+    std::size_t find(const Key& key) const
     {
         const std::size_t mask = slots.size() - 1;
         for (std::size_t at = Hash()(key) & mask;; at = (at + 1) & mask)
             if (slots[at] == key || slots[at] == empty)
-                return &slots[at];
+                return at;
     }
 
     void grow(std::size_t size)
@@ -75,7 +74,7 @@ private:
         old.swap(slots);
         for (const Key& key : old)
             if (!(key == empty))
-                *find(key) = key;
+                slots[find(key)] = key;
     }
 
     Key empty;
