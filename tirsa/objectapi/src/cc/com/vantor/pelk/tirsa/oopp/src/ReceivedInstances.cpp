@@ -25,8 +25,9 @@ uint64_t slotOf(uint64_t hash, std::size_t index)
 
 }  // namespace
 
-// 10,000 large instances with their texts fit in one generation.
-const std::size_t ReceivedInstances::GENERATION_BYTES = std::size_t(48) << 20;
+// 20,000 large instances with their texts (an array after a creation of
+// 10,000 volumes) fit in one generation.
+const std::size_t ReceivedInstances::GENERATION_BYTES = std::size_t(128) << 20;
 
 uint64_t ReceivedInstances::hashOf(const std::string& text)
 {

@@ -501,6 +501,35 @@ TEST(OoppOperations, ReceivedInstancesAreBoundAndForgetChangedOnes)
     EXPECT_EQ(nullptr, kept.find(text(6)).get());
 }
 
+// The default bound holds what an array answers after a creation of
+// 10,000 volumes: 20,000 volumes (replies of about 3,000 bytes each), read
+// again and again in the order given, are found each time, not rebuilt.
+TEST(OoppOperations, ReceivedInstancesKeepTwentyThousandVolumesByDefault)
+{
+    const api::ClassDef* disk = world().host.proxy->findClass("root/oopptest:OT_Disk");
+    ASSERT_NE(nullptr, disk);
+    typedef com::vantor::pelk::bexl::mem::RcoRef<oopp::Instance> Made;
+    const std::size_t count = 20000;
+    oopp::ReceivedInstances kept;
+    std::vector<Made> many;
+    const auto text = [](std::size_t i) { return std::to_string(i) + std::string(3000, '.'); };
+    for (std::size_t i = 0; i < count; ++i) {
+        many.push_back(Made(new oopp::Instance(api::SessionRef(world().host.proxy.get()), *disk)));
+        api::PropertySet keys;
+        keys.add(api::Property(disk->getProperty("Id", false),
+                               Value(("v" + std::to_string(i)).c_str(), Type::TYPE_STRING)));
+        many.back()->setKeyProperties(keys);
+        kept.keep(text(i), api::InstanceRef(many.back().get()));
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        oopp::ReceivedInstances::Cursor cursor;
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            found += kept.find(text(i), &cursor).get() == many[i].get() ? 1 : 0;
+        EXPECT_EQ(count, found) << "pass " << pass;
+    }
+}
+
 // Runs of finds with a cursor, in the kept order and out of it, across
 // entries taken out, the table's growth and a generation's turn: each
 // finds exactly the unchanged instance of its text.

@@ -666,6 +666,11 @@ private:
     InstIDMap instIDMap;
     // Raised under mutex2 with every change of instIDMap.
     std::atomic<uint64_t> idMapChanges{0};
+    // instIDMap's entries by their instance's class name, as positions in
+    // it, for the classes asked for: good while idMapChanges is the count
+    // they were found at (the positions hold nothing). Under mutex2.
+    mutable std::map<std::string, std::vector<InstIDMap::const_iterator>> entriesByClass;
+    mutable uint64_t entriesByClassAt = ~uint64_t(0);
     std::map<std::string, unsigned short> failOnDemandMap;
     mutable std::mutex failOnDemandLock;
     // A member put first costs the same in a long list as in a short one.

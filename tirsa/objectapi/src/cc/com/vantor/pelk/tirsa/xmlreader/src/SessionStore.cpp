@@ -285,11 +285,23 @@ Session::InstIDMap Session::getInstIDMapEntriesOf(
 {
     InstIDMap copy;
     Hold hold(mutex2->acquire());
-    for (const auto& entry : instIDMap) {
-        if (entry.second && entry.second->getClass().getName() == className &&
-            !(skip && skip(*entry.second)))
-            copy.emplace_hint(copy.end(), entry.first, entry.second);
+    // A walk of the whole map per question costs more than its answer.
+    const uint64_t now = idMapChanges.load(std::memory_order_acquire);
+    if (entriesByClassAt != now) {
+        entriesByClass.clear();
+        entriesByClassAt = now;
     }
+    auto of = entriesByClass.find(className);
+    if (of == entriesByClass.end()) {
+        std::vector<InstIDMap::const_iterator> found;
+        for (auto entry = instIDMap.cbegin(); entry != instIDMap.cend(); ++entry)
+            if (entry->second && entry->second->getClass().getName() == className)
+                found.push_back(entry);
+        of = entriesByClass.emplace(className, std::move(found)).first;
+    }
+    for (const InstIDMap::const_iterator& entry : of->second)
+        if (!(skip && skip(*entry->second)))
+            copy.emplace_hint(copy.end(), entry->first, entry->second);
     return copy;
 }
 

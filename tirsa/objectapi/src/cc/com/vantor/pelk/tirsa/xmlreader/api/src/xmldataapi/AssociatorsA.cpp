@@ -449,7 +449,9 @@ void XMLDataApi::getAssociators(const tapi::SessionRef& session,
     if (generic && role.empty() && resultRole.empty())
         runRules(q);
     try {
-        for (const Link& link : getLinks(q, assocClass, role))
+        const LinkList links = getLinks(q, assocClass, role);
+        answer.expect(links.size());
+        for (const Link& link : links)
             if (resultRole.empty() || link.endRole == resultRole)
                 answer.addFresh(link.end, session);
         if (!generic)

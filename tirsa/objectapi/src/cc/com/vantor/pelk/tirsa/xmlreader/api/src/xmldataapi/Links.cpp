@@ -8,11 +8,12 @@
 // volumes made on it, and the lists under its Name and "-processors" or
 // "-ports" the processors and ports built for it. Associators and
 // references both read them, so that the two answers agree.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,28 @@ bool under(const tapi::ClassDef* cls, const tapi::ClassDef& through)
 {
     return cls != nullptr && (XMLDataApi::isGeneric(through) || cls->isA(through));
 }
+
+// Query::isA for one class, over instances mostly of one class.
+class ClassTest {
+public:
+    explicit ClassTest(const tapi::ClassDef* cls) : cls(cls) {}
+    bool operator()(const tapi::InstanceRef& x)
+    {
+        if (cls == nullptr || !x)
+            return false;
+        const tapi::ClassDef* of = &x->getClass();
+        if (of != last) {
+            last = of;
+            lastIs = of->isA(*cls);
+        }
+        return lastIs;
+    }
+
+private:
+    const tapi::ClassDef* cls;
+    const tapi::ClassDef* last = nullptr;
+    bool lastIs = false;
+};
 
 class Links {
 public:
@@ -95,18 +118,38 @@ public:
             return;
         // The link holds its end, so that no other instance takes its
         // address while the key names it.
-        if (seen.insert(Key{cls, end.get(), nearRole, endRole}).second)
+        if (seen.insert(Key{cls, end.get(), roleId(nearRole), roleId(endRole)}))
             out.push_back(Link{cls, nearRole, end, endRole, record});
+    }
+
+    // Room for count more links; grows as the list would.
+    void expect(std::size_t count)
+    {
+        const std::size_t needed = out.size() + count;
+        if (needed <= out.capacity())
+            return;
+        out.reserve(std::max(needed, 2 * out.capacity()));
+        seen.reserve(out.capacity());
     }
 
     LinkList out;
 
 private:
+    // A source's links name few roles: each is known by its place here.
+    std::uint32_t roleId(const std::string& name)
+    {
+        for (std::size_t at = 0; at < roles.size(); ++at)
+            if (roles[at] == name)
+                return static_cast<std::uint32_t>(at);
+        roles.push_back(name);
+        return static_cast<std::uint32_t>(roles.size() - 1);
+    }
+
     struct Key {
         const tapi::ClassDef* cls;
         const tapi::Instance* end;
-        std::string role;
-        std::string endRole;
+        std::uint32_t role;
+        std::uint32_t endRole;
         bool operator==(const Key& o) const
         {
             return cls == o.cls && end == o.end && role == o.role && endRole == o.endRole;
@@ -115,11 +158,8 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const
         {
-            const std::size_t a = std::hash<const void*>()(k.cls);
-            const std::size_t b = std::hash<const void*>()(k.end);
-            const std::size_t c = std::hash<std::string>()(k.role);
-            const std::size_t d = std::hash<std::string>()(k.endRole);
-            return ((a * 31 + b) * 31 + c) * 31 + d;
+            const auto word = [](const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); };
+            return mixBits(word(k.end) * 31 + word(k.cls) + (static_cast<std::uint64_t>(k.role) << 32 | k.endRole));
         }
     };
 
@@ -128,7 +168,8 @@ private:
     const std::string sourceName;
     const std::string sourceRecordName;
     tapi::InstanceRef sourceRegistered;
-    std::unordered_set<Key, KeyHash> seen;
+    std::vector<std::string> roles;
+    OpenSet<Key, KeyHash> seen{Key{nullptr, nullptr, 0, 0}};
 };
 
 // Every reference of a record that names the source joins it to each of
@@ -137,7 +178,12 @@ void recordLinks(const Query& q, const tapi::ClassDef& through, Links& links)
 {
     std::vector<std::pair<const XMLProperty*, tapi::InstanceRef>> ends;
     std::vector<bool> near;
-    for (const std::vector<const XMLInstance*>& entry : q.ses.getAssociationEntries(*q.source)) {
+    const std::vector<Session::AssociationList> entries = q.ses.getAssociationEntries(*q.source);
+    std::size_t records = 0;
+    for (const std::vector<const XMLInstance*>& entry : entries)
+        records += entry.size();
+    links.expect(records);
+    for (const std::vector<const XMLInstance*>& entry : entries) {
         // An entry's records are of one leaf class, mostly.
         const std::string* leafName = nullptr;
         const tapi::ClassDef* cls = nullptr;
@@ -270,8 +316,11 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     }
     if (device != nullptr) {
         const tapi::ClassDef* systemVolume = q.findClass("VANTOR_StorageVolume");
-        for (const tapi::InstanceRef& volume : q.list(name))
-            if (Query::isA(volume, systemVolume))
+        const InstanceList volumes = q.list(name);
+        links.expect(volumes.size());
+        ClassTest isVolume(systemVolume);
+        for (const tapi::InstanceRef& volume : volumes)
+            if (isVolume(volume))
                 links.add(device, "GroupComponent", volume, "PartComponent", nullptr);
         // A processor's front-end ports, built on first use.
         const tapi::ClassDef* portClass = q.findClass("CIM_LogicalPort");
@@ -458,14 +507,30 @@ XMLDataApi::Answer::Answer(tapi::InstanceCollector& out, const tapi::Instance* s
     } catch (const tapi::Exception&) {
         // Without its keys the source is the name of nothing handed over.
     }
+    sourceHash = std::hash<std::string>()(sourceName);
 }
 
-bool XMLDataApi::Answer::takes(const tapi::InstanceRef& instance, std::string& name) const
+std::size_t XMLDataApi::Answer::PointerHash::operator()(const tapi::Instance* p) const
+{
+    return mixBits(reinterpret_cast<std::uintptr_t>(p));
+}
+
+bool XMLDataApi::Answer::takes(const tapi::InstanceRef& instance, std::string& name,
+                               std::size_t& hash)
 {
     // Only instances of the class asked for or of its subclasses.
-    if (!instance || (cls != nullptr && !instance->getClass().isA(*cls)))
+    if (!instance)
         return false;
-    if (objects.count(instance.get()) != 0)
+    if (cls != nullptr) {
+        const tapi::ClassDef* of = &instance->getClass();
+        if (of != lastClass) {
+            lastClass = of;
+            lastOfClass = of->isA(*cls);
+        }
+        if (!lastOfClass)
+            return false;
+    }
+    if (objects.contains(instance.get()))
         return false;
     try {
         name = instance->instanceName();
@@ -474,35 +539,97 @@ bool XMLDataApi::Answer::takes(const tapi::InstanceRef& instance, std::string& n
         name.clear();
         return true;
     }
-    return (sourceName.empty() || name != sourceName) && seen.count(name) == 0;
+    hash = std::hash<std::string>()(name);
+    return (sourceName.empty() || hash != sourceHash || name != sourceName) && !named(name, hash);
+}
+
+bool XMLDataApi::Answer::named(const std::string& name, std::size_t hash) const
+{
+    if (names.empty())
+        return false;
+    const std::size_t mask = names.size() - 1;
+    for (std::size_t at = mixBits(hash) & mask; names[at].instance != nullptr; at = (at + 1) & mask) {
+        if (names[at].hash != hash)
+            continue;
+        try {
+            if (names[at].instance->instanceName() == name)
+                return true;
+        } catch (const tapi::Exception&) {
+            // A name it no longer has is no match.
+        }
+    }
+    return false;
 }
 
 bool XMLDataApi::Answer::add(const tapi::InstanceRef& instance)
 {
     std::string name;
-    if (!takes(instance, name))
+    std::size_t hash = 0;
+    if (!takes(instance, name, hash))
         return true;
-    note(instance, name);
+    note(instance, name, hash);
     return out.add(instance);
 }
 
-void XMLDataApi::Answer::note(const tapi::InstanceRef& instance, std::string& name)
+void XMLDataApi::Answer::note(const tapi::InstanceRef& instance, const std::string& name,
+                              std::size_t hash)
 {
-    if (objects.insert(instance.get()).second)
+    if (objects.insert(instance.get()))
         held.push_back(instance);
-    if (!name.empty())
-        seen.insert(std::move(name));
+    if (name.empty())
+        return;
+    if ((namesUsed + 1) * 2 > names.size())
+        growNames(names.empty() ? 16 : names.size() * 2);
+    place(Named{hash, instance.get()});
+}
+
+void XMLDataApi::Answer::growNames(std::size_t size)
+{
+    std::vector<Named> old(size, Named{0, nullptr});
+    old.swap(names);
+    namesUsed = 0;
+    for (const Named& entry : old)
+        if (entry.instance != nullptr)
+            place(entry);
+}
+
+void XMLDataApi::Answer::expect(std::size_t count)
+{
+    const std::size_t needed = held.size() + count;
+    objects.reserve(needed);
+    if (needed > held.capacity())
+        held.reserve(std::max(needed, 2 * held.capacity()));
+    std::size_t size = names.empty() ? 16 : names.size();
+    while (needed * 2 > size)
+        size *= 2;
+    if (size > names.size())
+        growNames(size);
+}
+
+void XMLDataApi::Answer::place(const Named& entry)
+{
+    const std::size_t mask = names.size() - 1;
+    std::size_t at = mixBits(entry.hash) & mask;
+    while (names[at].instance != nullptr)
+        at = (at + 1) & mask;
+    names[at] = entry;
+    ++namesUsed;
 }
 
 bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
                                   const tapi::SessionRef& session)
 {
     std::string name;
-    if (!takes(instance, name))
+    std::size_t hash = 0;
+    if (!takes(instance, name, hash))
         return true;
-    note(instance, name);
-    return out.add(freshened(instance->getClass(), session) ? randomizeProperties(instance, session)
-                                                           : instance);
+    note(instance, name, hash);
+    const tapi::ClassDef& of = instance->getClass();
+    if (&of != lastFreshClass) {
+        lastFreshClass = &of;
+        lastFresh = freshened(of, session);
+    }
+    return out.add(lastFresh ? randomizeProperties(instance, session) : instance);
 }
 
 bool XMLDataApi::Answer::freshened(const tapi::ClassDef& of, const tapi::SessionRef& session)

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "OpenSet.h"
 #include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
@@ -258,26 +259,51 @@ public:
         bool add(const tapi::InstanceRef& instance) override;
         // add, after fresh statistics values for an instance it takes.
         bool addFresh(const tapi::InstanceRef& instance, const tapi::SessionRef& session);
+        // Room for count more instances.
+        void expect(std::size_t count);
 
     private:
-        bool takes(const tapi::InstanceRef& instance, std::string& name) const;
-        // Takes the name over.
-        void note(const tapi::InstanceRef& instance, std::string& name);
+        // Whether the instance goes on; its name is computed only for one
+        // that may.
+        bool takes(const tapi::InstanceRef& instance, std::string& name, std::size_t& hash);
+        void note(const tapi::InstanceRef& instance, const std::string& name, std::size_t hash);
         // Whether instances of the class are given fresh statistics values:
         // those related to a statistics or port class either way.
         bool freshened(const tapi::ClassDef& of, const tapi::SessionRef& session);
 
+        // A name handed on: its hash and the instance (in held) that has it.
+        struct Named {
+            std::size_t hash;
+            const tapi::Instance* instance;
+        };
+        // Whether an instance of that name was handed on.
+        bool named(const std::string& name, std::size_t hash) const;
+        void place(const Named& entry);
+        void growNames(std::size_t size);
+
+        struct PointerHash {
+            std::size_t operator()(const tapi::Instance* p) const;
+        };
+
         tapi::InstanceCollector& out;
         std::string sourceName;
+        std::size_t sourceHash = 0;
         const tapi::ClassDef* cls;
+        // The last class tested against cls, and its answer.
+        const tapi::ClassDef* lastClass = nullptr;
+        bool lastOfClass = false;
         // What was handed on, by object (held here, so that no other takes
-        // its address meanwhile) and by name.
-        std::unordered_set<const tapi::Instance*> objects;
+        // its address meanwhile) and by name (an open table of the names'
+        // hashes, each with its instance to compare names with).
+        OpenSet<const tapi::Instance*, PointerHash> objects{nullptr};
         std::vector<tapi::InstanceRef> held;
+        std::vector<Named> names;
+        std::size_t namesUsed = 0;
         bool statisticsLooked = false;
         std::vector<const tapi::ClassDef*> statistics;
+        const tapi::ClassDef* lastFreshClass = nullptr;
+        bool lastFresh = false;
         std::unordered_map<const tapi::ClassDef*, bool> freshByClass;
-        std::unordered_set<std::string> seen;
     };
     // Whether the class is the object layer's generic instance or
     // association class, which a client's query without a class names.
