@@ -236,6 +236,7 @@ void InstanceItemWriter::writeInstance(IWexaObject& object)
         m_classOpen += XSI_NAMESPACE;
         m_classOpen += '"';
         m_classClose = "</i:" + className + ">";
+        m_tags.clear();
     }
     m_holder->getChildElementVectorReference().clear();
     m_text += m_classOpen;
@@ -344,19 +345,37 @@ bool InstanceItemWriter::writeAtomic(IWexaObject& object, const WXNString& name,
         break;
     }
     openContent();
-    const size_t nameSize = nameLength(*propertyName);
-    m_text.append("<i:", 3);
-    m_text.append(propertyName->data(), nameSize);
+    const Tags& tags = tagsOf(index, propertyName->data(), nameLength(*propertyName));
     if (length == 0) {
+        m_text.append(tags.open.data(), tags.open.size() - 1);
         m_text.append("/>", 2);
         return true;
     }
-    m_text += '>';
+    m_text += tags.open;
     appendEscaped(m_text, data, length, false);
-    m_text.append("</i:", 4);
-    m_text.append(propertyName->data(), nameSize);
-    m_text += '>';
+    m_text += tags.close;
     return true;
+}
+
+const InstanceItemWriter::Tags& InstanceItemWriter::tagsOf(size_t index, const char* name, size_t nameSize)
+{
+    const bool keep = index != static_cast<size_t>(-1);
+    if (keep && index < m_tags.size()) {
+        const Tags& kept = m_tags[index];
+        if (kept.name.size() == nameSize && std::memcmp(kept.name.data(), name, nameSize) == 0)
+            return kept;
+    }
+    if (keep && index >= m_tags.size())
+        m_tags.resize(index + 1);
+    Tags& tags = keep ? m_tags[index] : m_unkept;
+    tags.name.assign(name, nameSize);
+    tags.open.assign("<i:", 3);
+    tags.open += tags.name;
+    tags.open += '>';
+    tags.close.assign("</i:", 4);
+    tags.close += tags.name;
+    tags.close += '>';
+    return tags;
 }
 
 void InstanceItemWriter::openContent()

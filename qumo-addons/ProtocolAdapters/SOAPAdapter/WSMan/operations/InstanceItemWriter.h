@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CIMXMLModelAccess.h"
 #include "IWexaClass.h"
@@ -49,6 +50,14 @@ private:
     enum InPlace { READ, NO_VALUE, ELSEWHERE };
     InPlace readInPlace(IWexaObject& object, size_t index, const WXNString*& propertyName, const char*& data,
                         size_t& length);
+    // The tags of a property's element; kept per index for the class's
+    // items, most of which name their properties alike.
+    struct Tags {
+        std::string name;
+        std::string open;   // "<i:Name>"
+        std::string close;  // "</i:Name>"
+    };
+    const Tags& tagsOf(size_t index, const char* name, size_t nameSize);
     void openContent();
     // Prints and drops the children the tree writers put into the holder.
     void printHeld(const WXNSmrPtr<SOAPElement>& holder);
@@ -71,6 +80,8 @@ private:
     std::string m_classOpen;
     std::string m_classClose;
     bool m_open;
+    std::vector<Tags> m_tags;
+    Tags m_unkept;
     std::string m_text;
     std::string m_number;
     std::ostringstream m_printed;

@@ -21,7 +21,8 @@ PartialXMLPrint::PartialXMLPrint(const WXNSmrPtr<SOAPMessage>& request, const WX
       m_isCQLFilter(false),
       m_respType(respType),
       m_message(request),
-      m_itemsElement(nullptr)
+      m_itemsElement(nullptr),
+      m_backKept(false)
 {
     if ((respType != WSManUtil::PULL_RSP && respType != WSManUtil::PULL_WITH_PATH_RSP) || !useXmlFragment)
         return;
@@ -109,9 +110,11 @@ std::ostream* PartialXMLPrint::itemStream(SOAPElement* itemsElement)
         return nullptr;
     if (!m_beginStreamed) {
         m_itemsElement = itemsElement;
-        const std::string front = splitAtItems().first;
-        m_ostr.write(front.data(), static_cast<std::streamsize>(front.size()));
-        m_itemsPos = front.size();
+        std::pair<std::string, std::string> parts = splitAtItems();
+        m_ostr.write(parts.first.data(), static_cast<std::streamsize>(parts.first.size()));
+        m_itemsPos = parts.first.size();
+        m_back = std::move(parts.second);
+        m_backKept = true;
         m_beginStreamed = true;
     }
     m_hasChild = true;
@@ -122,6 +125,10 @@ void PartialXMLPrint::endOfInstances() {}
 
 void PartialXMLPrint::endOfSequence()
 {
+    if (m_backKept) {
+        m_ostr.write(m_back.data(), static_cast<std::streamsize>(m_back.size()));
+        return;
+    }
     if (m_beginStreamed) {
         const std::string back = splitAtItems().second;
         m_ostr.write(back.data(), static_cast<std::streamsize>(back.size()));

@@ -34,7 +34,9 @@ public:
 
     // Where the next item may be written whole, in place of newInstance,
     // for the items element given; null when each item must go through
-    // the tree (a fragment or query wrapping applies to it).
+    // the tree (a fragment or query wrapping applies to it). The envelope is
+    // printed once, at the first call: what follows the items element must
+    // be in the tree by then.
     std::ostream* itemStream(SOAPElement* itemsElement);
 
 private:
@@ -58,6 +60,9 @@ private:
     SOAPStringPtr m_dialectExpression;
     WXNSmrPtr<SOAPMessage> m_message;
     SOAPElement* m_itemsElement;
+    // The envelope after the items, printed with its front by itemStream.
+    std::string m_back;
+    bool m_backKept;
 };
 
 #endif

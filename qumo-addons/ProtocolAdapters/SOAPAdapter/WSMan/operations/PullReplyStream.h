@@ -21,7 +21,10 @@ class WXNGenericHTTPOStream;
 
 class PullReplyStream : private std::streambuf, public std::ostream {
 public:
-    static constexpr size_t HELD_BYTES = 131072;
+    // A run ends at the item that does not fit; with room for half as much
+    // again as the HTTP stream's own send (128 KB), a run of small items
+    // still passes it and leaves from here without being copied there.
+    static constexpr size_t HELD_BYTES = 196608;
 
     explicit PullReplyStream(WXNGenericHTTPOStream& target);
     // What is still held is dropped: a reply is ended by flush.

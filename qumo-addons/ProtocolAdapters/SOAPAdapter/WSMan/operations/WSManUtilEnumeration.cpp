@@ -231,6 +231,9 @@ void WSManUtil::streamInstances(const WXNSmrPtr<MessageContext>& msgContext, con
                       enumerationContext, endOfSequence);
     WXNSmrPtr<SOAPElement> items = appendTo(responseElement, "Items",
                                             optimize ? getWSManPrefixUri(msgContext) : getWSEnPrefixUri(msgContext));
+    // Before the items: the envelope around them is printed once, at the
+    // first item written directly.
+    streamEndOfSequence(msgContext, responseElement, endOfSequence);
     if (!response.IsNull()) {
         // Only a tolerated property failure writes to it (a line end), and
         // no reply text reads it: one serves every item.
@@ -263,7 +266,6 @@ void WSManUtil::streamInstances(const WXNSmrPtr<MessageContext>& msgContext, con
         }
         streamCallback.endOfInstances();
     }
-    streamEndOfSequence(msgContext, responseElement, endOfSequence);
     streamCallback.endOfSequence();
 }
 

@@ -517,6 +517,85 @@ TEST_F(WSManEnumerationOperationTest, EnumerationModesChooseTheItems)
     }
 }
 
+// Replies of many runs, each item written directly: the whole document,
+// item by item, in every item form, and the answer of an optimized
+// enumeration with the Pull of the rest.
+TEST_F(WSManEnumerationOperationTest, LongRepliesArriveWhole)
+{
+    const size_t N = 1500;
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < N; ++i)
+        ids.push_back("t" + std::to_string(i) + "-" + std::string(120, static_cast<char>('a' + i % 26)) + "&<>\"");
+    const auto text = [&](size_t i) { return ids[i].substr(0, ids[i].size() - 4) + "&amp;&lt;&gt;\""; };
+    const auto object = [&](size_t i) {
+        return "<i:Oh_Thing xmlns:i=\"" + THING_URI + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+               "<i:Id>" + text(i) + "</i:Id><i:Name>n-" + text(i) + "</i:Name></i:Oh_Thing>";
+    };
+    const auto epr = [&](size_t i) {
+        return "<a:EndpointReference><a:Address>http://wsmhost/wsman</a:Address><a:ReferenceParameters>"
+               "<m:ResourceURI>" + THING_URI + "</m:ResourceURI><m:SelectorSet>"
+               "<m:Selector Name=\"__cimnamespace\">root/oh</m:Selector><m:Selector Name=\"Id\">" + text(i) +
+               "</m:Selector></m:SelectorSet></a:ReferenceParameters></a:EndpointReference>";
+    };
+    const auto objects = [&](size_t from, size_t to) {
+        std::string all;
+        for (size_t i = from; i < to; ++i)
+            all += object(i);
+        return all;
+    };
+    std::string objectsAndEprs;
+    for (size_t i = 0; i < N; ++i)
+        objectsAndEprs += "<m:Item>" + object(i) + epr(i) + "</m:Item>";
+    // The reply around its body, with its own message identifier.
+    const auto whole = [](const std::string& reply, const std::string& action, const std::string& body,
+                          const char* end = "") {
+        return "<s:Envelope xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+               "xmlns:m=\"http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd\" "
+               "xmlns:n=\"http://schemas.xmlsoap.org/ws/2004/09/enumeration\" "
+               "xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xml:lang=\"en-US\"><s:Header><a:Action>" +
+               action + "</a:Action><a:RelatesTo>uuid:7</a:RelatesTo><a:MessageID>" +
+               elementText(reply, "a:MessageID") + "</a:MessageID></s:Header>" + body + "</s:Envelope>" + end;
+    };
+    const std::string ended = "<n:EnumerationContext></n:EnumerationContext>";
+    const struct Case {
+        const char* what;
+        std::string inner;
+        size_t first;  // items in the answer of the Enumerate
+        std::string enumerated, pulled;
+    } cases[] = {
+        {"no mode", "", 0, "", objects(0, N)},
+        {"objects and EPRs", mode("EnumerateObjectAndEPR"), 0, "", objectsAndEprs},
+        {"optimized", "<m:OptimizeEnumeration/><m:MaxElements>700</m:MaxElements>", 700, objects(0, 700),
+         objects(700, N)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.reset();
+        w.alpha.instances.clear();
+        for (const std::string& id : ids)
+            w.alpha.instances.push_back(thing(id));
+        const Outcome opened = run(openOp<OpenEnumerateInstancesOperation>(), enumerate(c.inner));
+        ASSERT_FALSE(opened.faulted) << opened.fault.printed;
+        const std::string ctx = elementText(opened.out, "n:EnumerationContext");
+        EXPECT_EQ(36u, serverContext(ctx).size()) << ctx;
+        const std::string open = "<n:EnumerationContext>" + ctx + "</n:EnumerationContext>";
+        EXPECT_EQ(whole(opened.out, ENUMERATE + "Response",
+                        "<s:Body><n:EnumerateResponse>" + open +
+                            (c.first == 0 ? "" : "<m:Items>" + c.enumerated + "</m:Items>") +
+                            "</n:EnumerateResponse></s:Body>",
+                        c.first == 0 ? "\r\n" : ""),
+                  opened.out);
+        const Outcome pulled = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx));
+        ASSERT_FALSE(pulled.faulted) << pulled.fault.printed;
+        EXPECT_GT(pulled.out.size(), PullReplyStream::HELD_BYTES);
+        EXPECT_EQ(whole(pulled.out, PULL + "Response",
+                        "<s:Body><n:PullResponse>" + ended + "<n:Items>" + c.pulled +
+                            "</n:Items><n:EndOfSequence/></n:PullResponse></s:Body>"),
+                  pulled.out);
+    }
+}
+
 TEST_F(WSManEnumerationOperationTest, PullCounts)
 {
     struct Case {

@@ -1,5 +1,7 @@
 #include "SOAPParser.h"
 
+#include <algorithm>
+
 #include "SOAPDefinitions.h"
 #include "SOAPParser11.h"
 #include "SOAPParser12.h"
@@ -49,15 +51,35 @@ void SOAPParser::insertTransitionTableEntry(int state, int event, int target,
     entry.m_handle = handler;
     entry.m_targetState = static_cast<unsigned>(target);
     // Rows of one state keep their insertion order.
-    table.insert(table.upper_bound(static_cast<unsigned>(state)), StateTable::value_type(static_cast<unsigned>(state), entry));
+    table.insert(static_cast<unsigned>(state), entry);
+}
+
+namespace {
+
+bool stateBefore(const SOAPParser::StateTable::value_type& row, unsigned state) { return row.first < state; }
+bool stateAfter(unsigned state, const SOAPParser::StateTable::value_type& row) { return state < row.first; }
+
+}  // namespace
+
+void SOAPParser::StateTable::insert(unsigned state, const stateTableEntry& entry)
+{
+    m_rows.insert(std::upper_bound(m_rows.begin(), m_rows.end(), state, stateAfter), value_type(state, entry));
+}
+
+std::pair<SOAPParser::StateTable::const_iterator, SOAPParser::StateTable::const_iterator>
+SOAPParser::StateTable::equal_range(unsigned state) const
+{
+    const const_iterator first = std::lower_bound(m_rows.begin(), m_rows.end(), state, stateBefore);
+    return std::make_pair(first, std::upper_bound(first, m_rows.end(), state, stateAfter));
 }
 
 void SOAPParser::dispatch(unsigned event, WXNSmrPtr<SOAPElement>& element, WXNSmrPtr<SOAPMessage>& message)
 {
     if (event != NO_EVENT) {
-        const std::pair<StateTable::iterator, StateTable::iterator> rows = m_stateTable.equal_range(m_currentState);
+        const std::pair<StateTable::const_iterator, StateTable::const_iterator> rows =
+            m_stateTable.equal_range(m_currentState);
         setCurrentState(ERROR_STATE);
-        for (StateTable::iterator row = rows.first; row != rows.second; ++row) {
+        for (StateTable::const_iterator row = rows.first; row != rows.second; ++row) {
             if (row->second.m_incommingEvent != event)
                 continue;
             const stateTableEntry& entry = row->second;

@@ -7,7 +7,8 @@
 #ifndef SOAPPARSER_H
 #define SOAPPARSER_H
 
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "SOAPParserBase.h"
 #include "SOAPStateHandlingBase.h"
@@ -19,7 +20,20 @@ public:
         WXNSmrPtr<SOAPStateHandlingBase> m_handle;
         unsigned m_targetState;
     };
-    typedef std::multimap<unsigned, stateTableEntry> StateTable;
+    // The rows by state, those of one state in insertion order. A parser is
+    // made per request, so its rows sit in one block rather than a node each.
+    class StateTable {
+    public:
+        typedef std::pair<unsigned, stateTableEntry> value_type;
+        typedef std::vector<value_type>::const_iterator const_iterator;
+
+        void insert(unsigned state, const stateTableEntry& entry);
+        std::pair<const_iterator, const_iterator> equal_range(unsigned state) const;
+        size_t size() const { return m_rows.size(); }
+
+    private:
+        std::vector<value_type> m_rows;
+    };
 
     static const unsigned ERROR_STATE = 12;
     static const unsigned NO_EVENT = 13;

@@ -1,5 +1,6 @@
 #include "SOAPParserMain.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -27,6 +28,39 @@ std::string transcodeMessage(const XMLCh* text)
     return message;
 }
 
+// Creating a reader costs more than parsing a request: each thread keeps the
+// last one it used. The reader starts every parse afresh (its scanner,
+// namespaces and error count), also after a parse that threw; what the
+// parse set on it (the handlers, the security manager) is taken off again
+// when it goes back.
+thread_local std::unique_ptr<SAX2XMLReader> t_spareReader;
+
+SAX2XMLReader* takeReader()
+{
+    if (t_spareReader)
+        return t_spareReader.release();
+    SAX2XMLReader* reader = XMLReaderFactory::createXMLReader(XMLPlatformUtils::fgMemoryManager, nullptr);
+    // A SOAP message needs no DTD and no outside entity: nothing beyond the
+    // body is ever read.
+    reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+    reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    return reader;
+}
+
+void giveBackReader(SAX2XMLReader* reader)
+{
+    reader->setContentHandler(nullptr);
+    reader->setErrorHandler(nullptr);
+    reader->setLexicalHandler(nullptr);
+    reader->setEntityResolver(nullptr);
+    reader->setProperty(XMLUni::fgXercesSecurityManager, nullptr);
+    // A parser made while another of this thread's is alive has its own.
+    if (t_spareReader)
+        delete reader;
+    else
+        t_spareReader.reset(reader);
+}
+
 }  // namespace
 
 void SOAPParserMain::initialize()
@@ -38,16 +72,12 @@ void SOAPParserMain::initialize()
 SOAPParserMain::SOAPParserMain(const WXNSmrPtr<MessageContextBase>& context)
     : m_context(context), m_parser(nullptr), m_handler(new SOAPSaxHandler(context))
 {
-    m_parser = XMLReaderFactory::createXMLReader(XMLPlatformUtils::fgMemoryManager, nullptr);
-    // A SOAP message needs no DTD and no outside entity: nothing beyond the
-    // body is ever read.
-    m_parser->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
-    m_parser->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    m_parser = takeReader();
 }
 
 SOAPParserMain::~SOAPParserMain()
 {
-    delete m_parser;
+    giveBackReader(m_parser);
     m_parser = nullptr;
 }
 

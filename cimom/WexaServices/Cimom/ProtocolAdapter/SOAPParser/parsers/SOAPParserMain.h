@@ -2,7 +2,8 @@
 // SAX2 pass. The parser chain creates one per request, adds the adapters'
 // parsers (each with its context set), parses once and takes the message.
 // initialize() sets Xerces up once per process under xercesLock; everything
-// else belongs to the one request thread.
+// else belongs to the one request thread, which keeps the Xerces reader for
+// its next request.
 //
 // parse() lets SOAPException (with its fault message, when the thrower made
 // one) and the other exceptions of the parsers through; Xerces XMLException

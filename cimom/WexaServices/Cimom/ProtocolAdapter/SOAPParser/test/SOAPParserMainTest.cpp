@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "SOAPDefinitions.h"
@@ -248,6 +249,76 @@ TEST(SOAPNodeLimitTest, AtAndPastTheLimit)
         // The answer is XML the parser itself reads back.
         EXPECT_FALSE(parse(printed).refused) << c.name;
     }
+}
+
+// What a parse gives, all of it, as one text: refused or not, the text, and
+// the message or fault printed whole.
+std::string everything(const Outcome& outcome)
+{
+    std::string out = outcome.refused ? "refused: " + outcome.text + "\n" : "accepted\n";
+    if (!outcome.message.IsNull())
+        out += "message: " + print(outcome.message) + "\n";
+    if (!outcome.fault.IsNull())
+        out += "fault: " + print(outcome.fault) + "\n";
+    return out;
+}
+
+// Each thread keeps its reader: a parse after another on the same thread,
+// however that one ended, must come out as on a thread of its own.
+TEST(SOAPParserMainTest, ParseAfterAnotherOnTheThreadAsIfAlone)
+{
+    const std::string body = "<s:Body><a/></s:Body></s:Envelope>";
+    const std::string firsts[] = {
+        ENV + "<s:Body><p:a xmlns:p=\"urn:first\"><p:b></p:a></s:Body></s:Envelope>",  // malformed mid-element
+        ENV + "<s:Body/><s:Body/></s:Envelope>",                                  // grammar fault
+        ENV + "<s:Header><h s:mustUnderstand=\"TRUE\"/></s:Header>" + body,       // fault thrown mid-header
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE s:Envelope [<!ENTITY x \"internal\">]>" + ENV +
+            "<s:Body><a>&x;</a></s:Body></s:Envelope>",                                 // refused entity
+        ENV + "<s:Body>" + repeated("<a/>", SOAPSaxHandler::MAX_NODES) + "</s:Body></s:Envelope>",  // too many
+        "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body/></e:Envelope>",
+        ebcdic("<?xml version=\"1.0\" encoding=\"IBM037\"?>" + ENV + "<s:Body><a/></s:Body></s:Envelope>"),
+        "<?xml version=\"1.0\" encoding=\"no-such-encoding\"?><a/>",
+        "hello",
+        "",
+        ENV + "<s:Header><p:h xmlns:p=\"urn:first\"/></s:Header><s:Body><p:a xmlns:p=\"urn:first\"/></s:Body>"
+              "</s:Envelope>",  // accepted
+    };
+    const std::string seconds[] = {
+        ENV + "<s:Header><h xmlns=\"urn:h\" s:mustUnderstand=\"true\">t</h></s:Header>"
+              "<s:Body><b:x xmlns:b=\"urn:b\" b:y=\"1\">text &amp; more</b:x></s:Body></s:Envelope>",
+        ENV + "<s:Body><p:a/></s:Body></s:Envelope>",  // the first's prefix, undeclared here
+        ENV + "\n<s:Body>\n<a></b></s:Body></s:Envelope>",  // its fault tells line and column
+        ENV + "<s:Header/><x/>" + body,
+    };
+    for (const std::string& second : seconds) {
+        std::string alone;
+        std::thread([&] { alone = everything(parse(second)); }).join();
+        for (const std::string& first : firsts) {
+            std::string after;
+            std::thread([&] {
+                try {
+                    parse(first);
+                } catch (const std::exception&) {
+                    // What the reader raises itself (an unknown encoding).
+                }
+                after = everything(parse(second));
+            }).join();
+            EXPECT_EQ(alone, after) << "first: " << first.substr(0, 200) << "\nsecond: " << second;
+        }
+    }
+    // A parser made while another of the thread is alive reads on its own.
+    std::thread([&] {
+        SOAPParserMain outer{WXNSmrPtr<MessageContextBase>()};
+        const std::string first = ENV + "<s:Body><p:a xmlns:p=\"urn:first\"><p:b></p:a></s:Body></s:Envelope>";
+        EXPECT_THROW(outer.parse(first.data(), first.size()), SOAPException);
+        std::string inner;
+        {
+            SOAPParserMain other{WXNSmrPtr<MessageContextBase>()};
+            other.parse(seconds[0].data(), seconds[0].size());
+            inner = print(other.getSOAPMessage());
+        }
+        EXPECT_EQ(print(parse(seconds[0]).message), inner);
+    }).join();
 }
 
 TEST(SOAPGrammarTest, NoDoctypeNoOutsideEntity)

@@ -437,3 +437,81 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
     EXPECT_EQ("", problemsOf(answers));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
+
+namespace {
+
+// The request file with its placeholders replaced, written to path.
+void writeRequest(const std::string& path, const std::string& name,
+                  const std::vector<std::pair<std::string, std::string>>& values)
+{
+    std::string text = wxn_test::readFile(testDir() + "/requests/" + name + ".xml");
+    for (const auto& v : values)
+        for (size_t at = text.find(v.first); at != std::string::npos; at = text.find(v.first, at))
+            text.replace(at, v.first.size(), v.second);
+    cimomtest::writeFile(path, text);
+}
+
+// The answer with its own MessageID, which is new in every answer, blanked.
+std::string withoutOwnMessageId(std::string body)
+{
+    const std::string open = "<wsa:MessageID>", close = "</wsa:MessageID>";
+    const size_t begin = body.find(open);
+    const size_t end = begin == std::string::npos ? begin : body.find(close, begin);
+    if (end != std::string::npos)
+        body.replace(begin + open.size(), end - begin - open.size(), "X");
+    return body;
+}
+
+}  // namespace
+
+// Requests on one kept connection share the worker that reads them: a Get
+// after refused ones (malformed XML, SOAP 1.1, a faulted header, a
+// truncated body) gets, byte for byte, the answer it gets on its own.
+TEST(WSManEndToEnd, RequestAfterRefusedOnesOnOneConnectionIsAnsweredAsAlone)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::vector<std::pair<std::string, std::string>> url = {{"@URL@", server.url()}};
+    auto with = [&](std::vector<std::pair<std::string, std::string>> values) {
+        values.insert(values.end(), url.begin(), url.end());
+        return values;
+    };
+    writeRequest(dir + "/get.xml", "get-header-fault", with({{"@FAULTY@", ""}, {"@ROW@", "0"}}));
+    writeRequest(dir + "/faulted.xml", "get-header-fault",
+                 with({{"@FAULTY@", "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">x</wsman:MaxEnvelopeSize>"},
+                       {"@ROW@", "1"}}));
+    writeRequest(dir + "/soap11.xml", "soap11", url);
+    const std::string get = wxn_test::readFile(dir + "/get.xml");
+    // Open elements of several namespaces when the reader stops.
+    cimomtest::writeFile(dir + "/malformed.xml", get.substr(0, get.find("</wsman:SelectorSet>")) + "</s:Header>");
+    cimomtest::writeFile(dir + "/mismatched.xml", get.substr(0, get.find("<s:Body>")) + "<s:Body></wsman:x></s:Envelope>");
+
+    const std::string headers = "header = \"Content-Type: application/soap+xml;charset=UTF-8\"\n";
+    const std::string user = "user = \"" + std::string(User) + ":" + UserPassword + "\"\n";
+    auto transfer = [&](const std::string& body, const std::string& out) {
+        return "url = \"" + server.url() + "\"\n" + user + headers + "data-binary = \"@" + dir + "/" + body +
+               "\"\noutput = \"" + dir + "/" + out + "\"\nmax-time = 60\nwrite-out = \"%{http_code} %{num_connects}\\n\"\n";
+    };
+    cimomtest::writeFile(dir + "/alone.conf", transfer("get.xml", "alone.answer"));
+    const char* const refused[] = {"malformed.xml", "soap11.xml", "faulted.xml", "mismatched.xml"};
+    std::string sequence;
+    for (const char* body : refused)
+        sequence += transfer(body, std::string(body) + ".answer") + "next\n";
+    sequence += transfer("get.xml", "after.answer");
+    cimomtest::writeFile(dir + "/sequence.conf", sequence);
+
+    const std::string curl = "curl -s -K ";
+    EXPECT_EQ("200 1\n", servertest::run(curl + servertest::quoted(dir + "/alone.conf") + " 2>/dev/null"));
+    // One connection: every transfer after the first reuses it.
+    EXPECT_EQ("400 1\n500 0\n400 0\n400 0\n200 0\n",
+              servertest::run(curl + servertest::quoted(dir + "/sequence.conf") + " 2>/dev/null"));
+    const std::string alone = wxn_test::readFile(dir + "/alone.answer");
+    EXPECT_TRUE(contains(alone, ":Id>w1<")) << alone;
+    EXPECT_EQ(withoutOwnMessageId(alone), withoutOwnMessageId(wxn_test::readFile(dir + "/after.answer")));
+    for (const char* body : refused)
+        EXPECT_TRUE(contains(wxn_test::readFile(dir + "/" + body + ".answer"), "Fault>")) << body;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
