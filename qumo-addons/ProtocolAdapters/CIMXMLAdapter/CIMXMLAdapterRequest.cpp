@@ -22,6 +22,7 @@
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
 #include "WXNHTTPUtil.h"
+#include "WXNSAX.h"
 #include "WXNSocket.h"
 #include "WexaOperationBase.h"
 
@@ -188,7 +189,9 @@ void CIMXMLAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPResponse& r
     try {
         MemoryInput memory(body.isNull() ? "" : body.data(), body.length());
         std::istream in(&memory);
-        const WXNCIMMessage message(in, false, true);
+        // Declared first: the message lets the reader go before it is ended.
+        const WXNSAXThreadReader reader(in);
+        const WXNCIMMessage message(reader.get(), false, true);
         checkMessage(request, response, ostr, message);
         context.logRequest();
         bool isSimpleRequest = false;

@@ -30,7 +30,7 @@ void CQumoOperationHandler::stopPulledEnumerationTimeouts()
 void CQumoOperationHandler::_processClosure(CI_Closure* closure) const
 {
     if (closure != nullptr)
-        WXNThread::launch(closure);
+        WXNThread::launchKept(closure);
 }
 
 int CQumoOperationHandler::_transactionTimeout() const

@@ -410,7 +410,7 @@ void PulledEnumerationSession::pull(unsigned int maxObjCount, const ValueRespons
           [](const WXNSmrPtr<IWexaValue>&) { return true; });
 }
 
-bool PulledEnumerationSession::_itemMeetsFilter(WXNSmrPtr<IWexaObject> item)
+bool PulledEnumerationSession::_itemMeetsFilter(const WXNSmrPtr<IWexaObject>& item)
 {
     if (_filterMap.IsNull() || _filterMap->isEmpty())
         return true;

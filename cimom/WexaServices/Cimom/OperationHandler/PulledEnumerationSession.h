@@ -148,7 +148,7 @@ private:
     template <class T, class Take, class Pass>
     void _pull(unsigned int maxObjCount, const WXNSmrPtr<qumo::IMultiResponse<T> >& response,
                bool& endOfSequence, const char* busyMessage, Take take, Pass pass);
-    bool _itemMeetsFilter(WXNSmrPtr<IWexaObject> item);
+    bool _itemMeetsFilter(const WXNSmrPtr<IWexaObject>& item);
     // The failure recorded in the local operation, or null.
     WXNSmrPtr<WexaBaseException> _recordedError() const;
     void _restartTimeout();

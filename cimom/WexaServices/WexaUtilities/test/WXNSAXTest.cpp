@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -630,4 +631,144 @@ TEST(WxnSAXFacade, ReadsCIMXMLRequestVectors)
         EXPECT_TRUE(check.hasVersion) << name;
         EXPECT_EQ(0, check.depth) << name;
     }
+}
+
+namespace {
+
+// Reads xml with the thread's kept reader, as a request is read.
+std::vector<std::string> threadReaderEvents(const std::string& xml, bool refuseSubset = false)
+{
+    std::istringstream in(xml);
+    WXNSAXThreadReader reader(in);
+    Recorder recorder;
+    WXNSAX sax(reader.get());
+    sax.setStartElementHandler(recorder);
+    sax.setEndElementHandler(recorder);
+    sax.setBodyHandler(recorder);
+    sax.setInternalSubsetRefused(refuseSubset);
+    sax.parse();
+    return recorder.events;
+}
+
+class ThrowingRecorder : public Recorder
+{
+public:
+    bool processStartElement(const WXNString& name, const WXNXMLAttributeList& attributes) override
+    {
+        Recorder::processStartElement(name, attributes);
+        if (str(name) == "IMETHODCALL")
+            throw std::runtime_error("handler refuses");
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(WxnSAXThreadReader, AFailedDocumentLeavesNothingForTheNext)
+{
+    const std::string good =
+        "<?xml version=\"1.0\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"9\" "
+        "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><IMETHODCALL NAME=\"GetClass\"><LOCALNAMESPACEPATH>"
+        "<NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\">"
+        "<CLASSNAME NAME=\"CIM_Two\"/></IPARAMVALUE></IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+    const std::vector<std::string> alone = parseEvents(good);
+    ASSERT_EQ("S:CIM[DTDVERSION=2.0,CIMVERSION=2.0]|S:MESSAGE[PROTOCOLVERSION=1.0,ID=9]|"
+              "S:SIMPLEREQ[]|S:IMETHODCALL[NAME=GetClass]|S:LOCALNAMESPACEPATH[]|"
+              "S:NAMESPACE[NAME=root]|E:NAMESPACE[NAME=root]|E:LOCALNAMESPACEPATH[]|"
+              "S:IPARAMVALUE[NAME=ClassName]|S:CLASSNAME[NAME=CIM_Two]|E:CLASSNAME[NAME=CIM_Two]|"
+              "E:IPARAMVALUE[NAME=ClassName]|E:IMETHODCALL[NAME=GetClass]|E:SIMPLEREQ[]|"
+              "E:MESSAGE[PROTOCOLVERSION=1.0,ID=9]|E:CIM[DTDVERSION=2.0,CIMVERSION=2.0]|",
+              joined(alone));
+
+    // Each first document stops its parse part-way, with elements open,
+    // text gathered and attribute lists filled at every depth.
+    struct Case {
+        const char* what;
+        std::string first;
+        bool refuseSubset;
+        bool handlerThrows;
+    } const cases[] = {
+        {"breaks off inside text",
+         "<CIM CIMVERSION=\"1.0\" DTDVERSION=\"1.1\"><MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\">"
+         "<SIMPLEREQ>left over text",
+         false, false},
+        {"breaks off inside a tag",
+         "<CIM CIMVERSION=\"1.0\" DTDVERSION=\"1.1\"><MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\">"
+         "<SIMPLEREQ><IMETHODCALL NAME=\"Enum",
+         false, false},
+        {"mismatched end tag",
+         "<CIM CIMVERSION=\"1.0\"><MESSAGE ID=\"1\">text<SIMPLEREQ></MESSAGE></CIM>", false, false},
+        {"internal subset refused",
+         "<!DOCTYPE CIM [<!ENTITY x \"yyyy\">]><CIM CIMVERSION=\"2.0\">&x;</CIM>", true, false},
+        {"too deep", nested(WXNSAXXercesImpl::kMaxElementDepth + 1), false, false},
+        {"a handler throws",
+         "<CIM CIMVERSION=\"1.0\"><MESSAGE ID=\"1\"><SIMPLEREQ>text<IMETHODCALL NAME=\"X\">"
+         "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>",
+         false, true},
+    };
+    for (const Case& c : cases) {
+        ThrowingRecorder throwing;
+        Recorder plain;
+        Recorder& first = c.handlerThrows ? throwing : plain;
+        {
+            std::istringstream in(c.first);
+            WXNSAXThreadReader reader(in);
+            WXNSAX sax(reader.get());
+            sax.setStartElementHandler(first);
+            sax.setEndElementHandler(first);
+            sax.setBodyHandler(first);
+            sax.setCompatibilityMode(true);
+            sax.setStdOutputMode(false);
+            sax.setInternalSubsetRefused(c.refuseSubset);
+            bool failed = false;
+            try {
+                sax.parse();
+            } catch (const WXNXMLError&) {
+                failed = true;
+            } catch (const std::runtime_error&) {
+                failed = true;
+            }
+            ASSERT_TRUE(failed) << c.what;
+        }
+        const size_t firstEvents = first.events.size();
+
+        std::istringstream in(good);
+        WXNSAXThreadReader reader(in);
+        WXNSAX sax(reader.get());
+        EXPECT_FALSE(sax.isCompatibilityMode()) << c.what;
+        EXPECT_TRUE(sax.isStdOutputMode()) << c.what;
+        // The first document's handlers hear nothing of the second.
+        sax.parse();
+        EXPECT_EQ(firstEvents, first.events.size()) << c.what;
+        EXPECT_EQ(joined(alone), joined(threadReaderEvents(good))) << c.what;
+        // A document with an internal subset is read whole when not refused.
+        const std::string withSubset =
+            "<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>";
+        EXPECT_EQ("S:a[]|B:y|E:a[]|", joined(threadReaderEvents(withSubset))) << c.what;
+    }
+}
+
+TEST(WxnSAXThreadReader, OneThreadKeepsOneReaderAndADocumentInsideAnotherGetsItsOwn)
+{
+    std::istringstream outer("<a/>");
+    std::istringstream inner("<b/>");
+    WXNSAXImpl* kept = nullptr;
+    {
+        WXNSAXThreadReader first(outer);
+        kept = first.get().Get();
+        WXNSAXThreadReader nested(inner);
+        EXPECT_NE(kept, nested.get().Get());
+        EXPECT_EQ("S:b[]|E:b[]|", joined(threadReaderEvents("<b/>")));
+    }
+    std::istringstream again("<c/>");
+    WXNSAXThreadReader later(again);
+    EXPECT_EQ(kept, later.get().Get());
+    // Another thread has a reader of its own.
+    WXNSAXImpl* other = nullptr;
+    std::thread([&other] {
+        std::istringstream in("<d/>");
+        WXNSAXThreadReader reader(in);
+        other = reader.get().Get();
+    }).join();
+    EXPECT_NE(kept, other);
 }

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "CI_Closure.h"
 #include "CI_Exception.h"
 #include "ILogDestination.h"
 #include "WXNLog.h"
@@ -348,3 +351,90 @@ TEST(WxnThreadStart, StartThatCannotCreateTheThreadFailsAndLeavesNothingToWaitFo
 }
 
 } // namespace
+
+namespace {
+
+// A closure that notes the thread it ran on, waits until let go and notes
+// when its last reference has gone.
+struct KeptRun {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool letGo = false;
+    bool ran = false;
+    bool released = false;
+    std::thread::id ranOn;
+
+    void waitFor(bool KeptRun::*flag)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return this->*flag; });
+    }
+    bool is(bool KeptRun::*flag)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return this->*flag;
+    }
+    void set(bool KeptRun::*flag)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        this->*flag = true;
+        changed.notify_all();
+    }
+};
+
+class KeptClosure : public CI_Closure {
+public:
+    explicit KeptClosure(KeptRun& run) : _run(run) {}
+    void apply() override
+    {
+        {
+            std::lock_guard<std::mutex> hold(_run.lock);
+            _run.ranOn = std::this_thread::get_id();
+        }
+        _run.set(&KeptRun::ran);
+        _run.waitFor(&KeptRun::letGo);
+    }
+
+protected:
+    ~KeptClosure() noexcept(false) override { _run.set(&KeptRun::released); }
+
+private:
+    KeptRun& _run;
+};
+
+void waitForIdleWorkers(unsigned count)
+{
+    while (WXNThread::idleKeptWorkers() < count)
+        std::this_thread::yield();
+}
+
+} // namespace
+
+TEST(WxnThreadKept, BusyWorkersAreNotWaitedForAndAnIdleOneTakesTheNextClosure)
+{
+    ASSERT_EQ(0u, WXNThread::idleKeptWorkers());
+    KeptRun first;
+    KeptRun second;
+    WXNThread::launchKept(new KeptClosure(first));
+    first.waitFor(&KeptRun::ran);
+    // The first still runs: the second gets a worker of its own.
+    WXNThread::launchKept(new KeptClosure(second));
+    second.waitFor(&KeptRun::ran);
+    EXPECT_NE(first.ranOn, second.ranOn);
+    EXPECT_NE(std::this_thread::get_id(), first.ranOn);
+    second.set(&KeptRun::letGo);
+    first.set(&KeptRun::letGo);
+    waitForIdleWorkers(2);
+    // A worker lets its closure go before it waits for the next.
+    EXPECT_TRUE(first.is(&KeptRun::released));
+    EXPECT_TRUE(second.is(&KeptRun::released));
+
+    KeptRun third;
+    WXNThread::launchKept(new KeptClosure(third));
+    third.waitFor(&KeptRun::ran);
+    EXPECT_TRUE(third.ranOn == first.ranOn || third.ranOn == second.ranOn);
+    EXPECT_EQ(1u, WXNThread::idleKeptWorkers());
+    third.set(&KeptRun::letGo);
+    waitForIdleWorkers(2);
+    EXPECT_TRUE(third.is(&KeptRun::released));
+}

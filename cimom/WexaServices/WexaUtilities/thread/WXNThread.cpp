@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "CI_Closure.h"
@@ -21,6 +24,7 @@
 #include "CI_Time.h"
 #include "WXNLog.h"
 #include "WexaBaseException.h"
+#include "dv_si_thread.h"
 
 WXNThread::Handler WXNThread::_terminate_handler = nullptr;
 WXNThread::Handler WXNThread::_unexpected_handler = nullptr;
@@ -141,6 +145,121 @@ void WXNThread::launch(CI_Closure* closure)
     }
     // The running thread holds itself and its closure until apply returns.
     thread->detach();
+}
+
+namespace {
+
+// Idle workers wait on these for closures; never torn down, since a worker
+// may still wait as the process ends.
+class KeptWorkers
+{
+public:
+    static KeptWorkers& instance()
+    {
+        static KeptWorkers* workers = new KeptWorkers();
+        return *workers;
+    }
+
+    // Whether an idle worker has taken the closure.
+    bool hand(CI_Closure* closure)
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        if (_idle == 0)
+            return false;
+        --_idle;
+        _waiting.push_back(closure);
+        _ready.notify_one();
+        return true;
+    }
+
+    // Runs closure, then those handed over while this worker waits. What a
+    // closure raises ends the worker, as it would have ended a thread of
+    // its own; so does a closure that leaves a lock held, which the
+    // thread's end then reports.
+    void serve(CI_Closure* closure)
+    {
+        for (;;) {
+            try {
+                closure->apply();
+            } catch (...) {
+                closure->detach();
+                throw;
+            }
+            closure->detach();
+            if (si_thread_holdingLocks())
+                return;
+            std::unique_lock<std::mutex> hold(_lock);
+            if (_idle >= kMostIdle)
+                return;
+            ++_idle;
+            if (!_ready.wait_for(hold, kIdleFor, [this] { return !_waiting.empty(); })) {
+                --_idle;
+                return;
+            }
+            closure = _waiting.front();
+            _waiting.pop_front();
+        }
+    }
+
+    unsigned idle()
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        return _idle;
+    }
+
+private:
+    static constexpr unsigned kMostIdle = 16;
+    static constexpr std::chrono::seconds kIdleFor{30};
+
+    KeptWorkers() = default;
+
+    std::mutex _lock;
+    std::condition_variable _ready;
+    std::deque<CI_Closure*> _waiting;
+    unsigned _idle = 0;
+};
+
+class KeptWorker : public CI_Closure
+{
+public:
+    explicit KeptWorker(CI_Closure* first) : _first(first) {}
+    void apply() override
+    {
+        CI_Closure* first = _first;
+        _first = nullptr;
+        KeptWorkers::instance().serve(first);
+    }
+
+protected:
+    ~KeptWorker() noexcept(false) override
+    {
+        if (_first != nullptr)
+            _first->detach();
+    }
+
+private:
+    CI_Closure* _first;
+};
+
+} // namespace
+
+void WXNThread::launchKept(CI_Closure* closure)
+{
+    if (KeptWorkers::instance().hand(closure))
+        return;
+    CI_Closure* worker;
+    try {
+        worker = new KeptWorker(closure);
+    } catch (...) {
+        closure->detach();
+        throw;
+    }
+    launch(worker);
+}
+
+unsigned WXNThread::idleKeptWorkers()
+{
+    return KeptWorkers::instance().idle();
 }
 
 void WXNThread::execute() {}

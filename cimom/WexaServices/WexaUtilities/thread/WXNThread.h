@@ -39,6 +39,13 @@ public:
     // class-library thread and starts it; raises what the class library
     // raises, the closure released.
     static void launch(CI_Closure* closure);
+    // As launch, but on a kept worker when one is idle: a worker waits a
+    // while after its closure for the next, so that a short call does not
+    // pay for a thread of its own. For closures that leave nothing on the
+    // thread (no thread-local state that outlives them).
+    static void launchKept(CI_Closure* closure);
+    // Kept workers waiting for a closure now.
+    static unsigned idleKeptWorkers();
 
     // Installed by every thread started afterwards.
     static void setTerminateHandler(Handler handler);

@@ -51,4 +51,25 @@ private:
     WXNSmrPtr<WXNSAXImpl> _impl;
 };
 
+// The calling thread's kept reader, restarted on instr, for as long as this
+// object lives: building and tearing down a reader costs about as much as
+// reading a short request. While one is lent, a second on the same thread
+// (a document read inside another's handlers) gets a reader of its own.
+// Whoever holds get()'s reader must let it go before this object ends.
+class WXNSAXThreadReader
+{
+public:
+    explicit WXNSAXThreadReader(std::istream& instr);
+    ~WXNSAXThreadReader();
+
+    const WXNSmrPtr<WXNSAXImpl>& get() const { return _impl; }
+
+private:
+    WXNSAXThreadReader(const WXNSAXThreadReader&);
+    WXNSAXThreadReader& operator=(const WXNSAXThreadReader&);
+
+    WXNSmrPtr<WXNSAXImpl> _impl;
+    bool _lent;
+};
+
 #endif

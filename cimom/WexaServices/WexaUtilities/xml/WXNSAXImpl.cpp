@@ -1,7 +1,7 @@
 #include "WXNSAXImpl.h"
 
 WXNSAXImpl::WXNSAXImpl(std::istream& instr)
-    : _instr(instr),
+    : _instr(&instr),
       _startElementHandler(nullptr),
       _endElementHandler(nullptr),
       _bodyHandler(nullptr),
@@ -13,6 +13,18 @@ WXNSAXImpl::WXNSAXImpl(std::istream& instr)
 }
 
 WXNSAXImpl::~WXNSAXImpl() {}
+
+void WXNSAXImpl::restart(std::istream& instr)
+{
+    _instr = &instr;
+    _startElementHandler = nullptr;
+    _endElementHandler = nullptr;
+    _bodyHandler = nullptr;
+    _isClassicCLIResponse = false;
+    _isCompatibilityMode = false;
+    _isStdOutput = true;
+    _refusesInternalSubset = false;
+}
 
 bool WXNSAXImpl::_handleStartElement(const WXNString& name, WXNXMLAttributeList& attributes)
 {

@@ -23,6 +23,11 @@ public:
     // on whatever a handler throws.
     virtual void parse() = 0;
 
+    // Makes the object ready for another document from instr, as if newly
+    // built: no handlers, default modes. A parse that failed leaves nothing
+    // for the next one.
+    virtual void restart(std::istream& instr);
+
     void setStartElementHandler(WXNSAXElementHandler& handler) { _startElementHandler = &handler; }
     void setEndElementHandler(WXNSAXElementHandler& handler) { _endElementHandler = &handler; }
     void setBodyHandler(WXNSAXBodyHandler& handler) { _bodyHandler = &handler; }
@@ -47,7 +52,7 @@ protected:
     // for the untrimmed text of that element and there is any.
     bool _handleCharacterData(const WXNString& elementName, const char* text, size_t length);
 
-    std::istream& _instr;
+    std::istream* _instr;
     WXNSAXElementHandler* _startElementHandler;
     WXNSAXElementHandler* _endElementHandler;
     WXNSAXBodyHandler* _bodyHandler;

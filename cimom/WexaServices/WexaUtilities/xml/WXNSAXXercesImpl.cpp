@@ -133,19 +133,19 @@ void WXNSAXXercesImpl::parse()
     // fills it.
     size_t capacity = kReadChunk;
     // Size the buffer once when the stream can tell what is left.
-    if (_instr.good()) {
-        const std::istream::pos_type here = _instr.tellg();
-        if (here != std::istream::pos_type(-1) && _instr.seekg(0, std::ios::end)) {
-            const std::istream::pos_type end = _instr.tellg();
+    if (_instr->good()) {
+        const std::istream::pos_type here = _instr->tellg();
+        if (here != std::istream::pos_type(-1) && _instr->seekg(0, std::ios::end)) {
+            const std::istream::pos_type end = _instr->tellg();
             if (end != std::istream::pos_type(-1) && end > here)
                 capacity = static_cast<size_t>(end - here) + kReadChunk;
-            _instr.seekg(here);
+            _instr->seekg(here);
         }
-        _instr.clear();
+        _instr->clear();
     }
     std::unique_ptr<char[]> document(new char[capacity]);
     size_t filled = 0;
-    while (_instr.good()) {
+    while (_instr->good()) {
         if (capacity - filled < kReadChunk) {
             const size_t larger = capacity * 2;
             std::unique_ptr<char[]> grown(new char[larger]);
@@ -153,8 +153,8 @@ void WXNSAXXercesImpl::parse()
             document.swap(grown);
             capacity = larger;
         }
-        _instr.read(document.get() + filled, kReadChunk);
-        filled += static_cast<size_t>(_instr.gcount());
+        _instr->read(document.get() + filled, kReadChunk);
+        filled += static_cast<size_t>(_instr->gcount());
     }
 
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(document.get()), filled, kEmptyId,

@@ -237,7 +237,7 @@ public:
     T next()
     {
         if (_bounds != 0)
-            _items.take();
+            _takeItem();
         Entry* const front = _first();
         if (front == nullptr)
             throw WexaBaseException("", "MultiResponseCollection::next", "", "no more items.", 0);
@@ -640,6 +640,23 @@ private:
                     nullptr, 0);
     }
 
+    // The reader's unit of _items for the front entry. Every unit there
+    // is given once its entry is built, so whatever is there is taken in
+    // one step and spent locally: a reader that runs behind its producers
+    // then touches their counter once per run of results, not once per
+    // result, and the counter's line stays with the producers.
+    void _takeItem()
+    {
+        if (_itemCredit == 0) {
+            _itemCredit = _items.takeUpTo(UINT32_MAX);
+            if (_itemCredit == 0) {
+                _items.take();
+                return;
+            }
+        }
+        --_itemCredit;
+    }
+
     // The reader took a result: its room goes back to the producers unless
     // it was room granted beyond the bound.
     void _roomFreed()
@@ -883,8 +900,12 @@ private:
             (*marker)->process();
             // A marker takes no room, but counts among the entries next()
             // may take.
-            if (_bounds != 0)
-                _items.takeUpTo(1);
+            if (_bounds != 0) {
+                if (_itemCredit != 0)
+                    --_itemCredit;
+                else
+                    _items.takeUpTo(1);
+            }
         }
     }
 
@@ -963,6 +984,8 @@ private:
     // room withdrawn but still out; the reader's.
     uint32_t _ahead = 0;
     uint32_t _owed = 0;
+    // Units of _items the reader took ahead and has not spent; the reader's.
+    uint32_t _itemCredit = 0;
     static constexpr uint32_t MaxAhead = 1u << 20;
     // Mirrors _inClosed, under cs.
     bool _inputClosed;

@@ -1,6 +1,7 @@
-// libFuzzer entry for the CIM-XML reader: every input is read as a message
-// and the resulting tree is walked through the getters callers use, so a
-// dangling handler or a half-built object shows up under AddressSanitizer.
+// libFuzzer entry for the CIM-XML reader: every input is read as a message,
+// by the one reader the thread keeps, and the resulting tree is walked
+// through the getters callers use, so a dangling handler or a half-built
+// object shows up under AddressSanitizer.
 // No string value may be longer than the message: the reader declares no
 // entity whose text could make it grow.
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include "IWexaValue.h"
 #include "WXNCIMMessage.h"
 #include "WXNCIMParamValue.h"
+#include "WXNSAX.h"
 #include "WexaBaseException.h"
 
 namespace {
@@ -161,7 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     inputSize = size;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     try {
-        WXNCIMMessage message(in, false, false);
+        // The thread's kept reader, as requests are read: every input also
+        // checks that the one before it left nothing behind.
+        const WXNSAXThreadReader reader(in);
+        WXNCIMMessage message(reader.get(), false, false);
         touchMessage(message);
     } catch (const WexaBaseException&) {
         // A reader's own refusal that is not an XML error: reported to the

@@ -6,12 +6,19 @@
 // hasNext and next. A third case hands 100,000 items from one writer to the
 // reader through a collection bounded at 3, as a pulled enumeration's
 // provider hands its results to the session: there nearly every item waits
-// for room or for an item, so it prices the hand-off itself.
+// for room or for an item, so it prices the hand-off itself. A fourth
+// hands them over as pulls of 1,000 do: bound 3, the reader granting room
+// for each batch ahead and withdrawing what the batch left, and spending a
+// little time on each item as a reply's writer does, so the writer runs
+// ahead of the reader within a batch and waits between batches.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +31,8 @@ namespace {
 const int kWriters = 4;
 const int kItems = 1000000;
 const int kEach = kItems / kWriters;
+// A pull's batch.
+const uint32_t kBatch = 1000;
 
 // The results: short class names, made once; both queues carry copies.
 const std::vector<WXNString>& items()
@@ -119,31 +128,70 @@ void BM_MutexConditionDeque(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 
+// One writer thread hands count items to the reader through a collection
+// bounded at 3; read takes them and answers how many it took.
+template <class Read>
+int handOver(int count, Read read)
+{
+    const std::vector<WXNString>& source = items();
+    WXNSmrPtr<Collection> collection = Collection::newCollection(3, -1);
+    WXNSmrPtr<qumo::MultiResponseWriter<WXNString> > writer(
+        new qumo::MultiResponseWriter<WXNString>(collection));
+    collection->allowComplete();
+    std::thread producer([&] {
+        for (int i = 0; i < count; ++i)
+            writer->add(source[i], true);
+        writer->Close();
+    });
+    const int received = collection->waitForResponse() == 0 ? read(*collection) : 0;
+    producer.join();
+    collection->signalConsumerDone();
+    return received;
+}
+
 // One writer, bound 3, the reader one item per call.
 void BM_BoundedHandOff(benchmark::State& state)
 {
     const int count = 100000;
-    const std::vector<WXNString>& source = items();
     for (auto _ : state) {
-        WXNSmrPtr<Collection> collection = Collection::newCollection(3, -1);
-        WXNSmrPtr<qumo::MultiResponseWriter<WXNString> > writer(
-            new qumo::MultiResponseWriter<WXNString>(collection));
-        collection->allowComplete();
-        std::thread producer([&] {
-            for (int i = 0; i < count; ++i)
-                writer->add(source[i], true);
-            writer->Close();
-        });
-        int received = 0;
-        if (collection->waitForResponse() == 0) {
-            while (collection->hasNext()) {
-                WXNString item = collection->next();
+        const int received = handOver(count, [](Collection& collection) {
+            int n = 0;
+            while (collection.hasNext()) {
+                WXNString item = collection.next();
                 benchmark::DoNotOptimize(item.data());
-                ++received;
+                ++n;
             }
-        }
-        producer.join();
-        collection->signalConsumerDone();
+            return n;
+        });
+        if (received != count)
+            state.SkipWithError("items lost");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// One writer, bound 3, read in batches of 1,000 with room granted ahead.
+void BM_PulledBatches(benchmark::State& state)
+{
+    const int count = 100000;
+    for (auto _ : state) {
+        const int received = handOver(count, [](Collection& collection) {
+            int n = 0;
+            bool more = true;
+            while (more) {
+                collection.allowAhead(kBatch);
+                for (uint32_t taken = 0; taken < kBatch && (more = collection.hasNext()); ++taken) {
+                    WXNString item = collection.next();
+                    // About what writing a small result costs.
+                    size_t hash = 0;
+                    for (int round = 0; round < 16; ++round)
+                        hash = hash * 31 + std::hash<std::string>()(item.data());
+                    benchmark::DoNotOptimize(hash);
+                    ++n;
+                }
+                collection.endAhead();
+            }
+            return n;
+        });
         if (received != count)
             state.SkipWithError("items lost");
     }
@@ -152,6 +200,7 @@ void BM_BoundedHandOff(benchmark::State& state)
 
 BENCHMARK(BM_MultiResponseCollection)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoundedHandOff)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PulledBatches)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MutexConditionDeque)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
