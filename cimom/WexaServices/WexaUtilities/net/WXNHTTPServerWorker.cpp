@@ -21,6 +21,7 @@
 #include "WXNLog.h"
 #include "WXNNetException.h"
 #include "WXNSSLSocket.h"
+#include "WXNSleep.h"
 #include "WXNSmrPtr.h"
 #include "WXNSocket.h"
 
@@ -394,6 +395,7 @@ void WXNHTTPServerWorker::_close(bool clientStreamsImported)
                      WexaTraceLog::WEXA_ERROR, WXNLog::CIMOMLOG);
     }
     _istr = nullptr;
+    WXNSleep(1);
     try {
         delete _ostr;
     } catch (const WXNNetException&) {
