@@ -600,10 +600,18 @@ TEST(NetifLive, SocketsOfThisProcess)
     EXPECT_TRUE(accepted);
     EXPECT_TRUE(connected);
 
-    // The whole table holds them too.
+    // The whole table holds them too. A busy host (other tests' crowds and
+    // their closed connections in TIME_WAIT) can fill any fixed table: the
+    // listing stops at the table's end, so a full one is read again larger.
     std::vector<si_socket_t> all(8192);
-    si_uint64_t total = all.size();
-    ASSERT_EQ(dv_si_get_sockets(ctx.get(), &total, all.data()), 0);
+    si_uint64_t total = 0;
+    for (;;) {
+        total = all.size();
+        ASSERT_EQ(dv_si_get_sockets(ctx.get(), &total, all.data()), 0);
+        if (total < all.size())
+            break;
+        all.resize(all.size() * 2);
+    }
     EXPECT_GE(total, 3u);
     // Other programs on the host may hold the same port number on another
     // address or protocol, or a closed connection may linger in TIME_WAIT;
