@@ -1,24 +1,18 @@
 #include "DocumentBlockPool.h"
 
-#include <mutex>
-#include <vector>
+#include "WXNBlockPool.h"
 
 namespace tavra {
 namespace writer {
 
 namespace {
 
-std::mutex& poolLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 // Never destroyed: documents may still give blocks back while the process
 // ends.
-std::vector<char*>& blocks()
+WXNBlockPool& pool()
 {
-    static std::vector<char*>* kept = new std::vector<char*>();
+    static WXNBlockPool* kept = new WXNBlockPool(DocumentBlockPool::BLOCK_SIZE,
+                                                 DocumentBlockPool::MAX_KEPT * DocumentBlockPool::BLOCK_SIZE);
     return *kept;
 }
 
@@ -26,37 +20,17 @@ std::vector<char*>& blocks()
 
 char* DocumentBlockPool::take()
 {
-    {
-        std::lock_guard<std::mutex> guard(poolLock());
-        std::vector<char*>& pool = blocks();
-        if (!pool.empty()) {
-            char* block = pool.back();
-            pool.pop_back();
-            return block;
-        }
-    }
-    return new char[BLOCK_SIZE];
+    return pool().take();
 }
 
 void DocumentBlockPool::give(char* block)
 {
-    if (block == nullptr)
-        return;
-    {
-        std::lock_guard<std::mutex> guard(poolLock());
-        std::vector<char*>& pool = blocks();
-        if (pool.size() < MAX_KEPT) {
-            pool.push_back(block);
-            return;
-        }
-    }
-    delete[] block;
+    pool().give(block);
 }
 
 std::size_t DocumentBlockPool::kept()
 {
-    std::lock_guard<std::mutex> guard(poolLock());
-    return blocks().size();
+    return pool().waitingBytes() / BLOCK_SIZE;
 }
 
 }  // namespace writer
