@@ -570,8 +570,9 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
         EXPECT_EQ("", got.error) << what;
         const Cim now = both(get);
         EXPECT_EQ(std::vector<std::string>{after}, now.items) << what << "\n" << show(now);
-        if (!listed.empty())
+        if (!listed.empty()) {
             EXPECT_EQ(std::vector<std::string>{listed}, enumerated()) << what;
+        }
     };
     step("create",
          [&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "CreateInstance", iparam("NewInstance", newItem("made1", "first", 5))); },
