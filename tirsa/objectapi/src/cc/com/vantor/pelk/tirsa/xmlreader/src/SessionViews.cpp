@@ -209,6 +209,9 @@ void Session::chargePool(const api::SessionRef& self, const api::InstanceRef& po
                          bool taking)
 {
     static std::mutex figures;
+    // The announcement may go out later (a deferred store) or be read
+    // after further charges: it carries the pool as this charge left it.
+    api::InstanceRef charged;
     {
         std::lock_guard<std::mutex> one(figures);
         const uint64_t remaining = figure(pool, "RemainingManagedSpace", 0);
@@ -220,8 +223,9 @@ void Session::chargePool(const api::SessionRef& self, const api::InstanceRef& po
         pool->setProperty("VantorSubscribedCapacity",
                           u64(taking ? plus(subscribed, bytes) : less(subscribed, bytes)));
         pool->assurePopulated();
+        charged = snapshotOf(pool);
     }
-    sendIndication(LifeCycle::Modification, self, pool);
+    sendIndication(LifeCycle::Modification, self, charged);
 }
 
 api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& session,

@@ -530,6 +530,47 @@ TEST_F(Provisioning, AReturnedVolumeIsAnnouncedAndItsSpaceGoesBackToItsPool)
         subscription, tapi::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
 }
 
+// Several volumes made by one call: each volume's view is announced, then
+// its pool as that volume's charge left it, so a listener reads the space
+// falling step by step, not the pool's final state three times.
+TEST_F(Provisioning, EachPoolChangeOfAManyVolumeCreationCarriesThePoolAsItThenWas)
+{
+    const com::vantor::pelk::bexl::mem::RcoRef<indicationtest::Listener> listener(new indicationtest::Listener);
+    const tapi::InstanceRef subscription = indicationtest::subscribe(sim.sessionRef(), listener);
+    const uint64_t start = std::stoull(shown(pool, "RemainingManagedSpace"));
+    ASSERT_GE(start, 3 * 1073741824ULL);
+    tapi::ParameterSet set = parameters(
+        "CreateOrModifyElementFromStoragePool",
+        {{"InPool", ref(pool)}, {"Size", GIB},
+         {"VantorNumberOfDevices", tapi::Value(static_cast<tapi::Value::uint32>(3), T::TYPE_UINT32)}});
+    ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", set).getSint32());
+    const tapi::InstanceRef job = jobOf(set);
+    ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+    tapi::ind::Operations::setSubscriptionState(
+        subscription, tapi::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
+
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string volume =
+            sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=" + std::to_string(i));
+        ASSERT_FALSE(volume.empty()) << i;
+        expected.push_back("TIRSA_InstCreation " + sim.session().GetInstanceRefFromJobVolRefMap(volume));
+        expected.push_back("TIRSA_InstModification " + pool->instanceName());
+    }
+    ASSERT_EQ(expected, listener->all());
+    const std::vector<std::string> steps = {std::to_string(start - 1073741824ULL),
+                                            std::to_string(start - 2 * 1073741824ULL),
+                                            std::to_string(start - 3 * 1073741824ULL)};
+    std::vector<std::string> remaining, raw;
+    for (std::size_t i = 1; i < listener->sources.size(); i += 2) {
+        remaining.push_back(shown(listener->sources[i], "RemainingManagedSpace"));
+        raw.push_back(shown(listener->sources[i], "VantorRemainingRawCapacity"));
+    }
+    EXPECT_EQ(steps, remaining);
+    EXPECT_EQ(steps, raw);
+    EXPECT_EQ(steps.back(), shown(pool, "RemainingManagedSpace"));
+}
+
 // A client that started a creation or a growth finds its volume from the
 // job, through the association of a job and the elements it affected.
 TEST_F(Provisioning, AJobLeadsToTheVolumesItMadeOrGrew)
