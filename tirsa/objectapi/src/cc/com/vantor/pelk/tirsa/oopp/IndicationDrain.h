@@ -56,8 +56,10 @@ public:
     static constexpr unsigned DEFAULT_SLEEP = 2000;
     static constexpr int64_t DEFAULT_MAX_AGE = 30000;
     static constexpr std::size_t DEFAULT_MAX_SESSION_IND = 1000;
-    // Bytes a provider's waiting indications may hold.
-    static constexpr std::size_t DEFAULT_MAX_BACKLOG_BYTES = std::size_t(64) << 20;
+    // Bytes a provider's waiting indications may hold: room for the burst
+    // of one large creation (two indications of about 4 KB per volume, all
+    // sent when the creation is stored) of tens of thousands of volumes.
+    static constexpr std::size_t DEFAULT_MAX_BACKLOG_BYTES = std::size_t(256) << 20;
     static constexpr unsigned WORKER_THREADS = 16;
     static constexpr unsigned WORKER_PENDING = 1000;
 
