@@ -64,6 +64,22 @@ public:
     // absent.
     static bool optimizedCount(const WXNSmrPtr<SOAPMessage>& request, WXNuint32& count);
 
+    // Sets on an open what the request asks: at most the optimized count of
+    // items in its answer, and the context's time-out, where 0 (no setting
+    // readable) leaves the handler's default so that an abandoned
+    // enumeration still ends. Returns whether the request is optimized.
+    template <class Open>
+    static bool applyOpenSettings(Open& open, const WXNSmrPtr<SOAPMessage>& request, WXNuint32 contextTimeout)
+    {
+        WXNuint32 count = 0;
+        const bool optimized = optimizedCount(request, count);
+        if (optimized)
+            open.setMaxObjectCount(count);
+        if (contextTimeout != 0)
+            open.setOperationTimeout(contextTimeout);
+        return optimized;
+    }
+
     // The EnumerateResponse of an optimized enumeration of objects: the
     // results the open delivered in Items, then the context to pull the
     // rest from, empty with EndOfSequence when nothing is left. Streamed as

@@ -63,14 +63,7 @@ void OpenEnumerateInstancesOperation::initialize(WXNSmrPtr<SOAPMessage>& message
     if (!cim.IsNull())
         setPropertyList(WSManUtil::toPropertyList(cim->getIncludeResultPropertySet()));
     setFilter(mptr_requestSoapMessage, wsmaninfo);
-    WXNuint32 count = 0;
-    m_optimized = EnumerationOperationSupport::optimizedCount(message, count);
-    if (m_optimized)
-        setMaxObjectCount(count);
-    // 0 (no setting readable) leaves the handler's default, so an
-    // abandoned enumeration still ends.
-    if (m_contextTimeout != 0)
-        setOperationTimeout(m_contextTimeout);
+    m_optimized = EnumerationOperationSupport::applyOpenSettings(*this, message, m_contextTimeout);
     SOAPStringPtr dialect = wsmaninfo->getFragmentDialect();
     if (!dialect.IsNull() && *dialect == WSManConstants::WS_MANAGEMENT_DEFAULT_FILTER_DIALECT) {
         SOAPStringPtr expression = wsmaninfo->getFragmentDialectExpression();

@@ -34,14 +34,7 @@ void OpenQueryInstancesOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
         return;
     }
     setFilterQuery(query);
-    WXNuint32 count = 0;
-    m_optimized = EnumerationOperationSupport::optimizedCount(message, count);
-    if (m_optimized)
-        setMaxObjectCount(count);
-    // 0 (no setting readable) leaves the handler's default, so an
-    // abandoned enumeration still ends.
-    if (m_contextTimeout != 0)
-        setOperationTimeout(m_contextTimeout);
+    m_optimized = EnumerationOperationSupport::applyOpenSettings(*this, message, m_contextTimeout);
 }
 
 bool OpenQueryInstancesOperation::isValid() const
