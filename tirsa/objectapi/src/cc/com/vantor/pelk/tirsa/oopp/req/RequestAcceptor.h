@@ -47,6 +47,10 @@ public:
     HandlerRef makeServiceHandler() override;
     void activateServiceHandler(const HandlerRef& handler) override;
 
+    // Accepted connections whose secret has not yet been read and whose
+    // receiver has not yet been handed to a worker.
+    unsigned waitingForSecret() const { return unadmitted.load(); }
+
 private:
     // Waits for the peer's secret, then hands the receiver to a worker.
     class AdmissionTask : public bexl::mt::Task {

@@ -523,50 +523,6 @@ TEST(OoppAcceptor, IdleConnectionsAreClosed)
               log.lines("WARNING"));
 }
 
-TEST(OoppAcceptor, WaitingConnectionsOverTheBoundAreDropped)
-{
-    // 64 workers busy, 2048 connections waiting: about 4,300 descriptors
-    // in this process, for both ends.
-    rlimit lim{};
-    ::getrlimit(RLIMIT_NOFILE, &lim);
-    const rlim_t need = 5000;
-    if (lim.rlim_max < need)
-        GTEST_SKIP() << "descriptor limit " << lim.rlim_max << " is below " << need;
-    const rlimit saved = lim;
-    lim.rlim_cur = need;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &lim));
-    tirsatest::LogCapture log(bl::Severity_ERROR);
-    oopp::testhook::setReadTimeout(20000);
-    {
-        Served<ScriptedAcceptor> served;
-        std::vector<int> all;
-        for (int i = 0; i < 64; ++i) {
-            all.push_back(rawConnect(served.port()));
-            rawSend(all.back(), framedSecret(served.secret));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        // Admitted, so that they wait for a worker.
-        for (unsigned i = 0; i < req::RequestAcceptor::max_pending_tasks; ++i) {
-            all.push_back(rawConnect(served.port()));
-            ASSERT_GE(all.back(), 0) << i;
-            rawSend(all.back(), framedSecret(served.secret));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_TRUE(log.lines("ERROR").empty());
-        const int extra = rawConnect(served.port());
-        rawSend(extra, framedSecret(served.secret));
-        EXPECT_EQ("", rawReadAll(extra, 5000));
-        ::close(extra);
-        EXPECT_EQ(std::vector<std::string>{"ERROR : failed to activate service handler:  too many concurrent "
-                                           "connections, dropping request and closing connection"},
-                  log.lines("ERROR"));
-        for (int s : all)
-            ::close(s);
-    }
-    oopp::testhook::setReadTimeout(0);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-}
-
 // Lines of the log that begin with lead, waited for until there are n
 // (at most a minute); the lines found.
 std::size_t awaitLines(tirsatest::LogCapture& log, std::string& text, const std::string& lead, std::size_t n)
@@ -591,6 +547,74 @@ std::size_t stillWaiting(const std::vector<int>& peers)
         n += ::poll(&p, 1, 0) == 0 ? 1 : 0;
     }
     return n;
+}
+
+// Waits (at most a minute) until the acceptor has handed every accepted
+// connection on; true when it has.
+bool awaitAdmitted(const req::RequestAcceptor& acceptor)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (acceptor.waitingForSecret() == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return acceptor.waitingForSecret() == 0;
+}
+
+TEST(OoppAcceptor, WaitingConnectionsOverTheBoundAreDropped)
+{
+    // 64 workers busy, 2048 connections waiting: about 4,300 descriptors
+    // in this process, for both ends.
+    rlimit lim{};
+    ::getrlimit(RLIMIT_NOFILE, &lim);
+    const rlim_t need = 5000;
+    if (lim.rlim_max < need)
+        GTEST_SKIP() << "descriptor limit " << lim.rlim_max << " is below " << need;
+    const rlimit saved = lim;
+    lim.rlim_cur = need;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &lim));
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    oopp::testhook::setReadTimeout(20000);
+    {
+        Served<ScriptedAcceptor> served;
+        std::vector<int> all;
+        std::string text;
+        // Connected in batches below the admission bound, each admitted
+        // before the next, so that none is refused for waiting too many.
+        const auto connectBatch = [&](std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i) {
+                all.push_back(rawConnect(served.port()));
+                ASSERT_GE(all.back(), 0) << all.size();
+                rawSend(all.back(), framedSecret(served.secret));
+            }
+            ASSERT_EQ(all.size(), awaitLines(log, text, "TRACE : accepted client connection", all.size()));
+            ASSERT_TRUE(awaitAdmitted(*served.acceptor));
+        };
+        connectBatch(req::RequestAcceptor::max_threads);
+        // Every worker reads from its connection, so those that follow wait.
+        ASSERT_EQ(req::RequestAcceptor::max_threads,
+                  awaitLines(log, text, "TRACE : waiting to receive request", req::RequestAcceptor::max_threads));
+        for (unsigned left = req::RequestAcceptor::max_pending_tasks; left > 0;) {
+            const unsigned n = std::min(left, req::RequestAcceptor::max_admitting / 2);
+            connectBatch(n);
+            left -= n;
+        }
+        text += log.fresh();
+        EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(text, "ERROR"));
+        EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(text, "WARNING"));
+        const int extra = rawConnect(served.port());
+        rawSend(extra, framedSecret(served.secret));
+        EXPECT_EQ("", rawReadAll(extra, 5000));
+        ::close(extra);
+        text += log.fresh();
+        EXPECT_EQ(std::vector<std::string>{"ERROR : failed to activate service handler:  too many concurrent "
+                                           "connections, dropping request and closing connection"},
+                  tirsatest::LogCapture::select(text, "ERROR"));
+        for (int s : all)
+            ::close(s);
+    }
+    oopp::testhook::setReadTimeout(0);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST(OoppAcceptor, PeersThatSendNothingNeverDelayAnAdmittedRequest)

@@ -29,7 +29,12 @@ void RequestAcceptor::AdmissionTask::run()
         admitted = handler->getStream().getStream().admitted();
     } catch (const std::exception&) {
     }
-    acceptor.unadmitted.fetch_sub(1);
+    // Counted until handed on, so that a connection is always either
+    // waiting for its secret or with the workers.
+    struct Uncount {
+        std::atomic<unsigned>& n;
+        ~Uncount() { n.fetch_sub(1); }
+    } uncount{acceptor.unadmitted};
     if (admitted)
         acceptor.startReceiver(handler);
     handler.clear();
