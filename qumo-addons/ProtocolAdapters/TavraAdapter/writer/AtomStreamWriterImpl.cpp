@@ -69,13 +69,6 @@ void AtomStreamWriterImpl::writeCloseTag() {
     putTag(*tag, true);
 }
 
-void AtomStreamWriterImpl::writeCloseTagChar() {
-    if (depth && needTagClose) {
-        putChar('>');
-        needTagClose = false;
-    }
-}
-
 bool AtomStreamWriterImpl::hasPrefixNamespace(std::string_view prefix, std::string_view namespaceUri) const {
     // The nearest declaration of the prefix decides: a pair declared further
     // out does not count once an inner element rebinds the prefix.

@@ -111,7 +111,14 @@ protected:
     void putTag(const CurrentTag& tag, bool closing);
     void writeOpenTag();
     void writeCloseTag();
-    void writeCloseTagChar();
+    // Before every element and text: inline, it costs no call.
+    void writeCloseTagChar()
+    {
+        if (depth && needTagClose) {
+            putChar('>');
+            needTagClose = false;
+        }
+    }
     // Whether the prefix's nearest declaration among the open elements
     // binds it to namespaceUri.
     bool hasPrefixNamespace(std::string_view prefix, std::string_view namespaceUri) const;

@@ -388,11 +388,15 @@ JsonStreamWriterImpl& JsonStreamWriterImpl::writeMember(std::string_view prefix,
 }
 
 JsonStreamWriterImpl& JsonStreamWriterImpl::writeTextMember(std::string_view prefix, std::string_view localName,
-                                                           std::string_view text, JsonValType jsonType, bool named) {
+                                                           std::string_view text, JsonValType jsonType, bool named,
+                                                           bool* clean) {
     // Most names and values have nothing to escape (nor a NUL to end
     // them): their line is written in place.
-    if (JsonEscaping::clean(text.data(), text.size()) &&
-        (!named || JsonEscaping::clean(localName.data(), localName.size()))) {
+    const bool plain = JsonEscaping::clean(text.data(), text.size()) &&
+                       (!named || JsonEscaping::clean(localName.data(), localName.size()));
+    if (clean != nullptr)
+        *clean = plain;
+    if (plain) {
         if (char* o = startLine((named ? prefix.size() + localName.size() : 0) + text.size() + kMemberFrame)) {
             if (named)
                 o = memberNameAt(o, prefix, localName);

@@ -54,9 +54,11 @@ public:
     JsonStreamWriterImpl& writeMember(std::string_view prefix, std::string_view localName, std::string_view value,
                                       JsonValType jsonType, bool named);
     // The same with localName and text as they are held: both are escaped
-    // (JsonEscaping) as they are written, and a NUL ends text.
+    // (JsonEscaping) as they are written, and a NUL ends text. With clean,
+    // whether both were found to have nothing to escape (then text holds
+    // no NUL either) goes there.
     JsonStreamWriterImpl& writeTextMember(std::string_view prefix, std::string_view localName, std::string_view text,
-                                          JsonValType jsonType, bool named);
+                                          JsonValType jsonType, bool named, bool* clean = nullptr);
     // Takes other's open objects, declarations and layout, so that what this
     // writer writes next continues other's document where other stands;
     // afterMember: as if one more member (an entry) had been written there.
