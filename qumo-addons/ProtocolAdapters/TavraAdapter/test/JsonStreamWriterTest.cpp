@@ -206,6 +206,36 @@ TEST(JsonStreamWriter, WritesTheLayout) {
     }
 }
 
+// A member written from text as held tells whether name and text were
+// clean: nothing to escape and no NUL in either.
+TEST(JsonStreamWriter, TextMemberTellsWhetherItWasClean) {
+    const struct {
+        const char* name;
+        std::string localName;
+        std::string text;
+        bool clean;      // named
+        bool textClean;  // unnamed: no name is read
+    } cases[] = {
+        {"plain", "n", "abc", true, true},
+        {"empty", "n", "", true, true},
+        {"long", "n", std::string(300, 'x'), true, true},
+        {"quote in the text", "n", "a\"b", false, false},
+        {"NUL in the text", "n", std::string("ab\0c", 4), false, false},
+        {"NUL after a long text", "n", std::string(300, 'x') + std::string(1, '\0'), false, false},
+        {"control in the name", "n\x01", "abc", false, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool named : {true, false}) {
+            tavra::writer::DocumentStream document;
+            JsonStreamWriterImpl writer(document);
+            bool clean = !c.clean;
+            writer.startObject();
+            writer.writeTextMember("p", c.localName, c.text, JsonStreamWriter::stringVal, named, &clean);
+            EXPECT_EQ(named ? c.clean : c.textClean, clean) << c.name << ", named " << named;
+        }
+    }
+}
+
 // Lines indented deeper than those written in place, and the way back
 // out, read as written piece by piece.
 TEST(JsonStreamWriter, DeepLinesReadAsIntoAStream) {
