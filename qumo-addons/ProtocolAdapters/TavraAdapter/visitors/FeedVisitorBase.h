@@ -18,6 +18,7 @@
 #define TAVRA_VISITORS_FEED_VISITOR_BASE_H
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -252,11 +253,14 @@ protected:
     // Where the next instance likely lies, guessed from the last ones.
     cimxmlpa::CIMXMLModelAccess::Ahead ahead;
     // Instances read whole and shared out, held until the document is sent.
-    std::vector<WXNSmrPtr<IWexaObject> > writtenObjects;
+    // A deque: a vector growing to thousands of entries would copy every
+    // pointer (an atomic count on a line long out of cache) at each growth.
+    std::deque<WXNSmrPtr<IWexaObject> > writtenObjects;
 
 private:
-    // visitAllAsCopies of a feed visitor.
-    void visitAllEntries(const std::vector<WXNSmrPtr<IWexaObject> >& objects);
+    // visitAllAsCopies of a feed visitor; Objects is indexed like a vector.
+    template <class Objects>
+    void visitAllEntries(const Objects& objects);
 
     FeedVisitorBase(const FeedVisitorBase&) = delete;
     FeedVisitorBase& operator=(const FeedVisitorBase&) = delete;
