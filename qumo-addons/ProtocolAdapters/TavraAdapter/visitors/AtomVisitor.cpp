@@ -116,18 +116,21 @@ void AtomVisitor::visit(IWexaObject& object)
     char id[EntryIdSource::ID_LENGTH];
     entryIds.next(id);
 
-    writeStartEntry(object);
-    out.writeTitleText(escapedTitle)
-        .writeAtomText(Constants::ATOM_UPDATED, VisitorUtils::nowText())
-        .writeAtomText(Constants::ATOM_ID, std::string_view(id, sizeof id))
-        .writeLinkElement("self", Support::xmlEscaped(encodedHref, escapedHref))
-        .startContent(writer::AtomStreamWriter::CONTENT_XML)
-        .startElement(*objectName);
+    // No digest (FIPS mode): no tag at all. The tag is filled in later, with
+    // those of the next entries, its input made in the property walk.
+    const bool tagged = tagDigest.available();
+    size_t tagAt = 0;
+    out.startInstanceEntry(tagged ? etagQName.Get() : nullptr,
+                           std::string_view(InstanceTagDigest::PLACEHOLDER, InstanceTagDigest::TAG_LENGTH), escapedTitle,
+                           VisitorUtils::nowText(), std::string_view(id, sizeof id),
+                           Support::xmlEscaped(encodedHref, escapedHref), *objectName, tagAt);
+    entryTagInput = tagged ? deferTagAt(object, tagAt) : nullptr;
     writeEditLink(object, selfHref);
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
     visitSelectedProperties(object, entryTagInput);
-    out.endElement().endContent().endEntry();
+    // The object's element, the content and the entry.
+    out.endElements(3);
 }
 
 void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)

@@ -437,7 +437,12 @@ std::string* FeedVisitorBase::deferTag(IWexaObject& object)
     constexpr size_t Placeholder = InstanceTagDigest::TAG_LENGTH;
     if (end < Placeholder + 1)
         throw std::logic_error("FeedVisitorBase::deferTag: no place for the tag");
-    std::string& input = tagDigest.deferAt(ss, end - Placeholder - 1);
+    return deferTagAt(object, end - Placeholder - 1);
+}
+
+std::string* FeedVisitorBase::deferTagAt(IWexaObject& object, size_t at)
+{
+    std::string& input = tagDigest.deferAt(ss, at);
     if (isShown(object))
         return &input;
     // Another order of properties than the walk's: read apart.

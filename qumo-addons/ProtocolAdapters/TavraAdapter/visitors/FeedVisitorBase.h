@@ -165,6 +165,8 @@ protected:
     // last bytes written; the input to make in the entry's property walk,
     // or null when it was made apart (an object not shown).
     std::string* deferTag(IWexaObject& object);
+    // The same for a placeholder written at offset at.
+    std::string* deferTagAt(IWexaObject& object, size_t at);
     // The properties of object the property list selects; with tagInput,
     // the texts of all its values, as its tag reads them, are appended to
     // it on the way (object must be shown).

@@ -428,6 +428,164 @@ AtomStreamWriterImpl& AtomStreamWriterImpl::writeLinkElement(std::string_view re
     return *this;
 }
 
+AtomStreamWriterImpl& AtomStreamWriterImpl::startInstanceEntry(const xml::QName* tag, std::string_view tagValue,
+                                                               std::string_view title, std::string_view updated,
+                                                               std::string_view id, std::string_view selfHref,
+                                                               const xml::QName& object, std::size_t& tagAt) {
+    writeCloseTagChar();
+    const std::string_view prefix = object.prefixRef();
+    const std::string_view localName = object.localNameRef();
+    const std::string_view uri = object.namespaceUriRef();
+    // No element the entry opens declares the Atom prefix again, and none
+    // of them declares anything the object's prefix is checked against.
+    const bool atomDeclared = hasPrefixNamespace(kAtomPrefix, kAtomUri);
+    const bool declare = !prefix.empty() && !uri.empty() && !hasPrefixNamespace(prefix, uri);
+    const std::string_view tagPrefix = tag != nullptr ? tag->prefixRef() : std::string_view();
+    const std::string_view tagName = tag != nullptr ? tag->localNameRef() : std::string_view();
+    const std::string_view colon = prefix.empty() ? "" : ":";
+    const std::string_view tagColon = tagPrefix.empty() ? "" : ":";
+    const std::string_view pieces[] = {"<",
+                                       kAtomPrefix,
+                                       ":",
+                                       C::ATOM_ENTRY,
+                                       tag != nullptr ? " " : "",
+                                       tagPrefix,
+                                       tag != nullptr ? tagColon : "",
+                                       tagName,
+                                       tag != nullptr ? "=\"" : "",
+                                       "",  // the tag's value goes here
+                                       tag != nullptr ? "\"" : "",
+                                       "><",
+                                       kAtomPrefix,
+                                       ":",
+                                       C::ATOM_TITLE,
+                                       " ",
+                                       C::ATOM_LINK_TYPE,
+                                       "=\"text\">",
+                                       title,
+                                       "</",
+                                       kAtomPrefix,
+                                       ":",
+                                       C::ATOM_TITLE,
+                                       "><",
+                                       kAtomPrefix,
+                                       ":",
+                                       C::ATOM_UPDATED,
+                                       ">",
+                                       updated,
+                                       "</",
+                                       kAtomPrefix,
+                                       ":",
+                                       C::ATOM_UPDATED,
+                                       "><",
+                                       kAtomPrefix,
+                                       ":",
+                                       C::ATOM_ID,
+                                       ">",
+                                       id,
+                                       "</",
+                                       kAtomPrefix,
+                                       ":",
+                                       C::ATOM_ID,
+                                       "><",
+                                       kAtomPrefix,
+                                       ":",
+                                       C::ATOM_LINK,
+                                       " ",
+                                       C::ATOM_LINK_REL,
+                                       "=\"self\" ",
+                                       C::ATOM_LINK_HREF,
+                                       "=\"",
+                                       selfHref,
+                                       "\" ",
+                                       C::ATOM_LINK_TYPE,
+                                       "=\"text/xml\"></",
+                                       kAtomPrefix,
+                                       ":",
+                                       C::ATOM_LINK,
+                                       "><",
+                                       kAtomPrefix,
+                                       ":",
+                                       C::ATOM_CONTENT,
+                                       " ",
+                                       C::ATOM_CONTENT_TYPE,
+                                       "=\"application/xml\"><",
+                                       prefix,
+                                       colon,
+                                       localName,
+                                       declare ? " xmlns:" : "",
+                                       declare ? prefix : "",
+                                       declare ? "=\"" : "",
+                                       declare ? uri : "",
+                                       declare ? "\"" : ""};
+    constexpr std::size_t TagValue = 9;
+    std::size_t total = tag != nullptr ? tagValue.size() : 0;
+    for (const std::string_view& piece : pieces)
+        total += piece.size();
+    char* const start = atomDeclared && document != nullptr ? document->room(total) : nullptr;
+    if (start == nullptr) {
+        startEntry();
+        tagAt = 0;
+        if (tag != nullptr) {
+            writeAttribute(*tag, std::string(tagValue));
+            if (document != nullptr)
+                tagAt = document->size() - tagValue.size() - 1;
+        }
+        writeTitleText(title);
+        writeAtomText(C::ATOM_UPDATED, updated);
+        writeAtomText(C::ATOM_ID, id);
+        writeLinkElement("self", selfHref);
+        startContent(CONTENT_XML);
+        startElement(object);
+        return *this;
+    }
+    const std::size_t before = document->size();
+    char* o = start;
+    for (std::size_t i = 0; i < sizeof pieces / sizeof pieces[0]; ++i) {
+        if (i == TagValue && tag != nullptr) {
+            tagAt = before + static_cast<std::size_t>(o - start);
+            o = DocumentBuffer::copy(o, tagValue.data(), tagValue.size());
+        }
+        o = DocumentBuffer::copy(o, pieces[i].data(), pieces[i].size());
+    }
+    document->commit(o);
+    push(kAtomPrefix, C::ATOM_ENTRY);
+    push(kAtomPrefix, C::ATOM_CONTENT);
+    push(prefix, localName);
+    if (declare)
+        top()->addPair(prefix, uri);
+    needTagClose = true;
+    return *this;
+}
+
+AtomStreamWriterImpl& AtomStreamWriterImpl::endElements(std::size_t n) {
+    writeCloseTagChar();
+    std::size_t total = 0;
+    for (std::size_t level = n > depth ? 0 : depth - n; level < depth; ++level)
+        total += tagStack[level].prefix.size() + tagStack[level].localName.size() + 4;
+    // More than are open: each endElement as it is, the one past the
+    // outermost failing.
+    char* o = document != nullptr && n <= depth ? document->room(total) : nullptr;
+    if (o == nullptr) {
+        for (std::size_t i = 0; i < n; ++i)
+            endElement();
+        return *this;
+    }
+    for (; n > 0; --n) {
+        const CurrentTag& tag = tagStack[depth - 1];
+        *o++ = '<';
+        *o++ = '/';
+        o = DocumentBuffer::copy(o, tag.prefix.data(), tag.prefix.size());
+        if (!tag.prefix.empty())
+            *o++ = ':';
+        o = DocumentBuffer::copy(o, tag.localName.data(), tag.localName.size());
+        *o++ = '>';
+        --depth;
+    }
+    document->commit(o);
+    return *this;
+}
+
 AtomStreamWriter& AtomStreamWriterImpl::flush() {
     out.flush();
     return *this;
