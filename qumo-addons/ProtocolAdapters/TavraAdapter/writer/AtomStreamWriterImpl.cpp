@@ -444,10 +444,23 @@ AtomStreamWriterImpl& AtomStreamWriterImpl::startInstanceEntry(const xml::QName*
     const std::string_view tagName = tag != nullptr ? tag->localNameRef() : std::string_view();
     const std::string_view colon = prefix.empty() ? "" : ":";
     const std::string_view tagColon = tagPrefix.empty() ? "" : ":";
-    const std::string_view pieces[] = {"<",
-                                       kAtomPrefix,
-                                       ":",
-                                       C::ATOM_ENTRY,
+    // The fixed runs between the texts, made once.
+    struct Runs {
+        std::string entry, title, updated, id, link, content;
+        Runs() {
+            const std::string atom = std::string(kAtomPrefix) + ":";
+            entry = "<" + atom + C::ATOM_ENTRY;
+            title = "><" + atom + C::ATOM_TITLE + " " + C::ATOM_LINK_TYPE + "=\"text\">";
+            updated = "</" + atom + C::ATOM_TITLE + "><" + atom + C::ATOM_UPDATED + ">";
+            id = "</" + atom + C::ATOM_UPDATED + "><" + atom + C::ATOM_ID + ">";
+            link = "</" + atom + C::ATOM_ID + "><" + atom + C::ATOM_LINK + " " + C::ATOM_LINK_REL + "=\"self\" " +
+                   C::ATOM_LINK_HREF + "=\"";
+            content = "\" " + std::string(C::ATOM_LINK_TYPE) + "=\"text/xml\"></" + atom + C::ATOM_LINK + "><" + atom +
+                      C::ATOM_CONTENT + " " + C::ATOM_CONTENT_TYPE + "=\"application/xml\"><";
+        }
+    };
+    static const Runs runs;
+    const std::string_view pieces[] = {runs.entry,
                                        tag != nullptr ? " " : "",
                                        tagPrefix,
                                        tag != nullptr ? tagColon : "",
@@ -455,61 +468,15 @@ AtomStreamWriterImpl& AtomStreamWriterImpl::startInstanceEntry(const xml::QName*
                                        tag != nullptr ? "=\"" : "",
                                        "",  // the tag's value goes here
                                        tag != nullptr ? "\"" : "",
-                                       "><",
-                                       kAtomPrefix,
-                                       ":",
-                                       C::ATOM_TITLE,
-                                       " ",
-                                       C::ATOM_LINK_TYPE,
-                                       "=\"text\">",
+                                       runs.title,
                                        title,
-                                       "</",
-                                       kAtomPrefix,
-                                       ":",
-                                       C::ATOM_TITLE,
-                                       "><",
-                                       kAtomPrefix,
-                                       ":",
-                                       C::ATOM_UPDATED,
-                                       ">",
+                                       runs.updated,
                                        updated,
-                                       "</",
-                                       kAtomPrefix,
-                                       ":",
-                                       C::ATOM_UPDATED,
-                                       "><",
-                                       kAtomPrefix,
-                                       ":",
-                                       C::ATOM_ID,
-                                       ">",
+                                       runs.id,
                                        id,
-                                       "</",
-                                       kAtomPrefix,
-                                       ":",
-                                       C::ATOM_ID,
-                                       "><",
-                                       kAtomPrefix,
-                                       ":",
-                                       C::ATOM_LINK,
-                                       " ",
-                                       C::ATOM_LINK_REL,
-                                       "=\"self\" ",
-                                       C::ATOM_LINK_HREF,
-                                       "=\"",
+                                       runs.link,
                                        selfHref,
-                                       "\" ",
-                                       C::ATOM_LINK_TYPE,
-                                       "=\"text/xml\"></",
-                                       kAtomPrefix,
-                                       ":",
-                                       C::ATOM_LINK,
-                                       "><",
-                                       kAtomPrefix,
-                                       ":",
-                                       C::ATOM_CONTENT,
-                                       " ",
-                                       C::ATOM_CONTENT_TYPE,
-                                       "=\"application/xml\"><",
+                                       runs.content,
                                        prefix,
                                        colon,
                                        localName,
@@ -518,7 +485,7 @@ AtomStreamWriterImpl& AtomStreamWriterImpl::startInstanceEntry(const xml::QName*
                                        declare ? "=\"" : "",
                                        declare ? uri : "",
                                        declare ? "\"" : ""};
-    constexpr std::size_t TagValue = 9;
+    constexpr std::size_t TagValue = 6;
     std::size_t total = tag != nullptr ? tagValue.size() : 0;
     for (const std::string_view& piece : pieces)
         total += piece.size();
