@@ -78,19 +78,6 @@ std::string AtomVisitor::getSepChar(const std::string& uri) { return separator(u
 
 // ---- instances --------------------------------------------------------
 
-writer::AtomStreamWriter& AtomVisitor::writeStartEntry(IWexaObject& object)
-{
-    out.startEntry();
-    // No digest (FIPS mode): no tag at all. The tag is filled in later, with
-    // those of the next entries, its input made in the property walk.
-    entryTagInput = nullptr;
-    if (tagDigest.available()) {
-        out.writeAttribute(*etagQName, InstanceTagDigest::PLACEHOLDER);
-        entryTagInput = deferTag(object);
-    }
-    return out;
-}
-
 void AtomVisitor::visit(IWexaObject& object)
 {
     enterObject(object);
@@ -124,7 +111,7 @@ void AtomVisitor::visit(IWexaObject& object)
                            std::string_view(InstanceTagDigest::PLACEHOLDER, InstanceTagDigest::TAG_LENGTH), escapedTitle,
                            VisitorUtils::nowText(), std::string_view(id, sizeof id),
                            Support::xmlEscaped(encodedHref, escapedHref), *objectName, tagAt);
-    entryTagInput = tagged ? deferTagAt(object, tagAt) : nullptr;
+    entryTagInput = tagged ? deferTag(object, tagAt) : nullptr;
     writeEditLink(object, selfHref);
     writeActionLinks(object, selfHref);
     writeRelLinks(object);

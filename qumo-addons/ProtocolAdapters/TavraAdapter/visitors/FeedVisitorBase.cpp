@@ -430,17 +430,7 @@ bool FeedVisitorBase::isShown(const IWexaObject& object) const
     return &object == shownObject || typeid(object) == typeid(TavraWexaObject);
 }
 
-std::string* FeedVisitorBase::deferTag(IWexaObject& object)
-{
-    // The placeholder and its closing quote are the last bytes written.
-    const size_t end = ss.size();
-    constexpr size_t Placeholder = InstanceTagDigest::TAG_LENGTH;
-    if (end < Placeholder + 1)
-        throw std::logic_error("FeedVisitorBase::deferTag: no place for the tag");
-    return deferTagAt(object, end - Placeholder - 1);
-}
-
-std::string* FeedVisitorBase::deferTagAt(IWexaObject& object, size_t at)
+std::string* FeedVisitorBase::deferTag(IWexaObject& object, size_t at)
 {
     std::string& input = tagDigest.deferAt(ss, at);
     if (isShown(object))

@@ -161,12 +161,10 @@ protected:
     // Whether object, being visited, reads as its wrapper's copy: its
     // values in the order of its tag's input.
     bool isShown(const IWexaObject& object) const;
-    // Defers object's tag, whose placeholder and a closing quote were the
-    // last bytes written; the input to make in the entry's property walk,
-    // or null when it was made apart (an object not shown).
-    std::string* deferTag(IWexaObject& object);
-    // The same for a placeholder written at offset at.
-    std::string* deferTagAt(IWexaObject& object, size_t at);
+    // Defers object's tag, whose placeholder the document holds at offset
+    // at; the input to make in the entry's property walk, or null when it
+    // was made apart (an object not shown).
+    std::string* deferTag(IWexaObject& object, size_t at);
     // The properties of object the property list selects; with tagInput,
     // the texts of all its values, as its tag reads them, are appended to
     // it on the way (object must be shown).

@@ -111,20 +111,6 @@ std::string JsonVisitor::getSepChar(const std::string& uri) { return separator(u
 
 // ---- instances --------------------------------------------------------
 
-Writer& JsonVisitor::writeStartEntry(IWexaObject& object)
-{
-    static const std::string Placeholder(InstanceTagDigest::PLACEHOLDER);
-    out.startEntry();
-    // No digest (FIPS mode): no tag at all. The tag is filled in later, with
-    // those of the next entries, its input made as the values are written.
-    entryTagInput = nullptr;
-    if (tagDigest.available()) {
-        out.writeObjProperty(*etagQName, Placeholder, Writer::stringVal);
-        entryTagInput = deferTag(object);
-    }
-    return out;
-}
-
 void JsonVisitor::visit(IWexaObject& object)
 {
     const xml::QName& objectName = enterObject(object);
@@ -139,15 +125,14 @@ void JsonVisitor::visit(IWexaObject& object)
         linkHref = &escapedHref;
     }
 
-    writeStartEntry(object)
-        .writeUpdated(VisitorUtils::nowText())
-        .startLinks()
-        .writeLink("self", *linkHref)
-        .endLinks()
-        .startContent()
-        .writeAtTypeValue(objectName)
-        .writeNamespace(objectName)
-        .startLinks();
+    // No digest (FIPS mode): no tag at all. The tag is filled in later, with
+    // those of the next entries, its input made as the values are written.
+    const bool tagged = tagDigest.available();
+    size_t tagAt = 0;
+    out.startInstanceEntry(tagged ? etagQName.Get() : nullptr,
+                           std::string_view(InstanceTagDigest::PLACEHOLDER, InstanceTagDigest::TAG_LENGTH),
+                           VisitorUtils::nowText(), *linkHref, objectName, tagAt);
+    entryTagInput = tagged ? deferTag(object, tagAt) : nullptr;
     writeEditLink(object, selfHref);
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
