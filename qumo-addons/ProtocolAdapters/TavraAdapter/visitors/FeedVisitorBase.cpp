@@ -9,7 +9,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <typeinfo>
