@@ -1,7 +1,5 @@
 #include "JsonStreamWriterImpl.h"
 
-#include <cstring>
-
 #include "JsonEscaping.h"
 #include "WriterNames.h"
 
@@ -409,22 +407,25 @@ JsonStreamWriterImpl& JsonStreamWriterImpl::startInstanceEntry(const xml::QName*
     }
     char* o = start;
     const auto put = [&o](std::string_view text) { o = DocumentBuffer::copy(o, text.data(), text.size()); };
-    const auto line = [&o](std::size_t blanks) {
+    // Indentation as startLine writes it: 64 blanks, those past it written
+    // over (the room holds them).
+    const auto indent = [&o](std::size_t levels) {
+        DocumentBuffer::blankWords(o);
+        o += 2 * levels;
+    };
+    const auto line = [&o, &indent](std::size_t levels) {
         *o++ = ',';
         *o++ = '\n';
-        std::memset(o, ' ', 2 * blanks);
-        o += 2 * blanks;
+        indent(levels);
     };
     if (needSepChar) {
         put(",\n");
         needSepChar = false;
     }
-    std::memset(o, ' ', 2 * level);
-    o += 2 * level;
+    indent(level);
     put("{\n");
     push();
-    std::memset(o, ' ', 2 * (level + 1));
-    o += 2 * (level + 1);
+    indent(level + 1);
     if (tag != nullptr) {
         o = memberNameAt(o, tag->prefixRef(), tag->localNameRef());
         *o++ = '"';
@@ -438,29 +439,24 @@ JsonStreamWriterImpl& JsonStreamWriterImpl::startInstanceEntry(const xml::QName*
     put("\"");
     line(level + 1);
     put("\"links\" : [\n");
-    std::memset(o, ' ', 2 * (level + 2));
-    o += 2 * (level + 2);
+    indent(level + 2);
     put("{\n");
-    std::memset(o, ' ', 2 * (level + 3));
-    o += 2 * (level + 3);
+    indent(level + 3);
     put("\"rel\" : \"self\"");
     line(level + 3);
     put("\"href\" : \"");
     put(selfHref);
     put("\"\n");
-    std::memset(o, ' ', 2 * (level + 2));
-    o += 2 * (level + 2);
+    indent(level + 2);
     put("}\n");
-    std::memset(o, ' ', 2 * (level + 1));
-    o += 2 * (level + 1);
+    indent(level + 1);
     put("]");
     line(level + 1);
     put("\"content-type\" : \"application/json\"");
     line(level + 1);
     put("\"content\" : {\n");
     push();
-    std::memset(o, ' ', 2 * (level + 2));
-    o += 2 * (level + 2);
+    indent(level + 2);
     put("\"@type\" : \"");
     put(uri);
     put("\"");
