@@ -201,6 +201,12 @@ __attribute__((target("avx2"))) void compressAvx2(const unsigned char* const dat
     compressLanes<Lanes16, 16>(data, blocks, state);
 }
 
+// Masks of every lane, for the masked forms of the instructions used: the
+// same instructions as the unmasked forms, whose undefined pass-through
+// some compilers warn of.
+constexpr __mmask16 AllLanes = 0xffff;
+constexpr __mmask8 AllPairs = 0xff;
+
 // The 16 x 16 words of one block per lane, turned so that word w of every
 // lane is in row w: four rounds of unpacks and 128-bit shuffles, where
 // loading a word per lane costs a load and an insert each.
@@ -208,26 +214,26 @@ __attribute__((target("avx512f"))) inline void transposeWords(__m512i rows[16])
 {
     __m512i t[16];
     for (int i = 0; i < 16; i += 2) {
-        t[i] = _mm512_unpacklo_epi32(rows[i], rows[i + 1]);
-        t[i + 1] = _mm512_unpackhi_epi32(rows[i], rows[i + 1]);
+        t[i] = _mm512_maskz_unpacklo_epi32(AllLanes, rows[i], rows[i + 1]);
+        t[i + 1] = _mm512_maskz_unpackhi_epi32(AllLanes, rows[i], rows[i + 1]);
     }
     for (int i = 0; i < 16; i += 4) {
-        rows[i] = _mm512_unpacklo_epi64(t[i], t[i + 2]);
-        rows[i + 1] = _mm512_unpackhi_epi64(t[i], t[i + 2]);
-        rows[i + 2] = _mm512_unpacklo_epi64(t[i + 1], t[i + 3]);
-        rows[i + 3] = _mm512_unpackhi_epi64(t[i + 1], t[i + 3]);
+        rows[i] = _mm512_maskz_unpacklo_epi64(AllPairs, t[i], t[i + 2]);
+        rows[i + 1] = _mm512_maskz_unpackhi_epi64(AllPairs, t[i], t[i + 2]);
+        rows[i + 2] = _mm512_maskz_unpacklo_epi64(AllPairs, t[i + 1], t[i + 3]);
+        rows[i + 3] = _mm512_maskz_unpackhi_epi64(AllPairs, t[i + 1], t[i + 3]);
     }
     for (int i = 0; i < 4; ++i) {
-        t[i] = _mm512_shuffle_i32x4(rows[i], rows[i + 4], 0x88);
-        t[i + 4] = _mm512_shuffle_i32x4(rows[i], rows[i + 4], 0xdd);
-        t[i + 8] = _mm512_shuffle_i32x4(rows[i + 8], rows[i + 12], 0x88);
-        t[i + 12] = _mm512_shuffle_i32x4(rows[i + 8], rows[i + 12], 0xdd);
+        t[i] = _mm512_maskz_shuffle_i32x4(AllLanes, rows[i], rows[i + 4], 0x88);
+        t[i + 4] = _mm512_maskz_shuffle_i32x4(AllLanes, rows[i], rows[i + 4], 0xdd);
+        t[i + 8] = _mm512_maskz_shuffle_i32x4(AllLanes, rows[i + 8], rows[i + 12], 0x88);
+        t[i + 12] = _mm512_maskz_shuffle_i32x4(AllLanes, rows[i + 8], rows[i + 12], 0xdd);
     }
     for (int i = 0; i < 4; ++i) {
-        rows[i] = _mm512_shuffle_i32x4(t[i], t[i + 8], 0x88);
-        rows[i + 8] = _mm512_shuffle_i32x4(t[i], t[i + 8], 0xdd);
-        rows[i + 4] = _mm512_shuffle_i32x4(t[i + 4], t[i + 12], 0x88);
-        rows[i + 12] = _mm512_shuffle_i32x4(t[i + 4], t[i + 12], 0xdd);
+        rows[i] = _mm512_maskz_shuffle_i32x4(AllLanes, t[i], t[i + 8], 0x88);
+        rows[i + 8] = _mm512_maskz_shuffle_i32x4(AllLanes, t[i], t[i + 8], 0xdd);
+        rows[i + 4] = _mm512_maskz_shuffle_i32x4(AllLanes, t[i + 4], t[i + 12], 0x88);
+        rows[i + 12] = _mm512_maskz_shuffle_i32x4(AllLanes, t[i + 4], t[i + 12], 0xdd);
     }
 }
 
@@ -244,7 +250,7 @@ __attribute__((target("avx512f"))) inline void transposeWords(__m512i rows[16])
         const __m512i early = _mm512_add_epi32(_mm512_add_epi32((a), m[k]),                          \
                                                _mm512_set1_epi32(static_cast<int>(Sines[i])));       \
         const __m512i sum = _mm512_add_epi32(early, _mm512_ternarylogic_epi32((b), (c), (d), (f)));  \
-        (a) = _mm512_add_epi32((b), _mm512_rol_epi32(sum, (s)));                                     \
+        (a) = _mm512_add_epi32((b), _mm512_maskz_rol_epi32(AllLanes, sum, (s)));                                     \
     } while (0)
 
 // compressLanes in AVX-512 instructions written out: about half the
