@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tavra {
 
 namespace {
@@ -197,11 +201,165 @@ __attribute__((target("avx2"))) void compressAvx2(const unsigned char* const dat
     compressLanes<Lanes16, 16>(data, blocks, state);
 }
 
+// Masks of every lane, for the masked forms of the instructions used: the
+// same instructions as the unmasked forms, whose undefined pass-through
+// some compilers warn of.
+constexpr __mmask16 AllLanes = 0xffff;
+constexpr __mmask8 AllPairs = 0xff;
+
+// The 16 x 16 words of one block per lane, turned so that word w of every
+// lane is in row w: four rounds of unpacks and 128-bit shuffles, where
+// loading a word per lane costs a load and an insert each.
+__attribute__((target("avx512f"))) inline void transposeWords(__m512i rows[16])
+{
+    __m512i t[16];
+    for (int i = 0; i < 16; i += 2) {
+        t[i] = _mm512_maskz_unpacklo_epi32(AllLanes, rows[i], rows[i + 1]);
+        t[i + 1] = _mm512_maskz_unpackhi_epi32(AllLanes, rows[i], rows[i + 1]);
+    }
+    for (int i = 0; i < 16; i += 4) {
+        rows[i] = _mm512_maskz_unpacklo_epi64(AllPairs, t[i], t[i + 2]);
+        rows[i + 1] = _mm512_maskz_unpackhi_epi64(AllPairs, t[i], t[i + 2]);
+        rows[i + 2] = _mm512_maskz_unpacklo_epi64(AllPairs, t[i + 1], t[i + 3]);
+        rows[i + 3] = _mm512_maskz_unpackhi_epi64(AllPairs, t[i + 1], t[i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        t[i] = _mm512_maskz_shuffle_i32x4(AllLanes, rows[i], rows[i + 4], 0x88);
+        t[i + 4] = _mm512_maskz_shuffle_i32x4(AllLanes, rows[i], rows[i + 4], 0xdd);
+        t[i + 8] = _mm512_maskz_shuffle_i32x4(AllLanes, rows[i + 8], rows[i + 12], 0x88);
+        t[i + 12] = _mm512_maskz_shuffle_i32x4(AllLanes, rows[i + 8], rows[i + 12], 0xdd);
+    }
+    for (int i = 0; i < 4; ++i) {
+        rows[i] = _mm512_maskz_shuffle_i32x4(AllLanes, t[i], t[i + 8], 0x88);
+        rows[i + 8] = _mm512_maskz_shuffle_i32x4(AllLanes, t[i], t[i + 8], 0xdd);
+        rows[i + 4] = _mm512_maskz_shuffle_i32x4(AllLanes, t[i + 4], t[i + 12], 0x88);
+        rows[i + 12] = _mm512_maskz_shuffle_i32x4(AllLanes, t[i + 4], t[i + 12], 0xdd);
+    }
+}
+
+// The round functions as three-input truth tables (x the first input):
+// F = x ? y : z, G = z ? x : y, H = x ^ y ^ z, I = y ^ (x | ~z).
+#define TAVRA_MD5_F512 0xca
+#define TAVRA_MD5_G512 0xe4
+#define TAVRA_MD5_H512 0x96
+#define TAVRA_MD5_I512 0x39
+// a + the sine constant and the word do not wait for b: only the round
+// function, the rotation and the last sum are on the chain of steps.
+#define TAVRA_MD5_STEP512(f, a, b, c, d, k, s, i)                                                   \
+    do {                                                                                             \
+        const __m512i early = _mm512_add_epi32(_mm512_add_epi32((a), m[k]),                          \
+                                               _mm512_set1_epi32(static_cast<int>(Sines[i])));       \
+        const __m512i sum = _mm512_add_epi32(early, _mm512_ternarylogic_epi32((b), (c), (d), (f)));  \
+        (a) = _mm512_add_epi32((b), _mm512_maskz_rol_epi32(AllLanes, sum, (s)));                                     \
+    } while (0)
+
+// compressLanes in AVX-512 instructions written out: about half the
+// instructions the generic vectors compile to (the round functions in one
+// instruction, rotations in one, the words turned in registers).
 __attribute__((target("avx512f"))) void compressAvx512(const unsigned char* const data[], const size_t blocks[],
                                                        LaneState* state)
 {
-    compressLanes<Lanes16, 16>(data, blocks, state);
+    size_t most = 0;
+    for (size_t l = 0; l < Md5Lanes::LANES; ++l)
+        most = blocks[l] > most ? blocks[l] : most;
+    __m512i a = _mm512_loadu_si512(state[0]);
+    __m512i b = _mm512_loadu_si512(state[1]);
+    __m512i c = _mm512_loadu_si512(state[2]);
+    __m512i d = _mm512_loadu_si512(state[3]);
+    for (size_t j = 0; j < most; ++j) {
+        __m512i m[16];
+        __mmask16 live = 0;
+        for (size_t l = 0; l < Md5Lanes::LANES; ++l) {
+            const bool has = j < blocks[l];
+            m[l] = _mm512_loadu_si512(has ? data[l] + j * BlockBytes : NoBlock);
+            live = static_cast<__mmask16>(live | static_cast<unsigned>(has) << l);
+        }
+        transposeWords(m);
+        const __m512i a0 = a;
+        const __m512i b0 = b;
+        const __m512i c0 = c;
+        const __m512i d0 = d;
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, a, b, c, d, 0, 7, 0);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, d, a, b, c, 1, 12, 1);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, c, d, a, b, 2, 17, 2);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, b, c, d, a, 3, 22, 3);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, a, b, c, d, 4, 7, 4);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, d, a, b, c, 5, 12, 5);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, c, d, a, b, 6, 17, 6);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, b, c, d, a, 7, 22, 7);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, a, b, c, d, 8, 7, 8);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, d, a, b, c, 9, 12, 9);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, c, d, a, b, 10, 17, 10);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, b, c, d, a, 11, 22, 11);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, a, b, c, d, 12, 7, 12);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, d, a, b, c, 13, 12, 13);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, c, d, a, b, 14, 17, 14);
+        TAVRA_MD5_STEP512(TAVRA_MD5_F512, b, c, d, a, 15, 22, 15);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, a, b, c, d, 1, 5, 16);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, d, a, b, c, 6, 9, 17);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, c, d, a, b, 11, 14, 18);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, b, c, d, a, 0, 20, 19);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, a, b, c, d, 5, 5, 20);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, d, a, b, c, 10, 9, 21);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, c, d, a, b, 15, 14, 22);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, b, c, d, a, 4, 20, 23);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, a, b, c, d, 9, 5, 24);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, d, a, b, c, 14, 9, 25);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, c, d, a, b, 3, 14, 26);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, b, c, d, a, 8, 20, 27);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, a, b, c, d, 13, 5, 28);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, d, a, b, c, 2, 9, 29);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, c, d, a, b, 7, 14, 30);
+        TAVRA_MD5_STEP512(TAVRA_MD5_G512, b, c, d, a, 12, 20, 31);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, a, b, c, d, 5, 4, 32);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, d, a, b, c, 8, 11, 33);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, c, d, a, b, 11, 16, 34);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, b, c, d, a, 14, 23, 35);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, a, b, c, d, 1, 4, 36);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, d, a, b, c, 4, 11, 37);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, c, d, a, b, 7, 16, 38);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, b, c, d, a, 10, 23, 39);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, a, b, c, d, 13, 4, 40);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, d, a, b, c, 0, 11, 41);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, c, d, a, b, 3, 16, 42);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, b, c, d, a, 6, 23, 43);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, a, b, c, d, 9, 4, 44);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, d, a, b, c, 12, 11, 45);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, c, d, a, b, 15, 16, 46);
+        TAVRA_MD5_STEP512(TAVRA_MD5_H512, b, c, d, a, 2, 23, 47);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, a, b, c, d, 0, 6, 48);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, d, a, b, c, 7, 10, 49);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, c, d, a, b, 14, 15, 50);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, b, c, d, a, 5, 21, 51);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, a, b, c, d, 12, 6, 52);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, d, a, b, c, 3, 10, 53);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, c, d, a, b, 10, 15, 54);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, b, c, d, a, 1, 21, 55);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, a, b, c, d, 8, 6, 56);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, d, a, b, c, 15, 10, 57);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, c, d, a, b, 6, 15, 58);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, b, c, d, a, 13, 21, 59);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, a, b, c, d, 4, 6, 60);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, d, a, b, c, 11, 10, 61);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, c, d, a, b, 2, 15, 62);
+        TAVRA_MD5_STEP512(TAVRA_MD5_I512, b, c, d, a, 9, 21, 63);
+        // Lanes past their last block keep their state.
+        a = _mm512_mask_add_epi32(a0, live, a0, a);
+        b = _mm512_mask_add_epi32(b0, live, b0, b);
+        c = _mm512_mask_add_epi32(c0, live, c0, c);
+        d = _mm512_mask_add_epi32(d0, live, d0, d);
+    }
+    _mm512_storeu_si512(state[0], a);
+    _mm512_storeu_si512(state[1], b);
+    _mm512_storeu_si512(state[2], c);
+    _mm512_storeu_si512(state[3], d);
 }
+
+#undef TAVRA_MD5_STEP512
+#undef TAVRA_MD5_I512
+#undef TAVRA_MD5_H512
+#undef TAVRA_MD5_G512
+#undef TAVRA_MD5_F512
 
 #endif
 

@@ -285,6 +285,94 @@ TEST(AtomStreamWriter, WholeElementsWriteWhatTheirElementCallsWrite) {
     }
 }
 
+// An instance entry's head and its three closing tags, each in one piece,
+// write what the calls they stand for write: in a feed, where the object's
+// prefix is declared around it, outside any element and where atom is bound
+// elsewhere (both written call by call), with a tag and without, for a
+// prefixed and an unprefixed object, into a plain stream and into documents
+// filled up to around a block's end. The tag's offset is where its value is.
+TEST(AtomStreamWriter, InstanceEntryWritesWhatItsCallsWrite) {
+    const std::string longText(300, 'y');
+    const QName tag("http://schemas.google.com/g/2005", "etag", "gd");
+    const struct {
+        const char* name;
+        std::function<void(AtomStreamWriter&)> around;
+        int open;
+    } places[] = {
+        {"in a feed", [&](AtomStreamWriter& w) { w.startFeed().writeNamespace(WXNSmrPtr<QName>(new QName(tag))); }, 1},
+        {"where the object's prefix is declared",
+         [](AtomStreamWriter& w) { w.startFeed().startElement(QName("urn:cx", "outer", "i")); }, 2},
+        {"outside any element", [](AtomStreamWriter&) {}, 0},
+        {"where atom is bound elsewhere",
+         [](AtomStreamWriter& w) { w.startFeed().startElement(QName("urn:other", "x", "atom")); }, 2},
+    };
+    const QName objects[] = {QName("urn:cx", "CX_Item", "i"), QName("urn:cx", "CX_Item", "")};
+    for (const auto& place : places) {
+        for (const bool tagged : {true, false}) {
+            for (const QName& object : objects) {
+                for (const std::string& text : {std::string("2026-01-01T00:00:00Z"), longText}) {
+                    const std::string value = "-------------------";
+                    const Calls byCalls = [&](AtomStreamWriter& w) {
+                        place.around(w);
+                        AtomStreamWriterImpl& impl = static_cast<AtomStreamWriterImpl&>(w);
+                        impl.startEntry();
+                        if (tagged)
+                            impl.writeAttribute(tag, value);
+                        impl.writeTitleText(text)
+                            .writeAtomText(C::ATOM_UPDATED, text)
+                            .writeAtomText(C::ATOM_ID, text)
+                            .writeLinkElement("self", text)
+                            .startContent(AtomStreamWriter::CONTENT_XML);
+                        impl.startElement(object);
+                        impl.writeTextElement(object.prefixRef(), "Id", object.namespaceUriRef(), text);
+                        impl.endElement().endElement().endElement();
+                        for (int i = 0; i < place.open; ++i)
+                            w.endElement();
+                    };
+                    std::size_t tagAt = 0;
+                    const Calls whole = [&](AtomStreamWriter& w) {
+                        place.around(w);
+                        AtomStreamWriterImpl& impl = static_cast<AtomStreamWriterImpl&>(w);
+                        impl.startInstanceEntry(tagged ? &tag : nullptr, value, text, text, text, text, object,
+                                                tagAt);
+                        impl.writeTextElement(object.prefixRef(), "Id", object.namespaceUriRef(), text);
+                        impl.endElements(3);
+                        for (int i = 0; i < place.open; ++i)
+                            w.endElement();
+                    };
+                    const std::string label = std::string(place.name) + (tagged ? ", tagged" : "") + ", prefix \"" +
+                                              object.getPrefix() + "\", text of " + std::to_string(text.size());
+                    const std::string expected = render<AtomStreamWriterImpl>(byCalls);
+                    EXPECT_EQ(expected, render<AtomStreamWriterImpl>(whole)) << label;
+                    const std::size_t block = tavra::writer::DocumentBuffer::BLOCK_SIZE;
+                    for (const std::size_t filler : {std::size_t(0), block - 2000, block - 700, block - 3}) {
+                        tavra::writer::DocumentStream document;
+                        const std::string fill(filler, 'f');
+                        document.write(fill.data(), static_cast<std::streamsize>(fill.size()));
+                        {
+                            AtomStreamWriterImpl writer(document);
+                            whole(writer);
+                        }
+                        EXPECT_EQ(fill + expected, document.str()) << label << ", after " << filler;
+                        if (tagged)
+                            EXPECT_EQ(value, document.read(tagAt, value.size())) << label << ", after " << filler;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// More closings than open elements: those that are open are closed, as
+// many endElement calls would, and the next fails.
+TEST(AtomStreamWriter, EndingMoreElementsThanAreOpenFailsAfterTheOpenOnes) {
+    tavra::writer::DocumentStream document;
+    AtomStreamWriterImpl writer(document);
+    writer.startFeed().startEntry();
+    EXPECT_THROW(writer.endElements(3), WexaBaseException);
+    EXPECT_EQ("<atom:feed xmlns:atom=\"" + A + "\"><atom:entry></atom:entry></atom:feed>", document.str());
+}
+
 TEST(AtomStreamWriter, PrettyLayoutIndentsChildElements) {
     const Calls document = [](AtomStreamWriter& w) {
         w.startDocument().startFeed().writeTitle("T").startEntry().writeId("e");

@@ -12,6 +12,7 @@
 
 #include "AtomVisitor.h"
 #include "AtomVisitorTestSupport.h"
+#include "CIMUtil.h"
 #include "FeedEntryChecks.h"
 #include "TavraExtrinsicResponse.h"
 #include "WXNdatetime.h"
@@ -432,6 +433,11 @@ TEST_F(AtomVisitorTest, ValueTextsAreEscapedOnlyWhenTheyNeedIt)
         {"markup at the end of a block", std::string(63, 'y') + "&" + "z", std::string(63, 'y') + "&amp;z"},
         {"control between two blocks", std::string(40, 'w') + "\x02" + std::string(40, 'w'), std::string(80, 'w')},
         {"NUL ends the text", std::string("ab\0<c", 5), "ab"},
+        {"NUL after a long clean text", clean + std::string("\0<", 2), clean},
+        {"NUL first", std::string("\0ab", 3), ""},
+        {"markup in the last block's overlap", std::string(69, 'v') + ">", std::string(69, 'v') + "&gt;"},
+        {"DEL past four wide blocks", std::string(130, 'u') + "\x7f" + "u", std::string(131, 'u')},
+        {"control in a wide block", std::string(33, 't') + "\x1f" + std::string(60, 't'), std::string(93, 't')},
     };
     for (const auto& c : cases) {
         WXNSmrPtr<IWexaObject> object =
@@ -439,6 +445,34 @@ TEST_F(AtomVisitorTest, ValueTextsAreEscapedOnlyWhenTheyNeedIt)
         const Answer answer =
             atom("/qumo/tavra/root/tav/instances/Tav_Other/Id::k", [&](AtomVisitor& v) { v.visit(*object); });
         EXPECT_NE(std::string::npos, answer.body.find("<i:Note>" + c.written + "</i:Note>")) << c.name;
+    }
+}
+
+TEST_F(AtomVisitorTest, EveryByteAtEveryKindOfPlaceIsWrittenAsTheEscapeGivesIt)
+{
+    // Each byte value in texts of the lengths around the scans' steps, at
+    // their start, middle and end: written as the escape gives it (a text
+    // with nothing to escape, as it stands).
+    for (size_t length : {1, 16, 31, 32, 33, 64, 65, 127, 129, 1000}) {
+        std::vector<WXNSmrPtr<IWexaProperty> > properties = {prop("Id", str("k"), true)};
+        std::vector<std::pair<std::string, std::string> > expected;
+        for (size_t at : {size_t(0), length / 2, length - 1}) {
+            for (int b = 1; b < 256; ++b) {
+                std::string text(length, 'a');
+                text[at] = static_cast<char>(b);
+                const std::string name = "P" + std::to_string(b) + "_" + std::to_string(at);
+                properties.push_back(prop(name.c_str(), str(text)));
+                const WXNString escaped = CIMUtil::xmlEncode(WXNString(text.c_str()));
+                expected.emplace_back(name, std::string(escaped.data(), escaped.length()));
+            }
+        }
+        WXNSmrPtr<IWexaObject> object = instance("Tav_Other", properties);
+        const Answer answer =
+            atom("/qumo/tavra/root/tav/instances/Tav_Other/Id::k", [&](AtomVisitor& v) { v.visit(*object); });
+        for (const auto& e : expected) {
+            const std::string element = "<i:" + e.first + ">" + e.second + "</i:" + e.first + ">";
+            ASSERT_NE(std::string::npos, answer.body.find(element)) << e.first << " of " << length;
+        }
     }
 }
 

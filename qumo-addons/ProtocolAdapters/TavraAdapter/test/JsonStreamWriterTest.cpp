@@ -206,6 +206,130 @@ TEST(JsonStreamWriter, WritesTheLayout) {
     }
 }
 
+// An instance entry's head in one piece writes what the calls it stands
+// for write, and leaves the writer where they leave it (the entry is
+// finished by the same calls): first in a feed's entries and after another
+// entry, nested deep enough that its lines are written piece by piece,
+// with a tag and without, where the object's prefix is declared around it,
+// where it is not and with no prefix; into a plain stream and into
+// documents filled up to around a block's end. The tag's offset is where
+// its value is.
+TEST(JsonStreamWriter, InstanceEntryWritesWhatItsCallsWrite) {
+    const QName tag("http://schemas.google.com/g/2005", "etag", "gd");
+    const std::string value = "-------------------";
+    const std::string href(200, 'h');
+    const struct {
+        const char* name;
+        std::function<void(JsonStreamWriterImpl&)> around;
+        int depth;  // objects to close after the entries' array
+    } places[] = {
+        {"first entry", [](JsonStreamWriterImpl& w) { w.startFeed().startEntries(); }, 1},
+        {"after another entry",
+         [](JsonStreamWriterImpl& w) { w.startFeed().startEntries().startEntry().endEntry(); }, 1},
+        {"where the prefix is declared",
+         [](JsonStreamWriterImpl& w) { w.startObject(QName("urn:cx", "outer", "i")).startEntries(); }, 1},
+        // The self link's lines then at the deepest indentation written in
+        // place, and one level deeper.
+        {"nested deep",
+         [](JsonStreamWriterImpl& w) {
+             for (int level = 0; level < 28; ++level)
+                 w.startObject();
+             w.startEntries();
+         },
+         28},
+        {"nested deeper",
+         [](JsonStreamWriterImpl& w) {
+             for (int level = 0; level < 29; ++level)
+                 w.startObject();
+             w.startEntries();
+         },
+         29},
+    };
+    const QName objects[] = {QName("urn:cx", "CX_Item", "i"), QName("urn:cx", "CX_Item", "")};
+    for (const auto& place : places) {
+        for (const bool tagged : {true, false}) {
+            for (const QName& object : objects) {
+                const auto finish = [&](JsonStreamWriterImpl& w) {
+                    w.writeTextMember(object.prefixRef(), "Id", "k", JsonStreamWriter::stringVal, true);
+                    w.endLinks();
+                    w.writeTextMember(object.prefixRef(), "Id", "k", JsonStreamWriter::stringVal, true);
+                    w.endContent().endEntry().endEntries();
+                    for (int i = 0; i < place.depth; ++i)
+                        w.endObject();
+                };
+                const Calls byCalls = [&](JsonStreamWriterImpl& w) {
+                    place.around(w);
+                    w.startEntry();
+                    if (tagged)
+                        w.writeObjProperty(tag, value, JsonStreamWriter::stringVal);
+                    w.writeUpdated("2026-01-01T00:00:00Z")
+                        .startLinks()
+                        .writeLink("self", href)
+                        .endLinks()
+                        .startContent()
+                        .writeAtTypeValue(object)
+                        .writeNamespace(object)
+                        .startLinks();
+                    finish(w);
+                };
+                std::size_t tagAt = 0;
+                const Calls whole = [&](JsonStreamWriterImpl& w) {
+                    place.around(w);
+                    w.startInstanceEntry(tagged ? &tag : nullptr, value, "2026-01-01T00:00:00Z", href, object, tagAt);
+                    finish(w);
+                };
+                const std::string label = std::string(place.name) + (tagged ? ", tagged" : "") + ", prefix \"" +
+                                          object.getPrefix() + "\"";
+                const std::string expected = render(byCalls);
+                EXPECT_EQ(expected, render(whole)) << label;
+                const std::size_t block = tavra::writer::DocumentBuffer::BLOCK_SIZE;
+                for (const std::size_t filler : {std::size_t(0), block - 2000, block - 500, block - 3}) {
+                    EXPECT_EQ(expected, renderIntoDocument(byCalls, filler)) << label << ", after " << filler;
+                    DocumentStream document;
+                    document.document().put(std::string(filler, '#').data(), filler);
+                    {
+                        JsonStreamWriterImpl writer(document);
+                        whole(writer);
+                    }
+                    EXPECT_EQ(expected, document.str().substr(filler)) << label << ", after " << filler;
+                    if (tagged)
+                        EXPECT_EQ(value, document.read(tagAt, value.size())) << label << ", after " << filler;
+                }
+            }
+        }
+    }
+}
+
+// A member written from text as held tells whether name and text were
+// clean: nothing to escape and no NUL in either.
+TEST(JsonStreamWriter, TextMemberTellsWhetherItWasClean) {
+    const struct {
+        const char* name;
+        std::string localName;
+        std::string text;
+        bool clean;      // named
+        bool textClean;  // unnamed: no name is read
+    } cases[] = {
+        {"plain", "n", "abc", true, true},
+        {"empty", "n", "", true, true},
+        {"long", "n", std::string(300, 'x'), true, true},
+        {"quote in the text", "n", "a\"b", false, false},
+        {"NUL in the text", "n", std::string("ab\0c", 4), false, false},
+        {"NUL after a long text", "n", std::string(300, 'x') + std::string(1, '\0'), false, false},
+        {"control in the name", "n\x01", "abc", false, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool named : {true, false}) {
+            tavra::writer::DocumentStream document;
+            JsonStreamWriterImpl writer(document);
+            bool clean = !c.clean;
+            writer.startObject();
+            writer.writeTextMember("p", c.localName, c.text, JsonStreamWriter::stringVal, named, &clean);
+            EXPECT_EQ(named ? c.clean : c.textClean, clean) << c.name << ", named " << named;
+        }
+    }
+}
+
 // Lines indented deeper than those written in place, and the way back
 // out, read as written piece by piece.
 TEST(JsonStreamWriter, DeepLinesReadAsIntoAStream) {

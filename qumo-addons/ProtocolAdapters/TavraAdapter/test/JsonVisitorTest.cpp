@@ -505,6 +505,8 @@ TEST_F(JsonVisitorTest, ValueTextsAreEscapedOnlyWhenTheyNeedIt)
         {"long clean text", clean, "\"" + clean + "\""},
         {"quote after the first blocks", clean + "\"", "\"" + clean + "\\\"\""},
         {"NUL ends the text", std::string("ab\0\"c", 5), "\"ab\""},
+        {"NUL after a long clean text", clean + std::string("\0\"", 2), "\"" + clean + "\""},
+        {"NUL first is null", std::string("\0ab", 3), "null"},
         {"empty text is null", "", "null"},
     };
     for (const auto& c : cases) {

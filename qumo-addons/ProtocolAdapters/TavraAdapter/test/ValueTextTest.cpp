@@ -87,6 +87,40 @@ TEST(ValueText, EqualsToStringForEveryKind)
     }
 }
 
+TEST(ValueText, StoredStringIsWholeAndCutAtItsFirstNul)
+{
+    // The stored text holds every byte, a NUL and what follows it too;
+    // cut at the NUL it is the text in place. Other values have none.
+    const struct {
+        const char* name;
+        std::string stored;
+        std::string cut;
+    } cases[] = {
+        {"plain", "abc", "abc"},
+        {"empty", "", ""},
+        {"NUL inside", std::string("ab\0cd", 5), "ab"},
+        {"NUL first", std::string("\0cd", 3), ""},
+        {"NUL last", std::string("abc\0", 4), "abc"},
+        {"two NULs", std::string("a\0b\0", 4), "a"},
+    };
+    for (const auto& c : cases) {
+        const CWexaValue value(WXNString(c.stored.data(), c.stored.size()), CWexaType::string);
+        const char* data = nullptr;
+        size_t length = 0;
+        ASSERT_TRUE(ValueText::storedStringView(value, data, length)) << c.name;
+        EXPECT_EQ(c.stored, std::string(data, length)) << c.name;
+        EXPECT_EQ(c.cut, std::string(data, ValueText::cutAtNul(data, length))) << c.name;
+        const char* inPlace = nullptr;
+        size_t inPlaceLength = 0;
+        ASSERT_TRUE(ValueText::stringView(value, inPlace, inPlaceLength)) << c.name;
+        EXPECT_EQ(c.cut, std::string(inPlace, inPlaceLength)) << c.name;
+    }
+    const char* data = nullptr;
+    size_t length = 0;
+    EXPECT_FALSE(ValueText::storedStringView(CWexaValue(7u, CWexaType::uint32), data, length));
+    EXPECT_FALSE(ValueText::storedStringView(CWexaValue(CWexaType::string), data, length));
+}
+
 // The library's answer: the text, or "!" and the refusal.
 std::string library(const char* cim)
 {

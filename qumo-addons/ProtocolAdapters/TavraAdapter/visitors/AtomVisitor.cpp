@@ -78,19 +78,6 @@ std::string AtomVisitor::getSepChar(const std::string& uri) { return separator(u
 
 // ---- instances --------------------------------------------------------
 
-writer::AtomStreamWriter& AtomVisitor::writeStartEntry(IWexaObject& object)
-{
-    out.startEntry();
-    // No digest (FIPS mode): no tag at all. The tag is filled in later, with
-    // those of the next entries, its input made in the property walk.
-    entryTagInput = nullptr;
-    if (tagDigest.available()) {
-        out.writeAttribute(*etagQName, InstanceTagDigest::PLACEHOLDER);
-        entryTagInput = deferTag(object);
-    }
-    return out;
-}
-
 void AtomVisitor::visit(IWexaObject& object)
 {
     enterObject(object);
@@ -116,18 +103,21 @@ void AtomVisitor::visit(IWexaObject& object)
     char id[EntryIdSource::ID_LENGTH];
     entryIds.next(id);
 
-    writeStartEntry(object);
-    out.writeTitleText(escapedTitle)
-        .writeAtomText(Constants::ATOM_UPDATED, VisitorUtils::nowText())
-        .writeAtomText(Constants::ATOM_ID, std::string_view(id, sizeof id))
-        .writeLinkElement("self", Support::xmlEscaped(encodedHref, escapedHref))
-        .startContent(writer::AtomStreamWriter::CONTENT_XML)
-        .startElement(*objectName);
+    // No digest (FIPS mode): no tag at all. The tag is filled in later, with
+    // those of the next entries, its input made in the property walk.
+    const bool tagged = tagDigest.available();
+    size_t tagAt = 0;
+    out.startInstanceEntry(tagged ? etagQName.Get() : nullptr,
+                           std::string_view(InstanceTagDigest::PLACEHOLDER, InstanceTagDigest::TAG_LENGTH), escapedTitle,
+                           VisitorUtils::nowText(), std::string_view(id, sizeof id),
+                           Support::xmlEscaped(encodedHref, escapedHref), *objectName, tagAt);
+    entryTagInput = tagged ? deferTag(object, tagAt) : nullptr;
     writeEditLink(object, selfHref);
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
     visitSelectedProperties(object, entryTagInput);
-    out.endElement().endContent().endEntry();
+    // The object's element, the content and the entry.
+    out.endElements(3);
 }
 
 void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
@@ -183,7 +173,8 @@ void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
     // plain text, read in place for a string and into a reused buffer
     // otherwise.
     const bool datetime = ValueText::isDatetime(type);
-    if (datetime || !ValueText::stringView(value, data, length)) {
+    bool clean = false;
+    if (datetime || !ValueText::storedStringView(value, data, length)) {
         if (datetime) {
             rawText.clear();
             ValueText::append(value, rawText);
@@ -196,13 +187,21 @@ void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
         length = valueText.size();
         if (tagInput != nullptr)
             tagInput->append(datetime ? rawText : valueText);
-    } else if (tagInput != nullptr) {
-        tagInput->append(data, length);
+        clean = xmlClean(data, length);
+    } else {
+        // A NUL is not clean: a clean string holds none and is read once.
+        clean = xmlClean(data, length);
+        if (!clean) {
+            length = ValueText::cutAtNul(data, length);
+            clean = xmlClean(data, length);
+        }
+        if (tagInput != nullptr)
+            tagInput->append(data, length);
     }
     if (tagInput != nullptr)
         tagTextTaken();
     // Most values need no escaping: written as they are, uncopied.
-    if (xmlClean(data, length)) {
+    if (clean) {
         out.writeTextElement(current.prefixRef(), localName, current.namespaceUriRef(),
                              std::string_view(data, length));
         return;
@@ -213,12 +212,42 @@ void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
 
 bool AtomVisitor::xmlClean(const std::string& text) { return xmlClean(text.data(), text.size()); }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// From p, with at least 32 bytes to end.
+__attribute__((target("avx2"))) bool xmlCleanWide(const unsigned char* p, const unsigned char* const end)
+{
+    for (; end - p >= 128; p += 128) {
+        const __m256i* v = reinterpret_cast<const __m256i*>(p);
+        const __m256i a = _mm256_loadu_si256(v);
+        const __m256i b = _mm256_loadu_si256(v + 1);
+        const __m256i c = _mm256_loadu_si256(v + 2);
+        const __m256i d = _mm256_loadu_si256(v + 3);
+        if ((xmlSpecialMask32(a) | xmlSpecialMask32(b) | xmlSpecialMask32(c) | xmlSpecialMask32(d)) != 0)
+            return false;
+    }
+    for (; end - p >= 32; p += 32) {
+        if (xmlSpecialMask32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))) != 0)
+            return false;
+    }
+    // The last thirty-two bytes, overlapping those already scanned.
+    return p == end || xmlSpecialMask32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32))) == 0;
+}
+#endif
+
+}  // namespace
+
 bool AtomVisitor::xmlClean(const char* data, size_t n)
 {
     // What CIMUtil::xmlEncode returns unchanged; a NUL (which ends the C
     // text it reads) is not clean either.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* const end = p + n;
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (n >= 64 && hasWideScan())
+        return xmlCleanWide(p, end);
+#endif
 #if defined(__SSE2__)
     // Sixteen bytes at a time, the rest of a long text in one overlapping
     // block.

@@ -53,7 +53,6 @@ public:
 
     // "?" for a URI without query, else "&amp;".
     static std::string getSepChar(const std::string& uri);
-    writer::AtomStreamWriter& writeStartEntry(IWexaObject& object);
     using FeedVisitorBase::writeRelLinks;
     void writeRelLinks(IWexaClass& cls);
 

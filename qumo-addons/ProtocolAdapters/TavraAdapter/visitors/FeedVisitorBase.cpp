@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <typeinfo>
@@ -125,52 +125,8 @@ void FeedVisitorBase::escapeQName(xml::QName& name) const
 
 // ---- entries on several threads -----------------------------------------
 
-void FeedVisitorBase::visitAllAsCopies(const std::vector<WXNSmrPtr<IWexaObject> >& objects, TavraVisitor& visitor)
-{
-    FeedVisitorBase* feed = dynamic_cast<FeedVisitorBase*>(&visitor);
-    if (feed != nullptr) {
-        feed->visitAllEntries(objects);
-        return;
-    }
-    for (const WXNSmrPtr<IWexaObject>& object : objects)
-        TavraWexaObject::visitAsCopy(*object, visitor);
-}
-
-void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visitor)
-{
-    FeedVisitorBase* feed = dynamic_cast<FeedVisitorBase*>(&visitor);
-    WXNSmrPtr<IWexaObject> object;
-    bool more = true;
-    size_t written = 0;
-    while (more && (feed == nullptr || written < SplitAtLeast / 2)) {
-        more = source(object);
-        if (more) {
-            if (feed != nullptr)
-                feed->visitShown(*object);
-            else
-                TavraWexaObject::visitAsCopy(*object, visitor);
-            ++written;
-        }
-    }
-    if (!more)
-        return;
-    std::vector<WXNSmrPtr<IWexaObject> > rest;
-    std::exception_ptr failure;
-    try {
-        while (source(object))
-            rest.push_back(std::move(object));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    feed->visitAllEntries(rest);
-    // Releasing thousands of instances takes time the client would wait
-    // for: they go with the visitor, after the document is sent.
-    feed->writtenObjects.swap(rest);
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-void FeedVisitorBase::visitAllEntries(const std::vector<WXNSmrPtr<IWexaObject> >& objects)
+template <class Objects>
+void FeedVisitorBase::visitAllEntries(const Objects& objects)
 {
     const size_t count = objects.size();
     // Only a whole document's plain entries: relationship links would run
@@ -270,6 +226,51 @@ void FeedVisitorBase::visitAllEntries(const std::vector<WXNSmrPtr<IWexaObject> >
             ss.append(*part.config->getStringStream());
         }
     }
+}
+
+void FeedVisitorBase::visitAllAsCopies(const std::vector<WXNSmrPtr<IWexaObject> >& objects, TavraVisitor& visitor)
+{
+    FeedVisitorBase* feed = dynamic_cast<FeedVisitorBase*>(&visitor);
+    if (feed != nullptr) {
+        feed->visitAllEntries(objects);
+        return;
+    }
+    for (const WXNSmrPtr<IWexaObject>& object : objects)
+        TavraWexaObject::visitAsCopy(*object, visitor);
+}
+
+void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visitor)
+{
+    FeedVisitorBase* feed = dynamic_cast<FeedVisitorBase*>(&visitor);
+    WXNSmrPtr<IWexaObject> object;
+    bool more = true;
+    size_t written = 0;
+    while (more && (feed == nullptr || written < SplitAtLeast / 2)) {
+        more = source(object);
+        if (more) {
+            if (feed != nullptr)
+                feed->visitShown(*object);
+            else
+                TavraWexaObject::visitAsCopy(*object, visitor);
+            ++written;
+        }
+    }
+    if (!more)
+        return;
+    std::deque<WXNSmrPtr<IWexaObject> > rest;
+    std::exception_ptr failure;
+    try {
+        while (source(object))
+            rest.push_back(std::move(object));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    feed->visitAllEntries(rest);
+    // Releasing thousands of instances takes time the client would wait
+    // for: they go with the visitor, after the document is sent.
+    feed->writtenObjects.swap(rest);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // ---- links ------------------------------------------------------------
@@ -428,14 +429,9 @@ bool FeedVisitorBase::isShown(const IWexaObject& object) const
     return &object == shownObject || typeid(object) == typeid(TavraWexaObject);
 }
 
-std::string* FeedVisitorBase::deferTag(IWexaObject& object)
+std::string* FeedVisitorBase::deferTag(IWexaObject& object, size_t at)
 {
-    // The placeholder and its closing quote are the last bytes written.
-    const size_t end = ss.size();
-    constexpr size_t Placeholder = InstanceTagDigest::TAG_LENGTH;
-    if (end < Placeholder + 1)
-        throw std::logic_error("FeedVisitorBase::deferTag: no place for the tag");
-    std::string& input = tagDigest.deferAt(ss, end - Placeholder - 1);
+    std::string& input = tagDigest.deferAt(ss, at);
     if (isShown(object))
         return &input;
     // Another order of properties than the walk's: read apart.

@@ -18,6 +18,7 @@
 #define TAVRA_VISITORS_FEED_VISITOR_BASE_H
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -160,10 +161,10 @@ protected:
     // Whether object, being visited, reads as its wrapper's copy: its
     // values in the order of its tag's input.
     bool isShown(const IWexaObject& object) const;
-    // Defers object's tag, whose placeholder and a closing quote were the
-    // last bytes written; the input to make in the entry's property walk,
-    // or null when it was made apart (an object not shown).
-    std::string* deferTag(IWexaObject& object);
+    // Defers object's tag, whose placeholder the document holds at offset
+    // at; the input to make in the entry's property walk, or null when it
+    // was made apart (an object not shown).
+    std::string* deferTag(IWexaObject& object, size_t at);
     // The properties of object the property list selects; with tagInput,
     // the texts of all its values, as its tag reads them, are appended to
     // it on the way (object must be shown).
@@ -252,11 +253,14 @@ protected:
     // Where the next instance likely lies, guessed from the last ones.
     cimxmlpa::CIMXMLModelAccess::Ahead ahead;
     // Instances read whole and shared out, held until the document is sent.
-    std::vector<WXNSmrPtr<IWexaObject> > writtenObjects;
+    // A deque: a vector growing to thousands of entries would copy every
+    // pointer (an atomic count on a line long out of cache) at each growth.
+    std::deque<WXNSmrPtr<IWexaObject> > writtenObjects;
 
 private:
-    // visitAllAsCopies of a feed visitor.
-    void visitAllEntries(const std::vector<WXNSmrPtr<IWexaObject> >& objects);
+    // visitAllAsCopies of a feed visitor; Objects is indexed like a vector.
+    template <class Objects>
+    void visitAllEntries(const Objects& objects);
 
     FeedVisitorBase(const FeedVisitorBase&) = delete;
     FeedVisitorBase& operator=(const FeedVisitorBase&) = delete;

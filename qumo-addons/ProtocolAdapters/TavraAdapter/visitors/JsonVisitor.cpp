@@ -111,20 +111,6 @@ std::string JsonVisitor::getSepChar(const std::string& uri) { return separator(u
 
 // ---- instances --------------------------------------------------------
 
-Writer& JsonVisitor::writeStartEntry(IWexaObject& object)
-{
-    static const std::string Placeholder(InstanceTagDigest::PLACEHOLDER);
-    out.startEntry();
-    // No digest (FIPS mode): no tag at all. The tag is filled in later, with
-    // those of the next entries, its input made as the values are written.
-    entryTagInput = nullptr;
-    if (tagDigest.available()) {
-        out.writeObjProperty(*etagQName, Placeholder, Writer::stringVal);
-        entryTagInput = deferTag(object);
-    }
-    return out;
-}
-
 void JsonVisitor::visit(IWexaObject& object)
 {
     const xml::QName& objectName = enterObject(object);
@@ -139,15 +125,14 @@ void JsonVisitor::visit(IWexaObject& object)
         linkHref = &escapedHref;
     }
 
-    writeStartEntry(object)
-        .writeUpdated(VisitorUtils::nowText())
-        .startLinks()
-        .writeLink("self", *linkHref)
-        .endLinks()
-        .startContent()
-        .writeAtTypeValue(objectName)
-        .writeNamespace(objectName)
-        .startLinks();
+    // No digest (FIPS mode): no tag at all. The tag is filled in later, with
+    // those of the next entries, its input made as the values are written.
+    const bool tagged = tagDigest.available();
+    size_t tagAt = 0;
+    out.startInstanceEntry(tagged ? etagQName.Get() : nullptr,
+                           std::string_view(InstanceTagDigest::PLACEHOLDER, InstanceTagDigest::TAG_LENGTH),
+                           VisitorUtils::nowText(), *linkHref, objectName, tagAt);
+    entryTagInput = tagged ? deferTag(object, tagAt) : nullptr;
     writeEditLink(object, selfHref);
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
@@ -211,11 +196,13 @@ void JsonVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
     // The text a tag reads is the one ValueText gives: the string's own,
     // the datetime's CIM text, the other values' text as written.
     const std::string* tagText = &valueText;
-    if (!datetime && ValueText::stringView(value, data, length)) {
-        jsonType = length == 0 ? Writer::nullVal : Writer::stringVal;
+    // A string is read whole, a NUL included: the writer's scan stops at
+    // one, and only then is the text cut for its tag.
+    bool stored = false;
+    if (!datetime && ValueText::storedStringView(value, data, length)) {
+        stored = true;
+        jsonType = length == 0 || data[0] == '\0' ? Writer::nullVal : Writer::stringVal;
         tagText = nullptr;
-        if (tagInput != nullptr)
-            tagInput->append(data, length);
     } else if (datetime) {
         // A datetime is a string, null when unassigned or without text.
         rawText.clear();
@@ -243,14 +230,19 @@ void JsonVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
         tagTextTaken();
     }
     const std::string_view text(data, length);
+    bool clean = false;
     if (isArrayMember) {
-        out.writeTextMember(std::string_view(), std::string_view(), text, jsonType, false);
-        return;
+        out.writeTextMember(std::string_view(), std::string_view(), text, jsonType, false, &clean);
+    } else {
+        const WXNString& name = property.getName();
+        const char* nameData = name.data() == nullptr ? "" : name.data();
+        const size_t nameLength = name.data() == nullptr ? 0 : name.length();
+        out.writeTextMember(currentObejctQName->prefixRef(), std::string_view(nameData, nameLength), text, jsonType,
+                            true, &clean);
     }
-    const WXNString& name = property.getName();
-    const char* nameData = name.data() == nullptr ? "" : name.data();
-    const size_t nameLength = name.data() == nullptr ? 0 : name.length();
-    out.writeTextMember(currentObejctQName->prefixRef(), std::string_view(nameData, nameLength), text, jsonType, true);
+    // A clean text holds no NUL.
+    if (stored && tagInput != nullptr)
+        tagInput->append(data, clean ? length : ValueText::cutAtNul(data, length));
 }
 
 // A reference (its keys) or an embedded object (all its properties) as an

@@ -50,7 +50,6 @@ public:
 
     // "?" for a URI without query, else "&".
     static std::string getSepChar(const std::string& uri);
-    writer::JsonStreamWriter& writeStartEntry(IWexaObject& object);
     using FeedVisitorBase::writeRelLinks;
     void writeRelLinks(IWexaClass& cls);
     void visit(IWexaProperty& property, IWexaValue& value, bool isArrayMember);

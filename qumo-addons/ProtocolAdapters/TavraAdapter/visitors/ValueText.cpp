@@ -87,6 +87,14 @@ bool ValueText::quick(const IWexaValue& value, std::string& out) { return quickT
 
 bool ValueText::stringView(const IWexaValue& value, const char*& data, std::size_t& length)
 {
+    if (!storedStringView(value, data, length))
+        return false;
+    length = cutAtNul(data, length);
+    return true;
+}
+
+bool ValueText::storedStringView(const IWexaValue& value, const char*& data, std::size_t& length)
+{
     const CWexaValue* own = ownValue(value);
     if (own == nullptr || !own->isAssigned() || own->storedType().Get() != CWexaType::string.Get())
         return false;
@@ -98,12 +106,14 @@ bool ValueText::stringView(const IWexaValue& value, const char*& data, std::size
     if (data == nullptr || length == 0) {
         data = "";
         length = 0;
-        return true;
     }
-    const void* nul = std::memchr(data, '\0', length);
-    if (nul != nullptr)
-        length = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
     return true;
+}
+
+std::size_t ValueText::cutAtNul(const char* data, std::size_t length)
+{
+    const void* nul = length == 0 ? nullptr : std::memchr(data, '\0', length);
+    return nul == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(nul) - data);
 }
 
 const IWexaType* ValueText::typeOf(const IWexaValue& value, HeldType& held)

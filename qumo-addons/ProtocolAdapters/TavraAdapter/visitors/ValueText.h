@@ -29,6 +29,12 @@ public:
     // The text of a string value, in place (up to a NUL, as toString
     // reads it); false for any other value or when only toString can tell.
     static bool stringView(const IWexaValue& value, const char*& data, std::size_t& length);
+    // The same with all the bytes the value holds, a NUL and what follows
+    // it included: for a caller whose own scan of the text stops at a NUL
+    // anyway, so that the text is read once (cut it with cutAtNul).
+    static bool storedStringView(const IWexaValue& value, const char*& data, std::size_t& length);
+    // length cut at the first NUL of the length bytes at data.
+    static std::size_t cutAtNul(const char* data, std::size_t length);
     // Where typeOf keeps a type it had to ask for; left empty otherwise, so
     // that the common case makes no counted pointer (an empty one
     // allocates).

@@ -34,4 +34,38 @@ inline int xmlEscapeMask(__m128i x)
 }  // namespace tavra
 
 #endif
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace tavra {
+namespace visitors {
+
+// xmlSpecialMask of thirty-two bytes, where the processor has AVX2
+// (hasWideScan): a value of a kilobyte is scanned in half the steps.
+__attribute__((target("avx2"))) inline unsigned xmlSpecialMask32(__m256i x)
+{
+    const __m256i controls = _mm256_set1_epi8(0x1f);
+    __m256i special = _mm256_cmpeq_epi8(_mm256_max_epu8(x, controls), controls);
+    special = _mm256_or_si256(special, _mm256_cmpeq_epi8(x, _mm256_set1_epi8(0x7f)));
+    special = _mm256_or_si256(
+        special, _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x02)), _mm256_set1_epi8('>')));
+    special = _mm256_or_si256(
+        special, _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x04)), _mm256_set1_epi8('&')));
+    return static_cast<unsigned>(_mm256_movemask_epi8(special));
+}
+
+inline bool hasWideScan()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+}  // namespace visitors
+}  // namespace tavra
+
+#endif
 #endif

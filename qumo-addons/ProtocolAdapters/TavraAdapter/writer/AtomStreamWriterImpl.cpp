@@ -69,13 +69,6 @@ void AtomStreamWriterImpl::writeCloseTag() {
     putTag(*tag, true);
 }
 
-void AtomStreamWriterImpl::writeCloseTagChar() {
-    if (depth && needTagClose) {
-        putChar('>');
-        needTagClose = false;
-    }
-}
-
 bool AtomStreamWriterImpl::hasPrefixNamespace(std::string_view prefix, std::string_view namespaceUri) const {
     // The nearest declaration of the prefix decides: a pair declared further
     // out does not count once an inner element rebinds the prefix.
@@ -432,6 +425,131 @@ AtomStreamWriterImpl& AtomStreamWriterImpl::writeLinkElement(std::string_view re
     const std::string_view attributes[] = {" ",  C::ATOM_LINK_REL, "=\"", rel, "\" ", C::ATOM_LINK_HREF, "=\"", iri,
                                            "\" ", C::ATOM_LINK_TYPE, "=\"text/xml\""};
     putAtomElement(C::ATOM_LINK, attributes, sizeof attributes / sizeof attributes[0], std::string_view());
+    return *this;
+}
+
+AtomStreamWriterImpl& AtomStreamWriterImpl::startInstanceEntry(const xml::QName* tag, std::string_view tagValue,
+                                                               std::string_view title, std::string_view updated,
+                                                               std::string_view id, std::string_view selfHref,
+                                                               const xml::QName& object, std::size_t& tagAt) {
+    writeCloseTagChar();
+    const std::string_view prefix = object.prefixRef();
+    const std::string_view localName = object.localNameRef();
+    const std::string_view uri = object.namespaceUriRef();
+    // No element the entry opens declares the Atom prefix again, and none
+    // of them declares anything the object's prefix is checked against.
+    const bool atomDeclared = hasPrefixNamespace(kAtomPrefix, kAtomUri);
+    const bool declare = !prefix.empty() && !uri.empty() && !hasPrefixNamespace(prefix, uri);
+    const std::string_view tagPrefix = tag != nullptr ? tag->prefixRef() : std::string_view();
+    const std::string_view tagName = tag != nullptr ? tag->localNameRef() : std::string_view();
+    const std::string_view colon = prefix.empty() ? "" : ":";
+    const std::string_view tagColon = tagPrefix.empty() ? "" : ":";
+    // The fixed runs between the texts, made once.
+    struct Runs {
+        std::string entry, title, updated, id, link, content;
+        Runs() {
+            const std::string atom = std::string(kAtomPrefix) + ":";
+            entry = "<" + atom + C::ATOM_ENTRY;
+            title = "><" + atom + C::ATOM_TITLE + " " + C::ATOM_LINK_TYPE + "=\"text\">";
+            updated = "</" + atom + C::ATOM_TITLE + "><" + atom + C::ATOM_UPDATED + ">";
+            id = "</" + atom + C::ATOM_UPDATED + "><" + atom + C::ATOM_ID + ">";
+            link = "</" + atom + C::ATOM_ID + "><" + atom + C::ATOM_LINK + " " + C::ATOM_LINK_REL + "=\"self\" " +
+                   C::ATOM_LINK_HREF + "=\"";
+            content = "\" " + std::string(C::ATOM_LINK_TYPE) + "=\"text/xml\"></" + atom + C::ATOM_LINK + "><" + atom +
+                      C::ATOM_CONTENT + " " + C::ATOM_CONTENT_TYPE + "=\"application/xml\"><";
+        }
+    };
+    static const Runs runs;
+    const std::string_view pieces[] = {runs.entry,
+                                       tag != nullptr ? " " : "",
+                                       tagPrefix,
+                                       tag != nullptr ? tagColon : "",
+                                       tagName,
+                                       tag != nullptr ? "=\"" : "",
+                                       "",  // the tag's value goes here
+                                       tag != nullptr ? "\"" : "",
+                                       runs.title,
+                                       title,
+                                       runs.updated,
+                                       updated,
+                                       runs.id,
+                                       id,
+                                       runs.link,
+                                       selfHref,
+                                       runs.content,
+                                       prefix,
+                                       colon,
+                                       localName,
+                                       declare ? " xmlns:" : "",
+                                       declare ? prefix : "",
+                                       declare ? "=\"" : "",
+                                       declare ? uri : "",
+                                       declare ? "\"" : ""};
+    constexpr std::size_t TagValue = 6;
+    std::size_t total = tag != nullptr ? tagValue.size() : 0;
+    for (const std::string_view& piece : pieces)
+        total += piece.size();
+    char* const start = atomDeclared && document != nullptr ? document->room(total) : nullptr;
+    if (start == nullptr) {
+        startEntry();
+        tagAt = 0;
+        if (tag != nullptr) {
+            writeAttribute(*tag, std::string(tagValue));
+            if (document != nullptr)
+                tagAt = document->size() - tagValue.size() - 1;
+        }
+        writeTitleText(title);
+        writeAtomText(C::ATOM_UPDATED, updated);
+        writeAtomText(C::ATOM_ID, id);
+        writeLinkElement("self", selfHref);
+        startContent(CONTENT_XML);
+        startElement(object);
+        return *this;
+    }
+    const std::size_t before = document->size();
+    char* o = start;
+    for (std::size_t i = 0; i < sizeof pieces / sizeof pieces[0]; ++i) {
+        if (i == TagValue && tag != nullptr) {
+            tagAt = before + static_cast<std::size_t>(o - start);
+            o = DocumentBuffer::copy(o, tagValue.data(), tagValue.size());
+        }
+        o = DocumentBuffer::copy(o, pieces[i].data(), pieces[i].size());
+    }
+    document->commit(o);
+    push(kAtomPrefix, C::ATOM_ENTRY);
+    push(kAtomPrefix, C::ATOM_CONTENT);
+    push(prefix, localName);
+    if (declare)
+        top()->addPair(prefix, uri);
+    needTagClose = true;
+    return *this;
+}
+
+AtomStreamWriterImpl& AtomStreamWriterImpl::endElements(std::size_t n) {
+    writeCloseTagChar();
+    std::size_t total = 0;
+    for (std::size_t level = n > depth ? 0 : depth - n; level < depth; ++level)
+        total += tagStack[level].prefix.size() + tagStack[level].localName.size() + 4;
+    // More than are open: each endElement as it is, the one past the
+    // outermost failing.
+    char* o = document != nullptr && n <= depth ? document->room(total) : nullptr;
+    if (o == nullptr) {
+        for (std::size_t i = 0; i < n; ++i)
+            endElement();
+        return *this;
+    }
+    for (; n > 0; --n) {
+        const CurrentTag& tag = tagStack[depth - 1];
+        *o++ = '<';
+        *o++ = '/';
+        o = DocumentBuffer::copy(o, tag.prefix.data(), tag.prefix.size());
+        if (!tag.prefix.empty())
+            *o++ = ':';
+        o = DocumentBuffer::copy(o, tag.localName.data(), tag.localName.size());
+        *o++ = '>';
+        --depth;
+    }
+    document->commit(o);
     return *this;
 }
 

@@ -74,6 +74,19 @@ public:
     AtomStreamWriterImpl& writeAtomText(std::string_view localName, std::string_view text);
     AtomStreamWriterImpl& writeTitleText(std::string_view title);
     AtomStreamWriterImpl& writeLinkElement(std::string_view rel, std::string_view iri);
+    // What an instance entry opens with, in one piece where the block has
+    // room and the Atom prefix is declared outside the entry: startEntry,
+    // writeAttribute(*tag, tagValue) (with tag only), writeTitleText(title),
+    // writeAtomText of updated and of id, writeLinkElement("self",
+    // selfHref), startContent(CONTENT_XML) and startElement(object), the
+    // three elements left open. tagAt is set to the offset of tagValue's
+    // first byte in the document (0 without a document).
+    AtomStreamWriterImpl& startInstanceEntry(const xml::QName* tag, std::string_view tagValue, std::string_view title,
+                                             std::string_view updated, std::string_view id,
+                                             std::string_view selfHref, const xml::QName& object,
+                                             std::size_t& tagAt);
+    // What n endElement calls write, in one piece where the block has room.
+    AtomStreamWriterImpl& endElements(std::size_t n);
     // Takes other's open elements and declarations, so that what this writer
     // writes next continues other's document where other stands.
     void continueFrom(const AtomStreamWriterImpl& other);
@@ -111,7 +124,14 @@ protected:
     void putTag(const CurrentTag& tag, bool closing);
     void writeOpenTag();
     void writeCloseTag();
-    void writeCloseTagChar();
+    // Before every element and text: inline, it costs no call.
+    void writeCloseTagChar()
+    {
+        if (depth && needTagClose) {
+            putChar('>');
+            needTagClose = false;
+        }
+    }
     // Whether the prefix's nearest declaration among the open elements
     // binds it to namespaceUri.
     bool hasPrefixNamespace(std::string_view prefix, std::string_view namespaceUri) const;

@@ -375,6 +375,107 @@ void JsonStreamWriterImpl::continueFrom(const JsonStreamWriterImpl& other, bool 
     needSepChar = other.needSepChar || afterMember;
 }
 
+JsonStreamWriterImpl& JsonStreamWriterImpl::startInstanceEntry(const xml::QName* tag, std::string_view tagValue,
+                                                               std::string_view updated, std::string_view selfHref,
+                                                               const xml::QName& object, std::size_t& tagAt) {
+    const std::string_view prefix = object.prefixRef();
+    const std::string_view uri = object.namespaceUriRef();
+    const std::size_t level = ident > 0 ? static_cast<std::size_t>(ident) : 0;
+    // The deepest line is the self link's, three levels in.
+    char* const start = document != nullptr && 2 * (level + 3) <= kLineBlanks
+                            ? document->room(400 + 32 * (level + 3) + tagValue.size() + updated.size() +
+                                             selfHref.size() + 2 * uri.size() + prefix.size() +
+                                             (tag != nullptr ? tag->prefixRef().size() + tag->localNameRef().size() : 0))
+                            : nullptr;
+    if (start == nullptr) {
+        startEntry();
+        tagAt = 0;
+        if (tag != nullptr) {
+            writeObjProperty(*tag, std::string(tagValue), stringVal);
+            if (document != nullptr)
+                tagAt = document->size() - tagValue.size() - 1;
+        }
+        writeUpdated(std::string(updated));
+        startLinks();
+        writeLink("self", std::string(selfHref));
+        endLinks();
+        startContent();
+        writeAtTypeValue(object);
+        writeNamespace(object);
+        startLinks();
+        return *this;
+    }
+    char* o = start;
+    const auto put = [&o](std::string_view text) { o = DocumentBuffer::copy(o, text.data(), text.size()); };
+    // Indentation as startLine writes it: 64 blanks, those past it written
+    // over (the room holds them).
+    const auto indent = [&o](std::size_t levels) {
+        DocumentBuffer::blankWords(o);
+        o += 2 * levels;
+    };
+    const auto line = [&o, &indent](std::size_t levels) {
+        *o++ = ',';
+        *o++ = '\n';
+        indent(levels);
+    };
+    if (needSepChar) {
+        put(",\n");
+        needSepChar = false;
+    }
+    indent(level);
+    put("{\n");
+    push();
+    indent(level + 1);
+    if (tag != nullptr) {
+        o = memberNameAt(o, tag->prefixRef(), tag->localNameRef());
+        *o++ = '"';
+        tagAt = document->size() + static_cast<std::size_t>(o - start);
+        put(tagValue);
+        *o++ = '"';
+        line(level + 1);
+    }
+    put("\"updated\" : \"");
+    put(updated);
+    put("\"");
+    line(level + 1);
+    put("\"links\" : [\n");
+    indent(level + 2);
+    put("{\n");
+    indent(level + 3);
+    put("\"rel\" : \"self\"");
+    line(level + 3);
+    put("\"href\" : \"");
+    put(selfHref);
+    put("\"\n");
+    indent(level + 2);
+    put("}\n");
+    indent(level + 1);
+    put("]");
+    line(level + 1);
+    put("\"content-type\" : \"application/json\"");
+    line(level + 1);
+    put("\"content\" : {\n");
+    push();
+    indent(level + 2);
+    put("\"@type\" : \"");
+    put(uri);
+    put("\"");
+    if (!prefix.empty() && !uri.empty() && !hasPrefixNamespace(prefix, uri)) {
+        line(level + 2);
+        put("\"xmlns$");
+        put(prefix);
+        put("\" : \"");
+        put(uri);
+        put("\"");
+        top()->addPair(prefix, uri);
+    }
+    line(level + 2);
+    put("\"links\" : [\n");
+    document->commit(o);
+    ident = static_cast<std::int32_t>(level + 3);
+    return *this;
+}
+
 JsonStreamWriterImpl& JsonStreamWriterImpl::writeMember(std::string_view prefix, std::string_view localName,
                                                        std::string_view value, JsonValType jsonType, bool named) {
     if (named) {
@@ -388,11 +489,15 @@ JsonStreamWriterImpl& JsonStreamWriterImpl::writeMember(std::string_view prefix,
 }
 
 JsonStreamWriterImpl& JsonStreamWriterImpl::writeTextMember(std::string_view prefix, std::string_view localName,
-                                                           std::string_view text, JsonValType jsonType, bool named) {
+                                                           std::string_view text, JsonValType jsonType, bool named,
+                                                           bool* clean) {
     // Most names and values have nothing to escape (nor a NUL to end
     // them): their line is written in place.
-    if (JsonEscaping::clean(text.data(), text.size()) &&
-        (!named || JsonEscaping::clean(localName.data(), localName.size()))) {
+    const bool plain = JsonEscaping::clean(text.data(), text.size()) &&
+                       (!named || JsonEscaping::clean(localName.data(), localName.size()));
+    if (clean != nullptr)
+        *clean = plain;
+    if (plain) {
         if (char* o = startLine((named ? prefix.size() + localName.size() : 0) + text.size() + kMemberFrame)) {
             if (named)
                 o = memberNameAt(o, prefix, localName);

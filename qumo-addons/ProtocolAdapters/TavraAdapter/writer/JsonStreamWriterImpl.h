@@ -54,9 +54,21 @@ public:
     JsonStreamWriterImpl& writeMember(std::string_view prefix, std::string_view localName, std::string_view value,
                                       JsonValType jsonType, bool named);
     // The same with localName and text as they are held: both are escaped
-    // (JsonEscaping) as they are written, and a NUL ends text.
+    // (JsonEscaping) as they are written, and a NUL ends text. With clean,
+    // whether both were found to have nothing to escape (then text holds
+    // no NUL either) goes there.
     JsonStreamWriterImpl& writeTextMember(std::string_view prefix, std::string_view localName, std::string_view text,
-                                          JsonValType jsonType, bool named);
+                                          JsonValType jsonType, bool named, bool* clean = nullptr);
+    // What an instance entry opens with, in one piece where the block has
+    // room: startEntry, writeObjProperty(*tag, tagValue, stringVal) (with
+    // tag only), writeUpdated(updated), startLinks, writeLink("self",
+    // selfHref), endLinks, startContent, writeAtTypeValue(object),
+    // writeNamespace(object) and startLinks, the entry, its content and the
+    // content's links left open. tagAt is set to the offset of tagValue's
+    // first byte in the document (0 without a document).
+    JsonStreamWriterImpl& startInstanceEntry(const xml::QName* tag, std::string_view tagValue,
+                                             std::string_view updated, std::string_view selfHref,
+                                             const xml::QName& object, std::size_t& tagAt);
     // Takes other's open objects, declarations and layout, so that what this
     // writer writes next continues other's document where other stands;
     // afterMember: as if one more member (an entry) had been written there.
