@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "KeptAnswers.h"
 #include "XMLInstanceParser.h"
 
 namespace {
@@ -105,6 +106,58 @@ TEST(AssocKeptAnswer, EachChangeIsInTheNextAnswer)
         EXPECT_EQ(step.want, step.ask());
         EXPECT_EQ(step.want, step.ask());
     }
+}
+
+// The answers kept are all of one state, and within the bounds; the
+// oldest go first.
+TEST(AssocKeptAnswer, OnlyAnswersOfThePresentStateAreKeptWithinTheBounds)
+{
+    using xr::api::KeptAnswers;
+    const auto keyed = [](std::size_t n) {
+        xr::api::AnswerKey key;
+        key.role = std::to_string(n);
+        return key;
+    };
+    const auto answer = [](uint64_t state, std::size_t members) {
+        auto made = std::make_shared<KeptAnswers::Kept>();
+        made->stamp.values = state;
+        made->members.resize(members);
+        return made;
+    };
+    const auto held = [&](const KeptAnswers& kept, std::size_t count) {
+        std::vector<std::size_t> out;
+        for (std::size_t n = 0; n < count; ++n)
+            if (kept.find(keyed(n)))
+                out.push_back(n);
+        return out;
+    };
+    KeptAnswers kept;
+    kept.keep(keyed(0), answer(1, 3));
+    kept.keep(keyed(1), answer(1, 3));
+    EXPECT_EQ((std::vector<std::size_t>{0, 1}), held(kept, 4));
+    // Another state: the answers of the one before go.
+    kept.keep(keyed(2), answer(2, 3));
+    EXPECT_EQ((std::vector<std::size_t>{2}), held(kept, 4));
+    ASSERT_TRUE(kept.find(keyed(2)));
+    EXPECT_EQ(2u, kept.find(keyed(2))->stamp.values);
+    // By members: the oldest go until the new one fits; one past the bound
+    // is not kept.
+    const std::size_t half = KeptAnswers::MAX_KEPT_MEMBERS / 2;
+    kept.keep(keyed(0), answer(2, half));
+    kept.keep(keyed(1), answer(2, half));
+    EXPECT_EQ((std::vector<std::size_t>{0, 1}), held(kept, 4));
+    kept.keep(keyed(3), answer(2, half));
+    EXPECT_EQ((std::vector<std::size_t>{1, 3}), held(kept, 4));
+    kept.keep(keyed(0), answer(2, KeptAnswers::MAX_KEPT_MEMBERS + 1));
+    EXPECT_EQ((std::vector<std::size_t>{1, 3}), held(kept, 4));
+    // By count: the first goes when one more than the bound is kept.
+    KeptAnswers many;
+    for (std::size_t n = 0; n <= KeptAnswers::MAX_KEPT_ANSWERS; ++n)
+        many.keep(keyed(n), answer(1, 1));
+    const std::vector<std::size_t> left = held(many, KeptAnswers::MAX_KEPT_ANSWERS + 1);
+    ASSERT_EQ(KeptAnswers::MAX_KEPT_ANSWERS, left.size());
+    EXPECT_EQ(1u, left.front());
+    EXPECT_EQ(KeptAnswers::MAX_KEPT_ANSWERS, left.back());
 }
 
 }  // namespace

@@ -89,6 +89,25 @@ std::shared_ptr<const KeptAnswers::Kept> KeptAnswers::find(const AnswerKey& key)
 void KeptAnswers::keep(const AnswerKey& key, std::shared_ptr<const Kept> answer)
 {
     const std::size_t size = answer->members.size();
+    // The counts only grow: an answer of another state is never served
+    // again, and would hold instances the session may have let go.
+    bool purged = false;
+    for (auto it = answers.begin(); it != answers.end();) {
+        if (it->second->stamp == answer->stamp) {
+            ++it;
+            continue;
+        }
+        members -= it->second->members.size();
+        it = answers.erase(it);
+        purged = true;
+    }
+    if (purged) {
+        std::deque<AnswerKey> left;
+        for (AnswerKey& k : order)
+            if (answers.count(k) != 0)
+                left.push_back(std::move(k));
+        order.swap(left);
+    }
     if (size > MAX_KEPT_MEMBERS)
         return;
     const auto at = answers.find(key);

@@ -10,9 +10,10 @@
 // still do, so no answer outlives a change. An answer that gave statistics
 // fresh values, or that its collector stopped, is not kept.
 //
-// Bound: MAX_KEPT_MEMBERS instances over all answers and MAX_KEPT_ANSWERS
-// answers; the oldest answers go first. The answers hold their instances
-// and their source. They live in the session's RecordIndex, read and
+// Bound: MAX_KEPT_MEMBERS instance references (a pointer each) over all
+// answers and MAX_KEPT_ANSWERS answers, all of the present state: an answer
+// of an earlier state goes when one of a later state is kept, and the
+// oldest go first. The answers hold their instances and their source. They live in the session's RecordIndex, read and
 // replaced under its class lock, and go with the session's instances.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_API_KEPTANSWERS_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_API_KEPTANSWERS_H
