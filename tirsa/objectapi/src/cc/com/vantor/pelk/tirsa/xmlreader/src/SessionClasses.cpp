@@ -133,7 +133,6 @@ const RunTimeAssociation RUN_TIME_ASSOCIATIONS[] = {
     {"CIM_ServiceAffectsElement", {"Corv_GroupMaskingMappingService"}, "AffectingElement"},
 };
 
-// Passes every instance on but the jobs, which it keeps in their order.
 // Whether the constraints ask for instances with their properties.
 bool readsJobs(const api::PropertySet& constraints)
 {
@@ -151,6 +150,7 @@ bool mayHold(const api::ClassDef* jobClass, const api::ClassDef& asked)
     return jobClass != nullptr && (jobClass->isA(asked) || asked.isA(*jobClass));
 }
 
+// Passes every instance on but the jobs, which it keeps in their order.
 class HoldingJobs : public api::InstanceCollector {
 public:
     HoldingJobs(api::InstanceCollector& out, const api::ClassDef& jobClass)
