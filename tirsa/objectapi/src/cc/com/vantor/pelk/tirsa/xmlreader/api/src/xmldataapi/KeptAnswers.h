@@ -13,8 +13,10 @@
 // Bound: MAX_KEPT_MEMBERS instance references (a pointer each) over all
 // answers and MAX_KEPT_ANSWERS answers, all of the present state: an answer
 // of an earlier state goes when one of a later state is kept, and the
-// oldest go first. The answers hold their instances and their source. They live in the session's RecordIndex, read and
-// replaced under its class lock, and go with the session's instances.
+// oldest go first. The answers hold their instances and their source.
+// They live in the session's RecordIndex, read and replaced under its
+// class lock, and go with the session's instances. The instances handed on
+// from a kept answer are the session's own, as an enumeration's are.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_API_KEPTANSWERS_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_API_KEPTANSWERS_H
 
@@ -26,7 +28,7 @@
 #include <string>
 #include <vector>
 
-// Declares the association service's namespace as its other units see it.
+// First: it opens this namespace with the object layer's names in reach.
 #include "XMLDataApi.h"
 #include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
