@@ -14,6 +14,7 @@
 
 class IWexaInstanceName;
 class IWexaObject;
+class IWexaValue;
 template <class T>
 class WXNValSlist;
 
@@ -42,6 +43,9 @@ public:
     // The same object, which may be shared with other readers of an
     // unchanged instance and must not be changed: for answers only.
     static NObject shared(const FInstance& instance);
+    // shared() as a value, itself shared as the object is.
+    typedef WXNSmrPtr<IWexaValue> NValue;
+    static NValue sharedValue(const FInstance& instance);
     static WXNSmrPtr<WXNValSlist<NObject> > f2n(const std::vector<FInstance>& instances);
 
     // Null when neither object nor name is given. nameOnly finds the

@@ -573,7 +573,7 @@ void Intrinsic::Associators(ValueCollector& results, const WXNSmrPtr<IWexaInstan
         source, associationClass(assocClass), instanceClass(resultClass), C::String::n2f(role),
         C::String::n2f(resultRole), populatedConstraints(propertyList));
     while (it->hasNext())
-        results.add(C::Value::n2n(C::Instance::shared(C::Instance::f2f(it->next()))));
+        results.add(C::Instance::sharedValue(C::Instance::f2f(it->next())));
 }
 
 void Intrinsic::ReferenceNames(NameCollector& results, const WXNSmrPtr<IWexaInstanceName>& name,

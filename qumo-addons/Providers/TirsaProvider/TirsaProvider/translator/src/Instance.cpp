@@ -36,6 +36,13 @@ thread_local WXNSmrArena* partsArena = nullptr;
 // this address.
 const char translatedKind = 0;
 
+// What is kept with an unchanged instance: its object, and the object as
+// a value, as an answer of values hands it on.
+struct Translated {
+    WXNSmrPtr<IWexaObject> object;
+    WXNSmrPtr<IWexaValue> value;
+};
+
 }  // namespace
 
 PartsArena::PartsArena(WXNSmrArena& arena) : previous(partsArena) { partsArena = &arena; }
@@ -106,7 +113,7 @@ NObject direct(const FInstance& instance, bool keep)
     const uint64_t version = keep ? instance->contentVersion() : 0;
     if (version != 0) {
         if (const api::Instance::Derived made = instance->derived(version, &translatedKind))
-            return *static_cast<const NObject*>(made.get());
+            return static_cast<const Translated*>(made.get())->object;
     }
     const api::ClassDef& cls = instance->getClass();
     if (cls.isAbstract())
@@ -162,7 +169,9 @@ NObject direct(const FInstance& instance, bool keep)
     if (independent) {
         // Never changed from here on: writers may keep what they make of it.
         made->markShared();
-        instance->keepDerived(version, &translatedKind, std::make_shared<const NObject>(object));
+        instance->keepDerived(version, &translatedKind,
+                              std::make_shared<const Translated>(
+                                  Translated{object, WXNSmrPtr<IWexaValue>(new CWexaValue(object))}));
     }
     return object;
 }
@@ -221,6 +230,21 @@ NObject Instance::f2n(const FInstance& instance)
 NObject Instance::shared(const FInstance& instance)
 {
     return converted(instance, true);
+}
+
+Instance::NValue Instance::sharedValue(const FInstance& instance)
+{
+    const NObject object = shared(instance);
+    if (instance) {
+        const uint64_t version = instance->contentVersion();
+        if (version != 0)
+            if (const api::Instance::Derived made = instance->derived(version, &translatedKind)) {
+                const Translated& kept = *static_cast<const Translated*>(made.get());
+                if (kept.object.Get() == object.Get())
+                    return kept.value;
+            }
+    }
+    return NValue(new CWexaValue(object));
 }
 
 

@@ -281,6 +281,11 @@ public:
     // Counts the changes of the identifier map: equal counts, the same
     // entries.
     uint64_t instIDMapChanges() const { return idMapChanges.load(std::memory_order_acquire); }
+    // Counts the changes of everything else an association is read from:
+    // the related-instance lists, the job map, the pair and key-property
+    // maps, the synchronization list, the association records and the
+    // deleted records. Raised after each change.
+    uint64_t relationChanges() const { return relationChangeCount.load(std::memory_order_acquire); }
     // The related-instance lists held in memory (not those only in the
     // persistent mirror), the job map and the key-property map, each
     // copied under its lock.
@@ -666,6 +671,8 @@ private:
     InstIDMap instIDMap;
     // Raised under mutex2 with every change of instIDMap.
     std::atomic<uint64_t> idMapChanges{0};
+    mutable std::atomic<uint64_t> relationChangeCount{0};
+    void noteRelationChange() const { relationChangeCount.fetch_add(1, std::memory_order_acq_rel); }
     // instIDMap's entries by their instance's class name, as positions in
     // it, for the classes asked for: good while idMapChanges is the count
     // they were found at (the positions hold nothing). Under mutex2.

@@ -133,6 +133,23 @@ const RunTimeAssociation RUN_TIME_ASSOCIATIONS[] = {
     {"CIM_ServiceAffectsElement", {"Corv_GroupMaskingMappingService"}, "AffectingElement"},
 };
 
+// Whether the constraints ask for instances with their properties.
+bool readsJobs(const api::PropertySet& constraints)
+{
+    const api::Property* populated =
+        constraints.find(api::InstanceConstraints::getAssurePopulated().getName());
+    return populated != nullptr && populated->getValue().isAssigned() &&
+           populated->getValue().getType().getType() == Type::TYPE_BOOLEAN &&
+           populated->getValue().getBoolean();
+}
+
+// Whether an answer of the class may hold jobs (of the job class, when
+// there is one).
+bool mayHold(const api::ClassDef* jobClass, const api::ClassDef& asked)
+{
+    return jobClass != nullptr && (jobClass->isA(asked) || asked.isA(*jobClass));
+}
+
 // Passes every instance on but the jobs, which it keeps in their order.
 class HoldingJobs : public api::InstanceCollector {
 public:
@@ -370,6 +387,7 @@ void Session::pushToAssociationMap(const api::Instance* instance, const XMLInsta
 void Session::pushStored(const api::Instance* instance, const XMLInstance& record,
                          const XMLInstance*& stored)
 {
+    noteRelationChange();
     const auto place = [&]() -> const XMLInstance* {
         if (stored == nullptr) {
             associationRecords.push_back(record);
@@ -445,13 +463,8 @@ void Session::collectInstances(api::InstanceCollector& instances, const api::Cla
     // A job listed with its properties is a job read: each is read, and so
     // advanced, after the listing, as a lookup of its name reads it. A
     // listing of names reads none.
-    const api::Property* populated =
-        constraints.find(api::InstanceConstraints::getAssurePopulated().getName());
-    const bool reading = populated != nullptr && populated->getValue().isAssigned() &&
-                         populated->getValue().getType().getType() == Type::TYPE_BOOLEAN &&
-                         populated->getValue().getBoolean();
-    const api::ClassDef* jobClass = reading ? findClass("QX_ConcreteJob", true) : nullptr;
-    if (jobClass == nullptr || !(jobClass->isA(target) || target.isA(*jobClass))) {
+    const api::ClassDef* jobClass = readsJobs(constraints) ? findClass("QX_ConcreteJob", true) : nullptr;
+    if (!mayHold(jobClass, target)) {
         if (!target.isA(api::Association::classDef())) {
             self.populateInstances(instances, target, constraints, false);
             return;
@@ -524,8 +537,24 @@ void Session::collectAssociators(api::InstanceCollector& instances,
         }
     }
     self.Initialize();
-    api::XMLDataApi::getAssociators(api::SessionRef(&self), instances, instance, assocClass,
-                                    resultClass, roleName, resultRoleName, constraints);
+    // Jobs handed out with their properties are job reads, as in a listing;
+    // each is read once the answer is complete, in its place.
+    const api::ClassDef* jobClass = readsJobs(constraints) ? findClass("QX_ConcreteJob", true) : nullptr;
+    if (!mayHold(jobClass, resultClass)) {
+        api::XMLDataApi::getAssociators(api::SessionRef(&self), instances, instance, assocClass,
+                                        resultClass, roleName, resultRoleName, constraints);
+        return;
+    }
+    api::meta::InstanceVectorCollector answer;
+    api::XMLDataApi::getAssociators(api::SessionRef(&self), answer, instance, assocClass, resultClass,
+                                    roleName, resultRoleName, constraints);
+    for (const api::InstanceRef& found : answer.getVector()) {
+        const api::InstanceRef handed =
+            found && found->getClass().isA(*jobClass) ? self.findInstance(found->instanceName(), constraints)
+                                                      : found;
+        if (handed && !instances.add(handed))
+            return;
+    }
 }
 
 void Session::collectReferences(api::InstanceCollector& instances,

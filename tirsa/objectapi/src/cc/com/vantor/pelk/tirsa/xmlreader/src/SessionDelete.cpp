@@ -67,6 +67,10 @@ bool Session::pickDeletable(const api::ClassDef& type, std::size_t& group, std::
 // Under the classes lock: takes the record out, the others keep their order.
 XMLInstance Session::takeRecord(std::size_t group, std::size_t at)
 {
+    struct Noted {
+        const Session& session;
+        ~Noted() { session.noteRelationChange(); }
+    } noted{*this};
     XMLClass& records = xmlClassVector[group];
     const XMLInstance taken = records.GetXMLInstanceVector()[at];
     if (debugging())
@@ -169,6 +173,7 @@ api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
     {
         Hold hold(mutex8->acquire());
         erased = keyPropsIDMap.erase(keyText);
+        noteRelationChange();
     }
     if (debugging())
         debug(__LINE__, "keyPropsIDMap.erase(keyPropsStr)" + std::to_string(erased));
@@ -198,6 +203,7 @@ api::InstanceRef Session::reviveDeletedInstance(const api::ClassDef& type)
             const api::ClassDef* cd = findClass(group.GetClassName(), true);
             if (cd != nullptr && type.isA(*cd)) {
                 group.AddInstance(record);
+                noteRelationChange();
                 break;
             }
         }
@@ -231,6 +237,7 @@ void Session::deleteFromAssociationMaps(const api::InstanceRef& instance)
     {
         std::lock_guard<std::recursive_mutex> hold(classLock);
         associationMap.erase(instance.get());
+        noteRelationChange();
     }
     if (debugging())
         debug(__LINE__, "associationMap done");
@@ -290,6 +297,7 @@ void Session::releaseClassesAndStatistics()
         std::lock_guard<std::recursive_mutex> hold(classLock);
         deleted.swap(deletedInstancesMap);
         associations.swap(associationMap);
+        noteRelationChange();
     }
     {
         std::lock_guard<std::mutex> hold(pdcLock);

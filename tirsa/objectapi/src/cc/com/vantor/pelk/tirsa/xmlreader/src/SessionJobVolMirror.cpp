@@ -116,6 +116,8 @@ void Session::restoreJobVolRefMap() const
     // What this run wrote already is newer than the file.
     for (const auto& entry : entries)
         JobVolRefMap.emplace(entry.first, entry.second);
+    if (!entries.empty())
+        noteRelationChange();
     jobVolRestored.store(true, std::memory_order_release);
     if (!entries.empty() && xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__,

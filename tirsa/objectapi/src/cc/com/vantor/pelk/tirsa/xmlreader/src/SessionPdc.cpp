@@ -81,6 +81,7 @@ void Session::AddInstanceToPDCInstanceMap(const api::InstanceRef& instance, cons
 {
     Hold hold(mutex7->acquire());
     pdcInstanceMap[instance] = id;
+    noteRelationChange();
 }
 
 void Session::pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::InstanceRef& association)
@@ -88,6 +89,7 @@ void Session::pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::Ins
     StackTrack track("pushToPDCAssocMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string className = association->getClass().getName();
     std::lock_guard<std::mutex> hold(pdcLock);
+    noteRelationChange();
     const auto range = pdcAssocMap.equal_range(endpoint);
     for (auto group = range.first; group != range.second; ++group) {
         if (group->second.empty())
@@ -119,6 +121,7 @@ void Session::clearPDCData(const api::InstanceRef& instance)
     {
         Hold hold(mutex8->acquire());
         keyPropsIDMap.erase(keyText);
+        noteRelationChange();
     }
     debug(__LINE__, "Removed from keyPropsIDMap");
     {

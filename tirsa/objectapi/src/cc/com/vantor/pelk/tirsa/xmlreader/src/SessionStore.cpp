@@ -370,6 +370,7 @@ void Session::releaseInstances()
         Hold hold(Instance::mutex60->acquire());
         synchronizations.swap(*storageSyncVec);
     }
+    noteRelationChange();
     releaseClassesAndStatistics();
 }
 
@@ -385,6 +386,7 @@ void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api:
         }
         Hold hold(mutex8->acquire());
         keyPropsIDMap[keyText] = instance;
+        noteRelationChange();
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
     }
@@ -411,6 +413,7 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
                 JobVolRefMap.erase(jobId);
             else
                 JobVolRefMap[jobId] = volumeId;
+            noteRelationChange();
         }
         mirrorJobVolEntry(jobId);
     } catch (const api::Exception& e) {
@@ -454,6 +457,7 @@ void Session::eraseJobEntries(const std::string& jobName)
             erased.push_back(it->first);
             it = JobVolRefMap.erase(it);
         }
+        noteRelationChange();
     }
     for (const std::string& key : erased)
         mirrorJobVolEntry(key);
@@ -530,13 +534,14 @@ void Session::registerPersistedPools()
 
 namespace {
 
-void putPair(Session::RefPairMap& map, bexl::mt::SysMutex& lock, const api::InstanceRef& key,
+bool putPair(Session::RefPairMap& map, bexl::mt::SysMutex& lock, const api::InstanceRef& key,
              const api::InstanceRef& value)
 {
     if (!key || !value)
-        return;
+        return false;
     Hold hold(lock.acquire());
     map[key] = value;
+    return true;
 }
 
 api::InstanceRef getPair(const Session::RefPairMap& map, bexl::mt::SysMutex& lock,
@@ -554,7 +559,8 @@ void Session::AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
 {
     StackTrack track("AddInstanceRefToVoltoVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        putPair(VoltoVolRefMap, *mutex4, source, target);
+        if (putPair(VoltoVolRefMap, *mutex4, source, target))
+            noteRelationChange();
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
     }
@@ -571,7 +577,8 @@ void Session::AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
 {
     StackTrack track("AddInstanceRefToGroupToViewRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        putPair(GroupToViewRefMap, *mutex7, group, view);
+        if (putPair(GroupToViewRefMap, *mutex7, group, view))
+            noteRelationChange();
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
     }
@@ -587,7 +594,8 @@ void Session::AddInstanceRefToGroupToPolicyRefMap(const api::InstanceRef& group,
                                                   const api::InstanceRef& policy)
 {
     StackTrack track("AddInstanceRefToGroupToPolicyRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    putPair(GroupToPolicyRefMap, *mutex8, group, policy);
+    if (putPair(GroupToPolicyRefMap, *mutex8, group, policy))
+        noteRelationChange();
 }
 
 api::InstanceRef Session::GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const
@@ -673,6 +681,7 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
         const auto made =
             strVecRefMap.emplace(key, StrVecStore::mapped_type(rebuilt.begin(), rebuilt.end()));
         if (made.second) {
+            noteRelationChange();
             if (names.size() == rebuilt.size())
                 strVecNames[key].swap(names);
             else
@@ -779,6 +788,7 @@ void Session::persistStrVecList(const std::string& key)
 void Session::noteListChange(const std::string& key, const std::string* name,
                              const api::InstanceRef* member)
 {
+    noteRelationChange();
     // Lists of manifests, and all lists without persistence, have no mirror.
     if (contains(key, "Manifest") || !getPersistOperation())
         return;
@@ -1052,6 +1062,7 @@ void Session::RemovestrVecRefMap(const std::string& key)
             strVecRefMap.erase(it);
             strVecNames.erase(key);
             strVecChanges.erase(key);
+            noteRelationChange();
         }
         listMirrors.erase(key);
         // Lists of manifests have no mirror.

@@ -70,6 +70,7 @@ void Session::appendSynchronization(const api::InstanceRef& record)
     {
         Hold hold(Instance::mutex60->acquire());
         storageSyncVec->push_back(record);
+        noteRelationChange();
     }
     if (!getPersistOperation())
         return;
@@ -89,6 +90,7 @@ bool Session::appendSynchronizationOnce(const api::InstanceRef& record)
         if (std::find(list.begin(), list.end(), record) != list.end())
             return false;
         list.push_back(record);
+        noteRelationChange();
     }
     if (getPersistOperation()) {
         cacheOwnEnds(record);
@@ -111,6 +113,7 @@ bool Session::removeSynchronization(const api::InstanceRef& record)
         if (at == list.end())
             return false;
         list.erase(at);
+        noteRelationChange();
         const std::string name = record->instanceName();
         for (const api::InstanceRef& other : list)
             if (other->instanceName() == name) {
@@ -198,6 +201,7 @@ void Session::restoreSynchronizations()
                 if (listed)
                     continue;
                 list.push_back(record);
+                noteRelationChange();
             }
             ++restored;
             if (storage != nullptr && record->getClass().isA(*storage)) {

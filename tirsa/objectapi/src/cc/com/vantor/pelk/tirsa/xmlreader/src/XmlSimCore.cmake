@@ -71,7 +71,7 @@ set(XMLSIM_ASSOC_DIR ${XMLSIM_DIR}/api/src/xmldataapi)
 target_include_directories(TirsaXmlSim PUBLIC ${XMLSIM_ASSOC_DIR})
 set(XMLSIM_ASSOC_SERVICE TRUE)
 set(xmlsim_assoc_sources)
-foreach(unit ModelHelpers AssociatorsA AssociatorsB AssociatorsGeneric Links MaskingLinks Randomize
+foreach(unit ModelHelpers AssociatorsA AssociatorsB AssociatorsGeneric Links MaskingLinks Randomize KeptAnswers
              References InstanceLists)
   if(EXISTS ${XMLSIM_ASSOC_DIR}/${unit}.cpp)
     list(APPEND xmlsim_assoc_sources ${XMLSIM_ASSOC_DIR}/${unit}.cpp)

@@ -18,6 +18,7 @@
 #include "MethodArgs.h"
 #include "com/vantor/pelk/bexl/test/bexl_test_support.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
 #include "com/vantor/pelk/tirsa/api/ParameterDef.h"
@@ -700,6 +701,78 @@ TEST_F(Provisioning, AJobIsOwnedByTheServiceWhoseMethodMadeIt)
     EXPECT_EQ((std::multiset<Names>{{"OwnedElement=" + copied->instanceName(),
                                      "OwningElement=" + replication->instanceName()}}),
               enumerated());
+}
+
+// A client that polls a job only through an association sees it run and
+// end, as one that reads it by name: each answer that hands the job out
+// with its properties reads it, from the owner's end and from its volume's.
+// Names alone read no job.
+TEST_F(Provisioning, AJobPolledThroughItsAssociationsRunsAndEnds)
+{
+    tapi::PropertySet populated;
+    populated.add(tapi::Property(tapi::InstanceConstraints::getAssurePopulated(),
+                                 tapi::Value(true, T::TYPE_BOOLEAN)));
+    // The job of the only instance of the answer, "JobState PercentComplete
+    // VantorReadCounter", or what the answer held instead.
+    const auto polled = [&](const tapi::InstanceRef& source, const char* through,
+                            const tapi::PropertySet& constraints) {
+        Names seen;
+        for (auto it = sim.sessionRef()->getAssociators(source, sim.cls(through), sim.cls("CIM_ConcreteJob"), "",
+                                                        "", constraints);
+             it->hasNext();) {
+            const tapi::InstanceRef one = it->next();
+            seen.push_back(shown(one, "JobState") + " " + shown(one, "PercentComplete") + " " +
+                           shown(one, "VantorReadCounter"));
+        }
+        return seen;
+    };
+    const auto state = [](const tapi::InstanceRef& job) {
+        return shown(job, "JobState") + " " + shown(job, "PercentComplete") + " " + shown(job, "VantorReadCounter");
+    };
+    {
+        tapi::ParameterSet creation =
+            parameters("CreateOrModifyElementFromStoragePool", {{"InPool", ref(pool)}, {"Size", GIB}});
+        ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", creation).getSint32());
+        const tapi::InstanceRef job = jobOf(creation);
+        ASSERT_TRUE(job);
+        const std::string before = state(job);
+        ASSERT_EQ("4 10", before.substr(0, 4));
+        EXPECT_EQ(Names{job->instanceName()},
+                  sim.sessionAssociators(service, "CIM_ConcreteJob", "CIM_OwningJobElement"));
+        EXPECT_EQ(Names{before}, polled(service, "CIM_OwningJobElement", tapi::PropertySet::EMPTY));
+        EXPECT_EQ(before, state(job)) << "names read no job";
+        // Each read is a step of the job, until it has ended.
+        int reads = 0;
+        std::string last = before;
+        while (reads < 200 && last.compare(0, 5, "7 100") != 0) {
+            const Names seen = polled(service, "CIM_OwningJobElement", populated);
+            ASSERT_EQ(1u, seen.size()) << reads;
+            EXPECT_NE(last, seen[0]) << reads;
+            EXPECT_EQ(state(job), seen[0]) << reads;
+            last = seen[0];
+            ++reads;
+        }
+        ASSERT_EQ("7 100", last.substr(0, 5));
+        // Then until the read that retires it.
+        while (reads < 400 && !polled(service, "CIM_OwningJobElement", populated).empty())
+            ++reads;
+        ASSERT_LT(reads, 400);
+        EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(job->instanceName()));
+    }
+    // A volume's job: the first read through the volume ends it.
+    tapi::ParameterSet creation =
+        parameters("CreateOrModifyElementFromStoragePool", {{"InPool", ref(pool)}, {"Size", GIB}});
+    ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", creation).getSint32());
+    const tapi::InstanceRef job = jobOf(creation);
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+    const Refs made = sim.associatorRefs(job, "CIM_StorageVolume");
+    ASSERT_EQ(1u, made.size());
+    const std::string counter = shown(job, "VantorReadCounter");
+    EXPECT_EQ((Names{"7 100 " + std::to_string(std::stoi(counter) + 1)}),
+              polled(made[0], "CIM_AffectedJobElement", populated));
+    EXPECT_EQ((Names{"7 100 " + std::to_string(std::stoi(counter) + 2)}),
+              polled(made[0], "CIM_AffectedJobElement", populated));
 }
 
 TEST_F(Provisioning, ReturnAnswersFiveWithoutElementsAndAnEmptyArrayStillMakesAJob)

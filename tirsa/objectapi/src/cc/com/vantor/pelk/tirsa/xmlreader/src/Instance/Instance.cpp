@@ -195,6 +195,7 @@ Instance& Instance::operator=(const Instance& other)
 {
     if (this == &other)
         return *this;
+    const NotedChange noted;
     api::base::InstanceOps::operator=(other);
     sparse = other.sparse;
     nameSpace = other.nameSpace;
@@ -264,9 +265,24 @@ bool Instance::isSparse() const
     return sparse;
 }
 
+std::atomic<uint64_t> Instance::valueChangeCount{0};
+
 void Instance::privilegedSetProperty(const std::string& name, const api::Value& value)
 {
+    const NotedChange noted;
     api::base::InstanceOps::privilegedSetProperty(name, value);
+}
+
+void Instance::removeProperty(const std::string& name)
+{
+    const NotedChange noted;
+    api::base::InstanceOps::removeProperty(name);
+}
+
+bool Instance::invalidate()
+{
+    const NotedChange noted;
+    return api::base::InstanceOps::invalidate();
 }
 
 // ---------------------------------------------------------------- population

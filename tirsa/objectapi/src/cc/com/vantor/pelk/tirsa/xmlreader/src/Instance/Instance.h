@@ -8,6 +8,7 @@
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_INSTANCE_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_INSTANCE_H
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -113,6 +114,12 @@ public:
     bool isSparse() const override;
     // Stores without the write check and without interception.
     void privilegedSetProperty(const std::string& name, const api::Value& value) override;
+    void removeProperty(const std::string& name) override;
+    bool invalidate() override;
+    // Counts the changes of the properties of every simulated instance in
+    // the process, raised after each change (also of a failed one): equal
+    // counts, no value of any of them changed in between.
+    static uint64_t valueChanges() { return valueChangeCount.load(std::memory_order_acquire); }
     // The array's own write (the session's and the methods'): any non-key
     // property, whatever the class lets a client change. Keys are refused.
     void setProperty(const std::string& name, const api::Value& value) override;
@@ -428,6 +435,12 @@ protected:
     void privilegedPopulate() override;
 
 private:
+    static std::atomic<uint64_t> valueChangeCount;
+    static void noteValueChange() { valueChangeCount.fetch_add(1, std::memory_order_acq_rel); }
+    // Raises the count when it goes, however the change ended.
+    struct NotedChange {
+        ~NotedChange() { noteValueChange(); }
+    };
     // The session as the simulated array's own; raises for any other.
     static Session& simulatedSession(const api::SessionRef& session);
     // The map holds that job name, or the cache does with persistence on.

@@ -37,6 +37,7 @@ void Instance::setProperty(const std::string& name, const api::Value& value)
 {
     // The object layer's own path refuses a key.
     if (getClass().getProperty(name, false).isKey()) {
+        const NotedChange noted;
         api::base::InstanceOps::setProperty(name, value);
         return;
     }
@@ -75,6 +76,7 @@ private:
 void Instance::setProperties(const api::PropertySet& properties)
 {
     StackTrack track("setProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const NotedChange noted;
     if (!Session::getPersistOperation()) {
         api::base::InstanceOps::setProperties(properties);
         return;

@@ -151,6 +151,43 @@ TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
     EXPECT_EQ(before, space());
 }
 
+// A client that polls its job only through an association, from the
+// service that owns it and then from the volume it made, sees it run and
+// end: each Associators answer reads the job; AssociatorNames read none.
+TEST_P(SimArrayCapacity, AJobPolledThroughItsAssociationsEnds)
+{
+    const Methods m(*run);
+    const std::string service = m.service();
+    ASSERT_FALSE(service.empty()) << run->diagnostics();
+    const servertest::Reply made = m.create("polled");
+    ASSERT_EQ("4096", returnValue(made)) << made.body;
+    const std::string job = outReference(made, "Job");
+    // The job as each answer gives it, "<PercentComplete> <OperationalStatus>
+    // <JobState>"; an answer without it gives nothing.
+    const auto polled = [&](const std::string& from, const char* through) {
+        const servertest::Reply r =
+            run->intrinsic("Associators", tirsae2e::iparam("ObjectName", from) +
+                                              tirsae2e::iparam("AssocClass", tirsae2e::className(through)) +
+                                              tirsae2e::iparam("ResultClass", tirsae2e::className("CIM_ConcreteJob")));
+        std::vector<std::string> seen;
+        for (const std::string& i : instancesOf(r.body))
+            seen.push_back(property(i, "PercentComplete") + " " + property(i, "OperationalStatus") + " " +
+                           property(i, "JobState"));
+        return seen;
+    };
+    std::vector<std::string> reads;
+    while (reads.size() < 10 && (reads.empty() || reads.back() != "100 {17,2} 7")) {
+        EXPECT_EQ((std::vector<std::string>{job}), m.associatorNames(service, "CIM_ConcreteJob", "CIM_OwningJobElement"));
+        const std::vector<std::string> seen = polled(service, "CIM_OwningJobElement");
+        ASSERT_EQ(1u, seen.size()) << run->diagnostics();
+        reads.push_back(seen[0]);
+    }
+    EXPECT_EQ((std::vector<std::string>{"50 {2} 4", "50 {2} 4", "100 {17,2} 7"}), reads);
+    const std::vector<std::string> volumes = m.associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement");
+    ASSERT_EQ(1u, volumes.size()) << run->diagnostics();
+    EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), polled(volumes[0], "CIM_AffectedJobElement"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Processes, SimArrayCapacity, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "OutOfProcess" : "InProcess");

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 
+#include "KeptAnswers.h"
 #include "PDCConfigDataParser.h"
 #include "Session.h"
 #include "XmlReaderLog.h"
@@ -438,10 +439,16 @@ void XMLDataApi::getAssociators(const tapi::SessionRef& session,
     bexl::sys::StackTrack track("getAssociators()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!source)
         return;
+    Session& ses = dynamic_cast<Session&>(*session);
+    const AnswerKey key = answerKey(false, source, assocClass, resultClass, role, resultRole, props);
+    if (serveKept(ses, key, collector))
+        return;
+    const AnswerStamp before = stampOf(ses);
+    Keeping keeping(collector);
     // One answer for every query: the rules' findings where no association
     // class or role tells them apart, then the associations; the result
     // class and role only keep what that answer holds of them.
-    Answer answer(collector, source.get(), &resultClass);
+    Answer answer(keeping, source.get(), &resultClass);
     const Query q(session, answer, source, assocClass, resultClass, role, resultRole, props);
     if (!has(q.sourceClass, "Profile") && Query::debugOn())
         Query::debug("associators of " + q.sourceClass + " result " + q.resultClassName);
@@ -458,7 +465,10 @@ void XMLDataApi::getAssociators(const tapi::SessionRef& session,
             ruledEnds(q, answer);
     } catch (const tapi::Exception& e) {
         Query::logError(q.label("associations ") + " ", e);
+        return;
     }
+    if (!answer.refreshed())
+        keepAnswer(ses, key, before, source, keeping);
 }
 
 bool XMLDataApi::associatorRulesA(const Query& q)

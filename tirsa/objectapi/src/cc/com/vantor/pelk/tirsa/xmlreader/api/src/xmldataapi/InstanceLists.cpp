@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Instance/Instance.h"
+#include "KeptAnswers.h"
 #include "Session.h"
 #include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
@@ -168,42 +169,6 @@ struct Mark {
     std::size_t name = 0;
 };
 
-// Whatever may change which records a class's enumeration looks at.
-struct Signature {
-    std::size_t list = 0;
-    bool smis80 = false;
-    bool v2 = false;
-
-    bool operator==(const Signature& other) const
-    {
-        return list == other.list && smis80 == other.smis80 && v2 == other.v2;
-    }
-};
-
-// Under the class lock: the groups, their sizes and last records. Records
-// are taken out, put back at a group's end or added there, which each
-// change.
-Signature signatureOf(Session& session)
-{
-    const std::hash<std::string> hash;
-    std::size_t h = 0;
-    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    const std::vector<XMLClass>& classes = session.getXMLClassVector();
-    mix(classes.size());
-    for (const XMLClass& group : classes) {
-        const std::vector<XMLInstance>& records = group.GetXMLInstanceVector();
-        mix(hash(group.GetClassName()));
-        mix(records.size());
-        if (!records.empty())
-            mix(hash(records.back().GetInstanceName()));
-    }
-    Signature out;
-    out.list = h;
-    out.smis80 = Session::isSmis80version();
-    out.v2 = Session::isV2Supported();
-    return out;
-}
-
 std::string lowered(std::string text)
 {
     for (char& c : text)
@@ -308,6 +273,7 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 struct RecordIndex {
     std::map<const api::tapi::ClassDef*, std::shared_ptr<const api::ClassRecords>> classes;
     std::map<const api::tapi::ClassDef*, std::shared_ptr<const api::Listed>> listed;
+    std::shared_ptr<api::KeptAnswers> answers;
 };
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader
@@ -936,6 +902,13 @@ void enumerate(tapi::InstanceCollector& instances, const tapi::SessionRef& sessi
 }
 
 }  // namespace
+
+std::shared_ptr<KeptAnswers>& keptAnswersOf(Session& session)
+{
+    if (!session.recordIndex)
+        session.recordIndex = std::make_shared<RecordIndex>();
+    return session.recordIndex->answers;
+}
 
 tapi::InstanceRef XMLDataApi::recordInstance(const tapi::SessionRef& sessionRef,
                                              const tapi::ClassDef& cls, const XMLInstance& record)

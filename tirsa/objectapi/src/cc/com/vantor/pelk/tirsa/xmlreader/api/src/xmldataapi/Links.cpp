@@ -629,7 +629,10 @@ bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
         lastFreshClass = &of;
         lastFresh = freshened(of, session);
     }
-    return out.add(lastFresh ? randomizeProperties(instance, session) : instance);
+    if (!lastFresh)
+        return out.add(instance);
+    freshGiven = true;
+    return out.add(randomizeProperties(instance, session));
 }
 
 bool XMLDataApi::Answer::freshened(const tapi::ClassDef& of, const tapi::SessionRef& session)

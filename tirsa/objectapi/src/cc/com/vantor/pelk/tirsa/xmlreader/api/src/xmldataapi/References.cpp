@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Instance/Instance.h"
+#include "KeptAnswers.h"
 #include "PDCConfigDataParser.h"
 #include "Session.h"
 #include "XMLInstanceParser.h"
@@ -374,16 +375,26 @@ void XMLDataApi::getReferences(const tapi::SessionRef& session, tapi::InstanceCo
     static const std::string noResultRole;
     if (!source)
         return;
-    Answer answer(collector, nullptr, nullptr);
+    Session& ses = dynamic_cast<Session&>(*session);
+    const AnswerKey key = answerKey(true, source, remoteClass, resultClass, role, noResultRole, props);
+    if (serveKept(ses, key, collector))
+        return;
+    const AnswerStamp before = stampOf(ses);
+    Keeping keeping(collector);
+    Answer answer(keeping, nullptr, nullptr);
     const Query q(session, answer, source, remoteClass, resultClass, role, noResultRole, props);
     referenceRules(q, resultClass);
+    bool failed = false;
     for (const Link& link : getLinks(q, resultClass, role)) {
         try {
             q.emit(linkInstance(q, link));
         } catch (const tapi::Exception& e) {
             Query::logError("references " + link.assocClass->getName() + " : ", e);
+            failed = true;
         }
     }
+    if (!failed)
+        keepAnswer(ses, key, before, source, keeping);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader::api

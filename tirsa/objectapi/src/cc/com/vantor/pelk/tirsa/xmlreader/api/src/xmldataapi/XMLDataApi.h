@@ -261,6 +261,8 @@ public:
         bool addFresh(const tapi::InstanceRef& instance, const tapi::SessionRef& session);
         // Room for count more instances.
         void expect(std::size_t count);
+        // Whether an instance it handed on got fresh statistics values.
+        bool refreshed() const { return freshGiven; }
 
     private:
         // Whether the instance goes on; its name is computed only for one
@@ -303,6 +305,7 @@ public:
         std::vector<const tapi::ClassDef*> statistics;
         const tapi::ClassDef* lastFreshClass = nullptr;
         bool lastFresh = false;
+        bool freshGiven = false;
         std::unordered_map<const tapi::ClassDef*, bool> freshByClass;
     };
     // Whether the class is the object layer's generic instance or
