@@ -115,8 +115,14 @@ public:
     // once input has ended: add would refuse the result or drop it.
     bool acceptDelivered()
     {
+        // Only whether anything was accepted is ever read from the count, so
+        // once it is, a result handed straight costs no lock: a batch of
+        // them would otherwise take the queue's lock once each.
+        if (responseCount.load(std::memory_order_acquire) != 0 &&
+            !_inClosed.load(std::memory_order_acquire))
+            return true;
         std::lock_guard<QueueLock> guard(_inLock);
-        if (_inClosed)
+        if (_inClosed.load(std::memory_order_relaxed))
             return false;
         _counted();
         return true;
@@ -247,6 +253,7 @@ public:
         _popFront();
         if (_bounds != 0)
             _roomFreed();
+        _prefetchAhead();
         return item;
     }
 
@@ -520,6 +527,8 @@ private:
             return std::launder(reinterpret_cast<Entry*>(_slots[index].raw));
         }
         std::atomic<uint32_t>& state(uint32_t index) { return _slots[index].state; }
+        // The place's storage, whether or not an entry is built there.
+        const void* place(uint32_t index) const { return _slots[index].raw; }
 
         Block* next;
 
@@ -684,7 +693,7 @@ private:
         for (;;) {
             {
                 std::lock_guard<QueueLock> guard(_inLock);
-                if (_inClosed)
+                if (_inClosed.load(std::memory_order_relaxed))
                     return InputClosed;
                 if (_inLast != nullptr && _inCount < BlockEntries) {
                     block = _inLast;
@@ -846,6 +855,53 @@ private:
         }
     }
 
+    // The reader's: asks early for the places and results it reads next.
+    // Each was built on its producer's processor, and a result first
+    // touched only when it is read stalls the reader once per result
+    // (mostly on its count, which the reader's copy changes). A place is
+    // asked for before it is read, the result once its entry is there.
+    void _prefetchAhead()
+    {
+        Block* block = _readBlock;
+        uint32_t index = _readAt;
+        if (!_aheadPlace(block, index, PrefetchHeld))
+            return;
+        if (block->state(index).load(std::memory_order_acquire) == SlotFull)
+            _prefetchHeld(block->at(index)->item._item);
+        if (_aheadPlace(block, index, PrefetchPlaces - PrefetchHeld))
+            __builtin_prefetch(block->place(index));
+    }
+
+    // Moves block and index on by count places within what the reader has
+    // taken over (links between those blocks no longer change); false past
+    // its end.
+    bool _aheadPlace(Block*& block, uint32_t& index, uint32_t count) const
+    {
+        if (block == nullptr)
+            return false;
+        index += count;
+        for (;;) {
+            const uint32_t end = block == _readLast ? _readEnd : BlockEntries;
+            if (index < end)
+                return true;
+            if (block == _readLast)
+                return false;
+            index -= BlockEntries;
+            block = block->next;
+        }
+    }
+
+    template <class U>
+    static void _prefetchHeld(const WXNSmrPtr<U>& held)
+    {
+        // Reading the object's address brings in its count and record.
+        __builtin_prefetch(held.Get());
+    }
+    template <class V>
+    static void _prefetchHeld(const V&)
+    {
+    }
+
     // Destroys the front entry.
     void _popFront()
     {
@@ -944,7 +1000,7 @@ private:
             std::lock_guard<QueueLock> guard(_inLock);
             if (!always && responseCount.load(std::memory_order_relaxed) != 0)
                 return;
-            _inClosed = true;
+            _inClosed.store(true, std::memory_order_release);
             _pending.store(true, std::memory_order_relaxed);
         }
         _inputClosed = true;
@@ -998,9 +1054,11 @@ private:
     Block* _inFirst;
     Block* _inLast;
     uint32_t _inCount;
-    bool _inClosed;
-    // The entries ever accepted, items and markers alike; written under
-    // _inLock, read under cs alone.
+    // Read without the lock by acceptDelivered's quick path.
+    std::atomic<bool> _inClosed;
+    // The entries accepted, items and markers alike (results handed
+    // straight only until one was): only whether it is 0 is ever read.
+    // Written under _inLock, read under cs or by acceptDelivered.
     std::atomic<uint32_t> responseCount;
     Block* _spare;
     uint32_t _spareCount;
@@ -1021,6 +1079,9 @@ private:
     bool _streaming;
     alignas(64) Wakeup _event;
     static const int ReaderYields = 32;
+    // How far ahead of its front the reader asks for results, and for places.
+    static const uint32_t PrefetchHeld = 4;
+    static const uint32_t PrefetchPlaces = 8;
     static const uint32_t StreamingTake = 4;
 };
 
