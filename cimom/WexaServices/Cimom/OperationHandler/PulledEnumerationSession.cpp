@@ -144,6 +144,23 @@ void PulledEnumerationSession::PulledEnumSessionCache::endReadAhead()
     }
 }
 
+void PulledEnumerationSession::PulledEnumSessionCache::handBack(
+    const WXNSmrPtr<IWexaObject>& instance)
+{
+    // The instances of a value are not the operation's results.
+    if (!_isCached && _group == Instances)
+        _instances->handBack(instance);
+}
+
+void PulledEnumerationSession::PulledEnumSessionCache::handBack(
+    const WXNSmrPtr<IWexaInstanceName>& path)
+{
+    if (!_isCached && _group == Paths)
+        _paths->handBack(path);
+}
+
+void PulledEnumerationSession::PulledEnumSessionCache::handBack(const WXNSmrPtr<IWexaValue>&) {}
+
 bool PulledEnumerationSession::PulledEnumSessionCache::_hasNextFromOp() const
 {
     switch (_group) {
@@ -364,10 +381,13 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
             }
             T item = take();
             // Values that hold no instance, and filtered items, do not count.
-            if (item.IsNull() || !pass(item))
+            if (item.IsNull())
                 continue;
-            response->add(item, true);
-            ++count;
+            if (pass(item)) {
+                response->add(item, true);
+                ++count;
+            }
+            _cache.handBack(item);
         }
     }
     endOfSequence = !_cache.hasNext();
