@@ -256,7 +256,6 @@ public:
         _popFront();
         if (_bounds != 0)
             _roomFreed();
-        _prefetchAhead();
         return item;
     }
 
@@ -549,8 +548,6 @@ private:
             return std::launder(reinterpret_cast<Entry*>(_slots[index].raw));
         }
         std::atomic<uint32_t>& state(uint32_t index) { return _slots[index].state; }
-        // The place's storage, whether or not an entry is built there.
-        const void* place(uint32_t index) const { return _slots[index].raw; }
 
         Block* next;
 
@@ -905,53 +902,6 @@ private:
         delete _handedBack.exchange(nullptr, std::memory_order_acquire);
     }
 
-    // The reader's: asks early for the places and results it reads next.
-    // Each was built on its producer's processor, and a result first
-    // touched only when it is read stalls the reader once per result
-    // (mostly on its count, which the reader's copy changes). A place is
-    // asked for before it is read, the result once its entry is there.
-    void _prefetchAhead()
-    {
-        Block* block = _readBlock;
-        uint32_t index = _readAt;
-        if (!_aheadPlace(block, index, PrefetchHeld))
-            return;
-        if (block->state(index).load(std::memory_order_acquire) == SlotFull)
-            _prefetchHeld(block->at(index)->item._item);
-        if (_aheadPlace(block, index, PrefetchPlaces - PrefetchHeld))
-            __builtin_prefetch(block->place(index));
-    }
-
-    // Moves block and index on by count places within what the reader has
-    // taken over (links between those blocks no longer change); false past
-    // its end.
-    bool _aheadPlace(Block*& block, uint32_t& index, uint32_t count) const
-    {
-        if (block == nullptr)
-            return false;
-        index += count;
-        for (;;) {
-            const uint32_t end = block == _readLast ? _readEnd : BlockEntries;
-            if (index < end)
-                return true;
-            if (block == _readLast)
-                return false;
-            index -= BlockEntries;
-            block = block->next;
-        }
-    }
-
-    template <class U>
-    static void _prefetchHeld(const WXNSmrPtr<U>& held)
-    {
-        // Reading the object's address brings in its count and record.
-        __builtin_prefetch(held.Get());
-    }
-    template <class V>
-    static void _prefetchHeld(const V&)
-    {
-    }
-
     // Destroys the front entry.
     void _popFront()
     {
@@ -1136,9 +1086,6 @@ private:
     // its own, which each add of a result reads.
     alignas(64) std::atomic<std::vector<T>*> _handedBack{nullptr};
     static const int ReaderYields = 32;
-    // How far ahead of its front the reader asks for results, and for places.
-    static const uint32_t PrefetchHeld = 4;
-    static const uint32_t PrefetchPlaces = 8;
     static const uint32_t StreamingTake = 4;
 };
 
