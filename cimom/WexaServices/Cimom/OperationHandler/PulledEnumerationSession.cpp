@@ -144,23 +144,6 @@ void PulledEnumerationSession::PulledEnumSessionCache::endReadAhead()
     }
 }
 
-void PulledEnumerationSession::PulledEnumSessionCache::handBack(
-    const WXNSmrPtr<IWexaObject>& instance)
-{
-    // The instances of a value are not the operation's results.
-    if (!_isCached && _group == Instances)
-        _instances->handBack(instance);
-}
-
-void PulledEnumerationSession::PulledEnumSessionCache::handBack(
-    const WXNSmrPtr<IWexaInstanceName>& path)
-{
-    if (!_isCached && _group == Paths)
-        _paths->handBack(path);
-}
-
-void PulledEnumerationSession::PulledEnumSessionCache::handBack(const WXNSmrPtr<IWexaValue>&) {}
-
 bool PulledEnumerationSession::PulledEnumSessionCache::_hasNextFromOp() const
 {
     switch (_group) {
@@ -381,13 +364,10 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
             }
             T item = take();
             // Values that hold no instance, and filtered items, do not count.
-            if (item.IsNull())
+            if (item.IsNull() || !pass(item))
                 continue;
-            if (pass(item)) {
-                response->add(item, true);
-                ++count;
-            }
-            _cache.handBack(item);
+            response->add(item, true);
+            ++count;
         }
     }
     endOfSequence = !_cache.hasNext();

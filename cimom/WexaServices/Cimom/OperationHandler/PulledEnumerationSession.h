@@ -105,11 +105,6 @@ private:
         // runs the providers may run that far beyond the bound.
         void readAhead(unsigned int count);
         void endReadAhead();
-        // The pull is done with a result it took (see
-        // IWexaMultiResponseOperation::handBack).
-        void handBack(const WXNSmrPtr<IWexaObject>& instance);
-        void handBack(const WXNSmrPtr<IWexaInstanceName>& path);
-        void handBack(const WXNSmrPtr<IWexaValue>& value);
         // Null for a value that holds no instance.
         WXNSmrPtr<IWexaObject> nextInstance();
         WXNSmrPtr<IWexaInstanceName> nextInstanceName();

@@ -25,10 +25,6 @@ public:
     // endReadAhead. Streams without a bound ignore both.
     virtual void readAhead(unsigned int count) { (void)count; }
     virtual void endReadAhead() {}
-    // The reader is done with element, which next gave it: a stream may
-    // keep a hold of it so that it ends on the thread that made it. The
-    // reader's own holds change nothing.
-    virtual void handBack(const T& element) { (void)element; }
     ~IWexaMultiResponseOperation() override {}
 };
 

@@ -20,8 +20,8 @@
 // collection until removed.
 // Thread-safety: any number of producer threads (add, setErrorCode, the
 // writer count) and one reader: hasNext, next, allowAhead, endAhead,
-// handBack, waitForResponse and signalConsumerDone belong to the reader and
-// are not called on two threads at once. One recursive critical section guards the shared state, except
+// waitForResponse and signalConsumerDone belong to the reader and are not called on two threads
+// at once. One recursive critical section guards the shared state, except
 // the queue itself and the bound's counts: the queue has a short lock of its
 // own, so an add of a result takes the section only once input has ended.
 // Nobody waits on the event or the counts while holding either lock.
@@ -42,7 +42,6 @@
 #include <new>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "IMarker.h"
 #include "ProducerWait.h"
@@ -85,7 +84,6 @@ public:
             _popFront();
         _freeBlocks(_spare);
         _freeBlocks(_retired);
-        delete _handedBack.load(std::memory_order_acquire);
     }
 
     // True when the value was queued or dropped (consumer done); false when
@@ -105,7 +103,6 @@ public:
                 _items.give();
                 if (pushed == PushedFirst)
                     _event.set();
-                _releaseHandedBack();
                 return true;
             }
         }
@@ -273,29 +270,10 @@ public:
         _slots.give(grant);
     }
 
-    // The reader is done with a result it read (its own hold may be the
-    // last): the hold goes back to the producers, whose next add lets go
-    // of it, so the result ends on a producer's thread, which made it, and
-    // its memory goes back to that thread's free lists instead of crossing
-    // between threads. Held back in runs; once input has ended the holds
-    // go at once. The reader's, like next.
-    void handBack(const T& item)
-    {
-        if (!_backlog) {
-            _backlog.reset(new std::vector<T>());
-            _backlog->reserve(HandBackRun);
-        }
-        _backlog->push_back(item);
-        if (_backlog->size() >= HandBackRun)
-            _passBack();
-    }
-
     // What allowAhead granted and the reader did not take is withdrawn:
     // room still free is taken back now, the rest as results are read.
-    // What the reader handed back goes to the producers.
     void endAhead()
     {
-        _passBack();
         if (_ahead == 0)
             return;
         _ahead -= _slots.takeUpTo(_ahead);
@@ -767,7 +745,6 @@ private:
         if (pushed != InputClosed) {
             if (pushed == PushedFirst)
                 _event.set();
-            _releaseHandedBack();
             return true;
         }
         return _addAfterEnd(throwOnAbort);
@@ -873,33 +850,6 @@ private:
             state.store(SlotEmpty, std::memory_order_relaxed);
             _advance();
         }
-    }
-
-    // The reader's: its backlog of handed back holds goes to the producers
-    // when they have taken the last run; it is let go of here once input
-    // has ended (no add would) or while the producers lag far behind.
-    void _passBack()
-    {
-        if (!_backlog || _backlog->empty())
-            return;
-        if (_inClosed.load(std::memory_order_acquire) ||
-            _backlog->size() >= HandBackRun * HandBackRuns) {
-            _backlog->clear();
-            return;
-        }
-        std::vector<T>* none = nullptr;
-        if (_handedBack.compare_exchange_strong(none, _backlog.get(), std::memory_order_release,
-                                                std::memory_order_relaxed))
-            _backlog.release();
-    }
-
-    // A producer's, once its result is queued: lets go of a run the reader
-    // handed back.
-    void _releaseHandedBack()
-    {
-        if (_handedBack.load(std::memory_order_relaxed) == nullptr)
-            return;
-        delete _handedBack.exchange(nullptr, std::memory_order_acquire);
     }
 
     // Destroys the front entry.
@@ -1042,10 +992,6 @@ private:
     uint32_t _owed = 0;
     // Units of _items the reader took ahead and has not spent; the reader's.
     uint32_t _itemCredit = 0;
-    // Holds the reader handed back and has not passed on; the reader's.
-    std::unique_ptr<std::vector<T> > _backlog;
-    static const size_t HandBackRun = 64;
-    static const size_t HandBackRuns = 16;
     static constexpr uint32_t MaxAhead = 1u << 20;
     // Mirrors _inClosed, under cs.
     bool _inputClosed;
@@ -1082,9 +1028,6 @@ private:
     // The reader's: whether its last take-over found the producers ahead.
     bool _streaming;
     alignas(64) Wakeup _event;
-    // A run of holds passed from the reader to the producers; on a line of
-    // its own, which each add of a result reads.
-    alignas(64) std::atomic<std::vector<T>*> _handedBack{nullptr};
     static const int ReaderYields = 32;
     static const uint32_t StreamingTake = 4;
 };

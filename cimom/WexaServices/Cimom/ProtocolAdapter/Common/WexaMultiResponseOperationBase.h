@@ -60,7 +60,6 @@ public:
     T next() override { return response->next(); }
     void readAhead(unsigned int count) override { response->allowAhead(count); }
     void endReadAhead() override { response->endAhead(); }
-    void handBack(const T& element) override { response->handBack(element); }
 
 protected:
     WXNSmrPtr<qumo::MultiResponseCollection<T> > response;

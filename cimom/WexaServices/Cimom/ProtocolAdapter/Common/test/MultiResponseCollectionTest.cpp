@@ -238,69 +238,6 @@ TEST(MultiResponseCollection, ABoundKeepsProducersThatFarAheadOfTheReader)
     }
 }
 
-// A result whose end is told: the thread it ended on.
-class Ended {
-public:
-    explicit Ended(std::vector<std::thread::id>& ends) : _ends(ends) {}
-    ~Ended() { _ends.push_back(std::this_thread::get_id()); }
-
-private:
-    std::vector<std::thread::id>& _ends;
-};
-
-// Results the reader hands back end on the producer's thread at its next
-// add, a run at a time; once input has ended they end on the reader's as
-// it passes them on. Each step waits for the producer's add to return.
-TEST(MultiResponseCollection, ResultsHandedBackEndOnTheProducersThread)
-{
-    typedef qumo::MultiResponseCollection<WXNSmrPtr<Ended> > EndedCollection;
-    for (uint32_t bounds : {0u, 300u}) {
-        SCOPED_TRACE(bounds == 0 ? "unbounded" : "bound 300");
-        actest::Watchdog watchdog("hand back");
-        // Written by whichever thread ends a result, read once it has.
-        std::vector<std::thread::id> ends;
-        WXNSmrPtr<EndedCollection> collection = EndedCollection::newCollection(bounds, -1);
-        qumo::MultiResponseWriter<WXNSmrPtr<Ended> > writer(collection);
-        collection->allowComplete();
-        // The producer adds what it is told to, once each time.
-        std::promise<int> firstRun;
-        std::promise<int> oneMore;
-        std::promise<void> lastAdded;
-        std::thread::id producerId;
-        std::thread producer([&] {
-            producerId = std::this_thread::get_id();
-            for (int i = firstRun.get_future().get(); i > 0; --i)
-                writer.add(WXNSmrPtr<Ended>(new Ended(ends)), true);
-            oneMore.get_future().get();
-            writer.add(WXNSmrPtr<Ended>(new Ended(ends)), true);
-            writer.Close();
-            lastAdded.set_value();
-        });
-        firstRun.set_value(200);
-        for (int i = 0; i < 64; ++i) {
-            ASSERT_TRUE(collection->hasNext()) << i;
-            collection->handBack(collection->next());
-        }
-        EXPECT_TRUE(ends.empty()) << "the collection keeps what was handed back";
-        oneMore.set_value(1);
-        lastAdded.get_future().get();
-        producer.join();
-        ASSERT_EQ(64u, ends.size()) << "the add let go of the run";
-        for (const std::thread::id& id : ends)
-            EXPECT_EQ(producerId, id);
-        int read = 64;
-        while (collection->hasNext()) {
-            collection->handBack(collection->next());
-            ++read;
-        }
-        EXPECT_EQ(201, read);
-        collection->endAhead();
-        ASSERT_EQ(201u, ends.size()) << "input has ended: let go of here";
-        for (size_t i = 64; i < ends.size(); ++i)
-            EXPECT_EQ(std::this_thread::get_id(), ends[i]) << i;
-    }
-}
-
 // Room the reader grants beyond the bound lets the producers run exactly
 // that far ahead until the reader has taken as many results; granted room
 // it did not use is withdrawn, and a marker takes no room of its own. Each
