@@ -115,8 +115,14 @@ public:
     // once input has ended: add would refuse the result or drop it.
     bool acceptDelivered()
     {
+        // Only whether anything was accepted is ever read from the count, so
+        // once it is, a result handed straight costs no lock: a batch of
+        // them would otherwise take the queue's lock once each.
+        if (responseCount.load(std::memory_order_acquire) != 0 &&
+            !_inClosed.load(std::memory_order_acquire))
+            return true;
         std::lock_guard<QueueLock> guard(_inLock);
-        if (_inClosed)
+        if (_inClosed.load(std::memory_order_relaxed))
             return false;
         _counted();
         return true;
@@ -684,7 +690,7 @@ private:
         for (;;) {
             {
                 std::lock_guard<QueueLock> guard(_inLock);
-                if (_inClosed)
+                if (_inClosed.load(std::memory_order_relaxed))
                     return InputClosed;
                 if (_inLast != nullptr && _inCount < BlockEntries) {
                     block = _inLast;
@@ -944,7 +950,7 @@ private:
             std::lock_guard<QueueLock> guard(_inLock);
             if (!always && responseCount.load(std::memory_order_relaxed) != 0)
                 return;
-            _inClosed = true;
+            _inClosed.store(true, std::memory_order_release);
             _pending.store(true, std::memory_order_relaxed);
         }
         _inputClosed = true;
@@ -998,9 +1004,11 @@ private:
     Block* _inFirst;
     Block* _inLast;
     uint32_t _inCount;
-    bool _inClosed;
-    // The entries ever accepted, items and markers alike; written under
-    // _inLock, read under cs alone.
+    // Read without the lock by acceptDelivered's quick path.
+    std::atomic<bool> _inClosed;
+    // The entries accepted, items and markers alike (results handed
+    // straight only until one was): only whether it is 0 is ever read.
+    // Written under _inLock, read under cs or by acceptDelivered.
     std::atomic<uint32_t> responseCount;
     Block* _spare;
     uint32_t _spareCount;

@@ -650,6 +650,39 @@ TEST(MultiResponseCollection, SingleThreadRules)
              w->Close();
              EXPECT_FALSE(c->hasNext()) << name;
          }},
+        {"results handed straight count as accepted until input ends",
+         [](const char* name) {
+             for (uint32_t bounds : {0u, 2u}) {
+                 CollectionPtr c = Collection::newCollection(bounds, -1);
+                 WriterPtr w = writerOver(c);
+                 c->allowComplete();
+                 EXPECT_TRUE(c->acceptDelivered()) << name << " bound " << bounds;
+                 w->setErrorCode(5);
+                 EXPECT_EQ(0, c->getErrorCode()) << name << ": hidden by the first";
+                 EXPECT_TRUE(c->acceptDelivered()) << name << " bound " << bounds;
+                 EXPECT_TRUE(c->acceptDelivered()) << name << " bound " << bounds;
+                 w->Close();
+                 EXPECT_TRUE(c->isComplete()) << name;
+                 EXPECT_FALSE(c->acceptDelivered()) << name << ": complete, bound " << bounds;
+                 EXPECT_FALSE(c->hasNext()) << name << ": nothing was queued";
+                 EXPECT_EQ(0, c->getErrorCode()) << name;
+             }
+         }},
+        {"no result is handed straight once the reader gave up, or after an early status",
+         [](const char* name) {
+             CollectionPtr done = Collection::newCollection(0, -1);
+             WriterPtr w = writerOver(done);
+             done->allowComplete();
+             EXPECT_TRUE(done->acceptDelivered()) << name;
+             done->signalConsumerDone();
+             EXPECT_FALSE(done->acceptDelivered()) << name << ": the reader gave up";
+             CollectionPtr failed = Collection::newCollection(0, -1);
+             WriterPtr v = writerOver(failed);
+             failed->allowComplete();
+             v->setErrorCode(7);
+             EXPECT_FALSE(failed->acceptDelivered()) << name << ": a status came first";
+             EXPECT_EQ(7, failed->getErrorCode()) << name;
+         }},
         {"next on an empty queue",
          [](const char* name) {
              for (uint32_t bounds : {0u, 2u}) {
