@@ -231,7 +231,8 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     // A missing plug-in throws here, before any answer is written.
     const WXNSmrPtr<qumo::security::IAuthenticator> authenticator =
         qumo::security::QumoSecurityManager::getSecurityManager()->getAuthenticator();
-    const WXNString peer = readsHost(authenticator) ? request.getPeerName() : peerAddress(request);
+    const WXNString address = peerAddress(request);
+    const WXNString peer = readsHost(authenticator) ? request.getPeerName() : address;
 
     if (!isAuthMethodSupported(method))
         method = WXNHTTPAuthentication::UNKNOWN_METHOD;
@@ -258,7 +259,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
                     t_connectionLogin = ConnectionLogin();
                 break;
             }
-            LoginAttempt attempt(user, peerAddress(request), "Basic authentication");
+            LoginAttempt attempt(user, address, "Basic authentication");
             if (attempt.refused()) {
                 retryAfter = attempt.retryAfter();
                 break;
@@ -320,9 +321,9 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     case SUCCESS:
         // A login's session is found again from the same address.
         if (method == WXNHTTPAuthentication::BASIC_METHOD)
-            openSession(token, response, ostr, &user, &password, peerAddress(request));
+            openSession(token, response, ostr, &user, &password, address);
         else
-            openSession(token, response, ostr, nullptr, nullptr, peerAddress(request));
+            openSession(token, response, ostr, nullptr, nullptr, address);
         break;
     }
     return token;
