@@ -3,8 +3,7 @@
 #include <time.h>
 
 #include "BexlLogDestination.h"
-#include "CI_String.h"
-#include "CI_Time.h"
+#include "WXNLogTimeStamp.h"
 #include "com/vantor/pelk/bexl/log/Header.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
 
@@ -12,13 +11,6 @@ namespace qumo {
 namespace log {
 
 namespace bl = com::vantor::pelk::bexl::log;
-
-namespace {
-
-const char* const kDateTimeFormat = "%d-%b-%Y %H:%M:%S.%.";
-const char* const kSubSecondFormat = "%0m";
-
-}  // namespace
 
 void Logger::registerModule(const Module& module)
 {
@@ -53,14 +45,9 @@ void Logger::reportFailure(const Module& module, const char* text)
 
 std::string Logger::_getDateTime()
 {
-    dv_time_formats_t formats = {nullptr, nullptr, kDateTimeFormat, kSubSecondFormat,
-                                 nullptr, nullptr};
-    // Whole milliseconds first: the sub-second format rounds, which would
-    // print ".1000" in the last half millisecond of a second.
-    CI_AbsTime now;
-    CI_AbsTime ms(now.seconds(), now.nanoseconds() / 1000000 * 1000000);
-    CI_String stamp = ms.asString(1, &formats);
-    return std::string(stamp.data());
+    std::string stamp;
+    WXNLogTimeStamp::append(stamp);
+    return stamp;
 }
 
 std::string Logger::_getDateTime(long t) const

@@ -10,6 +10,7 @@
 #define QUMO_LEGACY_LEGACYAUTHENTICATOR_H
 
 #include "IAuthenticator.h"
+#include "IAuthenticatorHostUse.h"
 #include "ISecurityToken.h"
 #include "WXNCriticalSection.h"
 
@@ -22,7 +23,7 @@ namespace security {
 extern WXNCriticalSection _cacheMapLock;
 }  // namespace security
 
-class LegacyAuthenticator : public security::IAuthenticator {
+class LegacyAuthenticator : public security::IAuthenticator, public security::IAuthenticatorHostUse {
 public:
     explicit LegacyAuthenticator(LegacySecurityManager* pSecurityManager);
     ~LegacyAuthenticator() override;
@@ -38,6 +39,8 @@ public:
     WXNSmrPtr<security::ISecurityToken> authenticate_certificate(
         security::ICertificate const& cert) const override;
     bool validateCertificate(security::ICertificate const& cert) const override;
+    // False: local accounts are the same from every host.
+    bool readsUserHostID() const override { return false; }
     // Throws std::bad_cast for a token of another plug-in (unless class
     // authorization is switched off).
     bool authorize(WXNString const& rNamespace, WXNString const& rResourceName,

@@ -4,6 +4,7 @@
 #include <streambuf>
 
 #include "HTTPSessionCookie.h"
+#include "IAuthenticatorHostUse.h"
 #include "IContext.h"
 #include "ISecurityManager.h"
 #include "IUserManager.h"
@@ -66,6 +67,17 @@ WXNString peerAddress(const WXNHTTPRequest& request)
     WXNGenericHTTPIStream* in = request.getContentStream();
     WXNSocket* socket = in != nullptr ? in->getSocket() : nullptr;
     return socket != nullptr ? socket->getPeerIP() : WXNString();
+}
+
+// Whether the authenticator reads the client's host, whose name would
+// cost a reverse look-up.
+bool readsHost(const WXNSmrPtr<qumo::security::IAuthenticator>& authenticator)
+{
+    const qumo::security::IAuthenticatorHostUse* use =
+        authenticator.IsNull()
+            ? nullptr
+            : dynamic_cast<const qumo::security::IAuthenticatorHostUse*>(&*authenticator);
+    return use == nullptr || use->readsUserHostID();
 }
 
 // The address a failed log-in came from, for the log.
@@ -215,11 +227,12 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
 {
     const WXNSmrPtr<WXNHTTPAuthorization> header = request.getAuthorization();
     WXNHTTPAuthentication::AUTHENTICATION_METHOD method = header->getMethod();
-    const WXNString peer = request.getPeerName();
 
     // A missing plug-in throws here, before any answer is written.
     const WXNSmrPtr<qumo::security::IAuthenticator> authenticator =
         qumo::security::QumoSecurityManager::getSecurityManager()->getAuthenticator();
+    const WXNString address = peerAddress(request);
+    const WXNString peer = readsHost(authenticator) ? request.getPeerName() : address;
 
     if (!isAuthMethodSupported(method))
         method = WXNHTTPAuthentication::UNKNOWN_METHOD;
@@ -246,7 +259,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
                     t_connectionLogin = ConnectionLogin();
                 break;
             }
-            LoginAttempt attempt(user, peerAddress(request), "Basic authentication");
+            LoginAttempt attempt(user, address, "Basic authentication");
             if (attempt.refused()) {
                 retryAfter = attempt.retryAfter();
                 break;
@@ -306,10 +319,11 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
         token = TokenPtr();
         break;
     case SUCCESS:
+        // A login's session is found again from the same address.
         if (method == WXNHTTPAuthentication::BASIC_METHOD)
-            openSession(token, response, ostr, &user, &password, peer);
+            openSession(token, response, ostr, &user, &password, address);
         else
-            openSession(token, response, ostr, nullptr, nullptr, peer);
+            openSession(token, response, ostr, nullptr, nullptr, address);
         break;
     }
     return token;

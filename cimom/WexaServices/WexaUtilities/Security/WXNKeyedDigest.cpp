@@ -1,5 +1,6 @@
 #include "WXNKeyedDigest.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -10,7 +11,54 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
-WXNKeyedDigest::WXNKeyedDigest() : _usable(RAND_bytes(_key, sizeof _key) == 1), _keyed(nullptr)
+namespace {
+
+std::atomic<uint64_t> g_nextIdentity(1);
+
+// Each thread's own copies of the keyed states it has digested with, by the
+// digest's identity (an address could be a later object's). A copy is
+// started again for each digest instead of being copied anew. A few are
+// kept; the oldest goes first.
+class ThreadStates {
+public:
+    ~ThreadStates()
+    {
+        for (Entry& entry : _entries)
+            EVP_MAC_CTX_free(entry.state);
+    }
+
+    EVP_MAC_CTX* of(uint64_t identity, const EVP_MAC_CTX* keyed)
+    {
+        for (Entry& entry : _entries) {
+            if (entry.identity == identity)
+                return entry.state;
+        }
+        EVP_MAC_CTX* copy = EVP_MAC_CTX_dup(keyed);
+        if (copy == nullptr)
+            return nullptr;
+        Entry& slot = _entries[_next];
+        _next = (_next + 1) % Kept;
+        EVP_MAC_CTX_free(slot.state);
+        slot = Entry{identity, copy};
+        return copy;
+    }
+
+private:
+    static const size_t Kept = 4;
+    struct Entry {
+        uint64_t identity = 0;
+        EVP_MAC_CTX* state = nullptr;
+    };
+    Entry _entries[Kept];
+    size_t _next = 0;
+};
+
+thread_local ThreadStates t_states;
+
+}  // namespace
+
+WXNKeyedDigest::WXNKeyedDigest()
+    : _usable(RAND_bytes(_key, sizeof _key) == 1), _keyed(nullptr), _identity(g_nextIdentity++)
 {
     if (!_usable)
         return;
@@ -48,11 +96,12 @@ bool WXNKeyedDigest::compute(Fields fields, Value& out) const
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(input.data());
     bool made = false;
     if (_keyed != nullptr) {
-        EVP_MAC_CTX* mac = EVP_MAC_CTX_dup(_keyed);
+        // Started again under the key it holds: no key given.
+        EVP_MAC_CTX* mac = t_states.of(_identity, _keyed);
         size_t length = 0;
-        made = mac != nullptr && EVP_MAC_update(mac, bytes, input.size()) == 1 &&
+        made = mac != nullptr && EVP_MAC_init(mac, nullptr, 0, nullptr) == 1 &&
+               EVP_MAC_update(mac, bytes, input.size()) == 1 &&
                EVP_MAC_final(mac, out.data(), &length, out.size()) == 1 && length == out.size();
-        EVP_MAC_CTX_free(mac);
     } else {
         unsigned int length = 0;
         made = HMAC(EVP_sha256(), _key, sizeof _key, bytes, input.size(), out.data(), &length) != nullptr &&

@@ -6,11 +6,13 @@
 // than digests under a guessable key.
 //
 // Thread-safe: the key, and the keyed state each digest starts from, never
-// change after construction.
+// change after construction; each thread digests in a copy of that state
+// of its own, made on its first digest with the object.
 #ifndef WXN_KEYED_DIGEST_H
 #define WXN_KEYED_DIGEST_H
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 
@@ -40,6 +42,8 @@ private:
     // Keyed once: a digest copies it instead of looking the algorithms up
     // and keying them again. Null: each digest does all of that itself.
     evp_mac_ctx_st* _keyed;
+    // Names this object's copies in each thread; never reused.
+    uint64_t _identity;
 };
 
 #endif

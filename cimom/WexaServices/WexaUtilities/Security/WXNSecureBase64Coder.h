@@ -4,10 +4,12 @@
 // outlives the coder.
 //
 // A coder belongs to one thread at a time; the static operations are
-// re-entrant.
+// re-entrant. They code short texts in a coder kept per thread, whose
+// sides are wiped again before each call returns.
 #ifndef WXNSECUREBASE64CODER_H
 #define WXNSECUREBASE64CODER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "WXNBase64Coder.h"
@@ -28,6 +30,14 @@ public:
     static WXNString decode(const WXNString& text);
 
 private:
+    // The thread's kept coder for a text of this length, or one of its own
+    // for a long text; the kept one is wiped when the use ends.
+    class KeptUse;
+
+    // Wipes what the last coding wrote and empties both sides, whose
+    // capacity stays.
+    void wipeWritten();
+
     WXNSecureBase64Coder(const WXNSecureBase64Coder&) = delete;
     WXNSecureBase64Coder& operator=(const WXNSecureBase64Coder&) = delete;
 };

@@ -432,7 +432,10 @@ void WSManAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPResponse& re
             return;
         }
         reply.put('\n');
-        reply.flush();
+        // Ends the message: its last bytes leave with the body's end in one
+        // send, before the request's teardown, instead of a flush and then
+        // the end on its own.
+        reply.reset();
         return;
     } catch (const WXNHTTPException&) {
         throw;

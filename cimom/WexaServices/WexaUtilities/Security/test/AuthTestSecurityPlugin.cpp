@@ -18,13 +18,17 @@
 // otherwise the trusted-client filter (while "EnableIPFiltering" is on) and
 // the quarantine filter (while it is on) decide.
 //
+// The authenticator reads the client's host until atp_set_reads_host(0).
+//
 // Every call is recorded as one line, read back through atp_take_calls.
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "IAuthenticatorHostUse.h"
 #include "IContext.h"
 #include "IPFiltering.h"
 #include "ISecurityManager.h"
@@ -53,6 +57,7 @@ std::string str(const WXNString& s)
 
 std::mutex g_lock;
 std::vector<std::string> g_calls;
+std::atomic<bool> g_readsHost(true);
 
 void record(const std::string& call)
 {
@@ -158,8 +163,9 @@ private:
     std::string _pending;
 };
 
-class Authenticator : public qumo::security::IAuthenticator {
+class Authenticator : public qumo::security::IAuthenticator, public qumo::security::IAuthenticatorHostUse {
 public:
+    bool readsUserHostID() const override { return g_readsHost.load(); }
     TokenPtr authenticate(WXNString const& user, WXNString const& password,
                           WXNString const& host) const override
     {
@@ -317,6 +323,11 @@ __attribute__((visibility("default"))) size_t atp_take_calls(char* out, size_t c
         g_calls.clear();
     }
     return joined.size();
+}
+
+__attribute__((visibility("default"))) void atp_set_reads_host(int reads)
+{
+    g_readsHost.store(reads != 0);
 }
 
 }  // extern "C"

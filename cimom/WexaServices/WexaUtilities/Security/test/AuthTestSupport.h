@@ -56,16 +56,30 @@ inline std::string realm()
     return "qumotest.smis@" + str(WXNNetUtil::getLocalHostName());
 }
 
-// The plug-in's calls since the last take.
-inline Lines takeCalls()
+// An entry of the test plug-in; aborts without it.
+inline void* pluginEntry(const char* name)
 {
     dv_lhandle_t handle = nullptr;
     if (dv_si_library_nload("testauthsecurityplugin", nullptr, &handle) != 0)
         std::abort();
-    typedef size_t (*Take)(char*, size_t);
-    Take take = reinterpret_cast<Take>(dv_si_lib_entry(handle, "atp_take_calls"));
-    if (take == nullptr)
+    void* entry = reinterpret_cast<void*>(dv_si_lib_entry(handle, name));
+    if (entry == nullptr)
         std::abort();
+    return entry;
+}
+
+// Whether the plug-in's authenticator says it reads the client's host.
+inline void setPluginReadsHost(bool reads)
+{
+    typedef void (*Set)(int);
+    reinterpret_cast<Set>(pluginEntry("atp_set_reads_host"))(reads ? 1 : 0);
+}
+
+// The plug-in's calls since the last take.
+inline Lines takeCalls()
+{
+    typedef size_t (*Take)(char*, size_t);
+    Take take = reinterpret_cast<Take>(pluginEntry("atp_take_calls"));
     std::string buffer(1 << 16, '\0');
     buffer.resize(take(&buffer[0], buffer.size()));
     Lines lines;

@@ -5,6 +5,8 @@
 // it times out, a role without the right and a failing plug-in.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -17,6 +19,8 @@
 #include "../../test/wxn_child_process.h"
 #include "../../test/wxn_test_util.h"
 #include "AuthTestSupport.h"
+#include "CI_Exception.h"
+#include "NX_IPAddress.h"
 #include "QumoSecurityHelper.h"
 
 using namespace authtest;
@@ -266,6 +270,46 @@ TEST_F(WxnAuthenticationEndToEnd, AClientSendingItsPasswordEachTimeHoldsOneSessi
     const std::string otherId = sessionCookie(other.out);
     EXPECT_EQ(36u, otherId.size()) << other.out;
     EXPECT_NE(id, otherId);
+}
+
+// The peer's name, which costs a reverse look-up, goes to a plug-in that
+// reads it; one that says it does not is given the address.
+TEST_F(WxnAuthenticationEndToEnd, TheClientsNameIsLookedUpOnlyForAPlugInThatReadsIt)
+{
+    Helper::setSessionLifetimeTicks(50);
+    GuardedServer server;
+    ASSERT_GT(server.port, 0);
+    const std::string url = server.url("/cimv2/CIM_ComputerSystem");
+    struct Restore {
+        ~Restore() { setPluginReadsHost(true); }
+    } restore;
+    // The name of 127.0.0.1 as the connection's socket finds it.
+    std::string name = "Unknown Peer Name";
+    try {
+        struct in_addr loopback;
+        loopback.s_addr = htonl(INADDR_LOOPBACK);
+        const CI_String text = NX_IPAddress(loopback).getName(1);
+        name.assign(text.data(), text.length());
+    } catch (const CI_Exception&) {
+    }
+    const struct {
+        bool reads;
+        std::string host;
+    } cases[] = {{true, name}, {false, "127.0.0.1"}, {true, name}};
+    for (const auto& c : cases) {
+        setPluginReadsHost(c.reads);
+        takeCalls();
+        const wxn_test::ChildResult answer = curl({"-u", "admin:secret", url});
+        ASSERT_EQ(0, answer.status) << answer.err;
+        EXPECT_EQ("hello admin\n", answer.out.substr(answer.out.size() < 12 ? 0 : answer.out.size() - 12))
+            << answer.out;
+        const Lines calls = takeCalls();
+        Lines authentications;
+        for (const std::string& call : calls)
+            if (call.compare(0, 13, "authenticate ") == 0)
+                authentications.push_back(call);
+        EXPECT_EQ(Lines{"authenticate admin|" + c.host}, authentications) << (c.reads ? "reads" : "does not read");
+    }
 }
 
 TEST_F(WxnAuthenticationEndToEnd, ManyClientsAtOnce)

@@ -4,6 +4,8 @@
 // computed.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +94,48 @@ TEST(WXNKeyedDigest, ThreadsAtOnceGetTheDigestOfOne)
     }
     for (size_t i = 1; i < alone.size(); ++i)
         EXPECT_NE(alone[0], alone[i]);
+}
+
+TEST(WXNKeyedDigest, ObjectsInTurnOnOneThreadKeepTheirOwnDigests)
+{
+    // More objects than a thread keeps states for, used in turn.
+    std::vector<std::unique_ptr<WXNKeyedDigest> > digests;
+    for (int i = 0; i < 7; ++i)
+        digests.emplace_back(new WXNKeyedDigest());
+    const WXNString user("alice"), password("s3cret");
+    std::vector<WXNKeyedDigest::Value> first(digests.size());
+    for (size_t i = 0; i < digests.size(); ++i)
+        ASSERT_TRUE(digests[i]->compute({user, password}, first[i]));
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < digests.size(); ++i) {
+            WXNKeyedDigest::Value again{};
+            ASSERT_TRUE(digests[i]->compute({user, password}, again));
+            EXPECT_EQ(first[i], again) << "object " << i << ", round " << round;
+            WXNKeyedDigest::Value other{};
+            ASSERT_TRUE(digests[i]->compute({password, user}, other));
+            EXPECT_NE(first[i], other) << "object " << i << ", round " << round;
+        }
+    }
+    for (size_t i = 1; i < first.size(); ++i)
+        EXPECT_NE(first[0], first[i]) << "object " << i;
+}
+
+TEST(WXNKeyedDigest, AnObjectInTheStorageOfAnEndedOneHasItsOwnKey)
+{
+    const WXNString user("alice"), password("s3cret");
+    alignas(WXNKeyedDigest) unsigned char storage[sizeof(WXNKeyedDigest)];
+    WXNKeyedDigest* ended = new (storage) WXNKeyedDigest();
+    WXNKeyedDigest::Value before{};
+    ASSERT_TRUE(ended->compute({user, password}, before));
+    ended->~WXNKeyedDigest();
+    WXNKeyedDigest* next = new (storage) WXNKeyedDigest();
+    WXNKeyedDigest::Value here{}, elsewhere{};
+    ASSERT_TRUE(next->compute({user, password}, here));
+    std::thread other([&] { EXPECT_TRUE(next->compute({user, password}, elsewhere)); });
+    other.join();
+    next->~WXNKeyedDigest();
+    EXPECT_NE(before, here);
+    EXPECT_EQ(here, elsewhere);
 }
 
 TEST(WXNKeyedDigest, WithoutRandomDataNothingIsComputed)

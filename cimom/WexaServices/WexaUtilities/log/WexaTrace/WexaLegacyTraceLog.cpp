@@ -9,17 +9,14 @@
 #include <string>
 
 #include "CI_Thread.h"
-#include "CI_Time.h"
 #include "FileSyncUtil.h"
-#include "dv_si_time.h"
 
+#include "WXNLogTimeStamp.h"
 #include "WXNPort.h"
 #include "WexaTraceStrings.h"
 
 namespace {
 
-const char* const kDateTimeFormat = "%d-%b-%Y %H:%M:%S.%.";
-const char* const kSubSecondFormat = "%0m";
 const size_t kMaxBackupName = 254;
 
 char severityLetter(int severity)
@@ -130,15 +127,9 @@ void WexaLegacyTraceLog::closeFile()
 // Time, thread and severity letter, then the source when there is one.
 std::string WexaLegacyTraceLog::prefix(const char* providerName, int severity)
 {
-    dv_time_formats_t formats = {nullptr, nullptr, kDateTimeFormat, kSubSecondFormat,
-                                 nullptr, nullptr};
-    // Cut to whole milliseconds first: the sub-second format rounds, which
-    // would print ".1000" in the last half millisecond of a second.
-    CI_AbsTime now;
-    CI_AbsTime ms(now.seconds(), now.nanoseconds() / 1000000 * 1000000);
-    CI_String stamp = ms.asString(1, &formats);
-
-    std::string text(stamp.data());
+    std::string text;
+    text.reserve(96);
+    WXNLogTimeStamp::append(text);
     // The identifier is a 32-bit unsigned number.
     text += " -";
     text += std::to_string(static_cast<uint32_t>(CI_Thread::getSelf()->getThreadId()));
@@ -178,7 +169,7 @@ void WexaLegacyTraceLog::writeLine(const std::string& line, bool collapsePercent
         return;
 
     std::string out;
-    if (collapsePercents) {
+    if (collapsePercents && line.find('%') != std::string::npos) {
         out.reserve(line.size());
         for (size_t i = 0; i < line.size(); ++i) {
             out += line[i];
@@ -186,7 +177,7 @@ void WexaLegacyTraceLog::writeLine(const std::string& line, bool collapsePercent
                 ++i;
         }
     }
-    const std::string& data = collapsePercents ? out : line;
+    const std::string& data = out.empty() ? line : out;
 
     // Appended (the file is open for appending) and flushed at once, so a
     // crash loses no line written before it.

@@ -64,11 +64,13 @@ std::streamsize PullReplyStream::xsputn(const char* s, std::streamsize n)
     return done;
 }
 
+// The held bytes go on, but the connection's stream is not flushed: the
+// message's end follows at once and takes the last bytes with it.
 int PullReplyStream::sync()
 {
     if (!handOn())
         return -1;
-    return _buffer == nullptr ? -1 : _buffer->pubsync();
+    return _buffer == nullptr ? -1 : 0;
 }
 
 bool PullReplyStream::mayStillFault(const char* source, const WXNString& text)

@@ -27,7 +27,8 @@ public:
     static constexpr size_t HELD_BYTES = 196608;
 
     explicit PullReplyStream(WXNGenericHTTPOStream& target);
-    // What is still held is dropped: a reply is ended by flush.
+    // What is still held is dropped: a reply is ended by flush, which hands
+    // it on without flushing the connection's stream.
     ~PullReplyStream() override;
 
     // Bytes handed on to the connection's stream.

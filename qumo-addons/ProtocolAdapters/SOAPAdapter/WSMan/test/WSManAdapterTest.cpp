@@ -3,6 +3,8 @@
 // answers over HTTP (statuses, one header block, Identify).
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 
@@ -564,6 +566,135 @@ TEST(WSManAdapterHttp, AnswersWithTheStatusOfTheFaultAndOneHeaderBlock)
         EXPECT_EQ(0u, count(answer, "CIMOperation:")) << c.name << "\n" << answer;
         EXPECT_EQ(1u, count(answer, "Content-Type: application/soap+xml;charset=utf-8\r\n")) << c.name;
     }
+}
+
+namespace {
+
+// The connection's stream as the adapter sees it, passing everything on and
+// counting the flushes and the ends of the message that reach it.
+class CountingOStream : public WXNGenericHTTPOStream {
+public:
+    explicit CountingOStream(WXNGenericHTTPOStream& target) : WXNGenericHTTPOStream(nullptr), _buffer(target)
+    {
+        rdbuf(&_buffer);
+    }
+    void reset() override
+    {
+        ++ends;
+        _buffer.target.reset();
+    }
+    void setStreamType(StreamType type) override { _buffer.target.setStreamType(type); }
+    StreamType getStreamType() override { return _buffer.target.getStreamType(); }
+    void markStartOfContent() override { _buffer.target.markStartOfContent(); }
+    bool isAllowed() override { return _buffer.target.isAllowed(); }
+    void abandonMessage() override { _buffer.target.abandonMessage(); }
+    WXNSocket* getSocket() override { return _buffer.target.getSocket(); }
+    void getServerAddressString(WXNString& address, WXNString& port) const override
+    {
+        _buffer.target.getServerAddressString(address, port);
+    }
+    void getPeerAddressString(WXNString& address, WXNString& port) const override
+    {
+        _buffer.target.getPeerAddressString(address, port);
+    }
+    bool isPPP() const override { return _buffer.target.isPPP(); }
+    bool isLoopback() const override { return _buffer.target.isLoopback(); }
+    bool isSecure() const override { return _buffer.target.isSecure(); }
+    // The flushes that reached the stream, and the message's ends.
+    int flushes() const { return _buffer.flushes; }
+    int ends = 0;
+
+private:
+    struct Buffer : public std::streambuf {
+        explicit Buffer(WXNGenericHTTPOStream& out) : target(out) {}
+        int_type overflow(int_type c) override
+        {
+            if (!traits_type::eq_int_type(c, traits_type::eof()))
+                target.put(traits_type::to_char_type(c));
+            return target ? traits_type::not_eof(c) : traits_type::eof();
+        }
+        std::streamsize xsputn(const char* data, std::streamsize count) override
+        {
+            target.write(data, count);
+            return target ? count : 0;
+        }
+        int sync() override
+        {
+            ++flushes;
+            target.flush();
+            return target ? 0 : -1;
+        }
+        WXNGenericHTTPOStream& target;
+        int flushes = 0;
+    };
+    Buffer _buffer;
+};
+
+// What the adapter did to the stream of the last request served.
+struct Counted {
+    std::mutex lock;
+    std::condition_variable done;
+    bool seen = false;
+    int flushes = 0;
+    int ends = 0;
+};
+Counted g_counted;
+
+class CountingProcessor : public WXNHTTPRequestProcessor {
+public:
+    void process(WXNSocket* socket, WXNGenericHTTPIStream& in, WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                 WXNHTTPResponse& response, bool& persistConnection, bool& clientStreamsImported,
+                 const qumo::PortData& port, const std::vector<qumo::PortData>& ports) override
+    {
+        CountingOStream counted(out);
+        AdapterProcessor().process(socket, in, counted, request, response, persistConnection, clientStreamsImported,
+                                   port, ports);
+        std::lock_guard<std::mutex> guard(g_counted.lock);
+        g_counted.flushes = counted.flushes();
+        g_counted.ends = counted.ends;
+        g_counted.seen = true;
+        g_counted.done.notify_all();
+    }
+};
+
+class CountingFactory : public WXNHTTPRequestProcessorFactory {
+public:
+    WXNHTTPRequestProcessor* createRequestProcessor() const override { return new CountingProcessor(); }
+};
+
+}  // namespace
+
+// A reply's last bytes leave with the end of its body: the adapter ends
+// the message itself instead of flushing it and leaving the end for later.
+TEST(WSManAdapterHttp, AReplyEndsItsMessageWithoutAFlushBeforeTheEnd)
+{
+    adapter();
+    QumoConfigManager::getInstance()->setBool("Security", "CIMRequest_AuthenticationEnabled", false);
+    try {
+        WXNLog::Initialize(WXNLog::SECURITYLOG, new optest::RecordingLog(), "securitylog.txt");
+    } catch (const WXNLog::LogAlreadyExistsException&) {
+        // Made by the test before.
+    }
+    wxnhttptest::BasicTestServer<CountingFactory> server;
+    ASSERT_GT(server.port, 0);
+    {
+        std::lock_guard<std::mutex> guard(g_counted.lock);
+        g_counted.seen = false;
+    }
+    wxnhttptest::Client client(server.port);
+    const std::string bytes = "POST /wsman HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n"
+                              "Content-Type: application/soap+xml;charset=UTF-8\r\nContent-Length: " +
+                              std::to_string(IDENTIFY.size()) + "\r\n\r\n" + IDENTIFY;
+    ASSERT_TRUE(client.connected && client.send(bytes));
+    const std::string answer = client.receive(static_cast<size_t>(-1), 3000);
+    EXPECT_EQ("HTTP/1.1 200 OK", answer.substr(0, answer.find("\r\n"))) << answer;
+    const std::string end = "</s:Envelope>\r\n\n\r\n0\r\n\r\n";
+    ASSERT_GE(answer.size(), end.size()) << answer;
+    EXPECT_EQ(end, answer.substr(answer.size() - end.size())) << answer;
+    std::unique_lock<std::mutex> guard(g_counted.lock);
+    g_counted.done.wait(guard, [] { return g_counted.seen; });
+    EXPECT_EQ(1, g_counted.ends);
+    EXPECT_EQ(0, g_counted.flushes);
 }
 
 // A fault of the header parse waits for the whole header: the MessageID

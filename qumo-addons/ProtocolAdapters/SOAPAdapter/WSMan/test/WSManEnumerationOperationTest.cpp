@@ -1031,7 +1031,8 @@ TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsFromTheWriter)
                 EXPECT_EQ(runs[i], target.runs[i].bytes) << length << " run " << i;
                 EXPECT_EQ(std::this_thread::get_id(), target.runs[i].thread) << length << " run " << i;
             }
-            EXPECT_EQ(1, target.syncs);
+            // The message's end sends the last run; no flush reaches it first.
+            EXPECT_EQ(0, target.syncs);
             EXPECT_EQ(0, target.abandoned);
         }
     }
