@@ -128,30 +128,44 @@ const WXNSmrPtr<IWexaInstanceName>* touchedName(
     return &*held;
 }
 
-// The forms whose texts a shared object keeps: a named instance with every
-// property and no class origin, as an enumeration writes it; and, for the
-// answers with a path, its INSTANCENAME and INSTANCE apart, since the
-// namespace path between them names the host that answers.
+// The form whose text a shared object keeps: a named instance with every
+// property and no class origin, as an enumeration writes it. The answers
+// with a path write it too, cut around the namespace path that goes
+// between its name and its instance.
 const char namedInstanceForm = 0;
-const char instanceNameForm = 0;
-const char instanceForm = 0;
 
-// The text of a shared object's part: kept, or written now with out's memo
-// and kept when nothing failed.
-template <class Write>
-const std::string& keptPart(CIMXMLStream& out, const CWexaBaseObject& shared, const char* form,
-                            std::string& made, Write write)
+const char kNamedOpen[] = "<VALUE.NAMEDINSTANCE>\n";
+const char kNamedClose[] = "</VALUE.NAMEDINSTANCE>\n";
+// Where a named instance's text goes from its name to its instance. The
+// nested INSTANCENAME of a reference key always closes before
+// "</INSTANCEPATH>", and every other '<' of a name is escaped, so the first
+// of these is that boundary.
+const char kNameEnd[] = "</INSTANCENAME>\n<INSTANCE CLASSNAME=";
+const size_t kNameCloseLength = sizeof("</INSTANCENAME>\n") - 1;
+
+// A named instance's text: where its name starts, where its instance
+// starts, and where the instance ends.
+struct NamedParts {
+    const char* name;
+    const char* instance;
+    const char* end;
+};
+
+// The parts of a kept text; false where it is not a whole named instance.
+bool partsOf(const std::string& text, NamedParts& parts)
 {
-    if (const std::string* kept = shared.keptText(form))
-        return *kept;
-    CIMXMLStream text;
-    text.shareMemoOf(out);
-    write(text);
-    made = text.str();
-    if (text.failures() == 0)
-        shared.keepText(form, made);
-    out.noteFailure(text.failures());
-    return made;
+    const size_t open = sizeof(kNamedOpen) - 1;
+    const size_t close = sizeof(kNamedClose) - 1;
+    if (text.size() < open + close || text.compare(0, open, kNamedOpen) != 0 ||
+        text.compare(text.size() - close, close, kNamedClose) != 0)
+        return false;
+    const size_t at = text.find(kNameEnd, open, sizeof(kNameEnd) - 1);
+    if (at == std::string::npos || at + kNameCloseLength > text.size() - close)
+        return false;
+    parts.name = text.data() + open;
+    parts.instance = text.data() + at + kNameCloseLength;
+    parts.end = text.data() + text.size() - close;
+    return true;
 }
 
 }  // namespace
@@ -173,40 +187,50 @@ void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObje
                      includeClassOrigin);
         return;
     }
-    if (wrapper != NAMED_INSTANCE) {
-        const bool objectWithPath = wrapper == OBJECT_WITH_PATH;
-        out.append(objectWithPath ? "<VALUE.OBJECTWITHPATH>\n" : "<VALUE.INSTANCEWITHPATH>\n");
-        const IWexaInstanceName& name = *shared->storedInstanceName();
-        std::string nameMade;
-        const std::string& nameText = keptPart(out, *shared, &instanceNameForm, nameMade,
-                                               [&](CIMXMLStream& text) {
-                                                   instanceName(text, name, true, false);
-                                               });
-        instancePath(out, name, true, false, &nameText);
-        std::string instanceMade;
-        const std::string& instanceText =
-            keptPart(out, *shared, &instanceForm, instanceMade, [&](CIMXMLStream& text) {
-                instance(text, object, propertyList, continueOnException, cls, includeClassOrigin,
-                         false);
-            });
-        out.append(instanceText.data(), instanceText.size());
-        out.append(objectWithPath ? "</VALUE.OBJECTWITHPATH>\n" : "</VALUE.INSTANCEWITHPATH>\n");
-        return;
-    }
-    if (const std::string* kept = shared->keptText(&namedInstanceForm)) {
+    // The next object's memory is asked for while this one's text is copied.
+    out.memo().touchAhead(shared);
+    const std::string* kept = shared->keptText(&namedInstanceForm);
+    if (wrapper == NAMED_INSTANCE && kept != nullptr) {
         out.append(kept->data(), kept->size());
         return;
     }
-    CIMXMLStream text;
-    text.shareMemoOf(out);
-    writeWrapped(text, wrapper, object, propertyList, continueOnException, cls,
-                 includeClassOrigin);
-    std::string made = text.str();
-    out.append(made.data(), made.size());
-    // A text with a failure in it is written again the next time.
-    if (text.failures() == 0)
-        shared->keepText(&namedInstanceForm, std::move(made));
-    out.noteFailure(text.failures());
+    std::string made;
+    NamedParts parts;
+    if (kept == nullptr) {
+        // Made as writeWrapped makes it, its parts marked on the way.
+        CIMXMLStream text;
+        text.shareMemoOf(out);
+        text.append(kNamedOpen);
+        instanceName(text, *shared->storedInstanceName(), true, false);
+        const size_t name = text.bytesWritten();
+        instance(text, object, propertyList, continueOnException, cls, includeClassOrigin, false);
+        const size_t end = text.bytesWritten();
+        text.append(kNamedClose);
+        made = text.str();
+        parts.name = made.data() + sizeof(kNamedOpen) - 1;
+        parts.instance = made.data() + name;
+        parts.end = made.data() + end;
+        out.noteFailure(text.failures());
+        if (wrapper == NAMED_INSTANCE) {
+            out.append(made.data(), made.size());
+            // A text with a failure in it is written again the next time.
+            if (text.failures() == 0)
+                shared->keepText(&namedInstanceForm, std::move(made));
+            return;
+        }
+        if (text.failures() == 0)
+            shared->keepText(&namedInstanceForm, made);
+    } else if (!partsOf(*kept, parts)) {
+        writeWrapped(out, wrapper, object, propertyList, continueOnException, cls,
+                     includeClassOrigin);
+        return;
+    }
+    const bool objectWithPath = wrapper == OBJECT_WITH_PATH;
+    out.append(objectWithPath ? "<VALUE.OBJECTWITHPATH>\n" : "<VALUE.INSTANCEWITHPATH>\n");
+    instancePath(out, *shared->storedInstanceName(), true, false, parts.name,
+                 static_cast<size_t>(parts.instance - parts.name));
+    out.append(parts.instance, static_cast<size_t>(parts.end - parts.instance));
+    out.append(objectWithPath ? "</VALUE.OBJECTWITHPATH>\n" : "</VALUE.INSTANCEWITHPATH>\n");
 }
 
 void CIMXMLWriter::writeWrapped(CIMXMLStream& out, Wrapper wrapper, IWexaObject& object,
