@@ -1,6 +1,7 @@
 // The writer's instances and the elements that wrap them with their path.
 #include "CIMXMLWriter.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -129,43 +130,39 @@ const WXNSmrPtr<IWexaInstanceName>* touchedName(
 }
 
 // The form whose text a shared object keeps: a named instance with every
-// property and no class origin, as an enumeration writes it. The answers
-// with a path write it too, cut around the namespace path that goes
-// between its name and its instance.
+// property and no class origin, as an enumeration writes it, after the
+// offset (a size_t) where its instance starts. The answers with a path
+// write it too, cut there and around the namespace path that goes between
+// its name and its instance.
 const char namedInstanceForm = 0;
 
 const char kNamedOpen[] = "<VALUE.NAMEDINSTANCE>\n";
 const char kNamedClose[] = "</VALUE.NAMEDINSTANCE>\n";
-// Where a named instance's text goes from its name to its instance. The
-// nested INSTANCENAME of a reference key always closes before
-// "</INSTANCEPATH>", and every other '<' of a name is escaped, so the first
-// of these is that boundary.
-const char kNameEnd[] = "</INSTANCENAME>\n<INSTANCE CLASSNAME=";
-const size_t kNameCloseLength = sizeof("</INSTANCENAME>\n") - 1;
+const size_t kOpenLength = sizeof(kNamedOpen) - 1;
+const size_t kCloseLength = sizeof(kNamedClose) - 1;
+const size_t kHeadLength = sizeof(size_t);
 
-// A named instance's text: where its name starts, where its instance
-// starts, and where the instance ends.
+// A named instance's text, its name, and its instance.
 struct NamedParts {
-    const char* name;
+    const char* named;
     const char* instance;
-    const char* end;
+    const char* end;  // of the instance
+    size_t namedLength() const { return static_cast<size_t>(end - named) + kCloseLength; }
+    const char* name() const { return named + kOpenLength; }
+    size_t nameLength() const { return static_cast<size_t>(instance - name()); }
+    size_t instanceLength() const { return static_cast<size_t>(end - instance); }
 };
 
-// The parts of a kept text; false where it is not a whole named instance.
-bool partsOf(const std::string& text, NamedParts& parts)
+// The parts of a kept text.
+NamedParts partsOf(const std::string& kept)
 {
-    const size_t open = sizeof(kNamedOpen) - 1;
-    const size_t close = sizeof(kNamedClose) - 1;
-    if (text.size() < open + close || text.compare(0, open, kNamedOpen) != 0 ||
-        text.compare(text.size() - close, close, kNamedClose) != 0)
-        return false;
-    const size_t at = text.find(kNameEnd, open, sizeof(kNameEnd) - 1);
-    if (at == std::string::npos || at + kNameCloseLength > text.size() - close)
-        return false;
-    parts.name = text.data() + open;
-    parts.instance = text.data() + at + kNameCloseLength;
-    parts.end = text.data() + text.size() - close;
-    return true;
+    size_t instanceAt;
+    std::memcpy(&instanceAt, kept.data(), kHeadLength);
+    NamedParts parts;
+    parts.named = kept.data() + kHeadLength;
+    parts.instance = parts.named + instanceAt;
+    parts.end = kept.data() + kept.size() - kCloseLength;
+    return parts;
 }
 
 }  // namespace
@@ -190,46 +187,47 @@ void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObje
     // The next object's memory is asked for while this one's text is copied.
     out.memo().touchAhead(shared);
     const std::string* kept = shared->keptText(&namedInstanceForm);
-    if (wrapper == NAMED_INSTANCE && kept != nullptr) {
-        out.append(kept->data(), kept->size());
-        return;
-    }
     std::string made;
     NamedParts parts;
-    if (kept == nullptr) {
-        // Made as writeWrapped makes it, its parts marked on the way.
+    if (kept != nullptr) {
+        parts = partsOf(*kept);
+    } else {
+        // Made as writeWrapped makes it, after room for the offset.
         CIMXMLStream text;
         text.shareMemoOf(out);
+        const char noOffset[kHeadLength] = {};
+        text.append(noOffset, kHeadLength);
         text.append(kNamedOpen);
         instanceName(text, *shared->storedInstanceName(), true, false);
-        const size_t name = text.bytesWritten();
+        const size_t instanceAt = text.bytesWritten() - kHeadLength;
         instance(text, object, propertyList, continueOnException, cls, includeClassOrigin, false);
-        const size_t end = text.bytesWritten();
         text.append(kNamedClose);
         made = text.str();
-        parts.name = made.data() + sizeof(kNamedOpen) - 1;
-        parts.instance = made.data() + name;
-        parts.end = made.data() + end;
+        std::memcpy(&made[0], &instanceAt, kHeadLength);
         out.noteFailure(text.failures());
-        if (wrapper == NAMED_INSTANCE) {
-            out.append(made.data(), made.size());
-            // A text with a failure in it is written again the next time.
-            if (text.failures() == 0)
-                shared->keepText(&namedInstanceForm, std::move(made));
-            return;
+        parts = partsOf(made);
+        // A text with a failure in it is written again the next time.
+        if (text.failures() == 0) {
+            shared->keepText(&namedInstanceForm, std::move(made));
+            kept = shared->keptText(&namedInstanceForm);
+            if (kept == nullptr) {
+                // A change ended the sharing meanwhile.
+                writeWrapped(out, wrapper, object, propertyList, continueOnException, cls,
+                             includeClassOrigin);
+                return;
+            }
+            parts = partsOf(*kept);
         }
-        if (text.failures() == 0)
-            shared->keepText(&namedInstanceForm, made);
-    } else if (!partsOf(*kept, parts)) {
-        writeWrapped(out, wrapper, object, propertyList, continueOnException, cls,
-                     includeClassOrigin);
+    }
+    if (wrapper == NAMED_INSTANCE) {
+        out.append(parts.named, parts.namedLength());
         return;
     }
     const bool objectWithPath = wrapper == OBJECT_WITH_PATH;
     out.append(objectWithPath ? "<VALUE.OBJECTWITHPATH>\n" : "<VALUE.INSTANCEWITHPATH>\n");
-    instancePath(out, *shared->storedInstanceName(), true, false, parts.name,
-                 static_cast<size_t>(parts.instance - parts.name));
-    out.append(parts.instance, static_cast<size_t>(parts.end - parts.instance));
+    instancePath(out, *shared->storedInstanceName(), true, false, parts.name(),
+                 parts.nameLength());
+    out.append(parts.instance, parts.instanceLength());
     out.append(objectWithPath ? "</VALUE.OBJECTWITHPATH>\n" : "</VALUE.INSTANCEWITHPATH>\n");
 }
 
