@@ -5,6 +5,7 @@
 
 #include "AdapterUtils.h"
 #include "CIMXMLWriter.h"
+#include "CIMXMLWriterMemo.h"
 #include "CWexaNameSpacePath.h"
 #include "CWexaValue.h"
 #include "IWexaClass.h"
@@ -22,6 +23,7 @@ void AssociationObjectWriter::write(CIMXMLStream& out, const WXNSmrPtr<IWexaValu
                                     const CIMXMLUtil::PropertyList& propertyList,
                                     bool includeClassOrigin, const char* source)
 {
+    out.memo().touchValueAhead(item.Get());
     // The model's own value lends its type without a counted copy.
     std::optional<WXNSmrPtr<IWexaType> > typeHeld;
     const IWexaValue& value = *item;

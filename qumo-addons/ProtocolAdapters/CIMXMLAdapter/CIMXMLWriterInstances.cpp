@@ -190,6 +190,7 @@ void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObje
     std::string made;
     NamedParts parts;
     if (kept != nullptr) {
+        out.memo().touchTextAhead(kept->data());
         parts = partsOf(*kept);
     } else {
         // Made as writeWrapped makes it, after room for the offset.
@@ -283,6 +284,13 @@ void CIMXMLWriter::object(CIMXMLStream& out, IWexaObject& object, bool continueO
     if (!isClass) {
         const CWexaInstanceName* plain = CIMXMLModelAccess::name(*name);
         hasPath = (plain != nullptr && keyTextCertain(*plain)) || !name->toKeyString().isNull();
+    }
+    if (hasPath && !embedded) {
+        // The same element as an associators answer's, which may be copied
+        // from a shared object's text.
+        wrappedInstance(out, OBJECT_WITH_PATH, object, noPropertyList(), continueOnException, cls,
+                        includeClassOrigin);
+        return;
     }
     if (hasPath)
         openTag(out, m, "VALUE.OBJECTWITHPATH");

@@ -435,7 +435,8 @@ TEST(CIMXMLUtilInstances, ASharedObjectWithAPathKeepsItsNamedInstance)
     }
 }
 
-// Shared objects written with their paths in one reply, in two namespaces
+// Shared objects written with their paths in one reply (as associators,
+// pulled enumerations and queries write them), in two namespaces
 // (one on a host that needs escaping), with keys of every type a key's
 // text is made of (a char16 has none), a reference among them, and each form before and after the others: every
 // element is what the same object unshared writes.
@@ -482,6 +483,10 @@ TEST(CIMXMLUtilInstances, SharedObjectsWithPathsWriteWhatUnsharedOnesWrite)
         case 1:
             CIMXMLUtil::streamValueObjectWithPath(o, object, List(), true, noClass, false);
             break;
+        case 2:
+            // A query's result object.
+            CIMXMLUtil::streamObject(o, object, List(), true, noClass, false, false);
+            break;
         default:
             CIMXMLUtil::streamInstanceWithPath(o, object, List(), true, noClass, false);
             break;
@@ -491,7 +496,7 @@ TEST(CIMXMLUtilInstances, SharedObjectsWithPathsWriteWhatUnsharedOnesWrite)
     // start; the objects alternate between the namespaces.
     const auto reply = [&](bool shared) {
         return written([&](std::ostream& o) {
-            for (int first = 0; first < 3; ++first) {
+            for (int first = 0; first < 4; ++first) {
                 const WXNSmrPtr<CWexaObject> objects[] = {keyed("h<o&st", "root/cimv2", "a"),
                                                           keyed("", "interop", "b"),
                                                           keyed("h<o&st", "root/cimv2", "c")};
@@ -499,9 +504,9 @@ TEST(CIMXMLUtilInstances, SharedObjectsWithPathsWriteWhatUnsharedOnesWrite)
                     if (shared)
                         object->markShared();
                 }
-                for (int step = 0; step < 4; ++step) {
+                for (int step = 0; step < 5; ++step) {
                     for (const WXNSmrPtr<CWexaObject>& object : objects)
-                        writeOne(o, *object, (first + step) % 3);
+                        writeOne(o, *object, (first + step) % 4);
                 }
             }
         });
@@ -559,7 +564,8 @@ TEST(CIMXMLUtilInstances, SharedObjectsWithPathsWriteWhatUnsharedOnesWrite)
               written([&](std::ostream& o) { writeOne(o, *one, 0); }));
     EXPECT_EQ("<VALUE.INSTANCEWITHPATH>\n<INSTANCEPATH>\n" + nameSpacePath + keys +
                   "</INSTANCEPATH>\n" + instance + "</VALUE.INSTANCEWITHPATH>\n",
-              written([&](std::ostream& o) { writeOne(o, *one, 2); }));
+              written([&](std::ostream& o) { writeOne(o, *one, 3); }));
+    EXPECT_EQ(withPath, written([&](std::ostream& o) { writeOne(o, *one, 2); }));
 }
 
 // An instance name whose key text is empty.
