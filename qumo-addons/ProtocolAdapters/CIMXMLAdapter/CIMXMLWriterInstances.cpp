@@ -130,17 +130,24 @@ const WXNSmrPtr<IWexaInstanceName>* touchedName(
 }
 
 // The form whose text a shared object keeps: a named instance with every
-// property and no class origin, as an enumeration writes it, after the
-// offset (a size_t) where its instance starts. The answers with a path
-// write it too, cut there and around the namespace path that goes between
-// its name and its instance.
+// property and no class origin, as an enumeration writes it, after a head
+// that says where its instance starts. The answers with a path write it
+// too, cut there and around the namespace path that goes between its name
+// and its instance.
 const char namedInstanceForm = 0;
+
+struct KeptHead {
+    size_t instanceAt;  // from the named instance's start
+    // Whether a query writes the object with its path: its name has keys
+    // whose text is certain (a shared object does not change).
+    bool withPath;
+};
 
 const char kNamedOpen[] = "<VALUE.NAMEDINSTANCE>\n";
 const char kNamedClose[] = "</VALUE.NAMEDINSTANCE>\n";
 const size_t kOpenLength = sizeof(kNamedOpen) - 1;
 const size_t kCloseLength = sizeof(kNamedClose) - 1;
-const size_t kHeadLength = sizeof(size_t);
+const size_t kHeadLength = sizeof(KeptHead);
 
 // A named instance's text, its name, and its instance.
 struct NamedParts {
@@ -153,14 +160,19 @@ struct NamedParts {
     size_t instanceLength() const { return static_cast<size_t>(end - instance); }
 };
 
+KeptHead headOf(const std::string& kept)
+{
+    KeptHead head;
+    std::memcpy(&head, kept.data(), kHeadLength);
+    return head;
+}
+
 // The parts of a kept text.
 NamedParts partsOf(const std::string& kept)
 {
-    size_t instanceAt;
-    std::memcpy(&instanceAt, kept.data(), kHeadLength);
     NamedParts parts;
     parts.named = kept.data() + kHeadLength;
-    parts.instance = parts.named + instanceAt;
+    parts.instance = parts.named + headOf(kept).instanceAt;
     parts.end = kept.data() + kept.size() - kCloseLength;
     return parts;
 }
@@ -193,18 +205,21 @@ void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObje
         out.memo().touchTextAhead(kept->data());
         parts = partsOf(*kept);
     } else {
-        // Made as writeWrapped makes it, after room for the offset.
+        // Made as writeWrapped makes it, after room for the head.
         CIMXMLStream text;
         text.shareMemoOf(out);
-        const char noOffset[kHeadLength] = {};
-        text.append(noOffset, kHeadLength);
+        KeptHead head{};
+        text.append(reinterpret_cast<const char*>(&head), kHeadLength);
         text.append(kNamedOpen);
-        instanceName(text, *shared->storedInstanceName(), true, false);
-        const size_t instanceAt = text.bytesWritten() - kHeadLength;
+        const IWexaInstanceName& name = *shared->storedInstanceName();
+        instanceName(text, name, true, false);
+        head.instanceAt = text.bytesWritten() - kHeadLength;
+        const CWexaInstanceName* const plainName = CIMXMLModelAccess::name(name);
+        head.withPath = plainName != nullptr && !name.isClass() && keyTextCertain(*plainName);
         instance(text, object, propertyList, continueOnException, cls, includeClassOrigin, false);
         text.append(kNamedClose);
         made = text.str();
-        std::memcpy(&made[0], &instanceAt, kHeadLength);
+        std::memcpy(&made[0], &head, kHeadLength);
         out.noteFailure(text.failures());
         parts = partsOf(made);
         // A text with a failure in it is written again the next time.
@@ -275,6 +290,18 @@ void CIMXMLWriter::object(CIMXMLStream& out, IWexaObject& object, bool continueO
                           bool embedded)
 {
     const Markup m(embedded);
+    if (!embedded && continueOnException && !includeClassOrigin) {
+        // A shared object's kept text says whether it has its path, without
+        // a walk through its keys.
+        const CWexaBaseObject* const shared = CIMXMLModelAccess::object(object);
+        const std::string* const kept =
+            shared != nullptr ? shared->keptText(&namedInstanceForm) : nullptr;
+        if (kept != nullptr && headOf(*kept).withPath) {
+            wrappedInstance(out, OBJECT_WITH_PATH, object, noPropertyList(), continueOnException,
+                            cls, includeClassOrigin);
+            return;
+        }
+    }
     // As wrappedInstance.
     std::optional<WXNSmrPtr<IWexaInstanceName> > nameHeld;
     const WXNSmrPtr<IWexaInstanceName>* nameHolder = touchedName(out, object, nameHeld);

@@ -566,6 +566,23 @@ TEST(CIMXMLUtilInstances, SharedObjectsWithPathsWriteWhatUnsharedOnesWrite)
                   "</INSTANCEPATH>\n" + instance + "</VALUE.INSTANCEWITHPATH>\n",
               written([&](std::ostream& o) { writeOne(o, *one, 3); }));
     EXPECT_EQ(withPath, written([&](std::ostream& o) { writeOne(o, *one, 2); }));
+
+    // Without keys a query's result is taken for a class and written as an
+    // empty object, its text kept or not.
+    const auto keyless = [&] {
+        WXNSmrPtr<Properties> own(new Properties());
+        own->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty("Note", str("n"), false)));
+        return WXNSmrPtr<CWexaObject>(new CWexaObject(path("h", "root/cimv2"), "Qumo_Keyed", "", own));
+    };
+    const std::string noPath = written([&](std::ostream& o) { writeOne(o, *keyless(), 2); });
+    EXPECT_EQ("<VALUE.OBJECT>\n</VALUE.OBJECT>\n", noPath);
+    const WXNSmrPtr<CWexaObject> sharedKeyless = keyless();
+    sharedKeyless->markShared();
+    const std::string keptFirst = written([&](std::ostream& o) {
+        writeOne(o, *sharedKeyless, 0);
+        writeOne(o, *sharedKeyless, 2);
+    });
+    EXPECT_EQ(written([&](std::ostream& o) { writeOne(o, *keyless(), 0); }) + noPath, keptFirst);
 }
 
 // An instance name whose key text is empty.
