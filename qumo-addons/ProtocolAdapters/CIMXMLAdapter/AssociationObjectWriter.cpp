@@ -1,7 +1,13 @@
 #include "AssociationObjectWriter.h"
 
+#include <optional>
+#include <typeinfo>
+
 #include "AdapterUtils.h"
+#include "CIMXMLWriter.h"
+#include "CIMXMLWriterMemo.h"
 #include "CWexaNameSpacePath.h"
+#include "CWexaValue.h"
 #include "IWexaClass.h"
 #include "IWexaInstanceName.h"
 #include "IWexaNameSpacePath.h"
@@ -17,8 +23,16 @@ void AssociationObjectWriter::write(CIMXMLStream& out, const WXNSmrPtr<IWexaValu
                                     const CIMXMLUtil::PropertyList& propertyList,
                                     bool includeClassOrigin, const char* source)
 {
-    const WXNSmrPtr<IWexaType> type = item->getType();
-    if (!type.IsNull() && type->isClass()) {
+    out.memo().touchValueAhead(item.Get());
+    // The model's own value lends its type without a counted copy.
+    std::optional<WXNSmrPtr<IWexaType> > typeHeld;
+    const IWexaValue& value = *item;
+    const WXNSmrPtr<IWexaType>* type;
+    if (typeid(value) == typeid(CWexaValue))
+        type = &static_cast<const CWexaValue&>(value).storedType();
+    else
+        type = &typeHeld.emplace(value.getType());
+    if (!type->IsNull() && (*type)->isClass()) {
         const WXNSmrPtr<IWexaClass> cls = item->getClass();
         WXNString host;
         if (context != nullptr)
@@ -32,8 +46,8 @@ void AssociationObjectWriter::write(CIMXMLStream& out, const WXNSmrPtr<IWexaValu
     WXNSmrPtr<IWexaClass> cls;
     if (includeClassOrigin)
         cls = classOf(*instance, context, source);
-    CIMXMLUtil::streamValueObjectWithPath(out, *instance, propertyList, true, cls,
-                                          includeClassOrigin);
+    CIMXMLWriter::wrappedInstance(out, CIMXMLWriter::OBJECT_WITH_PATH, *instance, propertyList,
+                                  true, cls, includeClassOrigin);
 }
 
 WXNSmrPtr<IWexaClass> AssociationObjectWriter::classOf(const IWexaObject& instance,

@@ -2,6 +2,7 @@
 
 #include "AdapterUtils.h"
 #include "CIMXMLUtil.h"
+#include "CIMXMLWriter.h"
 
 namespace cimxmlpa {
 
@@ -82,7 +83,7 @@ void AssociationOperationSupport::writePaths(
     IntrinsicOperationSupport::writeResults(
         ostr, op, status, className,
         [](CIMXMLStream& out, const WXNSmrPtr<IWexaInstanceName>& name) {
-            CIMXMLUtil::streamObjectPath(out, *name, true);
+            CIMXMLWriter::objectPath(out, *name, true);
         });
     ostr.flushOut();
 }

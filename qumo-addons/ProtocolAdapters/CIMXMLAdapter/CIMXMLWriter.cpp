@@ -278,7 +278,7 @@ void CIMXMLWriter::classPath(CIMXMLStream& out, const IWexaInstanceName& name,
 
 void CIMXMLWriter::instancePath(CIMXMLStream& out, const IWexaInstanceName& name,
                                 bool continueOnException, bool embedded,
-                                const std::string* nameText)
+                                const char* nameText, size_t nameLength)
 {
     // The model's own name lends its path without a counted copy.
     const CWexaInstanceName* const plain = CIMXMLModelAccess::name(name);
@@ -291,7 +291,7 @@ void CIMXMLWriter::instancePath(CIMXMLStream& out, const IWexaInstanceName& name
     out.appendChar('\n');
     nameSpacePath(out, **path, continueOnException, embedded);
     if (nameText != nullptr)
-        out.append(nameText->data(), nameText->size());
+        out.append(nameText, nameLength);
     else
         instanceName(out, name, continueOnException, embedded);
     closeTag(out, m, "INSTANCEPATH");
@@ -302,10 +302,14 @@ void CIMXMLWriter::objectPath(CIMXMLStream& out, const IWexaInstanceName& name,
                               bool continueOnException)
 {
     // Refused before the start tag, so a reply that goes on after the
-    // failure stays well-formed.
-    requirePath(name, name.isClass() ? "StreamClassPath" : "StreamInstancePath");
+    // failure stays well-formed. The model's own name is asked without a
+    // counted copy of its path.
+    const bool isClass = name.isClass();
+    const CWexaInstanceName* const plain = CIMXMLModelAccess::name(name);
+    if (plain == nullptr || plain->storedNameSpacePath().IsNull())
+        requirePath(name, isClass ? "StreamClassPath" : "StreamInstancePath");
     out.append("<OBJECTPATH>\n");
-    if (name.isClass())
+    if (isClass)
         classPath(out, name, continueOnException);
     else
         instancePath(out, name, continueOnException, false);

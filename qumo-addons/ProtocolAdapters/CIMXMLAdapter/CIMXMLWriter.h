@@ -138,10 +138,11 @@ public:
                               bool continueOnException, bool embedded);
     static void classPath(CIMXMLStream& out, const IWexaInstanceName& name,
                           bool continueOnException);
-    // With nameText, that text stands for the INSTANCENAME the name writes.
+    // With nameText, its nameLength bytes stand for the INSTANCENAME the
+    // name writes.
     static void instancePath(CIMXMLStream& out, const IWexaInstanceName& name,
                              bool continueOnException, bool embedded,
-                             const std::string* nameText = nullptr);
+                             const char* nameText = nullptr, size_t nameLength = 0);
     static void objectPath(CIMXMLStream& out, const IWexaInstanceName& name,
                            bool continueOnException);
     static void instanceName(CIMXMLStream& out, const IWexaInstanceName& name,

@@ -1,6 +1,7 @@
 // The writer's instances and the elements that wrap them with their path.
 #include "CIMXMLWriter.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -128,30 +129,52 @@ const WXNSmrPtr<IWexaInstanceName>* touchedName(
     return &*held;
 }
 
-// The forms whose texts a shared object keeps: a named instance with every
-// property and no class origin, as an enumeration writes it; and, for the
-// answers with a path, its INSTANCENAME and INSTANCE apart, since the
-// namespace path between them names the host that answers.
+// The form whose text a shared object keeps: a named instance with every
+// property and no class origin, as an enumeration writes it, after a head
+// that says where its instance starts. The answers with a path write it
+// too, cut there and around the namespace path that goes between its name
+// and its instance.
 const char namedInstanceForm = 0;
-const char instanceNameForm = 0;
-const char instanceForm = 0;
 
-// The text of a shared object's part: kept, or written now with out's memo
-// and kept when nothing failed.
-template <class Write>
-const std::string& keptPart(CIMXMLStream& out, const CWexaBaseObject& shared, const char* form,
-                            std::string& made, Write write)
+struct KeptHead {
+    size_t instanceAt;  // from the named instance's start
+    // Whether a query writes the object with its path: its name has keys
+    // whose text is certain (a shared object does not change).
+    bool withPath;
+};
+
+const char kNamedOpen[] = "<VALUE.NAMEDINSTANCE>\n";
+const char kNamedClose[] = "</VALUE.NAMEDINSTANCE>\n";
+const size_t kOpenLength = sizeof(kNamedOpen) - 1;
+const size_t kCloseLength = sizeof(kNamedClose) - 1;
+const size_t kHeadLength = sizeof(KeptHead);
+
+// A named instance's text, its name, and its instance.
+struct NamedParts {
+    const char* named;
+    const char* instance;
+    const char* end;  // of the instance
+    size_t namedLength() const { return static_cast<size_t>(end - named) + kCloseLength; }
+    const char* name() const { return named + kOpenLength; }
+    size_t nameLength() const { return static_cast<size_t>(instance - name()); }
+    size_t instanceLength() const { return static_cast<size_t>(end - instance); }
+};
+
+KeptHead headOf(const std::string& kept)
 {
-    if (const std::string* kept = shared.keptText(form))
-        return *kept;
-    CIMXMLStream text;
-    text.shareMemoOf(out);
-    write(text);
-    made = text.str();
-    if (text.failures() == 0)
-        shared.keepText(form, made);
-    out.noteFailure(text.failures());
-    return made;
+    KeptHead head;
+    std::memcpy(&head, kept.data(), kHeadLength);
+    return head;
+}
+
+// The parts of a kept text.
+NamedParts partsOf(const std::string& kept)
+{
+    NamedParts parts;
+    parts.named = kept.data() + kHeadLength;
+    parts.instance = parts.named + headOf(kept).instanceAt;
+    parts.end = kept.data() + kept.size() - kCloseLength;
+    return parts;
 }
 
 }  // namespace
@@ -173,40 +196,55 @@ void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObje
                      includeClassOrigin);
         return;
     }
-    if (wrapper != NAMED_INSTANCE) {
-        const bool objectWithPath = wrapper == OBJECT_WITH_PATH;
-        out.append(objectWithPath ? "<VALUE.OBJECTWITHPATH>\n" : "<VALUE.INSTANCEWITHPATH>\n");
+    // The next object's memory is asked for while this one's text is copied.
+    out.memo().touchAhead(shared);
+    const std::string* kept = shared->keptText(&namedInstanceForm);
+    std::string made;
+    NamedParts parts;
+    if (kept != nullptr) {
+        out.memo().touchTextAhead(kept->data());
+        parts = partsOf(*kept);
+    } else {
+        // Made as writeWrapped makes it, after room for the head.
+        CIMXMLStream text;
+        text.shareMemoOf(out);
+        KeptHead head{};
+        text.append(reinterpret_cast<const char*>(&head), kHeadLength);
+        text.append(kNamedOpen);
         const IWexaInstanceName& name = *shared->storedInstanceName();
-        std::string nameMade;
-        const std::string& nameText = keptPart(out, *shared, &instanceNameForm, nameMade,
-                                               [&](CIMXMLStream& text) {
-                                                   instanceName(text, name, true, false);
-                                               });
-        instancePath(out, name, true, false, &nameText);
-        std::string instanceMade;
-        const std::string& instanceText =
-            keptPart(out, *shared, &instanceForm, instanceMade, [&](CIMXMLStream& text) {
-                instance(text, object, propertyList, continueOnException, cls, includeClassOrigin,
-                         false);
-            });
-        out.append(instanceText.data(), instanceText.size());
-        out.append(objectWithPath ? "</VALUE.OBJECTWITHPATH>\n" : "</VALUE.INSTANCEWITHPATH>\n");
+        instanceName(text, name, true, false);
+        head.instanceAt = text.bytesWritten() - kHeadLength;
+        const CWexaInstanceName* const plainName = CIMXMLModelAccess::name(name);
+        head.withPath = plainName != nullptr && !name.isClass() && keyTextCertain(*plainName);
+        instance(text, object, propertyList, continueOnException, cls, includeClassOrigin, false);
+        text.append(kNamedClose);
+        made = text.str();
+        std::memcpy(&made[0], &head, kHeadLength);
+        out.noteFailure(text.failures());
+        parts = partsOf(made);
+        // A text with a failure in it is written again the next time.
+        if (text.failures() == 0) {
+            shared->keepText(&namedInstanceForm, std::move(made));
+            kept = shared->keptText(&namedInstanceForm);
+            if (kept == nullptr) {
+                // A change ended the sharing meanwhile.
+                writeWrapped(out, wrapper, object, propertyList, continueOnException, cls,
+                             includeClassOrigin);
+                return;
+            }
+            parts = partsOf(*kept);
+        }
+    }
+    if (wrapper == NAMED_INSTANCE) {
+        out.append(parts.named, parts.namedLength());
         return;
     }
-    if (const std::string* kept = shared->keptText(&namedInstanceForm)) {
-        out.append(kept->data(), kept->size());
-        return;
-    }
-    CIMXMLStream text;
-    text.shareMemoOf(out);
-    writeWrapped(text, wrapper, object, propertyList, continueOnException, cls,
-                 includeClassOrigin);
-    std::string made = text.str();
-    out.append(made.data(), made.size());
-    // A text with a failure in it is written again the next time.
-    if (text.failures() == 0)
-        shared->keepText(&namedInstanceForm, std::move(made));
-    out.noteFailure(text.failures());
+    const bool objectWithPath = wrapper == OBJECT_WITH_PATH;
+    out.append(objectWithPath ? "<VALUE.OBJECTWITHPATH>\n" : "<VALUE.INSTANCEWITHPATH>\n");
+    instancePath(out, *shared->storedInstanceName(), true, false, parts.name(),
+                 parts.nameLength());
+    out.append(parts.instance, parts.instanceLength());
+    out.append(objectWithPath ? "</VALUE.OBJECTWITHPATH>\n" : "</VALUE.INSTANCEWITHPATH>\n");
 }
 
 void CIMXMLWriter::writeWrapped(CIMXMLStream& out, Wrapper wrapper, IWexaObject& object,
@@ -252,6 +290,18 @@ void CIMXMLWriter::object(CIMXMLStream& out, IWexaObject& object, bool continueO
                           bool embedded)
 {
     const Markup m(embedded);
+    if (!embedded && continueOnException && !includeClassOrigin) {
+        // A shared object's kept text says whether it has its path, without
+        // a walk through its keys.
+        const CWexaBaseObject* const shared = CIMXMLModelAccess::object(object);
+        const std::string* const kept =
+            shared != nullptr ? shared->keptText(&namedInstanceForm) : nullptr;
+        if (kept != nullptr && headOf(*kept).withPath) {
+            wrappedInstance(out, OBJECT_WITH_PATH, object, noPropertyList(), continueOnException,
+                            cls, includeClassOrigin);
+            return;
+        }
+    }
     // As wrappedInstance.
     std::optional<WXNSmrPtr<IWexaInstanceName> > nameHeld;
     const WXNSmrPtr<IWexaInstanceName>* nameHolder = touchedName(out, object, nameHeld);
@@ -261,6 +311,13 @@ void CIMXMLWriter::object(CIMXMLStream& out, IWexaObject& object, bool continueO
     if (!isClass) {
         const CWexaInstanceName* plain = CIMXMLModelAccess::name(*name);
         hasPath = (plain != nullptr && keyTextCertain(*plain)) || !name->toKeyString().isNull();
+    }
+    if (hasPath && !embedded) {
+        // The same element as an associators answer's, which may be copied
+        // from a shared object's text.
+        wrappedInstance(out, OBJECT_WITH_PATH, object, noPropertyList(), continueOnException, cls,
+                        includeClassOrigin);
+        return;
     }
     if (hasPath)
         openTag(out, m, "VALUE.OBJECTWITHPATH");

@@ -59,6 +59,10 @@ public:
     // The next object's memory, asked for ahead of use
     // (CIMXMLModelAccess::Ahead).
     void touchAhead(const void* object) { _ahead.touch(object); }
+    // The same for the values that hand the objects over, and for the texts
+    // the objects keep, which lie elsewhere at steady distances of their own.
+    void touchValueAhead(const void* value) { _valueAhead.touch(value); }
+    void touchTextAhead(const void* text) { _textAhead.touch(text); }
 
     // The NAMESPACEPATH element last written in this reply for a path of
     // the value model's own, by style (embedded or not), when it was made
@@ -106,6 +110,8 @@ private:
     size_t _next;
     std::vector<Form> _forms[2];
     CIMXMLModelAccess::Ahead _ahead;
+    CIMXMLModelAccess::Ahead _valueAhead;
+    CIMXMLModelAccess::Ahead _textAhead;
     Form _scratchForm;
     struct PathText {
         bool kept = false;

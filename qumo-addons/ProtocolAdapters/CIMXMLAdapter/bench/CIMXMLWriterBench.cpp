@@ -4,7 +4,11 @@
 // beside copying the very same bytes with memcpy in the same block size, so
 // the writer's cost reads against a bare copy in one run. The same reply
 // made of the first 100 instances over and over, which stay in the caches,
-// shows the formatting alone without the waits for memory.
+// shows the formatting alone without the waits for memory. Then the same
+// instances shared by their maker (their texts kept by a first reply) as an
+// enumeration, an associators answer (VALUE.OBJECTWITHPATH) and a query
+// answer write them, and the names alone as an AssociatorNames answer
+// (OBJECTPATH) writes them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -119,6 +123,96 @@ void BM_WriteCachedInstancesToNullStream(benchmark::State& state)
     writeToNullStream(state, 100);
 }
 BENCHMARK(BM_WriteCachedInstancesToNullStream)->Unit(benchmark::kMillisecond);
+
+// The instances again, shared by their maker: made apart, so that the
+// kept texts lie where a server's would.
+const std::vector<WXNSmrPtr<IWexaObject> >& sharedInstances()
+{
+    static const std::vector<WXNSmrPtr<IWexaObject> > all = [] {
+        std::vector<WXNSmrPtr<IWexaObject> > v;
+        for (const WXNSmrPtr<IWexaObject>& object : instances()) {
+            CWexaObject* copy = new CWexaObject(*object, true);
+            copy->markShared();
+            v.push_back(WXNSmrPtr<IWexaObject>(copy));
+        }
+        return v;
+    }();
+    return all;
+}
+
+enum Form { NAMED, OBJECT_WITH_PATH, QUERY_OBJECT, OBJECT_PATH };
+
+void writeSharedReply(std::ostream& out, Form form)
+{
+    CIMXMLUtil::streamMessageHeader(out, "1001", "2.0", "2.0");
+    out << "<SIMPLERSP>\n<IMETHODRESPONSE NAME=\"Associators\">\n<IRETURNVALUE>\n";
+    const CIMXMLUtil::PropertyList all;
+    const WXNSmrPtr<IWexaClass> noClass;
+    for (const WXNSmrPtr<IWexaObject>& object : sharedInstances()) {
+        switch (form) {
+        case NAMED:
+            CIMXMLUtil::streamValueNamedInstance(out, *object, all, true, noClass, false);
+            break;
+        case OBJECT_WITH_PATH:
+            CIMXMLUtil::streamValueObjectWithPath(out, *object, all, true, noClass, false);
+            break;
+        case QUERY_OBJECT:
+            CIMXMLUtil::streamObject(out, *object, all, true, noClass, false, false);
+            break;
+        case OBJECT_PATH:
+            CIMXMLUtil::streamObjectPath(out, *object->getInstanceName(), true);
+            break;
+        }
+    }
+    out << "</IRETURNVALUE>\n</IMETHODRESPONSE>\n</SIMPLERSP>\n";
+    CIMXMLUtil::streamMessageTrailer(out);
+}
+
+void writeSharedToNullStream(benchmark::State& state, Form form)
+{
+    NullConnection connection;
+    std::ostream target(&connection);
+    {
+        // The first reply keeps the texts.
+        CIMXMLStream out(target);
+        writeSharedReply(out, form);
+        out.flushOut();
+    }
+    uint64_t written = 0;
+    for (auto _ : state) {
+        CIMXMLStream out(target);
+        writeSharedReply(out, form);
+        out.flushOut();
+        written = out.bytesWritten();
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(written));
+}
+
+void BM_WriteSharedNamedInstances(benchmark::State& state)
+{
+    writeSharedToNullStream(state, NAMED);
+}
+BENCHMARK(BM_WriteSharedNamedInstances)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSharedObjectsWithPath(benchmark::State& state)
+{
+    writeSharedToNullStream(state, OBJECT_WITH_PATH);
+}
+BENCHMARK(BM_WriteSharedObjectsWithPath)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSharedQueryObjects(benchmark::State& state)
+{
+    writeSharedToNullStream(state, QUERY_OBJECT);
+}
+BENCHMARK(BM_WriteSharedQueryObjects)->Unit(benchmark::kMillisecond);
+
+void BM_WriteObjectPaths(benchmark::State& state)
+{
+    writeSharedToNullStream(state, OBJECT_PATH);
+}
+BENCHMARK(BM_WriteObjectPaths)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpySameBytes(benchmark::State& state)
 {

@@ -379,9 +379,10 @@ TEST(CIMXMLUtilInstances, ASharedObjectIsWrittenOnceAsANamedInstance)
 }
 
 // A shared object written with its path, as an associators answer writes
-// it, keeps its name and its instance apart from the namespace path
-// between them: later replies copy them.
-TEST(CIMXMLUtilInstances, ASharedObjectWithAPathKeepsItsNameAndInstance)
+// it, keeps its named instance: later replies copy its name and its
+// instance from that text around the namespace path, and an enumeration
+// copies it whole, whichever form came first.
+TEST(CIMXMLUtilInstances, ASharedObjectWithAPathKeepsItsNamedInstance)
 {
     CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
     typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > Properties;
@@ -403,7 +404,14 @@ TEST(CIMXMLUtilInstances, ASharedObjectWithAPathKeepsItsNameAndInstance)
                                                    noClass, false);
         });
     };
+    const auto named = [&](IWexaObject& object) {
+        return written([&](std::ostream& o) {
+            CIMXMLUtil::streamValueNamedInstance(o, object, CIMXMLUtil::PropertyList(), true,
+                                                 noClass, false);
+        });
+    };
     cimtest::ServerLog log;
+    const std::string namedSeven = named(*made("7"));
     for (const bool objectForm : {true, false}) {
         SCOPED_TRACE(objectForm ? "VALUE.OBJECTWITHPATH" : "VALUE.INSTANCEWITHPATH");
         CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
@@ -413,11 +421,168 @@ TEST(CIMXMLUtilInstances, ASharedObjectWithAPathKeepsItsNameAndInstance)
         object->markShared();
         EXPECT_EQ(seven, withPath(*object, objectForm));
         // Changed behind its back, which a maker that shares it never
-        // does: the instance's text is the one kept.
+        // does: the instance's text is the one kept, in every form.
         object->getPropertyByName("Size")->setValue(str("8"));
         EXPECT_EQ(seven, withPath(*object, objectForm));
+        EXPECT_EQ(namedSeven, named(*object));
         EXPECT_NE(seven, withPath(*made("8"), objectForm)) << "unshared";
+        // Kept by an enumeration first.
+        object = made("7");
+        object->markShared();
+        EXPECT_EQ(namedSeven, named(*object));
+        object->getPropertyByName("Size")->setValue(str("8"));
+        EXPECT_EQ(seven, withPath(*object, objectForm));
     }
+}
+
+// Shared objects written with their paths in one reply (as associators,
+// pulled enumerations and queries write them), in two namespaces
+// (one on a host that needs escaping), with keys of every type a key's
+// text is made of (a char16 has none), a reference among them, and each form before and after the others: every
+// element is what the same object unshared writes.
+TEST(CIMXMLUtilInstances, SharedObjectsWithPathsWriteWhatUnsharedOnesWrite)
+{
+    CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
+    typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > Properties;
+    const WXNSmrPtr<IWexaClass> noClass;
+    cimtest::ServerLog log;
+    const WXNSmrPtr<IWexaInstanceName> target =
+        instanceName("Qumo_Target", {{"Id", str("t\"1")}}, "far<host>", "root/other");
+    const auto keyed = [&](const char* host, const char* nameSpace, const char* id) {
+        const std::vector<std::pair<const char*, WXNSmrPtr<IWexaValue> > > keys = {
+            {"Id", str(id)},
+            {"U8", new CWexaValue(static_cast<unsigned char>(200), CWexaType::uint8)},
+            {"S8", new CWexaValue(static_cast<char>(-7), CWexaType::sint8)},
+            {"U16", new CWexaValue(static_cast<unsigned short>(65535), CWexaType::uint16)},
+            {"S16", new CWexaValue(static_cast<short>(-300), CWexaType::sint16)},
+            {"U32", u32(4000000000u)},
+            {"S32", new CWexaValue(-70000, CWexaType::sint32)},
+            {"U64", new CWexaValue(static_cast<WXNuint64>(18446744073709551615ull), CWexaType::uint64)},
+            {"S64", new CWexaValue(static_cast<WXNsint64>(-9000000000LL), CWexaType::sint64)},
+            {"Flag", new CWexaValue(false, CWexaType::boolean)},
+            {"When", new CWexaValue(WXNString("20261231235959.000000+000"), CWexaType::datetime)},
+            {"R32", new CWexaValue(1.5f, CWexaType::real32)},
+            {"R64", new CWexaValue(-0.25, CWexaType::real64)},
+            {"Ref", WXNSmrPtr<IWexaValue>(new CWexaValue(target))},
+        };
+        WXNSmrPtr<Properties> own(new Properties());
+        for (const auto& key : keys)
+            own->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(key.first, key.second, true)));
+        own->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty("Note", str("x</INSTANCENAME>"), false)));
+        own->append(
+            WXNSmrPtr<IWexaProperty>(new CWexaProperty("Link", WXNSmrPtr<IWexaValue>(new CWexaValue(target)), false)));
+        return WXNSmrPtr<CWexaObject>(
+            new CWexaObject(path(host, nameSpace), "Qumo_Keyed", "", own));
+    };
+    typedef CIMXMLUtil::PropertyList List;
+    const auto writeOne = [&](std::ostream& o, IWexaObject& object, int form) {
+        switch (form) {
+        case 0:
+            CIMXMLUtil::streamValueNamedInstance(o, object, List(), true, noClass, false);
+            break;
+        case 1:
+            CIMXMLUtil::streamValueObjectWithPath(o, object, List(), true, noClass, false);
+            break;
+        case 2:
+            // A query's result object.
+            CIMXMLUtil::streamObject(o, object, List(), true, noClass, false, false);
+            break;
+        default:
+            CIMXMLUtil::streamInstanceWithPath(o, object, List(), true, noClass, false);
+            break;
+        }
+    };
+    // Each object's forms in turn, from each form on, fresh objects for each
+    // start; the objects alternate between the namespaces.
+    const auto reply = [&](bool shared) {
+        return written([&](std::ostream& o) {
+            for (int first = 0; first < 4; ++first) {
+                const WXNSmrPtr<CWexaObject> objects[] = {keyed("h<o&st", "root/cimv2", "a"),
+                                                          keyed("", "interop", "b"),
+                                                          keyed("h<o&st", "root/cimv2", "c")};
+                for (const WXNSmrPtr<CWexaObject>& object : objects) {
+                    if (shared)
+                        object->markShared();
+                }
+                for (int step = 0; step < 5; ++step) {
+                    for (const WXNSmrPtr<CWexaObject>& object : objects)
+                        writeOne(o, *object, (first + step) % 4);
+                }
+            }
+        });
+    };
+    const std::string unshared = reply(false);
+    EXPECT_EQ(unshared, reply(true));
+    EXPECT_NE(std::string::npos, unshared.find("<HOST>h&lt;o&amp;st</HOST>\n")) << unshared;
+    EXPECT_NE(std::string::npos, unshared.find("<HOST>qumo.example</HOST>\n")) << unshared;
+    EXPECT_EQ(std::string::npos, unshared.find("<ERROR")) << unshared;
+
+    // One of them whole.
+    const WXNSmrPtr<CWexaObject> one = keyed("h<o&st", "root/cimv2", "a");
+    one->markShared();
+    // The keys in the order of their names.
+    const std::string keys =
+        "<INSTANCENAME CLASSNAME=\"Qumo_Keyed\">\n"
+        "<KEYBINDING NAME=\"Flag\"><KEYVALUE VALUETYPE=\"boolean\" TYPE=\"boolean\">false</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"Id\"><KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">a</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"R32\"><KEYVALUE VALUETYPE=\"numeric\" TYPE=\"real32\">1.500000E+00</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"R64\"><KEYVALUE VALUETYPE=\"numeric\" TYPE=\"real64\">-2.500000000000000E-01</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"Ref\"><VALUE.REFERENCE><INSTANCEPATH>\n"
+        "<NAMESPACEPATH>\n<HOST>far&lt;host&gt;</HOST>\n<LOCALNAMESPACEPATH>\n"
+        "<NAMESPACE NAME=\"root\"/>\n<NAMESPACE NAME=\"other\"/>\n</LOCALNAMESPACEPATH>\n</NAMESPACEPATH>\n"
+        "<INSTANCENAME CLASSNAME=\"Qumo_Target\">\n"
+        "<KEYBINDING NAME=\"Id\"><KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">t&quot;1</KEYVALUE></KEYBINDING>\n"
+        "</INSTANCENAME>\n</INSTANCEPATH>\n</VALUE.REFERENCE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"S16\"><KEYVALUE VALUETYPE=\"numeric\" TYPE=\"sint16\">-300</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"S32\"><KEYVALUE VALUETYPE=\"numeric\" TYPE=\"sint32\">-70000</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"S64\"><KEYVALUE VALUETYPE=\"numeric\" TYPE=\"sint64\">-9000000000</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"S8\"><KEYVALUE VALUETYPE=\"numeric\" TYPE=\"sint8\">-7</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"U16\"><KEYVALUE VALUETYPE=\"numeric\" TYPE=\"uint16\">65535</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"U32\"><KEYVALUE VALUETYPE=\"numeric\" TYPE=\"uint32\">4000000000</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"U64\"><KEYVALUE VALUETYPE=\"numeric\" TYPE=\"uint64\">18446744073709551615</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"U8\"><KEYVALUE VALUETYPE=\"numeric\" TYPE=\"uint8\">200</KEYVALUE></KEYBINDING>\n"
+        "<KEYBINDING NAME=\"When\"><KEYVALUE VALUETYPE=\"string\" TYPE=\"datetime\">20261231235959.000000+000</KEYVALUE></KEYBINDING>\n"
+        "</INSTANCENAME>\n";
+    const std::string nameSpacePath =
+        "<NAMESPACEPATH>\n<HOST>h&lt;o&amp;st</HOST>\n<LOCALNAMESPACEPATH>\n"
+        "<NAMESPACE NAME=\"root\"/>\n<NAMESPACE NAME=\"cimv2\"/>\n</LOCALNAMESPACEPATH>\n</NAMESPACEPATH>\n";
+    const std::string withPath = written([&](std::ostream& o) { writeOne(o, *one, 1); });
+    ASSERT_EQ(0u, withPath.find("<VALUE.OBJECTWITHPATH>\n<INSTANCEPATH>\n" + nameSpacePath + keys +
+                                "</INSTANCEPATH>\n<INSTANCE CLASSNAME=\"Qumo_Keyed\">\n"))
+        << withPath;
+    const std::string instance = withPath.substr(
+        withPath.find("<INSTANCE CLASSNAME="),
+        withPath.size() - withPath.find("<INSTANCE CLASSNAME=") - sizeof("</VALUE.OBJECTWITHPATH>\n") + 1);
+    EXPECT_NE(std::string::npos,
+              instance.find("<PROPERTY NAME=\"Note\" TYPE=\"string\"><VALUE>x&lt;/INSTANCENAME&gt;</VALUE>\n"))
+        << instance;
+    EXPECT_EQ("<VALUE.OBJECTWITHPATH>\n<INSTANCEPATH>\n" + nameSpacePath + keys + "</INSTANCEPATH>\n" +
+                  instance + "</VALUE.OBJECTWITHPATH>\n",
+              withPath);
+    EXPECT_DTD_VALID(cxawriter::reply(withPath, "Associators"));
+    EXPECT_EQ("<VALUE.NAMEDINSTANCE>\n" + keys + instance + "</VALUE.NAMEDINSTANCE>\n",
+              written([&](std::ostream& o) { writeOne(o, *one, 0); }));
+    EXPECT_EQ("<VALUE.INSTANCEWITHPATH>\n<INSTANCEPATH>\n" + nameSpacePath + keys +
+                  "</INSTANCEPATH>\n" + instance + "</VALUE.INSTANCEWITHPATH>\n",
+              written([&](std::ostream& o) { writeOne(o, *one, 3); }));
+    EXPECT_EQ(withPath, written([&](std::ostream& o) { writeOne(o, *one, 2); }));
+
+    // Without keys a query's result is taken for a class and written as an
+    // empty object, its text kept or not.
+    const auto keyless = [&] {
+        WXNSmrPtr<Properties> own(new Properties());
+        own->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty("Note", str("n"), false)));
+        return WXNSmrPtr<CWexaObject>(new CWexaObject(path("h", "root/cimv2"), "Qumo_Keyed", "", own));
+    };
+    const std::string noPath = written([&](std::ostream& o) { writeOne(o, *keyless(), 2); });
+    EXPECT_EQ("<VALUE.OBJECT>\n</VALUE.OBJECT>\n", noPath);
+    const WXNSmrPtr<CWexaObject> sharedKeyless = keyless();
+    sharedKeyless->markShared();
+    const std::string keptFirst = written([&](std::ostream& o) {
+        writeOne(o, *sharedKeyless, 0);
+        writeOne(o, *sharedKeyless, 2);
+    });
+    EXPECT_EQ(written([&](std::ostream& o) { writeOne(o, *keyless(), 0); }) + noPath, keptFirst);
 }
 
 // An instance name whose key text is empty.
