@@ -38,6 +38,7 @@
 #include "WXNValSlist.h"
 #include "WexaBaseException.h"
 #include "dv_si_init.h"
+#include "dv_si_netif.h"
 #include "dv_si_option.h"
 #include "dv_si_security.h"
 #include "dv_si_shutdown.h"
@@ -631,6 +632,9 @@ int startup(int argc, char** argv)
         std::cout << TERMINATING << std::endl;
         terminate(1);
     }
+    // The port set-up lists the interfaces; the listing tool runs beside
+    // the logs' and plug-ins' set-up instead of after them.
+    dv_si_netif_read_ahead();
     initializeLogging();
     IdleMemoryTrimmer::startForServer();
     reportSettingsFindings();
