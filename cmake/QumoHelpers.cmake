@@ -1,13 +1,26 @@
 # Helpers so that a deliverable's CMakeLists.txt is a few lines.
 
-# qumo_library(<target> SOURCES ... [LIBS ...] [INCLUDES ...])
+# Calls from a library to its own functions (and its vtables' entries) are
+# bound when it is linked, so the loader looks up only what crosses
+# libraries: most of a library's symbol relocations pointed into itself,
+# and the server's start paid for them. Data (function-local statics,
+# typeinfo, vtables, template statics) still binds process-wide, one object
+# each, as before.
+set(QUMO_OWN_CALLS_BOUND -Wl,-Bsymbolic-functions)
+
+# qumo_library(<target> SOURCES ... [LIBS ...] [INCLUDES ...] [OPEN_CALLS])
 # A shared library lib<target>.so. Other programs link it, so every symbol
 # it uses must come from itself or the libraries it names: a reference into
 # the server program fails the link here, not in some other program.
+# OPEN_CALLS leaves its calls to itself open to interposition, for a library
+# whose tests stand in for functions it calls internally.
 function(qumo_library target)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "OPEN_CALLS" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_library(${target} SHARED ${A_SOURCES})
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  if(NOT A_OPEN_CALLS)
+    target_link_options(${target} PRIVATE ${QUMO_OWN_CALLS_BOUND})
+  endif()
   target_include_directories(${target} PUBLIC ${A_INCLUDES})
   target_link_libraries(${target} PUBLIC ${A_LIBS})
 endfunction()
@@ -17,6 +30,7 @@ endfunction()
 function(qumo_plugin target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${target} MODULE ${A_SOURCES})
+  target_link_options(${target} PRIVATE ${QUMO_OWN_CALLS_BOUND})
   target_link_libraries(${target} PRIVATE ${A_LIBS})
 endfunction()
 
@@ -25,6 +39,7 @@ endfunction()
 function(qumo_program_module name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${A_SOURCES})
+  target_link_options(${name} PRIVATE ${QUMO_OWN_CALLS_BOUND})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".po")
   target_link_libraries(${name} PRIVATE ${A_LIBS})
 endfunction()

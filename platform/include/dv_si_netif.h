@@ -157,6 +157,11 @@ dv_err_t dv_si_netif_init(si_netif_context_t *ctx);
 /* Frees the context; EINVAL for a bad magic. */
 dv_err_t dv_si_netif_destroy(si_netif_context_t *ctx);
 
+/* Starts the interface listing's tool now, when no list is kept, so that
+ * it runs beside the caller's other work; the next walk reads its output
+ * instead of starting the tool, unless the list's lifetime has passed. */
+void dv_si_netif_read_ahead(void);
+
 /* The first, then the following interface: 0; ENOENT when there is none (or
  * no more); ENOMEM; EINVAL for a bad context. */
 dv_err_t dv_si_get_ifstats_first(si_netif_context_t *ctx, si_netif_t *rec, si_uint32_t *ifmask,

@@ -374,6 +374,53 @@ TEST(Netif, TheListIsReadOnceAndKeptWithinItsLifetime)
     si_netif_set_list_lifetime(10);
 }
 
+TEST(Netif, AListingStartedAheadServesTheNextWalk)
+{
+    CountingTool tool;
+    Tools tools(tool.command(), Canned("netstat.txt"));
+    const std::vector<std::string> current = {"eth0", "ifb0", "lo", "ppp0", "eth0:1"};
+    const std::vector<std::string> old = {"eth0", "lo", "ppp0", "eth1"};
+    tool.use("ifconfig-new.txt");
+
+    // The walk reads the run started ahead instead of starting its own.
+    dv_si_netif_read_ahead();
+    EXPECT_EQ(Names(), current);
+    EXPECT_EQ(tool.starts(), 1u);
+
+    // While a list is kept nothing is started ahead.
+    dv_si_netif_read_ahead();
+    EXPECT_EQ(Names(), current);
+    EXPECT_EQ(tool.starts(), 1u);
+
+    // Forgetting the list drops a run started ahead with it: the next walk
+    // starts the tool afresh and sees what it prints then.
+    si_netif_forget_interfaces();
+    dv_si_netif_read_ahead();
+    si_netif_forget_interfaces();
+    tool.use("ifconfig-old.txt");
+    EXPECT_EQ(Names(), old);
+    EXPECT_EQ(tool.starts(), 3u);
+
+    // With no lifetime every walk reads the list itself; nothing is
+    // started ahead.
+    si_netif_set_list_lifetime(0);
+    si_netif_forget_interfaces();
+    dv_si_netif_read_ahead();
+    EXPECT_EQ(Names(), old);
+    EXPECT_EQ(tool.starts(), 4u);
+    si_netif_set_list_lifetime(10);
+
+    // A tool that cannot be started leaves nothing ahead, and the walk
+    // still reports that there is no interface.
+    {
+        Tools missing("/nonexistent/ifconfig", "/nonexistent/netstat");
+        dv_si_netif_read_ahead();
+        dv_err_t end = 0;
+        EXPECT_TRUE(Names(&end).empty());
+        EXPECT_EQ(end, ENOENT);
+    }
+}
+
 TEST(Netif, SocketTable)
 {
     Tools tools(Canned("ifconfig-new.txt"), Canned("netstat.txt"));

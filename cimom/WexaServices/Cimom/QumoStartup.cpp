@@ -38,6 +38,7 @@
 #include "WXNValSlist.h"
 #include "WexaBaseException.h"
 #include "dv_si_init.h"
+#include "dv_si_netif.h"
 #include "dv_si_option.h"
 #include "dv_si_security.h"
 #include "dv_si_shutdown.h"
@@ -604,6 +605,12 @@ int startup(int argc, char** argv)
     // working directory has changed.
     params.configDir = absoluteDirectory(params.configDir);
     setenv(CONFIG_DIR_ENV, params.configDir.data(), 1);
+    // The port set-up lists the interfaces: the listing tool runs beside
+    // the settings' load and the rest of the set-up instead of after them,
+    // as a child of the process that will wait for it (a daemon's, once it
+    // is one).
+    if (!params.daemonFlag)
+        dv_si_netif_read_ahead();
     loadSettings(params.configDir);
 
     WXNString baseDir = QumoConfigManager::getPropertyBaseDir();
@@ -617,8 +624,10 @@ int startup(int argc, char** argv)
     if (!baseIsRunDirectory(baseDir, params.configDir))
         terminate(1);
 
-    if (params.daemonFlag)
+    if (params.daemonFlag) {
         (void)dv_si_daemonize();
+        dv_si_netif_read_ahead();
+    }
 
     WXNString lockPath = qumoLockFilePath();
     if (!takeQumoLockFile(lockPath)) {

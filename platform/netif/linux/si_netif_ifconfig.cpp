@@ -306,12 +306,16 @@ void close_tool(si_pipe_t *handle)
         (void)dv_si_command_close(handle, nullptr);
 }
 
+const char *const kListArgs[] = {"-a", nullptr};
+
 // The lines of "ifconfig -a", each at most kLineMax - 1 bytes as fgets
-// cuts them; false when the tool cannot be started.
-bool read_listing(lin_netif_context_t *c, std::vector<std::string> *lines)
+// cuts them, from the run already started on `started` when given; false
+// when the tool cannot be started.
+bool read_listing(lin_netif_context_t *c, const si_pipe_t *started, std::vector<std::string> *lines)
 {
-    static const char *const list_args[] = {"-a", nullptr};
-    if (si_netif_start(SI_NETIF_IFCONFIG, list_args, &c->list_pipe) != 0)
+    if (started != nullptr)
+        c->list_pipe = *started;
+    else if (si_netif_start(SI_NETIF_IFCONFIG, kListArgs, &c->list_pipe) != 0)
         return false;
     char line[kLineMax];
     while (fgets(line, sizeof line, c->list_pipe.f) != nullptr)
@@ -360,9 +364,24 @@ struct KeptList {
     std::chrono::steady_clock::time_point read;
 };
 
+// A run of the tool started before its list was asked for; its output
+// waits in the pipe.
+struct StartedListing {
+    si_pipe_t pipe;
+    std::chrono::steady_clock::time_point started;
+};
+
 // Guarded by the enumeration lock.
 std::unique_ptr<KeptList> kept_list;
+std::unique_ptr<StartedListing> started_listing;
 std::chrono::seconds list_lifetime(10);
+
+void drop_started_listing()
+{
+    if (started_listing != nullptr)
+        close_tool(&started_listing->pipe);
+    started_listing.reset();
+}
 
 // The counters in the order of their mask bits (0x1 to 0x20).
 std::array<si_uint64_t *, 6> counters_of(si_netif_input_stats_t &s)
@@ -382,14 +401,15 @@ std::string text_of(si_uint32_t mask, si_uint32_t bit, const char *s)
     return (mask & bit) != 0 && s != nullptr ? std::string(s) : std::string();
 }
 
-// Reads every interface from one listing of the tool.
-std::unique_ptr<KeptList> read_list()
+// Reads every interface from one listing of the tool: the one started
+// ahead when given, which dates the list from its start.
+std::unique_ptr<KeptList> read_list(const StartedListing *ahead)
 {
     std::unique_ptr<KeptList> list(new KeptList());
-    list->read = std::chrono::steady_clock::now();
+    list->read = ahead != nullptr ? ahead->started : std::chrono::steady_clock::now();
     lin_netif_context_t scratch{};
     std::vector<std::string> lines;
-    if (!read_listing(&scratch, &lines))
+    if (!read_listing(&scratch, ahead != nullptr ? &ahead->pipe : nullptr, &lines))
         return list;
     std::vector<size_t> headings;
     Heading h{};
@@ -474,10 +494,15 @@ dv_err_t replay(const KeptInterface &k, Fill &f)
 // has outlived its lifetime. Called under the enumeration lock.
 const KeptList &current_list(bool first)
 {
-    const bool stale = kept_list != nullptr && first &&
-                       std::chrono::steady_clock::now() - kept_list->read >= list_lifetime;
-    if (kept_list == nullptr || stale)
-        kept_list = read_list();
+    const auto now = std::chrono::steady_clock::now();
+    const bool stale = kept_list != nullptr && first && now - kept_list->read >= list_lifetime;
+    if (kept_list != nullptr && !stale)
+        return *kept_list;
+    if (started_listing != nullptr && now - started_listing->started >= list_lifetime)
+        drop_started_listing();
+    // The started run's pipe now belongs to the reading, which closes it.
+    std::unique_ptr<StartedListing> ahead = std::move(started_listing);
+    kept_list = read_list(ahead.get());
     return *kept_list;
 }
 
@@ -512,6 +537,7 @@ void si_netif_forget_interfaces(void)
 {
     si_netif_lock();
     kept_list.reset();
+    drop_started_listing();
     si_netif_unlock();
 }
 
@@ -523,6 +549,18 @@ void si_netif_set_list_lifetime(unsigned int seconds)
 }
 
 extern "C" {
+
+void dv_si_netif_read_ahead(void)
+{
+    si_netif_lock();
+    if (kept_list == nullptr && started_listing == nullptr && list_lifetime.count() > 0) {
+        std::unique_ptr<StartedListing> ahead(new StartedListing());
+        ahead->started = std::chrono::steady_clock::now();
+        if (si_netif_start(SI_NETIF_IFCONFIG, kListArgs, &ahead->pipe) == 0)
+            started_listing = std::move(ahead);
+    }
+    si_netif_unlock();
+}
 
 dv_err_t dv_si_get_ifstats_first(si_netif_context_t *ctx, si_netif_t *rec, si_uint32_t *ifmask,
                                  si_uint32_t *inmask, si_uint32_t *outmask)

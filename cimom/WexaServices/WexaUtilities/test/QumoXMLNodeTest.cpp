@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QumoXMLNode.h"
@@ -39,6 +40,29 @@ protected:
     wxntest::TempDir tmp;
     std::string dir = tmp.path();
 };
+
+// The whole tree as text: names, properties in order, values, children.
+std::string dump(const WXNSmrPtr<INode>& node)
+{
+    if (node.IsNull())
+        return "(none)";
+    std::string text = "<" + str(node->getName());
+    const WXNValSlist<WXNSmrPtr<IProperty> >& props = node->getProperties();
+    for (size_t i = 0; i < props.entries(); ++i)
+        text += " " + str(props.at(i)->getName()) + "=" + str(props.at(i)->getValue());
+    text += ">" + str(node->getValue());
+    const WXNValSlist<WXNSmrPtr<INode> >& children = node->getChildren();
+    for (size_t i = 0; i < children.entries(); ++i)
+        text += dump(children.at(i));
+    return text + "</>";
+}
+
+std::string parsed(const std::string& file, bool* ok)
+{
+    SAXBuilder builder{WXNString(file.c_str())};
+    *ok = builder.parse(false);
+    return dump(builder.getRootNode());
+}
 
 } // namespace
 
@@ -179,6 +203,47 @@ TEST_F(WxnXMLTree, MalformedFileFailsAndClearsRoot)
         SAXBuilder strict{WXNString(file.c_str())};
         EXPECT_THROW(strict.parse(true), WXNXMLError) << c.what;
         EXPECT_TRUE(strict.getRootNode().IsNull()) << c.what;
+    }
+}
+
+// Files read one after another on a thread share its reader: whatever a
+// failed file left in it must not reach the next file's tree.
+TEST_F(WxnXMLTree, FileAfterFailedOnesIsReadAsOnAFreshThread)
+{
+    const std::string good = write("good.xml",
+                                   "<?xml version=\"1.0\"?>\n"
+                                   "<QumoSettings><QumoSetting Name=\"Port0\" Value=\"5988\">"
+                                   "a<port>5989</port>b</QumoSetting><Other/></QumoSettings>\n");
+    bool freshOk = false;
+    std::string fresh;
+    std::thread([&] { fresh = parsed(good, &freshOk); }).join();
+    ASSERT_TRUE(freshOk);
+    ASSERT_EQ("<QumoSettings><QumoSetting Value=5988 Name=Port0>ab<port>5989</></><Other></></>",
+              fresh);
+
+    struct Case {
+        const char* what;
+        const char* xml;
+    } cases[] = {
+        {"truncated inside an element", "<QumoSettings><QumoSetting Name=\"x\">"},
+        {"truncated inside an attribute", "<QumoSettings><QumoSetting Name=\"x"},
+        {"mismatched tags", "<a><b></a>"},
+        {"undecodable bytes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xc3\x28</a>"},
+        {"declared in another encoding", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>"},
+        {"an internal subset", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"},
+        {"text after the root", "<a/>tail"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        std::string verdict;
+        bool ok = false;
+        std::thread([&] {
+            bool firstOk = false;
+            (void)parsed(write("first.xml", c.xml), &firstOk);
+            verdict = parsed(good, &ok);
+        }).join();
+        EXPECT_TRUE(ok) << c.what;
+        EXPECT_EQ(fresh, verdict) << c.what;
     }
 }
 

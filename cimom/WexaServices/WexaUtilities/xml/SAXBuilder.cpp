@@ -22,7 +22,10 @@ bool SAXBuilder::parse(bool throwOnParsingError)
 
     bool ok = false;
     try {
-        WXNSAX sax(in);
+        // Start-up reads a dozen settings, registration and role files on
+        // one thread; building a reader for each cost as much as reading it.
+        const WXNSAXThreadReader reader(in);
+        WXNSAX sax(reader.get());
         sax.setStartElementHandler(*this);
         sax.setEndElementHandler(*this);
         sax.setBodyHandler(*this);
