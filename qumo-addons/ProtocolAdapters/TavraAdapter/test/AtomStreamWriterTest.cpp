@@ -354,8 +354,9 @@ TEST(AtomStreamWriter, InstanceEntryWritesWhatItsCallsWrite) {
                             whole(writer);
                         }
                         EXPECT_EQ(fill + expected, document.str()) << label << ", after " << filler;
-                        if (tagged)
+                        if (tagged) {
                             EXPECT_EQ(value, document.read(tagAt, value.size())) << label << ", after " << filler;
+                        }
                     }
                 }
             }

@@ -292,8 +292,9 @@ TEST(JsonStreamWriter, InstanceEntryWritesWhatItsCallsWrite) {
                         whole(writer);
                     }
                     EXPECT_EQ(expected, document.str().substr(filler)) << label << ", after " << filler;
-                    if (tagged)
+                    if (tagged) {
                         EXPECT_EQ(value, document.read(tagAt, value.size())) << label << ", after " << filler;
+                    }
                 }
             }
         }
