@@ -44,6 +44,75 @@ inline uint32_t littleEndianWord(const unsigned char* p)
         (a) = (b) + TAVRA_MD5_ROTATE(sum, s);                   \
     } while (0)
 
+// The 64 steps in order, each given to STEP with its round function
+// (one of F, G, H, I), the four words, the message word, the rotation
+// and the step.
+#define TAVRA_MD5_STEPS(STEP, F, G, H, I) \
+    STEP(F, a, b, c, d, 0, 7, 0); \
+    STEP(F, d, a, b, c, 1, 12, 1); \
+    STEP(F, c, d, a, b, 2, 17, 2); \
+    STEP(F, b, c, d, a, 3, 22, 3); \
+    STEP(F, a, b, c, d, 4, 7, 4); \
+    STEP(F, d, a, b, c, 5, 12, 5); \
+    STEP(F, c, d, a, b, 6, 17, 6); \
+    STEP(F, b, c, d, a, 7, 22, 7); \
+    STEP(F, a, b, c, d, 8, 7, 8); \
+    STEP(F, d, a, b, c, 9, 12, 9); \
+    STEP(F, c, d, a, b, 10, 17, 10); \
+    STEP(F, b, c, d, a, 11, 22, 11); \
+    STEP(F, a, b, c, d, 12, 7, 12); \
+    STEP(F, d, a, b, c, 13, 12, 13); \
+    STEP(F, c, d, a, b, 14, 17, 14); \
+    STEP(F, b, c, d, a, 15, 22, 15); \
+    STEP(G, a, b, c, d, 1, 5, 16); \
+    STEP(G, d, a, b, c, 6, 9, 17); \
+    STEP(G, c, d, a, b, 11, 14, 18); \
+    STEP(G, b, c, d, a, 0, 20, 19); \
+    STEP(G, a, b, c, d, 5, 5, 20); \
+    STEP(G, d, a, b, c, 10, 9, 21); \
+    STEP(G, c, d, a, b, 15, 14, 22); \
+    STEP(G, b, c, d, a, 4, 20, 23); \
+    STEP(G, a, b, c, d, 9, 5, 24); \
+    STEP(G, d, a, b, c, 14, 9, 25); \
+    STEP(G, c, d, a, b, 3, 14, 26); \
+    STEP(G, b, c, d, a, 8, 20, 27); \
+    STEP(G, a, b, c, d, 13, 5, 28); \
+    STEP(G, d, a, b, c, 2, 9, 29); \
+    STEP(G, c, d, a, b, 7, 14, 30); \
+    STEP(G, b, c, d, a, 12, 20, 31); \
+    STEP(H, a, b, c, d, 5, 4, 32); \
+    STEP(H, d, a, b, c, 8, 11, 33); \
+    STEP(H, c, d, a, b, 11, 16, 34); \
+    STEP(H, b, c, d, a, 14, 23, 35); \
+    STEP(H, a, b, c, d, 1, 4, 36); \
+    STEP(H, d, a, b, c, 4, 11, 37); \
+    STEP(H, c, d, a, b, 7, 16, 38); \
+    STEP(H, b, c, d, a, 10, 23, 39); \
+    STEP(H, a, b, c, d, 13, 4, 40); \
+    STEP(H, d, a, b, c, 0, 11, 41); \
+    STEP(H, c, d, a, b, 3, 16, 42); \
+    STEP(H, b, c, d, a, 6, 23, 43); \
+    STEP(H, a, b, c, d, 9, 4, 44); \
+    STEP(H, d, a, b, c, 12, 11, 45); \
+    STEP(H, c, d, a, b, 15, 16, 46); \
+    STEP(H, b, c, d, a, 2, 23, 47); \
+    STEP(I, a, b, c, d, 0, 6, 48); \
+    STEP(I, d, a, b, c, 7, 10, 49); \
+    STEP(I, c, d, a, b, 14, 15, 50); \
+    STEP(I, b, c, d, a, 5, 21, 51); \
+    STEP(I, a, b, c, d, 12, 6, 52); \
+    STEP(I, d, a, b, c, 3, 10, 53); \
+    STEP(I, c, d, a, b, 10, 15, 54); \
+    STEP(I, b, c, d, a, 1, 21, 55); \
+    STEP(I, a, b, c, d, 8, 6, 56); \
+    STEP(I, d, a, b, c, 15, 10, 57); \
+    STEP(I, c, d, a, b, 6, 15, 58); \
+    STEP(I, b, c, d, a, 13, 21, 59); \
+    STEP(I, a, b, c, d, 4, 6, 60); \
+    STEP(I, d, a, b, c, 11, 10, 61); \
+    STEP(I, c, d, a, b, 2, 15, 62); \
+    STEP(I, b, c, d, a, 9, 21, 63);
+
 // The compression of the blocks of N lanes: lane l has blocks[l] blocks at
 // data[l]; state holds the N digests' four words, lane by lane. The vectors
 // live only inside this always-inlined body, never passed to or returned
@@ -82,70 +151,7 @@ __attribute__((always_inline)) inline void compressLanes(const unsigned char* co
         const Lanes b0 = b;
         const Lanes c0 = c;
         const Lanes d0 = d;
-        TAVRA_MD5_STEP(F, a, b, c, d, 0, 7, 0);
-        TAVRA_MD5_STEP(F, d, a, b, c, 1, 12, 1);
-        TAVRA_MD5_STEP(F, c, d, a, b, 2, 17, 2);
-        TAVRA_MD5_STEP(F, b, c, d, a, 3, 22, 3);
-        TAVRA_MD5_STEP(F, a, b, c, d, 4, 7, 4);
-        TAVRA_MD5_STEP(F, d, a, b, c, 5, 12, 5);
-        TAVRA_MD5_STEP(F, c, d, a, b, 6, 17, 6);
-        TAVRA_MD5_STEP(F, b, c, d, a, 7, 22, 7);
-        TAVRA_MD5_STEP(F, a, b, c, d, 8, 7, 8);
-        TAVRA_MD5_STEP(F, d, a, b, c, 9, 12, 9);
-        TAVRA_MD5_STEP(F, c, d, a, b, 10, 17, 10);
-        TAVRA_MD5_STEP(F, b, c, d, a, 11, 22, 11);
-        TAVRA_MD5_STEP(F, a, b, c, d, 12, 7, 12);
-        TAVRA_MD5_STEP(F, d, a, b, c, 13, 12, 13);
-        TAVRA_MD5_STEP(F, c, d, a, b, 14, 17, 14);
-        TAVRA_MD5_STEP(F, b, c, d, a, 15, 22, 15);
-        TAVRA_MD5_STEP(G, a, b, c, d, 1, 5, 16);
-        TAVRA_MD5_STEP(G, d, a, b, c, 6, 9, 17);
-        TAVRA_MD5_STEP(G, c, d, a, b, 11, 14, 18);
-        TAVRA_MD5_STEP(G, b, c, d, a, 0, 20, 19);
-        TAVRA_MD5_STEP(G, a, b, c, d, 5, 5, 20);
-        TAVRA_MD5_STEP(G, d, a, b, c, 10, 9, 21);
-        TAVRA_MD5_STEP(G, c, d, a, b, 15, 14, 22);
-        TAVRA_MD5_STEP(G, b, c, d, a, 4, 20, 23);
-        TAVRA_MD5_STEP(G, a, b, c, d, 9, 5, 24);
-        TAVRA_MD5_STEP(G, d, a, b, c, 14, 9, 25);
-        TAVRA_MD5_STEP(G, c, d, a, b, 3, 14, 26);
-        TAVRA_MD5_STEP(G, b, c, d, a, 8, 20, 27);
-        TAVRA_MD5_STEP(G, a, b, c, d, 13, 5, 28);
-        TAVRA_MD5_STEP(G, d, a, b, c, 2, 9, 29);
-        TAVRA_MD5_STEP(G, c, d, a, b, 7, 14, 30);
-        TAVRA_MD5_STEP(G, b, c, d, a, 12, 20, 31);
-        TAVRA_MD5_STEP(H, a, b, c, d, 5, 4, 32);
-        TAVRA_MD5_STEP(H, d, a, b, c, 8, 11, 33);
-        TAVRA_MD5_STEP(H, c, d, a, b, 11, 16, 34);
-        TAVRA_MD5_STEP(H, b, c, d, a, 14, 23, 35);
-        TAVRA_MD5_STEP(H, a, b, c, d, 1, 4, 36);
-        TAVRA_MD5_STEP(H, d, a, b, c, 4, 11, 37);
-        TAVRA_MD5_STEP(H, c, d, a, b, 7, 16, 38);
-        TAVRA_MD5_STEP(H, b, c, d, a, 10, 23, 39);
-        TAVRA_MD5_STEP(H, a, b, c, d, 13, 4, 40);
-        TAVRA_MD5_STEP(H, d, a, b, c, 0, 11, 41);
-        TAVRA_MD5_STEP(H, c, d, a, b, 3, 16, 42);
-        TAVRA_MD5_STEP(H, b, c, d, a, 6, 23, 43);
-        TAVRA_MD5_STEP(H, a, b, c, d, 9, 4, 44);
-        TAVRA_MD5_STEP(H, d, a, b, c, 12, 11, 45);
-        TAVRA_MD5_STEP(H, c, d, a, b, 15, 16, 46);
-        TAVRA_MD5_STEP(H, b, c, d, a, 2, 23, 47);
-        TAVRA_MD5_STEP(I, a, b, c, d, 0, 6, 48);
-        TAVRA_MD5_STEP(I, d, a, b, c, 7, 10, 49);
-        TAVRA_MD5_STEP(I, c, d, a, b, 14, 15, 50);
-        TAVRA_MD5_STEP(I, b, c, d, a, 5, 21, 51);
-        TAVRA_MD5_STEP(I, a, b, c, d, 12, 6, 52);
-        TAVRA_MD5_STEP(I, d, a, b, c, 3, 10, 53);
-        TAVRA_MD5_STEP(I, c, d, a, b, 10, 15, 54);
-        TAVRA_MD5_STEP(I, b, c, d, a, 1, 21, 55);
-        TAVRA_MD5_STEP(I, a, b, c, d, 8, 6, 56);
-        TAVRA_MD5_STEP(I, d, a, b, c, 15, 10, 57);
-        TAVRA_MD5_STEP(I, c, d, a, b, 6, 15, 58);
-        TAVRA_MD5_STEP(I, b, c, d, a, 13, 21, 59);
-        TAVRA_MD5_STEP(I, a, b, c, d, 4, 6, 60);
-        TAVRA_MD5_STEP(I, d, a, b, c, 11, 10, 61);
-        TAVRA_MD5_STEP(I, c, d, a, b, 2, 15, 62);
-        TAVRA_MD5_STEP(I, b, c, d, a, 9, 21, 63);
+        TAVRA_MD5_STEPS(TAVRA_MD5_STEP, F, G, H, I)
         // A lane without this block keeps its digest.
         a = ((a0 + a) & live) | (a0 & ~live);
         b = ((b0 + b) & live) | (b0 & ~live);
@@ -279,70 +285,7 @@ __attribute__((target("avx512f"))) void compressAvx512(const unsigned char* cons
         const __m512i b0 = b;
         const __m512i c0 = c;
         const __m512i d0 = d;
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, a, b, c, d, 0, 7, 0);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, d, a, b, c, 1, 12, 1);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, c, d, a, b, 2, 17, 2);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, b, c, d, a, 3, 22, 3);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, a, b, c, d, 4, 7, 4);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, d, a, b, c, 5, 12, 5);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, c, d, a, b, 6, 17, 6);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, b, c, d, a, 7, 22, 7);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, a, b, c, d, 8, 7, 8);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, d, a, b, c, 9, 12, 9);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, c, d, a, b, 10, 17, 10);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, b, c, d, a, 11, 22, 11);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, a, b, c, d, 12, 7, 12);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, d, a, b, c, 13, 12, 13);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, c, d, a, b, 14, 17, 14);
-        TAVRA_MD5_STEP512(TAVRA_MD5_F512, b, c, d, a, 15, 22, 15);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, a, b, c, d, 1, 5, 16);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, d, a, b, c, 6, 9, 17);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, c, d, a, b, 11, 14, 18);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, b, c, d, a, 0, 20, 19);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, a, b, c, d, 5, 5, 20);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, d, a, b, c, 10, 9, 21);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, c, d, a, b, 15, 14, 22);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, b, c, d, a, 4, 20, 23);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, a, b, c, d, 9, 5, 24);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, d, a, b, c, 14, 9, 25);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, c, d, a, b, 3, 14, 26);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, b, c, d, a, 8, 20, 27);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, a, b, c, d, 13, 5, 28);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, d, a, b, c, 2, 9, 29);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, c, d, a, b, 7, 14, 30);
-        TAVRA_MD5_STEP512(TAVRA_MD5_G512, b, c, d, a, 12, 20, 31);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, a, b, c, d, 5, 4, 32);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, d, a, b, c, 8, 11, 33);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, c, d, a, b, 11, 16, 34);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, b, c, d, a, 14, 23, 35);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, a, b, c, d, 1, 4, 36);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, d, a, b, c, 4, 11, 37);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, c, d, a, b, 7, 16, 38);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, b, c, d, a, 10, 23, 39);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, a, b, c, d, 13, 4, 40);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, d, a, b, c, 0, 11, 41);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, c, d, a, b, 3, 16, 42);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, b, c, d, a, 6, 23, 43);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, a, b, c, d, 9, 4, 44);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, d, a, b, c, 12, 11, 45);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, c, d, a, b, 15, 16, 46);
-        TAVRA_MD5_STEP512(TAVRA_MD5_H512, b, c, d, a, 2, 23, 47);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, a, b, c, d, 0, 6, 48);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, d, a, b, c, 7, 10, 49);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, c, d, a, b, 14, 15, 50);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, b, c, d, a, 5, 21, 51);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, a, b, c, d, 12, 6, 52);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, d, a, b, c, 3, 10, 53);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, c, d, a, b, 10, 15, 54);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, b, c, d, a, 1, 21, 55);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, a, b, c, d, 8, 6, 56);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, d, a, b, c, 15, 10, 57);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, c, d, a, b, 6, 15, 58);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, b, c, d, a, 13, 21, 59);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, a, b, c, d, 4, 6, 60);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, d, a, b, c, 11, 10, 61);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, c, d, a, b, 2, 15, 62);
-        TAVRA_MD5_STEP512(TAVRA_MD5_I512, b, c, d, a, 9, 21, 63);
+        TAVRA_MD5_STEPS(TAVRA_MD5_STEP512, TAVRA_MD5_F512, TAVRA_MD5_G512, TAVRA_MD5_H512, TAVRA_MD5_I512)
         // Lanes past their last block keep their state.
         a = _mm512_mask_add_epi32(a0, live, a0, a);
         b = _mm512_mask_add_epi32(b0, live, b0, b);
@@ -362,6 +305,8 @@ __attribute__((target("avx512f"))) void compressAvx512(const unsigned char* cons
 #undef TAVRA_MD5_F512
 
 #endif
+
+#undef TAVRA_MD5_STEPS
 
 typedef Md5Lanes::Unit Unit;
 
