@@ -66,7 +66,9 @@ void JsonEscaping::escape(const char* text, std::size_t n, bool untilNul, Put&& 
             put(Replacement, sizeof Replacement - 1);
         } else {
             char escaped[8];
-            put(escaped, escapeByte(c, escaped));
+            // Never more than the array: said so that the compiler knows it.
+            const std::size_t n = escapeByte(c, escaped);
+            put(escaped, n < sizeof escaped ? n : sizeof escaped);
         }
         run = ++p;
     }
