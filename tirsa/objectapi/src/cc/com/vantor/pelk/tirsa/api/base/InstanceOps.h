@@ -6,10 +6,11 @@
 // fills a sparse instance once through privilegedPopulate, and lets the
 // provider watch and rewrite reads and writes through its hooks. The
 // provider's own writes go through privilegedSetProperty. Every change of
-// the map renews the content version. One thread uses an instance at a
-// time; only instanceName, the stored constraints and what is kept for a
-// version are serialised (a cached instance is the source of concurrent
-// traversals).
+// the map renews the content version. One thread changes an instance at a
+// time; reads may come from many (a cached instance is the source of
+// concurrent traversals), so instanceName, the stored constraints, what is
+// kept for a version and the filling of a sparse instance on a read are
+// serialised.
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 
@@ -108,7 +109,7 @@ protected:
     InstanceOps& operator=(const InstanceOps& other);
     ~InstanceOps() override;
 
-    bool isSparse() const override { return is_sparse; }
+    bool isSparse() const override { return is_sparse.load(std::memory_order_acquire); }
     void privilegedSetProperty(const std::string& name, const api::Value& value) override;
     // Fills every property of a sparse instance.
     virtual void privilegedPopulate() = 0;
@@ -136,15 +137,22 @@ private:
     void localSetProperty(const api::PropertyDef** slot, const std::string& name,
                           const api::Value& value, bool update_sparse);
     void calculateInstanceName() const;
-    void setSparse(bool sparse) { is_sparse = sparse; }
+    void setSparse(bool sparse) { is_sparse.store(sparse, std::memory_order_release); }
+    // Fills a sparse instance once; readers that meet it sparse wait here.
     void populate() const;
+    void populateHeld() const;  // under populate_lock
     // After every change of the map: what was kept for it no longer serves.
     void changed();
 
     api::SessionRef session;
     mutable std::string inst_name;
     mutable PropertyMap properties;
-    mutable bool is_sparse;
+    // Cleared only once the map is whole: a reader that sees it clear reads
+    // the map without the lock.
+    mutable std::atomic<bool> is_sparse;
+    // Recursive: a provider's fill may read the instance it fills.
+    mutable std::recursive_mutex populate_lock;
+    mutable std::atomic<bool> populating{false};  // under populate_lock
     mutable bexl::mt::CriticalSection locker;
     mutable std::mutex constraints_lock;
     api::PropertySet cached_constraints;

@@ -2,6 +2,8 @@
 // bases and the functional companion, over small classes of their own.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -131,6 +133,9 @@ public:
     void assign(const Item& other) { InstanceOps::operator=(other); }
 
     int populates = 0;
+    int fillDelayMs = 0;
+    std::string readDuringFill;  // what the fill reads of the instance it fills
+    std::string readInFill;
     std::vector<std::string> reads;
     std::vector<std::string> writes;
     std::vector<std::string> nameKeys;
@@ -142,6 +147,12 @@ protected:
     void privilegedPopulate() override
     {
         ++populates;
+        if (fillDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fillDelayMs));
+        if (!readDuringFill.empty()) {
+            const api::Property* p = findProperty(readDuringFill);
+            readInFill = p == nullptr ? "<none>" : p->getValue().toString();
+        }
         if (type.hasProperty("Size"))
             privilegedSetProperty("Size", Value(Value::uint64(7), Type::TYPE_UINT64));
         if (type.hasProperty("Label"))
@@ -221,6 +232,42 @@ TEST_F(InstanceOpsTest, ANewInstanceIsSparseAndPopulatesOnceOnAMiss)
     EXPECT_EQ("<none>", valueOf(*item, "Owner"));
     EXPECT_EQ("<none>", valueOf(*item, "Fixed"));
     EXPECT_EQ(1, item->populates) << "a populated instance is not filled again";
+}
+
+// A cached instance is read by many requests at once: the first misses
+// fill it once, and no reader sees the map while it fills.
+TEST_F(InstanceOpsTest, ConcurrentReadsOfASparseInstanceFillItOnce)
+{
+    item->fillDelayMs = 20;
+    const std::vector<std::string> names = {"Size", "Label", "Owner", "Id"};
+    const std::vector<std::string> want = {"7", "populated", "<none>", "1"};
+    constexpr int kThreads = 8;
+    std::vector<std::vector<std::string>> seen(kThreads);
+    std::atomic<int> ready(0);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; ++t)
+        readers.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            for (std::size_t i = 0; i < names.size(); ++i)
+                seen[t].push_back(valueOf(*item, names[(i + t) % names.size()]));
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(1, item->populates);
+    EXPECT_FALSE(item->sparse());
+    for (int t = 0; t < kThreads; ++t)
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(want[(i + t) % names.size()], seen[t][i]) << "reader " << t << " read " << i;
+}
+
+TEST_F(InstanceOpsTest, AFillThatReadsItsOwnInstanceFindsWhatIsThereSoFar)
+{
+    item->readDuringFill = "Owner";
+    EXPECT_EQ("7", valueOf(*item, "Size"));
+    EXPECT_EQ("<none>", item->readInFill);
+    EXPECT_EQ(1, item->populates);
 }
 
 TEST_F(InstanceOpsTest, NamesMatchIgnoringCaseAndTheFirstWriteKeepsTheEntry)

@@ -91,7 +91,7 @@ InstanceOps::InstanceOps(api::SessionRef ses)
 InstanceOps::InstanceOps(const InstanceOps& other)
     : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
       inst_name(other.inst_name), properties(other.properties),
-      is_sparse(other.is_sparse), content_version(nextContentVersion())
+      is_sparse(other.is_sparse.load(std::memory_order_acquire)), content_version(nextContentVersion())
 {
 }
 
@@ -101,9 +101,11 @@ InstanceOps& InstanceOps::operator=(const InstanceOps& other)
         return *this;
     bexl::mem::RefCntObject::operator=(other);
     session = other.session;
-    is_sparse = other.is_sparse;
     inst_name = other.inst_name;
     properties = other.properties;
+    // A fill that copies another instance in publishes the map when it ends.
+    if (!populating.load(std::memory_order_relaxed))
+        is_sparse.store(other.is_sparse.load(std::memory_order_acquire), std::memory_order_release);
     changed();
     return *this;
 }
@@ -122,8 +124,23 @@ api::SessionRef InstanceOps::getSession() const
 
 void InstanceOps::populate() const
 {
+    const std::lock_guard<std::recursive_mutex> hold(populate_lock);
+    populateHeld();
+}
+
+void InstanceOps::populateHeld() const
+{
+    // Another reader may have filled it meanwhile; a read from within the
+    // fill finds what is there so far.
+    if (!is_sparse.load(std::memory_order_relaxed) || populating.load(std::memory_order_relaxed))
+        return;
+    populating.store(true, std::memory_order_relaxed);
+    struct Reset {
+        std::atomic<bool>& flag;
+        ~Reset() { flag.store(false, std::memory_order_relaxed); }
+    } reset{populating};
     const_cast<InstanceOps*>(this)->privilegedPopulate();
-    is_sparse = false;
+    is_sparse.store(false, std::memory_order_release);
 }
 
 void InstanceOps::assurePopulated()
@@ -154,7 +171,7 @@ bool InstanceOps::invalidate()
 CI_AutoPtr_U<api::ConstPropertyIterator> InstanceOps::getProperties(bool populate_first) const
 {
     StackTrack mark("getProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (populate_first && is_sparse)
+    if (populate_first && is_sparse.load(std::memory_order_acquire))
         populate();
     interceptGetProperty(std::string());
     return CI_AutoPtr_U<api::ConstPropertyIterator>(new ConstPropertyMapIterator(properties));
@@ -166,12 +183,17 @@ const api::Property* InstanceOps::findProperty(const std::string& name) const
     const api::PropertyDef& def = getClass().getProperty(name, false);
     if (def.isDynamicRead())
         interceptGetProperty(name);
+    if (!is_sparse.load(std::memory_order_acquire)) {
+        const auto found = properties.find(name);
+        return found != properties.end() ? &found->second : nullptr;
+    }
+    const std::lock_guard<std::recursive_mutex> hold(populate_lock);
     auto found = properties.find(name);
     if (found != properties.end())
         return &found->second;
-    if (!is_sparse || def.isKey())
+    if (def.isKey())
         return nullptr;
-    populate();
+    populateHeld();
     found = properties.find(name);
     return found != properties.end() ? &found->second : nullptr;
 }
@@ -235,8 +257,9 @@ void InstanceOps::localSetProperty(const api::PropertyDef** slot, const std::str
         properties.erase(name);
     }
     changed();
-    if (update_sparse && is_sparse && !def.isKey())
-        is_sparse = false;
+    if (update_sparse && !def.isKey() && !populating.load(std::memory_order_relaxed)
+        && is_sparse.load(std::memory_order_relaxed))
+        is_sparse.store(false, std::memory_order_release);
 }
 
 void InstanceOps::privilegedSetProperty(const std::string& name, const api::Value& value)
@@ -288,7 +311,7 @@ void InstanceOps::setProperties(const api::PropertySet& set)
         if (!checkPropertyValue(&def, def->getName(), property.getValue()))
             some_null = true;
     }
-    if (some_null && is_sparse)
+    if (some_null && is_sparse.load(std::memory_order_acquire))
         populate();
     // Renewed once the map holds the values (or what a failed write left
     // of them): a reader that sees the new version sees the new content.
