@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -358,6 +359,9 @@ public:
 
     void SetTempXMLProps(const std::vector<XMLProperty>& properties);
     std::vector<XMLProperty>& getTempXMLProps() { return tempXMLProps; }
+    // Held shared by every query over the model, alone by a rule's write
+    // into an instance the queries share.
+    std::shared_mutex& rulesLock() const { return rulesMutex; }
     std::vector<XMLClass>& getXMLClassVector() { return xmlClassVector; }
     bool isInitialized() const { return initialized.load(std::memory_order_acquire); }
 
@@ -731,6 +735,9 @@ private:
     // One completing read of a job at a time, so that two readers of one
     // job never both do its work.
     mutable std::recursive_mutex jobLock;
+    // Queries read the shared instances under it at once; a rule that
+    // writes one of them takes it alone (see XMLDataApi::RulesReading).
+    mutable std::shared_mutex rulesMutex;
     // The names of the jobs retired, under jobLock.
     std::unordered_set<std::string> retiredJobs;
     // The persistence half of AddTostrVecRefMap: the list as it is now,

@@ -187,15 +187,16 @@ void poolDiskDrive(const Query& q)
 
 // Gives a device masking group the name its identifier holds. Groups are
 // shared by every query that lists them: the name is written only when it
-// differs, and then by one query at a time, so that queries listing the
-// same group at once never write it together.
+// differs, and then while no other query reads the model.
 void nameGroup(const Query& q, const tapi::InstanceRef& group)
 {
-    static std::mutex naming;
     const std::string name = q.split(Query::prop(group, "InstanceID"), 2);
-    std::lock_guard<std::mutex> hold(naming);
-    if (group->findProperty("ElementName") == nullptr || Query::prop(group, "ElementName") != name)
-        group->setProperty("ElementName", stringValue(name));
+    q.writeShared(
+        [&] {
+            return group->findProperty("ElementName") == nullptr ||
+                   Query::prop(group, "ElementName") != name;
+        },
+        [&] { group->setProperty("ElementName", stringValue(name)); });
     group->assurePopulated();
 }
 
@@ -444,6 +445,7 @@ void XMLDataApi::getAssociators(const tapi::SessionRef& session,
     if (serveKept(ses, key, collector))
         return;
     const AnswerStamp before = stampOf(ses);
+    const RulesReading reading(ses);
     Keeping keeping(collector);
     // One answer for every query: the rules' findings where no association
     // class or role tells them apart, then the associations; the result
@@ -579,10 +581,11 @@ bool XMLDataApi::associatorRulesA(const Query& q)
         tapi::InstanceRef caps = q.lookup(id);
         if (caps) {
             // A name the data gives stays.
-            if (!holdsText(caps, "ElementName")) {
-                caps->setProperty("ElementName", stringValue(system));
-                caps->assurePopulated();
-            }
+            q.writeShared([&] { return !holdsText(caps, "ElementName"); },
+                          [&] {
+                              caps->setProperty("ElementName", stringValue(system));
+                              caps->assurePopulated();
+                          });
             q.emit(caps);
         } else if (Query::debugOn()) {
             Query::debug("not found id " + id);
@@ -635,7 +638,8 @@ bool XMLDataApi::associatorRulesA(const Query& q)
                 continue;
             std::string storageId = Query::prop(hw, "StorageID");
             bexl::type::StringOps::toUpper(storageId);
-            hw->setProperty("StorageID", stringValue(storageId));
+            q.writeShared([&] { return Query::prop(hw, "StorageID") != storageId; },
+                          [&] { hw->setProperty("StorageID", stringValue(storageId)); });
             q.emit(hw);
         }
     }

@@ -177,6 +177,65 @@ std::string XMLDataApi::Query::split(const std::string& s, uint8_t mode) const
     return XMLDataApi::split(s, Session::sharedText(Session::PLUS), mode);
 }
 
+namespace {
+
+// The rules lock this thread holds shared, and how many queries ride on it.
+thread_local std::shared_mutex* readingLock = nullptr;
+thread_local int readingRiders = 0;
+
+}  // namespace
+
+XMLDataApi::RulesReading::RulesReading(const Session& ses) : taken(nullptr), rides(false)
+{
+    std::shared_mutex& lock = ses.rulesLock();
+    if (readingLock == &lock) {
+        rides = true;
+        ++readingRiders;
+        return;
+    }
+    // A query of another session inside one reads without a hold.
+    if (readingLock != nullptr)
+        return;
+    lock.lock_shared();
+    readingLock = &lock;
+    taken = &lock;
+}
+
+XMLDataApi::RulesReading::~RulesReading()
+{
+    if (rides) {
+        --readingRiders;
+        return;
+    }
+    if (taken == nullptr)
+        return;
+    readingLock = nullptr;
+    taken->unlock_shared();
+}
+
+void XMLDataApi::Query::writeShared(const std::function<bool()>& needed,
+                                    const std::function<void()>& write) const
+{
+    if (!needed())
+        return;
+    std::shared_mutex& lock = ses.rulesLock();
+    const bool holding = readingLock == &lock;
+    if (holding)
+        lock.unlock_shared();
+    struct Back {
+        std::shared_mutex& lock;
+        bool holding;
+        ~Back()
+        {
+            if (holding)
+                lock.lock_shared();
+        }
+    } back{lock, holding};
+    const std::unique_lock<std::shared_mutex> alone(lock);
+    if (needed())
+        write();
+}
+
 void XMLDataApi::Query::emit(const tapi::InstanceRef& x) const
 {
     if (!x)

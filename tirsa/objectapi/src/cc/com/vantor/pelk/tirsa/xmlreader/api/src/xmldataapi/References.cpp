@@ -380,6 +380,7 @@ void XMLDataApi::getReferences(const tapi::SessionRef& session, tapi::InstanceCo
     if (serveKept(ses, key, collector))
         return;
     const AnswerStamp before = stampOf(ses);
+    const RulesReading reading(ses);
     Keeping keeping(collector);
     Answer answer(keeping, nullptr, nullptr);
     const Query q(session, answer, source, remoteClass, resultClass, role, noResultRole, props);

@@ -12,8 +12,10 @@
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_API_XMLDATAAPI_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -167,6 +169,11 @@ public:
         const tapi::ClassDef* findClass(const std::string& name) const;
         // split at the session's separator.
         std::string split(const std::string& s, uint8_t mode) const;
+        // A write into instances other queries may be reading: when needed
+        // says so, it is asked again alone (no other query reading the
+        // model), and write is called if it still says so.
+        void writeShared(const std::function<bool()>& needed,
+                         const std::function<void()>& write) const;
         // Hands x to the collector when present.
         void emit(const tapi::InstanceRef& x) const;
         // Hands every present entry to the collector, in order.
@@ -187,6 +194,21 @@ public:
         static void logError(const std::string& label, const tapi::Exception& e);
         // "associators <source class> result <result class>".
         std::string label(const char* head = "associators ") const;
+    };
+
+    // A query's hold of its session's rules lock, shared: the outermost on
+    // a thread takes it, nested queries on that session ride on it, and a
+    // rule's writeShared trades it for the lock alone while it writes.
+    class RulesReading {
+    public:
+        explicit RulesReading(const Session& ses);
+        ~RulesReading();
+        RulesReading(const RulesReading&) = delete;
+        RulesReading& operator=(const RulesReading&) = delete;
+
+    private:
+        std::shared_mutex* taken;
+        bool rides;
     };
 
     // The rules of the chain in order; each answers true when it ended the
