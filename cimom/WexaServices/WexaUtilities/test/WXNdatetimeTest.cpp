@@ -257,7 +257,10 @@ TEST(WxnDatetime, AbsoluteTimeOffsetInOtherZones)
         {"IST-5:30", "+330"},             // half an hour east
         {"EST5", "-300"},                 // west
         {"NST3:30", "-210"},              // half an hour west
-        {"EST5EDT,0/0,J365/25", "-240"},  // summer time all year round
+        // Summer time all year round. The C library reads the rule for the
+        // year of the UTC date, so a zone on UTC starts and ends it at the
+        // year's bounds; one west of UTC is out of it for hours each New Year.
+        {"GMT0BST-1,0/0,J365/25", "+060"},
         {"CET-1CEST,M3.5.0,M10.5.0/3", nullptr},
         {"AEST-10AEDT,M10.1.0,M4.1.0/3", nullptr},  // summer time in the other half year
     };

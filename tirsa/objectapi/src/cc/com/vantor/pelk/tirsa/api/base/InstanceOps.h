@@ -136,7 +136,8 @@ private:
                             const api::Value& value) const;
     void localSetProperty(const api::PropertyDef** slot, const std::string& name,
                           const api::Value& value, bool update_sparse);
-    void calculateInstanceName() const;
+    std::string calculateInstanceName() const;
+    std::string keptName() const;  // the name made so far, empty if none
     void setSparse(bool sparse) { is_sparse.store(sparse, std::memory_order_release); }
     // Fills a sparse instance once; readers that meet it sparse wait here.
     void populate() const;

@@ -90,7 +90,7 @@ InstanceOps::InstanceOps(api::SessionRef ses)
 
 InstanceOps::InstanceOps(const InstanceOps& other)
     : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
-      inst_name(other.inst_name), properties(other.properties),
+      inst_name(other.keptName()), properties(other.properties),
       is_sparse(other.is_sparse.load(std::memory_order_acquire)), content_version(nextContentVersion())
 {
 }
@@ -101,7 +101,11 @@ InstanceOps& InstanceOps::operator=(const InstanceOps& other)
         return *this;
     bexl::mem::RefCntObject::operator=(other);
     session = other.session;
-    inst_name = other.inst_name;
+    std::string name = other.keptName();
+    {
+        bexl::mt::MutexHolder hold(locker.acquire());
+        inst_name.swap(name);
+    }
     properties = other.properties;
     // A fill that copies another instance in publishes the map when it ends.
     if (!populating.load(std::memory_order_relaxed))
@@ -337,13 +341,27 @@ void InstanceOps::setProperties(const api::PropertySet& set)
 
 std::string InstanceOps::instanceName() const
 {
+    {
+        bexl::mt::MutexHolder hold(locker.acquire());
+        if (!inst_name.empty())
+            return inst_name;
+    }
+    // Made without the lock: reading the keys may wait for a fill, and a
+    // fill may ask for the name.
+    std::string made = calculateInstanceName();
     bexl::mt::MutexHolder hold(locker.acquire());
     if (inst_name.empty())
-        calculateInstanceName();
+        inst_name.swap(made);
     return inst_name;
 }
 
-void InstanceOps::calculateInstanceName() const
+std::string InstanceOps::keptName() const
+{
+    bexl::mt::MutexHolder hold(locker.acquire());
+    return inst_name;
+}
+
+std::string InstanceOps::calculateInstanceName() const
 {
     StackTrack mark("calculateInstanceName()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::ClassDef& cls = getClass();
@@ -359,7 +377,7 @@ void InstanceOps::calculateInstanceName() const
             chosen->setBegin();
         }
     }
-    inst_name = api::InstanceName::encode(api::ConstInstanceRef(this), keys);
+    return api::InstanceName::encode(api::ConstInstanceRef(this), keys);
 }
 
 void InstanceOps::setKeyProperties(const api::PropertySet& keys)
