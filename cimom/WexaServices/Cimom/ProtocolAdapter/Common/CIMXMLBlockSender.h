@@ -38,7 +38,7 @@ public:
     // its second large block (a pulled batch of paths) never earns back; it
     // sends its blocks itself, in the same runs. A batch of a thousand
     // instances is long enough: sending it from the writer's thread made
-    // the whole pulled enumeration about a tenth slower.
+    // a whole pulled enumeration 6-10% slower.
     enum class Sending { OwnThread, WritersThread };
 
     // A block of a reply body. Large ones are mapped from the system; a
