@@ -13,8 +13,8 @@
 // times as large (each leaves as one large send), and from the second of
 // those on a thread of its own (CIMXMLBlockSender) sends them while the
 // writer formats the next, unless the stream is made to send from the
-// writer's thread (a pulled batch); flushOut() returns once the target has
-// taken everything. Either way the blocks leave in the same runs.
+// writer's thread (a pulled batch of paths); flushOut() returns once the
+// target has taken everything. Either way the blocks leave in the same runs.
 //
 // Failures of the target (WXNNetException from the connection) reach the
 // caller of the write, of << and of flushOut() unchanged, at the latest at

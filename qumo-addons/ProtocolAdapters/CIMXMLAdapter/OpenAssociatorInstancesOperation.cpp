@@ -96,7 +96,7 @@ bool OpenAssociatorInstancesOperation::isValid() const
 
 void OpenAssociatorInstancesOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream, CIMXMLBlockSender::Sending::WritersThread);
+    CIMXMLStream ostr(httpStream);
     const bool origin = getClassOrigin();
     const WXNSmrPtr<WXNValSlist<WXNString> > properties = getPropertyList();
     Pulled::writeBatch<WXNSmrPtr<IWexaValue> >(

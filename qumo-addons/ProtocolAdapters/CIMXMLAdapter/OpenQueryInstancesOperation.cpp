@@ -120,7 +120,7 @@ bool OpenQueryInstancesOperation::isValid() const
 
 void OpenQueryInstancesOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream, CIMXMLBlockSender::Sending::WritersThread);
+    CIMXMLStream ostr(httpStream);
     const WXNSmrPtr<IWexaClass> resultClass = getQueryResultClass();
     Pulled::writeBatch<WXNSmrPtr<IWexaObject> >(
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),

@@ -89,7 +89,7 @@ bool OpenReferenceInstancesOperation::isValid() const
 
 void OpenReferenceInstancesOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream, CIMXMLBlockSender::Sending::WritersThread);
+    CIMXMLStream ostr(httpStream);
     const bool origin = getClassOrigin();
     const WXNSmrPtr<WXNValSlist<WXNString> > properties = getPropertyList();
     Pulled::writeBatch<WXNSmrPtr<IWexaValue> >(

@@ -59,7 +59,7 @@ bool PullInstancesOperation::isValid() const
 
 void PullInstancesOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream, CIMXMLBlockSender::Sending::WritersThread);
+    CIMXMLStream ostr(httpStream);
     Pulled::writeBatch<WXNSmrPtr<IWexaObject> >(
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
         "PullInstancesOperation", [](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance) {

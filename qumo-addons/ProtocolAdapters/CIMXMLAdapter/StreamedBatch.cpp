@@ -35,7 +35,7 @@ void StreamedBatch::end()
 CIMXMLStream& StreamedBatch::stream(WXNGenericHTTPOStream& target)
 {
     if (!_out)
-        _out.reset(new CIMXMLStream(target, CIMXMLBlockSender::Sending::WritersThread));
+        _out.reset(new CIMXMLStream(target));
     return *_out;
 }
 
@@ -55,7 +55,7 @@ bool StreamedBatch::_startReply()
         return true;
     _begun = true;
     try {
-        _out.reset(new CIMXMLStream(*_target, CIMXMLBlockSender::Sending::WritersThread));
+        _out.reset(new CIMXMLStream(*_target));
         IntrinsicOperationSupport::writeResponseStart(*_out, _operationName, _lineBreaks);
         *_out << (_lineBreaks ? "<IRETURNVALUE>\n" : "<IRETURNVALUE>");
     } catch (const WexaBaseException& e) {

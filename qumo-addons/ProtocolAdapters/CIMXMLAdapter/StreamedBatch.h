@@ -15,7 +15,8 @@
 // not reported, as for a gathered one. A failure while a result is written
 // stops the writing: the results that follow are taken and dropped, and
 // writeBatch then gives the reply up as it does for a gathered batch.
-// Its blocks leave from the request's thread, as every pulled reply's do.
+// Its long bodies' blocks leave from a sending thread while the next are
+// formatted (CIMXMLStream), as a plain enumeration's do.
 //
 // Ownership: a member of its operation; the reply's stream is its own from
 // the first written result (or writeResponse) until end(), which must come

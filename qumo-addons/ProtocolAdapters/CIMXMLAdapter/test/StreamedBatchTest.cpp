@@ -1,8 +1,8 @@
 // The response a pulled operation hands the handler: results handed over
 // on the request's thread are written at once, the others gathered in the
 // collection; a collection that takes no more input refuses as before; a
-// failed write stops the writing; a long batch leaves from the request's
-// thread.
+// failed write stops the writing; a long batch's middle blocks leave from a
+// sending thread, its first and last from the request's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -164,7 +164,7 @@ public:
     cxatest::RunRecorder runs;
 };
 
-TEST(StreamedBatch, ALongBatchLeavesFromTheRequestThread)
+TEST(StreamedBatch, ALongBatchSendsItsMiddleBlocksFromAThreadOfItsOwn)
 {
     RunRecordingTarget target;
     cimxmlpa::StreamedBatch batch;
@@ -189,9 +189,16 @@ TEST(StreamedBatch, ALongBatchLeavesFromTheRequestThread)
         batch.end();
     }
     EXPECT_TRUE(expected == target.runs.bytes()) << target.runs.bytes().size() << " bytes";
-    EXPECT_GT(target.runs.senders.size(), 10u);
-    EXPECT_EQ(std::vector<long>(target.runs.senders.size(), cxatest::threadId()),
-              target.runs.senders);
+    const std::vector<long>& senders = target.runs.senders;
+    ASSERT_GT(senders.size(), 10u);
+    // The first block goes before a sender is taken, the last once the
+    // queued ones are out; every one between from the sending thread.
+    const long self = cxatest::threadId();
+    EXPECT_EQ(self, senders.front());
+    EXPECT_EQ(self, senders.back());
+    const std::vector<long> middle(senders.begin() + 1, senders.end() - 1);
+    EXPECT_EQ(std::vector<long>(middle.size(), middle.front()), middle);
+    EXPECT_NE(self, middle.front());
 }
 
 }  // namespace

@@ -33,10 +33,12 @@ class CIMXMLBlockSender {
 public:
     static const size_t DEFAULT_BLOCKS = 3;
 
-    // Who hands the blocks to the target. A reply bounded by its request (a
-    // pulled batch) gains little from the overlap, while every hand-over to
-    // a thread costs a wake-up and two task switches; it sends its blocks
-    // itself, in the same runs.
+    // Who hands the blocks to the target. Every hand-over to a thread costs
+    // a wake-up and two task switches, which a reply that rarely reaches
+    // its second large block (a pulled batch of paths) never earns back; it
+    // sends its blocks itself, in the same runs. A batch of a thousand
+    // instances is long enough: sending it from the writer's thread made
+    // a whole pulled enumeration 6-10% slower.
     enum class Sending { OwnThread, WritersThread };
 
     // A block of a reply body. Large ones are mapped from the system; a
