@@ -345,6 +345,8 @@ void FeedVisitorBase::visitChunks(const Source& source, size_t threads)
         std::vector<WXNSmrPtr<IWexaObject> > objects;
         std::unique_ptr<VisitorConfig> config;
         std::unique_ptr<FeedVisitorBase> visitor;
+        // The visitor numbered internal prefixes of its own.
+        bool numbered = false;
         // Of writing the chunk, and of the source after its objects.
         std::exception_ptr failure;
         std::exception_ptr sourceFailure;
@@ -399,6 +401,10 @@ void FeedVisitorBase::visitChunks(const Source& source, size_t threads)
                 for (const WXNSmrPtr<IWexaObject>& object : chunk->objects)
                     chunk->visitor->visitShown(*object);
                 chunk->visitor->tagDigest.flush();
+                // Done with here, on the thread that wrote with it; its text
+                // stays with the configuration.
+                chunk->numbered = chunk->visitor->prefixCounter != 0;
+                chunk->visitor.reset();
             } catch (...) {
                 chunk->failure = std::current_exception();
                 std::lock_guard<std::mutex> guard(pulling);
@@ -440,9 +446,8 @@ void FeedVisitorBase::visitChunks(const Source& source, size_t threads)
     }
     // Internal prefixes are numbered through the document: chunks that
     // numbered their own are written again here, in order.
-    const bool numbered = std::any_of(chunks.begin(), chunks.end(), [](const Chunk& chunk) {
-        return chunk.visitor != nullptr && chunk.visitor->prefixCounter != 0;
-    });
+    const bool numbered =
+        std::any_of(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.numbered; });
     for (Chunk& chunk : chunks) {
         if (numbered) {
             for (const WXNSmrPtr<IWexaObject>& object : chunk.objects)
