@@ -1,5 +1,6 @@
 #include "FeedVisitorBase.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -66,6 +67,23 @@ struct Sharing {
     Sharing& operator=(const Sharing&) = delete;
 };
 
+// A thread started to work beside this one keeps off the processor this
+// one runs on: placed there, it would only wait for this one's turn to end,
+// while another processor comes free (a provider still making instances is
+// done long before). Where the other processors cannot be told, it stays
+// where the system put it.
+void keepOffThisProcessor(std::thread& helper)
+{
+    const int here = sched_getcpu();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (here < 0 || here >= CPU_SETSIZE || sched_getaffinity(0, sizeof set, &set) != 0 || !CPU_ISSET(here, &set) ||
+        CPU_COUNT(&set) < 2)
+        return;
+    CPU_CLR(here, &set);
+    pthread_setaffinity_np(helper.native_handle(), sizeof set, &set);
+}
+
 // Instances written in chunks (on several processors) are released on a
 // thread of their own while the document is sent, instead of after it,
 // when the next request on the connection would wait for them; without a
@@ -80,6 +98,7 @@ public:
         taken.swap(held);
         try {
             releaser = std::thread([released = std::move(taken)]() mutable { released.clear(); });
+            keepOffThisProcessor(releaser);
         } catch (const std::system_error&) {
             // Released here, then.
         }
@@ -251,6 +270,7 @@ void FeedVisitorBase::visitAllEntries(const Objects& objects)
     for (Part& part : others) {
         try {
             part.thread = std::thread(write, std::ref(part));
+            keepOffThisProcessor(part.thread);
         } catch (const std::system_error&) {
             // No thread to be had: written on this one, below.
         }
@@ -430,6 +450,7 @@ void FeedVisitorBase::visitChunks(const Source& source, size_t threads)
         for (size_t i = 1; i < threads; ++i) {
             try {
                 helpers.emplace_back(work);
+                keepOffThisProcessor(helpers.back());
             } catch (const std::system_error&) {
                 // Fewer threads: the chunks are shared among those there are.
                 break;
