@@ -20,6 +20,8 @@ void WXNGenericHTTPOStream::abandonMessage() { setstate(std::ios::badbit); }
 
 bool WXNGenericHTTPOStream::sendFile(int, int64_t, int64_t) { return false; }
 
+bool WXNGenericHTTPOStream::sendRuns(const struct iovec*, size_t) { return false; }
+
 WXNSocket* WXNGenericHTTPOStream::getSocket() { return nullptr; }
 
 void WXNGenericHTTPOStream::getServerAddressString(WXNString&, WXNString&) const {}

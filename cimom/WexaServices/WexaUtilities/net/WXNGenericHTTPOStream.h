@@ -11,6 +11,7 @@
 #ifndef WXN_GENERIC_HTTP_OSTREAM_H
 #define WXN_GENERIC_HTTP_OSTREAM_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "WXNGenericHTTPStreamBuf.h"
@@ -18,6 +19,7 @@
 #include "WXNString.h"
 
 class WXNSocket;
+struct iovec;
 
 class WXNGenericHTTPOStream : public WXNOStream {
 public:
@@ -50,6 +52,11 @@ public:
     // the connection allows it; false, and nothing written, where the
     // stream cannot (the caller writes the bytes itself). Here: false.
     virtual bool sendFile(int fd, int64_t offset, int64_t count);
+    // Sends the bytes of count runs, in order, as body bytes of a chunked
+    // message whose body has begun, from where they are (no copy of them is
+    // made first) and in few sends; false, and nothing written, where the
+    // stream cannot (the caller writes the bytes itself). Here: false.
+    virtual bool sendRuns(const struct iovec* runs, size_t count);
     // Null here; the socket is never owned by the caller.
     virtual WXNSocket* getSocket();
     // The local IP text and port of the connection; nothing here.

@@ -35,6 +35,11 @@ bool WXNHTTPOStream::sendFile(int fd, int64_t offset, int64_t count)
     return _streambuf->sendFile(fd, offset, count);
 }
 
+bool WXNHTTPOStream::sendRuns(const struct iovec* runs, size_t count)
+{
+    return _streambuf->sendRuns(runs, count);
+}
+
 WXNSocket* WXNHTTPOStream::getSocket() { return _streambuf->getSocket(); }
 
 void WXNHTTPOStream::reset() { _streambuf->reset(); }

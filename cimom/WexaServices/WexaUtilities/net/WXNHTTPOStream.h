@@ -27,6 +27,7 @@ public:
     void setShutdownAbortive() override;
     void abandonMessage() override;
     bool sendFile(int fd, int64_t offset, int64_t count) override;
+    bool sendRuns(const struct iovec* runs, size_t count) override;
     WXNSocket* getSocket() override;
     // Ends the message; a send failure passes out as WXNNetException.
     void reset() override;

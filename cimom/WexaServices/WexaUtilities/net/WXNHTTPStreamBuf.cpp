@@ -559,7 +559,25 @@ void WXNHTTPStreamBuf::gatherChunkedRun(const char*& s, size_t& count)
     }
 }
 
+bool WXNHTTPStreamBuf::sendRuns(const struct iovec* runs, size_t count)
+{
+    if (_input || !_good || _streamtype != Chunked || !_chunk_data || _resetting)
+        return false;
+    sendChunkedRuns(runs, count);
+    return true;
+}
+
 void WXNHTTPStreamBuf::sendChunkedRun(const char*& s, size_t& count)
+{
+    struct iovec run;
+    run.iov_base = const_cast<char*>(s);
+    run.iov_len = count;
+    sendChunkedRuns(&run, 1);
+    s += count;
+    count = 0;
+}
+
+void WXNHTTPStreamBuf::sendChunkedRuns(const struct iovec* runs, size_t runCount)
 {
     // The framing of this many chunks is built on the stack and leaves with
     // them in one vectored send.
@@ -594,25 +612,32 @@ void WXNHTTPStreamBuf::sendChunkedRun(const char*& s, size_t& count)
         piece(pbase(), waiting());
         piece("\r\n", 2);
     }
-    // Chunks of even size: no short chunk at the end of each run.
-    const size_t even = (count + (count + MAX_CHUNK - 1) / MAX_CHUNK - 1) /
-                        ((count + MAX_CHUNK - 1) / MAX_CHUNK);
     size_t framed = 0;
-    while (count > 0) {
-        if (framed == BATCH) {
-            sendPieces(pieces, used);
-            used = 0;
-            framed = 0;
+    for (size_t r = 0; r < runCount; ++r) {
+        const char* s = static_cast<const char*>(runs[r].iov_base);
+        size_t count = runs[r].iov_len;
+        // An empty run has no chunk: a zero size would end the body.
+        if (count == 0)
+            continue;
+        // Chunks of even size: no short chunk at the end of each run.
+        const size_t even = (count + (count + MAX_CHUNK - 1) / MAX_CHUNK - 1) /
+                            ((count + MAX_CHUNK - 1) / MAX_CHUNK);
+        while (count > 0) {
+            if (framed == BATCH) {
+                sendPieces(pieces, used);
+                used = 0;
+                framed = 0;
+            }
+            const size_t size = count < even ? count : even;
+            char* head = heads[framed++];
+            writeChunkSize(head, size);
+            std::memcpy(head + BufferSizeHexStringLen, "\r\n", 2);
+            piece(head, CHUNK_HEAD);
+            piece(s, size);
+            piece("\r\n", 2);
+            s += size;
+            count -= size;
         }
-        const size_t size = count < even ? count : even;
-        char* head = heads[framed++];
-        writeChunkSize(head, size);
-        std::memcpy(head + BufferSizeHexStringLen, "\r\n", 2);
-        piece(head, CHUNK_HEAD);
-        piece(s, size);
-        piece("\r\n", 2);
-        s += size;
-        count -= size;
     }
     sendPieces(pieces, used);
 }

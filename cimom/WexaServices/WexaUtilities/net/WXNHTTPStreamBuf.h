@@ -80,6 +80,13 @@ public:
     // and nothing sent, in any other mode or after a failed send; a failure
     // passes out as WXNNetException and the buffer refuses later writes.
     bool sendFile(int fd, int64_t offset, int64_t count);
+    // Output, chunked, once the body has begun: what is gathered and what
+    // waits leave, then the bytes of count runs in order, framed as chunks
+    // straight from the runs' memory, many chunks to each vectored send.
+    // False, and nothing sent, in any other mode or after a failed send; a
+    // failure passes out as WXNNetException and the buffer refuses later
+    // writes.
+    bool sendRuns(const struct iovec* runs, size_t count);
     virtual void getServerAddressString(WXNString& address, WXNString& port) const;
     virtual void getPeerAddressString(WXNString& address, WXNString& port) const;
 
@@ -133,6 +140,8 @@ private:
     // What is gathered, the window's bytes and the whole run as framed
     // chunks leave at once, the run from the writer's memory; count ends 0.
     void sendChunkedRun(const char*& s, size_t& count);
+    // The same of count runs, each framed as chunks of its own.
+    void sendChunkedRuns(const struct iovec* runs, size_t count);
     void sendPieces(const struct iovec* pieces, int count);
     void gatherRun(const char* s, size_t count);
     void grow(size_t need);

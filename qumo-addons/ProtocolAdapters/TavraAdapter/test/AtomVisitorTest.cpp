@@ -501,4 +501,9 @@ TEST_F(AtomVisitorTest, ASourceThatFailsHasTheEntriesBeforeItWrittenFirst)
     feedchecks::aFailingSourceHasTheEntriesBeforeItWrittenFirst(feedRender());
 }
 
+TEST_F(AtomVisitorTest, TheFirstUnwritableInstanceFailsTheFeed)
+{
+    feedchecks::theFirstUnwritableInstanceFailsTheFeed(feedRender());
+}
+
 }  // namespace

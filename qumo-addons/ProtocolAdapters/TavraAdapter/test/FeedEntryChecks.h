@@ -48,7 +48,8 @@ inline void entryTagsAreEachInstancesOwnDigest(const Render& render)
 
 // A long feed shares its entries with other threads; a short one does not;
 // one whose entries number internal prefixes (references) has them written
-// again in order. Each reads as the entries visited one by one, from a list
+// again in order. A source's entries after the first ones are read in
+// chunks by the threads that write them. Each reads as the entries visited one by one, from a list
 // and from a source.
 inline void manyEntriesReadAsWrittenOnOne(const Render& render)
 {
@@ -59,6 +60,8 @@ inline void manyEntriesReadAsWrittenOnOne(const Render& render)
     } cases[] = {
         {"long", tagged.objects},
         {"short", std::vector<WXNSmrPtr<IWexaObject> >(tagged.objects.begin(), tagged.objects.begin() + 300)},
+        // A source that ends where a chunk of 256 would begin.
+        {"ending with a chunk", std::vector<WXNSmrPtr<IWexaObject> >(tagged.objects.begin(), tagged.objects.begin() + 768)},
         {"numbering prefixes", avtest::referringInstances(700)},
     };
     for (const auto& c : cases) {
@@ -156,7 +159,8 @@ inline void entryTagsReadEveryValueWrittenOrNot(const Render& render)
 inline void aFailingSourceHasTheEntriesBeforeItWrittenFirst(const Render& render)
 {
     const avtest::TaggedInstances tagged = avtest::taggedInstances(1000);
-    for (size_t failAt : {size_t(100), size_t(300), size_t(999)}) {
+    // (512: where a chunk would begin.)
+    for (size_t failAt : {size_t(100), size_t(300), size_t(512), size_t(999)}) {
         bool failed = false;
         const Answer answer = render(Feed, [&](TavraVisitor& v) {
             size_t next = 0;
@@ -177,6 +181,69 @@ inline void aFailingSourceHasTheEntriesBeforeItWrittenFirst(const Render& render
         EXPECT_EQ(std::vector<std::string>(tagged.tags.begin(), tagged.tags.begin() + failAt),
                   avtest::entryTags(answer.body))
             << failAt;
+    }
+}
+
+// An instance whose properties cannot be read: writing it fails with its
+// message.
+class UnreadableObject : public CWexaObject {
+public:
+    explicit UnreadableObject(const std::string& message)
+        : CWexaObject(WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath("", avtest::NS)), "Tav_Other", "",
+                      WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >(
+                          new WXNValSlist<WXNSmrPtr<IWexaProperty> >())),
+          message(message)
+    {
+    }
+    size_t getNumberOfProperties(bool) const override { throw std::runtime_error(message); }
+
+private:
+    const std::string message;
+};
+
+// A feed with instances that cannot be written fails with the failure of
+// the first of them, as when each is written as it comes, wherever they
+// lie and whichever thread writes them, from a list and from a source.
+inline void theFirstUnwritableInstanceFailsTheFeed(const Render& render)
+{
+    const avtest::TaggedInstances tagged = avtest::taggedInstances(1500);
+    const struct {
+        std::vector<size_t> unreadable;
+        const char* failure;
+    } cases[] = {
+        {{10}, "at 10"},
+        {{700}, "at 700"},
+        {{1499}, "at 1499"},
+        {{600, 1400}, "at 600"},
+        {{300, 301}, "at 300"},
+    };
+    for (const auto& c : cases) {
+        std::vector<WXNSmrPtr<IWexaObject> > objects = tagged.objects;
+        for (size_t at : c.unreadable)
+            objects[at] = WXNSmrPtr<IWexaObject>(new UnreadableObject("at " + std::to_string(at)));
+        for (const bool fromSource : {false, true}) {
+            std::string failure;
+            render(Feed, [&](TavraVisitor& v) {
+                size_t next = 0;
+                try {
+                    if (fromSource) {
+                        FeedVisitorBase::visitAllAsCopies(
+                            [&](WXNSmrPtr<IWexaObject>& object) {
+                                if (next == objects.size())
+                                    return false;
+                                object = objects[next++];
+                                return true;
+                            },
+                            v);
+                    } else {
+                        FeedVisitorBase::visitAllAsCopies(objects, v);
+                    }
+                } catch (const std::runtime_error& e) {
+                    failure = e.what();
+                }
+            });
+            EXPECT_EQ(c.failure, failure) << (fromSource ? "from a source" : "from a list");
+        }
     }
 }
 

@@ -543,4 +543,9 @@ TEST_F(JsonVisitorTest, ASourceThatFailsHasTheEntriesBeforeItWrittenFirst)
     feedchecks::aFailingSourceHasTheEntriesBeforeItWrittenFirst(feedRender());
 }
 
+TEST_F(JsonVisitorTest, TheFirstUnwritableInstanceFailsTheFeed)
+{
+    feedchecks::theFirstUnwritableInstanceFailsTheFeed(feedRender());
+}
+
 }  // namespace

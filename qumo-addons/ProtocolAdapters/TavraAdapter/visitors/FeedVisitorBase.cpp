@@ -1,5 +1,6 @@
 #include "FeedVisitorBase.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -51,6 +53,73 @@ const size_t MostParts = 8;
 // that many clients at once do not pay for threads that only wait.
 std::atomic<size_t> sharingFeeds{0};
 
+// Counts a feed as being shared out while it lives (when counted); feeds is
+// then the number of such feeds, this one included.
+struct Sharing {
+    const size_t feeds;
+    explicit Sharing(bool counted) : feeds(counted ? ++sharingFeeds : 0) {}
+    ~Sharing()
+    {
+        if (feeds != 0)
+            --sharingFeeds;
+    }
+    Sharing(const Sharing&) = delete;
+    Sharing& operator=(const Sharing&) = delete;
+};
+
+// A thread started to work beside this one keeps off the processor this
+// one runs on: placed there, it would only wait for this one's turn to end,
+// while another processor comes free (a provider still making instances is
+// done long before). Where the other processors cannot be told, it stays
+// where the system put it.
+void keepOffThisProcessor(std::thread& helper)
+{
+    const int here = sched_getcpu();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (here < 0 || here >= CPU_SETSIZE || sched_getaffinity(0, sizeof set, &set) != 0 || !CPU_ISSET(here, &set) ||
+        CPU_COUNT(&set) < 2)
+        return;
+    CPU_CLR(here, &set);
+    pthread_setaffinity_np(helper.native_handle(), sizeof set, &set);
+}
+
+// Instances written in chunks (on several processors) are released on a
+// thread of their own while the document is sent, instead of after it,
+// when the next request on the connection would wait for them; without a
+// thread they are released with the visitor, as before.
+class ReleasedAside {
+public:
+    explicit ReleasedAside(std::vector<std::vector<WXNSmrPtr<IWexaObject> > >& held)
+    {
+        if (held.empty())
+            return;
+        std::vector<std::vector<WXNSmrPtr<IWexaObject> > > taken;
+        taken.swap(held);
+        try {
+            releaser = std::thread([released = std::move(taken)]() mutable { released.clear(); });
+            keepOffThisProcessor(releaser);
+        } catch (const std::system_error&) {
+            // Released here, then.
+        }
+    }
+    ~ReleasedAside()
+    {
+        if (releaser.joinable())
+            releaser.join();
+    }
+    ReleasedAside(const ReleasedAside&) = delete;
+    ReleasedAside& operator=(const ReleasedAside&) = delete;
+
+private:
+    std::thread releaser;
+};
+
+// The entries of a source read and written together by one thread: enough
+// that a chunk's own visitor costs little beside them, few enough that the
+// threads end close together.
+const size_t ChunkSize = 256;
+
 // The processors this thread may run on.
 size_t usableProcessors()
 {
@@ -88,9 +157,11 @@ void FeedVisitorBase::finishDocument(const std::function<void()>& writeTail) noe
         if (continuing)
             return;
         writeTail();
-        if (!visitorConfig.getAppendOutput())
+        if (!visitorConfig.getAppendOutput()) {
+            ReleasedAside aside(writtenChunks);
             VisitorUtils::flushContents(ss, format.contentType,
                                         tavraCimRequest.getTavraHttpRequest().getHttpInputData());
+        }
     } catch (const WexaBaseException& e) {
         AdapterUtils::log(format.logSource, "Sending the document failed: " + e.getMessage(),
                           WexaTraceLog::WEXA_ERROR);
@@ -125,28 +196,34 @@ void FeedVisitorBase::escapeQName(xml::QName& name) const
 
 // ---- entries on several threads -----------------------------------------
 
+bool FeedVisitorBase::mayShare() const
+{
+    // Only a whole document's plain entries: relationship links would run
+    // the handler's operations from the other threads.
+    return !continuing && !visitorConfig.getAppendOutput() && !visitorConfig.getGenerateRelationshipLinks();
+}
+
+std::unique_ptr<VisitorConfig> FeedVisitorBase::continuationConfig()
+{
+    std::unique_ptr<VisitorConfig> config(new VisitorConfig(visitorConfig.getOut(), visitorConfig));
+    config->setAppendOutput(true);
+    config->setStringStream(VisitorConfig::StringStreamPtr(new writer::DocumentStream()));
+    config->setUriWithoutQuery(visitorConfig.getUriWithoutQuery());
+    config->setPerPage(visitorConfig.getPerPage());
+    return config;
+}
+
 template <class Objects>
 void FeedVisitorBase::visitAllEntries(const Objects& objects)
 {
     const size_t count = objects.size();
-    // Only a whole document's plain entries: relationship links would run
-    // the handler's operations from the other threads. As many parts as
-    // processors this thread may use (more would only wait), each of a few
-    // hundred entries at least.
-    const bool mayShare = !continuing && !visitorConfig.getAppendOutput() &&
-                          !visitorConfig.getGenerateRelationshipLinks() && count >= SplitAtLeast;
-    struct Sharing {
-        const size_t feeds;
-        explicit Sharing(bool counted) : feeds(counted ? ++sharingFeeds : 0) {}
-        ~Sharing()
-        {
-            if (feeds != 0)
-                --sharingFeeds;
-        }
-    } sharing(mayShare);
+    // As many parts as processors this thread may use (more would only
+    // wait), each of a few hundred entries at least.
+    const bool shared = mayShare() && count >= SplitAtLeast;
+    Sharing sharing(shared);
     const size_t parts =
-        mayShare ? std::min(MostParts, std::min(usableProcessors() / sharing.feeds, count / (SplitAtLeast / 2)))
-                 : 1;
+        shared ? std::min(MostParts, std::min(usableProcessors() / sharing.feeds, count / (SplitAtLeast / 2)))
+               : 1;
     if (parts < 2) {
         for (const WXNSmrPtr<IWexaObject>& object : objects)
             visitShown(*object);
@@ -167,11 +244,7 @@ void FeedVisitorBase::visitAllEntries(const Objects& objects)
         Part& part = others[k];
         part.from = count * (k + 1) / parts;
         part.to = count * (k + 2) / parts;
-        part.config.reset(new VisitorConfig(visitorConfig.getOut(), visitorConfig));
-        part.config->setAppendOutput(true);
-        part.config->setStringStream(VisitorConfig::StringStreamPtr(new writer::DocumentStream()));
-        part.config->setUriWithoutQuery(visitorConfig.getUriWithoutQuery());
-        part.config->setPerPage(visitorConfig.getPerPage());
+        part.config = continuationConfig();
         part.visitor = continuation(*part.config);
     }
     const auto write = [&objects](Part& part) {
@@ -197,6 +270,7 @@ void FeedVisitorBase::visitAllEntries(const Objects& objects)
     for (Part& part : others) {
         try {
             part.thread = std::thread(write, std::ref(part));
+            keepOffThisProcessor(part.thread);
         } catch (const std::system_error&) {
             // No thread to be had: written on this one, below.
         }
@@ -257,6 +331,14 @@ void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visit
     }
     if (!more)
         return;
+    if (feed->mayShare()) {
+        Sharing sharing(true);
+        const size_t parts = std::min(MostParts, usableProcessors() / sharing.feeds);
+        if (parts >= 2) {
+            feed->visitChunks(source, parts);
+            return;
+        }
+    }
     std::deque<WXNSmrPtr<IWexaObject> > rest;
     std::exception_ptr failure;
     try {
@@ -271,6 +353,137 @@ void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visit
     feed->writtenObjects.swap(rest);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// The rest of a source is read in chunks by whichever thread is free, so
+// that entries are written while the provider still makes the later ones
+// and no thread waits for a slower one's share. Each chunk is written into
+// a continuation of its own and joined in order.
+void FeedVisitorBase::visitChunks(const Source& source, size_t threads)
+{
+    struct Chunk {
+        std::vector<WXNSmrPtr<IWexaObject> > objects;
+        std::unique_ptr<VisitorConfig> config;
+        std::unique_ptr<FeedVisitorBase> visitor;
+        // The visitor numbered internal prefixes of its own.
+        bool numbered = false;
+        // Of writing the chunk, and of the source after its objects.
+        std::exception_ptr failure;
+        std::exception_ptr sourceFailure;
+    };
+    // A deque: a chunk stays where it is while others are added.
+    std::deque<Chunk> chunks;
+    std::mutex pulling;
+    bool ended = false;
+    // A chunk that could not be had: no more are read.
+    std::exception_ptr unrecorded;
+    const auto work = [&]() {
+        for (;;) {
+            Chunk* chunk = nullptr;
+            {
+                std::lock_guard<std::mutex> guard(pulling);
+                if (ended)
+                    return;
+                try {
+                    chunks.emplace_back();
+                } catch (...) {
+                    unrecorded = std::current_exception();
+                    ended = true;
+                    return;
+                }
+                chunk = &chunks.back();
+                try {
+                    chunk->objects.reserve(ChunkSize);
+                    WXNSmrPtr<IWexaObject> object;
+                    while (chunk->objects.size() < ChunkSize) {
+                        if (!source(object)) {
+                            ended = true;
+                            break;
+                        }
+                        chunk->objects.push_back(std::move(object));
+                    }
+                } catch (...) {
+                    chunk->sourceFailure = std::current_exception();
+                    ended = true;
+                }
+                if (chunk->objects.empty())
+                    return;
+                try {
+                    chunk->config = continuationConfig();
+                    chunk->visitor = continuation(*chunk->config);
+                } catch (...) {
+                    chunk->failure = std::current_exception();
+                    ended = true;
+                    return;
+                }
+            }
+            try {
+                for (const WXNSmrPtr<IWexaObject>& object : chunk->objects)
+                    chunk->visitor->visitShown(*object);
+                chunk->visitor->tagDigest.flush();
+                // Done with here, on the thread that wrote with it; its text
+                // stays with the configuration.
+                chunk->numbered = chunk->visitor->prefixCounter != 0;
+                chunk->visitor.reset();
+            } catch (...) {
+                chunk->failure = std::current_exception();
+                std::lock_guard<std::mutex> guard(pulling);
+                ended = true;
+                return;
+            }
+        }
+    };
+    {
+        std::vector<std::thread> helpers;
+        // The helpers are waited for however this thread leaves.
+        struct Join {
+            std::vector<std::thread>& threads;
+            ~Join()
+            {
+                for (std::thread& thread : threads) {
+                    if (thread.joinable())
+                        thread.join();
+                }
+            }
+        } join{helpers};
+        helpers.reserve(threads - 1);
+        for (size_t i = 1; i < threads; ++i) {
+            try {
+                helpers.emplace_back(work);
+                keepOffThisProcessor(helpers.back());
+            } catch (const std::system_error&) {
+                // Fewer threads: the chunks are shared among those there are.
+                break;
+            }
+        }
+        work();
+    }
+    // The first failure in document order is the one a single thread meets.
+    for (const Chunk& chunk : chunks) {
+        if (chunk.failure)
+            std::rethrow_exception(chunk.failure);
+        if (chunk.sourceFailure)
+            break;
+    }
+    // Internal prefixes are numbered through the document: chunks that
+    // numbered their own are written again here, in order.
+    const bool numbered =
+        std::any_of(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.numbered; });
+    for (Chunk& chunk : chunks) {
+        if (numbered) {
+            for (const WXNSmrPtr<IWexaObject>& object : chunk.objects)
+                visitShown(*object);
+        } else if (chunk.config != nullptr) {
+            ss.append(*chunk.config->getStringStream());
+        }
+        // Released after the document is sent, as the instances of a feed
+        // written on one thread are.
+        writtenChunks.push_back(std::move(chunk.objects));
+        if (chunk.sourceFailure)
+            std::rethrow_exception(chunk.sourceFailure);
+    }
+    if (unrecorded)
+        std::rethrow_exception(unrecorded);
 }
 
 // ---- links ------------------------------------------------------------

@@ -13,7 +13,8 @@
 // token. Failures propagate to the caller; nothing is caught but in
 // finishDocument.
 // Thread-safety: one visitor per request, on the request's worker thread;
-// the continuations visitAllAsCopies makes each run on a thread of its own.
+// the continuations visitAllAsCopies makes each run on one thread at a
+// time, of those it shares the entries out to.
 #ifndef TAVRA_VISITORS_FEED_VISITOR_BASE_H
 #define TAVRA_VISITORS_FEED_VISITOR_BASE_H
 
@@ -69,10 +70,11 @@ public:
     // Sets object to the next instance and answers true; false at the end.
     typedef std::function<bool(WXNSmrPtr<IWexaObject>& object)> Source;
     // The same of every instance source gives: the first ones are written as
-    // they come, while the rest are still being made; the rest are read
-    // whole and then shared out. A failure of source reaches the caller
-    // after the instances read before it are written, as it would when
-    // each were written as it came.
+    // they come, while the rest are still being made; the rest are read in
+    // chunks by the threads that write them, as they come too (on one
+    // processor: read whole, then written). A failure of source reaches the
+    // caller after the instances read before it are written, as it would
+    // when each were written as it came.
     static void visitAllAsCopies(const Source& source, TavraVisitor& visitor);
     // The same of the results an operation still holds (hasNext, next).
     template <class Operation>
@@ -256,11 +258,19 @@ protected:
     // A deque: a vector growing to thousands of entries would copy every
     // pointer (an atomic count on a line long out of cache) at each growth.
     std::deque<WXNSmrPtr<IWexaObject> > writtenObjects;
+    std::vector<std::vector<WXNSmrPtr<IWexaObject> > > writtenChunks;
 
 private:
+    // Whether this visitor's entries may be written on other threads.
+    bool mayShare() const;
+    // The configuration of a continuation of this document.
+    std::unique_ptr<VisitorConfig> continuationConfig();
     // visitAllAsCopies of a feed visitor; Objects is indexed like a vector.
     template <class Objects>
     void visitAllEntries(const Objects& objects);
+    // The rest of source, written on up to threads threads (this one
+    // included) in chunks of consecutive instances.
+    void visitChunks(const Source& source, size_t threads);
 
     FeedVisitorBase(const FeedVisitorBase&) = delete;
     FeedVisitorBase& operator=(const FeedVisitorBase&) = delete;

@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "CIMXMLModelAccess.h"
 #include "CWexaInstanceName.h"
@@ -409,7 +411,17 @@ void VisitorUtils::flushContents(const writer::DocumentStream& document, const s
         response.setContentLength(document.size());
     response.writeResponseTo(out);
     out.markStartOfContent();
-    document.writeTo(out);
+    // The blocks leave from where they are, many to a send, where the
+    // stream can send them so.
+    std::vector<struct iovec> runs;
+    document.eachBlock([&runs](const char* bytes, size_t count) {
+        struct iovec run;
+        run.iov_base = const_cast<char*>(bytes);
+        run.iov_len = count;
+        runs.push_back(run);
+    });
+    if (!out.sendRuns(runs.data(), runs.size()))
+        document.writeTo(out);
 }
 
 // The stream's own framing (a computed length, or chunks and their last

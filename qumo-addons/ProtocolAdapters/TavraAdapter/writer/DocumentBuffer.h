@@ -35,6 +35,16 @@ public:
     std::size_t size() const;
     std::string str() const;
     void writeTo(std::ostream& out) const;
+    // Calls each(bytes, count) for the text of every block that holds any,
+    // in order: the pieces writeTo writes.
+    template <class Each>
+    void eachBlock(Each each) const
+    {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (used(i) != 0)
+                each(static_cast<const char*>(blocks[i]), used(i));
+        }
+    }
     // The n bytes at offset at, which must lie within the size.
     std::string read(std::size_t at, std::size_t n) const;
     void read(std::size_t at, char* out, std::size_t n) const;

@@ -21,6 +21,12 @@ public:
     std::size_t size() const { return buffer.size(); }
     std::string str() const { return buffer.str(); }
     void writeTo(std::ostream& out) const { buffer.writeTo(out); }
+    // each(bytes, count) for each piece of the text, in order.
+    template <class Each>
+    void eachBlock(Each each) const
+    {
+        buffer.eachBlock(each);
+    }
     // Bytes already written, read back or overwritten in place.
     std::string read(std::size_t at, std::size_t n) const { return buffer.read(at, n); }
     void read(std::size_t at, char* out, std::size_t n) const { buffer.read(at, out, n); }
