@@ -27,17 +27,22 @@ const std::vector<size_t>& runs()
     return sizes;
 }
 
+// Letters in a pattern of step as long as the runs together, so that a
+// run sent twice, lost or out of place shows.
+std::string patterned(const std::vector<size_t>& sizes, size_t step)
+{
+    size_t total = 0;
+    for (size_t run : sizes)
+        total += run;
+    std::string t(total, 'x');
+    for (size_t i = 0; i < total; ++i)
+        t[i] = static_cast<char>('a' + (i * step + i / 26) % 26);
+    return t;
+}
+
 const std::string& replyBody()
 {
-    static const std::string text = [] {
-        size_t total = 0;
-        for (size_t run : runs())
-            total += run;
-        std::string t(total, 'x');
-        for (size_t i = 0; i < total; ++i)
-            t[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
-        return t;
-    }();
+    static const std::string text = patterned(runs(), 7);
     return text;
 }
 
@@ -88,15 +93,7 @@ const char* const After = ";after the runs";
 
 const std::string& runsBody()
 {
-    static const std::string text = [] {
-        size_t total = 0;
-        for (size_t run : sentRuns())
-            total += run;
-        std::string t(total, 'x');
-        for (size_t i = 0; i < total; ++i)
-            t[i] = static_cast<char>('a' + (i * 11 + i / 26) % 26);
-        return std::string(Before) + t + After;
-    }();
+    static const std::string text = std::string(Before) + patterned(sentRuns(), 11) + After;
     return text;
 }
 
