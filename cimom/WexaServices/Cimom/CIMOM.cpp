@@ -280,6 +280,7 @@ void CIMOM::_initializeTls()
 
 void CIMOM::_endStartup(const char* text)
 {
+    qumo::QumoPluginLoader::getQumoPluginLoader()->waitForSecurityManagerLoad();
     if (text != nullptr)
         std::cout << text << std::endl;
     // Running listeners would reach a server object that is going away.

@@ -30,7 +30,7 @@ const WXNString QumoPluginLoader::PLUGINNAME_TOKEN("PluginName");
 QumoPluginLoader* QumoPluginLoader::s_pPluginLoader = nullptr;
 
 QumoPluginLoader::QumoPluginLoader()
-    : _contextManagerLoaded(false), _securityManagerLoaded(false), _aheadWaitedFor(false)
+    : _contextManagerLoaded(false), _securityManagerLoaded(false), _aheadPending(false)
 {
 }
 
@@ -92,19 +92,19 @@ IQumoSharedStore* QumoPluginLoader::configuredSharedStore()
 
 WXNSmrPtr<security::ISecurityManager> QumoPluginLoader::getSecurityManager()
 {
-    if (!_securityManagerLoaded.load(std::memory_order_acquire)) {
-        {
-            std::lock_guard<std::mutex> guard(_aheadLock);
-            if (_ahead.joinable() || _aheadWaitedFor) {
-                if (_ahead.joinable())
-                    _ahead.join();
-                _aheadWaitedFor = false;
-                std::cout << _aheadOutput << std::flush;
-                _aheadOutput.clear();
-                // The thread has ended: its result is read without its lock.
-                return _securityManager;
-            }
+    if (_aheadPending.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> guard(_aheadLock);
+        if (_aheadPending.load(std::memory_order_relaxed)) {
+            if (_ahead.joinable())
+                _ahead.join();
+            _aheadPending.store(false, std::memory_order_release);
+            std::cout << _aheadOutput << std::flush;
+            _aheadOutput.clear();
+            // The thread has ended: its result is read without its lock.
+            return _securityManager;
         }
+    }
+    if (!_securityManagerLoaded.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> guard(_securityManagerLock);
         if (!_securityManagerLoaded.load(std::memory_order_relaxed))
             _loadSecurityManager(std::cout);
@@ -115,7 +115,8 @@ WXNSmrPtr<security::ISecurityManager> QumoPluginLoader::getSecurityManager()
 void QumoPluginLoader::startSecurityManagerLoad()
 {
     std::lock_guard<std::mutex> guard(_aheadLock);
-    if (_ahead.joinable() || _aheadWaitedFor || _securityManagerLoaded.load(std::memory_order_acquire))
+    if (_aheadPending.load(std::memory_order_relaxed) ||
+        _securityManagerLoaded.load(std::memory_order_acquire))
         return;
     _ahead = std::thread([this] {
         std::ostringstream out;
@@ -126,15 +127,14 @@ void QumoPluginLoader::startSecurityManagerLoad()
         }
         _aheadOutput = out.str();
     });
+    _aheadPending.store(true, std::memory_order_release);
 }
 
 void QumoPluginLoader::waitForSecurityManagerLoad()
 {
     std::lock_guard<std::mutex> guard(_aheadLock);
-    if (!_ahead.joinable())
-        return;
-    _ahead.join();
-    _aheadWaitedFor = true;
+    if (_ahead.joinable())
+        _ahead.join();
 }
 
 void QumoPluginLoader::_loadSecurityManager(std::ostream& out)

@@ -86,11 +86,12 @@ private:
     std::atomic<bool> _securityManagerLoaded;
     std::mutex _contextManagerLock;
     std::mutex _securityManagerLock;
-    // The load started ahead and what it said; guarded by _aheadLock,
-    // the text written by the thread before it ends.
+    // The load started ahead and what it said, guarded by _aheadLock (the
+    // text is written by the thread before it ends); pending until the
+    // next getSecurityManager has said it, read without the lock.
     std::thread _ahead;
     std::string _aheadOutput;
-    bool _aheadWaitedFor;
+    std::atomic<bool> _aheadPending;
     std::mutex _aheadLock;
 
     // Under _securityManagerLock.
