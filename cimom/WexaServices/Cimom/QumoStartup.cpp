@@ -35,6 +35,7 @@
 #include "WXNNetException.h"
 #include "WXNPort.h"
 #include "WXNSocket.h"
+#include "WXNSAXXercesImpl.h"
 #include "WXNValSlist.h"
 #include "WexaBaseException.h"
 #include "dv_si_init.h"
@@ -64,6 +65,10 @@ int lockFileDescriptor = -1;
 
 [[noreturn]] void terminate(int code)
 {
+    // No thread of the start-up may be inside Xerces or a plug-in's
+    // construction while the process ends.
+    WXNSAXXercesImpl::awaitInitialization();
+    qumo::QumoPluginLoader::getQumoPluginLoader()->waitForSecurityManagerLoad();
     std::cout.flush();
     dv_si_server_shutdown(code);
 }
@@ -605,6 +610,9 @@ int startup(int argc, char** argv)
     // working directory has changed.
     params.configDir = absoluteDirectory(params.configDir);
     setenv(CONFIG_DIR_ENV, params.configDir.data(), 1);
+    // The settings are read with Xerces, whose set-up (its tables of
+    // character ranges, mostly) runs beside the interface listing's start.
+    WXNSAXXercesImpl::initializeAhead();
     // The port set-up lists the interfaces: the listing tool runs beside
     // the settings' load and the rest of the set-up instead of after them,
     // as a child of the process that will wait for it (a daemon's, once it

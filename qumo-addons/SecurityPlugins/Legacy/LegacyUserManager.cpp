@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <string>
+#include <system_error>
 #include <typeinfo>
 #include <vector>
 
@@ -118,12 +120,27 @@ bool matches(const UserDataEntry& entry, const WXNString& password)
            PasswordHash::sameText(entry.Digest, oldDigest(entry.Name, password));
 }
 
-WXNString hashOrFail(const WXNString& password)
+WXNString checkedHash(const WXNString& hash)
 {
-    WXNString hash = PasswordHash::make(password);
     if (hash.isNull())
         failed("Unable to protect the password");
     return hash;
+}
+
+WXNString hashOrFail(const WXNString& password)
+{
+    return checkedHash(PasswordHash::make(password));
+}
+
+// The hash of password, made on a thread of its own; made when asked for
+// when no thread can be had.
+std::future<WXNString> hashAhead(const WXNString& password)
+{
+    try {
+        return std::async(std::launch::async, [password] { return PasswordHash::make(password); });
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, [password] { return PasswordHash::make(password); });
+    }
 }
 
 bool fileExists(const WXNString& path)
@@ -140,12 +157,25 @@ LegacyUserManager::LegacyUserManager(LegacySecurityManager* pSecurityManager)
 {
     std::lock_guard<std::mutex> guard(_lock);
     const WXNString path = QumoSecurityHelper::getInstance()->localUserAccountsFile();
+    const WXNString& name = QumoSecurityHelper::defaultAdminUserId();
+    // A first start: the administrator's hash is made on a thread of its
+    // own while the reading below creates and syncs the installation key.
+    WXNString password;
+    std::future<WXNString> hash;
+    if (!fileExists(path)) {
+        password = QumoSecurityHelper::defaultAdminPassword(kPluginSource);
+        hash = hashAhead(password);
+    }
     if (!_createUserAccountTable_local(_userAccountTable) && fileExists(path))
         _recoverDamagedFile(path);
-    if (!_userByName.contains(QumoSecurityHelper::defaultAdminUserId()))
-        _createUserLocked(QumoSecurityHelper::defaultAdminUserId(),
-                          QumoSecurityHelper::defaultAdminPassword(kPluginSource),
-                          "administrator");
+    if (_userByName.contains(name))
+        return;
+    if (!hash.valid())
+        password = QumoSecurityHelper::defaultAdminPassword(kPluginSource);
+    _createUserLocked(name, password, "administrator", hash.valid() ? &hash : nullptr);
+    // The hash was just made from this password: the first login with it,
+    // usually the request right after the start, need not make it again.
+    _verified.remember(name, password, _userAccountTable.at(_userAccountTable.entries() - 1)->Digest);
 }
 
 LegacyUserManager::~LegacyUserManager() {}
@@ -191,7 +221,8 @@ void LegacyUserManager::createUser(WXNString const& rNewUser, WXNString const& r
 
 void LegacyUserManager::_createUserLocked(WXNString const& rNewUser,
                                           WXNString const& rNewUserPassword,
-                                          WXNString const& rNewUserRole)
+                                          WXNString const& rNewUserRole,
+                                          std::future<WXNString>* hashMadeAhead)
 {
     if (!validName(rNewUser)) {
         log(kPluginSource, Msg::E_WEXASEC_USERNAME_INVALID, WexaTraceLog::WEXA_WARNING);
@@ -206,8 +237,9 @@ void LegacyUserManager::_createUserLocked(WXNString const& rNewUser,
         log(kPluginSource, Msg::E_WEXASEC_INVALID_ROLE_VALUE, WexaTraceLog::WEXA_WARNING);
         failed(Msg::E_WEXASEC_INVALID_ROLE_VALUE);
     }
-    _userAccountTable.append(WXNSmrPtr<UserDataEntry>(
-        new UserDataEntry(rNewUser, hashOrFail(rNewUserPassword), rNewUserRole)));
+    const WXNString hash =
+        hashMadeAhead != nullptr ? checkedHash(hashMadeAhead->get()) : hashOrFail(rNewUserPassword);
+    _userAccountTable.append(WXNSmrPtr<UserDataEntry>(new UserDataEntry(rNewUser, hash, rNewUserRole)));
     if (!_updateAccountFile()) {
         _userAccountTable.removeAt(_userAccountTable.entries() - 1);
         log(kPluginSource,

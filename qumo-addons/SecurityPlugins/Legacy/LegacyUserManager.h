@@ -21,6 +21,7 @@
 #ifndef QUMO_LEGACY_LEGACYUSERMANAGER_H
 #define QUMO_LEGACY_LEGACYUSERMANAGER_H
 
+#include <future>
 #include <mutex>
 
 #include "ICertificateInfo.h"
@@ -106,8 +107,10 @@ private:
     // Creation without a caller check (the default administrator).
     void createUser(WXNString const& rNewUser, WXNString const& rNewUserPassword,
                     WXNString const& rNewUserRole);
+    // hashMadeAhead, when given, is the password's hash being made.
     void _createUserLocked(WXNString const& rNewUser, WXNString const& rNewUserPassword,
-                           WXNString const& rNewUserRole);
+                           WXNString const& rNewUserRole,
+                           std::future<WXNString>* hashMadeAhead = nullptr);
     // The caller's user id; throws when the caller may not use the resource.
     WXNString _checkCaller(const char* resource, const char* castingText,
                            const char* denialText, security::ISecurityToken const& rpToken) const;

@@ -1,9 +1,12 @@
 #include "WXNSAXXercesImpl.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
@@ -69,7 +72,25 @@ private:
     const WXNSAXImpl& _owner;
 };
 
+std::atomic<bool> initializedAhead(false);
+
 } // namespace
+
+void WXNSAXXercesImpl::initializeAhead()
+{
+    try {
+        std::thread(initialiseXercesOnce).detach();
+        initializedAhead.store(true);
+    } catch (const std::system_error&) {
+        // The first reader sets Xerces up itself.
+    }
+}
+
+void WXNSAXXercesImpl::awaitInitialization()
+{
+    if (initializedAhead.load())
+        initialiseXercesOnce();
+}
 
 InputSource* WXNSAXXercesImpl::NoExternalEntities::resolveEntity(const XMLCh* const,
                                                                  const XMLCh* const)

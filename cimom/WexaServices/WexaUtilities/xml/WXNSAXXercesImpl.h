@@ -30,6 +30,13 @@ public:
     // Throws WexaBaseException ("InitializationFailure") when no UTF-8
     // transcoder can be had.
     explicit WXNSAXXercesImpl(std::istream& instr);
+
+    // Sets Xerces up on a thread of its own, for a program with other work
+    // before its first document; the first reader waits for it.
+    static void initializeAhead();
+    // Returns once a set-up started ahead has ended: a program that ends
+    // before reading a document calls it first.
+    static void awaitInitialization();
     virtual ~WXNSAXXercesImpl();
 
     // Deepest element nesting a document may have; a deeper one is a parse

@@ -64,6 +64,28 @@ TEST_F(LegacyUserManagerTest, FirstStartCreatesOnlyTheAdministratorWithTheConfig
     EXPECT_FALSE(wxntest::exists(install().accountsFile() + ".tmp"));
 }
 
+// The hash made for the first administrator proves its password: the
+// first login skips the hash, a wrong password is still refused, and a
+// later start, which only reads the file, proves nothing ahead.
+TEST_F(LegacyUserManagerTest, FirstStartRemembersTheAdministratorsNewPasswordOnly)
+{
+    start();
+    EXPECT_EQ(1u, users().rememberedLogins());
+    EXPECT_TRUE(login("admin", "Adm1n-wrong").IsNull());
+    EXPECT_TRUE(login("nobody", legacytest::AdminPassword).IsNull());
+    EXPECT_EQ(1u, users().rememberedLogins());
+    EXPECT_FALSE(login("admin", legacytest::AdminPassword).IsNull());
+    EXPECT_EQ(1u, users().rememberedLogins());
+
+    _manager.reset();
+    start();
+    EXPECT_EQ(0u, users().rememberedLogins());
+    EXPECT_TRUE(login("admin", "Adm1n-wrong").IsNull());
+    EXPECT_EQ(0u, users().rememberedLogins());
+    EXPECT_FALSE(login("admin", legacytest::AdminPassword).IsNull());
+    EXPECT_EQ(1u, users().rememberedLogins());
+}
+
 TEST_F(LegacyUserManagerTest, WithoutAConfiguredPasswordARandomOneGoesToAnOwnerOnlyFile)
 {
     QumoConfigManager::getInstance()->setString("Security", "DefaultAdminPassword", "");
