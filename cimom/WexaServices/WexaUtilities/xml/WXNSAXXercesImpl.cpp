@@ -72,15 +72,23 @@ private:
     const WXNSAXImpl& _owner;
 };
 
-std::atomic<bool> initializedAhead(false);
+// The set-up thread started ahead. Joined, not detached, by the program's
+// end: a thread that has set Xerces (and the libraries under it) up may
+// still be freeing its own state when the set-up is done, and the process
+// must not end meanwhile. Never destroyed, so no exit path meets a thread
+// still joinable.
+std::mutex aheadLock;
+std::thread* ahead = nullptr;
 
 } // namespace
 
 void WXNSAXXercesImpl::initializeAhead()
 {
+    std::lock_guard<std::mutex> hold(aheadLock);
+    if (ahead != nullptr)
+        return;
     try {
-        std::thread(initialiseXercesOnce).detach();
-        initializedAhead.store(true);
+        ahead = new std::thread(initialiseXercesOnce);
     } catch (const std::system_error&) {
         // The first reader sets Xerces up itself.
     }
@@ -88,8 +96,9 @@ void WXNSAXXercesImpl::initializeAhead()
 
 void WXNSAXXercesImpl::awaitInitialization()
 {
-    if (initializedAhead.load())
-        initialiseXercesOnce();
+    std::lock_guard<std::mutex> hold(aheadLock);
+    if (ahead != nullptr && ahead->joinable())
+        ahead->join();
 }
 
 InputSource* WXNSAXXercesImpl::NoExternalEntities::resolveEntity(const XMLCh* const,

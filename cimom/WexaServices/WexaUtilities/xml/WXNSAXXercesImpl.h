@@ -34,8 +34,8 @@ public:
     // Sets Xerces up on a thread of its own, for a program with other work
     // before its first document; the first reader waits for it.
     static void initializeAhead();
-    // Returns once a set-up started ahead has ended: a program that ends
-    // before reading a document calls it first.
+    // Returns once a set-up started ahead has ended and its thread is gone:
+    // a program calls it before it ends.
     static void awaitInitialization();
     virtual ~WXNSAXXercesImpl();
 
