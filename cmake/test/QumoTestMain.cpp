@@ -18,6 +18,14 @@ const int BODY_NOT_REACHED_STATUS = 125;
 
 }  // namespace
 
+// Helpers of the end-to-end tests fork the test program and go on in the
+// child, where setting up an account may start a thread of its own; the
+// thread sanitizer would end such a child. Read by that sanitizer only.
+extern "C" const char* __tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

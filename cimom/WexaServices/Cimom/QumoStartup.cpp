@@ -620,6 +620,9 @@ int startup(int argc, char** argv)
     if (!params.daemonFlag)
         dv_si_netif_read_ahead();
     loadSettings(params.configDir);
+    // Read with Xerces, so its set-up has ended: its thread goes before
+    // anything forks (a daemon, a tool), which must find one thread only.
+    WXNSAXXercesImpl::awaitInitialization();
 
     WXNString baseDir = QumoConfigManager::getPropertyBaseDir();
     if (baseDir.isNull()) {
