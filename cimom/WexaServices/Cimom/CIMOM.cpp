@@ -28,7 +28,6 @@
 #include "Manager.h"
 #include "ProviderContext.h"
 #include "QumoConfigManager.h"
-#include "QumoPluginLoader.h"
 #include "QumoPortInfo.h"
 #include "QumoSecurityHelper.h"
 #include "QumoSecurityManager.h"
@@ -192,45 +191,7 @@ void CIMOM::_constructServices(const WXNString& switchUser)
 {
     if (!switchUser.isNull())
         downgradeQumoPrivileges(switchUser);
-    // The security manager's library, installation key and accounts (on a
-    // first start: the administrator's password hash and the synced file)
-    // are made ready beside the provider set-up below; it is waited for
-    // where it is asked for, before any listener answers.
-    qumo::QumoPluginLoader::getQumoPluginLoader()->startSecurityManagerLoad();
-    try {
-        _constructProviders();
-    } catch (...) {
-        qumo::QumoPluginLoader::getQumoPluginLoader()->waitForSecurityManagerLoad();
-        throw;
-    }
 
-    m_pSecurityManager = qumo::security::QumoSecurityManager::getSecurityManager();
-    if (m_pSecurityManager.IsNull()) {
-        QumoSecurityHelper::log("QUMO", "Security manager initialization failed.",
-                                WexaTraceLog::WEXA_CRITICAL, WexaTraceLog::WEXA_DEBUG_HIGH);
-        _endStartup(noSecurityManager().c_str());
-    }
-    _initializeTls();
-
-    if (qumo::settings::getBool(QUMO_CATEGORY, "StartWebServersEarly", true))
-        _webServer->start();
-
-    CCIMOMClassManager::initialize(_providerPluginManager->getRepository());
-
-    int32_t timeout = configuredTransactionTimeout();
-    _opHandler = new CQumoOperationHandler(*this, timeout);
-    setOperationHandlerContext(new CWexaOperationHandlerContext(
-        *_opHandler, *this, shared<qumo::PortInfo>(_qumoPortInfo), _indicationManager));
-    FrontEndPluginManager::getInstance()->loadPlugins(*_operationHandlerContext);
-    info("The CIMOM has fully initialized.");
-
-    _internalDigest = qumo::InternalDigest::credentialPrefix();
-    srand(static_cast<unsigned int>(time(nullptr)));
-}
-
-// The steps of _constructServices that precede the security manager.
-void CIMOM::_constructProviders()
-{
     // In-process clients find this server's CIM port through the client API.
     CIMApi::setPortInfo(shared<qumo::PortInfo>(_qumoPortInfo));
     getCimApiInstance();
@@ -261,6 +222,28 @@ void CIMOM::_constructProviders()
     _providerPluginManager->initialize();
 
     QumoSecurityHelper::getInstance()->initializeResourceAuthorizationLists();
+    m_pSecurityManager = qumo::security::QumoSecurityManager::getSecurityManager();
+    if (m_pSecurityManager.IsNull()) {
+        QumoSecurityHelper::log("QUMO", "Security manager initialization failed.",
+                                WexaTraceLog::WEXA_CRITICAL, WexaTraceLog::WEXA_DEBUG_HIGH);
+        _endStartup(noSecurityManager().c_str());
+    }
+    _initializeTls();
+
+    if (qumo::settings::getBool(QUMO_CATEGORY, "StartWebServersEarly", true))
+        _webServer->start();
+
+    CCIMOMClassManager::initialize(_providerPluginManager->getRepository());
+
+    int32_t timeout = configuredTransactionTimeout();
+    _opHandler = new CQumoOperationHandler(*this, timeout);
+    setOperationHandlerContext(new CWexaOperationHandlerContext(
+        *_opHandler, *this, shared<qumo::PortInfo>(_qumoPortInfo), _indicationManager));
+    FrontEndPluginManager::getInstance()->loadPlugins(*_operationHandlerContext);
+    info("The CIMOM has fully initialized.");
+
+    _internalDigest = qumo::InternalDigest::credentialPrefix();
+    srand(static_cast<unsigned int>(time(nullptr)));
 }
 
 void CIMOM::_initializeTls()
@@ -280,7 +263,6 @@ void CIMOM::_initializeTls()
 
 void CIMOM::_endStartup(const char* text)
 {
-    qumo::QumoPluginLoader::getQumoPluginLoader()->waitForSecurityManagerLoad();
     if (text != nullptr)
         std::cout << text << std::endl;
     // Running listeners would reach a server object that is going away.

@@ -151,7 +151,6 @@ private:
 
     void _construct(const WXNString& switchUser);
     void _constructServices(const WXNString& switchUser);
-    void _constructProviders();
     // Prints text (when not null), stops the listeners and ends the process
     // with exit code 1.
     [[noreturn]] void _endStartup(const char* text);

@@ -65,10 +65,8 @@ int lockFileDescriptor = -1;
 
 [[noreturn]] void terminate(int code)
 {
-    // No thread of the start-up may be inside Xerces or a plug-in's
-    // construction while the process ends.
+    // No thread of the start-up may be inside Xerces while the process ends.
     WXNSAXXercesImpl::awaitInitialization();
-    qumo::QumoPluginLoader::getQumoPluginLoader()->waitForSecurityManagerLoad();
     std::cout.flush();
     dv_si_server_shutdown(code);
 }

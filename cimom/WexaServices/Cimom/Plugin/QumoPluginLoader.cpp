@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 
 #include "CI_Filespec.h"
 #include "CI_String.h"
@@ -29,10 +28,7 @@ const WXNString QumoPluginLoader::PLUGINNAME_TOKEN("PluginName");
 
 QumoPluginLoader* QumoPluginLoader::s_pPluginLoader = nullptr;
 
-QumoPluginLoader::QumoPluginLoader()
-    : _contextManagerLoaded(false), _securityManagerLoaded(false), _aheadPending(false)
-{
-}
+QumoPluginLoader::QumoPluginLoader() : _contextManagerLoaded(false), _securityManagerLoaded(false) {}
 
 QumoPluginLoader* QumoPluginLoader::getQumoPluginLoader()
 {
@@ -92,85 +88,39 @@ IQumoSharedStore* QumoPluginLoader::configuredSharedStore()
 
 WXNSmrPtr<security::ISecurityManager> QumoPluginLoader::getSecurityManager()
 {
-    if (_aheadPending.load(std::memory_order_acquire)) {
-        std::lock_guard<std::mutex> guard(_aheadLock);
-        if (_aheadPending.load(std::memory_order_relaxed)) {
-            if (_ahead.joinable())
-                _ahead.join();
-            _aheadPending.store(false, std::memory_order_release);
-            std::cout << _aheadOutput << std::flush;
-            _aheadOutput.clear();
-            // The thread has ended: its result is read without its lock.
-            return _securityManager;
-        }
-    }
     if (!_securityManagerLoaded.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> guard(_securityManagerLock);
-        if (!_securityManagerLoaded.load(std::memory_order_relaxed))
-            _loadSecurityManager(std::cout);
+        if (!_securityManagerLoaded.load(std::memory_order_relaxed)) {
+            IPlugin* plugin = loadPlugin(SECURITY_MANAGER);
+            if (plugin == nullptr) {
+                std::cout << "-I- Could not initialize the security manager." << std::endl;
+                return WXNSmrPtr<security::ISecurityManager>();
+            }
+            _securityManager = static_cast<security::ISecurityManager*>(plugin);
+            _securityManagerLoaded.store(true, std::memory_order_release);
+        }
     }
     return _securityManager;
 }
 
-void QumoPluginLoader::startSecurityManagerLoad()
-{
-    std::lock_guard<std::mutex> guard(_aheadLock);
-    if (_aheadPending.load(std::memory_order_relaxed) ||
-        _securityManagerLoaded.load(std::memory_order_acquire))
-        return;
-    _ahead = std::thread([this] {
-        std::ostringstream out;
-        {
-            std::lock_guard<std::mutex> loading(_securityManagerLock);
-            if (!_securityManagerLoaded.load(std::memory_order_relaxed))
-                _loadSecurityManager(out);
-        }
-        _aheadOutput = out.str();
-    });
-    _aheadPending.store(true, std::memory_order_release);
-}
-
-void QumoPluginLoader::waitForSecurityManagerLoad()
-{
-    std::lock_guard<std::mutex> guard(_aheadLock);
-    if (_ahead.joinable())
-        _ahead.join();
-}
-
-void QumoPluginLoader::_loadSecurityManager(std::ostream& out)
-{
-    IPlugin* plugin = loadPlugin(SECURITY_MANAGER, out);
-    if (plugin == nullptr) {
-        out << "-I- Could not initialize the security manager." << std::endl;
-        return;
-    }
-    _securityManager = static_cast<security::ISecurityManager*>(plugin);
-    _securityManagerLoaded.store(true, std::memory_order_release);
-}
-
 IPlugin* QumoPluginLoader::loadPlugin(PluginType type) const
-{
-    return loadPlugin(type, std::cout);
-}
-
-IPlugin* QumoPluginLoader::loadPlugin(PluginType type, std::ostream& out) const
 {
     const WXNString category(g_pCategory[type]);
     WXNString pluginName = QumoConfigManager::getProperty(PLUGINNAME_TOKEN, category);
     if (pluginName.isNull()) {
-        out << "-W- Could not get config setting " << text(category) << ":"
+        std::cout << "-W- Could not get config setting " << text(category) << ":"
                   << text(PLUGINNAME_TOKEN) << std::endl;
         return nullptr;
     }
     WXNString loadFailReason;
     IPlugin* plugin = nullptr;
     try {
-        plugin = loadPlugin(pluginName, type, loadFailReason, out);
+        plugin = loadPlugin(pluginName, type, loadFailReason);
         if (plugin != nullptr)
-            out << "-I- Successfully loaded " << text(category) << " plugin: "
+            std::cout << "-I- Successfully loaded " << text(category) << " plugin: "
                       << text(pluginName) << std::endl;
     } catch (...) {
-        out << "-E- " << text(loadFailReason) << std::endl;
+        std::cout << "-E- " << text(loadFailReason) << std::endl;
         return nullptr;
     }
     return plugin;
@@ -178,12 +128,6 @@ IPlugin* QumoPluginLoader::loadPlugin(PluginType type, std::ostream& out) const
 
 IPlugin* QumoPluginLoader::loadPlugin(WXNString& libName, PluginType type,
                                       WXNString& loadFailReason) const
-{
-    return loadPlugin(libName, type, loadFailReason, std::cout);
-}
-
-IPlugin* QumoPluginLoader::loadPlugin(WXNString& libName, PluginType type, WXNString& loadFailReason,
-                                      std::ostream& out) const
 {
     dv_lhandle_t handle = nullptr;
     try {
@@ -205,7 +149,7 @@ IPlugin* QumoPluginLoader::loadPlugin(WXNString& libName, PluginType type, WXNSt
         void* sym = dv_si_lib_find_symbol(handle, list, g_pFunctionString[type]);
         dv_si_module_destroy_list(list);
         if (sym == nullptr) {
-            out << "-E- Could not obtain " << text(libName) << " hook method: "
+            std::cout << "-E- Could not obtain " << text(libName) << " hook method: "
                       << g_pFunctionString[type] << std::endl;
             return nullptr;
         }

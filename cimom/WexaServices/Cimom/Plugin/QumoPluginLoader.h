@@ -9,17 +9,12 @@
 // Thread-safety: the accessors may be called from any thread. The first
 // load of each kind runs once, under that kind's own lock; afterwards the
 // accessors only copy the held pointer. An entry function must not ask the
-// loader for its own kind. Messages go to standard output; those of a
-// security manager loaded ahead on its own thread are held until the next
-// getSecurityManager, which says them where its own load would have.
+// loader for its own kind. Messages go to standard output.
 #ifndef QUMO_QUMOPLUGINLOADER_H
 #define QUMO_QUMOPLUGINLOADER_H
 
 #include <atomic>
 #include <mutex>
-#include <ostream>
-#include <string>
-#include <thread>
 
 #include "IPlugin.h"
 #include "IQumoContextManager.h"
@@ -54,25 +49,12 @@ public:
     // The security manager, loaded on first use; null when it cannot be
     // loaded (the next call tries again).
     WXNSmrPtr<security::ISecurityManager> getSecurityManager();
-    // Starts loading the security manager on a thread of its own, so that
-    // its library and files are read while the caller goes on with other
-    // steps. The next getSecurityManager waits for that load and answers
-    // with its result (null when it failed; the call after that tries
-    // again). Nothing happens when the manager is loaded or a load ahead is
-    // under way.
-    void startSecurityManagerLoad();
-    // Waits for a load started ahead, keeping its messages for the next
-    // getSecurityManager: for a start-up that ends before it asks.
-    void waitForSecurityManagerLoad();
 
     // Reads the library name from the settings and loads it; null on failure.
     IPlugin* loadPlugin(PluginType type) const;
-    IPlugin* loadPlugin(PluginType type, std::ostream& out) const;
     // Loads one library by name; null (with loadFailReason filled where
     // there is a reason) on failure. Exceptions of the entry are thrown on.
     IPlugin* loadPlugin(WXNString& libName, PluginType type, WXNString& loadFailReason) const;
-    IPlugin* loadPlugin(WXNString& libName, PluginType type, WXNString& loadFailReason,
-                        std::ostream& out) const;
 
 private:
     QumoPluginLoader();
@@ -86,16 +68,6 @@ private:
     std::atomic<bool> _securityManagerLoaded;
     std::mutex _contextManagerLock;
     std::mutex _securityManagerLock;
-    // The load started ahead and what it said, guarded by _aheadLock (the
-    // text is written by the thread before it ends); pending until the
-    // next getSecurityManager has said it, read without the lock.
-    std::thread _ahead;
-    std::string _aheadOutput;
-    std::atomic<bool> _aheadPending;
-    std::mutex _aheadLock;
-
-    // Under _securityManagerLock.
-    void _loadSecurityManager(std::ostream& out);
 
     static QumoPluginLoader* s_pPluginLoader;
 };

@@ -325,66 +325,6 @@ TEST(WxnQumoPluginLoader, FirstCallersRacingLoadTheSecurityManagerOnce)
     EXPECT_EQ(r.out, std::string(SEC_LOADED) + "testsecurityplugin\n");
 }
 
-// A load started ahead runs beside the caller's own steps (here a line of
-// its own, said meanwhile); its messages come at the next call, where a
-// load of that call would have said them, and a failed one is tried again
-// by the call after, as always. Waiting for it keeps the messages too.
-TEST(WxnQumoPluginLoader, ASecurityManagerLoadedAheadSaysItsMessagesWhenAskedFor)
-{
-    struct {
-        const char* setting;
-        bool wait;          // waitForSecurityManagerLoad before the line
-        bool loaded;
-        std::string out;
-    } cases[] = {
-        {"testsecurityplugin", false, true,
-         "-I- meanwhile\n" + std::string(SEC_LOADED) + "testsecurityplugin\n"},
-        {"testsecurityplugin", true, true,
-         "-I- meanwhile\n" + std::string(SEC_LOADED) + "testsecurityplugin\n"},
-        {"testsecuritypluginthrows", false, false,
-         "-I- meanwhile\n" +
-             std::string("-E- Exception occured while loading: testsecuritypluginthrows. security "
-                         "plug-in refuses to start\n") +
-             SEC_MISSING +
-             "-E- Exception occured while loading: testsecuritypluginthrows. security plug-in "
-             "refuses to start\n" +
-             SEC_MISSING},
-        {"wxnnosuchsecurityplugin", true, false,
-         "-I- meanwhile\n" + std::string(SEC_MISSING) + SEC_MISSING},
-    };
-    for (const auto& c : cases) {
-        const char* setting = c.setting;
-        const bool wait = c.wait;
-        const bool loaded = c.loaded;
-        ChildResult r = runChild([setting, wait, loaded] {
-            setSecurityPluginName(setting);
-            if (loaded)
-                securityPluginFn<void (*)(unsigned int)>(setting, "tsp_set_entry_delay_ms")(50);
-            qumo::QumoPluginLoader* loader = qumo::QumoPluginLoader::getQumoPluginLoader();
-            loader->startSecurityManagerLoad();
-            // A second start while one is under way changes nothing.
-            loader->startSecurityManagerLoad();
-            if (wait)
-                loader->waitForSecurityManagerLoad();
-            std::cout << "-I- meanwhile" << std::endl;
-            WXNSmrPtr<qumo::security::ISecurityManager> first = loader->getSecurityManager();
-            WXNSmrPtr<qumo::security::ISecurityManager> second =
-                qumo::security::QumoSecurityManager::getSecurityManager();
-            if (first.IsNull() == loaded || second.Get() != first.Get())
-                _exit(10);
-            if (loaded && securityEntryCalls(setting) != 1)
-                _exit(11);
-            // Loaded: a later start does nothing.
-            loader->startSecurityManagerLoad();
-            loader->waitForSecurityManagerLoad();
-            if (loaded && loader->getSecurityManager().Get() != first.Get())
-                _exit(12);
-        });
-        EXPECT_EQ(r.exitCode, 0) << setting << (wait ? " (waited)" : "");
-        EXPECT_EQ(r.out, c.out) << setting << (wait ? " (waited)" : "");
-    }
-}
-
 TEST(WxnQumoPluginLoader, SecurityExceptionsOfTheEntryPassThroughLoadingByName)
 {
     qumo::QumoPluginLoader* loader = qumo::QumoPluginLoader::getQumoPluginLoader();
