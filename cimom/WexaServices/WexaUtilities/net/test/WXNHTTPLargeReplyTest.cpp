@@ -67,15 +67,14 @@ public:
     }
 };
 
-class LargeReplyFactory : public WXNHTTPRequestProcessorFactory {
+// A server whose every request is answered by a Processor of its own.
+template <class Processor>
+class ProcessorFactory : public WXNHTTPRequestProcessorFactory {
 public:
-    WXNHTTPRequestProcessor* createRequestProcessor() const override
-    {
-        return new LargeReplyProcessor();
-    }
+    WXNHTTPRequestProcessor* createRequestProcessor() const override { return new Processor(); }
 };
 
-typedef wxnhttptest::BasicTestServer<LargeReplyFactory> LargeReplyServer;
+typedef wxnhttptest::BasicTestServer<ProcessorFactory<LargeReplyProcessor> > LargeReplyServer;
 
 // Runs handed over at once (sendRuns): an empty one, short ones, one of
 // exactly a chunk, longer ones of several chunks, more chunks in all than
@@ -130,12 +129,7 @@ public:
     }
 };
 
-class RunsReplyFactory : public WXNHTTPRequestProcessorFactory {
-public:
-    WXNHTTPRequestProcessor* createRequestProcessor() const override { return new RunsReplyProcessor(); }
-};
-
-typedef wxnhttptest::BasicTestServer<RunsReplyFactory> RunsReplyServer;
+typedef wxnhttptest::BasicTestServer<ProcessorFactory<RunsReplyProcessor> > RunsReplyServer;
 
 // wire is a chunked reply whose body is body.
 void expectChunkedBody(const char* label, const std::string& wire, const std::string& body)
