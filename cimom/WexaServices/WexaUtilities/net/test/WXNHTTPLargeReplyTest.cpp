@@ -166,23 +166,7 @@ TEST(WXNHTTPLargeReply, ArrivesWholeAsAChunkedBodyOverTcpAndTls)
         std::string error;
         const std::string wire = wxnhttptest::fetchChunked(server.port, secure, "/large", error);
         EXPECT_EQ("", error) << label;
-
-        const size_t headEnd = wire.find("\r\n\r\n");
-        ASSERT_NE(std::string::npos, headEnd) << label;
-        const std::string head = wire.substr(0, headEnd + 4);
-        EXPECT_EQ(0u, head.find("HTTP/1.1 200")) << label << ": " << head;
-        EXPECT_NE(std::string::npos, head.find("\r\nTransfer-encoding: chunked\r\n")) << label;
-        std::istringstream in(wire.substr(headEnd + 4));
-        std::ostringstream decoded;
-        try {
-            EXPECT_EQ(replyBody().size(),
-                      WXNHTTPChunkedBody::transfer(in, &decoded, WXNHTTPChunkedBody::MaxBodySize))
-                << label;
-        } catch (const WexaBaseException& e) {
-            ADD_FAILURE() << label << ": " << e.getMessage().data();
-        }
-        EXPECT_TRUE(decoded.str() == replyBody()) << label;
-        EXPECT_EQ(std::char_traits<char>::eof(), in.peek()) << label << ": bytes after the body";
+        expectChunkedBody(label, wire, replyBody());
     }
 }
 
