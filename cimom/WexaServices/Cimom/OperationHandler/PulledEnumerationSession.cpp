@@ -1,5 +1,7 @@
 #include "PulledEnumerationSession.h"
 
+#include <algorithm>
+
 #include "CWexaBaseObject.h"
 #include "CWexaInstanceName.h"
 #include "CWexaValue.h"
@@ -46,6 +48,36 @@ WXNSmrPtr<IWexaObject> instanceOf(const WXNSmrPtr<IWexaValue>& value)
         return WXNSmrPtr<IWexaObject>();
     return value->getObject();
 }
+
+// Results that providers may produce ahead of pulls not yet asked for, over
+// every session. A client that pulls batch after batch finds its next one
+// made while its last one is written and sent; sessions left unpulled hold
+// at most this many results between them beyond their three.
+class PrefetchBudget {
+public:
+    static unsigned int take(unsigned int wanted)
+    {
+        unsigned int left = _left.load(std::memory_order_relaxed);
+        for (;;) {
+            const unsigned int granted = std::min(wanted, left);
+            if (granted == 0)
+                return 0;
+            if (_left.compare_exchange_weak(left, left - granted, std::memory_order_relaxed))
+                return granted;
+        }
+    }
+    static void give(unsigned int count)
+    {
+        if (count != 0)
+            _left.fetch_add(count, std::memory_order_relaxed);
+    }
+    static unsigned int left() { return _left.load(std::memory_order_relaxed); }
+
+private:
+    static std::atomic<unsigned int> _left;
+};
+
+std::atomic<unsigned int> PrefetchBudget::_left{PulledEnumerationSession::PrefetchedOverall};
 
 // Releases the session's lock when the pull leaves, also by an exception.
 class Unlocker {
@@ -349,6 +381,13 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
         }
     } finished{*this};
     unsigned int count = 0;
+    // What the last pull let the providers make ahead comes first in this
+    // one: as far as this pull takes it, it is no longer made ahead, and the
+    // providers need room only for the rest.
+    const unsigned int ahead = _prefetched.load();
+    const unsigned int madeAhead = std::min(ahead, maxObjCount);
+    _prefetched.store(ahead - madeAhead);
+    PrefetchBudget::give(madeAhead);
     {
         // The providers may fill the batch while the client's answer is
         // written; what the batch did not take is withdrawn however it ends.
@@ -356,7 +395,7 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
             PulledEnumSessionCache& cache;
             ~ReadAhead() { cache.endReadAhead(); }
         } readAhead{_cache};
-        _cache.readAhead(maxObjCount);
+        _cache.readAhead(maxObjCount - madeAhead);
         while (count < maxObjCount) {
             if (!_cache.hasNext()) {
                 endOfSequence = true;
@@ -379,7 +418,34 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
             throw WexaBaseException(*error);
         // What was delivered stays; the next pull reports the failure.
         endOfSequence = false;
+        return;
     }
+    // The next pull is taken to be of this one's size; after an open that
+    // asked for none, of the most that is made ahead.
+    if (!endOfSequence)
+        _prefetch(maxObjCount == 0 ? PrefetchedPerSession : std::min(maxObjCount, PrefetchedPerSession));
+}
+
+void PulledEnumerationSession::_prefetch(unsigned int count)
+{
+    const unsigned int held = _prefetched.load();
+    if (count <= held)
+        return;
+    const unsigned int granted = PrefetchBudget::take(count - held);
+    if (granted == 0)
+        return;
+    _prefetched.store(held + granted);
+    _cache.readAhead(granted);
+}
+
+void PulledEnumerationSession::_releasePrefetch()
+{
+    PrefetchBudget::give(_prefetched.exchange(0));
+}
+
+unsigned int PulledEnumerationSession::prefetchBudgetLeft()
+{
+    return PrefetchBudget::left();
 }
 
 void PulledEnumerationSession::pull(unsigned int maxObjCount, const PathResponse& response,
@@ -443,6 +509,7 @@ bool PulledEnumerationSession::_itemMeetsFilter(const WXNSmrPtr<IWexaObject>& it
 
 void PulledEnumerationSession::close()
 {
+    _releasePrefetch();
     _cache.close();
 }
 
@@ -493,6 +560,7 @@ void PulledEnumerationSession::startCaching()
 {
     _lock.lock();
     Unlocker unlocker(_lock);
+    _releasePrefetch();
     _cache.cacheObjects();
 }
 
@@ -501,6 +569,7 @@ bool PulledEnumerationSession::tryStartCaching()
     if (!_lock.tryLock())
         return false;
     Unlocker unlocker(_lock);
+    _releasePrefetch();
     _cache.cacheObjects();
     _cachingStarted = true;
     return true;

@@ -7,7 +7,10 @@
 // into memory so the providers can finish, and pulls are served from there.
 //
 // Before caching the providers run at most three results ahead of the
-// client between pulls; while a pull of N runs, up to N more.
+// client between pulls, and while a pull of N runs, up to N more. A pull
+// that leaves the sequence open lets them make the next batch of its size
+// too (at most PrefetchedPerSession, and PrefetchedOverall across every
+// session), so that a client pulling in turn does not wait for it.
 //
 // The local operation's recorded failure is reported by the pulls: the
 // results that arrived before it are delivered, and a pull that delivers
@@ -50,6 +53,10 @@ public:
     typedef WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaValue> > > ValueResponse;
 
     static const WXNString pulledEnumSessionStr;  // "PulledEnumSession"
+    static constexpr unsigned int PrefetchedPerSession = 1000;
+    static constexpr unsigned int PrefetchedOverall = 16000;
+    // What the sessions may still make ahead of pulls not yet asked for.
+    static unsigned int prefetchBudgetLeft();
 
     PulledEnumerationSession(IWexaOperation::method_t opType, const WXNSmrPtr<IWexaOperation>& op,
                              unsigned int opTimeout);
@@ -152,6 +159,11 @@ private:
     // The failure recorded in the local operation, or null.
     WXNSmrPtr<WexaBaseException> _recordedError() const;
     void _restartTimeout();
+    // Lets the providers make up to count results for the next pull, as far
+    // as the budget allows; the grant is given back when a pull, the cache
+    // or a close takes over.
+    void _prefetch(unsigned int count);
+    void _releasePrefetch();
 
     PulledEnumSessionCache _cache;
     unsigned int _age;
@@ -164,6 +176,7 @@ private:
     // request.
     std::atomic<std::chrono::steady_clock::rep> _expiry;
     std::atomic<bool> _pulling{false};
+    std::atomic<unsigned int> _prefetched{0};
     // Set by tryStartCaching once the cache has taken over.
     bool _cachingStarted = false;
 };

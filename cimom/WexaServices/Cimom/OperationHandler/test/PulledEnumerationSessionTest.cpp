@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,12 +202,13 @@ TEST(PulledEnumerationSession, BatchesAndEndsOfSequence)
     }
 }
 
-// Between pulls the provider runs at most three results ahead of the
-// client; while a pull of N runs, N more, without waiting for the pull to
-// take each. So a client that stops pulling holds the provider after
-// three, and what waits in memory stays within what the client asked for.
-// Counted once the provider sleeps.
-TEST(PulledEnumerationSession, TheProviderRunsAheadOnlyByWhatThePullAskedFor)
+// While a pull of N runs, the provider runs N ahead of the client, without
+// waiting for the pull to take each; a pull that leaves the sequence open
+// lets it make the next N too (an open of none, the most a session makes
+// ahead), beyond the three it may always run ahead. So a client pulling in
+// turn finds its next batch made, and a client that stops pulling holds the
+// provider within what it asked for. Counted once the provider sleeps.
+TEST(PulledEnumerationSession, TheProviderRunsAheadByWhatThePullsAskFor)
 {
     Held held = heldOperation();
     const std::vector<WXNSmrPtr<IWexaObject> > results = disks(20);
@@ -215,8 +217,6 @@ TEST(PulledEnumerationSession, TheProviderRunsAheadOnlyByWhatThePullAskedFor)
         [&](int i) { return held.writer->add(results[i], true); }, 20,
         [&] { held.writer = WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > >(); });
     EXPECT_EQ(3, provider.acceptedWhenStill()) << "before the first pull";
-    EXPECT_EQ("|more", pullInstances(session, 0));
-    EXPECT_EQ(3, provider.acceptedWhenStill()) << "after a pull of 0";
     // A response that looks at the provider when the pull hands it its
     // first result.
     struct Watching : Sink<WXNSmrPtr<IWexaObject> > {
@@ -238,11 +238,72 @@ TEST(PulledEnumerationSession, TheProviderRunsAheadOnlyByWhatThePullAskedFor)
     EXPECT_EQ("d1,d2,d3,d4,d5", ids(watching->items));
     EXPECT_FALSE(eos);
     EXPECT_EQ(8, watching->acceptedAtFirst) << "the pull's five and three beyond, one taken";
-    EXPECT_EQ(8, provider.acceptedWhenStill()) << "five delivered, three waiting";
+    EXPECT_EQ(13, provider.acceptedWhenStill()) << "five delivered, the next five made, three beyond";
     EXPECT_EQ("d6,d7|more", pullInstances(session, 2));
-    EXPECT_EQ(10, provider.acceptedWhenStill()) << "seven delivered, three waiting";
+    EXPECT_EQ(13, provider.acceptedWhenStill()) << "seven delivered from what was made";
     EXPECT_EQ("d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20|end", pullInstances(session, 50));
     EXPECT_EQ(20, provider.acceptedWhenStill());
+
+    // After an open of none, the most a session makes ahead.
+    const int many = static_cast<int>(PulledEnumerationSession::PrefetchedPerSession) + 10;
+    const std::vector<WXNSmrPtr<IWexaObject> > more = disks(many);
+    Held opened = heldOperation();
+    actest::StillProducer second(
+        [&](int i) { return opened.writer->add(more[i], true); }, many,
+        [&] { opened.writer = WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > >(); });
+    // Destroyed first: it drains what the provider has left.
+    PulledEnumerationSession fresh(IWexaOperation::ENUMERATE_INSTANCES, opened.base, 0);
+    EXPECT_EQ("|more", pullInstances(fresh, 0));
+    EXPECT_EQ(many - 7, second.acceptedWhenStill()) << "the most made ahead and three beyond";
+}
+
+// What sessions make ahead of pulls not yet asked for is bounded over all
+// of them: once it is spent a session runs three ahead between pulls, and
+// a session that ends gives its share back.
+TEST(PulledEnumerationSession, WhatIsMadeAheadIsBoundedOverAllSessions)
+{
+    const unsigned int each = PulledEnumerationSession::PrefetchedPerSession;
+    ASSERT_EQ(PulledEnumerationSession::PrefetchedOverall, PulledEnumerationSession::prefetchBudgetLeft());
+    const size_t spenders = PulledEnumerationSession::PrefetchedOverall / each;
+    const std::vector<WXNSmrPtr<IWexaObject> > results = disks(static_cast<int>(each) + 10);
+    // The session goes first and drains what its provider has left.
+    struct Spender {
+        Held held;
+        std::unique_ptr<actest::StillProducer> provider;
+        std::unique_ptr<PulledEnumerationSession> session;
+    };
+    std::vector<std::unique_ptr<Spender> > spent;
+    for (size_t i = 0; i < spenders; ++i) {
+        std::unique_ptr<Spender> s(new Spender);
+        s->held = heldOperation();
+        s->session.reset(new PulledEnumerationSession(IWexaOperation::ENUMERATE_INSTANCES, s->held.base, 0));
+        Held& h = s->held;
+        s->provider.reset(new actest::StillProducer(
+            [&results, &h](int n) { return h.writer->add(results[n], true); }, static_cast<int>(results.size()),
+            [&h] { h.writer = WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > >(); }));
+        EXPECT_EQ("|more", pullInstances(*s->session, 0));
+        EXPECT_EQ(static_cast<int>(each) + 3, s->provider->acceptedWhenStill()) << "session " << i;
+        spent.push_back(std::move(s));
+    }
+    EXPECT_EQ(0u, PulledEnumerationSession::prefetchBudgetLeft());
+
+    Held held = heldOperation();
+    const std::vector<WXNSmrPtr<IWexaObject> > late = disks(20);
+    {
+        actest::StillProducer provider(
+            [&](int i) { return held.writer->add(late[i], true); }, 20,
+            [&] { held.writer = WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > >(); });
+        PulledEnumerationSession session(IWexaOperation::ENUMERATE_INSTANCES, held.base, 0);
+        EXPECT_EQ("d1,d2,d3,d4,d5|more", pullInstances(session, 5));
+        EXPECT_EQ(8, provider.acceptedWhenStill()) << "nothing left to make ahead with";
+        spent.pop_back();
+        EXPECT_EQ(each, PulledEnumerationSession::prefetchBudgetLeft()) << "an ended session's share";
+        EXPECT_EQ("d6,d7|more", pullInstances(session, 2));
+        EXPECT_EQ(12, provider.acceptedWhenStill()) << "seven delivered, the next two made, three beyond";
+        EXPECT_EQ(each - 2, PulledEnumerationSession::prefetchBudgetLeft());
+    }
+    spent.clear();
+    EXPECT_EQ(PulledEnumerationSession::PrefetchedOverall, PulledEnumerationSession::prefetchBudgetLeft());
 }
 
 TEST(PulledEnumerationSession, TheFilterMap)

@@ -7,25 +7,43 @@
 
 PullReplyStream::PullReplyStream(WXNGenericHTTPOStream& target)
     : std::streambuf(), std::ostream(this), _target(target), _buffer(target.rdbuf()), _written(0),
-      _held(HELD_BYTES)
+      _first(cimxmlpa::CIMXMLBlockSender::newBlock(HELD_BYTES))
 {
     dropHeld();
 }
 
 PullReplyStream::~PullReplyStream() {}
 
-void PullReplyStream::dropHeld() { setp(_held.data(), _held.data() + _held.size()); }
+void PullReplyStream::dropHeld()
+{
+    char* const block = _sender ? _sender->block() : _first.get();
+    setp(block, block + HELD_BYTES);
+}
 
 bool PullReplyStream::handOn()
 {
     const std::streamsize held = pptr() - pbase();
     if (held == 0)
         return true;
-    const std::streamsize done = _buffer == nullptr ? 0 : _buffer->sputn(pbase(), held);
+    // The block is free again whatever becomes of its bytes.
+    dropHeld();
+    if (_buffer == nullptr)
+        return false;
+    if (_sender) {
+        _sender->submit(static_cast<size_t>(held));
+        _written += static_cast<size_t>(held);
+        dropHeld();
+        return true;
+    }
+    const std::streamsize done = _buffer->sputn(pbase(), held);
     if (done > 0)
         _written += static_cast<size_t>(done);
+    if (done != held)
+        return false;
+    // More follows the first run: the rest goes through a sending thread.
+    _sender.reset(new cimxmlpa::CIMXMLBlockSender(*_buffer, std::move(_first), HELD_BYTES, HELD_BYTES));
     dropHeld();
-    return done == held;
+    return true;
 }
 
 std::streambuf::int_type PullReplyStream::overflow(std::streambuf::int_type c)
@@ -50,27 +68,39 @@ std::streamsize PullReplyStream::xsputn(const char* s, std::streamsize n)
         pbump(static_cast<int>(n));
         return n;
     }
+    // An item that does not fit starts the next run; one larger than a run
+    // fills whole runs of its own.
     if (!handOn())
         return 0;
-    if (static_cast<size_t>(n) < _held.size()) {
-        std::memcpy(pptr(), s, static_cast<size_t>(n));
-        pbump(static_cast<int>(n));
-        return n;
+    std::streamsize done = 0;
+    while (done < n) {
+        const std::streamsize room = epptr() - pptr();
+        const std::streamsize part = n - done < room ? n - done : room;
+        std::memcpy(pptr(), s + done, static_cast<size_t>(part));
+        pbump(static_cast<int>(part));
+        done += part;
+        if (done < n && !handOn())
+            return done;
     }
-    // A run as large as the area goes on as it is.
-    const std::streamsize done = _buffer == nullptr ? 0 : _buffer->sputn(s, n);
-    if (done > 0)
-        _written += static_cast<size_t>(done);
     return done;
 }
 
 // The held bytes go on, but the connection's stream is not flushed: the
-// message's end follows at once and takes the last bytes with it.
+// message's end follows at once and takes the last bytes with it. Once this
+// returns, the connection's stream is the writer's again.
 int PullReplyStream::sync()
 {
-    if (!handOn())
-        return -1;
-    return _buffer == nullptr ? -1 : 0;
+    if (!_sender)
+        return handOn() && _buffer != nullptr ? 0 : -1;
+    const std::streamsize held = pptr() - pbase();
+    dropHeld();
+    if (held == 0) {
+        _sender->drain();
+        return 0;
+    }
+    _sender->sendLast(static_cast<size_t>(held));
+    _written += static_cast<size_t>(held);
+    return 0;
 }
 
 bool PullReplyStream::mayStillFault(const char* source, const WXNString& text)
@@ -78,6 +108,15 @@ bool PullReplyStream::mayStillFault(const char* source, const WXNString& text)
     dropHeld();
     if (_written == 0)
         return true;
+    if (_sender) {
+        try {
+            // The connection's stream must be free of the sending thread
+            // before the message is given up.
+            _sender->drain();
+        } catch (...) {
+            // The connection failed already.
+        }
+    }
     // Part of the envelope is out: a fault now would follow a broken one.
     AdapterUtils::log(source, "The reply failed after " + WXNString::ultoa(_written) + " bytes: " + text,
                       WexaTraceLog::WEXA_ERROR);

@@ -2,19 +2,22 @@
 // stream's buffer. It gathers what is written into runs of HELD_BYTES
 // before handing them on, so that a reply of many small items leaves in few
 // large sends, and counts what it handed on, so that a failure can tell
-// whether any of the reply is on the wire yet. At most HELD_BYTES of the
-// reply are held at once. Every run leaves from the writer's thread: the
-// items are written slower than the connection takes them, so a sending
-// thread would gain little and cost two task switches per run. One reply,
-// one thread.
+// whether any of the reply is on the wire yet. The first run leaves from
+// the writer's thread; the runs after it go to a sending thread
+// (CIMXMLBlockSender) that sends them while the writer formats the next,
+// so a reply of a thousand instances spends its sends beside its writing;
+// the last run leaves from the writer's thread again once the others are
+// sent. At most a few runs of the reply are held at once. One reply, one
+// writer thread.
 #ifndef WSMAN_PULL_REPLY_STREAM_H
 #define WSMAN_PULL_REPLY_STREAM_H
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <streambuf>
-#include <vector>
 
+#include "CIMXMLBlockSender.h"
 #include "WXNString.h"
 
 class WXNGenericHTTPOStream;
@@ -27,11 +30,12 @@ public:
     static constexpr size_t HELD_BYTES = 196608;
 
     explicit PullReplyStream(WXNGenericHTTPOStream& target);
-    // What is still held is dropped: a reply is ended by flush, which hands
-    // it on without flushing the connection's stream.
+    // What is still held is dropped, what was handed to the sending thread
+    // is sent first: a reply is ended by flush, which hands the rest on
+    // without flushing the connection's stream.
     ~PullReplyStream() override;
 
-    // Bytes handed on to the connection's stream.
+    // Bytes handed on to the connection's stream or its sending thread.
     size_t written() const { return _written; }
 
     // Writes through a failure that comes from the reply's writers: while
@@ -44,14 +48,18 @@ private:
     std::streambuf::int_type overflow(std::streambuf::int_type c) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
     int sync() override;
-    // Hands the held bytes on; false when the target took fewer.
+    // Hands the held bytes on; false when the target took fewer (a failure
+    // of the sending thread is thrown).
     bool handOn();
     void dropHeld();
 
     WXNGenericHTTPOStream& _target;
     std::streambuf* _buffer;
     size_t _written;
-    std::vector<char> _held;
+    // The held run's block until the sender takes it over with the first
+    // run sent.
+    cimxmlpa::CIMXMLBlockSender::Block _first;
+    std::unique_ptr<cimxmlpa::CIMXMLBlockSender> _sender;
 };
 
 #endif

@@ -1010,7 +1010,9 @@ std::vector<std::string> expectedRuns(const std::string& body)
 
 }  // namespace
 
-TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsFromTheWriter)
+// The first and the last run leave from the writer's thread, those between
+// from a sending thread while the writer goes on.
+TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsTheMiddleOnesFromASendingThread)
 {
     const size_t run = PullReplyStream::HELD_BYTES;
     for (size_t length : {size_t(100), run, run + 1, 3 * run, 10 * run + 1234}) {
@@ -1029,7 +1031,9 @@ TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsFromTheWriter)
             ASSERT_EQ(runs.size(), target.runs.size()) << length;
             for (size_t i = 0; i < runs.size(); ++i) {
                 EXPECT_EQ(runs[i], target.runs[i].bytes) << length << " run " << i;
-                EXPECT_EQ(std::this_thread::get_id(), target.runs[i].thread) << length << " run " << i;
+                const bool fromWriter = i == 0 || i + 1 == runs.size();
+                EXPECT_EQ(fromWriter, std::this_thread::get_id() == target.runs[i].thread)
+                    << length << " run " << i;
             }
             // The message's end sends the last run; no flush reaches it first.
             EXPECT_EQ(0, target.syncs);
@@ -1056,7 +1060,13 @@ TEST(WSManPullReplyStream, AClientThatLeavesStopsTheReplyAfterWholeRuns)
             writeInItems(out, body);
             out.flush();
             EXPECT_TRUE(out.bad()) << failAt;
-            EXPECT_EQ(before.size(), out.written()) << failAt;
+            // The first run and the last leave from here; a run between may
+            // be followed by a few handed to the sending thread before the
+            // writer learns of its failure.
+            if (failAt == 1 || failAt == runs.size())
+                EXPECT_EQ(before.size(), out.written()) << failAt;
+            else
+                EXPECT_GE(out.written(), before.size() + runs[failAt - 1].size()) << failAt;
             EXPECT_EQ(failAt == 1, out.mayStillFault("test", "peer gone")) << failAt;
         }
         ASSERT_EQ(failAt - 1, target.runs.size());
