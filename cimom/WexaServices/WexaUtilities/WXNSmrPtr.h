@@ -11,6 +11,8 @@
 // the object inside a record and every holder of that record sees it.
 // Dereferencing null raises WexaBaseException; counts change only through
 // the platform's atomics, so copies may be released on different threads.
+// A move hands the hold on without touching a count and leaves the source
+// null.
 // One pointer object is not assigned on two threads at a time.
 #ifndef WXNSMRPTR_H
 #define WXNSMRPTR_H
@@ -124,6 +126,9 @@ public:
         if (_pointee)
             _pointee->_holders.atomicInc();
     }
+    // The source's hold passes on with no count touched; the source is left
+    // null, holding no record (a Set on it makes one of its own).
+    WXNSmrPtr(WXNSmrPtr&& src) noexcept : _pointee(src._pointee) { src._pointee = nullptr; }
     ~WXNSmrPtr() {
         if (_pointee)
             _release();
@@ -136,6 +141,16 @@ public:
             _pointee = src._pointee;
             if (_pointee)
                 _pointee->_holders.atomicInc();
+        }
+        return *this;
+    }
+    WXNSmrPtr& operator=(WXNSmrPtr&& src) noexcept {
+        if (this != &src) {
+            Pointee* const taken = src._pointee;
+            src._pointee = nullptr;
+            if (_pointee)
+                _release();
+            _pointee = taken;
         }
         return *this;
     }

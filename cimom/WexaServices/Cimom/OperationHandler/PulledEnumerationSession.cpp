@@ -1,6 +1,7 @@
 #include "PulledEnumerationSession.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CWexaBaseObject.h"
 #include "CWexaInstanceName.h"
@@ -405,7 +406,7 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
             // Values that hold no instance, and filtered items, do not count.
             if (item.IsNull() || !pass(item))
                 continue;
-            response->add(item, true);
+            response->add(std::move(item), true);
             ++count;
         }
     }

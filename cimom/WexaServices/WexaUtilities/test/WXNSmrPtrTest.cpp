@@ -151,6 +151,59 @@ TEST_F(WxnSmrPtrTest, LastCopyDeletesOnce)
     EXPECT_EQ(r->value, 3);
 }
 
+// A move hands the record on: the holders of the record stay one, the
+// source is null, and the object ends with its last holder as before.
+TEST_F(WxnSmrPtrTest, AMoveHandsTheRecordOnAndLeavesTheSourceNull)
+{
+    WXNSmrPtr<Counted> a(new Counted(1));
+    WXNSmrPtr<Counted> copy(a);
+    WXNSmrPtr<Counted> moved(std::move(a));
+    EXPECT_TRUE(a.IsNull());
+    EXPECT_EQ(moved->value, 1);
+    // Still one record: a Set through the copy is seen by the moved one.
+    Counted* replacement = new Counted(2);
+    Counted* first = copy.Get();
+    copy.Set(replacement);
+    EXPECT_EQ(moved.Get(), replacement);
+    delete first;
+
+    // Assigned by a move: what the target held is released.
+    WXNSmrPtr<Counted> target(new Counted(3));
+    target = std::move(moved);
+    EXPECT_EQ(Counted::deleted, 2);
+    EXPECT_TRUE(moved.IsNull());
+    EXPECT_EQ(target.Get(), replacement);
+    // Onto a holder of the same record, and onto itself: nothing ends.
+    target = std::move(copy);
+    EXPECT_TRUE(copy.IsNull());
+    WXNSmrPtr<Counted>& alias = target;
+    target = std::move(alias);
+    EXPECT_EQ(target->value, 2);
+    EXPECT_EQ(Counted::deleted, 2);
+
+    // A moved-from pointer is a null one: copied, assigned, Set, re-typed.
+    WXNSmrPtr<Counted> again(a);
+    EXPECT_TRUE(again.IsNull());
+    WXNSmrPtr<Derived> derived;
+    ForceCopySmrPtr(derived, a);
+    EXPECT_TRUE(derived.IsNull());
+    a.Set(new Counted(4));
+    EXPECT_EQ(a->value, 4);
+    EXPECT_TRUE(again.IsNull()) << "a moved-from pointer shares no record";
+    a = target;
+    EXPECT_EQ(Counted::deleted, 3) << "the object Set on it";
+    target = WXNSmrPtr<Counted>();
+    EXPECT_EQ(a->value, 2);
+    // Moved in and out of a vector as it grows: one object, one end.
+    std::vector<WXNSmrPtr<Counted> > many;
+    for (int i = 0; i < 100; ++i)
+        many.push_back(WXNSmrPtr<Counted>(new Counted(10 + i)));
+    a = WXNSmrPtr<Counted>();
+    EXPECT_EQ(Counted::deleted, 4);
+    many.clear();
+    EXPECT_EQ(Counted::deleted, 104);
+}
+
 TEST_F(WxnSmrPtrTest, SetIsSeenByEveryHolderOfTheRecord)
 {
     WXNSmrPtr<Counted> self;
