@@ -202,8 +202,16 @@ TEST(CIMXMLLargeInputEndToEnd, LongWqlLiteralIsRefusedAtOnceWithoutGrowingTheSer
     const long after = residentKb(server.pid());
     ASSERT_EQ(200, again.status) << again.headers << server.diagnostics();
     EXPECT_EQ(expected, again.body);
-    EXPECT_LT(std::labs(after - afterFirst), afterFirst / 10)
-        << afterFirst << " kB -> " << after << " kB";
+    // Under ThreadSanitizer a request that lands on another worker thread
+    // takes the body and its copies from that thread's fresh allocator
+    // cache: the allowance there is those; a leak of every body shows as it
+    // does elsewhere, a run later.
+#ifdef QUMO_TEST_UNDER_TSAN
+    const long allowance = afterFirst / 10 + 3 * bodyKb;
+#else
+    const long allowance = afterFirst / 10;
+#endif
+    EXPECT_LT(std::labs(after - afterFirst), allowance) << afterFirst << " kB -> " << after << " kB";
     testing::Test::RecordProperty("resident_kb_before", std::to_string(before));
     testing::Test::RecordProperty("resident_kb_after", std::to_string(after));
 }

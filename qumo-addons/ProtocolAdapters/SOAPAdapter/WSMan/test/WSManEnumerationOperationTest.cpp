@@ -1061,12 +1061,14 @@ TEST(WSManPullReplyStream, AClientThatLeavesStopsTheReplyAfterWholeRuns)
             out.flush();
             EXPECT_TRUE(out.bad()) << failAt;
             // The first run and the last leave from here; a run between may
-            // be followed by a few handed to the sending thread before the
+            // be handed to the sending thread, and a few after it, before the
             // writer learns of its failure.
-            if (failAt == 1 || failAt == runs.size())
+            if (failAt == 1 || failAt == runs.size()) {
                 EXPECT_EQ(before.size(), out.written()) << failAt;
-            else
-                EXPECT_GE(out.written(), before.size() + runs[failAt - 1].size()) << failAt;
+            } else {
+                EXPECT_GE(out.written(), before.size()) << failAt;
+                EXPECT_LE(out.written(), body.size() - runs.back().size()) << failAt;
+            }
             EXPECT_EQ(failAt == 1, out.mayStillFault("test", "peer gone")) << failAt;
         }
         ASSERT_EQ(failAt - 1, target.runs.size());

@@ -13,7 +13,10 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
+
+#include "com/vantor/pelk/tirsa/api/base/src/Internal.h"
 
 namespace tirsatest {
 
@@ -51,11 +54,17 @@ inline bool waitForFiles(const std::string& cacheFile, const std::function<bool(
     return held;
 }
 
-// No write of the cache file whole is due: the journal beside it is no
-// longer than the file (the folder is asked for one only past that).
+// No write of the cache file whole is due or under way: the journal beside
+// it is no longer than the file (the folder is asked for one only past
+// that). Looked at under the files' lock, which a fold holds from putting
+// its new file in place until it has cut the journal: between the two the
+// sizes already look settled.
 inline bool foldSettled(const std::string& cacheFile)
 {
-    return waitForFiles(cacheFile, [&] { return fileSize(cacheFile + ".journal") <= fileSize(cacheFile); });
+    return waitForFiles(cacheFile, [&] {
+        const std::lock_guard<std::mutex> files(com::vantor::pelk::tirsa::api::base::cacheFilesLock(cacheFile));
+        return fileSize(cacheFile + ".journal") <= fileSize(cacheFile);
+    });
 }
 
 }  // namespace tirsatest
