@@ -177,6 +177,19 @@ void PulledEnumerationSession::PulledEnumSessionCache::endReadAhead()
     }
 }
 
+bool PulledEnumerationSession::PulledEnumSessionCache::readsAhead() const
+{
+    if (_isCached)
+        return false;
+    switch (_group) {
+    case Paths: return _paths->bounded();
+    case Instances: return _instances->bounded();
+    case Values: return _values->bounded();
+    case NoGroup: break;
+    }
+    return false;
+}
+
 bool PulledEnumerationSession::PulledEnumSessionCache::_hasNextFromOp() const
 {
     switch (_group) {
@@ -430,7 +443,8 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
 void PulledEnumerationSession::_prefetch(unsigned int count)
 {
     const unsigned int held = _prefetched.load();
-    if (count <= held)
+    // Providers without a bound run ahead anyway: nothing to spend.
+    if (count <= held || !_cache.readsAhead())
         return;
     const unsigned int granted = PrefetchBudget::take(count - held);
     if (granted == 0)

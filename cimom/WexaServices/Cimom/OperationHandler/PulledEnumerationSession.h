@@ -112,6 +112,9 @@ private:
         // runs the providers may run that far beyond the bound.
         void readAhead(unsigned int count);
         void endReadAhead();
+        // Whether readAhead lets the providers run further: reading from a
+        // bounded operation.
+        bool readsAhead() const;
         // Null for a value that holds no instance.
         WXNSmrPtr<IWexaObject> nextInstance();
         WXNSmrPtr<IWexaInstanceName> nextInstanceName();

@@ -264,6 +264,13 @@ TEST(PulledEnumerationSession, WhatIsMadeAheadIsBoundedOverAllSessions)
 {
     const unsigned int each = PulledEnumerationSession::PrefetchedPerSession;
     ASSERT_EQ(PulledEnumerationSession::PrefetchedOverall, PulledEnumerationSession::prefetchBudgetLeft());
+    {
+        // Providers without a bound run ahead anyway: such a session spends
+        // none of it.
+        PulledEnumerationSession unbounded(IWexaOperation::ENUMERATE_INSTANCES, fedInstances(disks(20)), 0);
+        EXPECT_EQ("d1,d2,d3,d4,d5|more", pullInstances(unbounded, 5));
+        EXPECT_EQ(PulledEnumerationSession::PrefetchedOverall, PulledEnumerationSession::prefetchBudgetLeft());
+    }
     const size_t spenders = PulledEnumerationSession::PrefetchedOverall / each;
     const std::vector<WXNSmrPtr<IWexaObject> > results = disks(static_cast<int>(each) + 10);
     // The session goes first and drains what its provider has left.

@@ -25,6 +25,8 @@ public:
     // endReadAhead. Streams without a bound ignore both.
     virtual void readAhead(unsigned int count) { (void)count; }
     virtual void endReadAhead() {}
+    // Whether the stream has a bound, which readAhead moves.
+    virtual bool bounded() const { return false; }
     ~IWexaMultiResponseOperation() override {}
 };
 

@@ -256,6 +256,9 @@ public:
         return item;
     }
 
+    // The most results that wait unread beyond allowAhead; 0: no bound.
+    uint32_t bound() const { return _bounds; }
+
     // The reader is about to read up to count results: the producers may
     // run that many beyond the bound until the reader has taken them. For
     // a bounded collection only; the reader's, like next.

@@ -60,6 +60,7 @@ public:
     T next() override { return response->next(); }
     void readAhead(unsigned int count) override { response->allowAhead(count); }
     void endReadAhead() override { response->endAhead(); }
+    bool bounded() const override { return response->bound() != 0; }
 
 protected:
     WXNSmrPtr<qumo::MultiResponseCollection<T> > response;
