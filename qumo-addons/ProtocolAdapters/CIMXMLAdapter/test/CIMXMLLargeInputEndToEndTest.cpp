@@ -196,22 +196,24 @@ TEST(CIMXMLLargeInputEndToEnd, LongWqlLiteralIsRefusedAtOnceWithoutGrowingTheSer
     EXPECT_EQ("HTTP/1.1 100 Continue\r\n\r\n" + stableHeaders(small.headers),
               stableHeaders(first.headers));
     const long bodyKb = static_cast<long>(query.size() / 1024);
-    EXPECT_LT(afterFirst - before, before / 10 + bodyKb) << before << " kB -> " << afterFirst << " kB";
+    // ThreadSanitizer keeps four bytes of shadow beside each byte the server
+    // touches, all of it resident: there a body costs five times its size,
+    // and a request that lands on another worker thread may take it from
+    // memory that thread's allocator has not touched yet.
+#ifdef QUMO_TEST_UNDER_TSAN
+    const long bodyCost = 5 * bodyKb;
+    const long againAllowance = afterFirst / 10 + bodyCost;
+#else
+    const long bodyCost = bodyKb;
+    const long againAllowance = afterFirst / 10;
+#endif
+    EXPECT_LT(afterFirst - before, before / 10 + bodyCost) << before << " kB -> " << afterFirst << " kB";
 
     const servertest::Reply again = post(server, execQuery("", query));
     const long after = residentKb(server.pid());
     ASSERT_EQ(200, again.status) << again.headers << server.diagnostics();
     EXPECT_EQ(expected, again.body);
-    // Under ThreadSanitizer a request that lands on another worker thread
-    // takes the body and its copies from that thread's fresh allocator
-    // cache: the allowance there is those; a leak of every body shows as it
-    // does elsewhere, a run later.
-#ifdef QUMO_TEST_UNDER_TSAN
-    const long allowance = afterFirst / 10 + 3 * bodyKb;
-#else
-    const long allowance = afterFirst / 10;
-#endif
-    EXPECT_LT(std::labs(after - afterFirst), allowance) << afterFirst << " kB -> " << after << " kB";
+    EXPECT_LT(std::labs(after - afterFirst), againAllowance) << afterFirst << " kB -> " << after << " kB";
     testing::Test::RecordProperty("resident_kb_before", std::to_string(before));
     testing::Test::RecordProperty("resident_kb_after", std::to_string(after));
 }
