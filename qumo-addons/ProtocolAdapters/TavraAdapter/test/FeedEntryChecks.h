@@ -49,8 +49,8 @@ inline void entryTagsAreEachInstancesOwnDigest(const Render& render)
 // A long feed shares its entries with other threads; a short one does not;
 // one whose entries number internal prefixes (references) has them written
 // again in order. A source's entries after the first ones are read in
-// chunks by the threads that write them. Each reads as the entries visited one by one, from a list
-// and from a source.
+// chunks by the threads that write them. Each reads as the entries visited
+// one by one, from a list and from a source.
 inline void manyEntriesReadAsWrittenOnOne(const Render& render)
 {
     const avtest::TaggedInstances tagged = avtest::taggedInstances(1301);

@@ -151,38 +151,34 @@ void expectChunkedBody(const char* label, const std::string& wire, const std::st
     EXPECT_EQ(std::char_traits<char>::eof(), in.peek()) << label << ": bytes after the body";
 }
 
+// What a Server answers for path, fetched over TCP and over TLS, is body
+// as a chunked message.
+template <class Server>
+void expectArrivesWholeOverTcpAndTls(const char* path, const std::string& body)
+{
+    sockettest::logs();
+    tlstest::Certificates certs;
+    ASSERT_TRUE(certs.ok);
+    certs.use("a", "a");
+    for (bool secure : {false, true}) {
+        const char* label = secure ? "TLS" : "TCP";
+        Server server("127.0.0.1", secure);
+        ASSERT_GT(server.port, 0) << label;
+        std::string error;
+        const std::string wire = wxnhttptest::fetchChunked(server.port, secure, path, error);
+        EXPECT_EQ("", error) << label;
+        expectChunkedBody(label, wire, body);
+    }
+}
+
 }  // namespace
 
 TEST(WXNHTTPLargeReply, ArrivesWholeAsAChunkedBodyOverTcpAndTls)
 {
-    sockettest::logs();
-    tlstest::Certificates certs;
-    ASSERT_TRUE(certs.ok);
-    certs.use("a", "a");
-    for (bool secure : {false, true}) {
-        const char* label = secure ? "TLS" : "TCP";
-        LargeReplyServer server("127.0.0.1", secure);
-        ASSERT_GT(server.port, 0) << label;
-        std::string error;
-        const std::string wire = wxnhttptest::fetchChunked(server.port, secure, "/large", error);
-        EXPECT_EQ("", error) << label;
-        expectChunkedBody(label, wire, replyBody());
-    }
+    expectArrivesWholeOverTcpAndTls<LargeReplyServer>("/large", replyBody());
 }
 
 TEST(WXNHTTPLargeReply, RunsSentAtOnceArriveWholeAsAChunkedBodyOverTcpAndTls)
 {
-    sockettest::logs();
-    tlstest::Certificates certs;
-    ASSERT_TRUE(certs.ok);
-    certs.use("a", "a");
-    for (bool secure : {false, true}) {
-        const char* label = secure ? "TLS" : "TCP";
-        RunsReplyServer server("127.0.0.1", secure);
-        ASSERT_GT(server.port, 0) << label;
-        std::string error;
-        const std::string wire = wxnhttptest::fetchChunked(server.port, secure, "/runs", error);
-        EXPECT_EQ("", error) << label;
-        expectChunkedBody(label, wire, runsBody());
-    }
+    expectArrivesWholeOverTcpAndTls<RunsReplyServer>("/runs", runsBody());
 }

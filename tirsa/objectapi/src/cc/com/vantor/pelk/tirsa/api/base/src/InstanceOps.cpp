@@ -341,11 +341,9 @@ void InstanceOps::setProperties(const api::PropertySet& set)
 
 std::string InstanceOps::instanceName() const
 {
-    {
-        bexl::mt::MutexHolder hold(locker.acquire());
-        if (!inst_name.empty())
-            return inst_name;
-    }
+    std::string kept = keptName();
+    if (!kept.empty())
+        return kept;
     // Made without the lock: reading the keys may wait for a fill, and a
     // fill may ask for the name.
     std::string made = calculateInstanceName();

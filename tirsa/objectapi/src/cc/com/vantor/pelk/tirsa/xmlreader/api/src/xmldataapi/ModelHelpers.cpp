@@ -179,21 +179,16 @@ std::string XMLDataApi::Query::split(const std::string& s, uint8_t mode) const
 
 namespace {
 
-// The rules lock this thread holds shared, and how many queries ride on it.
+// The rules lock this thread holds shared.
 thread_local std::shared_mutex* readingLock = nullptr;
-thread_local int readingRiders = 0;
 
 }  // namespace
 
-XMLDataApi::RulesReading::RulesReading(const Session& ses) : taken(nullptr), rides(false)
+XMLDataApi::RulesReading::RulesReading(const Session& ses) : taken(nullptr)
 {
     std::shared_mutex& lock = ses.rulesLock();
-    if (readingLock == &lock) {
-        rides = true;
-        ++readingRiders;
-        return;
-    }
-    // A query of another session inside one reads without a hold.
+    // A nested query rides on the hold it finds; one of another session
+    // inside a query reads without a hold.
     if (readingLock != nullptr)
         return;
     lock.lock_shared();
@@ -203,10 +198,6 @@ XMLDataApi::RulesReading::RulesReading(const Session& ses) : taken(nullptr), rid
 
 XMLDataApi::RulesReading::~RulesReading()
 {
-    if (rides) {
-        --readingRiders;
-        return;
-    }
     if (taken == nullptr)
         return;
     readingLock = nullptr;

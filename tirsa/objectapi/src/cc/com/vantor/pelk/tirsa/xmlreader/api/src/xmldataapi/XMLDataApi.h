@@ -207,8 +207,7 @@ public:
         RulesReading& operator=(const RulesReading&) = delete;
 
     private:
-        std::shared_mutex* taken;
-        bool rides;
+        std::shared_mutex* taken;  // null: riding on an outer hold, or none
     };
 
     // The rules of the chain in order; each answers true when it ended the
