@@ -373,6 +373,12 @@ void CIMXMLAdapter::writeReply(WXNHTTPRequest& request, WXNHTTPResponse& respons
         ostr << "</MULTIRSP>";
     CIMXMLUtil::streamMessageTrailer(ostr);
     ostr << '\n';
+    // The message ends here, not after the request's teardown (the parsed
+    // message, the operation, their logs): the client has its whole answer,
+    // and may send its next request, while the server lets go of this one.
+    // The server's own end of the message later finds nothing left to send.
+    if (!clientStreamsImported)
+        ostr.reset();
 }
 
 void CIMXMLAdapter::runMethodCall(WXNGenericHTTPOStream& ostr, const SecurityToken& token,

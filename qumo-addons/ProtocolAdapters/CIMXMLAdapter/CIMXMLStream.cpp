@@ -51,11 +51,14 @@ struct ByteTable {
 const ByteTable kBytes;
 
 // An HTTP body framed by its length leaves with its Content-Length at the
-// first flush of its stream, which must wait for the end of the message.
-bool lengthFramed(std::ostream* target)
+// first flush of its stream, which must wait for the end of the message. A
+// chunked one sends what it holds with its next large run or its end: a
+// flush per piece (the message's head, its trailer, the last block) would
+// cost a send and a wake-up of the client each.
+bool sentByMessage(std::ostream* target)
 {
     WXNGenericHTTPOStream* http = dynamic_cast<WXNGenericHTTPOStream*>(target);
-    return http != nullptr && http->getStreamType() == WXNGenericHTTPStreamBuf::Full;
+    return http != nullptr && http->getStreamType() != WXNGenericHTTPStreamBuf::NotEncoded;
 }
 
 #if defined(__SSE2__)
@@ -322,7 +325,7 @@ void CIMXMLStream::Buffer::flushOut()
         if (_abandoned)
             return;
     }
-    if (_target == nullptr || lengthFramed(_targetStream))
+    if (_target == nullptr || sentByMessage(_targetStream))
         return;
     if (_target->pubsync() == -1)
         throw WXNNetException("CIMXMLStream: the connection refused the reply", 0);

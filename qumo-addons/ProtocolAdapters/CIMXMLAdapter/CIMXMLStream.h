@@ -59,8 +59,10 @@ public:
     ~CIMXMLStream() override;
 
     // Hands the buffered bytes to the target and flushes it (memory: no-op).
-    // An HTTP body framed by its length is not flushed: its first flush
-    // sends the Content-Length, so it waits for the end of the message.
+    // An HTTP body is not flushed: one framed by its length sends its
+    // Content-Length at its first flush, so it waits for the end of the
+    // message; a chunked one sends what it holds with its next large run or
+    // at the end of the message.
     void flushOut() { _buffer.flushOut(); }
     // Gives the reply up after a failure once it has begun: what is
     // buffered is dropped, the sending thread is done with the target, and

@@ -2,11 +2,13 @@
 // blocks (sent while the next ones are written) arrives whole and in order
 // over TCP and TLS, a client that leaves stops the writer, and the writer's
 // next replies still arrive whole, a body framed by
-// its length is counted whole whatever its writers flush, and a reply given
-// up never reads as a whole one.
+// its length is counted whole whatever its writers flush, a chunked reply's
+// pieces leave with its end, and a reply given up never reads as a whole
+// one.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -306,5 +308,33 @@ TEST(CIMXMLStreamConnection, ALengthFramedBodyIsCountedWhole)
     const std::string body = "<HEAD/><BODY/><MORE/><TRAILER/>";
     EXPECT_EQ("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
                   "\r\n\r\n" + body,
+              wire);
+}
+
+// A chunked reply written in pieces, each through a stream of its own that
+// is flushed out (the message's start, its body, its trailer): nothing
+// leaves before the end of the message, which then sends the whole reply.
+TEST(CIMXMLStreamConnection, AChunkedReplysPiecesLeaveWithItsEnd)
+{
+    wxnhttptest::SocketPair pair;
+    ASSERT_NE(nullptr, pair.server);
+    {
+        WXNHTTPOStream out(pair.release(), true);
+        out.setStreamType(WXNGenericHTTPStreamBuf::Chunked);
+        out << "HTTP/1.1 200 OK\r\n";
+        out.markStartOfContent();
+        for (const char* piece : {"<HEAD/>", "<BODY/>", "<TRAILER/>"}) {
+            CIMXMLStream stream(out, 4096);
+            stream.append(piece, std::strlen(piece));
+            stream.flushOut();
+        }
+        pollfd waiting = {pair.client, POLLIN, 0};
+        EXPECT_EQ(0, ::poll(&waiting, 1, 100)) << "a piece left before the end of the message";
+        out.reset();
+    }
+    bool reset = false;
+    const std::string wire = receiveToEnd(pair.client, reset);
+    EXPECT_EQ("HTTP/1.1 200 OK\r\nTransfer-encoding: chunked\r\n\r\n0018\r\n<HEAD/><BODY/><TRAILER/>"
+              "\r\n0\r\n\r\n",
               wire);
 }

@@ -155,6 +155,45 @@ TEST(WxnHttpStream, MessagesFollowEachOtherOnOneStream)
     EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(wire.size() - fullMessage.size()));
 }
 
+// A writer may end its message itself, ahead of the server's own end: that
+// one then finds nothing to send, and the next message follows cleanly.
+TEST(WxnHttpStream, AMessageEndedTwiceEndsOnce)
+{
+    const std::string data = body(10000);
+    const std::string te = "Transfer-encoding: chunked\r\n\r\n";
+    const size_t first = 4094 - HEAD.size() - te.size() - 6;
+    const std::string chunked = HEAD + te + chunk(first, data.substr(0, first)) +
+                                chunk(4088, data.substr(first, 4088)) +
+                                chunk(10000 - first - 4088, data.substr(first + 4088)) +
+                                "0\r\n\r\n";
+    const struct {
+        WXNGenericHTTPStreamBuf::StreamType type;
+        std::string wire;
+    } cases[] = {
+        {WXNGenericHTTPStreamBuf::Chunked, chunked},
+        {WXNGenericHTTPStreamBuf::Full, HEAD + "Content-Length: 10000\r\n\r\n" + data},
+        {WXNGenericHTTPStreamBuf::NotEncoded, HEAD + data},
+    };
+    for (const auto& c : cases) {
+        SocketPair pair;
+        pair.startReading();
+        {
+            WXNHTTPOStream out(pair.server, false);
+            for (int i = 0; i < 2; ++i) {
+                out.setStreamType(c.type);
+                out << HEAD;
+                out.markStartOfContent();
+                out << data;
+                out.reset();
+                out.reset();
+            }
+            EXPECT_TRUE(out.good());
+        }
+        pair.server->closesocket();
+        EXPECT_EQ(c.wire + c.wire, pair.received()) << "stream type " << c.type;
+    }
+}
+
 // A socket whose every send takes only a few bytes; a vectored send goes
 // on until every piece is gone, as the socket's own does.
 class DribblingSocket : public WXNSocket {
