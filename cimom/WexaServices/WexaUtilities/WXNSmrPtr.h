@@ -163,6 +163,19 @@ public:
     }
 
     T* Get() const { return _pointee ? _pointee->_object : nullptr; }
+    // Asks for the record's memory, to be written, ahead of its use: a
+    // record last counted on another processor makes the next look at it,
+    // and a count's change, wait for that processor's cache.
+    void touchForCount() const {
+        if (!_pointee)
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        // prefetchw: the default target's builtin asks only to read.
+        asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(_pointee)));
+#else
+        __builtin_prefetch(_pointee, 1);
+#endif
+    }
     // Replaces the object for every holder of this record; counts unchanged
     // and the previous object is not deleted.
     void Set(T* p) {

@@ -253,6 +253,7 @@ public:
         _popFront();
         if (_bounds != 0)
             _roomFreed();
+        _touchAhead();
         return item;
     }
 
@@ -853,6 +854,35 @@ private:
             state.store(SlotEmpty, std::memory_order_relaxed);
             _advance();
         }
+    }
+
+    // A result's counted pointer was last counted by its producer, on
+    // another processor: the reader's first look at it, and its release,
+    // would each wait for that processor's cache. The one a few places
+    // behind the front, when already built and in the reader's block, is
+    // asked for ahead, so that those waits overlap the work on the results
+    // before it.
+    static const uint32_t TouchedAhead = 4;
+    template <class U>
+    static void _touch(const WXNSmrPtr<U>& item)
+    {
+        item.touchForCount();
+    }
+    template <class U>
+    static void _touch(const U&)
+    {
+    }
+    void _touchAhead()
+    {
+        if (_readBlock == nullptr)
+            return;
+        const uint32_t at = _readAt + TouchedAhead;
+        if (at >= (_readBlock == _readLast ? _readEnd : BlockEntries) ||
+            _readBlock->state(at).load(std::memory_order_acquire) != SlotFull)
+            return;
+        const Entry* const entry = _readBlock->at(at);
+        if (!entry->marker)
+            _touch(entry->item._item);
     }
 
     // Destroys the front entry.
