@@ -1,14 +1,12 @@
 // The reply-body stream over real loop-back connections: a body of many
 // blocks (sent while the next ones are written) arrives whole and in order
 // over TCP and TLS, a client that leaves stops the writer, and the writer's
-// next replies still arrive whole, a body framed by
-// its length is counted whole whatever its writers flush, a chunked reply's
-// pieces leave with its end, and a reply given up never reads as a whole
-// one.
+// next replies still arrive whole, a reply written in pieces that its
+// writers flush leaves whole at its end (counted whole when framed by its
+// length), and a reply given up never reads as a whole one.
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -278,63 +276,49 @@ TEST(CIMXMLStreamConnection, AnAbandonedReplyIsNeverEnded)
     }
 }
 
-TEST(CIMXMLStreamConnection, ALengthFramedBodyIsCountedWhole)
+// A reply written in pieces, each flushed by its own writer (the message's
+// start, its body, a direct write after them): nothing leaves before the end
+// of the message, which sends the whole reply, counted whole when it is
+// framed by its length.
+TEST(CIMXMLStreamConnection, AReplyWrittenInPiecesLeavesWholeAtItsEnd)
 {
-    wxnhttptest::SocketPair pair;
-    ASSERT_NE(nullptr, pair.server);
-    {
-        WXNHTTPOStream out(pair.release(), true);
-        out.setStreamType(WXNGenericHTTPStreamBuf::Full);
-        out << "HTTP/1.1 200 OK\r\n";
-        out.markStartOfContent();
-        // As a reply is written: pieces, each flushed by its own writer.
-        {
-            CIMXMLStream head(out, 4096);
-            head.append("<HEAD/>");
-            head.flushOut();
-        }
-        {
-            CIMXMLStream body(out);
-            body.append("<BODY/>");
-            body << std::flush;
-            body.append("<MORE/>");
-            body.flushOut();
-        }
-        out << "<TRAILER/>";
-        out.reset();
-    }
-    bool reset = false;
-    const std::string wire = receiveToEnd(pair.client, reset);
     const std::string body = "<HEAD/><BODY/><MORE/><TRAILER/>";
-    EXPECT_EQ("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                  "\r\n\r\n" + body,
-              wire);
-}
-
-// A chunked reply written in pieces, each through a stream of its own that
-// is flushed out (the message's start, its body, its trailer): nothing
-// leaves before the end of the message, which then sends the whole reply.
-TEST(CIMXMLStreamConnection, AChunkedReplysPiecesLeaveWithItsEnd)
-{
-    wxnhttptest::SocketPair pair;
-    ASSERT_NE(nullptr, pair.server);
-    {
-        WXNHTTPOStream out(pair.release(), true);
-        out.setStreamType(WXNGenericHTTPStreamBuf::Chunked);
-        out << "HTTP/1.1 200 OK\r\n";
-        out.markStartOfContent();
-        for (const char* piece : {"<HEAD/>", "<BODY/>", "<TRAILER/>"}) {
-            CIMXMLStream stream(out, 4096);
-            stream.append(piece, std::strlen(piece));
-            stream.flushOut();
+    const struct {
+        WXNGenericHTTPStreamBuf::StreamType type;
+        std::string wire;
+    } rows[] = {
+        {WXNGenericHTTPStreamBuf::Full,
+         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body},
+        {WXNGenericHTTPStreamBuf::Chunked,
+         "HTTP/1.1 200 OK\r\nTransfer-encoding: chunked\r\n\r\n001F\r\n" + body + "\r\n0\r\n\r\n"},
+    };
+    for (const auto& row : rows) {
+        wxnhttptest::SocketPair pair;
+        ASSERT_NE(nullptr, pair.server);
+        {
+            WXNHTTPOStream out(pair.release(), true);
+            out.setStreamType(row.type);
+            out << "HTTP/1.1 200 OK\r\n";
+            out.markStartOfContent();
+            {
+                CIMXMLStream head(out, 4096);
+                head.append("<HEAD/>");
+                head.flushOut();
+            }
+            {
+                CIMXMLStream reply(out);
+                reply.append("<BODY/>");
+                reply << std::flush;
+                reply.append("<MORE/>");
+                reply.flushOut();
+            }
+            out << "<TRAILER/>";
+            pollfd waiting = {pair.client, POLLIN, 0};
+            EXPECT_EQ(0, ::poll(&waiting, 1, 100))
+                << "stream type " << row.type << ": a piece left before the end of the message";
+            out.reset();
         }
-        pollfd waiting = {pair.client, POLLIN, 0};
-        EXPECT_EQ(0, ::poll(&waiting, 1, 100)) << "a piece left before the end of the message";
-        out.reset();
+        bool reset = false;
+        EXPECT_EQ(row.wire, receiveToEnd(pair.client, reset)) << "stream type " << row.type;
     }
-    bool reset = false;
-    const std::string wire = receiveToEnd(pair.client, reset);
-    EXPECT_EQ("HTTP/1.1 200 OK\r\nTransfer-encoding: chunked\r\n\r\n0018\r\n<HEAD/><BODY/><TRAILER/>"
-              "\r\n0\r\n\r\n",
-              wire);
 }
