@@ -131,6 +131,14 @@ inline void expectTerminated(const std::string& what, const ProcessEnd& end)
 #if defined(__SANITIZE_THREAD__)
 #define QUMO_TEST_UNDER_TSAN 1
 #endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUMO_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUMO_TEST_UNDER_ASAN 1
+#endif
 
 // For a server run under a preloaded library whose locking ThreadSanitizer
 // cannot follow (libfaketime's condition waits, the wrappers of the name

@@ -200,9 +200,17 @@ TEST(CIMXMLLargeInputEndToEnd, LongWqlLiteralIsRefusedAtOnceWithoutGrowingTheSer
     // touches, all of it resident: there a body costs five times its size,
     // and a request that lands on another worker thread may take it from
     // memory that thread's allocator has not touched yet.
-#ifdef QUMO_TEST_UNDER_TSAN
+#if defined(QUMO_TEST_UNDER_TSAN)
     const long bodyCost = 5 * bodyKb;
     const long againAllowance = afterFirst / 10 + bodyCost;
+#elif defined(QUMO_TEST_UNDER_ASAN)
+    // AddressSanitizer holds freed blocks back (its quarantine) and maps
+    // each large one afresh: a copy of the body that the request made and
+    // freed can stay resident beside the next one, so a body may cost twice
+    // its size there (seen once in a busy CI run: 15.2 MB for a 4 MB body,
+    // where 7 MB is usual).
+    const long bodyCost = 2 * bodyKb;
+    const long againAllowance = afterFirst / 10;
 #else
     const long bodyCost = bodyKb;
     const long againAllowance = afterFirst / 10;
