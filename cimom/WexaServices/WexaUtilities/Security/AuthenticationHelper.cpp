@@ -87,19 +87,23 @@ WXNString clientAddress(const WXNHTTPRequest& request)
     return address.isNull() ? WXNString("unknown") : address;
 }
 
-// The connection a request came on; null when it came without one.
-const void* connectionOf(const WXNHTTPRequest& request)
+// The connection a request came on, by its socket's serial; 0 when it came
+// without one.
+uint64_t connectionOf(const WXNHTTPRequest& request)
 {
     WXNGenericHTTPIStream* in = request.getContentStream();
-    return in != nullptr ? in->getSocket() : nullptr;
+    WXNSocket* socket = in != nullptr ? in->getSocket() : nullptr;
+    return socket != nullptr ? socket->serial() : 0;
 }
 
 // The Basic credentials last let in on the connection that this worker
-// serves (one worker thread serves one connection), by a keyed digest:
-// they have been checked there already, so that a client whose account is
-// being guessed elsewhere goes on at once on the connection it has open.
+// serves, by a keyed digest: they have been checked there already, so that
+// a client whose account is being guessed elsewhere goes on at once on the
+// connection it has open. A worker's thread serves one connection at a
+// time, and may serve others after it: they are told apart by their
+// sockets' serials.
 struct ConnectionLogin {
-    const void* connection = nullptr;
+    uint64_t connection = 0;
     WXNKeyedDigest::Value digest{};
 };
 thread_local ConnectionLogin t_connectionLogin;
@@ -112,9 +116,9 @@ const WXNKeyedDigest& connectionDigest()
 
 bool provenOnConnection(const WXNHTTPRequest& request, const WXNString& user, const WXNString& password)
 {
-    const void* connection = connectionOf(request);
+    const uint64_t connection = connectionOf(request);
     WXNKeyedDigest::Value digest;
-    if (connection == nullptr || t_connectionLogin.connection != connection ||
+    if (connection == 0 || t_connectionLogin.connection != connection ||
         !connectionDigest().compute({user, password}, digest))
         return false;
     unsigned char differs = 0;
@@ -126,8 +130,8 @@ bool provenOnConnection(const WXNHTTPRequest& request, const WXNString& user, co
 void rememberOnConnection(const WXNHTTPRequest& request, const WXNString& user, const WXNString& password)
 {
     t_connectionLogin = ConnectionLogin();
-    const void* connection = connectionOf(request);
-    if (connection != nullptr && connectionDigest().compute({user, password}, t_connectionLogin.digest))
+    const uint64_t connection = connectionOf(request);
+    if (connection != 0 && connectionDigest().compute({user, password}, t_connectionLogin.digest))
         t_connectionLogin.connection = connection;
 }
 

@@ -306,11 +306,18 @@ WXNSocket::WXNSocket(const WXNSocket& other)
     setSndTimeout(other._sendTimeout);
 }
 
+uint64_t WXNSocket::_nextSerial()
+{
+    static std::atomic<uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 WXNSocket& WXNSocket::operator=(const WXNSocket& rhs)
 {
     if (this == &rhs) {
         return *this;
     }
+    _serial = _nextSerial();
     _socket = rhs._socket;
     _timeout = rhs._timeout;
     _sendTimeout = rhs._sendTimeout;

@@ -124,6 +124,11 @@ public:
     void multicastHops(uint32_t hops);
 
     SOCKET getSocket() const { return _socket; }
+    // A number that no other socket object of the process has had, also
+    // after this one is gone (a copy or an assignment gets a new one): what
+    // is kept about a connection is kept by it, never by the object's
+    // address, which a later connection's object may take over.
+    uint64_t serial() const { return _serial; }
     const WXNSmrPtr<WXNSockAddr>& getSocketAddress() const { return _sockAddr; }
     // "Unknown IP Address" when the local address cannot be read.
     WXNString getSocketIP();
@@ -209,6 +214,10 @@ protected:
     size_t _lingerBytes;
 
 private:
+    static uint64_t _nextSerial();
+
+    uint64_t _serial = _nextSerial();
+
     virtual int _waitconnect(int timeout);
     virtual void _setnonblock(bool on);
 

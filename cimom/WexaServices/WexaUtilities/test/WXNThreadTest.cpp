@@ -3,6 +3,7 @@
 // terminate handler, and a thread that cannot be created (in a child).
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <errno.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -437,4 +438,61 @@ TEST(WxnThreadKept, BusyWorkersAreNotWaitedForAndAnIdleOneTakesTheNextClosure)
     third.set(&KeptRun::letGo);
     waitForIdleWorkers(2);
     EXPECT_TRUE(third.is(&KeptRun::released));
+}
+
+namespace {
+
+// A detached thread that asks for a kept worker; it goes as a connection's
+// worker does, deleting itself in execute().
+class KeptDetachedThread : public WXNThread {
+public:
+    explicit KeptDetachedThread(KeptRun& run) : WXNThread("KeptDetachedThread", true), _run(run)
+    {
+        runOnKeptWorker();
+    }
+    void execute() override
+    {
+        KeptRun& run = _run;
+        {
+            std::lock_guard<std::mutex> hold(run.lock);
+            run.ranOn = std::this_thread::get_id();
+        }
+        run.set(&KeptRun::ran);
+        run.waitFor(&KeptRun::letGo);
+        delete this;
+    }
+
+private:
+    KeptRun& _run;
+};
+
+size_t threadsOfThisProcess()
+{
+    size_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        closedir(tasks);
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(WxnThreadKept, ADetachedThreadThatAsksForItTakesAnIdleWorkerInsteadOfANewThread)
+{
+    KeptRun before;
+    WXNThread::launchKept(new KeptClosure(before));
+    before.waitFor(&KeptRun::ran);
+    before.set(&KeptRun::letGo);
+    waitForIdleWorkers(1);
+    const size_t threads = threadsOfThisProcess();
+
+    KeptRun run;
+    ASSERT_EQ(0, (new KeptDetachedThread(run))->start());
+    run.waitFor(&KeptRun::ran);
+    EXPECT_NE(std::this_thread::get_id(), run.ranOn);
+    EXPECT_LE(threadsOfThisProcess(), threads) << "a thread was started for it";
+    run.set(&KeptRun::letGo);
+    waitForIdleWorkers(1);
 }

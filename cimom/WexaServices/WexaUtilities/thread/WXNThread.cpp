@@ -20,6 +20,7 @@
 
 #include "CI_Closure.h"
 #include "CI_Exception.h"
+#include "CI_ShutdownRegistry.h"
 #include "CI_Thread.h"
 #include "CI_Time.h"
 #include "WXNLog.h"
@@ -156,7 +157,11 @@ class KeptWorkers
 public:
     static KeptWorkers& instance()
     {
-        static KeptWorkers* workers = new KeptWorkers();
+        static KeptWorkers* workers = [] {
+            KeptWorkers* made = new KeptWorkers();
+            made->_closeAtShutdown();
+            return made;
+        }();
         return *workers;
     }
 
@@ -164,7 +169,7 @@ public:
     bool hand(CI_Closure* closure)
     {
         std::lock_guard<std::mutex> hold(_lock);
-        if (_idle == 0)
+        if (_idle == 0 || _closing)
             return false;
         --_idle;
         _waiting.push_back(closure);
@@ -189,7 +194,7 @@ public:
             if (si_thread_holdingLocks())
                 return;
             std::unique_lock<std::mutex> hold(_lock);
-            if (_idle >= kMostIdle)
+            if (_idle >= kMostIdle || _closing)
                 return;
             ++_idle;
             if (!_ready.wait_for(hold, kIdleFor, [this] { return !_waiting.empty(); })) {
@@ -207,16 +212,38 @@ public:
         return _idle;
     }
 
+    // The process shuts down: from now on a worker ends with its closure,
+    // as a thread of its own would, and the platform counts its thread out
+    // before the process's teardown. The idle ones wait on; taking the lock
+    // orders what each did before it began to wait before that teardown.
+    void close()
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        _closing = true;
+    }
+
 private:
     static constexpr unsigned kMostIdle = 16;
     static constexpr std::chrono::seconds kIdleFor{30};
 
     KeptWorkers() = default;
 
+    void _closeAtShutdown()
+    {
+        try {
+            CI_ShutdownRegistry::std()->insert(new CI_ClosureM0<KeptWorkers>(this, &KeptWorkers::close),
+                                               CI_RelTime(5.0));
+        } catch (...) {
+            // Shutting down already, or past it: nothing is kept from now on.
+            close();
+        }
+    }
+
     std::mutex _lock;
     std::condition_variable _ready;
     std::deque<CI_Closure*> _waiting;
     unsigned _idle = 0;
+    bool _closing = false;
 };
 
 class KeptWorker : public CI_Closure
@@ -288,7 +315,11 @@ int WXNThread::start()
 {
     try {
         if (_isDetached) {
-            launch(new CI_ClosureM0<WXNThread>(this, &WXNThread::execute_detached));
+            CI_Closure* closure = new CI_ClosureM0<WXNThread>(this, &WXNThread::execute_detached);
+            if (_onKeptWorker)
+                launchKept(closure);
+            else
+                launch(closure);
         } else {
             CI_ClosureM0S<WXNThread>* closure =
                 new JoinableClosure(this, &WXNThread::execute_joinable);

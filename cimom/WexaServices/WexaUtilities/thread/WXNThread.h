@@ -1,7 +1,8 @@
 // WXNThread: base class of every thread the server side starts itself.
 // A subclass overrides execute(); start() runs it on a new class-library
 // thread, either detached (nobody waits) or joinable (wait() with a
-// time-out). Nothing raised by execute() leaves the thread: it is logged to
+// time-out); a detached one that asks for it runs on a kept worker
+// (launchKept) instead. Nothing raised by execute() leaves the thread: it is logged to
 // the server log with the thread's name.
 //
 // Ownership: the caller owns the object and must keep it until its thread
@@ -42,7 +43,8 @@ public:
     // As launch, but on a kept worker when one is idle: a worker waits a
     // while after its closure for the next, so that a short call does not
     // pay for a thread of its own. For closures that leave nothing on the
-    // thread (no thread-local state that outlives them).
+    // thread that the next closure could take for its own (thread-local
+    // caches that any user may reuse are fine).
     static void launchKept(CI_Closure* closure);
     // Kept workers waiting for a closure now.
     static unsigned idleKeptWorkers();
@@ -55,6 +57,10 @@ public:
     virtual void execute();
 
 protected:
+    // A detached thread started after this runs on a kept worker
+    // (launchKept), its execute() bound as launchKept's closures are.
+    void runOnKeptWorker() { _onKeptWorker = true; }
+
     virtual void close();
 
 private:
@@ -66,6 +72,7 @@ private:
     static void installHandlers();
 
     bool _isDetached;
+    bool _onKeptWorker = false;
     WXNString _threadClass;
     CI_ClosureM0S<WXNThread>* _closure;
 

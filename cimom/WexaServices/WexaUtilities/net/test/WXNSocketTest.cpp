@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <memory>
+#include <new>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +104,30 @@ TEST(WXNSocket, TcpExchangeOverLoopback)
         EXPECT_EQ(0, accepted.get(&c, 1));
         accepted.closesocket();
     }
+}
+
+// What a server keeps about a connection is keyed by this number, so no
+// two socket objects may share one: not a copy, not an assigned socket,
+// not a new object in the memory of a gone one.
+TEST(WXNSocket, EverySocketObjectHasASerialOfItsOwn)
+{
+    Pair p("127.0.0.1");
+    ASSERT_NE(nullptr, p.server);
+    std::set<uint64_t> seen{p.listener->serial(), p.client->serial(), p.server->serial()};
+    WXNSocket copy(*p.server);
+    seen.insert(copy.serial());
+    WXNSocket assigned(*p.client);
+    seen.insert(assigned.serial());
+    assigned = *p.server;
+    seen.insert(assigned.serial());
+    alignas(WXNSocket) unsigned char storage[sizeof(WXNSocket)];
+    for (int i = 0; i < 2; ++i) {
+        WXNSocket* reused = new (storage) WXNSocket(*p.server);
+        seen.insert(reused->serial());
+        reused->~WXNSocket();
+    }
+    EXPECT_EQ(8u, seen.size());
+    EXPECT_EQ(0u, seen.count(0));
 }
 
 TEST(WXNSocket, LoopbackClassificationFromTheInterfaceMap)
