@@ -230,11 +230,12 @@ private:
 
     void _closeAtShutdown()
     {
+        CI_Closure* closing = new CI_ClosureM0<KeptWorkers>(this, &KeptWorkers::close);
         try {
-            CI_ShutdownRegistry::std()->insert(new CI_ClosureM0<KeptWorkers>(this, &KeptWorkers::close),
-                                               CI_RelTime(5.0));
+            CI_ShutdownRegistry::std()->insert(closing, CI_RelTime(5.0));
         } catch (...) {
             // Shutting down already, or past it: nothing is kept from now on.
+            closing->detach();
             close();
         }
     }

@@ -2,8 +2,8 @@
 // A subclass overrides execute(); start() runs it on a new class-library
 // thread, either detached (nobody waits) or joinable (wait() with a
 // time-out); a detached one that asks for it runs on a kept worker
-// (launchKept) instead. Nothing raised by execute() leaves the thread: it is logged to
-// the server log with the thread's name.
+// (launchKept) instead. Nothing raised by execute() leaves the thread: it
+// is logged to the server log with the thread's name.
 //
 // Ownership: the caller owns the object and must keep it until its thread
 // has finished; the class never deletes itself. A detached thread does not
