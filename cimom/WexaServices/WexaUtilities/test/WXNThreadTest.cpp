@@ -481,18 +481,23 @@ size_t threadsOfThisProcess()
 
 TEST(WxnThreadKept, ADetachedThreadThatAsksForItTakesAnIdleWorkerInsteadOfANewThread)
 {
+    // Each run lives on this stack: the test goes on only once its worker
+    // is idle again, past its last look at the run (other workers may be
+    // idle already, from earlier tests).
     KeptRun before;
     WXNThread::launchKept(new KeptClosure(before));
     before.waitFor(&KeptRun::ran);
+    const unsigned idleBesideBefore = WXNThread::idleKeptWorkers();
     before.set(&KeptRun::letGo);
-    waitForIdleWorkers(1);
+    waitForIdleWorkers(idleBesideBefore + 1);
     const size_t threads = threadsOfThisProcess();
 
     KeptRun run;
     ASSERT_EQ(0, (new KeptDetachedThread(run))->start());
     run.waitFor(&KeptRun::ran);
+    const unsigned idleBesideRun = WXNThread::idleKeptWorkers();
     EXPECT_NE(std::this_thread::get_id(), run.ranOn);
     EXPECT_LE(threadsOfThisProcess(), threads) << "a thread was started for it";
     run.set(&KeptRun::letGo);
-    waitForIdleWorkers(1);
+    waitForIdleWorkers(idleBesideRun + 1);
 }
