@@ -6,10 +6,13 @@
 #include <dirent.h>
 #include <errno.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -19,6 +22,7 @@
 
 #include "CI_Closure.h"
 #include "CI_Exception.h"
+#include "CI_ShutdownRegistry.h"
 #include "ILogDestination.h"
 #include "WXNLog.h"
 #include "WXNThread.h"
@@ -364,6 +368,7 @@ struct KeptRun {
     bool ran = false;
     bool released = false;
     std::thread::id ranOn;
+    long ranOnTask = 0;
 
     void waitFor(bool KeptRun::*flag)
     {
@@ -391,6 +396,7 @@ public:
         {
             std::lock_guard<std::mutex> hold(_run.lock);
             _run.ranOn = std::this_thread::get_id();
+            _run.ranOnTask = ::syscall(SYS_gettid);
         }
         _run.set(&KeptRun::ran);
         _run.waitFor(&KeptRun::letGo);
@@ -500,4 +506,27 @@ TEST(WxnThreadKept, ADetachedThreadThatAsksForItTakesAnIdleWorkerInsteadOfANewTh
     EXPECT_LE(threadsOfThisProcess(), threads) << "a thread was started for it";
     run.set(&KeptRun::letGo);
     waitForIdleWorkers(idleBesideRun + 1);
+}
+
+// Once the shutdown has begun, a worker whose closure ends waits for the
+// exit: ending then would race the thread's own end, where libraries free
+// what they keep for it, with the process's exit. In a child of its own,
+// since the shutdown is the process's.
+TEST(WxnThreadKeptDeathTest, AWorkerWhoseClosureEndsAfterTheShutdownBeganStaysForTheExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            KeptRun run;
+            WXNThread::launchKept(new KeptClosure(run));
+            run.waitFor(&KeptRun::ran);
+            CI_ShutdownRegistry::std()->shutdown();
+            run.set(&KeptRun::letGo);
+            run.waitFor(&KeptRun::released);
+            // Long enough for a thread that ends to be gone from the list.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const std::string task = "/proc/self/task/" + std::to_string(run.ranOnTask);
+            std::exit(::access(task.c_str(), F_OK) == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -194,7 +194,15 @@ public:
             if (si_thread_holdingLocks())
                 return;
             std::unique_lock<std::mutex> hold(_lock);
-            if (_idle >= kMostIdle || _closing)
+            if (_closing) {
+                // Ending now would race this thread's own end, where the
+                // libraries free their state for it, with the process's
+                // exit, which no longer sees the thread's own memory. It
+                // waits for the exit instead, as the idle ones do.
+                _ready.wait_for(hold, kIdleFor, [] { return false; });
+                return;
+            }
+            if (_idle >= kMostIdle)
                 return;
             ++_idle;
             if (!_ready.wait_for(hold, kIdleFor, [this] { return !_waiting.empty(); })) {
@@ -212,10 +220,10 @@ public:
         return _idle;
     }
 
-    // The process shuts down: from now on a worker ends with its closure,
-    // as a thread of its own would, and the platform counts its thread out
-    // before the process's teardown. The idle ones wait on; taking the lock
-    // orders what each did before it began to wait before that teardown.
+    // The process shuts down: from now on no worker is handed a closure,
+    // and one whose closure ends waits for the exit. The idle ones wait on;
+    // taking the lock orders what each did before it began to wait before
+    // the process's teardown.
     void close()
     {
         std::lock_guard<std::mutex> hold(_lock);
