@@ -148,9 +148,13 @@ void WXNHTTPServerWorker::execute()
         } catch (const WXNNetException&) {
         }
     }
+    // What it holds stays reachable on this stack if the exit has begun.
+    if (!WXNThread::beginTeardown())
+        WXNThread::parkUntilExit();
     _close(clientStreamsImported);
     if (_threadMode)
         delete this;
+    WXNThread::endTeardown();
 }
 
 bool WXNHTTPServerWorker::_preProcessRequest()

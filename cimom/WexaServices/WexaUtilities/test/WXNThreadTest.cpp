@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -529,4 +530,47 @@ TEST(WxnThreadKeptDeathTest, AWorkerWhoseClosureEndsAfterTheShutdownBeganStaysFo
             std::exit(::access(task.c_str(), F_OK) == 0 ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+void reportTeardownAtExit()
+{
+    std::fprintf(stderr, "a teardown may begin at the exit: %d\n", WXNThread::beginTeardown() ? 1 : 0);
+}
+
+} // namespace
+
+// The exit waits for a teardown begun before it, and lets none begin after
+// it. In children of their own, since the exit is the process's.
+TEST(WxnThreadKeptDeathTest, TheExitWaitsForTeardownsBegunBeforeItAndAllowsNoneAfter)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> begun{false};
+            std::thread([&begun] {
+                if (!WXNThread::beginTeardown())
+                    return;
+                begun = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::fprintf(stderr, "torn down\n");
+                WXNThread::endTeardown();
+            }).detach();
+            while (!begun)
+                std::this_thread::yield();
+            CI_ShutdownRegistry::std()->shutdown();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "torn down");
+    EXPECT_EXIT(
+        {
+            // The kept workers exist, as in a server that has served.
+            (void)WXNThread::idleKeptWorkers();
+            // Registered before the shutdown, so it runs after the exit's wait.
+            std::atexit(&reportTeardownAtExit);
+            CI_ShutdownRegistry::std()->shutdown();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "a teardown may begin at the exit: 0");
 }

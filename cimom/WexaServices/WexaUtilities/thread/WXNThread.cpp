@@ -220,21 +220,60 @@ public:
         return _idle;
     }
 
+    bool beginTeardown()
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        if (_exiting)
+            return false;
+        ++_tearingDown;
+        return true;
+    }
+
+    void endTeardown()
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        if (--_tearingDown == 0)
+            _tornDown.notify_all();
+    }
+
+    [[noreturn]] void parkUntilExit()
+    {
+        std::unique_lock<std::mutex> hold(_lock);
+        for (;;)
+            _ready.wait(hold);
+    }
+
     // The process shuts down: from now on no worker is handed a closure,
     // and one whose closure ends waits for the exit. The idle ones wait on;
     // taking the lock orders what each did before it began to wait before
-    // the process's teardown.
+    // the process's teardown. Those that begin to wait later are ordered
+    // by the lock taken once more at the exit, before any library's
+    // teardown: registered last, that handler runs first.
     void close()
     {
         std::lock_guard<std::mutex> hold(_lock);
+        if (_closing)
+            return;
         _closing = true;
+        std::atexit(&KeptWorkers::atExit);
     }
 
 private:
     static constexpr unsigned kMostIdle = 16;
     static constexpr std::chrono::seconds kIdleFor{30};
+    static constexpr std::chrono::seconds kTeardownWait{2};
 
     KeptWorkers() = default;
+
+    // Teardowns begun before the exit are waited for, a while; none begins
+    // after it.
+    static void atExit()
+    {
+        KeptWorkers& workers = instance();
+        std::unique_lock<std::mutex> hold(workers._lock);
+        workers._exiting = true;
+        workers._tornDown.wait_for(hold, kTeardownWait, [&workers] { return workers._tearingDown == 0; });
+    }
 
     void _closeAtShutdown()
     {
@@ -253,6 +292,9 @@ private:
     std::deque<CI_Closure*> _waiting;
     unsigned _idle = 0;
     bool _closing = false;
+    std::condition_variable _tornDown;
+    unsigned _tearingDown = 0;
+    bool _exiting = false;
 };
 
 class KeptWorker : public CI_Closure
@@ -296,6 +338,21 @@ void WXNThread::launchKept(CI_Closure* closure)
 unsigned WXNThread::idleKeptWorkers()
 {
     return KeptWorkers::instance().idle();
+}
+
+bool WXNThread::beginTeardown()
+{
+    return KeptWorkers::instance().beginTeardown();
+}
+
+void WXNThread::endTeardown()
+{
+    KeptWorkers::instance().endTeardown();
+}
+
+void WXNThread::parkUntilExit()
+{
+    KeptWorkers::instance().parkUntilExit();
 }
 
 void WXNThread::execute() {}

@@ -48,6 +48,14 @@ public:
     static void launchKept(CI_Closure* closure);
     // Kept workers waiting for a closure now.
     static unsigned idleKeptWorkers();
+    // Around the teardown of what a thread served (a connection's streams
+    // and socket), which uses what the process's exit destroys: once the
+    // shutdown has begun, the exit waits a while for teardowns begun before
+    // it. After it, beginTeardown is false: the thread must keep what it
+    // holds and parkUntilExit, which never returns.
+    static bool beginTeardown();
+    static void endTeardown();
+    [[noreturn]] static void parkUntilExit();
 
     // Installed by every thread started afterwards.
     static void setTerminateHandler(Handler handler);
