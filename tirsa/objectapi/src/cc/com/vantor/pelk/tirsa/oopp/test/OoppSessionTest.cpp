@@ -919,9 +919,10 @@ TEST(OoppSessionLifeCycle, PostStartupLogsOncePerSessionOfTheProcess)
     host->shutdown();
     EXPECT_EQ(std::vector<std::string>{"INFO : shutting down: life:oopp_parent ..."},
               log.select(log.fresh(), "INFO : shutting down"));
-    // Once only.
+    // Once only. The other sessions' hosts may still log their own lines
+    // meanwhile ("completed waiting for client connection").
     host->shutdown();
-    EXPECT_EQ(std::vector<std::string>{}, logged(log.fresh()));
+    EXPECT_EQ(std::vector<std::string>{}, log.select(log.fresh(), "INFO : shutting down"));
     one.clear();
     two.clear();
 }
