@@ -157,6 +157,16 @@ void InstanceTagDigest::flush()
     deferred = 0;
 }
 
+size_t InstanceTagDigest::pendingFrom(const writer::DocumentStream& document) const
+{
+    size_t from = document.size();
+    for (size_t i = 0; i < deferred; ++i) {
+        if (deferredDocument[i] == &document)
+            from = std::min(from, deferredAt[i]);
+    }
+    return from;
+}
+
 WXNString InstanceTagDigest::tagOfText(const std::string& text)
 {
     ISSLDigest* md5 = digestObject();

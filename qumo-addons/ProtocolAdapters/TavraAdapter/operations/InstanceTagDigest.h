@@ -65,6 +65,9 @@ public:
     std::string& deferAt(writer::DocumentStream& document, size_t at);
     // Writes every deferred tag.
     void flush();
+    // The lowest offset of document where a tag is still to be written, or
+    // past: no byte before it changes any more.
+    size_t pendingFrom(const writer::DocumentStream& document) const;
     // The input of object's tag, appended to text.
     static void appendInput(IWexaObject& object, std::string& text);
 

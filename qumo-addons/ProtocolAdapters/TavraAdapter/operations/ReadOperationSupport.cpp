@@ -87,6 +87,7 @@ bool ReadOperationSupport::render(const CimOverTavraHttpRequest& request,
     // The visitor completes into its buffer and sends nothing; the partial
     // document goes with the configuration.
     config.setAppendOutput(true);
+    const bool partSent = visitor->hasSentPart();
     visitor = WXNSmrPtr<visitors::TavraVisitor>();
     WXNString message;
     const int status = failureOf(failure, message);
@@ -95,6 +96,12 @@ bool ReadOperationSupport::render(const CimOverTavraHttpRequest& request,
                       "Exception while writing response. err=" + WXNString::itoa(status) + ": " +
                           message,
                       WexaTraceLog::WEXA_ERROR);
+    // A 200 head and part of the document are out: the client must see a
+    // broken answer, never a short complete one.
+    if (partSent) {
+        ostr.abandonMessage();
+        return false;
+    }
     writeErrorDocument(request, ostr, status, message);
     return false;
 }

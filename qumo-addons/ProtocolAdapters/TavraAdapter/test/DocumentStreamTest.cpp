@@ -1,8 +1,9 @@
 // The document buffer: text written in pieces of any size across its
 // blocks reads back whole and in order (str, writeTo, tellp), written bytes
 // read back and are overwritten in place by offset across block ends,
-// another buffer's text is appended by taking its blocks, and its blocks go
-// back to the pool for the next document.
+// another buffer's text is appended by taking its blocks, its blocks go
+// back to the pool for the next document, and a document sent while it is
+// written hands its full blocks on as a listener asks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +119,70 @@ TEST(DocumentStream, WrittenBytesReadBackAndAreOverwrittenInPlace)
     EXPECT_THROW(stream.read(text.size() - 1, 2), std::out_of_range);
     EXPECT_THROW(stream.overwrite(text.size() + 1, "x", 1), std::out_of_range);
     EXPECT_EQ(text.size(), stream.size());
+}
+
+TEST(DocumentStream, FullBlocksAreHandedOnAsTheyFillAndAreThenGone)
+{
+    // A listener that hands on, at each full block, the blocks before a
+    // limit (a text still to be filled in further on).
+    struct Sender : tavra::writer::DocumentBuffer::BlockListener {
+        DocumentStream& stream;
+        std::size_t limit;
+        std::string sent;
+        std::vector<std::size_t> calls;  // the size at each call
+        Sender(DocumentStream& stream, std::size_t limit) : stream(stream), limit(limit) {}
+        void blockFilled() noexcept override
+        {
+            calls.push_back(stream.size());
+            stream.document().releaseBefore(limit, [this](const struct iovec* runs, std::size_t count) {
+                for (std::size_t i = 0; i < count; ++i)
+                    sent.append(static_cast<const char*>(runs[i].iov_base), runs[i].iov_len);
+            });
+        }
+    };
+    const std::string text = pattern(0, 5 * Block + 300);
+    {
+        DocumentStream stream;
+        // Up to the middle of the fourth block: three blocks may go.
+        Sender sender(stream, 3 * Block + Block / 2);
+        stream.document().setListener(&sender);
+        for (std::size_t at = 0; at < text.size(); at += 1000)
+            stream.write(text.data() + at, static_cast<std::streamsize>(std::min<std::size_t>(1000, text.size() - at)));
+        // Told at each full block, before the next one began.
+        EXPECT_EQ((std::vector<std::size_t>{Block, 2 * Block, 3 * Block, 4 * Block, 5 * Block}), sender.calls);
+        // Never the block being written, nor one reaching past the limit.
+        EXPECT_TRUE(sender.sent == text.substr(0, 3 * Block));
+        EXPECT_EQ(3 * Block, stream.document().released());
+        EXPECT_EQ(text.size(), stream.size());
+        // What is left is what follows, for the rest of the answer.
+        EXPECT_TRUE(stream.str() == text.substr(3 * Block));
+        std::string pieces;
+        stream.eachBlock([&pieces](const char* bytes, std::size_t count) { pieces.append(bytes, count); });
+        EXPECT_TRUE(pieces == text.substr(3 * Block));
+        // The bytes handed on are gone; the others are read and written.
+        EXPECT_THROW(stream.read(3 * Block - 1, 1), std::out_of_range);
+        EXPECT_THROW(stream.overwrite(0, "x", 1), std::out_of_range);
+        EXPECT_EQ(text.substr(3 * Block, 5), stream.read(3 * Block, 5));
+        stream.overwrite(3 * Block, "#", 1);
+        EXPECT_EQ("#", stream.read(3 * Block, 1));
+        // A send that throws: the blocks are given up all the same.
+        EXPECT_THROW(stream.document().releaseBefore(
+                         stream.size(), [](const struct iovec*, std::size_t) { throw std::runtime_error("gone"); }),
+                     std::runtime_error);
+        EXPECT_EQ(5 * Block, stream.document().released());
+        stream.document().setListener(nullptr);
+    }
+    // Every block went back to the pool once: none is kept twice.
+    std::vector<char*> back;
+    while (DocumentBlockPool::kept() != 0)
+        back.push_back(DocumentBlockPool::take());
+    std::vector<char*> distinct = back;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(back.size(), distinct.size());
+    EXPECT_FALSE(back.empty());
+    for (char* block : back)
+        DocumentBlockPool::give(block);
 }
 
 TEST(DocumentStream, AppendedTextJoinsUncopiedAndWritingGoesOn)

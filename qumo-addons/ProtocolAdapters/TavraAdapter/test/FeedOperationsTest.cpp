@@ -6,7 +6,11 @@
 // token on every pull, "Invalid Context").
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "CWexaNameSpacePath.h"
 #include "CWexaObject.h"
 #include "CWexaProperty.h"
+#include "CWexaType.h"
 #include "CWexaValue.h"
 #include "EnumerateInstancesOperation.h"
 #include "ExecQueryOperation.h"
@@ -272,6 +277,170 @@ TEST(EnumerateInstancesOperation, AnswersWithTheFeedOrAnErrorDocument)
             EXPECT_TRUE(has(out, e)) << c.name << ": " << e << "\n" << out;
         for (const std::string& a : c.absent)
             EXPECT_FALSE(has(out, a)) << c.name << ": " << a << "\n" << out;
+    }
+}
+
+// The calling thread on the one processor it runs on while it lives: a feed
+// is then written on it alone, as on a server whose processors are busy.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        pinned = sched_getaffinity(0, sizeof before, &before) == 0;
+        const int here = sched_getcpu();
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(here < 0 ? 0 : here, &one);
+        pinned = pinned && sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessor()
+    {
+        if (pinned)
+            sched_setaffinity(0, sizeof before, &before);
+    }
+    bool pinned;
+
+private:
+    cpu_set_t before;
+};
+
+// A Tav_Plain instance with a timestamp, and another value when given.
+WXNSmrPtr<IWexaObject> timed(const char* id, const char* when, IWexaValue* other = nullptr)
+{
+    WXNSmrPtr<Properties> p(new Properties());
+    p->append(WXNSmrPtr<IWexaProperty>(
+        new CWexaProperty("Id", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(id))), true)));
+    p->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
+        "When", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(when), CWexaType::datetime)), false)));
+    if (other != nullptr)
+        p->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty("Other", WXNSmrPtr<IWexaValue>(other), false)));
+    return WXNSmrPtr<IWexaObject>(new CWexaObject(
+        WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath("", "root/tav")), "Tav_Plain", "", p));
+}
+
+// Many entries: a document of several blocks.
+std::vector<WXNSmrPtr<IWexaObject> > manyInstances(const std::function<WXNSmrPtr<IWexaObject>(size_t)>& odd = nullptr)
+{
+    std::vector<WXNSmrPtr<IWexaObject> > all;
+    for (size_t i = 0; i < 2000; ++i) {
+        WXNSmrPtr<IWexaObject> made = odd ? odd(i) : WXNSmrPtr<IWexaObject>();
+        all.push_back(made.IsNull() ? timed(("item-" + std::to_string(i)).c_str(), "20260101000000.000000+000") : made);
+    }
+    return all;
+}
+
+// The body (the feeds hold no CR: it follows the head's last CR LF), with
+// the texts that differ from run to run (entry identifiers, times) masked.
+std::string bodyOf(const std::string& answer)
+{
+    const size_t head = answer.rfind("\r\n");
+    return head == std::string::npos ? answer : answer.substr(head + 2);
+}
+
+std::string maskedBody(const std::string& answer)
+{
+    std::string text = bodyOf(answer);
+    // Each marker is followed by a text of fixed length.
+    const std::pair<std::string, size_t> masked[] = {
+        {"urn:uuid:", 36}, {"<atom:updated>", 20}, {"\"updated\" : \"", 20}};
+    for (const auto& m : masked) {
+        for (size_t at = text.find(m.first); at != std::string::npos; at = text.find(m.first, at + 1))
+            text.replace(at + m.first.size(), std::min(m.second, text.size() - at - m.first.size()), m.second, '-');
+    }
+    return text;
+}
+
+struct FeedAnswer {
+    std::string text;
+    int runSends;
+    int abandoned;
+    std::string log;
+};
+
+FeedAnswer feedOf(const std::vector<WXNSmrPtr<IWexaObject> >& instances, const char* headers, bool chunked,
+                  bool sendsFail = false)
+{
+    FeedContext context;
+    context.feeds.instances = instances;
+    FeedRun run(context, Feed, headers);
+    if (chunked)
+        run.raw.out.setStreamType(WXNGenericHTTPStreamBuf::Chunked);
+    run.raw.out.takeRuns = true;
+    run.raw.out.failRuns = sendsFail;
+    {
+        OneProcessor one;
+        EXPECT_TRUE(one.pinned);
+        run.process<tavra::EnumerateInstancesOperation>();
+    }
+    std::string log;
+    for (const std::string& line : optest::recordServerLog()->take())
+        log += line + "\n";
+    return FeedAnswer{run.out(), run.raw.out.runSends, run.raw.out.abandoned, log};
+}
+
+TEST(EnumerateInstancesOperation, AFeedWhoseEntriesCannotFailGoesOutAsItIsWritten)
+{
+    for (const char* headers : {Atom, Json}) {
+        const std::vector<WXNSmrPtr<IWexaObject> > instances = manyInstances();
+        // With its length, the document is whole before it is sent.
+        const FeedAnswer whole = feedOf(instances, headers, false);
+        const FeedAnswer sent = feedOf(instances, headers, true);
+        ASSERT_EQ(0u, whole.text.find("HTTP/1.1 200 ")) << headers << whole.text.substr(0, 400);
+        ASSERT_EQ(0u, sent.text.find("HTTP/1.1 200 ")) << headers << sent.text.substr(0, 400);
+        EXPECT_EQ(1, whole.runSends) << headers;
+        // A send at each full block, then the rest.
+        EXPECT_LT(5, sent.runSends) << headers;
+        EXPECT_EQ(0, sent.abandoned) << headers;
+        EXPECT_EQ(2000u, count(sent.text, "etag")) << headers;
+        EXPECT_LT(1000000u, sent.text.size()) << headers;
+        EXPECT_EQ(maskedBody(whole.text), maskedBody(sent.text)) << headers;
+    }
+}
+
+TEST(EnumerateInstancesOperation, AFeedWithAnEntryThatMayFailIsWholeBeforeItIsSent)
+{
+    const struct {
+        const char* name;
+        std::function<WXNSmrPtr<IWexaObject>(size_t)> odd;  // the 1500th instance
+        const char* statusLine;
+        int runSends;  // 0: an error document, written, not sent as runs
+    } cases[] = {
+        {"an invalid timestamp", [](size_t i) { return i == 1500 ? timed("bad", "20261399000000.000000+000") : WXNSmrPtr<IWexaObject>(); },
+         "HTTP/1.1 400 ", 0},
+        {"a class without a definition", [](size_t i) { return i == 1500 ? inst("ghost", "Tav_Ghost") : WXNSmrPtr<IWexaObject>(); },
+         "HTTP/1.1 40", 0},
+        {"a reference", [](size_t i) {
+             if (i != 1500)
+                 return WXNSmrPtr<IWexaObject>();
+             return timed("ref", "20260101000000.000000+000", new CWexaValue(inst("other")->getInstanceName()));
+         },
+         "HTTP/1.1 200 ", 1},
+    };
+    for (const auto& c : cases) {
+        for (const char* headers : {Atom, Json}) {
+            const FeedAnswer answer = feedOf(manyInstances(c.odd), headers, true);
+            EXPECT_EQ(0u, answer.text.find(c.statusLine)) << c.name << headers << answer.text.substr(0, 400);
+            EXPECT_EQ(c.runSends, answer.runSends) << c.name << headers;
+            EXPECT_EQ(0, answer.abandoned) << c.name << headers;
+            // One answer: the whole feed or the error document alone.
+            EXPECT_EQ(answer.text.find("HTTP/1.1"), answer.text.rfind("HTTP/1.1")) << c.name << headers;
+            EXPECT_EQ(c.runSends == 0 ? 0u : 2000u, count(answer.text, "etag")) << c.name << headers;
+        }
+    }
+}
+
+TEST(EnumerateInstancesOperation, AFeedWhoseSendingFailsIsGivenUp)
+{
+    // The connection breaks under the first send: the rest is dropped and
+    // the answer is left broken, never ended as if it were whole.
+    for (const char* headers : {Atom, Json}) {
+        const FeedAnswer answer = feedOf(manyInstances(), headers, true, true);
+        EXPECT_EQ(0u, answer.text.find("HTTP/1.1 200 ")) << headers << answer.text.substr(0, 400);
+        EXPECT_EQ("", bodyOf(answer.text)) << headers;
+        EXPECT_EQ(1, answer.abandoned) << headers;
+        EXPECT_EQ(1u, count(answer.log, "Sending the document failed: MemoryOStream: the connection broke"))
+            << headers << answer.log;
+        EXPECT_EQ(0u, count(answer.log, "Exception while writing response")) << headers << answer.log;
     }
 }
 

@@ -115,6 +115,10 @@ void AtomVisitor::visit(IWexaObject& object)
     writeEditLink(object, selfHref);
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
+    struct Entered {
+        const xml::QName*& name;
+        ~Entered() { name = nullptr; }
+    } entered{entryName = objectName.Get()};
     visitSelectedProperties(object, entryTagInput);
     // The object's element, the content and the entry.
     out.endElements(3);
@@ -201,13 +205,14 @@ void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
     if (tagInput != nullptr)
         tagTextTaken();
     // Most values need no escaping: written as they are, uncopied.
+    const bool inScope = &current == entryName;
     if (clean) {
         out.writeTextElement(current.prefixRef(), localName, current.namespaceUriRef(),
-                             std::string_view(data, length));
+                             std::string_view(data, length), inScope);
         return;
     }
     const std::string escaped = Support::text(CIMUtil::xmlEncode(WXNString(std::string(data, length).c_str())));
-    out.writeTextElement(current.prefixRef(), localName, current.namespaceUriRef(), escaped);
+    out.writeTextElement(current.prefixRef(), localName, current.namespaceUriRef(), escaped, inScope);
 }
 
 bool AtomVisitor::xmlClean(const std::string& text) { return xmlClean(text.data(), text.size()); }

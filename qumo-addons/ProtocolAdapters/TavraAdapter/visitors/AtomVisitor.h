@@ -96,6 +96,10 @@ private:
     std::string titleClass;
     std::string escapedTitle;
     bool titleMade = false;
+    // The element name of the entry being written, whose element binds its
+    // prefix: only nested values, under names of their own, declare others,
+    // inside elements closed before the entry's next value.
+    const xml::QName* entryName = nullptr;
 };
 
 }  // namespace visitors

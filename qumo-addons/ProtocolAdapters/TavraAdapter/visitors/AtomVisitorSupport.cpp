@@ -91,30 +91,49 @@ int digitsAt(const char* p, int n)
 // ("yyyymmddhhmmss.mmmmmm+utc"), made without its pattern matching; false
 // for any other text (an interval, a malformed or invalid timestamp),
 // which the library converts or refuses itself.
-bool quickXsDatetime(const std::string& cim, std::string& xs)
+struct Timestamp {
+    int year, month, day, hour, minute, second, micros, offset;
+};
+
+// The fields of a valid CIM timestamp in the form quickXsDatetime writes.
+bool readTimestamp(const char* p, size_t n, Timestamp& t)
 {
-    if (cim.size() != 25 || cim[14] != '.' || (cim[21] != '+' && cim[21] != '-'))
+    if (n != 25 || p[14] != '.' || (p[21] != '+' && p[21] != '-'))
         return false;
-    for (size_t i = 0; i < cim.size(); ++i) {
-        if (i != 14 && i != 21 && (cim[i] < '0' || cim[i] > '9'))
+    for (size_t i = 0; i < n; ++i) {
+        if (i != 14 && i != 21 && (p[i] < '0' || p[i] > '9'))
             return false;
     }
-    const char* p = cim.data();
-    const int year = digitsAt(p, 4);
-    const int month = digitsAt(p + 4, 2);
-    const int day = digitsAt(p + 6, 2);
-    const int hour = digitsAt(p + 8, 2);
-    const int minute = digitsAt(p + 10, 2);
-    const int second = digitsAt(p + 12, 2);
-    const int micros = digitsAt(p + 15, 6);
-    const int offset = digitsAt(p + 22, 3);
+    t.year = digitsAt(p, 4);
+    t.month = digitsAt(p + 4, 2);
+    t.day = digitsAt(p + 6, 2);
+    t.hour = digitsAt(p + 8, 2);
+    t.minute = digitsAt(p + 10, 2);
+    t.second = digitsAt(p + 12, 2);
+    t.micros = digitsAt(p + 15, 6);
+    t.offset = digitsAt(p + 22, 3);
     static const int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || hour > 24 || minute > 59 || second > 59)
+    if (t.month < 1 || t.month > 12 || t.hour > 24 || t.minute > 59 || t.second > 59)
         return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int last = month == 2 && leap ? 29 : Days[month - 1];
-    if (day < 1 || day > last)
+    const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+    const int last = t.month == 2 && leap ? 29 : Days[t.month - 1];
+    return t.day >= 1 && t.day <= last;
+}
+
+bool quickXsDatetime(const std::string& cim, std::string& xs)
+{
+    Timestamp t;
+    if (!readTimestamp(cim.data(), cim.size(), t))
         return false;
+    const char* p = cim.data();
+    const int year = t.year;
+    const int month = t.month;
+    const int day = t.day;
+    const int hour = t.hour;
+    const int minute = t.minute;
+    const int second = t.second;
+    const int micros = t.micros;
+    const int offset = t.offset;
     // Made in place and assigned once: a datetime is in most entries.
     char made[40];
     char* o = made;
@@ -326,6 +345,12 @@ std::string AtomVisitorSupport::atomicText(const IWexaValue& value)
     std::string xs;
     xsDatetime(textForm, xs);
     return xs;
+}
+
+bool AtomVisitorSupport::isPlainTimestamp(const char* cim, size_t length)
+{
+    Timestamp t;
+    return readTimestamp(cim, length, t);
 }
 
 void AtomVisitorSupport::xsDatetime(const std::string& cim, std::string& xs)

@@ -93,6 +93,9 @@ public:
 
     // toString of the value; a CIM datetime in XML Schema form.
     static std::string atomicText(const IWexaValue& value);
+    // Whether xsDatetime converts the CIM text of length bytes itself, which
+    // cannot fail.
+    static bool isPlainTimestamp(const char* cim, size_t length);
     // The XML Schema form of the text of a CIM datetime value, in xs.
     static void xsDatetime(const std::string& cim, std::string& xs);
 

@@ -20,7 +20,10 @@
 #include "CWexaInstanceName.h"
 #include "CWexaProperty.h"
 #include "CimOverTavraHttpRequest.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
 #include "Constants.h"
+#include "HTTPAdapterInputData.h"
 #include "IPropertyDef.h"
 #include "IWexaActualParameter.h"
 #include "IWexaClass.h"
@@ -33,6 +36,8 @@
 #include "TavraWexaObject.h"
 #include "ValueText.h"
 #include "VisitorUtils.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPRequest.h"
 #include "WexaBaseException.h"
 
 namespace tavra {
@@ -49,22 +54,37 @@ using atom::Constants;
 const size_t SplitAtLeast = 512;
 const size_t MostParts = 8;
 
-// Feeds being shared out now: the processors are divided among them, so
-// that many clients at once do not pay for threads that only wait.
+// Feeds being shared out now, and whole feeds being written from their
+// sources in any way: the processors that the feeds written on one thread
+// leave are divided among those shared out, so that many clients at once
+// do not pay for threads that only wait.
 std::atomic<size_t> sharingFeeds{0};
+std::atomic<size_t> writingFeeds{0};
 
-// Counts a feed as being shared out while it lives (when counted); feeds is
-// then the number of such feeds, this one included.
-struct Sharing {
+// Counts a feed in count while it lives (when counted); feeds is then the
+// number of such feeds, this one included.
+struct Counted {
+    std::atomic<size_t>& count;
     const size_t feeds;
-    explicit Sharing(bool counted) : feeds(counted ? ++sharingFeeds : 0) {}
-    ~Sharing()
+    Counted(std::atomic<size_t>& count, bool counted) : count(count), feeds(counted ? ++count : 0) {}
+    ~Counted()
     {
         if (feeds != 0)
-            --sharingFeeds;
+            --count;
     }
-    Sharing(const Sharing&) = delete;
-    Sharing& operator=(const Sharing&) = delete;
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+};
+
+struct Sharing : Counted {
+    explicit Sharing(bool counted) : Counted(sharingFeeds, counted) {}
+    // The processors of usable this feed may use (counted only).
+    size_t each(size_t usable) const
+    {
+        const size_t writing = writingFeeds.load();
+        const size_t alone = writing > feeds ? writing - feeds : 0;
+        return usable > alone ? (usable - alone) / feeds : 0;
+    }
 };
 
 // A thread started to work beside this one keeps off the processor this
@@ -115,6 +135,20 @@ private:
     std::thread releaser;
 };
 
+// Logs the failure being handled; for a catch block.
+void logSendingFailure(const char* source) noexcept
+{
+    try {
+        throw;
+    } catch (const WexaBaseException& e) {
+        AdapterUtils::log(source, "Sending the document failed: " + e.getMessage(), WexaTraceLog::WEXA_ERROR);
+    } catch (const std::exception& e) {
+        AdapterUtils::log(source, WXNString("Sending the document failed: ") + e.what(), WexaTraceLog::WEXA_ERROR);
+    } catch (...) {
+        AdapterUtils::log(source, "Sending the document failed", WexaTraceLog::WEXA_ERROR);
+    }
+}
+
 // The entries of a source read and written together by one thread: enough
 // that a chunk's own visitor costs little beside them, few enough that the
 // threads end close together.
@@ -157,17 +191,21 @@ void FeedVisitorBase::finishDocument(const std::function<void()>& writeTail) noe
         if (continuing)
             return;
         writeTail();
+        if (sendingEarly) {
+            ss.document().setListener(nullptr);
+            sendingEarly = false;
+        }
         if (!visitorConfig.getAppendOutput()) {
             ReleasedAside aside(writtenChunks);
-            VisitorUtils::flushContents(ss, format.contentType,
-                                        tavraCimRequest.getTavraHttpRequest().getHttpInputData());
+            const qumo::pa::common::HTTPAdapterInputData& input =
+                tavraCimRequest.getTavraHttpRequest().getHttpInputData();
+            if (sendFailed)
+                input.getWXNGenericHTTPOStream().abandonMessage();
+            else
+                VisitorUtils::flushContents(ss, format.contentType, input, headSent);
         }
-    } catch (const WexaBaseException& e) {
-        AdapterUtils::log(format.logSource, "Sending the document failed: " + e.getMessage(),
-                          WexaTraceLog::WEXA_ERROR);
-    } catch (const std::exception& e) {
-        AdapterUtils::log(format.logSource, WXNString("Sending the document failed: ") + e.what(),
-                          WexaTraceLog::WEXA_ERROR);
+    } catch (...) {
+        logSendingFailure(format.logSource);
     }
 }
 
@@ -219,10 +257,10 @@ void FeedVisitorBase::visitAllEntries(const Objects& objects)
     const size_t count = objects.size();
     // As many parts as processors this thread may use (more would only
     // wait), each of a few hundred entries at least.
-    const bool shared = mayShare() && count >= SplitAtLeast;
+    const bool shared = !sendingEarly && mayShare() && count >= SplitAtLeast;
     Sharing sharing(shared);
     const size_t parts =
-        shared ? std::min(MostParts, std::min(usableProcessors() / sharing.feeds, count / (SplitAtLeast / 2)))
+        shared ? std::min(MostParts, std::min(sharing.each(usableProcessors()), count / (SplitAtLeast / 2)))
                : 1;
     if (parts < 2) {
         for (const WXNSmrPtr<IWexaObject>& object : objects)
@@ -316,6 +354,7 @@ void FeedVisitorBase::visitAllAsCopies(const std::vector<WXNSmrPtr<IWexaObject> 
 void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visitor)
 {
     FeedVisitorBase* feed = dynamic_cast<FeedVisitorBase*>(&visitor);
+    const Counted writing(writingFeeds, feed != nullptr && feed->mayShare());
     WXNSmrPtr<IWexaObject> object;
     bool more = true;
     size_t written = 0;
@@ -333,7 +372,7 @@ void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visit
         return;
     if (feed->mayShare()) {
         Sharing sharing(true);
-        const size_t parts = std::min(MostParts, usableProcessors() / sharing.feeds);
+        const size_t parts = std::min(MostParts, sharing.each(usableProcessors()));
         if (parts >= 2) {
             feed->visitChunks(source, parts);
             return;
@@ -341,11 +380,20 @@ void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visit
     }
     std::deque<WXNSmrPtr<IWexaObject> > rest;
     std::exception_ptr failure;
+    // Each instance is looked at as it comes.
+    bool sure = feed->maySendEarly();
     try {
-        while (source(object))
+        while (source(object)) {
+            sure = sure && !object.IsNull() && feed->writesSurely(*object);
             rest.push_back(std::move(object));
+        }
     } catch (...) {
         failure = std::current_exception();
+    }
+    // Entries that cannot fail go out as they are written.
+    if (!failure && sure && !rest.empty()) {
+        feed->sendingEarly = true;
+        feed->ss.document().setListener(feed);
     }
     feed->visitAllEntries(rest);
     // Releasing thousands of instances takes time the client would wait
@@ -353,6 +401,116 @@ void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visit
     feed->writtenObjects.swap(rest);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+namespace {
+
+// Whether a value's text is written with no way to fail: a value of the
+// shared model class, unassigned or of a plain type (a timestamp only in
+// the form written without the library's conversion, which refuses
+// invalid ones); a null value too.
+bool plainValue(const IWexaValue* value)
+{
+    if (value == nullptr)
+        return true;
+    if (typeid(*value) != typeid(CWexaValue))
+        return false;
+    const CWexaValue& own = static_cast<const CWexaValue&>(*value);
+    if (!own.isAssigned())
+        return true;
+    const IWexaType* const type = own.storedType().Get();
+    if (type == CWexaType::datetime.Get()) {
+        const WXNString* text = own.storedText();
+        return text != nullptr && text->data() != nullptr &&
+               Support::isPlainTimestamp(text->data(), ValueText::cutAtNul(text->data(), text->length()));
+    }
+    static const IWexaType* const Plain[] = {
+        CWexaType::string.Get(), CWexaType::boolean.Get(), CWexaType::uint8.Get(),  CWexaType::sint8.Get(),
+        CWexaType::uint16.Get(), CWexaType::sint16.Get(),  CWexaType::uint32.Get(), CWexaType::sint32.Get(),
+        CWexaType::uint64.Get(), CWexaType::sint64.Get(),  CWexaType::real32.Get(), CWexaType::real64.Get(),
+        CWexaType::char16.Get()};
+    return std::find(std::begin(Plain), std::end(Plain), type) != std::end(Plain);
+}
+
+bool plainProperty(const IWexaProperty* property)
+{
+    if (property == nullptr)
+        return true;
+    const CWexaProperty* const plain = Access::property(*property);
+    return plain != nullptr && plainValue(plain->storedValue().Get());
+}
+
+}  // namespace
+
+bool FeedVisitorBase::maySendEarly()
+{
+    if (!mayShare() || lastObjectQName.IsNull())
+        return false;
+    const qumo::pa::common::HTTPAdapterInputData& input = tavraCimRequest.getTavraHttpRequest().getHttpInputData();
+    if (input.getWXNHTTPRequest().getMethodEnum() == WXNHTTPRequest::HTTP_HEAD ||
+        input.getWXNGenericHTTPOStream().getStreamType() != WXNGenericHTTPStreamBuf::Chunked)
+        return false;
+    return true;
+}
+
+bool FeedVisitorBase::writesSurely(const IWexaObject& object)
+{
+    const CWexaBaseObject* const plain = Access::object(object);
+    if (plain == nullptr)
+        return false;
+    // Asked for at once, as the entry's writing does (visitShown).
+    checkAhead.touch(plain);
+    Access::touchProperties(*plain, plain->getNumberOfProperties(true));
+    const IWexaInstanceName* const name = plain->storedInstanceName().Get();
+    const CWexaInstanceName* const plainName = name == nullptr ? nullptr : Access::name(*name);
+    if (plainName == nullptr)
+        return false;
+    const WXNString& className = plain->getClassName();
+    if (className.length() != lastObjectClass.length() ||
+        (className.length() != 0 && className.data() != lastObjectClass.data() &&
+         std::memcmp(className.data(), lastObjectClass.data(), className.length()) != 0))
+        return false;
+    // Asked again for the entry itself, which enters its object afresh.
+    if (localNamespace(object) != lastObjectNamespace)
+        return false;
+    WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > key(plainName->storedKeyProperties());
+    while (key()) {
+        if (key.key().IsNull() || !plainProperty(key.key().Get()))
+            return false;
+    }
+    const size_t count = plain->getNumberOfProperties(true);
+    for (size_t i = 0; i < count; ++i) {
+        if (!plainProperty(plain->storedPropertyAt(i).Get()))
+            return false;
+    }
+    return true;
+}
+
+void FeedVisitorBase::blockFilled() noexcept
+{
+    if (!sendingEarly)
+        return;
+    if (sendFailed) {
+        // Nothing more goes out: what is written is dropped as it fills.
+        ss.document().releaseBefore(tagDigest.pendingFrom(ss), [](const struct iovec*, size_t) {});
+        return;
+    }
+    const qumo::pa::common::HTTPAdapterInputData& input = tavraCimRequest.getTavraHttpRequest().getHttpInputData();
+    WXNGenericHTTPOStream& out = input.getWXNGenericHTTPOStream();
+    try {
+        if (!headSent) {
+            // Set first: a head that failed half-way is out all the same.
+            headSent = true;
+            VisitorUtils::sendHead(format.contentType, input);
+        }
+        ss.document().releaseBefore(tagDigest.pendingFrom(ss), [&out](const struct iovec* runs, size_t count) {
+            VisitorUtils::sendBody(runs, count, out);
+        });
+        return;
+    } catch (...) {
+        logSendingFailure(format.logSource);
+    }
+    sendFailed = true;
 }
 
 // The rest of a source is read in chunks by whichever thread is free, so

@@ -48,7 +48,7 @@ class WXNSocket;
 namespace tavra {
 namespace visitors {
 
-class FeedVisitorBase : public TavraVisitor {
+class FeedVisitorBase : public TavraVisitor, private writer::DocumentBuffer::BlockListener {
 public:
     // What one representation does differently with the same logic.
     struct Format {
@@ -74,7 +74,8 @@ public:
     // chunks by the threads that write them, as they come too (on one
     // processor: read whole, then written). A failure of source reaches the
     // caller after the instances read before it are written, as it would
-    // when each were written as it came.
+    // when each were written as it came. A whole document read whole whose
+    // entries cannot fail (maySendEarly) goes out as it is written.
     static void visitAllAsCopies(const Source& source, TavraVisitor& visitor);
     // The same of the results an operation still holds (hasNext, next).
     template <class Operation>
@@ -91,6 +92,7 @@ public:
     }
 
     using TavraVisitor::visit;
+    bool hasSentPart() const override { return headSent; }
     void visit(IWexaActualParameter const& parameter) override;
     void visit(IWexaProperty& property) override;
     // The service document has a visitor of its own.
@@ -252,17 +254,36 @@ protected:
     std::string namespaceText;
     // The object of the entry being written, when its namespace was asked.
     const IWexaObject* namespaceObject = nullptr;
-    // Where the next instance likely lies, guessed from the last ones.
+    // Where the next instance likely lies, guessed from the last ones
+    // written, and from the last ones writesSurely looked at.
     cimxmlpa::CIMXMLModelAccess::Ahead ahead;
+    cimxmlpa::CIMXMLModelAccess::Ahead checkAhead;
     // Instances read whole and shared out, held until the document is sent.
     // A deque: a vector growing to thousands of entries would copy every
     // pointer (an atomic count on a line long out of cache) at each growth.
     std::deque<WXNSmrPtr<IWexaObject> > writtenObjects;
     std::vector<std::vector<WXNSmrPtr<IWexaObject> > > writtenChunks;
+    // The document goes out as it is written; its head went out; sending
+    // it failed (the rest is dropped).
+    bool sendingEarly = false;
+    bool headSent = false;
+    bool sendFailed = false;
 
 private:
     // Whether this visitor's entries may be written on other threads.
     bool mayShare() const;
+    // Whether the document may go out while the rest of its entries are
+    // written, over a chunked answer with a body, when each of them
+    // writesSurely: a failure after its head left could no longer be
+    // answered with an error document.
+    bool maySendEarly();
+    // An instance of the class of the last entry written (its element name
+    // and links are made), whose keys and values are all of plain types,
+    // as the shared model classes hold them: writing it cannot fail.
+    bool writesSurely(const IWexaObject& object);
+    // Sends the head, then the full blocks no tag is still to be written
+    // into, once sending early began.
+    void blockFilled() noexcept override;
     // The configuration of a continuation of this document.
     std::unique_ptr<VisitorConfig> continuationConfig();
     // visitAllAsCopies of a feed visitor; Objects is indexed like a vector.

@@ -53,6 +53,9 @@ public:
     virtual void visit(TavraExtrinsicResponse& response) = 0;
     // One workspace of the service document.
     virtual void visit(ServiceDocumentWorkspace& workspace) = 0;
+    // Whether part of the answer went out already: a failure can then no
+    // longer be answered with an error document.
+    virtual bool hasSentPart() const { return false; }
 
 protected:
     TavraVisitor() {}

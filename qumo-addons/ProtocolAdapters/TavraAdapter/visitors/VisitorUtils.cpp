@@ -394,23 +394,43 @@ bool VisitorUtils::canStreamProperty(const WXNSmrPtr<IWexaProperty>& property,
 // Content-Length or chunking; a second Content-Length would contradict it.
 // The answer to HEAD is the head GET has, its length that of the document,
 // which is not sent.
-void VisitorUtils::flushContents(const writer::DocumentStream& document, const std::string& contentType,
-                                 const qumo::pa::common::HTTPAdapterInputData& input)
+void VisitorUtils::sendHead(const std::string& contentType, const qumo::pa::common::HTTPAdapterInputData& input)
 {
     WXNHTTPResponse& response = input.getWXNHTTPResponse();
     WXNGenericHTTPOStream& out = input.getWXNGenericHTTPOStream();
     response.setContentType(WXNString(contentType.data(), contentType.size()));
-    if (input.getWXNHTTPRequest().getMethodEnum() == WXNHTTPRequest::HTTP_HEAD) {
+    response.writeResponseTo(out);
+    out.markStartOfContent();
+}
+
+void VisitorUtils::sendBody(const struct iovec* runs, size_t count, WXNGenericHTTPOStream& out)
+{
+    if (out.sendRuns(runs, count))
+        return;
+    for (size_t i = 0; i < count && out; ++i)
+        out.write(static_cast<const char*>(runs[i].iov_base), static_cast<std::streamsize>(runs[i].iov_len));
+}
+
+void VisitorUtils::flushContents(const writer::DocumentStream& document, const std::string& contentType,
+                                 const qumo::pa::common::HTTPAdapterInputData& input, bool headSent)
+{
+    WXNHTTPResponse& response = input.getWXNHTTPResponse();
+    WXNGenericHTTPOStream& out = input.getWXNGenericHTTPOStream();
+    if (!headSent)
+        response.setContentType(WXNString(contentType.data(), contentType.size()));
+    if (!headSent && input.getWXNHTTPRequest().getMethodEnum() == WXNHTTPRequest::HTTP_HEAD) {
         out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
         response.setContentLength(document.size());
         response.writeResponseTo(out);
         out.markStartOfContent();
         return;
     }
-    if (out.getStreamType() == WXNGenericHTTPStreamBuf::NotEncoded)
-        response.setContentLength(document.size());
-    response.writeResponseTo(out);
-    out.markStartOfContent();
+    if (!headSent) {
+        if (out.getStreamType() == WXNGenericHTTPStreamBuf::NotEncoded)
+            response.setContentLength(document.size());
+        response.writeResponseTo(out);
+        out.markStartOfContent();
+    }
     // The blocks leave from where they are, many to a send, where the
     // stream can send them so.
     std::vector<struct iovec> runs;
@@ -420,8 +440,7 @@ void VisitorUtils::flushContents(const writer::DocumentStream& document, const s
         run.iov_len = count;
         runs.push_back(run);
     });
-    if (!out.sendRuns(runs.data(), runs.size()))
-        document.writeTo(out);
+    sendBody(runs.data(), runs.size(), out);
 }
 
 // The stream's own framing (a computed length, or chunks and their last

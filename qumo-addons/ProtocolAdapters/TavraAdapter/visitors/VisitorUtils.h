@@ -115,9 +115,16 @@ public:
     static bool canStreamProperty(const WXNSmrPtr<IWexaProperty>& property,
                                   const PropertyListPtr& propertyList);
     // Sends the document as the HTTP response: content type and length,
-    // status line and headers, then the body.
+    // status line and headers, then the body. With headSent, the head and
+    // the blocks the document released went out already (sendHead,
+    // sendBody): only the rest of the body follows.
     static void flushContents(const writer::DocumentStream& document, const std::string& contentType,
-                              const qumo::pa::common::HTTPAdapterInputData& input);
+                              const qumo::pa::common::HTTPAdapterInputData& input, bool headSent = false);
+    // The head of a chunked answer of the content type, for a document sent
+    // as it is written.
+    static void sendHead(const std::string& contentType, const qumo::pa::common::HTTPAdapterInputData& input);
+    // count runs of body bytes, from where they are where the stream can.
+    static void sendBody(const struct iovec* runs, size_t count, WXNGenericHTTPOStream& out);
     // Sends the HTTP response's status line and headers as an answer
     // without a body, framed once: "Content-Length: 0", or without
     // withLength no length at all (a 304 never has a body, and a length

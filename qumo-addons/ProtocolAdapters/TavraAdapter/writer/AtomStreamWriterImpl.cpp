@@ -304,11 +304,13 @@ AtomStreamWriterImpl& AtomStreamWriterImpl::writeCharacters(std::string_view s) 
 }
 
 AtomStreamWriterImpl& AtomStreamWriterImpl::writeTextElement(std::string_view prefix, std::string_view localName,
-                                                            std::string_view namespaceUri, std::string_view text) {
+                                                            std::string_view namespaceUri, std::string_view text,
+                                                            bool inScope) {
     writeCloseTagChar();
     const bool prefixed = !prefix.empty();
     // Declared on the element itself where no open element declares it.
-    const bool declare = prefixed && !namespaceUri.empty() && !hasPrefixNamespace(prefix, namespaceUri);
+    const bool declare =
+        !inScope && prefixed && !namespaceUri.empty() && !hasPrefixNamespace(prefix, namespaceUri);
     // The commonest element of a feed, a property's value: written in
     // place, in one piece, where the block has room.
     if (!declare && document != nullptr) {

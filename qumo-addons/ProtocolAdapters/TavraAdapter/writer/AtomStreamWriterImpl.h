@@ -64,9 +64,12 @@ public:
     AtomStreamWriterImpl& writeCharacters(std::string_view s);
     // A whole element of text only, as startElement, writeCharacters and
     // endElement write it, without taking it onto the open elements: the
-    // text as it stands (escaped by the caller).
+    // text as it stands (escaped by the caller). inScope: the caller knows
+    // that an open element binds prefix to namespaceUri, which is then not
+    // looked up.
     AtomStreamWriterImpl& writeTextElement(std::string_view prefix, std::string_view localName,
-                                           std::string_view namespaceUri, std::string_view text);
+                                           std::string_view namespaceUri, std::string_view text,
+                                           bool inScope = false);
     // What writeId, writeUpdated, writeTitle and writeLink write (text and
     // attribute values escaped by the caller), each in one piece, without
     // taking the element onto the open elements. Not for derived writers:

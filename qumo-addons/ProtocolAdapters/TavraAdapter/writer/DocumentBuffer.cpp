@@ -11,8 +11,16 @@ DocumentBuffer::DocumentBuffer() {}
 
 DocumentBuffer::~DocumentBuffer()
 {
-    for (char* block : blocks)
-        DocumentBlockPool::give(block);
+    for (std::size_t i = firstKept; i < blocks.size(); ++i)
+        DocumentBlockPool::give(blocks[i]);
+}
+
+void DocumentBuffer::releaseFirst(std::size_t count)
+{
+    for (; firstKept < count; ++firstKept) {
+        DocumentBlockPool::give(blocks[firstKept]);
+        blocks[firstKept] = nullptr;
+    }
 }
 
 std::size_t DocumentBuffer::used(std::size_t i) const
@@ -30,15 +38,15 @@ std::size_t DocumentBuffer::size() const
 std::string DocumentBuffer::str() const
 {
     std::string text;
-    text.reserve(size());
-    for (std::size_t i = 0; i < blocks.size(); ++i)
+    text.reserve(size() - released());
+    for (std::size_t i = firstKept; i < blocks.size(); ++i)
         text.append(blocks[i], used(i));
     return text;
 }
 
 void DocumentBuffer::writeTo(std::ostream& out) const
 {
-    for (std::size_t i = 0; i < blocks.size() && out; ++i) {
+    for (std::size_t i = firstKept; i < blocks.size() && out; ++i) {
         if (used(i) != 0)
             out.write(blocks[i], static_cast<std::streamsize>(used(i)));
     }
@@ -61,7 +69,7 @@ std::string DocumentBuffer::read(std::size_t at, std::size_t n) const
 template <class Copy>
 void DocumentBuffer::eachPiece(std::size_t at, std::size_t n, const char* where, Copy copy) const
 {
-    if (at > size() || n > size() - at)
+    if (at > size() || n > size() - at || (n != 0 && at < released()))
         throw std::out_of_range(where);
     std::size_t done = 0;
     for (std::size_t i = n == 0 ? 0 : blockAt(at); done < n; ++i) {
@@ -123,6 +131,8 @@ void DocumentBuffer::append(DocumentBuffer& other)
 
 void DocumentBuffer::addBlock()
 {
+    if (blockListener != nullptr && !blocks.empty())
+        blockListener->blockFilled();
     // The slots first, so that a failing growth loses no block.
     const std::size_t offset = size();
     blocks.reserve(blocks.size() + 1);

@@ -9,6 +9,11 @@
 // place by their offset (a text filled in once it is known), and another
 // buffer's text may be appended by taking over its blocks, uncopied (a
 // block then holds less than BLOCK_SIZE bytes).
+//
+// A document sent while it is still being written hands its full blocks on
+// (releaseBefore) as a listener told of each full block asks: their bytes
+// are then gone, and reading, overwriting or handing on any of them again
+// is refused; size() still counts them.
 #ifndef TAVRA_WRITER_DOCUMENTBUFFER_H
 #define TAVRA_WRITER_DOCUMENTBUFFER_H
 
@@ -17,6 +22,7 @@
 #include <cstring>
 #include <ostream>
 #include <streambuf>
+#include <sys/uio.h>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,16 @@ class DocumentBuffer : public std::streambuf {
 public:
     static constexpr std::size_t BLOCK_SIZE = DocumentBlockPool::BLOCK_SIZE;
 
+    // Told when a block is full, before the next one is begun. It must not
+    // throw: it is called from inside any write.
+    class BlockListener {
+    public:
+        virtual void blockFilled() noexcept = 0;
+
+    protected:
+        ~BlockListener() = default;
+    };
+
     DocumentBuffer();
     ~DocumentBuffer() override;
 
@@ -40,7 +56,7 @@ public:
     template <class Each>
     void eachBlock(Each each) const
     {
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
+        for (std::size_t i = firstKept; i < blocks.size(); ++i) {
             if (used(i) != 0)
                 each(static_cast<const char*>(blocks[i]), used(i));
         }
@@ -51,6 +67,16 @@ public:
     void overwrite(std::size_t at, const char* data, std::size_t n);
     // Appends other's text by taking over its blocks; other is left empty.
     void append(DocumentBuffer& other);
+    // Null: none.
+    void setListener(BlockListener* listener) { blockListener = listener; }
+    // Calls send(runs, count) with the text of the blocks that lie wholly
+    // before offset before and were not released yet (none: no call), the
+    // block being written excepted, and then gives those blocks back to the
+    // pool, whether send returns or throws.
+    template <class Send>
+    void releaseBefore(std::size_t before, Send send);
+    // The bytes of the released blocks, which are the first ones.
+    std::size_t released() const { return firstKept < starts.size() ? starts[firstKept] : size(); }
     // Appends n bytes: what a writer that knows its stream is a document
     // calls for each of the many small pieces of an entry, with no virtual
     // call while the block has room.
@@ -167,12 +193,45 @@ private:
     // Closes the block being written at what it holds.
     void closeLast();
 
+    // Gives the blocks before block count back to the pool; released
+    // blocks (the first firstKept ones) are null here.
+    void releaseFirst(std::size_t count);
+
     std::vector<char*> blocks;
     // Of every block: its first byte's offset; of every block but the last:
     // the bytes it holds.
     std::vector<std::size_t> starts;
     std::vector<std::size_t> lengths;
+    std::size_t firstKept = 0;
+    BlockListener* blockListener = nullptr;
 };
+
+template <class Send>
+void DocumentBuffer::releaseBefore(std::size_t before, Send send)
+{
+    std::size_t end = firstKept;
+    while (end + 1 < blocks.size() && starts[end] + lengths[end] <= before)
+        ++end;
+    if (end == firstKept)
+        return;
+    struct iovec runs[64];
+    // Given back however send leaves: after a throw, the bytes are given up.
+    struct Release {
+        DocumentBuffer& buffer;
+        std::size_t to;
+        ~Release() { buffer.releaseFirst(to); }
+    } release{*this, end};
+    for (std::size_t from = firstKept; from < end;) {
+        std::size_t count = 0;
+        for (std::size_t i = from; i < end && count < sizeof runs / sizeof runs[0]; ++i, ++count) {
+            runs[count].iov_base = blocks[i];
+            runs[count].iov_len = lengths[i];
+        }
+        const std::size_t next = from + count;
+        send(static_cast<const struct iovec*>(runs), count);
+        from = next;
+    }
+}
 
 }  // namespace writer
 }  // namespace tavra

@@ -3,8 +3,12 @@
 #ifndef WXN_HTTP_TEST_STREAMS_H
 #define WXN_HTTP_TEST_STREAMS_H
 
+#include <sys/uio.h>
+
+#include <cstddef>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "WXNGenericHTTPIStream.h"
@@ -43,7 +47,31 @@ public:
     bool isPPP() const override { return false; }
     bool isLoopback() const override { return true; }
     bool isSecure() const override { return false; }
+    // With takeRuns, body runs are taken as they come and their sends
+    // counted; without, refused (the writer writes them itself). With
+    // failRuns, a send fails as on a connection that broke.
+    bool sendRuns(const struct iovec* runs, size_t count) override
+    {
+        if (failRuns)
+            throw std::runtime_error("MemoryOStream: the connection broke");
+        if (!takeRuns)
+            return false;
+        ++runSends;
+        for (size_t i = 0; i < count; ++i)
+            write(static_cast<const char*>(runs[i].iov_base), static_cast<std::streamsize>(runs[i].iov_len));
+        return true;
+    }
+    void abandonMessage() override
+    {
+        ++abandoned;
+        WXNGenericHTTPOStream::abandonMessage();
+    }
     std::string text() const { return _buffer.str(); }
+
+    bool takeRuns = false;
+    bool failRuns = false;
+    int runSends = 0;
+    int abandoned = 0;
 
 private:
     std::stringbuf _buffer;
