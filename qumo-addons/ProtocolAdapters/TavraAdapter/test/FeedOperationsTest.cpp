@@ -6,9 +6,6 @@
 // token on every pull, "Invalid Context").
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
-#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -21,6 +18,7 @@
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "EnumerateInstancesOperation.h"
+#include "FeedTestSupport.h"
 #include "ExecQueryOperation.h"
 #include "IExecQueryOperation.h"
 #include "IOpenAssociatorInstancesOperation.h"
@@ -203,13 +201,8 @@ bool has(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-size_t count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
+using feedtest::count;
+using feedtest::OneProcessor;
 
 const char Feed[] = "/qumo/tavra/root/tav/types/Tav_Plain/instances";
 const char Atom[] = "Accept: application/atom+xml\r\n";
@@ -280,30 +273,6 @@ TEST(EnumerateInstancesOperation, AnswersWithTheFeedOrAnErrorDocument)
     }
 }
 
-// The calling thread on the one processor it runs on while it lives: a feed
-// is then written on it alone, as on a server whose processors are busy.
-class OneProcessor {
-public:
-    OneProcessor()
-    {
-        pinned = sched_getaffinity(0, sizeof before, &before) == 0;
-        const int here = sched_getcpu();
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(here < 0 ? 0 : here, &one);
-        pinned = pinned && sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~OneProcessor()
-    {
-        if (pinned)
-            sched_setaffinity(0, sizeof before, &before);
-    }
-    bool pinned;
-
-private:
-    cpu_set_t before;
-};
-
 // A Tav_Plain instance with a timestamp, and another value when given.
 WXNSmrPtr<IWexaObject> timed(const char* id, const char* when, IWexaValue* other = nullptr)
 {
@@ -339,15 +308,7 @@ std::string bodyOf(const std::string& answer)
 
 std::string maskedBody(const std::string& answer)
 {
-    std::string text = bodyOf(answer);
-    // Each marker is followed by a text of fixed length.
-    const std::pair<std::string, size_t> masked[] = {
-        {"urn:uuid:", 36}, {"<atom:updated>", 20}, {"\"updated\" : \"", 20}};
-    for (const auto& m : masked) {
-        for (size_t at = text.find(m.first); at != std::string::npos; at = text.find(m.first, at + 1))
-            text.replace(at + m.first.size(), std::min(m.second, text.size() - at - m.first.size()), m.second, '-');
-    }
-    return text;
+    return feedtest::masked(bodyOf(answer));
 }
 
 struct FeedAnswer {

@@ -4,17 +4,18 @@
 // written, reaches curl over HTTP and HTTPS, chunked, twice on one kept
 // connection, as Atom and as JSON, byte for byte as the same feed written
 // whole first for an HTTP/1.0 request.
-#include <sched.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 
+#include "FeedTestSupport.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
 
+using feedtest::count;
+using feedtest::masked;
+using feedtest::OneProcessor;
 using servertest::quoted;
 using servertest::Server;
 using servertest::serverLog;
@@ -26,29 +27,6 @@ std::string sourceDir()
 {
     return servertest::buildDir() + "/source";
 }
-
-// The calling thread, and so the server it starts, on one processor.
-class OneProcessor {
-public:
-    OneProcessor()
-    {
-        pinned = sched_getaffinity(0, sizeof before, &before) == 0;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        const int here = sched_getcpu();
-        CPU_SET(here < 0 ? 0 : here, &one);
-        pinned = pinned && sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~OneProcessor()
-    {
-        if (pinned)
-            sched_setaffinity(0, sizeof before, &before);
-    }
-    bool pinned;
-
-private:
-    cpu_set_t before;
-};
 
 class FeedServer {
 public:
@@ -131,27 +109,6 @@ Pair getTwice(const FeedServer& server, const std::string& url, const char* acce
     got.first = wxn_test::readFile(first);
     got.second = wxn_test::readFile(second);
     return got;
-}
-
-// The texts that differ from answer to answer (entry identifiers, times)
-// masked: each marker is followed by a text of fixed length.
-std::string masked(std::string text)
-{
-    const std::pair<std::string, size_t> marks[] = {
-        {"urn:uuid:", 36}, {"<atom:updated>", 20}, {"\"updated\" : \"", 20}};
-    for (const auto& m : marks) {
-        for (size_t at = text.find(m.first); at != std::string::npos; at = text.find(m.first, at + 1))
-            text.replace(at + m.first.size(), std::min(m.second, text.size() - at - m.first.size()), m.second, '-');
-    }
-    return text;
-}
-
-size_t count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
 }
 
 TEST(TavraLargeFeedEndToEnd, AFeedSentAsItIsWrittenReadsAsTheWholeOne)

@@ -126,14 +126,6 @@ bool quickXsDatetime(const std::string& cim, std::string& xs)
     if (!readTimestamp(cim.data(), cim.size(), t))
         return false;
     const char* p = cim.data();
-    const int year = t.year;
-    const int month = t.month;
-    const int day = t.day;
-    const int hour = t.hour;
-    const int minute = t.minute;
-    const int second = t.second;
-    const int micros = t.micros;
-    const int offset = t.offset;
     // Made in place and assigned once: a datetime is in most entries.
     char made[40];
     char* o = made;
@@ -141,30 +133,30 @@ bool quickXsDatetime(const std::string& cim, std::string& xs)
         *o++ = static_cast<char>('0' + number / 10 % 10);
         *o++ = static_cast<char>('0' + number % 10);
     };
-    *o++ = static_cast<char>('0' + year / 1000);
-    *o++ = static_cast<char>('0' + year / 100 % 10);
-    two(year % 100);
+    *o++ = static_cast<char>('0' + t.year / 1000);
+    *o++ = static_cast<char>('0' + t.year / 100 % 10);
+    two(t.year % 100);
     *o++ = '-';
-    two(month);
+    two(t.month);
     *o++ = '-';
-    two(day);
+    two(t.day);
     *o++ = 'T';
-    two(hour);
+    two(t.hour);
     *o++ = ':';
-    two(minute);
+    two(t.minute);
     *o++ = ':';
-    two(second);
-    if (micros > 0) {
+    two(t.second);
+    if (t.micros > 0) {
         *o++ = '.';
         for (int i = 15; i < 21; ++i)
             *o++ = p[i];
     }
     // A zero offset writes no zone at all.
-    if (offset > 0) {
+    if (t.offset > 0) {
         *o++ = cim[21];
-        two(offset / 60);
+        two(t.offset / 60);
         *o++ = ':';
-        two(offset % 60);
+        two(t.offset % 60);
     }
     xs.assign(made, static_cast<size_t>(o - made));
     return true;

@@ -135,6 +135,14 @@ private:
     std::thread releaser;
 };
 
+// Two class names alike, compared as enterObject and writesSurely ask many
+// times per feed.
+bool sameName(const WXNString& a, const WXNString& b)
+{
+    return a.length() == b.length() &&
+           (a.length() == 0 || a.data() == b.data() || std::memcmp(a.data(), b.data(), a.length()) == 0);
+}
+
 // Logs the failure being handled; for a catch block.
 void logSendingFailure(const char* source) noexcept
 {
@@ -424,12 +432,7 @@ bool plainValue(const IWexaValue* value)
         return text != nullptr && text->data() != nullptr &&
                Support::isPlainTimestamp(text->data(), ValueText::cutAtNul(text->data(), text->length()));
     }
-    static const IWexaType* const Plain[] = {
-        CWexaType::string.Get(), CWexaType::boolean.Get(), CWexaType::uint8.Get(),  CWexaType::sint8.Get(),
-        CWexaType::uint16.Get(), CWexaType::sint16.Get(),  CWexaType::uint32.Get(), CWexaType::sint32.Get(),
-        CWexaType::uint64.Get(), CWexaType::sint64.Get(),  CWexaType::real32.Get(), CWexaType::real64.Get(),
-        CWexaType::char16.Get()};
-    return std::find(std::begin(Plain), std::end(Plain), type) != std::end(Plain);
+    return ValueText::isPlainScalar(type);
 }
 
 bool plainProperty(const IWexaProperty* property)
@@ -447,10 +450,8 @@ bool FeedVisitorBase::maySendEarly()
     if (!mayShare() || lastObjectQName.IsNull())
         return false;
     const qumo::pa::common::HTTPAdapterInputData& input = tavraCimRequest.getTavraHttpRequest().getHttpInputData();
-    if (input.getWXNHTTPRequest().getMethodEnum() == WXNHTTPRequest::HTTP_HEAD ||
-        input.getWXNGenericHTTPOStream().getStreamType() != WXNGenericHTTPStreamBuf::Chunked)
-        return false;
-    return true;
+    return input.getWXNHTTPRequest().getMethodEnum() != WXNHTTPRequest::HTTP_HEAD &&
+           input.getWXNGenericHTTPOStream().getStreamType() == WXNGenericHTTPStreamBuf::Chunked;
 }
 
 bool FeedVisitorBase::writesSurely(const IWexaObject& object)
@@ -465,10 +466,7 @@ bool FeedVisitorBase::writesSurely(const IWexaObject& object)
     const CWexaInstanceName* const plainName = name == nullptr ? nullptr : Access::name(*name);
     if (plainName == nullptr)
         return false;
-    const WXNString& className = plain->getClassName();
-    if (className.length() != lastObjectClass.length() ||
-        (className.length() != 0 && className.data() != lastObjectClass.data() &&
-         std::memcmp(className.data(), lastObjectClass.data(), className.length()) != 0))
+    if (!sameName(plain->getClassName(), lastObjectClass))
         return false;
     // Asked again for the entry itself, which enters its object afresh.
     if (localNamespace(object) != lastObjectNamespace)
@@ -744,10 +742,7 @@ const xml::QName& FeedVisitorBase::enterObject(IWexaObject& object)
     namespaceObject = nullptr;
     const std::string& nameSpace = localNamespace(object);
     const WXNString& className = object.getClassName();
-    const bool sameClass = lastObjectClass.length() == className.length() &&
-                           (className.length() == 0 ||
-                            std::memcmp(lastObjectClass.data(), className.data(), className.length()) == 0);
-    if (lastObjectQName.IsNull() || !sameClass || lastObjectNamespace != nameSpace) {
+    if (lastObjectQName.IsNull() || !sameName(className, lastObjectClass) || lastObjectNamespace != nameSpace) {
         VisitorUtils::formatObjectQName(object, lastObjectQName);
         escapeQName(*lastObjectQName);
         lastObjectNamespace = nameSpace;

@@ -124,21 +124,26 @@ const IWexaType* ValueText::typeOf(const IWexaValue& value, HeldType& held)
     return held->Get();
 }
 
-bool ValueText::isDatetime(const IWexaType& type)
+bool ValueText::isPlainScalar(const IWexaType* type)
 {
-    if (&type == CWexaType::string.Get())
-        return false;
-    if (&type == CWexaType::datetime.Get())
-        return true;
-    static const IWexaType* const Others[] = {
+    static const IWexaType* const Plain[] = {
         CWexaType::string.Get(), CWexaType::boolean.Get(), CWexaType::uint8.Get(),  CWexaType::sint8.Get(),
         CWexaType::uint16.Get(), CWexaType::sint16.Get(),  CWexaType::uint32.Get(), CWexaType::sint32.Get(),
         CWexaType::uint64.Get(), CWexaType::sint64.Get(),  CWexaType::real32.Get(), CWexaType::real64.Get(),
         CWexaType::char16.Get()};
-    for (const IWexaType* other : Others) {
-        if (&type == other)
-            return false;
+    for (const IWexaType* plain : Plain) {
+        if (type == plain)
+            return true;
     }
+    return false;
+}
+
+bool ValueText::isDatetime(const IWexaType& type)
+{
+    if (&type == CWexaType::datetime.Get())
+        return true;
+    if (isPlainScalar(&type))
+        return false;
     return type.getName() == CWexaType::datetime->getName();
 }
 

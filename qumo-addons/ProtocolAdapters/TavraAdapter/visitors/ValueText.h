@@ -46,6 +46,9 @@ public:
     static const IWexaType* typeOf(const IWexaValue& value, HeldType& held);
     // Whether type is the datetime type (by name for one not shared).
     static bool isDatetime(const IWexaType& type);
+    // One of the model's own types of single values other than datetime:
+    // string, boolean, the integers, the reals, char16.
+    static bool isPlainScalar(const IWexaType* type);
 
 private:
     ValueText() = delete;

@@ -392,13 +392,14 @@ bool VisitorUtils::canStreamProperty(const WXNSmrPtr<IWexaProperty>& property,
 
 // A stream that frames the body itself (Full, Chunked) writes its own
 // Content-Length or chunking; a second Content-Length would contradict it.
-// The answer to HEAD is the head GET has, its length that of the document,
-// which is not sent.
-void VisitorUtils::sendHead(const std::string& contentType, const qumo::pa::common::HTTPAdapterInputData& input)
+void VisitorUtils::sendHead(const std::string& contentType, const qumo::pa::common::HTTPAdapterInputData& input,
+                            std::optional<size_t> length)
 {
     WXNHTTPResponse& response = input.getWXNHTTPResponse();
     WXNGenericHTTPOStream& out = input.getWXNGenericHTTPOStream();
     response.setContentType(WXNString(contentType.data(), contentType.size()));
+    if (length)
+        response.setContentLength(*length);
     response.writeResponseTo(out);
     out.markStartOfContent();
 }
@@ -411,25 +412,21 @@ void VisitorUtils::sendBody(const struct iovec* runs, size_t count, WXNGenericHT
         out.write(static_cast<const char*>(runs[i].iov_base), static_cast<std::streamsize>(runs[i].iov_len));
 }
 
+// The answer to HEAD is the head GET has, its length that of the document,
+// which is not sent.
 void VisitorUtils::flushContents(const writer::DocumentStream& document, const std::string& contentType,
                                  const qumo::pa::common::HTTPAdapterInputData& input, bool headSent)
 {
-    WXNHTTPResponse& response = input.getWXNHTTPResponse();
     WXNGenericHTTPOStream& out = input.getWXNGenericHTTPOStream();
-    if (!headSent)
-        response.setContentType(WXNString(contentType.data(), contentType.size()));
-    if (!headSent && input.getWXNHTTPRequest().getMethodEnum() == WXNHTTPRequest::HTTP_HEAD) {
-        out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
-        response.setContentLength(document.size());
-        response.writeResponseTo(out);
-        out.markStartOfContent();
-        return;
-    }
     if (!headSent) {
-        if (out.getStreamType() == WXNGenericHTTPStreamBuf::NotEncoded)
-            response.setContentLength(document.size());
-        response.writeResponseTo(out);
-        out.markStartOfContent();
+        const bool headOnly = input.getWXNHTTPRequest().getMethodEnum() == WXNHTTPRequest::HTTP_HEAD;
+        if (headOnly)
+            out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+        sendHead(contentType, input,
+                 out.getStreamType() == WXNGenericHTTPStreamBuf::NotEncoded ? std::optional<size_t>(document.size())
+                                                                            : std::nullopt);
+        if (headOnly)
+            return;
     }
     // The blocks leave from where they are, many to a send, where the
     // stream can send them so.

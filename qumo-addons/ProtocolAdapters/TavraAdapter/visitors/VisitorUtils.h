@@ -15,6 +15,7 @@
 #ifndef TAVRA_VISITORS_VISITOR_UTILS_H
 #define TAVRA_VISITORS_VISITOR_UTILS_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,9 +121,10 @@ public:
     // sendBody): only the rest of the body follows.
     static void flushContents(const writer::DocumentStream& document, const std::string& contentType,
                               const qumo::pa::common::HTTPAdapterInputData& input, bool headSent = false);
-    // The head of a chunked answer of the content type, for a document sent
-    // as it is written.
-    static void sendHead(const std::string& contentType, const qumo::pa::common::HTTPAdapterInputData& input);
+    // The status line and headers of an answer of the content type, with
+    // its length when given (a chunked answer has none).
+    static void sendHead(const std::string& contentType, const qumo::pa::common::HTTPAdapterInputData& input,
+                         std::optional<size_t> length = std::nullopt);
     // count runs of body bytes, from where they are where the stream can.
     static void sendBody(const struct iovec* runs, size_t count, WXNGenericHTTPOStream& out);
     // Sends the HTTP response's status line and headers as an answer
