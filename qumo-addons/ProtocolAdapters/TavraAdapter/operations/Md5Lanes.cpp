@@ -173,38 +173,39 @@ __attribute__((always_inline)) inline void compressLanes(const unsigned char* co
 #undef TAVRA_MD5_F
 #undef TAVRA_MD5_ROTATE
 
-// Sixteen lanes at once: in one vector on AVX-512; on AVX2 in two vectors
-// whose steps interleave, so that each one's chain of dependent steps runs
-// while the other's waits; the baseline instructions in two rounds of
-// eight.
+// Thirty-two lanes at once: on AVX-512 in two vectors of sixteen whose
+// steps interleave, so that each one's chain of dependent steps runs while
+// the other's waits; on AVX2 in rounds of sixteen, each in two vectors that
+// interleave alike; the baseline instructions in rounds of eight.
 typedef uint32_t LaneState[Md5Lanes::LANES];
 typedef uint32_t Lanes8 __attribute__((vector_size(32)));
 typedef uint32_t Lanes16 __attribute__((vector_size(64)));
 
 // Inlined into each caller, so it is compiled for that caller's vector unit.
-__attribute__((always_inline)) inline void compressInHalves(const unsigned char* const data[], const size_t blocks[],
+template <class Lanes, size_t N>
+__attribute__((always_inline)) inline void compressInRounds(const unsigned char* const data[], const size_t blocks[],
                                                             LaneState* state)
 {
-    uint32_t half[4][Md5Lanes::LANES];
-    for (size_t from = 0; from < Md5Lanes::LANES; from += 8) {
+    uint32_t round[4][Md5Lanes::LANES];
+    for (size_t from = 0; from < Md5Lanes::LANES; from += N) {
         for (int w = 0; w < 4; ++w)
-            std::memcpy(half[w], state[w] + from, 8 * sizeof(uint32_t));
-        compressLanes<Lanes8, 8>(data + from, blocks + from, half);
+            std::memcpy(round[w], state[w] + from, N * sizeof(uint32_t));
+        compressLanes<Lanes, N>(data + from, blocks + from, round);
         for (int w = 0; w < 4; ++w)
-            std::memcpy(state[w] + from, half[w], 8 * sizeof(uint32_t));
+            std::memcpy(state[w] + from, round[w], N * sizeof(uint32_t));
     }
 }
 
 void compressBaseline(const unsigned char* const data[], const size_t blocks[], LaneState* state)
 {
-    compressInHalves(data, blocks, state);
+    compressInRounds<Lanes8, 8>(data, blocks, state);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void compressAvx2(const unsigned char* const data[], const size_t blocks[],
                                                   LaneState* state)
 {
-    compressLanes<Lanes16, 16>(data, blocks, state);
+    compressInRounds<Lanes16, 16>(data, blocks, state);
 }
 
 // Masks of every lane, for the masked forms of the instructions used: the
@@ -250,14 +251,34 @@ __attribute__((target("avx512f"))) inline void transposeWords(__m512i rows[16])
 #define TAVRA_MD5_H512 0x96
 #define TAVRA_MD5_I512 0x39
 // a + the sine constant and the word do not wait for b: only the round
-// function, the rotation and the last sum are on the chain of steps.
-#define TAVRA_MD5_STEP512(f, a, b, c, d, k, s, i)                                                   \
-    do {                                                                                             \
-        const __m512i early = _mm512_add_epi32(_mm512_add_epi32((a), m[k]),                          \
-                                               _mm512_set1_epi32(static_cast<int>(Sines[i])));       \
-        const __m512i sum = _mm512_add_epi32(early, _mm512_ternarylogic_epi32((b), (c), (d), (f)));  \
-        (a) = _mm512_add_epi32((b), _mm512_maskz_rol_epi32(AllLanes, sum, (s)));                                     \
+// function, the rotation and the last sum are on the chain of steps. Each
+// step is taken in both vectors (words a0..d0 and a1..d1, message words m0
+// and m1), whose chains do not wait for each other.
+#define TAVRA_MD5_STEP512(f, a, b, c, d, k, s, i)                                                      \
+    do {                                                                                                \
+        const __m512i sine = _mm512_set1_epi32(static_cast<int>(Sines[i]));                             \
+        const __m512i early0 = _mm512_add_epi32(_mm512_add_epi32(a##0, m0[k]), sine);                   \
+        const __m512i early1 = _mm512_add_epi32(_mm512_add_epi32(a##1, m1[k]), sine);                   \
+        const __m512i sum0 = _mm512_add_epi32(early0, _mm512_ternarylogic_epi32(b##0, c##0, d##0, (f))); \
+        const __m512i sum1 = _mm512_add_epi32(early1, _mm512_ternarylogic_epi32(b##1, c##1, d##1, (f))); \
+        a##0 = _mm512_add_epi32(b##0, _mm512_maskz_rol_epi32(AllLanes, sum0, (s)));                     \
+        a##1 = _mm512_add_epi32(b##1, _mm512_maskz_rol_epi32(AllLanes, sum1, (s)));                     \
     } while (0)
+
+// The block j of the sixteen lanes from data[0] into words (transposed),
+// and which of the lanes have it.
+__attribute__((target("avx512f"))) inline __mmask16 loadBlocks(const unsigned char* const data[],
+                                                                const size_t blocks[], size_t j, __m512i m[16])
+{
+    __mmask16 live = 0;
+    for (size_t l = 0; l < 16; ++l) {
+        const bool has = j < blocks[l];
+        m[l] = _mm512_loadu_si512(has ? data[l] + j * BlockBytes : NoBlock);
+        live = static_cast<__mmask16>(live | static_cast<unsigned>(has) << l);
+    }
+    transposeWords(m);
+    return live;
+}
 
 // compressLanes in AVX-512 instructions written out: about half the
 // instructions the generic vectors compile to (the round functions in one
@@ -265,37 +286,50 @@ __attribute__((target("avx512f"))) inline void transposeWords(__m512i rows[16])
 __attribute__((target("avx512f"))) void compressAvx512(const unsigned char* const data[], const size_t blocks[],
                                                        LaneState* state)
 {
+    static_assert(Md5Lanes::LANES == 32, "two vectors of sixteen lanes");
     size_t most = 0;
     for (size_t l = 0; l < Md5Lanes::LANES; ++l)
         most = blocks[l] > most ? blocks[l] : most;
-    __m512i a = _mm512_loadu_si512(state[0]);
-    __m512i b = _mm512_loadu_si512(state[1]);
-    __m512i c = _mm512_loadu_si512(state[2]);
-    __m512i d = _mm512_loadu_si512(state[3]);
+    __m512i a0 = _mm512_loadu_si512(state[0]);
+    __m512i b0 = _mm512_loadu_si512(state[1]);
+    __m512i c0 = _mm512_loadu_si512(state[2]);
+    __m512i d0 = _mm512_loadu_si512(state[3]);
+    __m512i a1 = _mm512_loadu_si512(state[0] + 16);
+    __m512i b1 = _mm512_loadu_si512(state[1] + 16);
+    __m512i c1 = _mm512_loadu_si512(state[2] + 16);
+    __m512i d1 = _mm512_loadu_si512(state[3] + 16);
     for (size_t j = 0; j < most; ++j) {
-        __m512i m[16];
-        __mmask16 live = 0;
-        for (size_t l = 0; l < Md5Lanes::LANES; ++l) {
-            const bool has = j < blocks[l];
-            m[l] = _mm512_loadu_si512(has ? data[l] + j * BlockBytes : NoBlock);
-            live = static_cast<__mmask16>(live | static_cast<unsigned>(has) << l);
-        }
-        transposeWords(m);
-        const __m512i a0 = a;
-        const __m512i b0 = b;
-        const __m512i c0 = c;
-        const __m512i d0 = d;
+        __m512i m0[16];
+        __m512i m1[16];
+        const __mmask16 live0 = loadBlocks(data, blocks, j, m0);
+        const __mmask16 live1 = loadBlocks(data + 16, blocks + 16, j, m1);
+        const __m512i a00 = a0;
+        const __m512i b00 = b0;
+        const __m512i c00 = c0;
+        const __m512i d00 = d0;
+        const __m512i a10 = a1;
+        const __m512i b10 = b1;
+        const __m512i c10 = c1;
+        const __m512i d10 = d1;
         TAVRA_MD5_STEPS(TAVRA_MD5_STEP512, TAVRA_MD5_F512, TAVRA_MD5_G512, TAVRA_MD5_H512, TAVRA_MD5_I512)
         // Lanes past their last block keep their state.
-        a = _mm512_mask_add_epi32(a0, live, a0, a);
-        b = _mm512_mask_add_epi32(b0, live, b0, b);
-        c = _mm512_mask_add_epi32(c0, live, c0, c);
-        d = _mm512_mask_add_epi32(d0, live, d0, d);
+        a0 = _mm512_mask_add_epi32(a00, live0, a00, a0);
+        b0 = _mm512_mask_add_epi32(b00, live0, b00, b0);
+        c0 = _mm512_mask_add_epi32(c00, live0, c00, c0);
+        d0 = _mm512_mask_add_epi32(d00, live0, d00, d0);
+        a1 = _mm512_mask_add_epi32(a10, live1, a10, a1);
+        b1 = _mm512_mask_add_epi32(b10, live1, b10, b1);
+        c1 = _mm512_mask_add_epi32(c10, live1, c10, c1);
+        d1 = _mm512_mask_add_epi32(d10, live1, d10, d1);
     }
-    _mm512_storeu_si512(state[0], a);
-    _mm512_storeu_si512(state[1], b);
-    _mm512_storeu_si512(state[2], c);
-    _mm512_storeu_si512(state[3], d);
+    _mm512_storeu_si512(state[0], a0);
+    _mm512_storeu_si512(state[1], b0);
+    _mm512_storeu_si512(state[2], c0);
+    _mm512_storeu_si512(state[3], d0);
+    _mm512_storeu_si512(state[0] + 16, a1);
+    _mm512_storeu_si512(state[1] + 16, b1);
+    _mm512_storeu_si512(state[2] + 16, c1);
+    _mm512_storeu_si512(state[3] + 16, d1);
 }
 
 #undef TAVRA_MD5_STEP512

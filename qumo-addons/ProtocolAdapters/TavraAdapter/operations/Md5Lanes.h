@@ -1,5 +1,5 @@
-// tavra::Md5Lanes: the MD5 digests (RFC 1321) of up to sixteen messages at
-// once, one message per 32-bit lane of a vector, so a feed's entity tags
+// tavra::Md5Lanes: the MD5 digests (RFC 1321) of up to thirty-two messages
+// at once, one message per 32-bit lane of a vector, so a feed's entity tags
 // cost a fraction of digesting each message alone. The digests are those of
 // any other MD5 of the same bytes. The widest vector instructions the
 // processor has (AVX-512, AVX2) are used, the baseline ones otherwise.
@@ -15,7 +15,7 @@ namespace tavra {
 
 class Md5Lanes {
 public:
-    static const size_t LANES = 16;
+    static const size_t LANES = 32;
     static const size_t DIGEST_BYTES = 16;
 
     // Appends to message the padding of MD5 for the bytes it holds, so its
