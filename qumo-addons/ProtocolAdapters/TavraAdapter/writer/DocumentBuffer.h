@@ -154,10 +154,29 @@ private:
     DocumentBuffer(const DocumentBuffer&) = delete;
 
     // memcpy, with the few bytes most pieces are moved in two overlapping
-    // words instead of a call.
+    // words instead of a call, and those of the up to 64 an entry's
+    // markup and names take in two or four overlapping sixteen-byte moves.
     static void copySmall(char* to, const char* from, std::size_t n)
     {
-        if (n >= 8 && n <= 16) {
+        if (n > 16 && n <= 64) {
+            struct Sixteen {
+                char bytes[16];
+            };
+            Sixteen head;
+            Sixteen tail;
+            std::memcpy(&head, from, 16);
+            std::memcpy(&tail, from + n - 16, 16);
+            if (n > 32) {
+                Sixteen second;
+                Sixteen third;
+                std::memcpy(&second, from + 16, 16);
+                std::memcpy(&third, from + n - 32, 16);
+                std::memcpy(to + 16, &second, 16);
+                std::memcpy(to + n - 32, &third, 16);
+            }
+            std::memcpy(to, &head, 16);
+            std::memcpy(to + n - 16, &tail, 16);
+        } else if (n >= 8 && n <= 16) {
             std::uint64_t head;
             std::uint64_t tail;
             std::memcpy(&head, from, 8);
