@@ -45,7 +45,10 @@ void tagText(const unsigned char* md, char* tag)
 
 const char InstanceTagDigest::PLACEHOLDER[] = "-------------------";
 
-InstanceTagDigest::InstanceTagDigest() : asked(false), deferredDocument(), deferredAt(), deferred(0) {}
+InstanceTagDigest::InstanceTagDigest()
+    : asked(false), deferredDocument(), deferredAt(), deferred(0), heldInput(0)
+{
+}
 
 InstanceTagDigest::~InstanceTagDigest() {}
 
@@ -123,7 +126,9 @@ std::string& InstanceTagDigest::defer(writer::DocumentStream& document, size_t f
 
 std::string& InstanceTagDigest::deferAt(writer::DocumentStream& document, size_t at)
 {
-    if (deferred == Md5Lanes::LANES)
+    if (deferred != 0)
+        heldInput += deferredInput[deferred - 1].size();
+    if (deferred == Md5Lanes::LANES || heldInput >= MOST_HELD_INPUT)
         flush();
     std::string& text = deferredInput[deferred];
     text.clear();
@@ -155,6 +160,7 @@ void InstanceTagDigest::flush()
         deferredDocument[i]->overwrite(deferredAt[i], tag, TagLength);
     }
     deferred = 0;
+    heldInput = 0;
 }
 
 size_t InstanceTagDigest::pendingFrom(const writer::DocumentStream& document) const

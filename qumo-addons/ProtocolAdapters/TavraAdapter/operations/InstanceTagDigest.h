@@ -10,8 +10,10 @@
 // A feed's tags are deferred: each entry is written with PLACEHOLDER where
 // its tag goes, and the tags of up to Md5Lanes::LANES entries are then
 // digested together by Md5Lanes (the same MD5, many inputs at once) and
-// written over their placeholders; flush writes the rest before the
-// document is read. The plug-in is still asked for MD5 once: where it
+// written over their placeholders; fewer when their inputs already hold
+// MOST_HELD_INPUT bytes, so entries of large values hold little memory and
+// few document blocks unsent; flush writes the rest before the document is
+// read. The plug-in is still asked for MD5 once: where it
 // refuses, there are no tags, deferred or not.
 //
 // Ownership: holds its digest object.
@@ -50,6 +52,9 @@ public:
     static const char PLACEHOLDER[];
     // The length of a tag and of PLACEHOLDER.
     static constexpr size_t TAG_LENGTH = 19;
+    // The bytes of deferred inputs at which they are digested before the
+    // lanes are full.
+    static constexpr size_t MOST_HELD_INPUT = 1024 * 1024;
     // Whether there are tags at all (false when MD5 is refused).
     bool available();
     // Object's tag goes over the last PLACEHOLDER that document holds
@@ -87,6 +92,9 @@ private:
     writer::DocumentStream* deferredDocument[Md5Lanes::LANES];
     size_t deferredAt[Md5Lanes::LANES];
     size_t deferred;
+    // The bytes of the deferred inputs but the last, which its caller may
+    // still be making.
+    size_t heldInput;
 };
 
 }  // namespace tavra
