@@ -4,27 +4,19 @@
 // ended by the connection's close, and a second one on the same kept
 // connection, written into the memory the first one gave back, is the same.
 #include <cstdio>
-#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "CxBenchServerSupport.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
 
 using servertest::contains;
+using cxbenchtest::Pair;
 using servertest::quoted;
-using servertest::Server;
-using servertest::serverLog;
-
-const char AdminPassword[] = "Adm1n-large-answer";
 const unsigned kInstances = 10000;
-
-std::string sourceDir()
-{
-    return servertest::buildDir() + "/source";
-}
 
 // The benchmark provider's instances, as it builds them, in the form an
 // EnumerateInstances answer writes them.
@@ -80,100 +72,15 @@ std::string firstDifference(const std::string& expected, const std::string& got)
            "', got '" + got.substr(from, 160) + "'";
 }
 
-// A server with the adapter and the benchmark provider, authentication on,
-// an HTTP and an HTTPS port, and chunked answers only for requests that ask
-// for a transfer coding, so that one server answers in every framing.
-class BenchServer {
-public:
-    BenchServer()
-    {
-        httpPort = servertest::freePort();
-        httpsPort = servertest::freePort();
-        servertest::Options options;
-        options.httpsPort = httpsPort;
-        options.authentication = true;
-        options.adminPassword = AdminPassword;
-        options.moreQumoSettings =
-            cimomtest::setting("HTTPTransferEncoding", "string", "ConditionalChunked");
-        const std::string& dir = _scratch.path();
-        _conf = servertest::writeServerConfig(dir, httpPort, options);
-        servertest::useBuiltPlugins(_conf, dir, "cimxml_adapter");
-        cimomtest::writeFile(_conf + "/SecurityPlugin_Roles.xml",
-                             "<Roles><Authorization nameSpace=\"root/cxbench\"><Object "
-                             "Name=\"CX_BenchItem\"><Role Name=\"administrator\"/></Object>"
-                             "</Authorization></Roles>");
-        cimomtest::writeFile(
-            dir + "/prg/CxBenchProvider_prg.xml",
-            wxn_test::readFile(sourceDir() +
-                               "/qumo-addons/ProtocolAdapters/CIMXMLAdapter/test/provider/"
-                               "CxBenchProvider_prg.xml"));
-        cimomtest::writeFile(dir + "/request.xml",
-                             "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<CIM CIMVERSION=\"2.0\" "
-                             "DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\">"
-                             "<SIMPLEREQ><IMETHODCALL NAME=\"EnumerateInstances\">"
-                             "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE "
-                             "NAME=\"cxbench\"/></LOCALNAMESPACEPATH><IPARAMVALUE "
-                             "NAME=\"ClassName\"><CLASSNAME NAME=\"CX_BenchItem\"/></IPARAMVALUE>"
-                             "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>");
-        _server.reset(new Server(_conf, dir));
-        started = servertest::startedUp(*_server, dir);
-    }
-    ~BenchServer()
-    {
-        if (_server)
-            _server->terminate();
-    }
-
-    std::string dir() const { return _scratch.path(); }
-    std::string diagnostics() const
-    {
-        return (_server ? _server->output() : std::string()) + serverLog(dir());
-    }
-    int stop() { return _server ? _server->terminate() : -1; }
-
-    int httpPort = 0;
-    int httpsPort = 0;
-    bool started = false;
-
-private:
-    wxn_test::ScratchDir _scratch;
-    std::string _conf;
-    std::unique_ptr<Server> _server;
-};
-
-// What curl got for two enumerations, one after the other in one curl
-// process: per request "code connects" lines, the heads and the bodies.
-struct Pair {
-    int status = -1;
-    std::string report;
-    std::string heads;
-    std::string first;
-    std::string second;
-};
-
-Pair enumerateTwice(const BenchServer& server, const std::string& url, const char* options)
+// Two EnumerateInstances of the benchmark class on one connection.
+Pair enumerateTwice(const cxbenchtest::BenchServer& server, const std::string& url, const char* options)
 {
-    const std::string dir = server.dir();
-    const std::string heads = dir + "/heads";
-    const std::string first = dir + "/first.body";
-    const std::string second = dir + "/second.body";
-    for (const std::string& file : {heads, first, second})
-        std::remove(file.c_str());
-    Pair got;
-    got.report = servertest::run(
-        std::string("timeout 300 curl -s -k --max-time 240 ") + options + " -u " +
-            quoted(std::string("admin:") + AdminPassword) +
-            " -H 'Content-Type: application/xml; charset=\"utf-8\"'"
-            " -H 'CIMOperation: MethodCall' -H 'CIMMethod: EnumerateInstances'"
-            " -H 'CIMObject: root%2Fcxbench' --data-binary @" +
-            quoted(dir + "/request.xml") + " -D " + quoted(heads) +
-            " -w '%{http_code} %{num_connects}\\n' -o " + quoted(first) + " " + quoted(url) +
-            " -o " + quoted(second) + " " + quoted(url) + " 2>/dev/null",
-        &got.status);
-    got.heads = wxn_test::readFile(heads);
-    got.first = wxn_test::readFile(first);
-    got.second = wxn_test::readFile(second);
-    return got;
+    return cxbenchtest::fetchTwice(server, url,
+                                   std::string(options) +
+                                       " -H 'Content-Type: application/xml; charset=\"utf-8\"'"
+                                       " -H 'CIMOperation: MethodCall' -H 'CIMMethod: EnumerateInstances'"
+                                       " -H 'CIMObject: root%2Fcxbench' --data-binary @" +
+                                       quoted(server.dir() + "/request.xml"));
 }
 
 // The heads with the session cookie's value, which differs per login, left
@@ -197,7 +104,21 @@ std::string head(const char* statusLine, bool https, const std::string& framing)
 
 TEST(CIMXMLLargeAnswerEndToEnd, TheWholeEnumerationArrivesByteForByteInEveryFraming)
 {
-    BenchServer server;
+    // Chunked answers only for requests that ask for a transfer coding, so
+    // that one server answers in every framing.
+    cxbenchtest::Setup setup;
+    setup.password = "Adm1n-large-answer";
+    setup.moreQumoSettings = cimomtest::setting("HTTPTransferEncoding", "string", "ConditionalChunked");
+    cxbenchtest::BenchServer server(setup);
+    cimomtest::writeFile(server.dir() + "/request.xml",
+                         "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<CIM CIMVERSION=\"2.0\" "
+                         "DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\">"
+                         "<SIMPLEREQ><IMETHODCALL NAME=\"EnumerateInstances\">"
+                         "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE "
+                         "NAME=\"cxbench\"/></LOCALNAMESPACEPATH><IPARAMVALUE "
+                         "NAME=\"ClassName\"><CLASSNAME NAME=\"CX_BenchItem\"/></IPARAMVALUE>"
+                         "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>");
+    server.start();
     ASSERT_TRUE(server.started) << server.diagnostics();
     const std::string expected = expectedAnswer();
     const std::string length = "Content-Length: " + std::to_string(expected.size());

@@ -1,13 +1,18 @@
 # The end-to-end test starts the real server, which loads both adapters and
 # the test provider; it shares the server tests' helpers, which see the
-# server core's headers.
+# server core's headers. The large feed's test serves the CIM-XML adapter's
+# benchmark provider as that adapter's large-answer test does.
 if(TARGET qumo)
+  set(TAV_CXBENCH_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../../CIMXMLAdapter/test/provider)
   function(tav_link_end_to_end_tests)
     foreach(test tavra_TavraEndToEndTest tavra_TavraLargeFeedEndToEndTest)
       if(TARGET ${test})
         target_link_libraries(${test} PRIVATE CimomCore)
       endif()
     endforeach()
+    if(TARGET tavra_TavraLargeFeedEndToEndTest)
+      target_include_directories(tavra_TavraLargeFeedEndToEndTest PRIVATE ${TAV_CXBENCH_SUPPORT_DIR})
+    endif()
   endfunction()
   cmake_language(DEFER CALL tav_link_end_to_end_tests)
 endif()
