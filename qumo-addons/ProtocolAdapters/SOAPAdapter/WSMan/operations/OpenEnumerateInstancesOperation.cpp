@@ -102,8 +102,7 @@ void OpenEnumerateInstancesOperation::checkDuplicatedSelectors(const WXNSmrPtr<S
                                                                const WXNSmrPtr<WSManagementInfo>& wsmaninfo)
 {
     if (wsmaninfo->hasDuplicatedSelectors())
-        sendException(message, "", WSEN_FAULT_CANNOT_PROCESS_FILTER, SOAPString(DETAIL_BASE) + "DuplicateSelectors",
-                      nullptr);
+        WSManUtil::refuseDuplicateSelectors(message, WSEN_FAULT_CANNOT_PROCESS_FILTER);
 }
 
 void OpenEnumerateInstancesOperation::checkUnexpectedSelectors(const WXNSmrPtr<SOAPMessage>& message,

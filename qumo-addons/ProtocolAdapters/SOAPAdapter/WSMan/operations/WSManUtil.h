@@ -134,9 +134,14 @@ public:
                                                        const WXNSmrPtr<SOAPMessage>& message);
     // The header selectors in ascending name order, texts as received.
     static PropertyListPtr wsmanSelectorSetToPropertyList(WXNSmrPtr<WSManagementInfo>& info);
-    // Throws wsman:InvalidSelectors when a selector of the request's header
-    // names no property of the class its resource URI addresses.
-    static void checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message);
+    // Throws wsman:InvalidSelectors when the request's header selectors
+    // repeat a name, name no property of the class its resource URI
+    // addresses, or name some of its keys but not all; with instanceOnly
+    // (Get, Put, Delete) also when they name no key at all.
+    static void checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message, bool instanceOnly);
+    // Throws the fault of code, with the DuplicateSelectors detail, when
+    // the request's header selectors repeat a name.
+    static void refuseDuplicateSelectors(const WXNSmrPtr<SOAPMessage>& message, WSManFaultCode code);
     static WXNSmrPtr<WXNValMap<WXNString, WXNString> > toFilterMap(const WSManagementInfo::SelectorMap& selectors);
     static NameListPtr toPropertyList(const std::set<SOAPString>& names);
 
