@@ -84,13 +84,14 @@ public:
 
     // ---- faults ----
     static WSManFaultCode cimStatusToWSManFault(int cimErrorCode);
-    // A Sender fault when sender is 3, else Receiver; the subcode (when not
-    // empty) and a wsman:FaultDetail holding detailURI. Returned, not thrown.
     // Adds the fault's wsa:Action, wsa:MessageID and, when the request
     // had a MessageID, wsa:RelatesTo, all in the request's WS-Addressing
     // version; nothing when the request names no WS-Addressing namespace.
     // A header the fault already holds is not added again.
     static void addFaultAddressing(const WXNSmrPtr<SOAPMessage>& request, const WXNSmrPtr<SOAPMessage>& faultMessage);
+    // A Sender fault when sender is 3, else Receiver (wsman:InternalError is
+    // always Receiver); the subcode (when not empty) and, when detailURI is
+    // not empty, a wsman:FaultDetail holding it. Returned, not thrown.
     static SOAPException createException(const WXNSmrPtr<SOAPMessage>& message, const SOAPString& faultSubcode,
                                          int sender, const SOAPString& reason, const SOAPString& locale,
                                          const SOAPString& detailURI, const SOAPString& subCodePrefix,
