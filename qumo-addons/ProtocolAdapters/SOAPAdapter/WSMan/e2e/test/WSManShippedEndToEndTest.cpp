@@ -893,8 +893,9 @@ TEST_F(WSManShipped, FilteredEnumerationsArePulledFromTheirContext)
 // An Enumerate that asks for TotalItemsCountEstimate gets it in its header:
 // the count when the answer ends the sequence (an optimized enumeration of
 // the array's volumes or the interop namespace's registered profiles whose
-// MaxElements takes them all, as many as CIM-XML names), nil where the
-// Enumerate cannot know it yet.
+// MaxElements takes them all, as many as CIM-XML names, and 0 for a class
+// of no instance, the subscriptions of a server just started), nil where
+// the Enumerate cannot know it yet.
 TEST_F(WSManShipped, TheEstimateOfAnEnumerationEndedAtTheEnumerateIsItsCount)
 {
     const std::string estimate = "<wsman:RequestTotalItemsCountEstimate/>";
@@ -911,12 +912,15 @@ TEST_F(WSManShipped, TheEstimateOfAnEnumerationEndedAtTheEnumerateIsItsCount)
         const char* className;
         std::string inner;  // of the Enumerate
         bool known;         // the answer ends the sequence: its count is known
+        bool none;          // the class has no instance
     } rows[] = {
-        {"root/vantor", "Corv_StorageVolume", all, true},
-        {"interop", "CIM_RegisteredProfile", all, true},
-        {"root/vantor", "Corv_StorageVolume", "", false},
+        {"root/vantor", "Corv_StorageVolume", all, true, false},
+        {"interop", "CIM_RegisteredProfile", all, true, false},
+        {"interop", "CIM_IndicationSubscription", "", true, true},
+        {"interop", "CIM_IndicationSubscription", all, true, true},
+        {"root/vantor", "Corv_StorageVolume", "", false, false},
         {"root/vantor", "Corv_StorageVolume",
-         "<wsman:OptimizeEnumeration/><wsman:MaxElements>2</wsman:MaxElements>", false},
+         "<wsman:OptimizeEnumeration/><wsman:MaxElements>2</wsman:MaxElements>", false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.className) + " " + r.inner);
@@ -925,7 +929,10 @@ TEST_F(WSManShipped, TheEstimateOfAnEnumerationEndedAtTheEnumerateIsItsCount)
                                                 r.className + "\"/></IPARAMVALUE>");
         ASSERT_EQ(200, names.status) << names.body;
         const size_t count = namesOf(names.body).size();
-        ASSERT_GT(count, 2u) << names.body;
+        if (r.none)
+            ASSERT_EQ(0u, count) << names.body;
+        else
+            ASSERT_GT(count, 2u) << names.body;
         const Answer opened = server->wsman(envelope(std::string(ENUMERATION) + "Enumerate",
                                                      std::string(CIM_URI) + r.className,
                                                      {{"__cimnamespace", r.nameSpace}},
@@ -934,7 +941,8 @@ TEST_F(WSManShipped, TheEstimateOfAnEnumerationEndedAtTheEnumerateIsItsCount)
         ASSERT_EQ(200, opened.status) << opened.body;
         const std::string header = between(opened.body, "<s:Header>", "</s:Header>");
         if (r.known) {
-            EXPECT_TRUE(contains(opened.body, "EndOfSequence")) << opened.body;
+            // An Enumerate that is not optimized has no EndOfSequence to give.
+            EXPECT_EQ(!r.inner.empty(), contains(opened.body, "EndOfSequence")) << opened.body;
             EXPECT_EQ(count, items(opened.body)) << opened.body;
             EXPECT_EQ(std::to_string(count),
                       between(header, "<wsman:TotalItemsCountEstimate>", "</wsman:TotalItemsCountEstimate>"))
