@@ -59,7 +59,7 @@ const Row ROWS[] = {
      "The requested filter dialect is not supported"},
     {WSMAN_FAULT_FRAGEMENT_DIALECT_NOT_SUPPORTED, SENDER, "FragmentDialectNotSupported", WSMAN,
      "The requested fragment filtering dialect or language is not supported."},
-    {WSMAN_FAULT_INTERNAL_ERROR, SENDER, "InternalError", WSMAN,
+    {WSMAN_FAULT_INTERNAL_ERROR, RECEIVER, "InternalError", WSMAN,
      "The service cannot comply with the request due to internal processing error."},
     {WSMAN_FAULT_INVALID_BOOKMARK, SENDER, "InvalidBookmark", WSMAN,
      "The bookmark supplied with the subscription is not valid."},

@@ -186,12 +186,40 @@ bool isEvaluatedDialect(const SOAPString& dialect, bool allClasses)
 }
 
 // The dialects isEvaluatedDialect takes, for the fault that refuses another.
-std::string evaluatedDialects(bool allClasses)
+std::vector<std::string> evaluatedDialects(bool allClasses)
 {
-    std::string list = std::string(WSManConstants::WS_MANAGEMENT_CQL_FILTER_DIALECT) + ", " + ASSOCIATION_FILTER_DIALECT;
-    if (!allClasses)
-        list += std::string(", ") + WSManConstants::WS_MANAGEMENT_DEFAULT_FILTER_DIALECT + ", " + SELECTOR_FILTER_DIALECT;
-    return list;
+    std::vector<std::string> dialects = {WSManConstants::WS_MANAGEMENT_CQL_FILTER_DIALECT, ASSOCIATION_FILTER_DIALECT};
+    if (!allClasses) {
+        dialects.push_back(WSManConstants::WS_MANAGEMENT_DEFAULT_FILTER_DIALECT);
+        dialects.push_back(SELECTOR_FILTER_DIALECT);
+    }
+    return dialects;
+}
+
+// The refusal of a filter dialect: its reason and, for a client to choose
+// from, one wsen:SupportedDialect detail of each dialect taken.
+[[noreturn]] void refuseDialect(const WXNSmrPtr<SOAPMessage>& message, const SOAPString& dialect, bool allClasses)
+{
+    const std::vector<std::string> dialects = evaluatedDialects(allClasses);
+    std::string list;
+    for (const std::string& d : dialects)
+        list += (list.empty() ? "" : ", ") + d;
+    SOAPException fault =
+        WSManUtil::createCodeException(message, WSEN_FAULT_FILTER_DIALECT_REQUESTED_UNAVAILABLE, 3,
+                                       "The filter dialect '" + dialect +
+                                           "' is not supported; the dialects supported here are " + list);
+    std::string prefix;
+    std::string ns;
+    CWSManFaultCode::getSubcodeValue(WSEN_FAULT_FILTER_DIALECT_REQUESTED_UNAVAILABLE, prefix, ns);
+    WXNSmrPtr<SOAPEnvelope> envelope = fault.getFaultMessage()->getEnvelope();
+    envelope->addNamespaceDeclaration(prefix, ns);
+    WXNSmrPtr<SOAPFault> body = envelope->getBody()->getFault();
+    for (const std::string& d : dialects) {
+        WXNSmrPtr<SOAPElement> supported = SOAPElement::makeElement("SupportedDialect", prefix, ns);
+        supported->setTextValue(d);
+        body->appendDetailElement(supported);
+    }
+    throw fault;
 }
 
 // The classes named by the FROM list of a CQL text, read without resolving
@@ -626,10 +654,7 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildEnumeration(WXNSmrPtr<SOAPMessag
     const bool allClasses = *resource == WSManConstants::WS_MANAGEMENT_ALL_CLASSES_URI;
     const SOAPStringPtr dialect = info->getFilterDialect();
     if (!isEmpty(dialect) && !isEvaluatedDialect(*dialect, allClasses))
-        throw WSManUtil::createCodeException(message, WSEN_FAULT_FILTER_DIALECT_REQUESTED_UNAVAILABLE, 3,
-                                             "The filter dialect '" + *dialect +
-                                                 "' is not supported; the dialects supported here are " +
-                                                 evaluatedDialects(allClasses));
+        refuseDialect(message, *dialect, allClasses);
     const bool associated = !cim.IsNull() && cim->isAssociatedInstancesOperation();
     const bool association = !cim.IsNull() && cim->isAssociationInstancesOperation();
     EnumerationChoice choice =

@@ -37,7 +37,7 @@ void DeleteInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
     }
     WXNSmrPtr<IWexaInstanceName> name(new CWexaInstanceName(
         className, WSManUtil::wsmanSelectorSetToPropertyList(info), WXNSmrPtr<IWexaNameSpacePath>()));
-    WSManUtil::checkSelectorNames(requestMessage);
+    WSManUtil::checkSelectorNames(requestMessage, true);
     if (name->isClass()) {
         setErrorCode(4);
         return;

@@ -53,7 +53,9 @@ public:
     // fault. Otherwise writes the EnumerateResponse holding the encoded
     // context, in the request's WS-Enumeration namespace (enumPrefix) or in
     // getPrefixUriForResponseEnumerate's; the context of an enumeration
-    // the open ended is kept for the Pull that answers its end.
+    // the open ended is kept for the Pull that answers its end. Asked for
+    // wsman:TotalItemsCountEstimate, the header holds 0 when the open ended
+    // the enumeration, else nil: the count is not known yet.
     static void writeEnumerateResponse(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request,
                                        WXNSmrPtr<SOAPMessage>& reply, int status,
                                        const WXNSmrPtr<WexaBaseException>& error, bool enumPrefix,
@@ -83,7 +85,9 @@ public:
     // The EnumerateResponse of an optimized enumeration of objects: the
     // results the open delivered in Items, then the context to pull the
     // rest from, empty with EndOfSequence when nothing is left. Streamed as
-    // a Pull's reply is; a nonzero status becomes its Sender fault.
+    // a Pull's reply is; a nonzero status becomes its Sender fault. Asked
+    // for wsman:TotalItemsCountEstimate, the header holds the number of
+    // items when they end the sequence, else nil.
     // fragments: the request's fragment expression selects from each item
     // (a query's Filter is none).
     static void writeOptimizedResponse(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request,

@@ -53,7 +53,7 @@ void GetInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
     WXNSmrPtr<IWexaInstanceName> name(new CWexaInstanceName(
         className, WSManUtil::wsmanSelectorSetToPropertyList(info), WXNSmrPtr<IWexaNameSpacePath>()));
     // Once the selectors could be read, each must name a property.
-    WSManUtil::checkSelectorNames(requestMessage);
+    WSManUtil::checkSelectorNames(requestMessage, true);
     if (name->isClass()) {
         setErrorCode(4);
         return;

@@ -140,7 +140,7 @@ void InvokeMethodOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
     setClassName(className);
     setInstanceName(WXNSmrPtr<IWexaInstanceName>(
         new CWexaInstanceName(className, getKeyProperties(requestMessage), WXNSmrPtr<IWexaNameSpacePath>())));
-    WSManUtil::checkSelectorNames(requestMessage);
+    WSManUtil::checkSelectorNames(requestMessage, false);
     const WXNString methodName = trimmedText(SOAPStringPtr(new SOAPString(m_methodName)));
     setOperationName(methodName);
 

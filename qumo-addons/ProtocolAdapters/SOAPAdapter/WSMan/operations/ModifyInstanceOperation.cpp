@@ -98,7 +98,7 @@ void ModifyInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
         setClassName(className);
 
         WSManUtil::PropertyListPtr keys = WSManUtil::wsmanSelectorSetToPropertyList(info);
-        WSManUtil::checkSelectorNames(requestMessage);
+        WSManUtil::checkSelectorNames(requestMessage, true);
         WXNValSlist<WXNString> keyNames;
         WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > keyIt(*keys);
         while (keyIt()) {

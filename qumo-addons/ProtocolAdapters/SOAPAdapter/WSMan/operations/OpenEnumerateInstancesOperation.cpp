@@ -83,7 +83,7 @@ void OpenEnumerateInstancesOperation::setFilter(const WXNSmrPtr<SOAPMessage>& me
     if (selectors.empty())
         return;
     checkSufficientSelectors(message, wsmaninfo, selectors);
-    checkDuplicatedSelectors(message, wsmaninfo);
+    WSManUtil::refuseDuplicateSelectors(message, WSEN_FAULT_CANNOT_PROCESS_FILTER);
     checkUnexpectedSelectors(message, selectors);
     checkTypeMismatch(message, wsmaninfo, selectors);
     setFilterMap(WSManUtil::toFilterMap(selectors));
@@ -96,14 +96,6 @@ void OpenEnumerateInstancesOperation::checkSufficientSelectors(const WXNSmrPtr<S
     if (!wsmaninfo->getFilterDialect().IsNull() && selectors.empty())
         sendException(message, "Selectors are missing", WSEN_FAULT_CANNOT_PROCESS_FILTER,
                       SOAPString(DETAIL_BASE) + "InsufficientSelectors", nullptr);
-}
-
-void OpenEnumerateInstancesOperation::checkDuplicatedSelectors(const WXNSmrPtr<SOAPMessage>& message,
-                                                               const WXNSmrPtr<WSManagementInfo>& wsmaninfo)
-{
-    if (wsmaninfo->hasDuplicatedSelectors())
-        sendException(message, "", WSEN_FAULT_CANNOT_PROCESS_FILTER, SOAPString(DETAIL_BASE) + "DuplicateSelectors",
-                      nullptr);
 }
 
 void OpenEnumerateInstancesOperation::checkUnexpectedSelectors(const WXNSmrPtr<SOAPMessage>& message,

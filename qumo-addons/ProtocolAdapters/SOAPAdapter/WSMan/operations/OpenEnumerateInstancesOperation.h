@@ -47,8 +47,6 @@ private:
     void setFilter(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WSManagementInfo>& wsmaninfo);
     void checkSufficientSelectors(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WSManagementInfo>& wsmaninfo,
                                   const WSManagementInfo::SelectorMap& selectors);
-    void checkDuplicatedSelectors(const WXNSmrPtr<SOAPMessage>& message,
-                                  const WXNSmrPtr<WSManagementInfo>& wsmaninfo);
     void checkUnexpectedSelectors(const WXNSmrPtr<SOAPMessage>& message,
                                   const WSManagementInfo::SelectorMap& selectors);
     void checkTypeMismatch(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WSManagementInfo>& wsmaninfo,

@@ -193,6 +193,13 @@ SOAPString clientReason(const SOAPString& reason)
     return out;
 }
 
+bool isInternalError(const SOAPString& subcode, const SOAPString& uri)
+{
+    std::string prefix;
+    std::string ns;
+    return subcode == CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INTERNAL_ERROR, prefix, ns) && uri == ns;
+}
+
 }  // namespace
 
 // ---- reply envelopes and output ------------------------------------------
@@ -395,6 +402,10 @@ SOAPException WSManUtil::createException(const WXNSmrPtr<SOAPMessage>& message, 
     WXNSmrPtr<SOAPMessage> faultMessage = exception.createFaultMessage();
     WXNSmrPtr<SOAPEnvelope> envelope = faultMessage->getEnvelope();
     WXNSmrPtr<SOAPFault> fault = envelope->getBody()->getFault();
+    // The server's own failure, whichever operation meets it: a client
+    // may retry it and looks for no mistake in its request.
+    if (isInternalError(faultSubcode, subCodeUri))
+        sender = 4;
     if (sender == 3)
         fault->addSenderFault();
     else
@@ -417,6 +428,8 @@ SOAPException WSManUtil::createException(const WXNSmrPtr<SOAPMessage>& message, 
         envelope->addNamespaceDeclaration(codePrefix, codeUri);
     }
     addFaultAddressing(request, faultMessage);
+    if (detailURI.empty())
+        return exception;
     WXNSmrPtr<SOAPElement> detail = SOAPElement::makeElement(
         "FaultDetail", WSManConstants::WS_MANAGEMENT_PREFIX, WSManConstants::URI_NS_MANAGEMENT_XSD_1_0);
     envelope->addNamespaceDeclaration(WSManConstants::WS_MANAGEMENT_PREFIX, WSManConstants::URI_NS_MANAGEMENT_XSD_1_0);

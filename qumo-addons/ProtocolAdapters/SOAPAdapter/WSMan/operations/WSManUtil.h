@@ -84,13 +84,14 @@ public:
 
     // ---- faults ----
     static WSManFaultCode cimStatusToWSManFault(int cimErrorCode);
-    // A Sender fault when sender is 3, else Receiver; the subcode (when not
-    // empty) and a wsman:FaultDetail holding detailURI. Returned, not thrown.
     // Adds the fault's wsa:Action, wsa:MessageID and, when the request
     // had a MessageID, wsa:RelatesTo, all in the request's WS-Addressing
     // version; nothing when the request names no WS-Addressing namespace.
     // A header the fault already holds is not added again.
     static void addFaultAddressing(const WXNSmrPtr<SOAPMessage>& request, const WXNSmrPtr<SOAPMessage>& faultMessage);
+    // A Sender fault when sender is 3, else Receiver (wsman:InternalError is
+    // always Receiver); the subcode (when not empty) and, when detailURI is
+    // not empty, a wsman:FaultDetail holding it. Returned, not thrown.
     static SOAPException createException(const WXNSmrPtr<SOAPMessage>& message, const SOAPString& faultSubcode,
                                          int sender, const SOAPString& reason, const SOAPString& locale,
                                          const SOAPString& detailURI, const SOAPString& subCodePrefix,
@@ -134,9 +135,14 @@ public:
                                                        const WXNSmrPtr<SOAPMessage>& message);
     // The header selectors in ascending name order, texts as received.
     static PropertyListPtr wsmanSelectorSetToPropertyList(WXNSmrPtr<WSManagementInfo>& info);
-    // Throws wsman:InvalidSelectors when a selector of the request's header
-    // names no property of the class its resource URI addresses.
-    static void checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message);
+    // Throws wsman:InvalidSelectors when the request's header selectors
+    // repeat a name, name no property of the class its resource URI
+    // addresses, or name some of its keys but not all; with instanceOnly
+    // (Get, Put, Delete) also when they name no key at all.
+    static void checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message, bool instanceOnly);
+    // Throws the fault of code, with the DuplicateSelectors detail, when
+    // the request's header selectors repeat a name.
+    static void refuseDuplicateSelectors(const WXNSmrPtr<SOAPMessage>& message, WSManFaultCode code);
     static WXNSmrPtr<WXNValMap<WXNString, WXNString> > toFilterMap(const WSManagementInfo::SelectorMap& selectors);
     static NameListPtr toPropertyList(const std::set<SOAPString>& names);
 

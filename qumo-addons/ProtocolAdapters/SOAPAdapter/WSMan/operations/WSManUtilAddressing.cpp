@@ -29,6 +29,7 @@ const char* const TOO_DEEP = "Endpoint references are embedded too deeply in the
 const char* const UNEXPECTED_SELECTORS = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/UnexpectedSelectors";
 const char* const INSUFFICIENT_SELECTORS =
     "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InsufficientSelectors";
+const char* const DUPLICATE_SELECTORS = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/DuplicateSelectors";
 
 SOAPString prefixFor(const WXNSmrPtr<WSAddressingEPR>& epr, const WXNSmrPtr<WSManagementInfo>& info)
 {
@@ -242,42 +243,75 @@ WSManUtil::NameListPtr WSManUtil::toPropertyList(const std::set<SOAPString>& nam
     return list;
 }
 
-void WSManUtil::checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message)
+namespace {
+
+[[noreturn]] void refuseSelectors(const WXNSmrPtr<SOAPMessage>& message, WSManFaultCode code, const SOAPString& reason,
+                                  const char* detail)
+{
+    std::string prefix;
+    std::string ns;
+    const std::string subcode = CWSManFaultCode::getSubcodeValue(code, prefix, ns);
+    throw WSManUtil::createException(message, subcode, 3, reason, SOAPDefinitions::SOAP_LOCALE_US, detail, prefix,
+                                     ns);
+}
+
+}  // namespace
+
+void WSManUtil::refuseDuplicateSelectors(const WXNSmrPtr<SOAPMessage>& message, WSManFaultCode code)
+{
+    WXNSmrPtr<MessageContext> context = getMessageContext(message);
+    WXNSmrPtr<WSManagementInfo> info = context.IsNull() ? WXNSmrPtr<WSManagementInfo>() : context->getWsManInfo();
+    if (info.IsNull() || !info->hasDuplicatedSelectors())
+        return;
+    const SOAPStringPtr name = info->getDuplicatedSelectorName();
+    refuseSelectors(message, code,
+                    "The selector '" + (name.IsNull() ? SOAPString() : *name) + "' is given more than once",
+                    DUPLICATE_SELECTORS);
+}
+
+void WSManUtil::checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message, bool instanceOnly)
 {
     WXNSmrPtr<MessageContext> context = getMessageContext(message);
     WXNSmrPtr<WSManagementInfo> info = context.IsNull() ? WXNSmrPtr<WSManagementInfo>() : context->getWsManInfo();
     if (info.IsNull())
         return;
+    // Two values of one name name no instance, whichever a map kept.
+    refuseDuplicateSelectors(message, WSMAN_FAULT_INVALID_SELECTORS);
     const SOAPStringPtr className = info->getTargetCIMClass();
     const SOAPStringPtr nameSpace = context->getCimNameSpace();
-    if (className.IsNull() || className->empty() || nameSpace.IsNull())
+    if (className.IsNull() || className->empty())
         return;
+    bool anyKey = false;
+    for (const auto& selector : info->getSelectorSetMap())
+        anyKey = anyKey || selector.first != WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR;
+    const bool keysRequired = anyKey || instanceOnly;
     WXNSmrPtr<IWexaClass> cls;
     try {
-        cls = WSManCimLookup::getClass(*nameSpace, *className);
+        if (!nameSpace.IsNull())
+            cls = WSManCimLookup::getClass(*nameSpace, *className);
     } catch (...) {
         // An unknown namespace or class is the operation's own fault.
+        cls = WXNSmrPtr<IWexaClass>();
+    }
+    const auto noKeyAtAll = [&] {
+        if (!anyKey && instanceOnly)
+            refuseSelectors(message, WSMAN_FAULT_INVALID_SELECTORS,
+                            "The request names no key selector of the class " + *className, INSUFFICIENT_SELECTORS);
+    };
+    if (cls.IsNull()) {
+        noKeyAtAll();
         return;
     }
-    if (cls.IsNull())
-        return;
     for (const auto& selector : info->getSelectorSetMap()) {
         if (selector.first == WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR ||
             cls->findPropertyDef(WXNString(selector.first.data(), selector.first.size()), true) != nullptr)
             continue;
-        std::string prefix;
-        std::string ns;
-        const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INVALID_SELECTORS, prefix, ns);
-        throw createException(message, subcode, 3,
-                              "The selector '" + selector.first + "' names no property of the class " + *className,
-                              SOAPDefinitions::SOAP_LOCALE_US, UNEXPECTED_SELECTORS, prefix, ns);
+        refuseSelectors(message, WSMAN_FAULT_INVALID_SELECTORS,
+                        "The selector '" + selector.first + "' names no property of the class " + *className,
+                        UNEXPECTED_SELECTORS);
     }
-    // Some keys but not all name no instance; no key at all is the
-    // operation's own fault.
-    bool anyKey = false;
-    for (const auto& selector : info->getSelectorSetMap())
-        anyKey = anyKey || selector.first != WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR;
-    if (!anyKey)
+    // A method of the class itself is called without keys.
+    if (!keysRequired)
         return;
     SOAPString missing;
     size_t count = 0;
@@ -294,13 +328,13 @@ void WSManUtil::checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message)
         missing += (missing.empty() ? "'" : ", '") + WXNStringToSoapString(def.getName()) + "'";
         ++count;
     }
-    if (count == 0)
+    if (count == 0) {
+        // A class whose keys are not known still names no instance alone.
+        noKeyAtAll();
         return;
-    std::string prefix;
-    std::string ns;
-    const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INVALID_SELECTORS, prefix, ns);
-    throw createException(message, subcode, 3,
-                          "The selectors name no value of the key" + SOAPString(count > 1 ? "s " : " ") + missing +
-                              " of the class " + *className,
-                          SOAPDefinitions::SOAP_LOCALE_US, INSUFFICIENT_SELECTORS, prefix, ns);
+    }
+    refuseSelectors(message, WSMAN_FAULT_INVALID_SELECTORS,
+                    "The selectors name no value of the key" + SOAPString(count > 1 ? "s " : " ") + missing +
+                        " of the class " + *className,
+                    INSUFFICIENT_SELECTORS);
 }

@@ -51,7 +51,7 @@ const Row ROWS[] = {
     {2016, "Sender", "FilteringRequestedUnavailable", "wse", WSE, "The requested filter dialect is not supported"},
     {2017, "Sender", "FragmentDialectNotSupported", "wsman", WSMAN,
      "The requested fragment filtering dialect or language is not supported."},
-    {2018, "Sender", "InternalError", "wsman", WSMAN,
+    {2018, "Receiver", "InternalError", "wsman", WSMAN,
      "The service cannot comply with the request due to internal processing error."},
     {2019, "Sender", "InvalidBookmark", "wsman", WSMAN, "The bookmark supplied with the subscription is not valid."},
     {2020, "Receiver", "InvalidEnumerationContext", "wsen", WSEN, "The supplied enumeration context is invalide."},

@@ -110,7 +110,7 @@ TEST(WSManCimBinding, Faults)
     for (const Case& c : cases) {
         FaultView f = faultOf(envelope(c.header, c.body, BINDING));
         EXPECT_EQ(c.reason, f.reason) << c.body;
-        EXPECT_EQ(c.detail, f.detail) << c.body;
+        EXPECT_EQ(shownDetail(c.detail), f.detail) << c.body;
         EXPECT_EQ("s:Sender", f.code) << c.body;
         EXPECT_EQ(c.subcode, f.subcode) << c.body;
     }

@@ -220,7 +220,7 @@ TEST_F(WSManCreatePutTest, BodyAndCallFaults)
             EXPECT_EQ("s:Sender", r.fault.code) << what;
             EXPECT_EQ(c.subcode, r.fault.subcode) << what;
             EXPECT_EQ(c.reason, r.fault.reason.substr(0, c.reason.size())) << what << ": " << r.fault.reason;
-            EXPECT_EQ(c.detail, r.fault.detail) << what;
+            EXPECT_EQ(wsmantest::shownDetail(c.detail), r.fault.detail) << what;
             EXPECT_EQ(c.providerCode != 0, !p.callLog().empty()) << what;
             EXPECT_EQ("", r.out) << what;
         }
@@ -379,11 +379,10 @@ TEST_F(WSManCreatePutTest, PutWithoutKeysFailsBeforeTheBody)
     WXNSmrPtr<ModifyInstanceOperation> op;
     const Outcome r = put(request(PUT, BODY_URI, nsSelector(), ""), &op);
     ASSERT_TRUE(r.faulted) << r.out;
-    EXPECT_TRUE(r.constructed);
-    EXPECT_EQ(4, r.status);
+    EXPECT_FALSE(r.constructed);
     EXPECT_EQ("s:Sender", r.fault.code);
-    EXPECT_EQ("wsman:InvalidParameter", r.fault.subcode);
-    EXPECT_EQ("", r.fault.reason);
+    EXPECT_EQ("wsman:InvalidSelectors", r.fault.subcode);
+    EXPECT_EQ("The request names no key selector of the class Wsm_Body", r.fault.reason);
     EXPECT_TRUE(op.IsNull() || op->getInstance().IsNull());
     EXPECT_TRUE(p.callLog().empty());
 }

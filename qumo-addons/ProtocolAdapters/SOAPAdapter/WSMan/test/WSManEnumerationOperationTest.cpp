@@ -646,7 +646,8 @@ TEST_F(WSManEnumerationOperationTest, SelectorFilterNarrowsAndIsChecked)
     } cases[] = {
         {"unknown name", enumerate(selectorFilter(sel("Zeta", "1") + sel("Nope", "1"))), "Selector 'Nope' is invalid",
          "UnexpectedSelectors", 1},
-        {"repeated name", enumerate(selectorFilter(sel("Nope", "1") + sel("Nope", "2"))), "", "DuplicateSelectors", 0},
+        {"repeated name", enumerate(selectorFilter(sel("Nope", "1") + sel("Nope", "2"))),
+         "The selector 'Nope' is given more than once", "DuplicateSelectors", 0},
         {"letters for a number", enumerate(selectorFilter(sel("Count", "abc")), TYPED_URI),
          "Selector 'Count' caused a TypeMismatch error. ", "TypeMismatch", 0},
         {"number out of range", enumerate(selectorFilter(sel("Count", "99999999999")), TYPED_URI),

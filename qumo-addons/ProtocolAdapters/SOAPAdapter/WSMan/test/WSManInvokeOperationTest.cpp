@@ -318,7 +318,7 @@ TEST_F(WSManInvokeTest, FaultsOfTheRequest)
         EXPECT_EQ(c.code, r.fault.code) << c.what;
         EXPECT_EQ(c.subcode, r.fault.subcode) << c.what;
         EXPECT_EQ(c.reason, r.fault.reason.substr(0, c.reason.size())) << c.what << ": " << r.fault.reason;
-        EXPECT_EQ(c.detail, r.fault.detail) << c.what;
+        EXPECT_EQ(wsmantest::shownDetail(c.detail), r.fault.detail) << c.what;
         EXPECT_TRUE(p.callLog().empty()) << c.what;
     }
 }

@@ -224,9 +224,12 @@ TEST_F(WSManResourceOperationTest, GetFaults)
         const char* reason;
     } cases[] = {
         {"only the namespace selector", request(GET, THING_URI, sel("__cimnamespace", ohtest::NS)), 0, false,
-         "s:Sender", "wsman:InvalidParameter", ""},
+         "s:Sender", "wsman:InvalidSelectors", "The request names no key selector of the class Oh_Thing"},
         {"no class in the URI", request(GET, "noslash", thingSelectors("a")), 0, false, "s:Sender",
          "wsman:InvalidParameter", ""},
+        {"a selector given twice",
+         request(GET, THING_URI, sel("__cimnamespace", ohtest::NS) + sel("Id", "a") + sel("Id", "b")), 0, false,
+         "s:Sender", "wsman:InvalidSelectors", "The selector 'Id' is given more than once"},
         {"not found", request(GET, THING_URI, thingSelectors("zz")), 6, true, "s:Sender",
          "a:DestinationUnreachable", "provider failed"},
         {"access denied", request(GET, THING_URI, thingSelectors("a")), 2, true, "s:Sender", "wsman:AccessDenied",
@@ -243,7 +246,8 @@ TEST_F(WSManResourceOperationTest, GetFaults)
         }
         const Outcome r = run<GetInstanceOperation>(c.xml);
         ASSERT_TRUE(r.faulted) << c.what << ": " << r.out;
-        EXPECT_TRUE(r.constructed) << c.what;
+        // Selectors that name no one instance are refused as the request is read.
+        EXPECT_EQ(std::string(c.subcode) != "wsman:InvalidSelectors", r.constructed) << c.what;
         EXPECT_EQ(c.code, r.fault.code) << c.what;
         EXPECT_EQ(c.subcode, r.fault.subcode) << c.what;
         EXPECT_EQ(c.reason, r.fault.reason) << c.what;
@@ -262,7 +266,7 @@ TEST_F(WSManResourceOperationTest, SuccessWithoutInstanceIsInternalError)
         ADD_FAILURE() << "no fault";
     } catch (const SOAPException& e) {
         FaultView f = view(e);
-        EXPECT_EQ("s:Sender", f.code);
+        EXPECT_EQ("s:Receiver", f.code);
         EXPECT_EQ("wsman:InternalError", f.subcode);
         EXPECT_EQ("", f.reason);
     }
@@ -373,7 +377,13 @@ TEST_F(WSManResourceOperationTest, DeleteFaults)
         const char* reason;
     } cases[] = {
         {"no slash", request(DELETE, "Oh_Thing", thingSelectors("a")), 0, "wsman:InvalidParameter", ""},
-        {"unsubscribe without selectors", request(UNSUBSCRIBE, THING_URI, ""), 0, "wsman:InvalidParameter", ""},
+        {"unsubscribe without selectors", request(UNSUBSCRIBE, THING_URI, ""), 0, "wsman:InvalidSelectors",
+         "The request names no key selector of the class Oh_Thing"},
+        {"a selector given twice",
+         request(DELETE, THING_URI, sel("__cimnamespace", ohtest::NS) + sel("Id", "a") + sel("Id", "b")), 0,
+         "wsman:InvalidSelectors", "The selector 'Id' is given more than once"},
+        {"no key selector", request(DELETE, THING_URI, sel("__cimnamespace", ohtest::NS)), 0,
+         "wsman:InvalidSelectors", "The request names no key selector of the class Oh_Thing"},
         {"not found", request(DELETE, THING_URI, thingSelectors("a")), 6, "a:DestinationUnreachable",
          "provider failed"},
         {"not supported", request(DELETE, THING_URI, thingSelectors("a")), 7, "a:ActionNotSupported",
@@ -388,7 +398,8 @@ TEST_F(WSManResourceOperationTest, DeleteFaults)
         }
         const Outcome r = run<DeleteInstanceOperation>(c.xml);
         ASSERT_TRUE(r.faulted) << c.what << ": " << r.out;
-        EXPECT_EQ("s:Sender", r.fault.code) << c.what;
+        // The server's own failure is the receiver's.
+        EXPECT_EQ(c.providerCode == 1 ? "s:Receiver" : "s:Sender", r.fault.code) << c.what;
         EXPECT_EQ(c.subcode, r.fault.subcode) << c.what;
         EXPECT_EQ(c.reason, r.fault.reason) << c.what;
         EXPECT_EQ(c.providerCode != 0, !w.alpha.callLog().empty()) << c.what;

@@ -113,6 +113,13 @@ inline FaultView view(const SOAPException& e)
     return v;
 }
 
+// What FaultView::detail shows for an expected detail URI: a fault without
+// one carries no FaultDetail at all.
+inline std::string shownDetail(const std::string& uri)
+{
+    return uri.empty() ? std::string("<none>") : uri;
+}
+
 // The fault a request is answered with; an empty view (and a test failure)
 // when it parses.
 inline FaultView faultOf(const std::string& xml)

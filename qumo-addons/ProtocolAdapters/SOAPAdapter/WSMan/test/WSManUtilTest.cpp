@@ -47,8 +47,10 @@ TEST(WSManUtilFaults, CreateException)
         const char* detail;
     } cases[] = {
         {3, "InvalidOptions", "s:Sender", "wsman:InvalidOptions", "urn:detail"},
-        {4, "InvalidOptions", "s:Receiver", "wsman:InvalidOptions", ""},
+        {4, "InvalidOptions", "s:Receiver", "wsman:InvalidOptions", "urn:detail"},
         {0, "", "s:Receiver", "<none>", "urn:d"},
+        // The server's own failure, whatever the caller asks for.
+        {3, "InternalError", "s:Receiver", "wsman:InternalError", "urn:detail"},
     };
     for (const Case& c : cases) {
         FaultView f = view(WSManUtil::createException(message, c.subcode, c.sender, "why & <not>", "en-US", c.detail,
@@ -64,6 +66,10 @@ TEST(WSManUtilFaults, CreateException)
         EXPECT_EQ(std::string::npos, f.printed.find(declaration, first + 1)) << f.printed;
         EXPECT_NE(std::string::npos, f.printed.find("why &amp; &lt;not&gt;")) << f.printed;
     }
+    // Without a detail URI there is no FaultDetail, not an empty one.
+    FaultView bare = view(WSManUtil::createException(message, "InvalidOptions", 3, "r", "en-US", "", "wsman", WSMAN_NS));
+    EXPECT_EQ("<none>", bare.detail) << bare.printed;
+    EXPECT_EQ(std::string::npos, bare.printed.find("FaultDetail")) << bare.printed;
 
     // A SOAP 1.1 message gets a SOAP 1.1 fault message.
     WXNSmrPtr<SOAPMessage> old = SOAPMessageFactory::newInstance(0)->createEmptySOAPMessage(1);
@@ -96,10 +102,13 @@ TEST(WSManUtilFaults, CimStatusMapping)
             EXPECT_EQ(c.subcode, f.subcode) << c.status;
             // An unknown enumeration context is the receiver's fault, whoever
             // asks with it.
-            EXPECT_EQ(c.status == 21 ? "s:Receiver" : "s:Sender", f.code) << c.status;
+            EXPECT_EQ(c.status == 21 || c.subcode == std::string("wsman:InternalError") ? "s:Receiver" : "s:Sender",
+                      f.code)
+                << c.status;
             EXPECT_EQ("stored text", f.reason) << c.status;
             // A class that does not exist names the resource URI as at fault.
-            EXPECT_EQ(c.status == 5 ? "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidResourceURI" : "",
+            EXPECT_EQ(c.status == 5 ? "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidResourceURI"
+                                    : "<none>",
                       f.detail)
                 << c.status;
         }

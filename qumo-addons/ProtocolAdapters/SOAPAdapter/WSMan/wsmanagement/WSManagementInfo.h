@@ -68,6 +68,8 @@ public:
 
     virtual WXNSmrPtr<WSAddressingEPR> getSelectorEpr(const char* name) const = 0;
     virtual bool hasDuplicatedSelectors() const = 0;
+    // The first selector name the SelectorSet repeats; null when none.
+    virtual SOAPStringPtr getDuplicatedSelectorName() const = 0;
     virtual void setFragmentDialect(const SOAPStringPtr& dialect) = 0;
     virtual SOAPStringPtr getFragmentDialect() const = 0;
     virtual void setFragmentDialectExpression(const SOAPStringPtr& expression) = 0;

@@ -56,6 +56,7 @@ public:
 
     WXNSmrPtr<WSAddressingEPR> getSelectorEpr(const char* name) const override;
     bool hasDuplicatedSelectors() const override { return !m_dupSelectorName.IsNull(); }
+    SOAPStringPtr getDuplicatedSelectorName() const override { return m_dupSelectorName; }
     void setFragmentDialect(const SOAPStringPtr& dialect) override { m_fragmentDialect = dialect; }
     SOAPStringPtr getFragmentDialect() const override { return m_fragmentDialect; }
     void setFragmentDialectExpression(const SOAPStringPtr& expression) override
@@ -65,9 +66,6 @@ public:
     SOAPStringPtr getFragmentDialectExpression() const override { return m_fragmentDialectExpression; }
     EprMap getEprMap() const override { return m_eprMap; }
     void appendEPRs(const WXNSmrPtr<WSManagementInfo>& other) override;
-
-    // The first selector name that occurred twice; null when none did.
-    SOAPStringPtr getDuplicatedSelectorName() const { return m_dupSelectorName; }
 
 private:
     // The endpoint reference written as the escaped text of a selector.

@@ -318,7 +318,7 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         EXPECT_TRUE(contains(badSelector.body, std::string("<wsman:SupportedSelectorName>") + name + "<"))
             << name << "\n" << badSelector.body;
     const Row rows[] = {
-        {"status 1", fail("1"), 400, "s:Sender | InternalError | " + provider + "1"},
+        {"status 1", fail("1"), 500, "s:Receiver | InternalError | " + provider + "1"},
         {"status 2", fail("2"), 400, "s:Sender | AccessDenied | " + provider + "2"},
         {"status 3", fail("3"), 400, "s:Sender | DestinationUnreachable | " + provider + "3"},
         {"status 4", fail("4"), 400, "s:Sender | InvalidParameter | " + provider + "4"},
@@ -331,7 +331,7 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         {"status 21", fail("21"), 500, "s:Receiver | InvalidEnumerationContext | " + provider + "21"},
         {"status 22", fail("22"), 400, "s:Sender | InvalidExpirationTime | " + provider + "22"},
         {"status 25", fail("25"), 400, "s:Sender | FilteringNotSupported | " + provider + "25"},
-        {"other status", fail("17"), 400, "s:Sender | InternalError | " + provider + "17"},
+        {"other status", fail("17"), 500, "s:Receiver | InternalError | " + provider + "17"},
         {"unknown class", post(server, "get-unknown-class", user, password, dir), 400,
          "s:Sender | DestinationUnreachable | "},
         {"unknown namespace", post(server, "get-unknown-namespace", user, password, dir), 400,
@@ -339,7 +339,7 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         {"unknown instance", post(server, "get-unknown-instance", user, password, dir), 400,
          "s:Sender | DestinationUnreachable | "},
         {"missing key selector", post(server, "get-missing-key", user, password, dir), 400,
-         "s:Sender | InvalidParameter | "},
+         "s:Sender | InvalidSelectors | The selectors name no value of the key 'Id' of the class CX_Widget"},
         {"unknown selector in a filter", badSelector, 400, "s:Sender | CannotProcessFilter | Selector 'Colour' is invalid"},
         {"expired context",
          (sleep(1), post(server, "pull", user, password, dir, {{"@CONTEXT@", contextOf(expiring)}})), 500,
@@ -365,6 +365,10 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         EXPECT_EQ(id, between(r.answer.body, "<wsa:RelatesTo>", "<")) << r.name << "\n" << r.answer.body;
         EXPECT_EQ(0u, between(r.answer.body, "<wsa:MessageID>", "<").find("uuid:")) << r.name;
         EXPECT_FALSE(contains(r.answer.body, "http://www.w3.org/2005/08/addressing")) << r.name << "\n" << r.answer.body;
+        // A fault without a detail carries no empty one.
+        EXPECT_FALSE(contains(r.answer.body, "<wsman:FaultDetail/>") ||
+                     contains(r.answer.body, "<wsman:FaultDetail></wsman:FaultDetail>"))
+            << r.name << "\n" << r.answer.body;
         answers.push_back(r.answer.file);
     }
     // Faults of the header parse, each header before the MessageID: the

@@ -365,6 +365,38 @@ std::string faultOf(const std::string& body)
            " | " + between(body, "<wsa:RelatesTo>", "<") + " | " + between(body, ":FaultDetail>", "<");
 }
 
+// The keys of each instance name of a CIM-XML answer, in order.
+std::vector<Selectors> namesOf(const std::string& cimxml)
+{
+    std::vector<Selectors> names;
+    static const std::regex binding("<KEYBINDING NAME=\"([^\"]*)\"><KEYVALUE[^>]*>([^<]*)</KEYVALUE>");
+    for (size_t at = cimxml.find("<INSTANCENAME"); at != std::string::npos;
+         at = cimxml.find("<INSTANCENAME", at + 1)) {
+        const std::string name = between(cimxml, "<INSTANCENAME", "</INSTANCENAME>", at);
+        Selectors keys;
+        for (std::sregex_iterator it(name.begin(), name.end(), binding), end; it != end; ++it)
+            keys.push_back({(*it)[1].str(), (*it)[2].str()});
+        names.push_back(keys);
+    }
+    return names;
+}
+
+// The keys of the first instance name of a CIM-XML answer, in order.
+Selectors keysOf(const std::string& cimxml)
+{
+    const std::vector<Selectors> names = namesOf(cimxml);
+    return names.empty() ? Selectors() : names.front();
+}
+
+std::string instanceNameOf(const std::string& className, const Selectors& keys)
+{
+    std::string text = "<INSTANCENAME CLASSNAME=\"" + className + "\">";
+    for (const auto& k : keys)
+        text += "<KEYBINDING NAME=\"" + k.first + "\"><KEYVALUE VALUETYPE=\"string\">" + k.second +
+                "</KEYVALUE></KEYBINDING>";
+    return text + "</INSTANCENAME>";
+}
+
 // The faults a client meets, each as DSP0226 gives it, each logged as one
 // warning line ("-W-") naming the fault, the action, the resource URI and the
 // peer; no request is logged, not even a WS-Security header's password.
@@ -407,6 +439,7 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         int status = 400;         // 500 for a Receiver fault
         std::string reason;       // the fault's reason text, when it is checked
         std::string to;           // the fault's wsa:To: the request's ReplyTo, when it was read
+        std::string detail;       // the whole s:Detail, when it is checked
     };
     std::vector<Row> rows;
     auto row = [&](const char* name, const std::string& action, const std::string& uri,
@@ -416,7 +449,7 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         std::string expected = fault;
         expected.replace(expected.find("@ID@"), 4, id);
         rows.push_back({name, action, uri, envelope(action, uri, selectors, body, id, moreHeaders), expected,
-                        expected.compare(0, 10, "s:Receiver") == 0 ? 500 : 400, "", anonymous});
+                        expected.compare(0, 10, "s:Receiver") == 0 ? 500 : 400, "", anonymous, ""});
     };
     row("selector the class does not have", get, manager, {{"__cimnamespace", "interop"}, {"Colour", "blue"}}, "",
         "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "UnexpectedSelectors");
@@ -438,6 +471,7 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "InsufficientSelectors");
     rows.back().reason = "The selectors name no value of the keys 'SystemCreationClassName', 'SystemName' of the "
                          "class Corv_StorageVolume";
+    rows.back().detail = "<wsman:FaultDetail>" + detail + "InsufficientSelectors</wsman:FaultDetail>";
     // The object manager's class, under a prefix this service does not serve.
     row("a class under a prefix not served", get, "http://example.invalid/foo/QUMO_ObjectManager", ns, "",
         "s:Sender | wsa:DestinationUnreachable | " + addressingFault + " | @ID@ | " + detail + "InvalidResourceURI");
@@ -451,6 +485,46 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         "http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf, http://schemas.dmtf.org/wbem/wsman/1/cimbinding/"
         "associationFilter, http://www.w3.org/TR/1999/REC-xpath-19991116, "
         "http://schemas.dmtf.org/wbem/wsman/1/wsman/SelectorFilter";
+    for (const char* d : {"http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf",
+                          "http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter",
+                          "http://www.w3.org/TR/1999/REC-xpath-19991116",
+                          "http://schemas.dmtf.org/wbem/wsman/1/wsman/SelectorFilter"})
+        rows.back().detail += std::string("<wsen:SupportedDialect>") + d + "</wsen:SupportedDialect>";
+    // A volume named with two DeviceIDs names no one volume; nothing is
+    // read, removed or run. Put is checked with the volumes' names.
+    const std::string volume = std::string(CIM_URI) + "Corv_StorageVolume";
+    const Selectors twice = {{"__cimnamespace", "root/vantor"}, {"CreationClassName", "Corv_StorageVolume"},
+                             {"DeviceID", "0A05"}, {"DeviceID", "0A06"}};
+    const std::string getErrors = volume + "/GetErrors";
+    const std::string getErrorsInput = "<p:GetErrors_INPUT xmlns:p=\"" + volume + "\"/>";
+    for (const auto& request : std::vector<std::pair<std::string, std::string>>{
+             {get, ""}, {std::string(TRANSFER) + "Delete", ""}, {getErrors, getErrorsInput}}) {
+        row("a selector given twice", request.first, volume, twice, request.second,
+            "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "DuplicateSelectors");
+        rows.back().reason = "The selector 'DeviceID' is given more than once";
+    }
+    // No key at all: the keys a volume needs are named.
+    const std::string putBody = "<p:Corv_StorageVolume xmlns:p=\"" + volume +
+                                "\"><p:ElementName>nameless</p:ElementName></p:Corv_StorageVolume>";
+    for (const auto& request : std::vector<std::pair<std::string, std::string>>{
+             {get, ""}, {std::string(TRANSFER) + "Put", putBody}, {std::string(TRANSFER) + "Delete", ""}}) {
+        row("no key selector", request.first, volume, {{"__cimnamespace", "root/vantor"}}, request.second,
+            "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "InsufficientSelectors");
+        rows.back().reason = "The selectors name no value of the keys 'SystemCreationClassName', 'SystemName', "
+                             "'CreationClassName', 'DeviceID' of the class Corv_StorageVolume";
+    }
+    // The array fails its test method GetErrors on purpose: the server's
+    // failure, not the client's.
+    const Answer names = server->cimxml("EnumerateInstanceNames", "root/vantor",
+                                        "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"Corv_StorageVolume\"/>"
+                                        "</IPARAMVALUE>");
+    ASSERT_EQ(200, names.status) << names.body;
+    Selectors aVolume = {{"__cimnamespace", "root/vantor"}};
+    for (const auto& key : keysOf(names.body))
+        aVolume.push_back(key);
+    ASSERT_EQ(5u, aVolume.size()) << names.body;
+    row("a provider that fails", getErrors, volume, aVolume, getErrorsInput,
+        "s:Receiver | wsman:InternalError | " + wsmanFault + " | @ID@ | ");
     row("unknown class", get, std::string(CIM_URI) + "CIM_NoSuchClass", {{"__cimnamespace", "interop"}, {"Name", "x"}}, "",
         "s:Sender | wsa:DestinationUnreachable | " + addressingFault + " | @ID@ | " + detail + "InvalidResourceURI");
     row("element the grammar does not allow in the body", get, manager, ns, "<wsa:Bogus/>",
@@ -463,7 +537,7 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         text.insert(text.find("<wsa:To "), "<wsa:Bogus/>");
         rows.back() = {"element the grammar does not allow in the header", get, manager, text,
                        "s:Sender | wsman:SchemaValidationError | " + wsmanFault + " | " + id + " | ", 400, "",
-                       anonymous};
+                       anonymous, ""};
     }
     {
         // Not well-formed after the header.
@@ -471,14 +545,14 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         std::string text = envelope(pull, manager, ns, pullOf("x"), id);
         text.erase(text.find("</wsen:Pull>"));
         rows.push_back({"XML that is not well-formed", pull, manager, text,
-                        "s:Sender |  | " + addressingFault + " | " + id + " | ", 400, "", anonymous});
+                        "s:Sender |  | " + addressingFault + " | " + id + " | ", 400, "", anonymous, ""});
     }
     {
         // Not well-formed in the first header: no MessageID was read.
         std::string text = envelope(pull, manager, ns, pullOf("x"), nextMessageId());
         text.erase(text.find("</wsa:To>") + 3, 1);
         rows.push_back({"XML that is not well-formed before any addressing header", "(none)", "(none)", text,
-                        "s:Sender |  | " + addressingFault + " |  | ", 400, "", ""});
+                        "s:Sender |  | " + addressingFault + " |  | ", 400, "", "", ""});
     }
 
     const std::string logBefore = serverLog(server->run);
@@ -491,6 +565,12 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         if (!r.reason.empty()) {
             EXPECT_EQ(r.reason, between(a.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>")) << r.name;
         }
+        if (!r.detail.empty()) {
+            EXPECT_EQ(r.detail, between(a.body, "<s:Detail>", "</s:Detail>")) << r.name << "\n" << a.body;
+        }
+        // A fault without a detail carries no empty one.
+        const bool hasDetail = r.fault.compare(r.fault.size() - 3, 3, " | ") != 0;
+        EXPECT_EQ(hasDetail, contains(a.body, ":FaultDetail")) << r.name << "\n" << a.body;
         EXPECT_EQ(0u, between(a.body, "<wsa:MessageID>", "<").find("uuid:")) << r.name << "\n" << a.body;
     }
     ASSERT_TRUE(cimomtest::waitUntil(
@@ -509,9 +589,10 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
     std::vector<std::string> refused;
     for (const std::string& line : splitLines(log)) {
         // The operation handler, which every protocol shares, names an
-        // unknown class or context on its own line; the adapters log nothing
-        // more but the Receiver faults they answer.
+        // unknown class or context, and a method's failure, on its own line;
+        // the adapters log nothing more but the Receiver faults they answer.
         EXPECT_TRUE(!contains(line, "-E- ") || contains(line, "-E- OperationHandler: ") ||
+                    contains(line, "-E- CQumoOperationHandler::handleInvokeMethod: ") ||
                     contains(line, "-E- processOperation: Request failed: s:Receiver "))
             << line;
         if (contains(line, "Request refused: ") || contains(line, "Request failed: "))
@@ -532,26 +613,6 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
     }
     EXPECT_FALSE(contains(log, secret)) << log;
     EXPECT_FALSE(contains(log, "Envelope")) << log;
-}
-
-// The keys of the first instance name of a CIM-XML answer, in order.
-Selectors keysOf(const std::string& cimxml)
-{
-    Selectors keys;
-    const std::string name = between(cimxml, "<INSTANCENAME", "</INSTANCENAME>");
-    static const std::regex binding("<KEYBINDING NAME=\"([^\"]*)\"><KEYVALUE[^>]*>([^<]*)</KEYVALUE>");
-    for (std::sregex_iterator it(name.begin(), name.end(), binding), end; it != end; ++it)
-        keys.push_back({(*it)[1].str(), (*it)[2].str()});
-    return keys;
-}
-
-std::string instanceNameOf(const std::string& className, const Selectors& keys)
-{
-    std::string text = "<INSTANCENAME CLASSNAME=\"" + className + "\">";
-    for (const auto& k : keys)
-        text += "<KEYBINDING NAME=\"" + k.first + "\"><KEYVALUE VALUETYPE=\"string\">" + k.second +
-                "</KEYVALUE></KEYBINDING>";
-    return text + "</INSTANCENAME>";
 }
 
 // The value CIM-XML gives a property of its one instance; "(none)" when
@@ -648,6 +709,72 @@ TEST_F(WSManShipped, PutOfWhatTheClientMayOnlyReadIsRefusedAndChangesNothing)
         EXPECT_EQ(elementName, cimValue(after.body, "ElementName"));
     }
     EXPECT_EQ("renamed-over-wsman", elementName);
+}
+
+// A Put whose selectors name DeviceID twice, with two volumes' IDs, names
+// no one volume: it is refused, and neither volume's name changes.
+TEST_F(WSManShipped, PutWithASelectorGivenTwiceIsRefusedAndRenamesNeither)
+{
+    const std::string vantor = "root/vantor";
+    const Answer names = server->cimxml("EnumerateInstanceNames", vantor,
+                                        "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"Corv_StorageVolume\"/>"
+                                        "</IPARAMVALUE>");
+    ASSERT_EQ(200, names.status) << names.body;
+    const std::vector<Selectors> volumes = namesOf(names.body);
+    ASSERT_LE(2u, volumes.size()) << names.body;
+    const Selectors& first = volumes[0];
+    const Selectors& second = volumes[1];
+    const auto deviceOf = [](const Selectors& keys) {
+        for (const auto& k : keys)
+            if (k.first == "DeviceID")
+                return k.second;
+        return std::string();
+    };
+    ASSERT_NE(deviceOf(first), deviceOf(second)) << names.body;
+    // Both IDs, the second last, with the keys the two volumes share.
+    Selectors selectors = {{"__cimnamespace", vantor}};
+    for (const auto& k : first) {
+        if (k.first == "DeviceID") {
+            selectors.push_back(k);
+            selectors.push_back({"DeviceID", deviceOf(second)});
+            continue;
+        }
+        ASSERT_NE(second.end(), std::find(second.begin(), second.end(), k)) << k.first << "\n" << names.body;
+        selectors.push_back(k);
+    }
+    const auto stored = [&](const Selectors& keys) {
+        return server->cimxml("GetInstance", vantor,
+                              "<IPARAMVALUE NAME=\"InstanceName\">" + instanceNameOf("Corv_StorageVolume", keys) +
+                                  "</IPARAMVALUE>");
+    };
+    const Answer firstBefore = stored(first);
+    const Answer secondBefore = stored(second);
+    ASSERT_EQ(200, firstBefore.status) << firstBefore.body;
+    ASSERT_EQ(200, secondBefore.status) << secondBefore.body;
+
+    const std::string uri = std::string(CIM_URI) + "Corv_StorageVolume";
+    const std::string id = nextMessageId();
+    const Answer put = server->wsman(envelope(std::string(TRANSFER) + "Put", uri, selectors,
+                                              "<p:Corv_StorageVolume xmlns:p=\"" + uri +
+                                                  "\"><p:ElementName>renamed-twice</p:ElementName>"
+                                                  "</p:Corv_StorageVolume>",
+                                              id));
+    EXPECT_EQ(400, put.status) << put.body;
+    EXPECT_EQ("s:Sender | wsman:InvalidSelectors | http://schemas.dmtf.org/wbem/wsman/1/wsman/fault | " + id +
+                  " | http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/DuplicateSelectors",
+              faultOf(put.body))
+        << put.body;
+    EXPECT_EQ("The selector 'DeviceID' is given more than once",
+              between(put.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>"));
+
+    const Answer firstAfter = stored(first);
+    const Answer secondAfter = stored(second);
+    ASSERT_EQ(200, firstAfter.status) << firstAfter.body;
+    ASSERT_EQ(200, secondAfter.status) << secondAfter.body;
+    EXPECT_NE("renamed-twice", cimValue(firstAfter.body, "ElementName"));
+    EXPECT_NE("renamed-twice", cimValue(secondAfter.body, "ElementName"));
+    EXPECT_EQ(cimValue(firstBefore.body, "ElementName"), cimValue(firstAfter.body, "ElementName"));
+    EXPECT_EQ(cimValue(secondBefore.body, "ElementName"), cimValue(secondAfter.body, "ElementName"));
 }
 
 // A Get through the URI of a base class of the volume's class answers as
@@ -760,6 +887,77 @@ TEST_F(WSManShipped, FilteredEnumerationsArePulledFromTheirContext)
         EXPECT_EQ((expected.size() - r.first + 1) / 2, static_cast<size_t>(pulls));
         std::sort(seen.begin(), seen.end());
         EXPECT_EQ(expected, seen);
+    }
+}
+
+// An Enumerate that asks for TotalItemsCountEstimate gets it in its header:
+// the count when the answer ends the sequence (an optimized enumeration of
+// the array's volumes or the interop namespace's registered profiles whose
+// MaxElements takes them all, as many as CIM-XML names, and 0 for a class
+// of no instance, the subscriptions of a server just started), nil where
+// the Enumerate cannot know it yet.
+TEST_F(WSManShipped, TheEstimateOfAnEnumerationEndedAtTheEnumerateIsItsCount)
+{
+    const std::string estimate = "<wsman:RequestTotalItemsCountEstimate/>";
+    const std::string all = "<wsman:OptimizeEnumeration/><wsman:MaxElements>100000</wsman:MaxElements>"
+                            "<wsman:EnumerationMode>EnumerateObjectAndEPR</wsman:EnumerationMode>";
+    const auto items = [](const std::string& body) {
+        size_t n = 0;
+        for (size_t at = body.find("<wsman:Item>"); at != std::string::npos; at = body.find("<wsman:Item>", at + 1))
+            ++n;
+        return n;
+    };
+    struct Row {
+        const char* nameSpace;
+        const char* className;
+        std::string inner;  // of the Enumerate
+        bool known;         // the answer ends the sequence: its count is known
+        bool none;          // the class has no instance
+    } rows[] = {
+        {"root/vantor", "Corv_StorageVolume", all, true, false},
+        {"interop", "CIM_RegisteredProfile", all, true, false},
+        {"interop", "CIM_IndicationSubscription", "", true, true},
+        {"interop", "CIM_IndicationSubscription", all, true, true},
+        {"root/vantor", "Corv_StorageVolume", "", false, false},
+        {"root/vantor", "Corv_StorageVolume",
+         "<wsman:OptimizeEnumeration/><wsman:MaxElements>2</wsman:MaxElements>", false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.className) + " " + r.inner);
+        const Answer names = server->cimxml("EnumerateInstanceNames", r.nameSpace,
+                                            std::string("<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"") +
+                                                r.className + "\"/></IPARAMVALUE>");
+        ASSERT_EQ(200, names.status) << names.body;
+        const size_t count = namesOf(names.body).size();
+        if (r.none)
+            ASSERT_EQ(0u, count) << names.body;
+        else
+            ASSERT_GT(count, 2u) << names.body;
+        const Answer opened = server->wsman(envelope(std::string(ENUMERATION) + "Enumerate",
+                                                     std::string(CIM_URI) + r.className,
+                                                     {{"__cimnamespace", r.nameSpace}},
+                                                     "<wsen:Enumerate>" + r.inner + "</wsen:Enumerate>",
+                                                     nextMessageId(), estimate));
+        ASSERT_EQ(200, opened.status) << opened.body;
+        const std::string header = between(opened.body, "<s:Header>", "</s:Header>");
+        if (r.known) {
+            // An Enumerate that is not optimized has no EndOfSequence to give.
+            EXPECT_EQ(!r.inner.empty(), contains(opened.body, "EndOfSequence")) << opened.body;
+            EXPECT_EQ(count, items(opened.body)) << opened.body;
+            EXPECT_EQ(std::to_string(count),
+                      between(header, "<wsman:TotalItemsCountEstimate>", "</wsman:TotalItemsCountEstimate>"))
+                << opened.body;
+        } else {
+            EXPECT_TRUE(contains(header, "<wsman:TotalItemsCountEstimate xsi:nil=\"true\"/>")) << opened.body;
+        }
+        // Without the request, no estimate.
+        const Answer plain = server->wsman(envelope(std::string(ENUMERATION) + "Enumerate",
+                                                    std::string(CIM_URI) + r.className,
+                                                    {{"__cimnamespace", r.nameSpace}},
+                                                    "<wsen:Enumerate>" + r.inner + "</wsen:Enumerate>",
+                                                    nextMessageId()));
+        ASSERT_EQ(200, plain.status) << plain.body;
+        EXPECT_FALSE(contains(plain.body, "TotalItemsCountEstimate")) << plain.body;
     }
 }
 
