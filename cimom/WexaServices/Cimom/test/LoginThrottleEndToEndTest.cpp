@@ -83,7 +83,8 @@ std::string guess(const servertest::ShippedServer& server, const std::string& ad
 {
     return servertest::run("timeout -s TERM " + std::to_string(seconds) + " stdbuf -oL curl -s --interface " +
                            address + " -u " + servertest::quoted(account + ":" + password) + " -w '" +
-                           AnswerFormat + "' -o /dev/null " + servertest::quoted(url(server) + "?n=[1-10000000]") + " 2>/dev/null");
+                           AnswerFormat + "' -o /dev/null " + servertest::quoted(url(server) + "?n=[1-10000000]") +
+                           " 2>/dev/null");
 }
 
 // Guessers running at once for the given seconds, each a curl of its own.

@@ -180,16 +180,32 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
     // none is the account's alone, so that guesses from one address never
     // keep the account's user out on another.
     const size_t pairUnderWay = underWay(_pairsUnderWay, pair);
-    bool busy = pairUnderWay > 0 && recent(_pairs, pair, now) + pairUnderWay >= FreeFailures;
+    const bool pairBusy = pairUnderWay > 0 && recent(_pairs, pair, now) + pairUnderWay >= FreeFailures;
+    bool busy = pairBusy;
+    Failures* fromRecord = nullptr;
     if (!address.isNull()) {
         const size_t fromUnderWay = underWay(_addressesUnderWay, from);
-        busy = busy || (fromUnderWay > 0 && recent(_addresses, from, now) + fromUnderWay >= FreeFailures);
+        const size_t fromFailures = recent(_addresses, from, now);
+        if (fromFailures > 0)
+            fromRecord = &_addresses.names.find(from)->second;
+        const bool reserved = fromRecord != nullptr && now < fromRecord->reservedUntil;
+        busy = busy || (fromUnderWay > 0 && fromFailures + fromUnderWay >= FreeFailures) ||
+               (reserved && fromRecord->reservedFor != pair);
+        // Another account behind the address, refused only for the
+        // address's place, has its next turn: the guesses at one account
+        // cannot take every turn from it.
+        if (busy && !pairBusy && fromRecord != nullptr && !reserved) {
+            fromRecord->reservedFor = pair;
+            fromRecord->reservedUntil = now + retryAfter(failuresOf(name, address, now)) + std::chrono::seconds(1);
+        }
     }
     if (busy) {
         admission.retryAfter = retryAfter(failuresOf(name, address, now));
         countRefusal(account, address, now);
         return admission;
     }
+    if (fromRecord != nullptr && fromRecord->reservedFor == pair)
+        fromRecord->reservedUntil = TimePoint();
     admission.admitted = true;
     ++_pairsUnderWay[pair];
     if (!address.isNull())

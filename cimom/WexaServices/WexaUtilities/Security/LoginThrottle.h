@@ -12,7 +12,10 @@
 // failures of the account or of the address, twice as long for each
 // failure after, up to MaxDelay; the attempt keeps its places while it
 // waits, so an address is tried at most once per delay, whichever names it
-// sprays. A right password is answered at once. A success forgets the
+// sprays. An account refused for its address's place alone has the
+// address's next turn, kept for it until a second after the Retry-After it
+// was told, so that guesses at one account behind an address do not keep
+// the address's other accounts out. A right password is answered at once. A success forgets the
 // account's failures, not the address's. An attempt whose address is not
 // known (empty) counts for its account alone, and has the place of an
 // address of its own.
@@ -108,6 +111,10 @@ private:
         size_t total = 0;
         bool repeated = false;
         std::list<std::string>::iterator age;
+        // An address's next turn, kept until then for the account (at the
+        // address) that was refused for the address's place.
+        std::string reservedFor;
+        TimePoint reservedUntil;
     };
     // Names by their last failure, oldest first, in two lists: those that
     // failed once go before those that failed more.

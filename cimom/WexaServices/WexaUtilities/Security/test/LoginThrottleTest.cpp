@@ -150,7 +150,8 @@ TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
     }
     EXPECT_EQ((std::vector<std::string>{
                   "QUMO|2|Setup page login: login failed. User \"frank\\x0a\" from client 10.0.0.6",
-                  "QUMO|2|Setup page login: login succeeded. User \"frank\" from client 10.0.0.6 after 1 failed login"}),
+                  "QUMO|2|Setup page login: login succeeded. User \"frank\" from client 10.0.0.6 after 1 failed "
+                  "login"}),
               security->take());
     // Both failures counted for the address; the success forgot the account.
     fail("x1", "10.0.0.6", 3);
@@ -210,8 +211,14 @@ TEST_F(WxnLoginThrottle, PastTheFreeFailuresOneAttemptIsUnderWayPerAccountAtAnAd
     EXPECT_EQ(250, delay("carol", "10.0.0.1")) << "refused attempts count nothing";
     first.finish(false);
     EXPECT_EQ(std::vector<long>{250}, _slept);
+    EXPECT_TRUE(LoginAttempt("alice", "10.0.0.1", "Basic authentication", _throttle).refused())
+        << "the next turn is bob's, refused for the address's place alone";
+    {
+        LoginAttempt next("bob", "10.0.0.1", "Basic authentication", _throttle);
+        EXPECT_FALSE(next.refused()) << "the place is free once the answer is given";
+    }
     LoginAttempt next("alice", "10.0.0.1", "Basic authentication", _throttle);
-    EXPECT_FALSE(next.refused()) << "the place is free once the answer is given";
+    EXPECT_FALSE(next.refused());
     next.finish(true);
 
     // The wait told is the delay the attempt under way has its answer after.
@@ -249,6 +256,36 @@ TEST_F(WxnLoginThrottle, GuessesFromOneAddressNeverKeepTheAccountsUserOutOnAnoth
     EXPECT_TRUE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
 }
 
+TEST_F(WxnLoginThrottle, AnotherAccountBehindTheGuessersAddressHasItsNextTurn)
+{
+    fail("admin", "127.0.0.1", 20);
+    {
+        LoginAttempt guess("admin", "127.0.0.1", "Basic authentication", _throttle);
+        ASSERT_FALSE(guess.refused());
+        LoginAttempt bob("bob", "127.0.0.1", "Basic authentication", _throttle);
+        EXPECT_TRUE(bob.refused());
+        EXPECT_EQ(4, bob.retryAfter().count());
+        guess.finish(false);
+    }
+    // The guessers come back at once: the turn is bob's.
+    EXPECT_TRUE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
+    _now += seconds(4);
+    {
+        LoginAttempt bob("Bob", "127.0.0.1", "Basic authentication", _throttle);
+        EXPECT_FALSE(bob.refused());
+        bob.finish(true);
+    }
+    // A turn not taken a second after its Retry-After goes to whoever comes.
+    LoginAttempt guess("admin", "127.0.0.1", "Basic authentication", _throttle);
+    ASSERT_FALSE(guess.refused());
+    EXPECT_TRUE(LoginAttempt("carol", "127.0.0.1", "Basic authentication", _throttle).refused());
+    guess.finish(false);
+    _now += seconds(4);
+    EXPECT_TRUE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
+    _now += seconds(1);
+    EXPECT_FALSE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
+}
+
 TEST_F(WxnLoginThrottle, ManyAttemptsAtOnceHaveNoMoreThanTheFreeFailuresCheckedPerAddress)
 {
     // account of each attempt -> how many of 200 at once from one address
@@ -279,9 +316,14 @@ TEST_F(WxnLoginThrottle, ManyAttemptsAtOnceHaveNoMoreThanTheFreeFailuresCheckedP
     }
     attempts.front()->finish(false);
     EXPECT_EQ(std::vector<long>{250}, _slept);
-    // An attempt given up unfinished gives its place back.
     attempts.clear();
-    { LoginAttempt gone("admin", "10.0.0.8", "Basic authentication", _throttle); }
+    // The next turn is the first refused name's; given up unfinished, it
+    // gives its place back.
+    EXPECT_TRUE(LoginAttempt("someone", "10.0.0.8", "Basic authentication", _throttle).refused());
+    {
+        LoginAttempt gone("more1", "10.0.0.8", "Basic authentication", _throttle);
+        EXPECT_FALSE(gone.refused());
+    }
     LoginAttempt after("someone", "10.0.0.8", "Basic authentication", _throttle);
     EXPECT_FALSE(after.refused());
     EXPECT_EQ(500, delay("someone", "10.0.0.8"));
