@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoginThrottleRule.h"
 #include "ShippedServerTestSupport.h"
 
 namespace {
@@ -27,11 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The throttle's rule, as LoginThrottle.h states it.
-const size_t FreeFailures = 5;
-const long FirstDelayMs = 250;
-const long MaxDelayMs = 4000;
-const long SummaryIntervalS = 10;
+using throttletest::FreeFailures;
+using throttletest::mostChecked;
+using throttletest::SummaryIntervalS;
 
 const char AnswerFormat[] = "%{http_code} %header{retry-after}\\n";
 
@@ -157,20 +156,6 @@ bool letInAgain(const servertest::ShippedServer& server)
 std::string securityLog(const servertest::ShippedServer& server)
 {
     return wxn_test::readFile(server.run + "/logs/securitylog.txt");
-}
-
-// The most wrong guesses that can have been checked in elapsedMs from one
-// address: the free ones, then one at a time, each answered after its
-// delay, and the one under way at the end.
-size_t mostChecked(long elapsedMs)
-{
-    size_t checked = FreeFailures;
-    long delay = FirstDelayMs;
-    for (long spent = delay; spent <= elapsedMs; spent += delay) {
-        ++checked;
-        delay = std::min(delay * 2, MaxDelayMs);
-    }
-    return checked + 1;
 }
 
 long since(Clock::time_point start)
