@@ -201,7 +201,7 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
     }
     if (busy) {
         admission.retryAfter = retryAfter(failuresOf(name, address, now));
-        countRefusal(account, address, now);
+        countRefusal(name, account, address, now);
         return admission;
     }
     if (fromRecord != nullptr && fromRecord->reservedFor == pair)
@@ -268,7 +268,8 @@ size_t LoginThrottle::keys()
     return _accounts.names.size() + _addresses.names.size() + _pairs.names.size();
 }
 
-void LoginThrottle::countRefusal(const WXNString& account, const WXNString& address, TimePoint now)
+void LoginThrottle::countRefusal(const std::string& key, const WXNString& account, const WXNString& address,
+                                 TimePoint now)
 {
     const std::string from = text(address);
     auto found = _sums.find(from);
@@ -279,13 +280,13 @@ void LoginThrottle::countRefusal(const WXNString& account, const WXNString& addr
         _sumOrder.emplace_back(now, from);
     }
     Sum& sum = found->second;
-    for (auto& counted : sum.accounts)
-        if (accountKey(counted.first) == accountKey(account)) {
-            ++counted.second;
+    for (Sum::Account& counted : sum.accounts)
+        if (counted.key == key) {
+            ++counted.count;
             return;
         }
     if (sum.accounts.size() < SummedAccounts)
-        sum.accounts.emplace_back(account, 1);
+        sum.accounts.push_back(Sum::Account{key, account, 1});
     else
         ++sum.others;
 }
@@ -295,9 +296,9 @@ void LoginThrottle::summed(const std::string& address, const Sum& sum, TimePoint
     Refusals line;
     line.address = WXNString(address.data(), address.size());
     line.over = std::chrono::duration_cast<std::chrono::seconds>(now - sum.start);
-    for (const auto& counted : sum.accounts) {
-        line.account = counted.first;
-        line.count = counted.second;
+    for (const Sum::Account& counted : sum.accounts) {
+        line.account = counted.name;
+        line.count = counted.count;
         ended.push_back(line);
     }
     if (sum.others > 0) {

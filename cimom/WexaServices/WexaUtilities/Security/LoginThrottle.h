@@ -126,8 +126,13 @@ private:
     typedef std::unordered_map<std::string, size_t> UnderWay;
     // The refusals of one address in the interval that began at start.
     struct Sum {
+        struct Account {
+            std::string key;
+            WXNString name;
+            size_t count;
+        };
         TimePoint start;
-        std::vector<std::pair<WXNString, size_t>> accounts;
+        std::vector<Account> accounts;
         size_t others = 0;
     };
 
@@ -144,7 +149,7 @@ private:
     // Failures of the account or of the address, whichever is more; under
     // the lock.
     size_t failuresOf(const std::string& account, const WXNString& address, TimePoint now);
-    void countRefusal(const WXNString& account, const WXNString& address, TimePoint now);
+    void countRefusal(const std::string& key, const WXNString& account, const WXNString& address, TimePoint now);
     void takeEnded(TimePoint now, std::vector<Refusals>& ended);
     static void summed(const std::string& address, const Sum& sum, TimePoint now,
                        std::vector<Refusals>& ended);
