@@ -249,7 +249,11 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     WXNString password;
     // Set when the attempt was refused unchecked.
     std::chrono::seconds retryAfter(0);
-    const auto announce = [] { info("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW); };
+    bool announced = false;
+    const auto announce = [&announced] {
+        info("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
+        announced = true;
+    };
     if (method != WXNHTTPAuthentication::BASIC_METHOD)
         announce();
     try {
@@ -306,6 +310,8 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             break;
         }
     } catch (const WexaBaseException& e) {
+        if (!announced)
+            announce();
         QumoSecurityHelper::log(e.getWho() + ":" + e.getWhere(), e.getMessage(),
                                 WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
         sendForbidden(request, response, ostr);
