@@ -15,10 +15,10 @@
 // sprays. An account refused for its address's place alone has the
 // address's next turn, kept for it until a second after the Retry-After it
 // was told, so that guesses at one account behind an address do not keep
-// the address's other accounts out. A right password is answered at once. A success forgets the
-// account's failures, not the address's. An attempt whose address is not
-// known (empty) counts for its account alone, and has the place of an
-// address of its own.
+// the address's other accounts out. A right password is answered at
+// once. A success forgets the account's failures, not the address's. An
+// attempt whose address is not known (empty) counts for its account
+// alone, and has the place of an address of its own.
 //
 // LoginAttempt is the one way the logins use it: its constructor asks for
 // admission; finish counts the outcome, writes a failure to the security
@@ -30,10 +30,11 @@
 // with the count, written by the first attempt after the interval ends.
 //
 // Thread-safety: any thread; the counts are under one mutex, held only to
-// read or change them, for a constant time per attempt. Each table keeps
-// at most MaxKeys names, dropping by age: first those that failed once,
-// the stalest first, then those that failed more; attempts under way and
-// sums of refusals are bounded by the connections and the tables.
+// read or change them, for an amortised constant time per attempt (no
+// scan of a table). Each table keeps at most MaxKeys names, dropping by
+// age: first those that failed once, the stalest first, then those that
+// failed more; attempts under way and sums of refusals are bounded by the
+// connections and the tables.
 #ifndef QUMO_LOGIN_THROTTLE_H
 #define QUMO_LOGIN_THROTTLE_H
 
