@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../WexaUtilities/net/test/HTTPTestServer.h"
+#include "LoginThrottleRule.h"
 #include "ShippedServerTestSupport.h"
 
 namespace {
@@ -23,10 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The throttle's rule, as LoginThrottle.h states it.
-const size_t FreeFailures = 5;
-const long FirstDelayMs = 250;
-const long MaxDelayMs = 4000;
+using throttletest::MaxDelayMs;
+using throttletest::mostChecked;
 
 std::string base64(const std::string& in)
 {
@@ -146,20 +145,6 @@ private:
     std::unique_ptr<wxnhttptest::Client> _client;
     std::string _buffer;
 };
-
-// The most wrong guesses that can have been checked in elapsedMs: the free
-// ones, then one at a time, each answered after its delay.
-size_t mostChecked(long elapsedMs)
-{
-    size_t checked = FreeFailures;
-    long delay = FirstDelayMs;
-    for (long spent = delay; spent <= elapsedMs; spent += delay) {
-        ++checked;
-        delay = std::min(delay * 2, MaxDelayMs);
-    }
-    // The one under way when the guessing stopped.
-    return checked + 1;
-}
 
 TEST(LoginGuessingEndToEnd, GuessesOverManyConnectionsAreBoundedAndTheRightfulUserIsAnsweredAtOnce)
 {

@@ -193,14 +193,14 @@ bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
         info("Authentication disabled. Allowing request", WexaTraceLog::WEXA_DEBUG_LOW);
         return true;
     }
-    info("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
-
     const WXNString* authorization = request.getHeaderField(WXNHTTPCodes::Authorization);
     if (authorization != nullptr && !authorization->isNull()) {
+        // Its first line is written there, unless the login throttle
+        // refuses the attempt unchecked: refusals are summed.
         validateClient(request, response, istr, ostr, token);
         return !token.IsNull();
     }
-
+    info("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
     info("Request contains no authorization header.", WexaTraceLog::WEXA_DEBUG_HIGH);
     const WXNSmrPtr<WXNHTTPCookie> cookie = request.getCookie(SESSION_COOKIE);
     if (cookie.IsNull()) {
@@ -249,14 +249,25 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     WXNString password;
     // Set when the attempt was refused unchecked.
     std::chrono::seconds retryAfter(0);
+    bool announced = false;
+    const auto announce = [&announced] {
+        info("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
+        announced = true;
+    };
+    if (method != WXNHTTPAuthentication::BASIC_METHOD)
+        announce();
     try {
         switch (method) {
         case WXNHTTPAuthentication::BASIC_METHOD: {
             settings().parseHTTPBasicResponse(header->getResponse(), user, password);
             loggedUser = WXNHTTPUtil::forLog(user);
-            info("Authenticating user \"" + loggedUser + "\" (basic authentication)",
-                 WexaTraceLog::WEXA_DEBUG_LOW);
+            const auto announceUser = [&] {
+                announce();
+                info("Authenticating user \"" + loggedUser + "\" (basic authentication)",
+                     WexaTraceLog::WEXA_DEBUG_LOW);
+            };
             if (provenOnConnection(request, user, password)) {
+                announceUser();
                 token = authenticator->authenticate(user, password, peer);
                 result = token.IsNull() ? FAILED : SUCCESS;
                 if (result != SUCCESS)
@@ -268,6 +279,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
                 retryAfter = attempt.retryAfter();
                 break;
             }
+            announceUser();
             token = authenticator->authenticate(user, password, peer);
             result = token.IsNull() ? FAILED : SUCCESS;
             // The failure's line is written below, as for every scheme.
@@ -298,6 +310,8 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             break;
         }
     } catch (const WexaBaseException& e) {
+        if (!announced)
+            announce();
         QumoSecurityHelper::log(e.getWho() + ":" + e.getWhere(), e.getMessage(),
                                 WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
         sendForbidden(request, response, ostr);
@@ -368,8 +382,9 @@ void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
                                            WXNGenericHTTPOStream& ostr,
                                            std::chrono::seconds retryAfter)
 {
-    info("No credentials received. Challenging client for credentials",
-         WexaTraceLog::WEXA_DEBUG_LOW);
+    if (retryAfter.count() == 0)
+        info("No credentials received. Challenging client for credentials",
+             WexaTraceLog::WEXA_DEBUG_LOW);
     if (istr.isContinueAwaited()) {
         // The client has not sent its body and is not asked for it now.
         response.setConnection("close");

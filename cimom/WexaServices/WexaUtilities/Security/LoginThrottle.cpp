@@ -11,6 +11,9 @@ const unsigned LoginThrottle::FreeFailures;
 constexpr std::chrono::seconds LoginThrottle::Window;
 constexpr std::chrono::milliseconds LoginThrottle::FirstDelay;
 constexpr std::chrono::milliseconds LoginThrottle::MaxDelay;
+const size_t LoginThrottle::MaxKeys;
+constexpr std::chrono::seconds LoginThrottle::SummaryInterval;
+const size_t LoginThrottle::SummedAccounts;
 
 namespace {
 
@@ -29,6 +32,11 @@ std::string text(const WXNString& s)
 WXNString decimal(long long n)
 {
     return WXNString::ultoa(static_cast<unsigned long>(n));
+}
+
+WXNString times(size_t n)
+{
+    return decimal(static_cast<long long>(n)) + (n == 1 ? " login attempt" : " login attempts");
 }
 
 }  // namespace
@@ -54,6 +62,15 @@ std::string LoginThrottle::accountKey(const WXNString& account)
     return key;
 }
 
+std::string LoginThrottle::pairKey(const std::string& account, const WXNString& address)
+{
+    // No address holds a NUL.
+    std::string key = text(address);
+    key += '\0';
+    key += account;
+    return key;
+}
+
 std::chrono::milliseconds LoginThrottle::delayAfter(size_t failures)
 {
     if (failures < FreeFailures)
@@ -64,36 +81,66 @@ std::chrono::milliseconds LoginThrottle::delayAfter(size_t failures)
     return std::min(delay, MaxDelay);
 }
 
-size_t LoginThrottle::recent(Failures& table, const std::string& key, TimePoint now)
+std::chrono::seconds LoginThrottle::retryAfter(size_t failures)
 {
-    const Failures::iterator found = table.find(key);
-    if (found == table.end())
+    // Once the attempt under way has had its answer.
+    const long long ms = std::max<long long>(delayAfter(failures).count(), 1);
+    return std::chrono::seconds((ms + 999) / 1000);
+}
+
+void LoginThrottle::drop(Table& table, std::unordered_map<std::string, Failures>::iterator found)
+{
+    (found->second.repeated ? table.repeated : table.once).erase(found->second.age);
+    table.names.erase(found);
+}
+
+size_t LoginThrottle::recent(Table& table, const std::string& key, TimePoint now)
+{
+    const auto found = table.names.find(key);
+    if (found == table.names.end())
         return 0;
-    std::deque<TimePoint>& times = found->second;
+    std::deque<TimePoint>& times = found->second.times;
     while (!times.empty() && now - times.front() >= Window)
         times.pop_front();
     if (times.empty()) {
-        table.erase(found);
+        drop(table, found);
         return 0;
     }
     return times.size();
 }
 
-void LoginThrottle::add(Failures& table, const std::string& key, TimePoint now)
+void LoginThrottle::add(Table& table, const std::string& key, TimePoint now)
 {
-    if (table.size() >= MaxKeys && table.find(key) == table.end()) {
-        // The key whose last failure is the oldest goes.
-        Failures::iterator stalest = table.begin();
-        for (Failures::iterator it = table.begin(); it != table.end(); ++it)
-            if (it->second.empty() || it->second.back() < stalest->second.back())
-                stalest = it;
-        table.erase(stalest);
+    // The names whose last failure has left the window go first, the
+    // stalest at the front of each list; then, when still full, the
+    // stalest that failed once, so that made-up names that fail once each
+    // do not push out the failures of the account under attack.
+    for (std::list<std::string>* ages : {&table.once, &table.repeated})
+        while (!ages->empty()) {
+            const auto stalest = table.names.find(ages->front());
+            if (now - stalest->second.times.back() < Window)
+                break;
+            drop(table, stalest);
+        }
+    auto found = table.names.find(key);
+    if (found == table.names.end()) {
+        if (table.names.size() >= MaxKeys) {
+            std::list<std::string>& ages = table.once.empty() ? table.repeated : table.once;
+            drop(table, table.names.find(ages.front()));
+        }
+        found = table.names.emplace(key, Failures()).first;
+        found->second.age = table.once.insert(table.once.end(), key);
+    } else {
+        std::list<std::string>& from = found->second.repeated ? table.repeated : table.once;
+        table.repeated.splice(table.repeated.end(), from, found->second.age);
+        found->second.repeated = true;
     }
-    std::deque<TimePoint>& times = table[key];
-    times.push_back(now);
+    Failures& failures = found->second;
+    failures.times.push_back(now);
+    ++failures.total;
     // More than the count that reaches the longest delay tells nothing.
-    while (times.size() > FreeFailures + 16)
-        times.pop_front();
+    while (failures.times.size() > FreeFailures + 16)
+        failures.times.pop_front();
 }
 
 size_t LoginThrottle::underWay(const UnderWay& table, const std::string& key)
@@ -120,33 +167,47 @@ size_t LoginThrottle::failuresOf(const std::string& account, const WXNString& ad
 LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WXNString& address)
 {
     const std::string name = accountKey(account);
+    const std::string pair = pairKey(name, address);
     const std::string from = text(address);
+    Admission admission;
     std::lock_guard<std::mutex> guard(_lock);
     const TimePoint now = _clock();
+    // Before this attempt is counted in a sum of its own.
+    takeEnded(now, admission.ended);
     // Attempts under way may all fail: they count before their outcome, so
     // that many connections at once get no more than the free failures.
-    const size_t nameFailures = recent(_accounts, name, now);
-    const size_t nameUnderWay = underWay(_accountsUnderWay, name);
-    bool busy = nameUnderWay > 0 && nameFailures + nameUnderWay >= FreeFailures;
-    size_t failures = nameFailures;
+    // The places are the address's and the account's at that address:
+    // none is the account's alone, so that guesses from one address never
+    // keep the account's user out on another.
+    const size_t pairUnderWay = underWay(_pairsUnderWay, pair);
+    const bool pairBusy = pairUnderWay > 0 && recent(_pairs, pair, now) + pairUnderWay >= FreeFailures;
+    bool busy = pairBusy;
+    Failures* fromRecord = nullptr;
     if (!address.isNull()) {
-        const size_t fromFailures = recent(_addresses, from, now);
         const size_t fromUnderWay = underWay(_addressesUnderWay, from);
-        // The address's place is for the accounts that failed before: one
-        // with no failures of its own, say another administrator behind
-        // the same address, is not kept out by the guesses at others.
-        busy = busy || (nameFailures > 0 && fromUnderWay > 0 && fromFailures + fromUnderWay >= FreeFailures);
-        failures = std::max(failures, fromFailures);
+        const size_t fromFailures = recent(_addresses, from, now);
+        if (fromFailures > 0)
+            fromRecord = &_addresses.names.find(from)->second;
+        const bool reserved = fromRecord != nullptr && now < fromRecord->reservedUntil;
+        busy = busy || (fromUnderWay > 0 && fromFailures + fromUnderWay >= FreeFailures) ||
+               (reserved && fromRecord->reservedFor != pair);
+        // Another account behind the address, refused only for the
+        // address's place, has its next turn: the guesses at one account
+        // cannot take every turn from it.
+        if (busy && !pairBusy && fromRecord != nullptr && !reserved) {
+            fromRecord->reservedFor = pair;
+            fromRecord->reservedUntil = now + retryAfter(failuresOf(name, address, now)) + std::chrono::seconds(1);
+        }
     }
-    Admission admission;
     if (busy) {
-        // Once the attempt under way has had its answer.
-        const long long ms = std::max<long long>(delayAfter(failures).count(), 1);
-        admission.retryAfter = std::chrono::seconds((ms + 999) / 1000);
+        admission.retryAfter = retryAfter(failuresOf(name, address, now));
+        countRefusal(name, account, address, now);
         return admission;
     }
+    if (fromRecord != nullptr && fromRecord->reservedFor == pair)
+        fromRecord->reservedUntil = TimePoint();
     admission.admitted = true;
-    ++_accountsUnderWay[name];
+    ++_pairsUnderWay[pair];
     if (!address.isNull())
         ++_addressesUnderWay[from];
     return admission;
@@ -154,8 +215,9 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
 
 void LoginThrottle::release(const WXNString& account, const WXNString& address)
 {
+    const std::string pair = pairKey(accountKey(account), address);
     std::lock_guard<std::mutex> guard(_lock);
-    leave(_accountsUnderWay, accountKey(account));
+    leave(_pairsUnderWay, pair);
     if (!address.isNull())
         leave(_addressesUnderWay, text(address));
 }
@@ -173,15 +235,26 @@ std::chrono::milliseconds LoginThrottle::failed(const WXNString& account, const 
     const TimePoint now = _clock();
     const std::chrono::milliseconds delay = delayAfter(failuresOf(name, address, now));
     add(_accounts, name, now);
+    add(_pairs, pairKey(name, address), now);
     if (!address.isNull())
         add(_addresses, text(address), now);
     return delay;
 }
 
-void LoginThrottle::succeeded(const WXNString& account)
+size_t LoginThrottle::succeeded(const WXNString& account, const WXNString& address)
 {
+    const std::string name = accountKey(account);
     std::lock_guard<std::mutex> guard(_lock);
-    _accounts.erase(accountKey(account));
+    size_t forgotten = 0;
+    const auto found = _accounts.names.find(name);
+    if (found != _accounts.names.end()) {
+        forgotten = found->second.total;
+        drop(_accounts, found);
+    }
+    const auto pair = _pairs.names.find(pairKey(name, address));
+    if (pair != _pairs.names.end())
+        drop(_pairs, pair);
+    return forgotten;
 }
 
 void LoginThrottle::wait(std::chrono::milliseconds delay) const
@@ -189,19 +262,78 @@ void LoginThrottle::wait(std::chrono::milliseconds delay) const
     _sleep(delay);
 }
 
+size_t LoginThrottle::keys()
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return _accounts.names.size() + _addresses.names.size() + _pairs.names.size();
+}
+
+void LoginThrottle::countRefusal(const std::string& key, const WXNString& account, const WXNString& address,
+                                 TimePoint now)
+{
+    const std::string from = text(address);
+    auto found = _sums.find(from);
+    if (found == _sums.end()) {
+        // Addresses with refusals have failures in the table: bounded with it.
+        found = _sums.emplace(from, Sum()).first;
+        found->second.start = now;
+        _sumOrder.emplace_back(now, from);
+    }
+    Sum& sum = found->second;
+    for (Sum::Account& counted : sum.accounts)
+        if (counted.key == key) {
+            ++counted.count;
+            return;
+        }
+    if (sum.accounts.size() < SummedAccounts)
+        sum.accounts.push_back(Sum::Account{key, account, 1});
+    else
+        ++sum.others;
+}
+
+void LoginThrottle::summed(const std::string& address, const Sum& sum, TimePoint now, std::vector<Refusals>& ended)
+{
+    Refusals line;
+    line.address = WXNString(address.data(), address.size());
+    line.over = std::chrono::duration_cast<std::chrono::seconds>(now - sum.start);
+    for (const Sum::Account& counted : sum.accounts) {
+        line.account = counted.name;
+        line.count = counted.count;
+        ended.push_back(line);
+    }
+    if (sum.others > 0) {
+        line.account = WXNString();
+        line.others = true;
+        line.count = sum.others;
+        ended.push_back(line);
+    }
+}
+
+void LoginThrottle::takeEnded(TimePoint now, std::vector<Refusals>& ended)
+{
+    while (!_sumOrder.empty() && now - _sumOrder.front().first >= SummaryInterval) {
+        const auto found = _sums.find(_sumOrder.front().second);
+        summed(found->first, found->second, now, ended);
+        _sums.erase(found);
+        _sumOrder.pop_front();
+    }
+}
+
 LoginAttempt::LoginAttempt(const WXNString& account, const WXNString& address, const char* site,
                            LoginThrottle& throttle)
     : _account(account), _address(address), _site(site), _throttle(throttle),
       _admission(throttle.admit(account, address)), _delay(0), _finished(false)
 {
-    if (_admission.admitted)
-        return;
-    // A flood of these is what a guesser sends: details only when asked.
-    QumoSecurityHelper::log(Location,
-                            WXNString(_site) + ": login attempt for user \"" + WXNHTTPUtil::forLog(_account) +
-                                "\" from client " + shownAddress(_address) +
-                                " refused unchecked while another is under way after repeated failures",
-                            WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_HIGH);
+    // A flood of refusals is what a guesser sends: summed, so that it
+    // cannot roll the earlier lines out of the log.
+    for (const LoginThrottle::Refusals& r : _admission.ended)
+        QumoSecurityHelper::log(Location,
+                                times(r.count) +
+                                    (r.others ? WXNString(" for other users")
+                                              : " for user \"" + WXNHTTPUtil::forLog(r.account) + "\"") +
+                                    " from client " + shownAddress(r.address) + " refused unchecked in " +
+                                    decimal(r.over.count()) + " s after repeated failures",
+                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
 }
 
 LoginAttempt::~LoginAttempt()
@@ -216,8 +348,15 @@ void LoginAttempt::finish(bool succeeded, bool logged)
         return;
     _finished = true;
     if (succeeded) {
-        _throttle.succeeded(_account);
+        const size_t failures = _throttle.succeeded(_account, _address);
         _throttle.release(_account, _address);
+        if (failures > 0)
+            QumoSecurityHelper::log(Location,
+                                    WXNString(_site) + ": login succeeded. User \"" + WXNHTTPUtil::forLog(_account) +
+                                        "\" from client " + shownAddress(_address) + " after " +
+                                        decimal(static_cast<long long>(failures)) +
+                                        (failures == 1 ? " failed login" : " failed logins"),
+                                    WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
         return;
     }
     _delay = _throttle.failed(_account, _address);
@@ -232,8 +371,8 @@ void LoginAttempt::finish(bool succeeded, bool logged)
                                     "\" from client " + shownAddress(_address) + " delayed by " +
                                     decimal(_delay.count()) + " ms after repeated failures",
                                 WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
-        // Only this request's worker waits, keeping its place, so that the
-        // account and the address are tried no faster than this.
+        // Only this request's worker waits, keeping its places, so that the
+        // address is tried no faster than this.
         _throttle.wait(_delay);
     }
     _throttle.release(_account, _address);

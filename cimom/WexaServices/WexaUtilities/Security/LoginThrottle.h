@@ -1,31 +1,40 @@
 // LoginThrottle: bounds password guessing without ever locking an account
 // out, and without slowing the rightful user. Every failed password check
-// is counted for its account and for its client address. Until either has
-// FreeFailures failures within Window (attempts under way counted as
-// failures to come), attempts go on freely; past that, the account and the
-// address each have one attempt in flight at a time, and a further one is
-// refused at once, unchecked, with the seconds after which to try again;
-// the address's one place binds only the accounts with failures of their
-// own in the window, so that guesses at one account do not keep the other
-// accounts behind the same address out.
+// is counted for its account, for its client address, and for the two
+// together. Attempts go on freely until the account from that address,
+// or the address over every account it tries, has FreeFailures failures
+// within Window (attempts under way counted as failures to come); past
+// that, each of the two has one attempt in flight at a time, and a
+// further one is refused at once, unchecked, with the seconds after which
+// to try again. No place is the account's alone: guesses from one address
+// never keep the account's user out on another.
 // Only the answer to a wrong password waits: FirstDelay after the free
-// failures, twice as long for each failure after, up to MaxDelay; the
-// attempt keeps its place while it waits, so one account or address is
-// tried at most once per delay. A right password is answered at once. A
-// success forgets the account's failures, not the address's. An attempt
-// whose address is not known (empty) counts for its account alone.
+// failures of the account or of the address, twice as long for each
+// failure after, up to MaxDelay; the attempt keeps its places while it
+// waits, so an address is tried at most once per delay, whichever names it
+// sprays. An account refused for its address's place alone has the
+// address's next turn, kept for it until a second after the Retry-After it
+// was told, so that guesses at one account behind an address do not keep
+// the address's other accounts out. A right password is answered at
+// once. A success forgets the account's failures, not the address's. An
+// attempt whose address is not known (empty) counts for its account
+// alone, and has the place of an address of its own.
 //
 // LoginAttempt is the one way the logins use it: its constructor asks for
 // admission; finish counts the outcome, writes a failure to the security
-// log with the user name and the client address, and waits out the
-// failure's delay on the calling worker, holding no lock, so other
-// clients' requests go on.
+// log with the user name and the client address (a success after failures
+// with their count), and waits out the failure's delay on the calling
+// worker, holding no lock, so other clients' requests go on. Refusals are
+// summed: for each address, one line per account (for its first
+// SummedAccounts accounts, the rest in one more line) per SummaryInterval,
+// with the count, written by the first attempt after the interval ends.
 //
 // Thread-safety: any thread; the counts are under one mutex, held only to
-// read or change them. The table keeps at most MaxKeys names and
-// addresses, dropping the stalest, so a flood of made-up names cannot
-// grow it without bound; attempts under way are bounded by the
-// connections.
+// read or change them, for an amortised constant time per attempt (no
+// scan of a table). Each table keeps at most MaxKeys names, dropping by
+// age: first those that failed once, the stalest first, then those that
+// failed more; attempts under way and sums of refusals are bounded by the
+// connections and the tables.
 #ifndef QUMO_LOGIN_THROTTLE_H
 #define QUMO_LOGIN_THROTTLE_H
 
@@ -33,9 +42,12 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <map>
+#include <list>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "WXNString.h"
 
@@ -50,13 +62,27 @@ public:
     static constexpr std::chrono::milliseconds FirstDelay{250};
     static constexpr std::chrono::milliseconds MaxDelay{4000};
     static const size_t MaxKeys = 10000;
+    static constexpr std::chrono::seconds SummaryInterval{10};
+    static const size_t SummedAccounts = 8;
 
-    // What admit decided. An admitted attempt holds its place until
+    // The refusals of one interval from one address: for one account, or
+    // (account empty, others set) for the accounts past SummedAccounts.
+    struct Refusals {
+        WXNString account;
+        WXNString address;
+        bool others = false;
+        size_t count = 0;
+        std::chrono::seconds over{0};
+    };
+
+    // What admit decided. An admitted attempt holds its places until
     // release; a refused one holds nothing.
     struct Admission {
         bool admitted = false;
         // When refused: whole seconds, at least one.
         std::chrono::seconds retryAfter{0};
+        // The sums whose interval had ended, taken out, to be written.
+        std::vector<Refusals> ended;
     };
 
     explicit LoginThrottle(Clock clock = &std::chrono::steady_clock::now, Sleep sleep = Sleep());
@@ -71,31 +97,76 @@ public:
     std::chrono::milliseconds delayFor(const WXNString& account, const WXNString& address);
     // Counts a failure; the delay its answer waits, as delayFor before it.
     std::chrono::milliseconds failed(const WXNString& account, const WXNString& address);
-    void succeeded(const WXNString& account);
+    // Forgets the failures of the account (from everywhere), not those of
+    // the address; the account's failures it forgot.
+    size_t succeeded(const WXNString& account, const WXNString& address);
     void wait(std::chrono::milliseconds delay) const;
+    // The names the failure tables hold: accounts, addresses, both.
+    size_t keys();
 
 private:
-    typedef std::map<std::string, std::deque<TimePoint>> Failures;
-    typedef std::map<std::string, size_t> UnderWay;
+    // The failures of one name within the window, oldest first; age is its
+    // place in the age list of its table.
+    struct Failures {
+        std::deque<TimePoint> times;
+        size_t total = 0;
+        bool repeated = false;
+        std::list<std::string>::iterator age;
+        // An address's next turn, kept until then for the account (at the
+        // address) that was refused for the address's place.
+        std::string reservedFor;
+        TimePoint reservedUntil;
+    };
+    // Names by their last failure, oldest first, in two lists: those that
+    // failed once go before those that failed more.
+    struct Table {
+        std::unordered_map<std::string, Failures> names;
+        std::list<std::string> once;
+        std::list<std::string> repeated;
+    };
+    typedef std::unordered_map<std::string, size_t> UnderWay;
+    // The refusals of one address in the interval that began at start.
+    struct Sum {
+        struct Account {
+            std::string key;
+            WXNString name;
+            size_t count;
+        };
+        TimePoint start;
+        std::vector<Account> accounts;
+        size_t others = 0;
+    };
 
     static std::string accountKey(const WXNString& account);
+    static std::string pairKey(const std::string& account, const WXNString& address);
     static std::chrono::milliseconds delayAfter(size_t failures);
-    // The failures of the key within the window; older ones are dropped.
-    size_t recent(Failures& table, const std::string& key, TimePoint now);
-    void add(Failures& table, const std::string& key, TimePoint now);
+    static std::chrono::seconds retryAfter(size_t failures);
+    // The failures of the name within the window; older ones are dropped.
+    size_t recent(Table& table, const std::string& key, TimePoint now);
+    void add(Table& table, const std::string& key, TimePoint now);
+    static void drop(Table& table, std::unordered_map<std::string, Failures>::iterator found);
     static size_t underWay(const UnderWay& table, const std::string& key);
     static void leave(UnderWay& table, const std::string& key);
-    // Failures and attempts under way of the account and of the address,
-    // whichever is more; under the lock.
+    // Failures of the account or of the address, whichever is more; under
+    // the lock.
     size_t failuresOf(const std::string& account, const WXNString& address, TimePoint now);
+    void countRefusal(const std::string& key, const WXNString& account, const WXNString& address, TimePoint now);
+    void takeEnded(TimePoint now, std::vector<Refusals>& ended);
+    static void summed(const std::string& address, const Sum& sum, TimePoint now,
+                       std::vector<Refusals>& ended);
 
     Clock _clock;
     Sleep _sleep;
     std::mutex _lock;
-    Failures _accounts;
-    Failures _addresses;
-    UnderWay _accountsUnderWay;
+    Table _accounts;
+    Table _addresses;
+    Table _pairs;
+    UnderWay _pairsUnderWay;
     UnderWay _addressesUnderWay;
+    // Sums by address, and their addresses in the order their intervals
+    // began.
+    std::unordered_map<std::string, Sum> _sums;
+    std::deque<std::pair<TimePoint, std::string>> _sumOrder;
 };
 
 class LoginAttempt {

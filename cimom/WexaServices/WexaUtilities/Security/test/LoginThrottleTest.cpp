@@ -2,9 +2,11 @@
 // for the first five failures, then a doubling one up to its ceiling;
 // failures counted per account (any case) and per address, forgotten
 // after a minute; a success forgetting the account but not the address;
-// past the free failures one attempt under way per account and address,
-// others refused unchecked with the seconds to wait; only a wrong
-// password's answer delayed; and LoginAttempt's security-log lines.
+// past the free failures one attempt under way per account at an address
+// and per address over every account, others refused unchecked with the
+// seconds to wait, and never on another address; only a wrong password's
+// answer delayed; LoginAttempt's security-log lines, refusals summed; and
+// the tables' bound, by age.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +22,21 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+
+// The security log, recorded from the first case that asks for it on: a
+// log is registered once in a process.
+sectest::RecordingLog* securityLog()
+{
+    static sectest::RecordingLog* security = [] {
+        sectest::RecordingLog* server = nullptr;
+        sectest::RecordingLog* recorded = nullptr;
+        sectest::recordServerAndSecurityLogs(server, recorded);
+        QumoConfigManager::getInstance()->setBool("Security", "SecurityLoggingEnabled", true);
+        return recorded;
+    }();
+    security->take();
+    return security;
+}
 
 class WxnLoginThrottle : public ::testing::Test {
 protected:
@@ -108,7 +125,7 @@ TEST_F(WxnLoginThrottle, ASuccessForgetsTheAccountButNotTheAddress)
 {
     fail("dave", "10.0.0.4", 6);
     EXPECT_EQ(500, delay("dave", "10.0.0.5"));
-    _throttle.succeeded("Dave");
+    _throttle.succeeded("Dave", "10.0.0.5");
     EXPECT_EQ(0, delay("dave", "10.0.0.5"));
     EXPECT_EQ(500, delay("dave", "10.0.0.4")) << "the address's failures stay";
     EXPECT_EQ(500, delay("erin", "10.0.0.4"));
@@ -116,10 +133,7 @@ TEST_F(WxnLoginThrottle, ASuccessForgetsTheAccountButNotTheAddress)
 
 TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
 {
-    sectest::RecordingLog* server = nullptr;
-    sectest::RecordingLog* security = nullptr;
-    sectest::recordServerAndSecurityLogs(server, security);
-    QumoConfigManager::getInstance()->setBool("Security", "SecurityLoggingEnabled", true);
+    sectest::RecordingLog* security = securityLog();
     {
         LoginAttempt attempt("frank\n", "10.0.0.6", "Setup page login", _throttle);
         EXPECT_EQ(0, attempt.delay().count());
@@ -135,7 +149,9 @@ TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
         attempt.finish(true);
     }
     EXPECT_EQ((std::vector<std::string>{
-                  "QUMO|2|Setup page login: login failed. User \"frank\\x0a\" from client 10.0.0.6"}),
+                  "QUMO|2|Setup page login: login failed. User \"frank\\x0a\" from client 10.0.0.6",
+                  "QUMO|2|Setup page login: login succeeded. User \"frank\" from client 10.0.0.6 after 1 failed "
+                  "login"}),
               security->take());
     // Both failures counted for the address; the success forgot the account.
     fail("x1", "10.0.0.6", 3);
@@ -165,7 +181,7 @@ TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
               security->take());
 }
 
-TEST_F(WxnLoginThrottle, PastTheFreeFailuresOneAttemptIsUnderWayPerAccountAndAddress)
+TEST_F(WxnLoginThrottle, PastTheFreeFailuresOneAttemptIsUnderWayPerAccountAtAnAddressAndPerAddress)
 {
     fail("alice", "10.0.0.1", 5);
     LoginAttempt first("alice", "10.0.0.1", "Basic authentication", _throttle);
@@ -177,65 +193,214 @@ TEST_F(WxnLoginThrottle, PastTheFreeFailuresOneAttemptIsUnderWayPerAccountAndAdd
         bool refused;
         long retryAfter;
     } cases[] = {
-        {"alice", "10.0.0.1", true, 1},  {"ALICE", "10.0.0.2", true, 1}, {"alice", "", true, 1},
-        {"bob", "10.0.0.2", false, 0},   {"bob", "", false, 0},
+        {"alice", "10.0.0.1", true, 1},
+        {"ALICE", "10.0.0.1", true, 1},
+        // The address's place, over every account it tries.
+        {"bob", "10.0.0.1", true, 1},
+        // Never the account's alone.
+        {"alice", "10.0.0.2", false, 0},
+        {"alice", "", false, 0},
+        {"bob", "10.0.0.2", false, 0},
     };
     for (const auto& c : cases) {
         LoginAttempt attempt(c.account, c.address, "Basic authentication", _throttle);
         EXPECT_EQ(c.refused, attempt.refused()) << c.account << " from " << c.address;
         EXPECT_EQ(c.retryAfter, attempt.retryAfter().count()) << c.account << " from " << c.address;
-        attempt.finish(false);  // nothing for a refused attempt
+        attempt.finish(true);  // nothing for a refused attempt
     }
-    EXPECT_EQ(250, delay("alice", "10.0.0.9")) << "refused attempts count nothing";
-    // The address has one failure of its own (bob's); with three more and
-    // an attempt under way it is at its free failures.
-    fail("carol", "10.0.0.2", 3);
-    {
-        LoginAttempt fromThere("dave", "10.0.0.2", "Basic authentication", _throttle);
-        ASSERT_FALSE(fromThere.refused());
-        LoginAttempt again("carol", "10.0.0.2", "Basic authentication", _throttle);
-        EXPECT_TRUE(again.refused()) << "one attempt under way from an address past its free failures";
-        LoginAttempt clean("erin", "10.0.0.2", "Basic authentication", _throttle);
-        EXPECT_FALSE(clean.refused()) << "an account with no failures of its own is not kept out";
-        LoginAttempt elsewhere("carol", "10.0.0.3", "Basic authentication", _throttle);
-        EXPECT_FALSE(elsewhere.refused());
-    }
+    EXPECT_EQ(250, delay("carol", "10.0.0.1")) << "refused attempts count nothing";
     first.finish(false);
+    EXPECT_EQ(std::vector<long>{250}, _slept);
+    EXPECT_TRUE(LoginAttempt("alice", "10.0.0.1", "Basic authentication", _throttle).refused())
+        << "the next turn is bob's, refused for the address's place alone";
+    {
+        LoginAttempt next("bob", "10.0.0.1", "Basic authentication", _throttle);
+        EXPECT_FALSE(next.refused()) << "the place is free once the answer is given";
+    }
     LoginAttempt next("alice", "10.0.0.1", "Basic authentication", _throttle);
-    EXPECT_FALSE(next.refused()) << "the place is free once the answer is given";
+    EXPECT_FALSE(next.refused());
+    next.finish(true);
 
     // The wait told is the delay the attempt under way has its answer after.
     fail("frank", "", 9);
-    LoginAttempt slow("frank", "", "Basic authentication", _throttle);
+    LoginAttempt under("frank", "", "Basic authentication", _throttle);
     LoginAttempt refused("frank", "", "Basic authentication", _throttle);
     EXPECT_EQ(4, refused.retryAfter().count());
 }
 
-TEST_F(WxnLoginThrottle, ManyAttemptsAtOnceHaveNoMoreThanTheFreeFailuresChecked)
+TEST_F(WxnLoginThrottle, GuessesFromOneAddressNeverKeepTheAccountsUserOutOnAnother)
 {
-    std::vector<std::unique_ptr<LoginAttempt>> attempts;
-    size_t admitted = 0;
-    for (int i = 0; i < 200; ++i) {
-        attempts.emplace_back(new LoginAttempt("admin", "10.0.0.7", "Basic authentication", _throttle));
-        admitted += attempts.back()->refused() ? 0 : 1;
+    // Guessers on one address, one guess of theirs under way at any time.
+    fail("admin", "127.0.0.1", 20);
+    LoginAttempt guess("admin", "127.0.0.1", "Basic authentication", _throttle);
+    ASSERT_FALSE(guess.refused());
+    EXPECT_TRUE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
+    // The user on another address: every right password let in at once,
+    // a wrong one answered after the account's delay, never refused.
+    for (int i = 0; i < 50; ++i) {
+        LoginAttempt rightful("admin", "127.0.0.2", "Basic authentication", _throttle);
+        ASSERT_FALSE(rightful.refused()) << "attempt " << i;
+        LoginAttempt other("admin", "127.0.0.2", "Basic authentication", _throttle);
+        ASSERT_FALSE(other.refused()) << "attempt " << i << ", one under way before it";
+        other.finish(true);
+        rightful.finish(true);
     }
-    EXPECT_EQ(LoginThrottle::FreeFailures, admitted);
-    for (auto& a : attempts)
-        a->finish(false);
+    EXPECT_EQ(std::vector<long>(), _slept);
+    fail("admin", "127.0.0.1", 20);
+    {
+        LoginAttempt typo("admin", "127.0.0.2", "Basic authentication", _throttle);
+        ASSERT_FALSE(typo.refused());
+        typo.finish(false);
+    }
+    EXPECT_EQ(std::vector<long>{4000}, _slept) << "a wrong password waits";
+    EXPECT_TRUE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
+}
+
+TEST_F(WxnLoginThrottle, AnotherAccountBehindTheGuessersAddressHasItsNextTurn)
+{
+    fail("admin", "127.0.0.1", 20);
+    {
+        LoginAttempt guess("admin", "127.0.0.1", "Basic authentication", _throttle);
+        ASSERT_FALSE(guess.refused());
+        LoginAttempt bob("bob", "127.0.0.1", "Basic authentication", _throttle);
+        EXPECT_TRUE(bob.refused());
+        EXPECT_EQ(4, bob.retryAfter().count());
+        guess.finish(false);
+    }
+    // The guessers come back at once: the turn is bob's.
+    EXPECT_TRUE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
+    _now += seconds(4);
+    {
+        LoginAttempt bob("Bob", "127.0.0.1", "Basic authentication", _throttle);
+        EXPECT_FALSE(bob.refused());
+        bob.finish(true);
+    }
+    // A turn not taken a second after its Retry-After goes to whoever comes.
+    LoginAttempt guess("admin", "127.0.0.1", "Basic authentication", _throttle);
+    ASSERT_FALSE(guess.refused());
+    EXPECT_TRUE(LoginAttempt("carol", "127.0.0.1", "Basic authentication", _throttle).refused());
+    guess.finish(false);
+    _now += seconds(4);
+    EXPECT_TRUE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
+    _now += seconds(1);
+    EXPECT_FALSE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
+}
+
+TEST_F(WxnLoginThrottle, ManyAttemptsAtOnceHaveNoMoreThanTheFreeFailuresCheckedPerAddress)
+{
+    // account of each attempt -> how many of 200 at once from one address
+    // are checked: the same account, or a fresh name each.
+    const struct {
+        bool fresh;
+        const char* address;
+    } cases[] = {{false, "10.0.0.7"}, {true, "10.0.0.8"}};
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<LoginAttempt>> attempts;
+        size_t admitted = 0;
+        for (int i = 0; i < 200; ++i) {
+            const std::string account = c.fresh ? "name" + std::to_string(i) : std::string("admin");
+            attempts.emplace_back(new LoginAttempt(account.c_str(), c.address, "Basic authentication", _throttle));
+            admitted += attempts.back()->refused() ? 0 : 1;
+        }
+        EXPECT_EQ(LoginThrottle::FreeFailures, admitted) << c.address;
+        for (auto& a : attempts)
+            a->finish(false);
+    }
     EXPECT_EQ(std::vector<long>(), _slept) << "the free failures are answered at once";
-    attempts.clear();
+    // Past the free failures: one at a time, whichever the names.
+    std::vector<std::unique_ptr<LoginAttempt>> attempts;
     for (int i = 0; i < 200; ++i) {
-        attempts.emplace_back(new LoginAttempt("admin", "10.0.0.8", "Basic authentication", _throttle));
+        attempts.emplace_back(new LoginAttempt(("more" + std::to_string(i)).c_str(), "10.0.0.8",
+                                               "Basic authentication", _throttle));
         EXPECT_EQ(i != 0, attempts.back()->refused()) << "attempt " << i;
     }
     attempts.front()->finish(false);
     EXPECT_EQ(std::vector<long>{250}, _slept);
-    // An attempt given up unfinished gives its place back.
     attempts.clear();
-    { LoginAttempt gone("admin", "10.0.0.8", "Basic authentication", _throttle); }
-    LoginAttempt after("admin", "10.0.0.8", "Basic authentication", _throttle);
+    // The next turn is the first refused name's; given up unfinished, it
+    // gives its place back.
+    EXPECT_TRUE(LoginAttempt("someone", "10.0.0.8", "Basic authentication", _throttle).refused());
+    {
+        LoginAttempt gone("more1", "10.0.0.8", "Basic authentication", _throttle);
+        EXPECT_FALSE(gone.refused());
+    }
+    LoginAttempt after("someone", "10.0.0.8", "Basic authentication", _throttle);
     EXPECT_FALSE(after.refused());
-    EXPECT_EQ(500, delay("admin", "10.0.0.8"));
+    EXPECT_EQ(500, delay("someone", "10.0.0.8"));
+}
+
+TEST_F(WxnLoginThrottle, RefusalsAreSummedPerAccountAndAddressPerInterval)
+{
+    sectest::RecordingLog* security = securityLog();
+    fail("admin", "10.0.0.1", 7);
+    fail("admin", "10.0.0.2", 5);
+    security->take();
+    const auto refuse = [this](const std::string& account, const char* address, int times) {
+        for (int i = 0; i < times; ++i)
+            EXPECT_TRUE(LoginAttempt(account.c_str(), address, "Basic authentication", _throttle).refused());
+    };
+    std::unique_ptr<LoginAttempt> one(new LoginAttempt("admin", "10.0.0.1", "Basic authentication", _throttle));
+    std::unique_ptr<LoginAttempt> two(new LoginAttempt("admin", "10.0.0.2", "Basic authentication", _throttle));
+    refuse("admin", "10.0.0.1", 1000);
+    refuse("Admin", "10.0.0.1", 5);
+    refuse("bob", "10.0.0.1", 2);
+    refuse("admin", "10.0.0.2", 1);
+    _now += std::chrono::milliseconds(9999);
+    refuse("admin", "10.0.0.1", 1);
+    EXPECT_EQ(std::vector<std::string>(), security->take()) << "nothing before the interval ends";
+    _now += std::chrono::milliseconds(1);
+    // The first attempt after the interval writes its sums, from any
+    // address, and is counted in the next.
+    refuse("admin", "10.0.0.2", 1);
+    EXPECT_EQ((std::vector<std::string>{
+                  "QUMO|2|1006 login attempts for user \"admin\" from client 10.0.0.1 refused unchecked in 10 s after "
+                  "repeated failures",
+                  "QUMO|2|2 login attempts for user \"bob\" from client 10.0.0.1 refused unchecked in 10 s after "
+                  "repeated failures",
+                  "QUMO|2|1 login attempt for user \"admin\" from client 10.0.0.2 refused unchecked in 10 s after "
+                  "repeated failures"}),
+              security->take());
+    // Past the accounts summed one by one, the others in one line.
+    for (size_t i = 0; i < LoginThrottle::SummedAccounts + 3; ++i)
+        refuse("user" + std::to_string(i), "10.0.0.1", static_cast<int>(i) + 1);
+    _now += seconds(25);
+    {
+        LoginAttempt later("carol", "10.0.0.3", "Basic authentication", _throttle);
+        EXPECT_FALSE(later.refused());
+    }
+    std::vector<std::string> expected{"QUMO|2|1 login attempt for user \"admin\" from client 10.0.0.2 refused "
+                                      "unchecked in 25 s after repeated failures"};
+    for (size_t i = 0; i < LoginThrottle::SummedAccounts; ++i)
+        expected.push_back("QUMO|2|" + std::to_string(i + 1) + (i == 0 ? " login attempt" : " login attempts") +
+                           " for user \"user" + std::to_string(i) +
+                           "\" from client 10.0.0.1 refused unchecked in 25 s after repeated failures");
+    expected.push_back("QUMO|2|30 login attempts for other users from client 10.0.0.1 refused unchecked in 25 s "
+                       "after repeated failures");
+    EXPECT_EQ(expected, security->take());
+
+    // A success after failures says how many came before it.
+    one->finish(true);
+    two->finish(true);
+    EXPECT_EQ((std::vector<std::string>{"QUMO|2|Basic authentication: login succeeded. User \"admin\" from client "
+                                        "10.0.0.1 after 12 failed logins"}),
+              security->take());
+}
+
+TEST_F(WxnLoginThrottle, TheTablesDropByAgeAndTheAccountUnderAttackOutlastsNamesThatFailedOnce)
+{
+    fail("admin", "", 6);
+    _now += seconds(1);
+    // Made-up names, each failing once, from addresses of their own: more
+    // than the tables hold.
+    for (size_t i = 0; i < LoginThrottle::MaxKeys + 500; ++i)
+        fail(("made-up-" + std::to_string(i)).c_str(), ("10.1." + std::to_string(i / 250) + "." +
+                                                         std::to_string(i % 250)).c_str());
+    EXPECT_EQ(500, delay("admin", "10.200.0.1"));
+    EXPECT_EQ(3 * LoginThrottle::MaxKeys, _throttle.keys());
+    // Names whose failures have left the window go with the next failure.
+    _now += seconds(61);
+    fail("zed", "10.2.0.1");
+    EXPECT_EQ(3u, _throttle.keys());
 }
 
 }  // namespace
