@@ -396,8 +396,8 @@ TEST_F(HardwareIdInput, IdentifierHandlersAnswerBadInputWithTheirCodeAndChangeOn
 {
     const std::vector<Case> cases = {
         {"CreateStorageHardwareID without inputs", at(&BadInput::corvHids),
-         "CreateStorageHardwareID", none, "0",
-         {"+instance QX_StorageHardwareID%InstanceID=W+"}},
+         "CreateStorageHardwareID", none, "5",
+         {}},
         {"CreateStorageHardwareID with a number for StorageID", at(&BadInput::corvHids),
          "CreateStorageHardwareID", [](BadInput&) { return Args{{"StorageID", u16(12)}}; }, "4",
          {}},
@@ -406,12 +406,12 @@ TEST_F(HardwareIdInput, IdentifierHandlersAnswerBadInputWithTheirCodeAndChangeOn
          [](BadInput&) {
              return Args{{"StorageID", text("10000000C9000009")}, {"IDType", text("2")}};
          },
-         "0",
-         {"+instance QX_StorageHardwareID%InstanceID=W+10000000C9000009"}},
+         "4",
+         {}},
         {"CreateStorageHardwareID of a short id", at(&BadInput::corvHids),
          "CreateStorageHardwareID",
          [](BadInput&) { return Args{{"StorageID", text("ABC")}, {"VantorNodeID", text("N")}}; },
-         "0",
+         "0 +HardwareID",
          {"+instance QX_StorageHardwareID%InstanceID=W+NABC"}},
         {"DeleteStorageHardwareID without inputs", at(&BadInput::corvHids),
          "DeleteStorageHardwareID", none, "0",

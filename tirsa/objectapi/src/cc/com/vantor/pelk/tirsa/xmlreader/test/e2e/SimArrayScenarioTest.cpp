@@ -770,11 +770,11 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     EXPECT_EQ(namedAll({vol1}), c.related(view, "CIM_StorageVolume"));
     EXPECT_EQ(namedAll({hardwareId}), c.related(view, "QX_StorageHardwareID"));
     if (everyStep) {
-        // A name that names a group already, of any kind, and a kind the
+        // A name that names a group of the kind already, and a kind the
         // array does not know are refused, and make nothing.
-        for (const Arg& type : {value("Type", "uint16", "3"), value("Type", "uint16", "9")}) {
+        for (const Arg& type : {value("Type", "uint16", "4"), value("Type", "uint16", "9")}) {
             const Outcome r = c.call(controller, "CreateGroup",
-                                     {value("GroupName", "string", type.values[0] == "3" ? "host1_SG" : "host1_XG"),
+                                     {value("GroupName", "string", type.values[0] == "4" ? "host1_SG" : "host1_XG"),
                                       type, refs("Members", {vol1})});
             EXPECT_EQ("5 ", r.answer()) << r.raw;
         }
