@@ -787,6 +787,7 @@ TEST_F(MaskingPaths, RegisteringHostInitiatorsMakesIdentifiersAndPrivileges)
         ASSERT_TRUE(hid);
         EXPECT_EQ(hid.get(), sim.session().GetInstanceRefFromKeyPropsMap(hidPath).get());
         EXPECT_EQ(m.storage, shown(hid, "StorageID"));
+        EXPECT_EQ("2", shown(hid, "IDType"));
         const std::string privPath = sim.session().GetInstanceRefFromJobVolRefMap(hidPath);
         const tapi::InstanceRef priv = sim.session().GetInstanceRefFromInstIDMap(privPath);
         ASSERT_TRUE(priv);
@@ -1099,6 +1100,39 @@ TEST_F(Mode80, IdentifiersAndLookupsShareTheSeparator)
         {{"ProtocolControllers", refs({pc})}, {"InitiatorPortIDs", strings({"N1:P1", "iqn.a:b"})}});
     EXPECT_EQ(4096, call(farlCcs, "ExposePaths", extend));
     expectLists({{"PC8-initiators", {"I-+-IQN.A:B", "W-+-N1P1"}}});
+}
+
+}  // namespace
+
+namespace {
+
+// An identifier that an earlier version kept in the cache file without
+// its port's name and kind, beside one kept whole: after a restart every
+// identifier the array lists carries both, so that a client reading them
+// all reads each.
+TEST(HardwareIdRestart, AnIdentifierKeptWithoutItsPortIsListedWithItAfterARestart)
+{
+    assoctest::TempFolder db("/tmp/xmlsim_hid_XXXXXX");
+    const assoctest::Texts persisted{{"persist_to_disk", "yes"}, {"db.dir", db.path}};
+    const std::string bare = "W-+-2100002400FF0009";
+    {
+        AssocSession before("80", "HidRestart", true, persisted, shippedFiles());
+        const tapi::InstanceRef old = before.make("QX_StorageHardwareID", {{"InstanceID", bare}});
+        old->assurePopulated();
+        before.session().AddInstanceRefToInstIDMap(old->instanceName(), old);
+        before.session().cacheInstance(old, true, 1);
+        before.session().flushCachedInstances();
+    }
+    AssocSession after("80", "HidRestart", true, persisted, shippedFiles());
+    tapi::meta::InstanceVectorCollector listed;
+    after.cls("QX_StorageHardwareID").getInstances(listed, after.sessionRef(), tapi::PropertySet::EMPTY);
+    std::map<std::string, std::string> ports;
+    for (const tapi::InstanceRef& hid : listed.getVector())
+        ports[shown(hid, "InstanceID")] = shown(hid, "StorageID") + " " + shown(hid, "IDType");
+    EXPECT_EQ((std::map<std::string, std::string>{{"W-+-10000000C9A1B2C3", "10000000C9A1B2C3 2"},
+                                                  {"W-+-10000000C9A1B2C4", "10000000C9A1B2C4 2"},
+                                                  {bare, "2100002400FF0009 2"}}),
+              ports);
 }
 
 }  // namespace

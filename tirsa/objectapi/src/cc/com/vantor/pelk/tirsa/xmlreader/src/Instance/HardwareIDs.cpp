@@ -90,6 +90,29 @@ bool Instance::identifyHardwareId(api::Instance& hid)
     return changed;
 }
 
+void Instance::identifyKeptHardwareIds(Session& session)
+{
+    const api::ClassDef* type = session.findClass(HARDWARE_ID_CLASS, true);
+    if (type == nullptr || !Session::getPersistOperation())
+        return;
+    try {
+        std::vector<api::InstanceRef> kept;
+        for (api::Session::InstanceIteratorRef it = session.getCachedInstances(*type, api::PropertySet::EMPTY);
+             it->hasNext();)
+            kept.push_back(it->next());
+        bool changed = false;
+        for (const api::InstanceRef& hid : kept)
+            if (hid && identifyHardwareId(*hid)) {
+                session.cacheInstance(hid, true, 1);
+                changed = true;
+            }
+        if (changed)
+            session.flushCachedInstances();
+    } catch (const api::Exception& e) {
+        logCaught("identifyKeptHardwareIds", e);
+    }
+}
+
 api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateStorageHardwareID()", CLASS_NAME, NAMESPACE_NAME,

@@ -159,6 +159,9 @@ public:
     // (2, a port's WWN, for the "W" form; 5, an iSCSI name, for "I"):
     // those it lacks are taken from its InstanceID. True when it changed.
     static bool identifyHardwareId(api::Instance& hid);
+    // The identifiers kept in the persistent cache, each given what it
+    // lacks of the above and kept so.
+    static void identifyKeptHardwareIds(Session& session);
 
     // The storage configuration service's volume methods (Provisioning.cpp):
     // each answers a sint32 code and adds its output parameters to the set.
