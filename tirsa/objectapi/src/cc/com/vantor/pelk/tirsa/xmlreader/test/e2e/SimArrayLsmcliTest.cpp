@@ -526,9 +526,9 @@ TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
 // unmasks a volume of its own to it.
 class SimArrayPluginTest : public SimArrayLsmcli {
 protected:
-    // The skipped cases and their reasons, one "case: reason" a line, or
-    // a failure.
-    std::string pluginTest(std::string& skipped)
+    // The skipped cases and their reasons, one "case: reason" a line, and
+    // the calls it counted (its report's "methods_called"), or a failure.
+    std::string pluginTest(std::string& skipped, std::string& calls)
     {
         const std::string program = clientDir() + "/src/libstoragemgmt/test/plugin_test.py";
         std::string command = "timeout 1500 env";
@@ -558,12 +558,38 @@ protected:
                 wrong += line + "\n";
         }
         // Its report up to the calls it counted.
-        const std::string report = said.substr(0, said.find("\nmethods_called:"));
+        const std::string::size_type counted = said.find("\nmethods_called:");
+        const std::string report = said.substr(0, counted);
+        calls = counted == std::string::npos ? std::string() : said.substr(counted + 1);
         if (status != 0 || !wrong.empty() || said.find("\nOK") == std::string::npos)
             return "plugin_test.py ended " + std::to_string(status) + "\n" + wrong + report.substr(0, 20000);
         return std::string();
     }
 };
+
+// How many calls of the method plugin_test.py's report counts as answered
+// and as failed.
+std::string counted(const std::string& calls, const std::string& method)
+{
+    std::size_t answered = 0, failed = 0;
+    const std::string head = "\n  " + method + ":\n";
+    std::string::size_type at = calls.find(head);
+    if (at != std::string::npos) {
+        at += head.size();
+        // The method's entries are indented below its name.
+        std::string::size_type end = at;
+        while (end < calls.size() && (calls.compare(end, 3, "  -") == 0 || calls.compare(end, 4, "    ") == 0)) {
+            const std::string::size_type line = calls.find('\n', end);
+            end = line == std::string::npos ? calls.size() : line + 1;
+        }
+        const std::string entries = calls.substr(at, end - at);
+        for (std::string::size_type p = entries.find("rc: true"); p != std::string::npos; p = entries.find("rc: true", p + 1))
+            ++answered;
+        for (std::string::size_type p = entries.find("rc: false"); p != std::string::npos; p = entries.find("rc: false", p + 1))
+            ++failed;
+    }
+    return std::to_string(answered) + " answered, " + std::to_string(failed) + " failed";
+}
 
 // What plugin_test.py skips on this array, each for a capability that
 // neither the array nor the client's SMI-S plug-in offers: file systems
@@ -591,9 +617,12 @@ TEST_P(SimArrayPluginTest, PassesOnTheShippedArray)
 {
     if (!run)
         return;
-    std::string skipped;
-    EXPECT_EQ("", pluginTest(skipped));
+    std::string skipped, calls;
+    EXPECT_EQ("", pluginTest(skipped, calls));
     EXPECT_EQ(PLUGIN_TEST_SKIPS, skipped);
+    // Its access groups were made and deleted again.
+    EXPECT_EQ("4 answered, 0 failed", counted(calls, "access_group_create")) << calls;
+    EXPECT_EQ("4 answered, 0 failed", counted(calls, "access_group_delete")) << calls;
     EXPECT_EQ("", list("access_groups"));
 }
 
@@ -603,9 +632,13 @@ TEST_P(SimArrayPluginTest, MasksAndUnmasksToAnAccessGroupMadeFirst)
         return;
     const Printed made = lsmcli({"access-group-create", "--name", GROUP, "--init", HOST_PORT, "--sys", SYSTEM});
     ASSERT_EQ(0, made.status) << made.err;
-    std::string skipped;
-    EXPECT_EQ("", pluginTest(skipped));
+    std::string skipped, calls;
+    EXPECT_EQ("", pluginTest(skipped, calls));
     EXPECT_EQ(PLUGIN_TEST_SKIPS, skipped);
+    // It masked its volume and unmasked it (the second call of each, of
+    // no change, is refused and not counted).
+    for (const char* call : {"volume_mask", "volume_unmask"})
+        EXPECT_EQ("1 answered, 0 failed", counted(calls, call)) << calls;
     // Its volume came and went; the group is left with no volume.
     EXPECT_EQ("", check("access_groups", list("access_groups"), {"--name", GROUP}));
     const Printed none = lsmcli({"access-group-volumes", "--ag", fields(made.out, 0)});
