@@ -473,6 +473,36 @@ TEST_F(Masking, CreateGroupOfATakenNameIsRefusedForItsKindOnly)
     EXPECT_EQ(Names{}, listed("$S+SG1-iwwn"));
 }
 
+// A host port is in one initiator group of the system: a second group of
+// it is refused and makes nothing; once its group is deleted it may join
+// another.
+TEST_F(Masking, AnInitiatorGroupOfAPortAnotherHoldsIsRefused)
+{
+    const auto create = [&](const char* name, const Refs& members) {
+        tapi::ParameterSet set = parameters(CCS, "CreateGroup",
+                                            {{"GroupName", text(name)}, {"Type", u16(2)}, {"Members", refs(members)}});
+        const int32_t code = call("CreateGroup", set).getSint32();
+        const tapi::Parameter* out = set.find("MaskingGroup");
+        return std::make_pair(code, out == nullptr ? tapi::InstanceRef() : out->getValue().getReference());
+    };
+    const auto first = create("IG1", {hid[0]});
+    ASSERT_EQ(0, first.first);
+    const auto second = create("IG2", {hid[1], hid[0]});
+    EXPECT_EQ(5, second.first);
+    EXPECT_FALSE(second.second);
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(
+        "root/vantor:QX_InitiatorMaskingGroup%InstanceID=" + expand("$S+IG2")));
+    EXPECT_EQ(Names{"$S+IG1"}, listed(shown(hid[0], "InstanceID") + "-wwnToGroup"));
+    EXPECT_EQ(Names{}, listed(shown(hid[1], "InstanceID") + "-wwnToGroup"));
+    EXPECT_EQ(Names{}, listed("$S+IG2-iwwn"));
+
+    tapi::ParameterSet deletion = parameters(CCS, "DeleteGroup", {{"MaskingGroup", ref(first.second)}});
+    ASSERT_EQ(4096, call("DeleteGroup", deletion).getSint32());
+    const auto third = create("IG2", {hid[1], hid[0]});
+    EXPECT_EQ(0, third.first);
+    EXPECT_EQ(Names{"$S+IG2"}, listed(shown(hid[0], "InstanceID") + "-wwnToGroup"));
+}
+
 TEST_F(Masking, CreateGroupRefusesOnlyAboveTenThousandPaths)
 {
     const tapi::InstanceRef filler = group("QX_DeviceMaskingGroup", "filler");

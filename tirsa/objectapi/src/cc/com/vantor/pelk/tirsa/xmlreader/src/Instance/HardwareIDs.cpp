@@ -51,9 +51,11 @@ std::string stringOr(const api::ParameterSet& parameters, const char* name,
     return value == nullptr ? otherwise : value->getString();
 }
 
-// The property has a value.
+// The property has a value, or the class has no such property to give one.
 bool valued(const api::Instance& instance, const char* name)
 {
+    if (instance.getClass().findProperty(name, false) == nullptr)
+        return true;
     const api::Property* p = instance.findProperty(name);
     return p != nullptr && !p->getValue().isNull();
 }
