@@ -739,7 +739,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     const Outcome id = c.call(c.hardwareIdService(), "CreateStorageHardwareID",
                               {value("StorageID", "string", STORAGE_ID), value("VantorNodeID", "string", NODE_ID),
                                value("VantorHostName", "string", "host1")});
-    EXPECT_EQ("0 ", id.answer()) << id.raw;
+    EXPECT_EQ("0 HardwareID=QX_StorageHardwareID", id.answer()) << id.raw;
     const std::string hardwareId = c.hardwareIdOf(NODE_ID, STORAGE_ID);
     const std::vector<std::string> ports = c.endpoints(2);
     ASSERT_EQ(2u, ports.size());
