@@ -539,7 +539,8 @@ protected:
                    servertest::quoted(program) + " -v --uri " +
                    servertest::quoted("smispy://admin@127.0.0.1:" + std::to_string(run->httpPort) +
                                       "/?namespace=root/vantor") +
-                   " --password " + servertest::quoted(run->password) + " >" + servertest::quoted(log) +
+                   // One word: a password may begin with "-".
+                   " " + servertest::quoted("--password=" + run->password) + " >" + servertest::quoted(log) +
                    " 2>&1";
         int status = -1;
         servertest::run(command, &status);
