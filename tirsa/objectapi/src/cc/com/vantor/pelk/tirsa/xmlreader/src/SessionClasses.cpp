@@ -237,6 +237,7 @@ void Session::Initialize()
         restoreJobVolRefMap();
         registerPersistedPools();
         restoreSynchronizations();
+        Instance::identifyKeptHardwareIds(*this);
     } catch (...) {
         initialising = false;
         throw;

@@ -389,6 +389,7 @@ api::InstanceRef Session::findInstance(const std::string& requested,
                              {{"InstanceID", api::Value(id, Type::TYPE_STRING)}});
             if (!inst)
                 return inst;
+            Instance::identifyHardwareId(*inst);
             self.AddInstanceRefToInstIDMap(inst->instanceName(), inst);
             debug(__LINE__, "findInstance save in persited map instanceID " + id);
             return inst;

@@ -244,6 +244,7 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
          },
          "0 +MaskingGroup",
          {"+instance QX_InitiatorMaskingGroup%InstanceID=$CORV+X5",
+          "changed QX_StorageHardwareID%InstanceID=W+ABC IDType=2",
           "changed QX_StorageHardwareID%InstanceID=W+ABC StorageID=W+ABC",
           "keyprops QX_StorageHardwareID%InstanceID=W+ABC",
           "list $CORV+X5-iwwn [QX_StorageHardwareID%InstanceID=W+ABC]",
@@ -280,6 +281,7 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
          },
          "4096 +Job",
          {"+instance job",
+          "changed QX_StorageHardwareID%InstanceID=W+ABC IDType=2",
           "changed QX_StorageHardwareID%InstanceID=W+ABC StorageID=W+ABC",
           "list $CORV+IG-iwwn [QX_StorageHardwareID%InstanceID=W+ABC, QX_StorageHardwareID%InstanceID=W+20000000C900000110000000C9000001]",
           "list W+ABC-wwnToGroup [QX_InitiatorMaskingGroup%InstanceID=$CORV+IG, QX_InitiatorMaskingGroup%InstanceID=$CORV+X5]"}},
@@ -396,8 +398,8 @@ TEST_F(HardwareIdInput, IdentifierHandlersAnswerBadInputWithTheirCodeAndChangeOn
 {
     const std::vector<Case> cases = {
         {"CreateStorageHardwareID without inputs", at(&BadInput::corvHids),
-         "CreateStorageHardwareID", none, "0",
-         {"+instance QX_StorageHardwareID%InstanceID=W+"}},
+         "CreateStorageHardwareID", none, "5",
+         {}},
         {"CreateStorageHardwareID with a number for StorageID", at(&BadInput::corvHids),
          "CreateStorageHardwareID", [](BadInput&) { return Args{{"StorageID", u16(12)}}; }, "4",
          {}},
@@ -406,12 +408,12 @@ TEST_F(HardwareIdInput, IdentifierHandlersAnswerBadInputWithTheirCodeAndChangeOn
          [](BadInput&) {
              return Args{{"StorageID", text("10000000C9000009")}, {"IDType", text("2")}};
          },
-         "0",
-         {"+instance QX_StorageHardwareID%InstanceID=W+10000000C9000009"}},
+         "4",
+         {}},
         {"CreateStorageHardwareID of a short id", at(&BadInput::corvHids),
          "CreateStorageHardwareID",
          [](BadInput&) { return Args{{"StorageID", text("ABC")}, {"VantorNodeID", text("N")}}; },
-         "0",
+         "0 +HardwareID",
          {"+instance QX_StorageHardwareID%InstanceID=W+NABC"}},
         {"DeleteStorageHardwareID without inputs", at(&BadInput::corvHids),
          "DeleteStorageHardwareID", none, "0",

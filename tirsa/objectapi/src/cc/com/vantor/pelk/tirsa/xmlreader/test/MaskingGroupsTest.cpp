@@ -426,15 +426,17 @@ TEST_F(Masking, CreateGroupSetsTheIdentifiersStorageIDs)
         EXPECT_EQ(h.get(), sim.session().GetInstanceRefFromInstIDMap(h->instanceName()).get());
 }
 
-// A name names one group of the system, of whichever kind: a second
-// CreateGroup of it is refused and leaves the first as it was.
-TEST_F(Masking, CreateGroupOfATakenNameIsRefused)
+// A name names one group of each kind of the system: a second CreateGroup
+// of it and its kind is refused and leaves the first as it was; a group
+// of another kind of that name is made under a key that names its kind
+// before the name, with the name as given, and lists of its own.
+TEST_F(Masking, CreateGroupOfATakenNameIsRefusedForItsKindOnly)
 {
     tapi::ParameterSet first =
         parameters(CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(4)}, {"Members", refs({vol[0]})}});
     ASSERT_EQ(0, call("CreateGroup", first).getSint32());
     const tapi::InstanceRef made = first.find("MaskingGroup")->getValue().getReference();
-    for (uint16_t type : {4, 3, 2}) {
+    const auto refused = [&](uint16_t type) {
         SCOPED_TRACE(type);
         tapi::ParameterSet again = parameters(
             CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(type)}, {"Members", refs({vol[1]})}});
@@ -443,7 +445,62 @@ TEST_F(Masking, CreateGroupOfATakenNameIsRefused)
         EXPECT_EQ(made.get(), sim.session().GetInstanceRefFromInstIDMap(made->instanceName()).get());
         EXPECT_EQ(Names{"$S+SG1"}, listed("$S-groups"));
         EXPECT_EQ(Names{"vol0"}, listed("$S+SG1-volume"));
+    };
+    refused(4);
+    struct Other {
+        uint16_t type;
+        const char* className;
+        const char* key;
+        tapi::InstanceRef member;
+        std::string shownMember;
+        const char* list;
+    };
+    for (const Other& o : {Other{3, "QX_TargetMaskingGroup", "$S+PG+SG1", ep[0], "ep0", "-twwn"},
+                           Other{2, "QX_InitiatorMaskingGroup", "$S+IG+SG1", hid[0], "hid0", "-iwwn"}}) {
+        SCOPED_TRACE(o.className);
+        tapi::ParameterSet set = parameters(
+            CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(o.type)}, {"Members", refs({o.member})}});
+        ASSERT_EQ(0, call("CreateGroup", set).getSint32());
+        const tapi::InstanceRef group = set.find("MaskingGroup")->getValue().getReference();
+        ASSERT_TRUE(group);
+        EXPECT_EQ(o.className, group->getClass().getName());
+        EXPECT_EQ(o.key, shown(group, "InstanceID"));
+        EXPECT_EQ("SG1", shown(group, "ElementName"));
+        EXPECT_EQ(Names{o.shownMember}, listed(std::string(o.key) + o.list));
+        refused(o.type);
     }
+    EXPECT_EQ(Names{}, listed("$S+SG1-twwn"));
+    EXPECT_EQ(Names{}, listed("$S+SG1-iwwn"));
+}
+
+// A host port is in one initiator group of the system: a second group of
+// it is refused and makes nothing; once its group is deleted it may join
+// another.
+TEST_F(Masking, AnInitiatorGroupOfAPortAnotherHoldsIsRefused)
+{
+    const auto create = [&](const char* name, const Refs& members) {
+        tapi::ParameterSet set = parameters(CCS, "CreateGroup",
+                                            {{"GroupName", text(name)}, {"Type", u16(2)}, {"Members", refs(members)}});
+        const int32_t code = call("CreateGroup", set).getSint32();
+        const tapi::Parameter* out = set.find("MaskingGroup");
+        return std::make_pair(code, out == nullptr ? tapi::InstanceRef() : out->getValue().getReference());
+    };
+    const auto first = create("IG1", {hid[0]});
+    ASSERT_EQ(0, first.first);
+    const auto second = create("IG2", {hid[1], hid[0]});
+    EXPECT_EQ(5, second.first);
+    EXPECT_FALSE(second.second);
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(
+        "root/vantor:QX_InitiatorMaskingGroup%InstanceID=" + expand("$S+IG2")));
+    EXPECT_EQ(Names{"$S+IG1"}, listed(shown(hid[0], "InstanceID") + "-wwnToGroup"));
+    EXPECT_EQ(Names{}, listed(shown(hid[1], "InstanceID") + "-wwnToGroup"));
+    EXPECT_EQ(Names{}, listed("$S+IG2-iwwn"));
+
+    tapi::ParameterSet deletion = parameters(CCS, "DeleteGroup", {{"MaskingGroup", ref(first.second)}});
+    ASSERT_EQ(4096, call("DeleteGroup", deletion).getSint32());
+    const auto third = create("IG2", {hid[1], hid[0]});
+    EXPECT_EQ(0, third.first);
+    EXPECT_EQ(Names{"$S+IG2"}, listed(shown(hid[0], "InstanceID") + "-wwnToGroup"));
 }
 
 TEST_F(Masking, CreateGroupRefusesOnlyAboveTenThousandPaths)

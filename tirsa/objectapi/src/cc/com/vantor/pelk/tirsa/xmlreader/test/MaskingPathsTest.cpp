@@ -625,43 +625,85 @@ struct HidCase {
     Args args;
     const char* id;
     const char* host;
+    const char* storageId;
+    const char* idType;
 };
 
+// An identifier is made with the port's name and kind as given, answered
+// as HardwareID; one the array holds is answered as it is, the first host
+// name kept.
 TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
 {
     const std::vector<HidCase> cases = {
-        {"storage ID alone", {{"StorageID", text("10000000C9ABCDEF")}}, "W+10000000C9ABCDEF", ""},
+        {"storage ID alone", {{"StorageID", text("10000000C9ABCDEF")}}, "W+10000000C9ABCDEF", "",
+         "10000000C9ABCDEF", "2"},
+        {"a port's WWN of IDType 2, as clients give it",
+         {{"StorageID", text("2100002400FF0001")}, {"IDType", u16(2)}}, "W+2100002400FF0001", "",
+         "2100002400FF0001", "2"},
         {"node and storage ID",
          {{"VantorNodeID", text("20000000C9ABCDEF")}, {"StorageID", text("10000000C9ABCDEF")},
           {"VantorHostName", text("hostA")}},
-         "W+20000000C9ABCDEF10000000C9ABCDEF", "hostA"},
+         "W+20000000C9ABCDEF10000000C9ABCDEF", "hostA", "10000000C9ABCDEF", "2"},
         {"an iSCSI storage ID",
          {{"StorageID", text("iqn.1994-05.com.host:a")}, {"VantorNodeID", text("n1")}},
-         "I+IQN.1994-05.COM.HOST:A", ""},
+         "I+IQN.1994-05.COM.HOST:A", "", "iqn.1994-05.com.host:a", "5"},
         {"an iSCSI node ID drops the node", {{"VantorNodeID", text("iqn.x")}, {"StorageID", text("p:q")}},
-         "I+P:Q", ""},
-        {"nothing given", {}, "W+", ""},
+         "I+P:Q", "", "p:q", "5"},
         {"the same identifier again keeps the first host",
-         {{"StorageID", text("10000000C9ABCDEF")}, {"VantorHostName", text("later")}},
-         "W+10000000C9ABCDEF", ""},
+         {{"StorageID", text("10000000C9ABCDEF")}, {"VantorHostName", text("later")}, {"IDType", u16(2)}},
+         "W+10000000C9ABCDEF", "", "10000000C9ABCDEF", "2"},
     };
     for (const HidCase& c : cases) {
         SCOPED_TRACE(c.name);
         tapi::ParameterSet set = parameters(HIDS, "CreateStorageHardwareID", c.args);
         EXPECT_EQ(0, call(corvHids, "CreateStorageHardwareID", set));
-        EXPECT_EQ(c.args.size(), set.size());
-        const tapi::InstanceRef hid = sim.session().GetInstanceRefFromInstIDMap(
-            std::string("root/vantor:QX_StorageHardwareID%InstanceID=") + c.id);
+        EXPECT_EQ(c.args.size() + 1, set.size());
+        const std::string path = std::string("root/vantor:QX_StorageHardwareID%InstanceID=") + c.id;
+        const tapi::InstanceRef hid = sim.session().GetInstanceRefFromInstIDMap(path);
         ASSERT_TRUE(hid);
         EXPECT_EQ(c.host, shown(hid, "VantorHostName"));
+        EXPECT_EQ(c.storageId, shown(hid, "StorageID"));
+        EXPECT_EQ(c.idType, shown(hid, "IDType"));
+        const tapi::Parameter* out = set.find("HardwareID");
+        ASSERT_NE(nullptr, out);
+        ASSERT_TRUE(out->getValue().getReference());
+        EXPECT_EQ(path, out->getValue().getReference()->instanceName());
     }
-    // A number where the storage ID's text belongs: 4, nothing made.
-    const std::size_t count = sim.session().getInstIDMapCopy().size();
-    tapi::ParameterSet set = parameters(
-        HIDS, "CreateStorageHardwareID",
-        {{"StorageID", tapi::Value(static_cast<uint16_t>(5), T::TYPE_UINT16)}});
-    EXPECT_EQ(4, call(corvHids, "CreateStorageHardwareID", set));
-    EXPECT_EQ(count, sim.session().getInstIDMapCopy().size());
+
+    // An identifier the array holds without the port's name and kind (one
+    // stored by an earlier version) is given them when it is asked for.
+    const tapi::InstanceRef old = hardwareId("W+10000000C9000010");
+    ASSERT_EQ("<unset>", shown(old, "StorageID"));
+    tapi::ParameterSet again =
+        parameters(HIDS, "CreateStorageHardwareID", {{"StorageID", text("10000000C9000010")}, {"IDType", u16(2)}});
+    EXPECT_EQ(0, call(corvHids, "CreateStorageHardwareID", again));
+    EXPECT_EQ("10000000C9000010", shown(old, "StorageID"));
+    EXPECT_EQ("2", shown(old, "IDType"));
+
+    // A call that names no port, or a port of another kind than it is,
+    // or a number where the storage ID's text belongs: nothing made, no
+    // output.
+    struct Refused {
+        const char* name;
+        Args args;
+        int32_t code;
+    };
+    const std::vector<Refused> refused = {
+        {"nothing given", {}, 5},
+        {"an empty storage ID", {{"StorageID", text("")}, {"IDType", u16(2)}}, 5},
+        {"a WWN as an iSCSI name", {{"StorageID", text("10000000C9000011")}, {"IDType", u16(5)}}, 5},
+        {"an iSCSI name as a WWN", {{"StorageID", text("iqn.1994-05.com.host:b")}, {"IDType", u16(2)}}, 5},
+        {"a number for the storage ID", {{"StorageID", u16(5)}}, 4},
+        {"a text for IDType", {{"StorageID", text("10000000C9000012")}, {"IDType", text("2")}}, 4},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        const std::size_t count = sim.session().getInstIDMapCopy().size();
+        tapi::ParameterSet set = parameters(HIDS, "CreateStorageHardwareID", r.args);
+        EXPECT_EQ(r.code, call(corvHids, "CreateStorageHardwareID", set));
+        EXPECT_EQ(count, sim.session().getInstIDMapCopy().size());
+        EXPECT_EQ(r.args.size(), set.size());
+    }
 
     failNext(std::string(CORV) + "+CreateStorageHardwareID", 2);
     for (int n = 1; n <= 3; ++n) {
@@ -745,6 +787,7 @@ TEST_F(MaskingPaths, RegisteringHostInitiatorsMakesIdentifiersAndPrivileges)
         ASSERT_TRUE(hid);
         EXPECT_EQ(hid.get(), sim.session().GetInstanceRefFromKeyPropsMap(hidPath).get());
         EXPECT_EQ(m.storage, shown(hid, "StorageID"));
+        EXPECT_EQ("2", shown(hid, "IDType"));
         const std::string privPath = sim.session().GetInstanceRefFromJobVolRefMap(hidPath);
         const tapi::InstanceRef priv = sim.session().GetInstanceRefFromInstIDMap(privPath);
         ASSERT_TRUE(priv);
@@ -1057,6 +1100,39 @@ TEST_F(Mode80, IdentifiersAndLookupsShareTheSeparator)
         {{"ProtocolControllers", refs({pc})}, {"InitiatorPortIDs", strings({"N1:P1", "iqn.a:b"})}});
     EXPECT_EQ(4096, call(farlCcs, "ExposePaths", extend));
     expectLists({{"PC8-initiators", {"I-+-IQN.A:B", "W-+-N1P1"}}});
+}
+
+}  // namespace
+
+namespace {
+
+// An identifier that an earlier version kept in the cache file without
+// its port's name and kind, beside one kept whole: after a restart every
+// identifier the array lists carries both, so that a client reading them
+// all reads each.
+TEST(HardwareIdRestart, AnIdentifierKeptWithoutItsPortIsListedWithItAfterARestart)
+{
+    assoctest::TempFolder db("/tmp/xmlsim_hid_XXXXXX");
+    const assoctest::Texts persisted{{"persist_to_disk", "yes"}, {"db.dir", db.path}};
+    const std::string bare = "W-+-2100002400FF0009";
+    {
+        AssocSession before("80", "HidRestart", true, persisted, shippedFiles());
+        const tapi::InstanceRef old = before.make("QX_StorageHardwareID", {{"InstanceID", bare}});
+        old->assurePopulated();
+        before.session().AddInstanceRefToInstIDMap(old->instanceName(), old);
+        before.session().cacheInstance(old, true, 1);
+        before.session().flushCachedInstances();
+    }
+    AssocSession after("80", "HidRestart", true, persisted, shippedFiles());
+    tapi::meta::InstanceVectorCollector listed;
+    after.cls("QX_StorageHardwareID").getInstances(listed, after.sessionRef(), tapi::PropertySet::EMPTY);
+    std::map<std::string, std::string> ports;
+    for (const tapi::InstanceRef& hid : listed.getVector())
+        ports[shown(hid, "InstanceID")] = shown(hid, "StorageID") + " " + shown(hid, "IDType");
+    EXPECT_EQ((std::map<std::string, std::string>{{"W-+-10000000C9A1B2C3", "10000000C9A1B2C3 2"},
+                                                  {"W-+-10000000C9A1B2C4", "10000000C9A1B2C4 2"},
+                                                  {bare, "2100002400FF0009 2"}}),
+              ports);
 }
 
 }  // namespace

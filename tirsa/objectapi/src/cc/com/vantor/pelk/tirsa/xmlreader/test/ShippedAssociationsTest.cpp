@@ -490,3 +490,41 @@ TEST_F(ShippedAssociations, GroupMaskingListsTheArraysElementsThroughItsAssociat
     EXPECT_EQ(Names{volumes[0]->instanceName()},
               names(associators(view, "CIM_StorageVolume", "CIM_ProtocolControllerForUnit")));
 }
+
+namespace {
+
+// Every front-end Fibre Channel port of the array, those of the data
+// files and those its processors' rules build, has one SCSI endpoint: the
+// enumeration of endpoints lists it, the port's CIM_DeviceSAPImplementation
+// leads to it and from it back to the port, and the references agree.
+TEST_F(ShippedAssociations, EveryFrontEndPortHasItsEndpoint)
+{
+    Names listed;
+    for (auto it = s.sessionRef()->getInstances(s.cls("CIM_SCSIProtocolEndpoint"), tapi::PropertySet::EMPTY);
+         it->hasNext();)
+        listed.push_back(it->next()->instanceName());
+    std::size_t ports = 0;
+    std::set<std::string> reached;
+    for (auto it = s.sessionRef()->getInstances(s.cls("CIM_FCPort"), tapi::PropertySet::EMPTY); it->hasNext();) {
+        const tapi::InstanceRef port = it->next();
+        if (port->getProperty("UsageRestriction").getValue().getUint16() != 2)
+            continue;
+        ++ports;
+        SCOPED_TRACE(port->instanceName());
+        const Refs endpoints = associators(port, "CIM_SCSIProtocolEndpoint", "CIM_DeviceSAPImplementation");
+        ASSERT_EQ(1u, endpoints.size());
+        const tapi::InstanceRef endpoint = endpoints[0];
+        EXPECT_EQ(text(port, "PermanentAddress"), text(endpoint, "Name"));
+        EXPECT_EQ(1, std::count(listed.begin(), listed.end(), endpoint->instanceName()));
+        EXPECT_TRUE(reached.insert(endpoint->instanceName()).second) << "one endpoint a port";
+        EXPECT_EQ(Names{port->instanceName()},
+                  names(associators(endpoint, "CIM_FCPort", "CIM_DeviceSAPImplementation")));
+        EXPECT_EQ(Names{endpoint->instanceName()},
+                  otherEnds(references(port, "CIM_DeviceSAPImplementation"), port));
+        EXPECT_EQ(Names{port->instanceName()},
+                  otherEnds(references(endpoint, "CIM_DeviceSAPImplementation"), endpoint));
+    }
+    EXPECT_EQ(26u, ports);
+}
+
+}  // namespace

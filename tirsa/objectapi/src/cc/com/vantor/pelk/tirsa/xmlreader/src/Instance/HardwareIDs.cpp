@@ -30,6 +30,9 @@ namespace {
 const char HARDWARE_ID_CLASS[] = "QX_StorageHardwareID";
 const char PRIVILEGE_CLASS[] = "VANTOR_Privilege";
 const char PRIVILEGE_TAIL[] = "430ecfb0d106e411982eb1c3dea5ea5f";
+// The kinds of identifier (IDType) of the array's two forms.
+const uint16_t PORT_WWN = 2;
+const uint16_t ISCSI_NAME = 5;
 
 api::Value text(const std::string& s)
 {
@@ -48,6 +51,15 @@ std::string stringOr(const api::ParameterSet& parameters, const char* name,
     return value == nullptr ? otherwise : value->getString();
 }
 
+// The property has a value, or the class has no such property to give one.
+bool valued(const api::Instance& instance, const char* name)
+{
+    if (instance.getClass().findProperty(name, false) == nullptr)
+        return true;
+    const api::Property* p = instance.findProperty(name);
+    return p != nullptr && !p->getValue().isNull();
+}
+
 api::PropertySet idKeys(const api::ClassDef& type, const std::string& id)
 {
     api::PropertySet keys(1);
@@ -57,18 +69,65 @@ api::PropertySet idKeys(const api::ClassDef& type, const std::string& id)
 
 }  // namespace
 
+bool Instance::identifyHardwareId(api::Instance& hid)
+{
+    const std::string id = hid.getProperty("InstanceID").getValue().getString();
+    std::string port = id.substr(id.empty() ? 0 : 1);
+    for (const std::string& separator : {Session::sharedText(Session::PLUS), std::string("-+-"), std::string("+")})
+        if (port.compare(0, separator.size(), separator) == 0) {
+            port.erase(0, separator.size());
+            break;
+        }
+    const bool iscsi = id.compare(0, 1, "I") == 0;
+    bool changed = false;
+    if (!valued(hid, "StorageID")) {
+        // A node's name and its port's, joined: the port's is the last 16.
+        hid.setProperty("StorageID", text(iscsi ? port : storageIdOf(port)));
+        changed = true;
+    }
+    if (!valued(hid, "IDType")) {
+        hid.setProperty("IDType", u16(iscsi ? ISCSI_NAME : PORT_WWN));
+        changed = true;
+    }
+    return changed;
+}
+
+void Instance::identifyKeptHardwareIds(Session& session)
+{
+    const api::ClassDef* type = session.findClass(HARDWARE_ID_CLASS, true);
+    if (type == nullptr || !Session::getPersistOperation())
+        return;
+    try {
+        std::vector<api::InstanceRef> kept;
+        for (api::Session::InstanceIteratorRef it = session.getCachedInstances(*type, api::PropertySet::EMPTY);
+             it->hasNext();)
+            kept.push_back(it->next());
+        bool changed = false;
+        for (const api::InstanceRef& hid : kept)
+            if (hid && identifyHardwareId(*hid)) {
+                session.cacheInstance(hid, true, 1);
+                changed = true;
+            }
+        if (changed)
+            session.flushCachedInstances();
+    } catch (const api::Exception& e) {
+        logCaught("identifyKeptHardwareIds", e);
+    }
+}
+
 api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateStorageHardwareID()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
     const api::SessionRef sessionRef = getSession();
     Session& session = simulatedSession(sessionRef);
-    bool completed = false;
+    int32_t code = 4;
     try {
         const api::ClassDef& type = requireClass(session, HARDWARE_ID_CLASS);
         const std::string nodeId = stringOr(parameters, PARAM_NAME_VantorNodeID, "");
         const std::string hostName = stringOr(parameters, "VantorHostName", "");
-        std::string storageId = stringOr(parameters, PARAM_NAME_StorageID, "");
+        const std::string givenId = stringOr(parameters, PARAM_NAME_StorageID, "");
+        std::string storageId = givenId;
         const std::string plus = Session::sharedText(Session::PLUS);
         std::string id = "W" + plus + nodeId + storageId;
         if (id.find("iqn") != std::string::npos) {
@@ -76,26 +135,52 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& para
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
             id = "I" + plus + storageId;
         }
-        debug(__LINE__, "instanceID " + id);
-        api::InstanceRef made = type.newInstance(sessionRef, idKeys(type, id),
-                                                 api::PropertySet::EMPTY);
-        made->setProperty("VantorHostName", text(hostName));
-        made->assurePopulated();
-        const std::string path = made->instanceName();
-        debug(__LINE__, "hidref create : " + path);
-        if (!session.GetInstanceRefFromInstIDMap(path)) {
-            session.AddInstanceRefToInstIDMap(path, made);
-            persist(session, made);
+        const bool iscsi = id.compare(0, 1, "I") == 0;
+        // The kind of name is the form's, and a port without its name is
+        // none: such a call makes nothing.
+        uint16_t idType = iscsi ? ISCSI_NAME : PORT_WWN;
+        if (const api::Value* given = masking::given(parameters, "IDType")) {
+            if (given->getType().getType() != api::Type::TYPE_UINT16)
+                refuse("IDType is no uint16");
+            idType = given->getUint16();
         }
-        sleepMilliseconds(Session::getFarlExportDelay() * 1000000 / 1000);
-        completed = true;
+        if (givenId.empty() || idType != (iscsi ? ISCSI_NAME : PORT_WWN)) {
+            methodlog::error(__FILE__, __LINE__,
+                             "invokeMethodCreateStorageHardwareID: no port of IDType " +
+                                 std::to_string(idType) + " in StorageID " + givenId);
+            code = 5;
+        } else {
+            debug(__LINE__, "instanceID " + id);
+            api::InstanceRef made = type.newInstance(sessionRef, idKeys(type, id),
+                                                     api::PropertySet::EMPTY);
+            made->setProperty("VantorHostName", text(hostName));
+            made->setProperty(PARAM_NAME_StorageID, text(givenId));
+            made->setProperty("IDType", u16(idType));
+            made->assurePopulated();
+            const std::string path = made->instanceName();
+            debug(__LINE__, "hidref create : " + path);
+            api::InstanceRef held = session.GetInstanceRefFromInstIDMap(path);
+            if (!held) {
+                // Stored first: what could not be kept is not answered.
+                persist(session, made);
+                session.AddInstanceRefToInstIDMap(path, made);
+                held = made;
+            } else if (identifyHardwareId(*held)) {
+                persist(session, held);
+            }
+            sleepMilliseconds(Session::getFarlExportDelay() * 1000000 / 1000);
+            addOutput(session, parameters, CLASS_NAME_VANTOR_StorageHardwareIDManagementService,
+                      METH_NAME_CreateStorageHardwareID,
+                      "HardwareID", referenceValue(held));
+            code = 0;
+        }
     } catch (const api::Exception& e) {
         logCaught("invokeMethodCreateStorageHardwareID", e);
     }
     failOnDemand(session,
                  systemNameOf(*this) + "+" + METH_NAME_CreateStorageHardwareID,
                  METH_NAME_CreateStorageHardwareID);
-    return sint32Value(completed ? 0 : 4);
+    return sint32Value(code);
 }
 
 api::Value Instance::invokeMethodDeleteStorageHardwareID(api::ParameterSet& parameters)
@@ -168,6 +253,7 @@ api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
             api::InstanceRef hid = NewInstance(sessionRef, hidType, keys, keys);
             hid->assurePopulated();
             hid->setProperty("StorageID", text(storageId));
+            hid->setProperty("IDType", u16(PORT_WWN));
             const std::string hidPath = hid->instanceName();
             session.AddInstanceRefToKeyPropsMap(hidPath, hid);
             session.AddInstanceRefToInstIDMap(hidPath, hid);

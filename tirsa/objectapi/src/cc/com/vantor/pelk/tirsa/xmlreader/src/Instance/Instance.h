@@ -155,6 +155,13 @@ public:
     static std::string split(const std::string& text, const std::string& separator, int mode);
     static bool vectorContainsElementType(const std::vector<uint16_t>& elementTypes,
                                           uint16_t elementType);
+    // A host port's identifier read by clients as its StorageID and IDType
+    // (2, a port's WWN, for the "W" form; 5, an iSCSI name, for "I"):
+    // those it lacks are taken from its InstanceID. True when it changed.
+    static bool identifyHardwareId(api::Instance& hid);
+    // The identifiers kept in the persistent cache, each given what it
+    // lacks of the above and kept so.
+    static void identifyKeptHardwareIds(Session& session);
 
     // The storage configuration service's volume methods (Provisioning.cpp):
     // each answers a sint32 code and adds its output parameters to the set.

@@ -31,6 +31,9 @@ const char HARDWARE_ID[] = "QX_StorageHardwareID";
 const char VOLUME[] = "Corv_StorageVolume";
 const char ENDPOINT[] = "Corv_FCSCSIProtocolEndpoint";
 const char NULL_SETTING[] = "NULL";
+// The kinds of group by Type (2 initiators, 3 ports, 4 volumes), as a
+// group's key names its kind.
+const char* const KIND_TAGS[] = {"", "", "IG", "PG", "SG"};
 // A name found in more paths than this is refused.
 const std::size_t MOST_EXISTING = 10000;
 
@@ -231,6 +234,7 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
         for (const api::InstanceRef& member : members) {
             const std::string s = idOf(member);
             member->setProperty("StorageID", stringValue(storageIdOf(s)));
+            Instance::identifyHardwareId(*member);
             member->assurePopulated();
             session.AddInstanceRefToInstIDMap(member->instanceName(), member);
             session.InsertTostrVecRefMap(id + "-iwwn", member);
@@ -324,29 +328,51 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
     creation.hardwareId = &requireClass(session, HARDWARE_ID);
     creation.initiatorGroupClass = &requireClass(session, INITIATOR_GROUP);
 
-    creation.id = groupKey(creation.groupName, systemName);
-    // A name names one group of the system, of whichever kind. The name is
-    // taken under the same lock as it is tested, for the whole creation, so
-    // that of two calls for one name the second finds it taken.
+    // A name names one group of each kind of the system. A group of
+    // another kind that holds the name keeps its key; this one's key then
+    // carries its kind before the name, where the name is still read. The
+    // name is taken under the same lock as it is tested, for the whole
+    // creation, so that of two calls for one name and kind the second finds
+    // it taken.
+    const std::string nameKey = groupKey(creation.groupName, systemName);
+    const std::string kindKey = systemName + creation.plus + KIND_TAGS[type] + creation.plus +
+                                Instance::split(nameKey, creation.plus, 2);
+    const auto holds = [&](const char* className, const std::string& id) {
+        const api::ClassDef* cls = session.findClass(className, true);
+        return cls != nullptr &&
+               static_cast<bool>(session.GetInstanceRefFromInstIDMap(creation.newGroup(*cls, id)->instanceName()));
+    };
     std::unique_lock<std::mutex> naming(namesLock());
-    if (namesInCreation().count(creation.id) != 0) {
-        methodlog::error(__FILE__, __LINE__, "CreateGroup: group being made " + creation.id);
+    const std::string sameKind = std::string(kind) + " " + nameKey;
+    if (namesInCreation().count(sameKind) != 0 || namesInCreation().count(kindKey) != 0) {
+        methodlog::error(__FILE__, __LINE__, "CreateGroup: group being made " + sameKind);
         return sint32Value(5);
     }
-    for (const char* other : {DEVICE_GROUP, TARGET_GROUP, INITIATOR_GROUP}) {
-        const api::ClassDef* otherClass = session.findClass(other, true);
-        if (otherClass == nullptr)
-            continue;
-        const std::string taken = creation.newGroup(*otherClass, creation.id)->instanceName();
-        if (session.GetInstanceRefFromInstIDMap(taken)) {
-            methodlog::error(__FILE__, __LINE__, "CreateGroup: group exists " + taken);
-            return sint32Value(5);
-        }
+    if (holds(kind, nameKey) || holds(kind, kindKey)) {
+        methodlog::error(__FILE__, __LINE__, "CreateGroup: group exists " + sameKind);
+        return sint32Value(5);
     }
+    bool nameTaken = namesInCreation().count(nameKey) != 0;
+    for (const char* other : {DEVICE_GROUP, TARGET_GROUP, INITIATOR_GROUP})
+        nameTaken = nameTaken || (other != kind && holds(other, nameKey));
+    creation.id = nameTaken ? kindKey : nameKey;
     const NameInCreation reserved(creation.id);
+    const NameInCreation reservedKind(sameKind);
     naming.unlock();
 
     creation.members = membersOf(parameters, PARAM_NAME_Members);
+    // A host port is in one initiator group of the system at a time.
+    if (type == 2)
+        for (const api::InstanceRef& member : creation.members) {
+            if (!isA(member, *creation.hardwareId))
+                continue;
+            for (const api::InstanceRef& holder : session.getStrVecRefMap(idOf(member) + "-wwnToGroup"))
+                if (holder && idOf(holder).find(systemName) != std::string::npos) {
+                    methodlog::error(__FILE__, __LINE__,
+                                     "CreateGroup: " + idOf(member) + " is in " + idOf(holder));
+                    return sint32Value(5);
+                }
+        }
     for (const api::InstanceRef& member : creation.members)
         session.AddInstanceRefToKeyPropsMap(member->instanceName(), member);
 

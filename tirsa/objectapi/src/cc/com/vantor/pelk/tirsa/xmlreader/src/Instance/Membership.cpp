@@ -66,6 +66,7 @@ void addMasking(Session& session, const MemberClasses& classes, const std::strin
         if (isA(group, classes.initiatorGroup) && isA(member, classes.hardwareId)) {
             const std::string s = idOf(member);
             member->setProperty("StorageID", stringValue(storageIdOf(s)));
+            Instance::identifyHardwareId(*member);
             member->assurePopulated();
             session.InsertTostrVecRefMap(g + "-iwwn", member);
             session.InsertTostrVecRefMap(systemName + "-iwwn", member);

@@ -35,7 +35,10 @@ const int PLUGIN_ERROR = 4;
 // Host ports the array holds, and one it does not, as lsmcli writes them.
 const char* const HOST_PORT = "10:00:00:00:c9:a1:b2:c3";
 const char* const OTHER_HOST_PORT = "10:00:00:00:c9:a1:b2:c4";
-const char* const UNKNOWN_HOST_PORT = "10:00:00:00:c9:ff:ff:01";
+// Ports of a host the array has never seen.
+const char* const NEW_HOST_PORT = "21:00:00:24:ff:00:00:01";
+const char* const SECOND_NEW_HOST_PORT = "21:00:00:24:ff:00:00:02";
+const char* const THIRD_NEW_HOST_PORT = "21:00:00:24:ff:00:00:03";
 const char* const GROUP = "lsm_hosts";
 
 std::string clientDir()
@@ -145,6 +148,19 @@ private:
     pid_t _pid = -1;
     bool _ended = false;
 };
+
+// The n-th field (from 0) of the first line of terse output.
+std::string fields(const std::string& out, std::size_t n)
+{
+    std::string line = out.substr(0, out.find('\n'));
+    for (std::size_t at = 0; at < n; ++at) {
+        const std::string::size_type bar = line.find('|');
+        if (bar == std::string::npos)
+            return std::string();
+        line.erase(0, bar + 1);
+    }
+    return trimmed(line.substr(0, line.find('|')));
+}
 
 struct Printed {
     int status = -1;
@@ -344,13 +360,10 @@ TEST_P(SimArrayLsmcli, ManagesVolumesFromCreationToDeletion)
 }
 
 // An access group of a host port the array holds, another port added and
-// removed, a volume masked to it and unmasked, the group deleted; each
-// answer checked whole against the groups, views and members the array
-// holds. A host port the array does not hold cannot be put in a group:
-// the client makes its identifier first, and the array's
-// CreateStorageHardwareID names none it made. The group's first volume
-// cannot be masked by the client, which then makes the group's view
-// itself (below); with a view made over CIM-XML, it masks and unmasks.
+// removed, a volume masked to it through a view another client made over
+// CIM-XML (the client then adds the volume to the view's device group)
+// and unmasked, the group deleted; each answer checked whole against the
+// groups, views and members the array holds.
 TEST_P(SimArrayLsmcli, MasksAVolumeToAnAccessGroup)
 {
     if (!run)
@@ -358,12 +371,6 @@ TEST_P(SimArrayLsmcli, MasksAVolumeToAnAccessGroup)
     const std::vector<std::string> shipped = tirsae2e::lines(list("volumes"));
     ASSERT_FALSE(shipped.empty());
     const std::string volume = shipped[0].substr(0, shipped[0].find('|'));
-
-    const Printed unknown =
-        lsmcli({"access-group-create", "--name", "lsm_unknown", "--init", UNKNOWN_HOST_PORT, "--sys", SYSTEM});
-    EXPECT_EQ(PLUGIN_ERROR, unknown.status) << unknown.out << unknown.err;
-    EXPECT_EQ("PLUGIN_BUG(2): invoke_method_wait(), HardwareID not exist in out []", unknown.err);
-    EXPECT_EQ("", unknown.out);
 
     const Printed made = lsmcli({"access-group-create", "--name", GROUP, "--init", HOST_PORT, "--sys", SYSTEM});
     ASSERT_EQ(0, made.status) << made.err;
@@ -380,18 +387,8 @@ TEST_P(SimArrayLsmcli, MasksAVolumeToAnAccessGroup)
     EXPECT_EQ("", check("access_groups", removed.out, {"--name", GROUP}));
     EXPECT_EQ(made.out, removed.out);
 
-    // The client masks a group's first volume by making a port group of
-    // the endpoints of every front-end port; the ports of the processors
-    // the array's rules build (FA-11A to FA-19A) have none, and it fails.
-    const Printed first = lsmcli({"volume-mask", "--vol", volume, "--ag", group});
-    EXPECT_EQ(PLUGIN_ERROR, first.status) << first.out << first.err;
-    EXPECT_EQ(0u, first.err.rfind("PLUGIN_BUG(2): list index out of range", 0)) << first.err;
-    EXPECT_EQ("", first.out);
-    EXPECT_EQ("", check("ag_volumes", "", {"--name", GROUP}));
-
-    // With a view of the group, made over CIM-XML with a port group of the
-    // first processor's endpoints and an empty device group, the client
-    // masks a volume by adding it to the view's device group.
+    // A view of the group, made over CIM-XML with a port group of the
+    // first processor's endpoints and an empty device group.
     simarraye2e::Masking m(*run);
     const std::string service = m.controllerService();
     std::string failure;
@@ -437,7 +434,223 @@ TEST_P(SimArrayLsmcli, MasksAVolumeToAnAccessGroup)
     EXPECT_EQ("", list("access_groups"));
 }
 
+// A host the array has never seen: its ports' identifiers made by the
+// client as it puts them in groups, one volume masked to two groups that
+// have no view yet (the client makes each view with a port group of every
+// front-end port's endpoint and a device group, both named after the
+// access group), listed from either side, unmasked and the groups
+// deleted. Every answer is checked whole against what the array holds,
+// the identifiers with the StorageID and IDType the client reads. An
+// iSCSI host stays refused, as the capabilities say.
+TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
+{
+    if (!run)
+        return;
+    const std::vector<std::string> shipped = tirsae2e::lines(list("volumes"));
+    ASSERT_FALSE(shipped.empty());
+    const std::string volume = shipped[0].substr(0, shipped[0].find('|'));
+    const char* const first = "lsm_new_host";
+    const char* const second = "lsm_second_host";
+
+    const Printed made = lsmcli({"access-group-create", "--name", first, "--init", NEW_HOST_PORT, "--sys", SYSTEM});
+    ASSERT_EQ(0, made.status) << made.err;
+    EXPECT_EQ("", check("access_groups", made.out, {"--name", first}));
+    EXPECT_EQ(std::string(NEW_HOST_PORT), fields(made.out, 2)) << made.out;
+    const std::string one = fields(made.out, 0);
+    const Printed other =
+        lsmcli({"access-group-create", "--name", second, "--init", SECOND_NEW_HOST_PORT, "--sys", SYSTEM});
+    ASSERT_EQ(0, other.status) << other.err;
+    EXPECT_EQ("", check("access_groups", other.out, {"--name", second}));
+    const std::string two = fields(other.out, 0);
+    EXPECT_EQ("", check("access_groups", list("access_groups")));
+
+    const Printed added = lsmcli({"access-group-add", "--ag", one, "--init", THIRD_NEW_HOST_PORT});
+    EXPECT_EQ(0, added.status) << added.err;
+    EXPECT_EQ("", check("access_groups", added.out, {"--name", first}));
+    EXPECT_NE(std::string::npos, added.out.find(THIRD_NEW_HOST_PORT)) << added.out;
+    const Printed removed = lsmcli({"access-group-remove", "--ag", one, "--init", THIRD_NEW_HOST_PORT});
+    EXPECT_EQ(0, removed.status) << removed.err;
+    EXPECT_EQ("", check("access_groups", removed.out, {"--name", first}));
+    EXPECT_EQ(made.out, removed.out);
+
+    noSupport({"access-group-create", "--name", "lsm_iscsi", "--init", "iqn.1994-05.com.example:host1", "--sys",
+               SYSTEM},
+              "NO_SUPPORT(153): Target SMI-S provider does not support iSCSI target port, which not allow "
+              "creating iSCSI IQN access group");
+    EXPECT_EQ("", check("access_groups", list("access_groups")));
+
+    for (const std::string& group : {one, two}) {
+        const Printed masked = lsmcli({"volume-mask", "--vol", volume, "--ag", group});
+        EXPECT_EQ(0, masked.status) << group << ": " << masked.err;
+        EXPECT_EQ("", masked.out);
+    }
+    for (const char* name : {first, second}) {
+        const std::string id = name == first ? one : two;
+        const Printed shown = lsmcli({"access-group-volumes", "--ag", id});
+        EXPECT_EQ(0, shown.status) << shown.err;
+        EXPECT_EQ("", check("ag_volumes", shown.out, {"--name", name}));
+        EXPECT_EQ(volume, fields(shown.out, 0)) << name;
+    }
+    const Printed granted = lsmcli({"volume-access-group", "--vol", volume});
+    EXPECT_EQ(0, granted.status) << granted.err;
+    EXPECT_EQ("", check("granted", granted.out, {"--id", volume}));
+    EXPECT_EQ(2u, tirsae2e::lines(granted.out).size()) << granted.out;
+
+    for (const std::string& group : {one, two}) {
+        const Printed unmasked = lsmcli({"volume-unmask", "--vol", volume, "--ag", group});
+        EXPECT_EQ(0, unmasked.status) << group << ": " << unmasked.err;
+        EXPECT_EQ("", unmasked.out);
+    }
+    for (const char* name : {first, second}) {
+        const Printed none = lsmcli({"access-group-volumes", "--ag", name == first ? one : two});
+        EXPECT_EQ(0, none.status) << none.err;
+        EXPECT_EQ("", none.out);
+        EXPECT_EQ("", check("ag_volumes", none.out, {"--name", name}));
+    }
+    const Printed noGroup = lsmcli({"volume-access-group", "--vol", volume});
+    EXPECT_EQ(0, noGroup.status) << noGroup.err;
+    EXPECT_EQ("", noGroup.out);
+    EXPECT_EQ("", check("granted", noGroup.out, {"--id", volume}));
+
+    for (const std::string& group : {one, two}) {
+        const Printed deleted = lsmcli({"-f", "access-group-delete", "--ag", group});
+        EXPECT_EQ(0, deleted.status) << group << ": " << deleted.err;
+        EXPECT_EQ("", deleted.out);
+    }
+    EXPECT_EQ("", list("access_groups"));
+}
+
+// libstoragemgmt's own test of a plug-in, unmodified, against the shipped
+// array: it passes whole, and what it skips is what the array's
+// capabilities leave out. With an access group made first it masks and
+// unmasks a volume of its own to it.
+class SimArrayPluginTest : public SimArrayLsmcli {
+protected:
+    // The skipped cases and their reasons, one "case: reason" a line, and
+    // the calls it counted (its report's "methods_called"), or a failure.
+    std::string pluginTest(std::string& skipped, std::string& calls)
+    {
+        const std::string program = clientDir() + "/src/libstoragemgmt/test/plugin_test.py";
+        std::string command = "timeout 1500 env";
+        for (const std::string& e : clientEnvironment())
+            command += " " + servertest::quoted(e);
+        const std::string log = run->dir + "/plugin_test.log";
+        command += " " + servertest::quoted("LSM_UDS_PATH=" + lsmd->socketDir()) + " /usr/bin/python3 " +
+                   servertest::quoted(program) + " -v --uri " +
+                   servertest::quoted("smispy://admin@127.0.0.1:" + std::to_string(run->httpPort) +
+                                      "/?namespace=root/vantor") +
+                   // One word: a password may begin with "-".
+                   " " + servertest::quoted("--password=" + run->password) + " >" + servertest::quoted(log) +
+                   " 2>&1";
+        int status = -1;
+        servertest::run(command, &status);
+        const std::string said = wxn_test::readFile(log);
+        // unittest's verbose lines: "test_x (__main__.TestPlugin...) ... ok".
+        std::string wrong;
+        for (const std::string& line : tirsae2e::lines(said)) {
+            const std::string::size_type dots = line.find(" ... ");
+            if (line.rfind("test_", 0) != 0 || dots == std::string::npos)
+                continue;
+            const std::string name = line.substr(0, line.find(' '));
+            const std::string verdict = line.substr(dots + 5);
+            if (verdict.rfind("skipped ", 0) == 0)
+                skipped += name + ": " + verdict.substr(8) + "\n";
+            else if (verdict != "ok")
+                wrong += line + "\n";
+        }
+        // Its report up to the calls it counted.
+        const std::string::size_type counted = said.find("\nmethods_called:");
+        const std::string report = said.substr(0, counted);
+        calls = counted == std::string::npos ? std::string() : said.substr(counted + 1);
+        if (status != 0 || !wrong.empty() || said.find("\nOK") == std::string::npos)
+            return "plugin_test.py ended " + std::to_string(status) + "\n" + wrong + report.substr(0, 20000);
+        return std::string();
+    }
+};
+
+// How many calls of the method plugin_test.py's report counts as answered
+// and as failed.
+std::string counted(const std::string& calls, const std::string& method)
+{
+    std::size_t answered = 0, failed = 0;
+    const std::string head = "\n  " + method + ":\n";
+    std::string::size_type at = calls.find(head);
+    if (at != std::string::npos) {
+        at += head.size();
+        // The method's entries are indented below its name.
+        std::string::size_type end = at;
+        while (end < calls.size() && (calls.compare(end, 3, "  -") == 0 || calls.compare(end, 4, "    ") == 0)) {
+            const std::string::size_type line = calls.find('\n', end);
+            end = line == std::string::npos ? calls.size() : line + 1;
+        }
+        const std::string entries = calls.substr(at, end - at);
+        for (std::string::size_type p = entries.find("rc: true"); p != std::string::npos; p = entries.find("rc: true", p + 1))
+            ++answered;
+        for (std::string::size_type p = entries.find("rc: false"); p != std::string::npos; p = entries.find("rc: false", p + 1))
+            ++failed;
+    }
+    return std::to_string(answered) + " answered, " + std::to_string(failed) + " failed";
+}
+
+// What plugin_test.py skips on this array, each for a capability that
+// neither the array nor the client's SMI-S plug-in offers: file systems
+// (FS_CREATE), RAID creation and RAID information (VOLUME_RAID_CREATE,
+// VOLUME_RAID_INFO), volume caches (VOLUME_CACHE_INFO and the cache
+// policy updates) and a volume's dependants (VOLUME_CHILD_DEPENDENCY).
+const char* const PLUGIN_TEST_SKIPS =
+    "test_fs_delete_with_clone: 'Skip test: current system does not support fs_create() or fs_clone() or "
+    "fs_delete()'\n"
+    "test_raid_create_raid_info: 'Skip test: required capabilities not found'\n"
+    "test_volume_cache_info: 'Skip test: no storage system support volume cache info query'\n"
+    "test_volume_cache_pdc_update: 'Skip test: current system does not support required capabilities for "
+    "testing volume_physical_disk_cache_update()'\n"
+    "test_volume_cache_rcp_update: 'Skip test: current system does not support required capabilities for "
+    "testing volume_read_cache_policy_update()'\n"
+    "test_volume_cache_wcp_update: 'Skip test: current system does not support required capabilities for "
+    "testing volume_write_cache_policy_update()'\n"
+    "test_volume_delete_with_replication: 'Skip test: current system does not support volume_create() or "
+    "volume_replicate() with CLONE or volume_delete()'\n"
+    "test_volume_raid_create: 'Skip test: not support of VOLUME_RAID_CREATE'\n"
+    "test_volume_raid_info: 'Skip test: current system does not support query volume raid "
+    "info(lsm.Capabilities.VOLUME_RAID_INFO)'\n";
+
+TEST_P(SimArrayPluginTest, PassesOnTheShippedArray)
+{
+    if (!run)
+        return;
+    std::string skipped, calls;
+    EXPECT_EQ("", pluginTest(skipped, calls));
+    EXPECT_EQ(PLUGIN_TEST_SKIPS, skipped);
+    // Its access groups were made and deleted again.
+    EXPECT_EQ("4 answered, 0 failed", counted(calls, "access_group_create")) << calls;
+    EXPECT_EQ("4 answered, 0 failed", counted(calls, "access_group_delete")) << calls;
+    EXPECT_EQ("", list("access_groups"));
+}
+
+TEST_P(SimArrayPluginTest, MasksAndUnmasksToAnAccessGroupMadeFirst)
+{
+    if (!run)
+        return;
+    const Printed made = lsmcli({"access-group-create", "--name", GROUP, "--init", HOST_PORT, "--sys", SYSTEM});
+    ASSERT_EQ(0, made.status) << made.err;
+    std::string skipped, calls;
+    EXPECT_EQ("", pluginTest(skipped, calls));
+    EXPECT_EQ(PLUGIN_TEST_SKIPS, skipped);
+    // It masked its volume and unmasked it (the second call of each, of
+    // no change, is refused and not counted).
+    for (const char* call : {"volume_mask", "volume_unmask"})
+        EXPECT_EQ("1 answered, 0 failed", counted(calls, call)) << calls;
+    // Its volume came and went; the group is left with no volume.
+    EXPECT_EQ("", check("access_groups", list("access_groups"), {"--name", GROUP}));
+    const Printed none = lsmcli({"access-group-volumes", "--ag", fields(made.out, 0)});
+    EXPECT_EQ(0, none.status) << none.err;
+    EXPECT_EQ("", none.out);
+    EXPECT_EQ("", check("ag_volumes", none.out, {"--name", GROUP}));
+}
+
 INSTANTIATE_TEST_SUITE_P(InProcess, SimArrayLsmcli, ::testing::Values(false));
 INSTANTIATE_TEST_SUITE_P(OutOfProcess, SimArrayLsmcli, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(InProcess, SimArrayPluginTest, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(OutOfProcess, SimArrayPluginTest, ::testing::Values(true));
 
 }  // namespace

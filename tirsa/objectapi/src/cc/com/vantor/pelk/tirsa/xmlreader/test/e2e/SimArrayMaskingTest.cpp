@@ -106,11 +106,12 @@ Host host(const Masking& m, const std::string& name, const std::string& storageI
     const std::string service = m.controllerService();
     h.volume = m.volume(name + "_vol", failure);
     const std::string nodeId = "20000000" + storageId.substr(8);
-    // It names no identifier in its answer: the client knows its form.
+    // It answers the identifier it made, of the port's node and storage ids.
     const Reply id = m.createHardwareId(m.hardwareIdService(), storageId, nodeId, name);
-    if (answer(id) != "0 ")
-        failure += "CreateStorageHardwareID: " + id.body.substr(0, 3000) + "\n";
     h.hardwareId = m.hardwareIdOf(nodeId, storageId);
+    if (answer(id) != "0 HardwareID=QX_StorageHardwareID" ||
+        key(outReference(id, "HardwareID"), "InstanceID") != key(h.hardwareId, "InstanceID"))
+        failure += "CreateStorageHardwareID: " + id.body.substr(0, 3000) + "\n";
     h.ports = m.endpoints(2);
     if (h.ports.size() != 2)
         failure += "fewer than two endpoints\n";
@@ -221,8 +222,8 @@ TEST_F(SimArrayMasking, AVolumeIsMaskedToAHostAndTheDeletionsLeaveNoneOfIt)
         {h.targetGroup, {"InstanceID=" + id + "PG", "DeleteWhenBecomesUnassociated=true", "ElementName=hostA_PG"}},
         {h.initiatorGroup, {"InstanceID=" + id + "IG", "DeleteWhenBecomesUnassociated=true", "ElementName=hostA_IG"}},
         {h.hardwareId,
-         {"InstanceID=W" + std::string(PLUS80) + "20000000C9A1B2C310000000C9A1B2C3", "StorageID=10000000C9A1B2C3",
-          "VantorHostName=hostA"}},
+         {"InstanceID=W" + std::string(PLUS80) + "20000000C9A1B2C310000000C9A1B2C3", "IDType=2",
+          "StorageID=10000000C9A1B2C3", "VantorHostName=hostA"}},
     };
     for (const auto& s : shown) {
         const Reply r = m.get(s.first);

@@ -739,7 +739,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     const Outcome id = c.call(c.hardwareIdService(), "CreateStorageHardwareID",
                               {value("StorageID", "string", STORAGE_ID), value("VantorNodeID", "string", NODE_ID),
                                value("VantorHostName", "string", "host1")});
-    EXPECT_EQ("0 ", id.answer()) << id.raw;
+    EXPECT_EQ("0 HardwareID=QX_StorageHardwareID", id.answer()) << id.raw;
     const std::string hardwareId = c.hardwareIdOf(NODE_ID, STORAGE_ID);
     const std::vector<std::string> ports = c.endpoints(2);
     ASSERT_EQ(2u, ports.size());
@@ -770,11 +770,11 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     EXPECT_EQ(namedAll({vol1}), c.related(view, "CIM_StorageVolume"));
     EXPECT_EQ(namedAll({hardwareId}), c.related(view, "QX_StorageHardwareID"));
     if (everyStep) {
-        // A name that names a group already, of any kind, and a kind the
+        // A name that names a group of the kind already, and a kind the
         // array does not know are refused, and make nothing.
-        for (const Arg& type : {value("Type", "uint16", "3"), value("Type", "uint16", "9")}) {
+        for (const Arg& type : {value("Type", "uint16", "4"), value("Type", "uint16", "9")}) {
             const Outcome r = c.call(controller, "CreateGroup",
-                                     {value("GroupName", "string", type.values[0] == "3" ? "host1_SG" : "host1_XG"),
+                                     {value("GroupName", "string", type.values[0] == "4" ? "host1_SG" : "host1_XG"),
                                       type, refs("Members", {vol1})});
             EXPECT_EQ("5 ", r.answer()) << r.raw;
         }

@@ -384,6 +384,15 @@ Next frontEndPorts(const Query& q)
                            {"SystemName", farlight(q) ? m : m + plus() + i},
                            {"Name", wwn}});
                 enter(q, endpoint);
+                // Clients reach a port's endpoint, and the port from it, as
+                // they reach those of the data files.
+                XMLInstance record;
+                record.SetInstanceName(std::to_string(sessionOf(q).getNextClassID() + 9500000));
+                record.SetLeafClass("VANTOR_DeviceSAPImplementation");
+                record.AddProperty("Antecedent", "REFERENCE", "TRUE", port->instanceName());
+                record.AddProperty("Dependent", "REFERENCE", "TRUE", endpoint->instanceName());
+                sessionOf(q).pushToAssociationMap(port.get(), record);
+                sessionOf(q).pushToAssociationMap(endpoint.get(), record);
             }
         }
     }
