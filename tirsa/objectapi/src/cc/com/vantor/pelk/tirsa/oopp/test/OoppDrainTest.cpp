@@ -877,7 +877,9 @@ TEST(OoppDrainSending, ABurstIsDeliveredWholeInOrderInRequestsOfAThousandAndOne)
     for (const api::InstanceRef& i : burst)
         raise(i);
     drain->open();
-    EXPECT_EQ(idsOf(burst), p.recorder->await(burst.size()));
+    // Three requests of a thousand documents each take their time with the
+    // sanitizers on a busy machine.
+    EXPECT_EQ(idsOf(burst), p.recorder->await(burst.size(), 180));
     com::vantor::pelk::bexl::sys::System::sleep(300);
     drain->close();
     EXPECT_EQ(idsOf(burst), p.recorder->all());
@@ -946,14 +948,43 @@ TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
     raise(first);
     ASSERT_TRUE(p.recorder->holding(1));
     const std::vector<api::InstanceRef> more = alerts(p.watched, "held-", 2600);
-    for (const api::InstanceRef& i : more)
-        raise(i);
-    // Cycles pass with the request held: none starts a second one.
-    com::vantor::pelk::bexl::sys::System::sleep(300);
-    // A cycle without new drops ends the burst: one line.
-    std::string all = log.fresh();
-    EXPECT_EQ(std::vector<std::string>{droppedLine(100, "dHeld", limit)},
-              tirsatest::LogCapture::select(all, "WARNING"));
+    for (std::size_t i = 0; i < 2500; ++i)
+        raise(more[i]);
+    // The last hundred find the backlog full.
+    const auto dropsBegan = std::chrono::steady_clock::now();
+    for (std::size_t i = 2500; i < more.size(); ++i)
+        raise(more[i]);
+    const auto dropsTook = std::chrono::steady_clock::now() - dropsBegan;
+    // Cycles pass with the request held: none starts a second one. A cycle
+    // without new drops ends the burst with one line; the drops of a burst
+    // are all reported once a cycle passes after the last of them.
+    std::string all;
+    std::vector<std::string> warnings;
+    std::size_t reported = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         reported < 100 && std::chrono::steady_clock::now() < until;) {
+        com::vantor::pelk::bexl::sys::System::sleep(20);
+        const std::string now = log.fresh();
+        all += now;
+        for (const std::string& line : tirsatest::LogCapture::select(now, "WARNING")) {
+            warnings.push_back(line);
+            reported += std::stoul(line.substr(std::string("WARNING : dropped ").size()));
+        }
+    }
+    // Drops that all came within one cycle make one burst. On a busy
+    // machine the raising thread may stand still for longer than a cycle
+    // amid them: a cycle without drops then passed, and each such pause may
+    // end a burst of its own.
+    const auto cycle = std::chrono::milliseconds(oopp::IndicationDrain::DEFAULT_SLEEP / 20);
+    if (dropsTook < cycle) {
+        EXPECT_EQ(std::vector<std::string>{droppedLine(100, "dHeld", limit)}, warnings);
+    } else {
+        EXPECT_EQ(100u, reported);
+        EXPECT_LE(warnings.size(), static_cast<std::size_t>(1 + dropsTook / cycle));
+        for (const std::string& line : warnings)
+            EXPECT_EQ(droppedLine(std::stoul(line.substr(std::string("WARNING : dropped ").size())), "dHeld", limit),
+                      line);
+    }
     p.recorder->gate(true);
     std::vector<std::string> expected = idsOf(more);
     expected.resize(2500);

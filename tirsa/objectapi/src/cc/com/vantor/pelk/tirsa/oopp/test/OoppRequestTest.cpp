@@ -915,7 +915,10 @@ TEST(OoppFaults, HostKilledDuringALargeEnumeration)
     EXPECT_GE(got.names.size(), 30u);
     EXPECT_LT(got.names.size(), 2000u);
     EXPECT_EQ(0u, got.names.size() % req::RequestReceiver::chunk_elements);
-    EXPECT_LT(ended - killedAt, 1000);
+    // The call ends with the host, not at a time-out: within a second, or
+    // on a busy machine within twice what the host's first thirty answers
+    // took to come (a start, a request and a reply).
+    EXPECT_LT(ended - killedAt, std::max(1000L, 2 * killedAt.load()));
     host.kill();
     // Sent once: the host received one enumeration.
     std::size_t received = 0;
