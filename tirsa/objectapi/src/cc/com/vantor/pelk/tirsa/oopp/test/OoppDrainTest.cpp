@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <chrono>
 #include <functional>
@@ -283,6 +284,16 @@ std::string droppedLine(std::size_t count, const std::string& provider, std::siz
     return "WARNING : dropped " + std::to_string(count)
            + " indications [session indication buffer overflow] of provider: " + provider
            + " [backlog limit=" + std::to_string(limit) + " bytes]";
+}
+
+// The count a line of drops tells, 0 for any other line.
+std::size_t droppedCount(const std::string& line)
+{
+    const std::string lead = "WARNING : dropped ";
+    if (line.compare(0, lead.size(), lead) != 0 || line.size() == lead.size()
+        || !std::isdigit(static_cast<unsigned char>(line[lead.size()])))
+        return 0;
+    return std::stoul(line.substr(lead.size()));
 }
 
 TEST(OoppDrain, SubscribesToEveryIndicationOfTheSessionAndCloseTakesItBack)
@@ -930,7 +941,9 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
 // the order raised.
 TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
 {
-    FastTime fast(20);  // cycle 100 ms
+    const unsigned divisor = 20;
+    const auto cycle = std::chrono::milliseconds(oopp::IndicationDrain::DEFAULT_SLEEP / divisor);  // 100 ms
+    FastTime fast(divisor);
     Sessions sessions;
     Link link(sessions);
     Provider p(sessions, "dHeld");
@@ -968,22 +981,20 @@ TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
         all += now;
         for (const std::string& line : tirsatest::LogCapture::select(now, "WARNING")) {
             warnings.push_back(line);
-            reported += std::stoul(line.substr(std::string("WARNING : dropped ").size()));
+            reported += droppedCount(line);
         }
     }
     // Drops that all came within one cycle make one burst. On a busy
     // machine the raising thread may stand still for longer than a cycle
     // amid them: a cycle without drops then passed, and each such pause may
     // end a burst of its own.
-    const auto cycle = std::chrono::milliseconds(oopp::IndicationDrain::DEFAULT_SLEEP / 20);
     if (dropsTook < cycle) {
         EXPECT_EQ(std::vector<std::string>{droppedLine(100, "dHeld", limit)}, warnings);
     } else {
         EXPECT_EQ(100u, reported);
         EXPECT_LE(warnings.size(), static_cast<std::size_t>(1 + dropsTook / cycle));
         for (const std::string& line : warnings)
-            EXPECT_EQ(droppedLine(std::stoul(line.substr(std::string("WARNING : dropped ").size())), "dHeld", limit),
-                      line);
+            EXPECT_EQ(droppedLine(droppedCount(line), "dHeld", limit), line);
     }
     p.recorder->gate(true);
     std::vector<std::string> expected = idsOf(more);
