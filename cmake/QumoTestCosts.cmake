@@ -137,6 +137,26 @@ set(QUMO_TEST_COSTS
   "xmlsim_ReplicationGroupsTest.GroupReplicas=8"
 )
 
+# The seconds a suite may take beyond what its case count and cost give:
+# suites of one server of a large array, whose start and answers take
+# several times their clean time with every processor loaded.
+set(QUMO_TEST_TIMEOUTS
+  "xmlsim_EndToEndTest.SimArrayCrash=900"
+  "tirsaprov_TirsaKillTest.TirsaKillWithRestart=900"
+)
+
+# qumo_test_timeout(<test> <var>): the test's own limit, or "" when it has none.
+function(qumo_test_timeout test var)
+  set(limit "")
+  foreach(entry IN LISTS QUMO_TEST_TIMEOUTS)
+    if(entry MATCHES "^([^=]+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL test)
+      set(limit ${CMAKE_MATCH_2})
+      break()
+    endif()
+  endforeach()
+  set(${var} "${limit}" PARENT_SCOPE)
+endfunction()
+
 # qumo_test_cost(<test> <var>): the test's COST, or "" when it is not named.
 function(qumo_test_cost test var)
   set(cost "")

@@ -37,7 +37,8 @@ endfunction()
 
 # A suite of one case keeps the old per-case limit; longer suites get more,
 # and so does a suite whose clean two-processor run (its cost, in seconds)
-# takes near that already, within what one stuck process may cost a run.
+# takes near that already, within what one stuck process may cost a run;
+# a suite named in QUMO_TEST_TIMEOUTS gets at least its own limit.
 function(_qumo_suite_timeout cases test out)
   math(EXPR t "300 + 30 * (${cases} - 1)")
   qumo_test_cost("${test}" cost)
@@ -46,6 +47,10 @@ function(_qumo_suite_timeout cases test out)
     if(by_cost GREATER t)
       set(t ${by_cost})
     endif()
+  endif()
+  qumo_test_timeout("${test}" own)
+  if(NOT own STREQUAL "" AND own GREATER t)
+    set(t ${own})
   endif()
   if(t GREATER 1800)
     set(t 1800)

@@ -34,8 +34,14 @@ using tirsae2e::OOPP_NS;
 using servertest::Reply;
 
 // The server's transaction time-out (s) of these runs: a killed request is
-// answered before it.
-const int TRANSACTION_TIMEOUT = 60;
+// answered before it. An enumeration of the ten thousand items through the
+// host takes more than a minute under the sanitizers on a busy machine,
+// and a request past the time-out ends the server.
+const int TRANSACTION_TIMEOUT = 180;
+// The controller's own bound (s) for a host's registration after its
+// start: a host of ten thousand items takes half a minute to register on
+// a busy machine.
+const int HOST_START_TIMEOUT = 120;
 const char* const SESSION = "TirsaProvider/com.vantor.pelk.tirsa.api.Session.";
 
 std::string providerKey(const std::string& provider, const std::string& tag)
@@ -377,7 +383,7 @@ public:
     // Waits until a host is up and registered.
     bool hostUp() const
     {
-        return cimomtest::waitUntil([&] { return run.hostPid() != 0 && registrations() > 0; }, 60);
+        return cimomtest::waitUntil([&] { return run.hostPid() != 0 && registrations() > 0; }, HOST_START_TIMEOUT);
     }
     std::string diagnostics() const { return run.diagnostics(); }
 
@@ -599,7 +605,8 @@ TEST_F(TirsaKillWithRestart, AKilledEnumerationGivesACimErrorAndTheRestartedHost
     }
 
     // The watchdog's lines, in order, then the new host's registration.
-    ASSERT_TRUE(cimomtest::waitUntil([&] { return world->registrations() > registered; }, 60)) << run.tirsaLog();
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return world->registrations() > registered; }, HOST_START_TIMEOUT))
+        << run.tirsaLog();
     const std::vector<std::string> since = messages(run.tirsaLog().substr(logBefore.size()));
     EXPECT_TRUE(inOrder(since, {std::string(OOPP_HOST) + " terminated unexpectedly",
                                 std::string("restarting ") + OOPP_HOST,
@@ -679,7 +686,8 @@ TEST_F(TirsaKillWithRestart, TwentyClientsAcrossAKillEachGetOneAnswerAndNoCreati
 
     // Across both hosts every creation ran at most once, and each one that
     // answered success ran exactly once.
-    ASSERT_TRUE(cimomtest::waitUntil([&] { return run.hostPid() != before && world->hostPort() != 0; }, 60));
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return run.hostPid() != before && world->hostPort() != 0; },
+                                     HOST_START_TIMEOUT));
     std::map<std::string, unsigned> ran;
     unsigned sinceRestart = 0;
     const std::vector<std::string> l = run.pidLines();

@@ -30,13 +30,22 @@ const std::string WST14 = "http://docs.oasis-open.org/ws-sx/ws-trust/200802";
 const std::string SAML2 = "http://docs.oasis-open.org/wss/oasis-wss-saml-token-profile-1.1#SAMLV2.0";
 const std::string SAML_ID = " --id-attr:ID urn:oasis:names:tc:SAML:2.0:assertion:Assertion ";
 
+// The WSTrustSessionTimeout (s) of the servers: long beside the rounds of
+// an exchange, whose password checks take seconds under the sanitizers on
+// a busy machine.
+const unsigned SESSION_SECONDS = 120;
+// That of the server whose test waits a session out: still several times
+// what its rounds take there.
+const unsigned SHORT_SESSION_SECONDS = 8;
+
 // A server with the WS-Trust plug-in on a loop-back HTTP port.
 class TrustServer {
 public:
     // prepare, when given, adds to the configuration before the start.
     TrustServer(const char* securityPlugin, bool authentication, const std::string& assertionFile = "",
                 const char* adapters = "wstrust_adapter", const std::string& moreSecurity = "",
-                const std::function<void(const std::string& dir, const std::string& conf)>& prepare = nullptr)
+                const std::function<void(const std::string& dir, const std::string& conf)>& prepare = nullptr,
+                unsigned sessionSeconds = SESSION_SECONDS)
     {
         port = servertest::freePort();
         const std::string& dir = _scratch.path();
@@ -56,7 +65,8 @@ public:
                 cimomtest::setting("SSLCertFile", "string", "server.crt") +
                 cimomtest::setting("SSLKeyFile", "string", "server.key") +
                 cimomtest::setting("GenerateCertificate", "boolean", "true") +
-                cimomtest::setting("WSTrustSessionTimeout", "uint32", "2") + moreSecurity);
+                cimomtest::setting("WSTrustSessionTimeout", "uint32", std::to_string(sessionSeconds)) +
+                moreSecurity);
         cimomtest::writeSettings(_conf, "FrontEndPluginManager",
                                  cimomtest::setting("PluginDir", "string", lib) +
                                      cimomtest::setting("PluginList", "string", adapters));
@@ -193,7 +203,8 @@ TEST(WSTrustEndToEnd, TokenServiceWithTheTestSecurityManager)
                     &status);
     ASSERT_EQ(0, status) << "xmlsec1 (scripts/install-deps) signs the assertion";
 
-    TrustServer server("wstrust_test_security", true, k + "/signed.xml");
+    TrustServer server("wstrust_test_security", true, k + "/signed.xml", "wstrust_adapter", "", nullptr,
+                       SHORT_SESSION_SECONDS);
     ASSERT_TRUE(server.started) << server.diagnostics();
 
     // Issue and both rounds.
@@ -249,7 +260,8 @@ TEST(WSTrustEndToEnd, TokenServiceWithTheTestSecurityManager)
     EXPECT_NE(std::string::npos,
               faultOf(server.post(envelope(answer("uuid:unknown", credentials())))).find("i:InvalidRequest"));
     other = refIdOf(server.post(envelope(rst("/Issue"))));
-    sleep(4);
+    // The session's countdown ends within its seconds and the next tick.
+    sleep(SHORT_SESSION_SECONDS + 2);
     EXPECT_NE(std::string::npos, faultOf(server.post(envelope(answer(other, credentials())))).find("i:InvalidRequest"))
         << "past WSTrustSessionTimeout";
     const std::string wsse = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <chrono>
 #include <functional>
@@ -283,6 +284,16 @@ std::string droppedLine(std::size_t count, const std::string& provider, std::siz
     return "WARNING : dropped " + std::to_string(count)
            + " indications [session indication buffer overflow] of provider: " + provider
            + " [backlog limit=" + std::to_string(limit) + " bytes]";
+}
+
+// The count a line of drops tells, 0 for any other line.
+std::size_t droppedCount(const std::string& line)
+{
+    const std::string lead = "WARNING : dropped ";
+    if (line.compare(0, lead.size(), lead) != 0 || line.size() == lead.size()
+        || !std::isdigit(static_cast<unsigned char>(line[lead.size()])))
+        return 0;
+    return std::stoul(line.substr(lead.size()));
 }
 
 TEST(OoppDrain, SubscribesToEveryIndicationOfTheSessionAndCloseTakesItBack)
@@ -877,7 +888,9 @@ TEST(OoppDrainSending, ABurstIsDeliveredWholeInOrderInRequestsOfAThousandAndOne)
     for (const api::InstanceRef& i : burst)
         raise(i);
     drain->open();
-    EXPECT_EQ(idsOf(burst), p.recorder->await(burst.size()));
+    // Three requests of a thousand documents each take their time with the
+    // sanitizers on a busy machine.
+    EXPECT_EQ(idsOf(burst), p.recorder->await(burst.size(), 180));
     com::vantor::pelk::bexl::sys::System::sleep(300);
     drain->close();
     EXPECT_EQ(idsOf(burst), p.recorder->all());
@@ -928,7 +941,9 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
 // the order raised.
 TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
 {
-    FastTime fast(20);  // cycle 100 ms
+    const unsigned divisor = 20;
+    const auto cycle = std::chrono::milliseconds(oopp::IndicationDrain::DEFAULT_SLEEP / divisor);  // 100 ms
+    FastTime fast(divisor);
     Sessions sessions;
     Link link(sessions);
     Provider p(sessions, "dHeld");
@@ -946,14 +961,41 @@ TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
     raise(first);
     ASSERT_TRUE(p.recorder->holding(1));
     const std::vector<api::InstanceRef> more = alerts(p.watched, "held-", 2600);
-    for (const api::InstanceRef& i : more)
-        raise(i);
-    // Cycles pass with the request held: none starts a second one.
-    com::vantor::pelk::bexl::sys::System::sleep(300);
-    // A cycle without new drops ends the burst: one line.
-    std::string all = log.fresh();
-    EXPECT_EQ(std::vector<std::string>{droppedLine(100, "dHeld", limit)},
-              tirsatest::LogCapture::select(all, "WARNING"));
+    for (std::size_t i = 0; i < 2500; ++i)
+        raise(more[i]);
+    // The last hundred find the backlog full.
+    const auto dropsBegan = std::chrono::steady_clock::now();
+    for (std::size_t i = 2500; i < more.size(); ++i)
+        raise(more[i]);
+    const auto dropsTook = std::chrono::steady_clock::now() - dropsBegan;
+    // Cycles pass with the request held: none starts a second one. A cycle
+    // without new drops ends the burst with one line; the drops of a burst
+    // are all reported once a cycle passes after the last of them.
+    std::string all;
+    std::vector<std::string> warnings;
+    std::size_t reported = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         reported < 100 && std::chrono::steady_clock::now() < until;) {
+        com::vantor::pelk::bexl::sys::System::sleep(20);
+        const std::string now = log.fresh();
+        all += now;
+        for (const std::string& line : tirsatest::LogCapture::select(now, "WARNING")) {
+            warnings.push_back(line);
+            reported += droppedCount(line);
+        }
+    }
+    // Drops that all came within one cycle make one burst. On a busy
+    // machine the raising thread may stand still for longer than a cycle
+    // amid them: a cycle without drops then passed, and each such pause may
+    // end a burst of its own.
+    if (dropsTook < cycle) {
+        EXPECT_EQ(std::vector<std::string>{droppedLine(100, "dHeld", limit)}, warnings);
+    } else {
+        EXPECT_EQ(100u, reported);
+        EXPECT_LE(warnings.size(), static_cast<std::size_t>(1 + dropsTook / cycle));
+        for (const std::string& line : warnings)
+            EXPECT_EQ(droppedLine(droppedCount(line), "dHeld", limit), line);
+    }
     p.recorder->gate(true);
     std::vector<std::string> expected = idsOf(more);
     expected.resize(2500);

@@ -300,9 +300,10 @@ protected:
         spec.trace = false;
         spec.testTrace = false;
         spec.local = {"upcall"};
-        // A host with this many instances takes a while to shut down: the
-        // stop's escalation keeps more of its time.
-        world = new Harness(spec, 4);
+        // A host with this many instances takes a while to start and to
+        // shut down: its registration and the stop's escalation keep the
+        // whole of their time.
+        world = new Harness(spec, 1);
         proxy = new tapi::SessionRef(world->open());
         // The same items as the host's, under a prefix of their own.
         reference = new tapi::SessionRef(world->openInProcess("ref", spec.count, "ref-"));

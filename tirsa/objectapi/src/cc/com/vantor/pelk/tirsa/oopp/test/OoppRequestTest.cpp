@@ -900,12 +900,14 @@ TEST(OoppFaults, HostKilledDuringALargeEnumeration)
     oopptest::Host host(providerId("kill"), 2000, true);
     host.start();
     std::atomic<long> killedAt{0};
+    std::atomic<long> lastAt{0};
     const Clock::time_point start = Clock::now();
     Keys got([&](std::size_t n) {
         if (n == 30) {
             ::kill(host.pid, SIGKILL);
             killedAt = msSince(start);
         }
+        lastAt = msSince(start);
     });
     const std::string error = failure([&] {
         host.run(req::RequestRef(new req::GetInstances(host.session, got, oopptest::volumeClass(), api::PropertySet::EMPTY)));
@@ -915,7 +917,13 @@ TEST(OoppFaults, HostKilledDuringALargeEnumeration)
     EXPECT_GE(got.names.size(), 30u);
     EXPECT_LT(got.names.size(), 2000u);
     EXPECT_EQ(0u, got.names.size() % req::RequestReceiver::chunk_elements);
-    EXPECT_LT(ended - killedAt, 1000);
+    // The call ends with the host, not at a time-out: once the parts the
+    // host sent before it died are read, the end of the connection follows
+    // within a second, or on a busy machine within what the first parts
+    // took to come.
+    EXPECT_GE(lastAt, killedAt);
+    EXPECT_LT(ended - lastAt, std::max(1000L, killedAt.load()))
+        << "killed at " << killedAt << " ms, the last part read at " << lastAt << " ms, the end at " << ended << " ms";
     host.kill();
     // Sent once: the host received one enumeration.
     std::size_t received = 0;

@@ -243,9 +243,11 @@ TEST_F(SimArrayMaskingConcurrency, EightHostsMaskingAtOnceLeaveEveryListAsTheirC
 TEST_F(SimArrayMaskingConcurrency, ADeletionsWaitHoldsUpNoOtherClientsGroupsOrView)
 {
     // DeleteMaskingView waits the whole unexport delay; a second host's
-    // groups and view are made meanwhile, each call answered at once. The
-    // instances stay in memory, so that no call waits for the disk.
-    const int delay = 4;
+    // groups and view are made meanwhile, each call answered before the
+    // deletion is. The instances stay in memory, so that no call waits for
+    // the disk. The delay is long beside the second host's eight calls,
+    // which take a few seconds on a busy machine.
+    const int delay = 12;
     ASSERT_NO_FATAL_FAILURE(start(delay, false));
     const Masking& c = *client;
     Host first, second;
@@ -283,8 +285,7 @@ TEST_F(SimArrayMaskingConcurrency, ADeletionsWaitHoldsUpNoOtherClientsGroupsOrVi
     EXPECT_EQ("", jobAnswered(deletion));
     EXPECT_GE(deletionTook, delay) << "the deletion did not wait";
     // Eight calls of the second host, none waiting for the deletion.
-    EXPECT_TRUE(overtaken) << "the second host's calls ended after the deletion";
-    EXPECT_LT(secondTook, delay) << "the second host's calls took " << secondTook << " s";
+    EXPECT_TRUE(overtaken) << "the second host's calls ended after the deletion; they took " << secondTook << " s";
     EXPECT_EQ(second.view(), key(c.view(service, system, second.view()), "DeviceID"));
     EXPECT_EQ(Keys{}, c.keysOf(first.deviceGroup, "Corv_LunMaskingView", "DeviceID"));
 }

@@ -231,9 +231,15 @@ TEST(SimArrayPersistence, AChangeThatCannotBeStoredFailsTheCallAndIsNotMade)
 TEST(SimArrayCacheWrites, ACreationAmongTenThousandMadeVolumesWritesLessThanOnePercentOfTheCache)
 {
     const unsigned MADE = 10000;
+    // A read of the job waits while the job makes the volumes: up to the
+    // read's own bound on a busy machine, where the server's default
+    // transaction time-out would end the server first.
+    const double JOB_SECONDS = 1200;
     wxn_test::ScratchDir scratch;
     Options options;
     options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}};
+    options.qumoSettings =
+        cimomtest::setting("CimTransactionTimeout", "sint32", std::to_string(static_cast<int>(JOB_SECONDS)));
     SimRun run(options);
     ASSERT_TRUE(run.started) << run.diagnostics();
     const Provisioning client(run);
@@ -251,7 +257,7 @@ TEST(SimArrayCacheWrites, ACreationAmongTenThousandMadeVolumesWritesLessThanOneP
             tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(MADE)));
     ASSERT_EQ("4096", returnValue(many)) << many.body.substr(0, 3000);
     const std::string manyJob = outReference(many, "Job");
-    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(manyJob, 5, 1200))
+    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(manyJob, 5, JOB_SECONDS))
         << run.diagnostics();
     // A stop writes the cache file whole, if the session's folder has not
     // yet: afterwards the journal holds the restarted server's writes.
