@@ -166,8 +166,7 @@ struct HeaderObject {
 
 bool parseHeaderObject(const std::string& text, HeaderObject& object)
 {
-    const size_t colon = text.find(':');
-    size_t at = colon == std::string::npos ? 0 : colon + 1;
+    size_t at = text.find(':') + 1;
     const size_t classEnd = text.find_first_of(".=", at);
     object.className = text.substr(at, classEnd == std::string::npos ? std::string::npos : classEnd - at);
     if (classEnd == std::string::npos)
@@ -228,8 +227,12 @@ bool sameIgnoringCase(const std::string& a, const WXNString& b)
 // client's own.
 bool namesTarget(const WXNString& header, const IWexaInstanceName& target, WXNString& errMsg)
 {
+    const std::string text = percentDecoded(header);
+    // The namespace alone (compared already) names no other object.
+    if (text.find(':') == std::string::npos)
+        return true;
     HeaderObject named;
-    if (!parseHeaderObject(percentDecoded(header), named)) {
+    if (!parseHeaderObject(text, named)) {
         errMsg = "CIMObject value is not an object path";
         return false;
     }

@@ -100,7 +100,7 @@ TEST_F(QumoShippedRequestChecks, AnIntrinsicCallsCIMObjectIsTheNamespaceAlone)
 // A method call's CIMObject header names the class or the instance of its
 // body, as pywbem writes it (keys in any order, names in any case, values
 // quoted, "+" a character of the value, percent-escapes decoded), or the
-// class alone; one that names another class, another instance or keys of
+// class or the namespace alone; one that names another class, another instance or keys of
 // a class call is refused before any provider is asked.
 TEST_F(QumoShippedRequestChecks, AMethodCallsCIMObjectNamesTheObjectOfItsBody)
 {
@@ -141,6 +141,8 @@ TEST_F(QumoShippedRequestChecks, AMethodCallsCIMObjectNamesTheObjectOfItsBody)
          true},
         // The array's volumes have no class methods: the class is not found.
         {"the class", call(volumeClass), "root/vantor:Corv_StorageVolume", true},
+        // The namespace alone, as some clients write it for any call.
+        {"the namespace alone", call(volume), "root/vantor", true},
         {"another class", call(volume), "root/vantor:Corv_StoragePool." + keys, false},
         {"another instance", call(volume),
          "root/vantor:Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0A02\","

@@ -203,7 +203,7 @@ TEST_F(TavraShipped, JsonStringsXmlCannotCarryAreRefusedNamingTheMember)
 // the value stays.
 TEST_F(TavraShipped, AReadOnlyPropertyIsRefusedWithTheReasonInWords)
 {
-    const char reason[] = "Property BlockSize is immutable and cannot be changed.";
+    const char reason[] = "Not supported: Property BlockSize is immutable and cannot be changed.";
     const std::string before = storedValue("0A03", "BlockSize");
     ASSERT_EQ("512", before);
     const Answer rest = request("PUT", instancePath("0A03"), Json,

@@ -563,7 +563,7 @@ TEST(ErrorsContextTest, EndStepRaisesCollectedErrors)
     } catch (const WexaBaseException& e) {
         EXPECT_EQ(4, e.getCode());
         // The client reads the reason; the codes go to the log.
-        EXPECT_EQ("two disks busy", str(e.getMessage()));
+        EXPECT_EQ("Invalid parameter: two disks busy", str(e.getMessage()));
         ASSERT_FALSE(e.getInstances().IsNull());
         ASSERT_EQ(2u, e.getInstances()->entries());
         std::vector<std::string> messages;

@@ -230,16 +230,16 @@ TEST_F(ErrorsTest, ObjectLayerAndStandardExceptionsToTheServer)
         std::string full;
     } cases[] = {
         {"logical not found", logical,
-         {"Provider", "TirsaProvider", "TirsaProvider", "gone", 1, false, 0}, logical.what()},
+         {"Provider", "TirsaProvider", "TirsaProvider", "Not found: gone", 1, false, 0}, logical.what()},
         {"not found", external,
-         {"Provider", "TirsaProvider", "TirsaProvider", "gone", 6, false, 0}, external.what()},
+         {"Provider", "TirsaProvider", "TirsaProvider", "Not found: gone", 6, false, 0}, external.what()},
         {"not found in the object layer's code", traced,
-         {"Provider", "TirsaProvider", "TirsaProvider", "gone", 6, false, 0},
+         {"Provider", "TirsaProvider", "TirsaProvider", "Not found: gone", 6, false, 0},
          std::string(traced.where()) + " C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND gone"},
         {"blanks and line ends around the detail", spaced,
          {"Provider", "TirsaProvider", "TirsaProvider", "GetErrors", 1, false, 0}, spaced.what()},
         {"invalid argument", invalid,
-         {"Provider", "TirsaProvider", "TirsaProvider", "bad size", 1, false, 0}, invalidText},
+         {"Provider", "TirsaProvider", "TirsaProvider", "Invalid parameter: bad size", 1, false, 0}, invalidText},
         {"system error", system,
          {"Provider", "TirsaProvider", "TirsaProvider",
           std::string(system.what()) + " : " + bsys::sys_err_string(ENOENT), 1, false, 0},
@@ -272,10 +272,11 @@ TEST_F(ErrorsTest, FailOverOrProviderException)
         int severity;  // of the log line; 0: none
     } cases[] = {
         {9, 20, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "peer please", 77, true, 0}, 0},
-        {9, 20, 3, 77, {"Provider", "TirsaProvider", "TirsaProvider", "peer please", 20, false, 0}, 2},
-        {4, 20, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "peer please", 20, false, 0}, 2},
-        {9, 19, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "peer please", 19, false, 0}, 2},
-        {9, 20, kLogical | 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "peer please", 1, false, 0}, 1},
+        {9, 20, 3, 77, {"Provider", "TirsaProvider", "TirsaProvider", "Namespace not empty: peer please", 20, false, 0}, 2},
+        {4, 20, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "Namespace not empty: peer please", 20, false, 0}, 2},
+        {9, 19, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "Response invalid: peer please", 19, false, 0}, 2},
+        {9, 20, kLogical | 1, 77,
+         {"Provider", "TirsaProvider", "TirsaProvider", "Namespace not empty: peer please", 1, false, 0}, 1},
     };
     for (const Case& c : cases) {
         const api::Exception e(c.reason, static_cast<api::ErrorClass>(c.cls),
@@ -310,10 +311,10 @@ TEST_F(ErrorsTest, OperationGuard)
         std::vector<std::string> log;
     } cases[] = {
         {"object layer", [&]() -> int { throw notSupported; },
-         {"Provider", "TirsaProvider", "TirsaProvider", "no way", 7, false, 0}, true,
+         {"Provider", "TirsaProvider", "TirsaProvider", "Not supported: no way", 7, false, 0}, true,
          {"TirsaProvider|2|" + std::string(notSupported.what())}},
         {"standard", []() -> int { throw std::invalid_argument("bad size"); },
-         {"Provider", "TirsaProvider", "TirsaProvider", "bad size", 1, false, 0}, false,
+         {"Provider", "TirsaProvider", "TirsaProvider", "Invalid parameter: bad size", 1, false, 0}, false,
          {"TirsaProvider|1|" + invalidText}},
         {"server", []() -> int { throw CWexaProviderException("TEST_Who", "getDisk", "no disk", 6); },
          {"Provider", "getDisk", "TEST_Who", "no disk", 6, false, 0}, true, {"getDisk|2|no disk"}},

@@ -859,16 +859,16 @@ TEST_F(TirsaEndToEnd, Errors)
     } cases[] = {
         {"family 4", fail(4, "bad input"),
          "4 One or more parameter values passed to the method are not valid. ("
-         "bad input)"},
+         "Invalid parameter: bad input)"},
         {"family 1", fail(1, "logic slip"),
          "1 A general error occurred that is not covered by a more specific error code. ("
          "logic slip)"},
         {"family 6", fail(6, "gone"),
-         "6 The requested object cannot be found. (gone)"},
+         "6 The requested object cannot be found. (Not found: gone)"},
         // No such property: a bad parameter of the method, with the detail.
         {"family 12", fail(12, "no such thing"),
          "4 One or more parameter values passed to the method are not valid. ("
-         "no such thing)"},
+         "Invalid parameter: no such thing)"},
         // A method the class does not define: named with its class, and
         // nothing of where in the object layer's code it was looked for.
         {"unknown method",
@@ -877,7 +877,7 @@ TEST_F(TirsaEndToEnd, Errors)
                                 param("Factor", "uint32", "5"));
          },
          "17 The specified extrinsic method does not exist. ("
-         "Method \"NoSuchMethod\" is not a method of class TEST_OoppItem.)"},
+         "Operation not found: Method \"NoSuchMethod\" is not a method of class TEST_OoppItem.)"},
         {"unknown class",
          [](const QumoRun& r) { return r.intrinsic(OOPP_NS, "EnumerateInstances", iparam("ClassName", className("TEST_Nothing"))); },
          "5 "},
@@ -894,10 +894,10 @@ TEST_F(TirsaEndToEnd, Errors)
     const Reply far = unknown(*remote);
     const Reply near = unknown(*local);
     EXPECT_EQ("", dtdErrors(far.body));
-    EXPECT_EQ("6 The requested object cannot be found. (Object "
+    EXPECT_EQ("6 The requested object cannot be found. (Not found: Object "
               "not found 'root/oopptest:TEST_OoppItem%Id=nosuch'.)",
               read(far).error);
-    EXPECT_EQ("6 The requested object cannot be found. ("
+    EXPECT_EQ("6 The requested object cannot be found. (Not found: "
               "root/oopptest:TEST_OoppItem%Id=nosuch)",
               read(near).error);
     for (const auto& c : cases) {
@@ -935,7 +935,8 @@ TEST(TirsaEndToEndStartup, MissingConfigurationFailsTheBridgeOnly)
         expected.push_back(std::string("I- WexaProviderPluginManager::_startProvider: Starting provider ") + p);
         expected.push_back("E- TirsaProvider: " + codes + tried);
         expected.push_back(std::string("E- CIMOM: An exception occured starting the provider ") + p);
-        expected.push_back("E- CIMOM: WexaBaseException detail: Provider TirsaProvider TirsaProvider " + tried);
+        expected.push_back("E- CIMOM: WexaBaseException detail: Provider TirsaProvider TirsaProvider Not found: " +
+                           tried);
         expected.push_back(std::string("I- WexaProviderPluginManager::_startProvider: Provider ") + p +
                            " startup method returned with status=false");
     }

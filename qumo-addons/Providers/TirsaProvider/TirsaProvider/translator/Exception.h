@@ -49,10 +49,11 @@ public:
     // in the detail.
     static FException n2f(const WexaBaseException& e);
     // Status 1 for anything logical or not of the object layer, else the
-    // family; the message is what a client reads, the reason in words (an
-    // object-layer detail, or a standard exception's what-text and system
-    // text), never the codes or the call trace; a MultiException's
-    // CIM_Error instances come along.
+    // family; the message is what a client reads, the reason in words: the
+    // family in words (none for a plain failure), then the object-layer
+    // detail or a standard exception's what-text and system text; never
+    // the codes or the call trace. A MultiException's CIM_Error instances
+    // come along.
     static CWexaProviderException f2n(const std::exception& e);
     // The same, with e's full text (where, codes, detail) for the log in full.
     static CWexaProviderException f2n(const std::exception& e, std::string& full);

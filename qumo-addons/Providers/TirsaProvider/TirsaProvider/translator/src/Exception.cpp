@@ -1,5 +1,6 @@
 #include "translator/Exception.h"
 
+#include <cctype>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -104,6 +105,26 @@ std::string trimmed(const std::string& text)
     return text.substr(begin, text.find_last_not_of(blanks) + 1 - begin);
 }
 
+// The reason a client reads: the family in words before the detail ("Not
+// found: root/x:A%Id=1"), as every protocol shows it; a failure of no
+// particular family is its detail alone.
+std::string clientWords(api::ErrorFamily family, const std::string& detail)
+{
+    if (family == api::ERROR_FAMILY_UNKNOWN || family == api::ERROR_FAMILY_FAILED)
+        return detail;
+    const char* const name = api::getErrorFamilyName(family);
+    const std::string prefix = "ERROR_FAMILY_";
+    if (name == nullptr || std::strncmp(name, prefix.c_str(), prefix.size()) != 0 ||
+        std::strcmp(name, "ERROR_FAMILY_UNDEFINED") == 0)
+        return detail;
+    std::string words = name + prefix.size();
+    for (char& c : words)
+        c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!words.empty())
+        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    return detail.empty() ? words : words + ": " + detail;
+}
+
 }  // namespace
 
 std::unique_ptr<Exception::FException> Exception::f2f(const std::exception& e)
@@ -173,7 +194,8 @@ CWexaProviderException Exception::f2n(const std::exception& e, std::string& full
         full += ' ';
     full += fe->what();
     const int status = (fe->flags() & api::ERROR_FLAG_LOGICAL) != 0 ? 1 : fe->family();
-    return CWexaProviderException(n_providerName, n_providerName, String::f2n(words), status,
+    return CWexaProviderException(n_providerName, n_providerName,
+                                  String::f2n(clientWords(fe->family(), words)), status,
                                   errorInstances(*fe));
 }
 

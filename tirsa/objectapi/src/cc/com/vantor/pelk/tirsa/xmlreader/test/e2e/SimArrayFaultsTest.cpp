@@ -139,7 +139,7 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
          none},
         {"missing class-definition key", [](const std::string&, Options& o) { o.dropKeys = {"prgxmlfilepath"}; },
          false, 0,
-         "CODE=\"5\" DESCRIPTION=\"The specified class does not exist. (root/vantor:CIM_StorageVolume)\"",
+         "CODE=\"5\" DESCRIPTION=\"The specified class does not exist. (Invalid class: root/vantor:CIM_StorageVolume)\"",
          [missingKey](const std::string&) {
              return std::vector<std::string>{
                  "Error : ************** Missing : Prg XML File path   ********************",

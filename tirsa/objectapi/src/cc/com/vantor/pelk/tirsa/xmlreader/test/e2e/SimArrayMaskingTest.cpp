@@ -661,7 +661,8 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
             std::string detail = tirsae2e::replaceAll(c.detail, "<i>", std::to_string(i));
             while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
                 detail.pop_back();
-            const std::string wanted = c.failed + " (" + detail + ")";
+            const std::string wanted =
+                c.failed + " (" + (c.family == std::string("NOT_FOUND") ? "Not found: " : "") + detail + ")";
             EXPECT_EQ(wanted, error(r)) << "call " << i;
         }
         const Reply next = c.call(3);

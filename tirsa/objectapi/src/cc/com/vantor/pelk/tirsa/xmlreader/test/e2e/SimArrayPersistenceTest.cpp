@@ -160,7 +160,7 @@ TEST(SimArrayPersistence, ARetiredJobIsNotFoundAfterARestart)
         ++reads;
     ASSERT_LT(reads, 200) << "the job is retired";
     const std::string notFound =
-        "6 The requested object cannot be found. ("
+        "6 The requested object cannot be found. (Not found: "
         "root/vantor:QX_ConcreteJob%InstanceID=" + key(job, "InstanceID") + ")";
     ASSERT_EQ(notFound, error(client.get(job)));
 

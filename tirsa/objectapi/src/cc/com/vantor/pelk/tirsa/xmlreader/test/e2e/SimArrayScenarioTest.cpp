@@ -891,7 +891,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         const std::vector<Arg> spare = {value("GroupName", "string", "spare_SG"), value("Type", "uint16", "4"),
                                         refs("Members", {vol1})};
         const Outcome groupFailed = c.call(controller, "CreateGroup", spare);
-        EXPECT_EQ(raisedBy("6 The requested object cannot be found", "ERROR Create Group failed , CreateGroup"),
+        EXPECT_EQ(raisedBy("6 The requested object cannot be found", "Not found: ERROR Create Group failed , CreateGroup"),
                   groupFailed.error);
         // The failed call's group was made before its forced failure: it
         // takes the name, and the next call needs another.
@@ -932,7 +932,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         // What a client may only read stays as it is, by either call.
         for (const std::string& refused :
              {modify(vol1, "BlockSize", "uint64", "4096"), set(data0A04, "BlockSize", "4096")}) {
-            EXPECT_EQ("7 The requested operation is not supported. (Property BlockSize is immutable and cannot be "
+            EXPECT_EQ("7 The requested operation is not supported. (Not supported: Property BlockSize is immutable and cannot be "
                       "changed.)",
                       refused);
         }
