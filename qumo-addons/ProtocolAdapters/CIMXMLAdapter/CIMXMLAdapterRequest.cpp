@@ -1,8 +1,13 @@
 // The CIM-XML adapter's handling of one claimed request: authentication,
 // header checks, the body, the reply head and frame, and one operation
 // object per method call.
+#include <algorithm>
+#include <cctype>
 #include <istream>
 #include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "AdapterUtils.h"
 #include "AuthenticationHelper.h"
@@ -12,8 +17,10 @@
 #include "HTTPAdapterInput.h"
 #include "HTTPAdapterInputData.h"
 #include "IntrinsicMethodTable.h"
+#include "IntrinsicOperationSupport.h"
 #include "QumoClientInfo.h"
 #include "RequestRegistration.h"
+#include "WXNCIMStrings.h"
 #include "WXNGenericHTTPIStream.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPCodes.h"
@@ -125,6 +132,145 @@ bool namesNameSpace(const WXNString& header, const WXNString& nameSpace, bool in
         return false;
     }
     return bareNameSpace(named).equalsIgnoreCase(bareNameSpace(nameSpace));
+}
+
+// The header with every "%" and two hexadecimal digits turned into that
+// byte; "+" stays itself, as key values may hold it.
+std::string percentDecoded(const WXNString& header)
+{
+    const char* p = header.isNull() ? "" : header.data();
+    const size_t length = header.length();
+    std::string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        if (p[i] == '%' && i + 2 < length && std::isxdigit(static_cast<unsigned char>(p[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(p[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(p + i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += p[i];
+        }
+    }
+    return out;
+}
+
+// The object an extrinsic call's CIMObject header names, read as an untyped
+// model path "namespace:class[.key=value,...]": string, date-time and
+// reference values in double quotation marks with backslash escapes, other
+// values bare.
+struct HeaderObject {
+    std::string className;
+    bool instance = false;  // a "." (or "=@") after the class name
+    std::vector<std::pair<std::string, std::string> > keys;
+};
+
+bool parseHeaderObject(const std::string& text, HeaderObject& object)
+{
+    size_t at = text.find(':') + 1;
+    const size_t classEnd = text.find_first_of(".=", at);
+    object.className = text.substr(at, classEnd == std::string::npos ? std::string::npos : classEnd - at);
+    if (classEnd == std::string::npos)
+        return !object.className.empty();
+    object.instance = true;
+    if (text.compare(classEnd, std::string::npos, "=@") == 0)
+        return !object.className.empty();
+    if (text[classEnd] != '.')
+        return false;
+    at = classEnd + 1;
+    while (at < text.size()) {
+        const size_t equals = text.find('=', at);
+        if (equals == std::string::npos || equals == at)
+            return false;
+        std::string name = text.substr(at, equals - at);
+        std::string value;
+        at = equals + 1;
+        if (at < text.size() && text[at] == '"') {
+            ++at;
+            bool closed = false;
+            for (; at < text.size(); ++at) {
+                if (text[at] == '\\' && at + 1 < text.size()) {
+                    value += text[++at];
+                } else if (text[at] == '"') {
+                    closed = true;
+                    ++at;
+                    break;
+                } else {
+                    value += text[at];
+                }
+            }
+            if (!closed)
+                return false;
+        } else {
+            const size_t comma = text.find(',', at);
+            value = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            at = comma == std::string::npos ? text.size() : comma;
+        }
+        object.keys.emplace_back(std::move(name), std::move(value));
+        if (at < text.size()) {
+            if (text[at] != ',' || at + 1 == text.size())
+                return false;
+            ++at;
+        }
+    }
+    return !object.className.empty();
+}
+
+bool sameIgnoringCase(const std::string& a, const WXNString& b)
+{
+    return WXNString(a.data(), a.size()).equalsIgnoreCase(b);
+}
+
+// Whether a CIMObject header names the class, or the instance, that an
+// extrinsic call's body targets; the reason in errMsg when not. Key names
+// and values compare without regard to case, as instance names do; a
+// reference key is matched by its name, since its text form is the
+// client's own.
+bool namesTarget(const WXNString& header, const IWexaInstanceName& target, WXNString& errMsg)
+{
+    const std::string text = percentDecoded(header);
+    // The namespace alone (compared already) names no other object.
+    if (text.find(':') == std::string::npos)
+        return true;
+    HeaderObject named;
+    if (!parseHeaderObject(text, named)) {
+        errMsg = "CIMObject value is not an object path";
+        return false;
+    }
+    if (!sameIgnoringCase(named.className, target.getClassname())) {
+        errMsg = "CIMObject value does not name the class of the request";
+        return false;
+    }
+    // A header of the class alone is taken for a call on one of its
+    // instances too, as some clients write it; keys must be the body's.
+    const size_t count = target.getNumberOfKeyProperties();
+    if (!named.instance || (named.keys.empty() && count == 0))
+        return true;
+    bool same = named.keys.size() == count;
+    for (size_t i = 0; same && i < count; ++i) {
+        const WXNSmrPtr<IWexaProperty> key = target.getKeyPropertyAt(i);
+        if (key.IsNull()) {
+            same = false;
+            break;
+        }
+        const auto match = std::find_if(named.keys.begin(), named.keys.end(), [&](const auto& k) {
+            return sameIgnoringCase(k.first, key->getName());
+        });
+        if (match == named.keys.end()) {
+            same = false;
+            break;
+        }
+        const WXNSmrPtr<IWexaValue> value = key->getValue();
+        const WXNSmrPtr<IWexaType> type = value.IsNull() ? WXNSmrPtr<IWexaType>() : value->getType();
+        if ((!type.IsNull() && type->isReference()) || key->isReferenceString())
+            continue;
+        const WXNString text = !value.IsNull() && value->isAssigned() ? value->toString() : WXNString();
+        same = sameIgnoringCase(match->second, text);
+    }
+    if (!same) {
+        errMsg = "CIMObject value does not name the instance of the request";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -314,6 +460,13 @@ bool CIMXMLAdapter::_validateCIMMethodAndCIMObject(const WXNHTTPRequest& request
             if (!call.IsNull() && !namesNameSpace(*object, call->getNameSpace(), call->isIntrinsic())) {
                 errMsg = "CIMObject value does not name the namespace of the request";
                 return false;
+            }
+            if (!call.IsNull() && !call->isIntrinsic()) {
+                // A body without a target is refused by its operation.
+                const WXNSmrPtr<IWexaInstanceName> target =
+                    IntrinsicOperationSupport::readInstancePath(*call, WXNCIMStrings::OBJECTNAME);
+                if (!target.IsNull() && !namesTarget(*object, *target, errMsg))
+                    return false;
             }
         }
         return true;

@@ -1,9 +1,12 @@
 // The writer's instances and the elements that wrap them with their path.
 #include "CIMXMLWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CIMXMLModelAccess.h"
 #include "CIMXMLWriterMemo.h"
@@ -93,11 +96,27 @@ void CIMXMLWriter::instance(CIMXMLStream& out, IWexaObject& object,
             ownerPath = &*ownerPathHeld;
         }
         if (!propertyList.IsNull()) {
-            WXNValSlistIterator<WXNString> next(*propertyList);
-            while (next()) {
-                propertyByIndexOrName(out, object, next.key(), CIMXMLUtil::BY_NAME,
-                                      continueOnException, *dictionary, embedded, ownerPath);
+            // The object's listed properties in the list's order, each once:
+            // a look-up per property, not a search per listed name.
+            const CIMXMLWriterMemo::ListedNames& listed = out.memo().listedNames(propertyList);
+            const size_t count = listed.empty() ? 0 : object.getNumberOfProperties(true);
+            const CWexaBaseObject* plain = CIMXMLModelAccess::object(object);
+            std::vector<std::pair<size_t, size_t> > chosen;  // list position, index
+            std::string folded;
+            for (size_t i = 0; i < count; ++i) {
+                const WXNSmrPtr<IWexaProperty> held =
+                    plain != nullptr ? plain->storedPropertyAt(i) : object.getPropertyAt(i, true);
+                if (held.IsNull())
+                    continue;
+                const auto found =
+                    listed.find(CIMXMLWriterMemo::foldedName(held->getName(), folded));
+                if (found != listed.end())
+                    chosen.emplace_back(found->second, i);
             }
+            std::sort(chosen.begin(), chosen.end());
+            for (const auto& one : chosen)
+                propertyByIndexOrName(out, object, WXNString::emptyString(), one.second,
+                                      continueOnException, *dictionary, embedded, ownerPath);
         } else {
             const size_t count = object.getNumberOfProperties(true);
             if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(object))

@@ -42,6 +42,31 @@ bool sameText(const std::string& kept, const WXNString& text)
 
 CIMXMLWriterMemo::CIMXMLWriterMemo() : _next(0) {}
 
+const std::string& CIMXMLWriterMemo::foldedName(const WXNString& name, std::string& scratch)
+{
+    scratch.assign(name.isNull() ? "" : name.data(), name.length());
+    for (char& c : scratch)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return scratch;
+}
+
+const CIMXMLWriterMemo::ListedNames& CIMXMLWriterMemo::listedNames(
+    const WXNSmrPtr<WXNValSlist<WXNString> >& list)
+{
+    if (_listed.IsNull() || _listed.Get() != list.Get()) {
+        _listedNames.clear();
+        _listed = list;
+        if (!list.IsNull()) {
+            size_t position = 0;
+            WXNValSlistIterator<WXNString> next(*list);
+            while (next())
+                _listedNames.emplace(foldedName(next.key(), _scratch), position++);
+        }
+    }
+    return _listedNames;
+}
+
 bool CIMXMLWriterMemo::isReferenceQualified(const WXNSmrPtr<IWexaNameSpacePath>& path,
                                             const WXNString& className,
                                             const WXNString& propertyName)

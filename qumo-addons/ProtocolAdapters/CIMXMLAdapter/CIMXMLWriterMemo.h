@@ -75,6 +75,14 @@ public:
     void keepNameSpacePathText(const WXNString& host, const WXNValSlist<WXNString>& nameSpaces,
                                bool embedded, std::string text);
 
+    // The names of a property list without regard to case, each with the
+    // position of its first mention; made once for the reply's list, so an
+    // instance costs one look-up per property whatever the list's length.
+    typedef std::unordered_map<std::string, size_t> ListedNames;
+    const ListedNames& listedNames(const WXNSmrPtr<WXNValSlist<WXNString> >& list);
+    // name without regard to case, in scratch: the key of listedNames.
+    static const std::string& foldedName(const WXNString& name, std::string& scratch);
+
 private:
     CIMXMLWriterMemo(const CIMXMLWriterMemo&) = delete;
     CIMXMLWriterMemo& operator=(const CIMXMLWriterMemo&) = delete;
@@ -120,6 +128,10 @@ private:
         std::string text;
     };
     PathText _pathTexts[2];
+    // The list listedNames was made for; held, so that no other list takes
+    // its address.
+    WXNSmrPtr<WXNValSlist<WXNString> > _listed;
+    ListedNames _listedNames;
 };
 
 }  // namespace cimxmlpa

@@ -1,7 +1,8 @@
 // The real program qumo on the configuration shipped in config/ and its
 // shipped providers, met by a raw client and curl as the administrator:
 // an intrinsic CIM-XML call whose CIMObject header names a class after the
-// namespace is a header mismatch; a refused REST HEAD request is answered
+// namespace is a header mismatch, and so is a method call's header that
+// names another class or another instance than its body; a refused REST HEAD request is answered
 // with its head alone; a REST write whose JSON or Atom body is not UTF-8
 // is refused with 400, its answer UTF-8, and the repository's instances
 // stay as they were.
@@ -93,6 +94,93 @@ TEST_F(QumoShippedRequestChecks, AnIntrinsicCallsCIMObjectIsTheNamespaceAlone)
                                                                          << head;
         EXPECT_TRUE(contains(head, "\r\nContent-Length: 0\r\n")) << row.cimObject << "\n" << head;
         EXPECT_EQ(head, e.received) << row.cimObject;
+    }
+}
+
+// A method call's CIMObject header names the class or the instance of its
+// body, as pywbem writes it (keys in any order, names in any case, values
+// quoted, "+" a character of the value, percent-escapes decoded), or the
+// class or the namespace alone; one that names another class, another instance or keys of
+// a class call is refused before any provider is asked.
+TEST_F(QumoShippedRequestChecks, AMethodCallsCIMObjectNamesTheObjectOfItsBody)
+{
+    const auto key = [](const char* name, const char* value) {
+        return std::string("<KEYBINDING NAME=\"") + name + "\"><KEYVALUE VALUETYPE=\"string\">" + value +
+               "</KEYVALUE></KEYBINDING>";
+    };
+    const std::string volume =
+        "<LOCALINSTANCEPATH><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"vantor\"/>"
+        "</LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"Corv_StorageVolume\">" +
+        key("CreationClassName", "Corv_StorageVolume") + key("DeviceID", "0A01") +
+        key("SystemCreationClassName", "Corv_StorageSystem") + key("SystemName", "CORVANTA-+-000290017351") +
+        "</INSTANCENAME></LOCALINSTANCEPATH>";
+    const std::string volumeClass =
+        "<LOCALCLASSPATH><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"vantor\"/>"
+        "</LOCALNAMESPACEPATH><CLASSNAME NAME=\"Corv_StorageVolume\"/></LOCALCLASSPATH>";
+    const auto call = [](const std::string& target) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
+               "<MESSAGE ID=\"89\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><METHODCALL NAME=\"NoSuchMethod\">" +
+               target + "</METHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+    };
+    const std::string keys = "CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0A01\","
+                             "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"CORVANTA-+-000290017351\"";
+    const struct {
+        const char* what;
+        std::string body;
+        std::string cimObject;
+        bool served;
+    } rows[] = {
+        {"the instance", call(volume), "root/vantor:Corv_StorageVolume." + keys, true},
+        {"the instance, encoded", call(volume),
+         "root%2Fvantor%3ACorv_StorageVolume.CreationClassName%3D%22Corv_StorageVolume%22%2CDeviceID%3D%220A01%22"
+         "%2CSystemCreationClassName%3D%22Corv_StorageSystem%22%2CSystemName%3D%22CORVANTA-%2B-000290017351%22",
+         true},
+        {"keys in another order and case", call(volume),
+         "root/vantor:corv_storagevolume.systemname=\"CORVANTA-+-000290017351\",DEVICEID=\"0A01\","
+         "SystemCreationClassName=\"Corv_StorageSystem\",CreationClassName=\"Corv_StorageVolume\"",
+         true},
+        // The array's volumes have no class methods: the class is not found.
+        {"the class", call(volumeClass), "root/vantor:Corv_StorageVolume", true},
+        // The namespace alone, as some clients write it for any call.
+        {"the namespace alone", call(volume), "root/vantor", true},
+        {"another class", call(volume), "root/vantor:Corv_StoragePool." + keys, false},
+        {"another instance", call(volume),
+         "root/vantor:Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0A02\","
+         "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"CORVANTA-+-000290017351\"",
+         false},
+        {"a key short", call(volume),
+         "root/vantor:Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0A01\","
+         "SystemCreationClassName=\"Corv_StorageSystem\"",
+         false},
+        // The class alone, as some clients write it for an instance.
+        {"the class of an instance call", call(volume), "root/vantor:Corv_StorageVolume", true},
+        {"an instance of a class call", call(volumeClass), "root/vantor:Corv_StorageVolume." + keys, false},
+        {"a value not closed", call(volume), "root/vantor:Corv_StorageVolume.DeviceID=\"0A01", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string request =
+            "POST /cimom HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+            "Content-Type: application/xml; charset=\"utf-8\"\r\nAuthorization: Basic " +
+            basic + "\r\nCIMOperation: MethodCall\r\nCIMMethod: NoSuchMethod\r\nCIMObject: " + row.cimObject +
+            "\r\nContent-Length: " + std::to_string(row.body.size()) + "\r\n\r\n" + row.body;
+        const rawclient::Exchange e = rawclient::exchange(server->httpPort, request);
+        ASSERT_TRUE(e.connected);
+        EXPECT_TRUE(e.ended);
+        EXPECT_FALSE(e.reset);
+        const std::string head = headOf(e.received);
+        if (row.served) {
+            // The body reached the array, which knows no such method.
+            EXPECT_EQ("HTTP/1.1 200 OK", e.statusLine()) << e.received;
+            EXPECT_TRUE(contains(e.received, std::string("<METHODRESPONSE NAME=\"NoSuchMethod\"><ERROR CODE=\"") +
+                                                 (row.body == call(volume) ? "17" : "6") + "\""))
+                << e.received;
+            continue;
+        }
+        EXPECT_EQ("HTTP/1.1 400 Bad Request", e.statusLine()) << e.received;
+        EXPECT_TRUE(contains(head, "\r\nCIMError: header-mismatch\r\n")) << head;
+        EXPECT_TRUE(contains(head, "\r\nQumoErrorDetail: CIMObject value ")) << head;
+        EXPECT_EQ(head, e.received);
     }
 }
 

@@ -10,6 +10,8 @@
 //           intrinsic method picked by the second byte.
 // Refusals and CIM errors are answers; a crash, a leak, a hang or an
 // exception other than the HTTP layer's and the server's is a fault.
+// The seeds in corpus/ are whole requests (mode 0): method calls whose
+// CIMObject header names their object, or another class or instance.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

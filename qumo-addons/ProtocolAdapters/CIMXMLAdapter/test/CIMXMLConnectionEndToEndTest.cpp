@@ -1,8 +1,8 @@
 // The real program qumo with the CIM-XML adapter and the adapter's test
 // provider, met by clients on the wire: request heads past the limits get
 // 431 or 414 and field values holding NUL, CR or LF get 400; a CIMObject
-// header naming another namespace than the body, or naming an object on an
-// intrinsic call, gets 400 "header-mismatch";
+// header naming another namespace, class or instance than the body, or
+// naming an object on an intrinsic call, gets 400 "header-mismatch";
 // every refusal reaches the client whole and the connection then closes in
 // order, without a reset; an HTTPS client that closes logs no error; and a
 // request still running when the server is told to stop does not keep it
@@ -183,7 +183,7 @@ TEST(CIMXMLConnectionEndToEnd, HeadsPastTheLimitsAndBadFieldsAreAnsweredThenClos
     EXPECT_EQ(4, server.server().terminate()) << server.diagnostics();
 }
 
-TEST(CIMXMLConnectionEndToEnd, CIMObjectMustNameTheNamespaceOfTheBody)
+TEST(CIMXMLConnectionEndToEnd, CIMObjectMustNameTheNamespaceAndTheObjectOfTheBody)
 {
     ConnectionServer server;
     ASSERT_TRUE(server.started) << server.diagnostics();
@@ -216,6 +216,12 @@ TEST(CIMXMLConnectionEndToEnd, CIMObjectMustNameTheNamespaceOfTheBody)
         {"extrinsic, plain", post("Resize", "root/cxtest:CX_Widget.Id=\"w1\"", resize), true},
         {"extrinsic, other namespace",
          post("Resize", "root/other:CX_Widget.Id=\"w1\"", resize), false},
+        {"extrinsic, key name in other case", post("Resize", "root/cxtest:CX_Widget.ID=\"w1\"", resize), true},
+        {"extrinsic, other class", post("Resize", "root/cxtest:CX_Gadget.Id=\"w1\"", resize), false},
+        {"extrinsic, other instance", post("Resize", "root/cxtest:CX_Widget.Id=\"w2\"", resize), false},
+        {"extrinsic, other key", post("Resize", "root/cxtest:CX_Widget.Name=\"w1\"", resize), false},
+        {"extrinsic, a key too many",
+         post("Resize", "root/cxtest:CX_Widget.Id=\"w1\",Name=\"w1\"", resize), false},
     };
     for (const auto& row : rows) {
         const rawclient::Exchange e = rawclient::exchange(server.httpPort, row.request);

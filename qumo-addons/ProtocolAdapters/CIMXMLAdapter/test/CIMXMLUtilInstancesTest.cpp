@@ -74,14 +74,53 @@ TEST(CIMXMLUtilInstances, PropertyListsChooseAndOrder)
         {"all, in the object's order", CIMXMLUtil::PropertyList(), "Id Size Note "},
         {"the list's order", names({"note", "ID"}), "Note Id "},
         {"missing names skipped", names({"Size", "Absent"}), "Size "},
-        {"named twice, written twice", names({"Size", "size"}), "Size Size "},
+        {"named twice, written once, where first named", names({"Size", "Id", "size"}), "Size Id "},
+        {"case ignored", names({"nOTE", "SIZE", "iD"}), "Note Size Id "},
         {"empty list, no property", names({}), ""},
+        {"only names the object lacks", names({"Absent", "Other"}), ""},
     };
     for (const Case& c : cases) {
         const std::string out = instanceOf(object, c.list);
         EXPECT_EQ(0u, out.find("<INSTANCE CLASSNAME=\"Qumo_Item\">\n")) << c.name;
         EXPECT_EQ(c.order, propertyOrder(out)) << c.name << "\n" << out;
         EXPECT_EQ(out.size() - 12, out.rfind("</INSTANCE>\n")) << c.name;
+    }
+}
+
+// One reply writes many instances with one list, or with several lists
+// in turn: each instance gets the properties its own list names, and a
+// list of tens of thousands of names chooses as a short one does.
+TEST(CIMXMLUtilInstances, PropertyListsAcrossOneReply)
+{
+    cimtest::ServerLog log;
+    CIMXMLUtil::PropertyList many(new WXNValSlist<WXNString>());
+    for (int i = 0; i < 32768; ++i)
+        many->append(WXNString(("Absent" + std::to_string(i)).c_str()));
+    many->append("note");
+    many->append("SIZE");
+    const CIMXMLUtil::PropertyList shortList = names({"Id"});
+    const struct {
+        const char* name;
+        std::vector<CIMXMLUtil::PropertyList> lists;
+        std::vector<std::string> orders;
+    } cases[] = {
+        {"one long list for every instance", {many, many, many}, {"Note Size ", "Note Size ", "Note Size "}},
+        {"lists in turn", {many, shortList, many, CIMXMLUtil::PropertyList(), shortList},
+         {"Note Size ", "Id ", "Note Size ", "Id Size Note ", "Id "}},
+    };
+    for (const auto& c : cases) {
+        CIMXMLStream out;
+        std::vector<size_t> ends;
+        for (size_t i = 0; i < c.lists.size(); ++i) {
+            CIMXMLUtil::streamInstance(out, *item(std::to_string(i).c_str()), c.lists[i], true,
+                                       WXNSmrPtr<IWexaClass>(), false, false);
+            ends.push_back(out.str().size());
+        }
+        const std::string text = out.str();
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const size_t begin = i == 0 ? 0 : ends[i - 1];
+            EXPECT_EQ(c.orders[i], propertyOrder(text.substr(begin, ends[i] - begin))) << c.name << " " << i;
+        }
     }
 }
 

@@ -2,7 +2,10 @@
 // simulated array: a REST HEAD of an instance, a feed and the type list is
 // answered with the head of its GET and nothing after it, and a JSON
 // string holding a character that a CIM string cannot carry over XML is
-// refused naming its member, with nothing stored, as CIM-XML reads back.
+// refused naming its member, with nothing stored, as CIM-XML reads back; a
+// write of a property a client may only read is refused, over REST and
+// over CIM-XML, with the array's reason in words: no internal code of the
+// object layer reaches the client.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,6 +196,44 @@ TEST_F(TavraShipped, JsonStringsXmlCannotCarryAreRefusedNamingTheMember)
     const Answer stored = request("PUT", path, Json, body("renamed over REST"));
     EXPECT_EQ(200, stored.status) << stored.head << stored.body;
     EXPECT_EQ("renamed over REST", storedValue("0A02", "ElementName"));
+}
+
+// The array refuses a change of a volume's block size; a client reads why
+// in words, as the REST error document and as CIM-XML's DESCRIPTION, and
+// the value stays.
+TEST_F(TavraShipped, AReadOnlyPropertyIsRefusedWithTheReasonInWords)
+{
+    const char reason[] = "Not supported: Property BlockSize is immutable and cannot be changed.";
+    const std::string before = storedValue("0A03", "BlockSize");
+    ASSERT_EQ("512", before);
+    const Answer rest = request("PUT", instancePath("0A03"), Json,
+                                "{\"content\":{\"@type\":\"http://schemas.qumo.org/tavra/qumo/root/vantor/"
+                                "Corv_StorageVolume\",\"BlockSize\":4096}}");
+    EXPECT_EQ(400, rest.status) << rest.head << rest.body;
+    EXPECT_EQ(reason, between(rest.body, "{ \"en\" : \"", "\" }")) << rest.body;
+    EXPECT_TRUE(contains(rest.body, "\"ErrorCode\" : 7,")) << rest.body;
+
+    const std::string call =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"2\" "
+        "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><IMETHODCALL NAME=\"SetProperty\"><LOCALNAMESPACEPATH><NAMESPACE "
+        "NAME=\"root\"/><NAMESPACE NAME=\"vantor\"/></LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"InstanceName\">"
+        "<INSTANCENAME CLASSNAME=\"Corv_StorageVolume\">" +
+        binding("CreationClassName", "Corv_StorageVolume") + binding("DeviceID", "0A03") +
+        binding("SystemCreationClassName", systemClass) + binding("SystemName", systemName) +
+        "</INSTANCENAME></IPARAMVALUE><IPARAMVALUE NAME=\"PropertyName\"><VALUE>BlockSize</VALUE></IPARAMVALUE>"
+        "<IPARAMVALUE NAME=\"NewValue\"><VALUE>4096</VALUE></IPARAMVALUE></IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+    const std::string file = server->run + "/setproperty.xml";
+    cimomtest::writeFile(file, call);
+    const std::string answer = servertest::run(
+        "timeout 60 curl -s --max-time 30 -u " + servertest::quoted("admin:" + server->password) +
+        " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall' -H "
+        "'CIMMethod: SetProperty' -H 'CIMObject: root/vantor' --data-binary @" +
+        servertest::quoted(file) + " " + servertest::quoted(server->origin(false) + "/cimom"));
+    EXPECT_EQ(std::string("CODE=\"7\" DESCRIPTION=\"The requested operation is not supported. (") + reason +
+                  ")\"",
+              between(answer, "<ERROR ", "/>"))
+        << answer;
+    EXPECT_EQ(before, storedValue("0A03", "BlockSize"));
 }
 
 }  // namespace

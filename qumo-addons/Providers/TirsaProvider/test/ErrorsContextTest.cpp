@@ -562,7 +562,8 @@ TEST(ErrorsContextTest, EndStepRaisesCollectedErrors)
         ADD_FAILURE() << "no error raised";
     } catch (const WexaBaseException& e) {
         EXPECT_EQ(4, e.getCode());
-        EXPECT_EQ(what, str(e.getMessage()));
+        // The client reads the reason; the codes go to the log.
+        EXPECT_EQ("Invalid parameter: two disks busy", str(e.getMessage()));
         ASSERT_FALSE(e.getInstances().IsNull());
         ASSERT_EQ(2u, e.getInstances()->entries());
         std::vector<std::string> messages;
@@ -577,7 +578,7 @@ TEST(ErrorsContextTest, EndStepRaisesCollectedErrors)
     EXPECT_EQ("F:ERROR_FAMILY_INVALID_PARAMETER two disks busy", what);
     // The audit record went first.
     EXPECT_EQ((std::vector<std::vector<std::string> >{{"Changed=Label", "By=alice"}}), auditLists(txn));
-    EXPECT_EQ(std::vector<std::string>{}, errtest::serverLog().take());
+    EXPECT_EQ(std::vector<std::string>{"TirsaProvider|2|" + what}, errtest::serverLog().take());
 }
 
 }  // namespace

@@ -210,33 +210,47 @@ TEST_F(ErrorsTest, ObjectLayerAndStandardExceptionsToTheServer)
     const api::Exception external(3, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0,
                                   7, "gone");
     // Raised inside the object layer's code, the exception carries where
-    // ("Class.function():line"); the client is not shown it.
+    // ("Class.function():line"); the client is not shown it, nor the codes.
     const api::Exception traced = [] {
         bsys::StackTrack marker("getMethod()", "ClassDef", 494);
         return api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0, "gone",
                               bsys::StackTrace());
     }();
     ASSERT_NE("", std::string(traced.where()));
+    const api::Exception spaced(6, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                                " GetErrors \n");
     const std::invalid_argument invalid("bad size");
+    const bsys::system_error system(ENOENT, "open");
     errno = 0;
     const std::string invalidText = Exception::f2f(invalid)->what();
     struct Case {
         const char* name;
         const std::exception& e;
         ServerFields expected;
+        std::string full;
     } cases[] = {
         {"logical not found", logical,
-         {"Provider", "TirsaProvider", "TirsaProvider", logical.what(), 1, false, 0}},
+         {"Provider", "TirsaProvider", "TirsaProvider", "Not found: gone", 1, false, 0}, logical.what()},
         {"not found", external,
-         {"Provider", "TirsaProvider", "TirsaProvider", external.what(), 6, false, 0}},
+         {"Provider", "TirsaProvider", "TirsaProvider", "Not found: gone", 6, false, 0}, external.what()},
         {"not found in the object layer's code", traced,
-         {"Provider", "TirsaProvider", "TirsaProvider", "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND gone", 6,
-          false, 0}},
+         {"Provider", "TirsaProvider", "TirsaProvider", "Not found: gone", 6, false, 0},
+         std::string(traced.where()) + " C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND gone"},
+        {"blanks and line ends around the detail", spaced,
+         {"Provider", "TirsaProvider", "TirsaProvider", "GetErrors", 1, false, 0}, spaced.what()},
         {"invalid argument", invalid,
-         {"Provider", "TirsaProvider", "TirsaProvider", invalidText, 1, false, 0}},
+         {"Provider", "TirsaProvider", "TirsaProvider", "Invalid parameter: bad size", 1, false, 0}, invalidText},
+        {"system error", system,
+         {"Provider", "TirsaProvider", "TirsaProvider",
+          std::string(system.what()) + " : " + bsys::sys_err_string(ENOENT), 1, false, 0},
+         Exception::f2f(system)->what()},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        std::string full;
+        EXPECT_EQ(describe(c.expected), describe(serverFields(Exception::f2n(c.e, full)))) << c.name;
+        EXPECT_EQ(c.full, full) << c.name;
         EXPECT_EQ(describe(c.expected), describe(serverFields(Exception::f2n(c.e)))) << c.name;
+    }
     EXPECT_EQ("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_INVALID_PARAMETER X:ERROR_FLAG_LOGICAL "
               "C:std::invalid_argument E:bad size",
               invalidText);
@@ -245,7 +259,8 @@ TEST_F(ErrorsTest, ObjectLayerAndStandardExceptionsToTheServer)
 }
 
 // raise for an object-layer exception: fail-over only for exactly family
-// 20, flags transient and class 9; never a log line.
+// 20, flags transient and class 9, without a log line; otherwise the
+// client's words are thrown and the full text logged.
 TEST_F(ErrorsTest, FailOverOrProviderException)
 {
     struct Case {
@@ -254,28 +269,30 @@ TEST_F(ErrorsTest, FailOverOrProviderException)
         int flags;
         uint32_t reason;
         ServerFields expected;
+        int severity;  // of the log line; 0: none
     } cases[] = {
-        {9, 20, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "peer please", 77, true, 0}},
-        {9, 20, 3, 77, {"Provider", "TirsaProvider", "TirsaProvider", "", 20, false, 0}},
-        {4, 20, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "", 20, false, 0}},
-        {9, 19, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "", 19, false, 0}},
-        {9, 20, kLogical | 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "", 1, false, 0}},
+        {9, 20, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "peer please", 77, true, 0}, 0},
+        {9, 20, 3, 77, {"Provider", "TirsaProvider", "TirsaProvider", "Namespace not empty: peer please", 20, false, 0}, 2},
+        {4, 20, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "Namespace not empty: peer please", 20, false, 0}, 2},
+        {9, 19, 1, 77, {"Provider", "TirsaProvider", "TirsaProvider", "Response invalid: peer please", 19, false, 0}, 2},
+        {9, 20, kLogical | 1, 77,
+         {"Provider", "TirsaProvider", "TirsaProvider", "Namespace not empty: peer please", 1, false, 0}, 1},
     };
     for (const Case& c : cases) {
         const api::Exception e(c.reason, static_cast<api::ErrorClass>(c.cls),
                                static_cast<api::ErrorFamily>(c.family),
                                static_cast<api::ErrorFlags>(c.flags), 0, "peer please");
-        ServerFields expected = c.expected;
-        if (expected.message.empty())
-            expected.message = e.what();
         try {
             Exception::raise(e);
         } catch (const WexaBaseException& thrown) {
-            EXPECT_EQ(describe(expected), describe(serverFields(thrown)))
+            EXPECT_EQ(describe(c.expected), describe(serverFields(thrown)))
                 << c.cls << "/" << c.family << "/" << c.flags;
         }
+        std::vector<std::string> log;
+        if (c.severity != 0)
+            log.push_back("TirsaProvider|" + std::to_string(c.severity) + "|" + e.what());
+        EXPECT_EQ(log, errtest::serverLog().take()) << c.cls << "/" << c.family << "/" << c.flags;
     }
-    EXPECT_EQ(std::vector<std::string>{}, errtest::serverLog().take());
 }
 
 // The provider operation guard: whatever escapes reaches the server as a
@@ -283,9 +300,6 @@ TEST_F(ErrorsTest, FailOverOrProviderException)
 TEST_F(ErrorsTest, OperationGuard)
 {
     errno = 0;
-    const std::string unknownText =
-        Exception::f2f("TirsaProvider:getInstance", api::ERROR_FAMILY_FAILED, Exception::Internal)
-            .what();
     const std::string invalidText = Exception::f2f(std::invalid_argument("bad size"))->what();
     const api::Exception notSupported(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_SUPPORTED,
                                       0, 0, "no way");
@@ -297,17 +311,18 @@ TEST_F(ErrorsTest, OperationGuard)
         std::vector<std::string> log;
     } cases[] = {
         {"object layer", [&]() -> int { throw notSupported; },
-         {"Provider", "TirsaProvider", "TirsaProvider", notSupported.what(), 7, false, 0}, true, {}},
+         {"Provider", "TirsaProvider", "TirsaProvider", "Not supported: no way", 7, false, 0}, true,
+         {"TirsaProvider|2|" + std::string(notSupported.what())}},
         {"standard", []() -> int { throw std::invalid_argument("bad size"); },
-         {"Provider", "TirsaProvider", "TirsaProvider", invalidText, 1, false, 0}, false,
+         {"Provider", "TirsaProvider", "TirsaProvider", "Invalid parameter: bad size", 1, false, 0}, false,
          {"TirsaProvider|1|" + invalidText}},
         {"server", []() -> int { throw CWexaProviderException("TEST_Who", "getDisk", "no disk", 6); },
          {"Provider", "getDisk", "TEST_Who", "no disk", 6, false, 0}, true, {"getDisk|2|no disk"}},
         {"fail-over", []() -> int { throw CWexaProviderFailOverException("w", "x", "peer", 3); },
          {"Provider", "x", "w", "peer", 3, true, 0}, true, {"x|2|peer"}},
         {"not an exception", []() -> int { throw 42; },
-         {"Provider", "TirsaProvider", "TirsaProvider", unknownText, 1, false, 0}, false,
-         {"TirsaProvider|1|" + unknownText}},
+         {"Provider", "TirsaProvider", "TirsaProvider", "TirsaProvider:getInstance", 1, false, 0}, false,
+         {"TirsaProvider|1|TirsaProvider:getInstance"}},
     };
     for (const Case& c : cases) {
         try {
@@ -370,10 +385,7 @@ TEST_F(ErrorsTest, CallbackGuard)
 // The message forms that log, and the one that does not.
 TEST_F(ErrorsTest, RaiseForms)
 {
-    const std::string text =
-        Exception::f2f("TirsaProvider: concurrent start-up", api::ERROR_FAMILY_FAILED,
-                       Exception::Internal)
-            .what();
+    const std::string text = "TirsaProvider: concurrent start-up";
     try {
         Exception::raise(WXNString("TirsaProvider: concurrent start-up"), api::ERROR_FAMILY_FAILED,
                          Exception::Internal);

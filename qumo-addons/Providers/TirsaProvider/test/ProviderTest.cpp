@@ -642,7 +642,7 @@ TEST_F(Configured, AnUnknownMethodIsNotFoundWithItsClass)
                              WXNParameterList(new WXNValSlist<WXNParameter>()), call.transaction);
     });
     EXPECT_EQ(17, f.code);
-    EXPECT_EQ("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_OPERATION_NOT_FOUND Method \"NoSuchMethod\" is not a "
+    EXPECT_EQ("Operation not found: Method \"NoSuchMethod\" is not a "
               "method of class TEST_OoppItem.",
               f.message);
     serverLog().take();
@@ -799,8 +799,7 @@ TEST_F(Configured, ObserverRegistrationsAnswerTrueAndTheirRefusalsStatusOne)
         ASSERT_FALSE(answer.IsNull());
         EXPECT_TRUE(answer->getAsBool());
     }
-    const std::string prefix = "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_INVALID_PARAMETER X:ERROR_FLAG_LOGICAL "
-                               "TirsaProvider::registerProvider : Error while attempting to subscribe. ";
+    const std::string prefix = "Invalid parameter: TirsaProvider::registerProvider : Error while attempting to subscribe. ";
     const std::string end = "\\\"QUMO_System\\\",SystemName=\\\"testhost\\\"\"";
     const struct {
         bool registering;
@@ -810,7 +809,7 @@ TEST_F(Configured, ObserverRegistrationsAnswerTrueAndTheirRefusalsStatusOne)
         {true, IWexaIndication::IndicationAddition, prefix + "Unsupported indication type: 2"},
         {false, IWexaIndication::IndicationRemoval, prefix + "Unsupported indication type: 4"},
         {false, IWexaIndication::IndicationCreation,
-         "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND X:ERROR_FLAG_LOGICAL No subscription found while "
+         "Not found: No subscription found while "
          "unsubscribing. details: //testhost/root/oopptest:vantor_indicationsubscription.Filter=\"vantor_"
          "indicationfilter.CreationClassName=\\\"VANTOR_IndicationFilter\\\",Name=\\\"SELECT * FROM CIM_InstCreation "
          "WHERE SourceInstance ISA TEST_OoppItem\\\",SystemCreationClassName=" + end +
@@ -1072,8 +1071,7 @@ TEST(ProviderStartup, AnIdentifierWithoutBothPartsFailsWithFamilyFour)
         ASSERT_NE(nullptr, provider);
         const Failure f = failureOf([&] { provider->startup(); });
         EXPECT_EQ(1, f.code);
-        EXPECT_EQ(std::string("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_INVALID_PARAMETER "
-                              "X:ERROR_FLAG_LOGICAL ") + id,
+        EXPECT_EQ("Invalid parameter: " + std::string(id),
                   f.message);
         EXPECT_TRUE(dynamic_cast<TirsaProvider&>(*provider).getContainer().state.shutdown.load());
         provider->shutdown();
@@ -1091,7 +1089,7 @@ TEST(ProviderStartup, NoConfigurationInAnyPluginDirectoryFailsWithFamilySixNamin
     ASSERT_NE(nullptr, provider);
     const Failure f = failureOf([&] { provider->startup(); });
     EXPECT_EQ(1, f.code);
-    EXPECT_EQ("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND X:ERROR_FLAG_LOGICAL " + a +
+    EXPECT_EQ("Not found: " + a +
                   "/TirsaProvider.conf, " + b + "/TirsaProvider.conf",
               f.message);
     provider->shutdown();

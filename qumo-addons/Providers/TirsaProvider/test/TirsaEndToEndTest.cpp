@@ -607,8 +607,7 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
     // Not found, each run in its own words (see Errors).
     for (const QumoRun* r : {remote, local}) {
         const Cim gone = read(get(*r));
-        EXPECT_EQ(0u, gone.error.find("6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE "
-                                      "F:ERROR_FAMILY_NOT_FOUND "))
+        EXPECT_EQ(0u, gone.error.find("6 The requested object cannot be found. ("))
             << show(gone);
     }
 
@@ -859,17 +858,17 @@ TEST_F(TirsaEndToEnd, Errors)
         std::string error;
     } cases[] = {
         {"family 4", fail(4, "bad input"),
-         "4 One or more parameter values passed to the method are not valid. (C:ERROR_CLASS_SOFTWARE "
-         "F:ERROR_FAMILY_INVALID_PARAMETER R:1 bad input)"},
+         "4 One or more parameter values passed to the method are not valid. ("
+         "Invalid parameter: bad input)"},
         {"family 1", fail(1, "logic slip"),
-         "1 A general error occurred that is not covered by a more specific error code. (C:ERROR_CLASS_SOFTWARE "
-         "F:ERROR_FAMILY_FAILED R:1 logic slip)"},
+         "1 A general error occurred that is not covered by a more specific error code. ("
+         "logic slip)"},
         {"family 6", fail(6, "gone"),
-         "6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND R:1 gone)"},
+         "6 The requested object cannot be found. (Not found: gone)"},
         // No such property: a bad parameter of the method, with the detail.
         {"family 12", fail(12, "no such thing"),
-         "4 One or more parameter values passed to the method are not valid. (C:ERROR_CLASS_SOFTWARE "
-         "F:ERROR_FAMILY_INVALID_PARAMETER no such thing)"},
+         "4 One or more parameter values passed to the method are not valid. ("
+         "Invalid parameter: no such thing)"},
         // A method the class does not define: named with its class, and
         // nothing of where in the object layer's code it was looked for.
         {"unknown method",
@@ -877,8 +876,8 @@ TEST_F(TirsaEndToEnd, Errors)
              return r.extrinsic(OOPP_NS, "TEST_OoppItem.Id=\"item1\"", item1, "NoSuchMethod",
                                 param("Factor", "uint32", "5"));
          },
-         "17 The specified extrinsic method does not exist. (C:ERROR_CLASS_SOFTWARE "
-         "F:ERROR_FAMILY_OPERATION_NOT_FOUND Method \"NoSuchMethod\" is not a method of class TEST_OoppItem.)"},
+         "17 The specified extrinsic method does not exist. ("
+         "Operation not found: Method \"NoSuchMethod\" is not a method of class TEST_OoppItem.)"},
         {"unknown class",
          [](const QumoRun& r) { return r.intrinsic(OOPP_NS, "EnumerateInstances", iparam("ClassName", className("TEST_Nothing"))); },
          "5 "},
@@ -895,10 +894,10 @@ TEST_F(TirsaEndToEnd, Errors)
     const Reply far = unknown(*remote);
     const Reply near = unknown(*local);
     EXPECT_EQ("", dtdErrors(far.body));
-    EXPECT_EQ("6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND R:1 Object "
+    EXPECT_EQ("6 The requested object cannot be found. (Not found: Object "
               "not found 'root/oopptest:TEST_OoppItem%Id=nosuch'.)",
               read(far).error);
-    EXPECT_EQ("6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND "
+    EXPECT_EQ("6 The requested object cannot be found. (Not found: "
               "root/oopptest:TEST_OoppItem%Id=nosuch)",
               read(near).error);
     for (const auto& c : cases) {
@@ -926,15 +925,18 @@ TEST(TirsaEndToEndStartup, MissingConfigurationFailsTheBridgeOnly)
         if (mark != std::string::npos && contains(line, "TirsaProvider") && !contains(line, "Skipping"))
             started.push_back(line.substr(mark - 1));
     }
-    const std::string tried = "Provider TirsaProvider TirsaProvider C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND "
-                              "X:ERROR_FLAG_LOGICAL " +
-                              run.pluginDir() + "/TirsaProvider.conf, " + run.dir + "/providers/TirsaProvider.conf, " +
+    // The codes in the bridge's own line only: the server's is the
+    // exception's message, the reason in words.
+    const std::string codes = "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND X:ERROR_FLAG_LOGICAL ";
+    const std::string tried = run.pluginDir() + "/TirsaProvider.conf, " + run.dir + "/providers/TirsaProvider.conf, " +
                               servertest::buildDir() + "/lib/TirsaProvider.conf";
     std::vector<std::string> expected;
     for (const char* p : {"TirsaProvider:FwTest", "TirsaProvider:OoppTest"}) {
         expected.push_back(std::string("I- WexaProviderPluginManager::_startProvider: Starting provider ") + p);
+        expected.push_back("E- TirsaProvider: " + codes + tried);
         expected.push_back(std::string("E- CIMOM: An exception occured starting the provider ") + p);
-        expected.push_back("E- CIMOM: WexaBaseException detail: " + tried);
+        expected.push_back("E- CIMOM: WexaBaseException detail: Provider TirsaProvider TirsaProvider Not found: " +
+                           tried);
         expected.push_back(std::string("I- WexaProviderPluginManager::_startProvider: Provider ") + p +
                            " startup method returned with status=false");
     }

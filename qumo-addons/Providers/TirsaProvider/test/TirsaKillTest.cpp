@@ -591,7 +591,7 @@ TEST_F(TirsaKillWithRestart, AKilledEnumerationGivesACimErrorAndTheRestartedHost
     EXPECT_LT(std::chrono::duration<double>(answered - at).count(), TRANSACTION_TIMEOUT);
     if (whole(killed)) {
         EXPECT_EQ(1, cimError(killed)) << shown(killed);
-        EXPECT_NE(std::string::npos, killed.body.find("(C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: "
+        EXPECT_NE(std::string::npos, killed.body.find("(IpcException: "
                                                       "connection closed before the last reply)\"/>"))
             << shown(killed);
         EXPECT_EQ(0u, rows(killed.body).instances);
@@ -783,7 +783,7 @@ TEST(TirsaKillWithoutRestart, RequestsFailAtOnceUntilTheServerStartsAgain)
         // The first may still go out on the connection the host had open
         // and fail on it; the host is down for every one after it.
         const bool down = a.body.find("IpcException: provider host is down)\"/>") != std::string::npos;
-        const bool connection = a.body.find("(C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: ") != std::string::npos;
+        const bool connection = a.body.find("(IpcException: ") != std::string::npos;
         EXPECT_TRUE(down || (i == 0 && connection)) << shown(a);
         EXPECT_EQ("", tirsae2e::dtdErrors(a.body));
     }

@@ -1148,7 +1148,7 @@ TEST_F(Translator, OneInstanceNestsAtMostFiveDeep)
     for (const auto& c : cases) {
         const Raised r = raised([&] { C::EmbeddedInstance::f2n(chain(c.ids)); });
         if (c.fails) {
-            const std::string message = "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED X:ERROR_FLAG_LOGICAL " + limit;
+            const std::string message = limit;
             EXPECT_EQ((Raised{1, message, false, true}), r) << c.name;
             EXPECT_EQ(std::vector<std::string>{"TirsaProvider|1|" + message}, CapturedLog::lines);
         } else {
@@ -1170,7 +1170,7 @@ TEST_F(Translator, OneInstanceNestsAtMostFiveDeep)
     const Raised r = raised([&] { C::Instance::f2n(self); });
     self->removeProperty("Self");
     EXPECT_EQ((Raised{1,
-                      "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED X:ERROR_FLAG_LOGICAL EmbeddedInstance circularity "
+                      "EmbeddedInstance circularity "
                       "limit reached. limit: 5 , instanceName: //" + std::string(HOST) + "/root/trtest:tr_node.Id=\"self\"",
                       false, true}),
               r);

@@ -1,5 +1,8 @@
 #include "AdapterUtils.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "CWexaValue.h"
 #include "IWexaValue.h"
 #include "WXNLog.h"
@@ -31,12 +34,15 @@ AdapterUtils::convert(const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > >& val
     if (values.IsNull())
         return strings;
     strings = new WXNValSlist<WXNString>();
+    // A set of what is kept, not a search of the list: a list of many
+    // thousand names (a client's property list) costs one look-up each.
+    std::unordered_set<std::string> kept;
     WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*values);
     while (it()) {
         WXNString text = it.key()->getAsString();
         if (removeDuplicates) {
             text.toLower();
-            if (strings->contains(text))
+            if (!kept.emplace(text.isNull() ? "" : text.data(), text.length()).second)
                 continue;
         }
         strings->append(text);

@@ -37,6 +37,8 @@ public:
     // One line in the server log, sourced from the exception's where:
     // error for status 1, warning otherwise.
     static void log(const WexaBaseException& e);
+    // The same line with another text (e's full form, codes included).
+    static void log(const WexaBaseException& e, const WXNString& text);
 
     // A family outside 1 to 19 becomes 1; logical when Internal or 1.
     static FException f2f(const std::string& message, ErrorFamily family, Scope scope);
@@ -47,12 +49,19 @@ public:
     // in the detail.
     static FException n2f(const WexaBaseException& e);
     // Status 1 for anything logical or not of the object layer, else the
-    // family; the message is the what-text, never the call trace; a
-    // MultiException's CIM_Error instances come along.
+    // family; the message is what a client reads, the reason in words: the
+    // family in words (none for a plain failure), then the object-layer
+    // detail or a standard exception's what-text and system text; never
+    // the codes or the call trace. A MultiException's CIM_Error instances
+    // come along.
     static CWexaProviderException f2n(const std::exception& e);
+    // The same, with e's full text (where, codes, detail) for the log in full.
+    static CWexaProviderException f2n(const std::exception& e, std::string& full);
 
     // None of these return. The forms for a WXNString message, a server
-    // exception and a standard exception log first.
+    // exception, a standard exception and an object-layer exception that
+    // is not a fail-over log first; an exception's full text, codes
+    // included, goes to the log, its words to the client.
     [[noreturn]] static void raise(const std::string& message, ErrorFamily family, Scope scope);
     [[noreturn]] static void raise(const char* message, ErrorFamily family, Scope scope)
     {
@@ -95,6 +104,8 @@ public:
     [[noreturn]] static void callbackFailed(const char* function);
 
 private:
+    // Thrown as the server's base exception, without a log line.
+    [[noreturn]] static void throwCopy(const WexaBaseException& e);
     // The CIM_Error instances of a MultiException in the server's model;
     // null for any other exception.
     static WexaBaseException::InstanceListPtr errorInstances(const FException& e);

@@ -1,5 +1,6 @@
 #include "translator/Exception.h"
 
+#include <cctype>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -48,8 +49,13 @@ api::ErrorFamily statusFamily(long status)
 
 void Exception::log(const WexaBaseException& e)
 {
+    log(e, e.getMessage());
+}
+
+void Exception::log(const WexaBaseException& e, const WXNString& text)
+{
     try {
-        WXNLog::log(e.getWhere(), e.getMessage(),
+        WXNLog::log(e.getWhere(), text,
                     e.getCode() == 1 ? WexaTraceLog::WEXA_ERROR : WexaTraceLog::WEXA_WARNING,
                     WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
     } catch (const WXNLog::LogException&) {
@@ -65,6 +71,61 @@ Exception::FException Exception::f2f(const std::string& message, ErrorFamily fam
         scope == Internal || fam == api::ERROR_FAMILY_FAILED ? api::ERROR_FLAG_LOGICAL : 0;
     return FException(0, api::ERROR_CLASS_SOFTWARE, fam, flags, 0, message);
 }
+
+namespace {
+
+// A standard exception's own words: its what-text (or "Unknown exception"
+// where that names nothing), then the system's text for code where it
+// says more.
+std::string standardWords(const std::exception& e, const std::string& typeName, int code)
+{
+    // Compared raw: a what() that is a mangled type name differs from the
+    // demangled one and is shown demangled.
+    const char* raw = e.what();
+    std::string words;
+    if (raw == nullptr || *raw == '\0' || typeName == raw)
+        words = "Unknown exception";
+    else
+        words = sys::demangle(raw, nullptr);
+    if (code != 0) {
+        const std::string systemText = sys::sys_err_string(code);
+        if (systemText != words)
+            words += " : " + systemText;
+    }
+    return words;
+}
+
+// Without the blanks and line ends at either end that raisers leave.
+std::string trimmed(const std::string& text)
+{
+    const char* const blanks = " \t\r\n\v\f";
+    const std::size_t begin = text.find_first_not_of(blanks);
+    if (begin == std::string::npos)
+        return std::string();
+    return text.substr(begin, text.find_last_not_of(blanks) + 1 - begin);
+}
+
+// The reason a client reads: the family in words before the detail ("Not
+// found: root/x:A%Id=1"), as every protocol shows it; a failure of no
+// particular family is its detail alone.
+std::string clientWords(api::ErrorFamily family, const std::string& detail)
+{
+    if (family == api::ERROR_FAMILY_UNKNOWN || family == api::ERROR_FAMILY_FAILED)
+        return detail;
+    const char* const name = api::getErrorFamilyName(family);
+    const std::string prefix = "ERROR_FAMILY_";
+    if (name == nullptr || std::strncmp(name, prefix.c_str(), prefix.size()) != 0 ||
+        std::strcmp(name, "ERROR_FAMILY_UNDEFINED") == 0)
+        return detail;
+    std::string words = name + prefix.size();
+    for (char& c : words)
+        c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!words.empty())
+        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    return detail.empty() ? words : words + ": " + detail;
+}
+
+}  // namespace
 
 std::unique_ptr<Exception::FException> Exception::f2f(const std::exception& e)
 {
@@ -89,23 +150,9 @@ std::unique_ptr<Exception::FException> Exception::f2f(const std::exception& e)
     }
 
     const std::string typeName = sys::demangle(typeid(e).name(), nullptr);
-    // Compared raw: a what() that is a mangled type name differs from the
-    // demangled one and is shown demangled.
-    const char* raw = e.what();
-    std::string whatText;
-    if (raw == nullptr || *raw == '\0' || typeName == raw)
-        whatText = "Unknown exception";
-    else
-        whatText = sys::demangle(raw, nullptr);
-
-    std::string detail = "C:" + typeName + " E:" + whatText;
-    if (code != 0) {
-        const std::string systemText = sys::sys_err_string(code);
-        if (systemText != whatText)
-            detail += " : " + systemText;
-    }
     return std::make_unique<FException>(static_cast<uint32_t>(code), cls, family, flags, 0,
-                                        detail);
+                                        "C:" + typeName + " E:" +
+                                            standardWords(e, typeName, code));
 }
 
 Exception::FException Exception::n2f(const WexaBaseException& e)
@@ -123,18 +170,33 @@ Exception::FException Exception::n2f(const WexaBaseException& e)
 
 CWexaProviderException Exception::f2n(const std::exception& e)
 {
+    std::string full;
+    return f2n(e, full);
+}
+
+CWexaProviderException Exception::f2n(const std::exception& e, std::string& full)
+{
     std::unique_ptr<FException> converted;
     const FException* fe = dynamic_cast<const FException*>(&e);
-    if (fe == nullptr) {
+    std::string words;
+    if (fe != nullptr) {
+        words = trimmed(fe->detail());
+    } else {
         converted = f2f(e);
         fe = converted.get();
+        words = trimmed(standardWords(e, sys::demangle(typeid(e).name(), nullptr),
+                                      static_cast<int>(fe->reason())));
     }
-    // The call trace ("Class.function():line") stays out: the message is
-    // what the client reads.
-    const std::string message = fe->what();
+    // The codes and the call trace ("Class.function():line") are for the
+    // server's log; a client reads the reason in words.
+    full = fe->where();
+    if (!full.empty())
+        full += ' ';
+    full += fe->what();
     const int status = (fe->flags() & api::ERROR_FLAG_LOGICAL) != 0 ? 1 : fe->family();
     return CWexaProviderException(n_providerName, n_providerName,
-                                  String::f2n(message), status, errorInstances(*fe));
+                                  String::f2n(clientWords(fe->family(), words)), status,
+                                  errorInstances(*fe));
 }
 
 void Exception::raise(const std::string& message, ErrorFamily family, Scope scope)
@@ -150,16 +212,23 @@ void Exception::raise(const WXNString& message, ErrorFamily family, Scope scope)
 void Exception::raise(const WexaBaseException& e)
 {
     log(e);
+    throwCopy(e);
+}
+
+void Exception::throwCopy(const WexaBaseException& e)
+{
     throw WexaBaseException(e.getType(), e.getWhere(), e.getWho(), e.getMessage(), e.getCode(),
                             e.getInstances());
 }
 
 void Exception::raise(const std::exception& e, const WexaBaseException* caught)
 {
-    if (caught != nullptr)
+    if (caught != nullptr) {
         log(*caught);
-    else
-        log(f2n(e));
+    } else {
+        std::string full;
+        log(f2n(e, full), String::f2n(full));
+    }
     if (const FException* fe = dynamic_cast<const FException*>(&e))
         fe->raise();
     // The dynamic type is not kept, but the text is: it names the cause.
@@ -174,7 +243,10 @@ void Exception::raise(const FException& e)
         throw CWexaProviderFailOverException(n_providerName, WXNString("TirsaProvider"),
                                              WXNString(e.detail()),
                                              static_cast<int>(e.reason()));
-    throw f2n(e);
+    std::string full;
+    const CWexaProviderException converted = f2n(e, full);
+    log(converted, String::f2n(full));
+    throw converted;
 }
 
 void Exception::operationFailed(const char* operation)
@@ -184,7 +256,10 @@ void Exception::operationFailed(const char* operation)
     } catch (const FException& e) {
         raise(e);
     } catch (const std::exception& e) {
-        raise(f2n(e));
+        std::string full;
+        const CWexaProviderException converted = f2n(e, full);
+        log(converted, String::f2n(full));
+        throwCopy(converted);
     } catch (const WexaBaseException& e) {
         log(e);
         throw;

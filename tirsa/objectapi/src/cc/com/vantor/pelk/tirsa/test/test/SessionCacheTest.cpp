@@ -384,7 +384,8 @@ TEST_F(SessionCacheTest, ABadSecondLineEmptiesTheCaches)
     } catch (const api::Exception& e) {
         EXPECT_EQ(api::ERROR_CLASS_RESOURCE_UNAVAILABLE, e.classification());
         EXPECT_EQ(api::ERROR_FAMILY_FAILED, e.family());
-        const std::string head = "Error reading \"" + cacheFile + "\" after 1 records: ";
+        // The file by its name: where the server keeps it is for the log.
+        const std::string head = "Error reading \"cache\" after 1 records: ";
         EXPECT_EQ(head, std::string(e.detail()).substr(0, head.size()));
         EXPECT_EQ(head + com::vantor::pelk::bexl::sys::sys_err_string(static_cast<int>(e.reason())),
                   e.detail());
@@ -412,7 +413,7 @@ TEST_F(SessionCacheTest, AnUnwritableFileFailsTheFlushButNotTheEnd)
     expectFailure([&] { elsewhere->flushCachedInstances(); },
                   {false, ENOENT, api::ERROR_CLASS_RESOURCE_UNAVAILABLE, api::ERROR_FAMILY_FAILED,
                    0,
-                   "Unable to open \"" + lost + "/cache.journal\" for writing: "
+                   "Unable to open \"cache.journal\" for writing: "
                        + com::vantor::pelk::bexl::sys::sys_err_string(ENOENT)});
     elsewhere.clear();
     EXPECT_NO_THROW(api::Session::releaseSessions(false)) << "the end logs and goes on";

@@ -182,7 +182,7 @@ TEST(InterceptionPersisted, AChangeThatCannotBeStoredFailsAndIsUndone)
             tirsatest::expectFailure(
                 [&] { target->setProperties(changes(target->getClass(), {{"ElementName", "lost"}})); },
                 {false, ENOSPC, tapi::ERROR_CLASS_RESOURCE_UNAVAILABLE, tapi::ERROR_FAMILY_FAILED, 0,
-                 "Error writing \"" + journal + "\": "
+                 "Error writing \"xmlReaderSession.Unstored.InstCache.db.journal\": "
                      + com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)});
             EXPECT_EQ(before, prop(registered, "ElementName"));
             EXPECT_EQ(before, prop(target, "ElementName"));

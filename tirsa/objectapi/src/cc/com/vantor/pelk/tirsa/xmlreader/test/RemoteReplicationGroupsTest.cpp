@@ -313,7 +313,7 @@ TEST(ReplicationGroups, ACreationThatCannotBeStoredFails)
         ADD_FAILURE() << "answered";
     } catch (const tapi::Exception& e) {
         EXPECT_EQ(tapi::ERROR_FAMILY_FAILED, e.family());
-        EXPECT_EQ("Error writing \"" + journal + "\": " + com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC),
+        EXPECT_EQ("Error writing \"xmlReaderSession.RGFull46.InstCache.db.journal\": " + com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC),
                   e.detail());
     }
     ASSERT_EQ(0, ::unlink(journal.c_str()));

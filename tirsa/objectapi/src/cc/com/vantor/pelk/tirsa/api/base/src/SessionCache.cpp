@@ -42,12 +42,16 @@ using bexl::sys::StackTrack;
 
 namespace {
 
+// A client reads which file failed by its name; where the server keeps it
+// is for the log, which the callers write.
 [[noreturn]] void throwFileError(const std::string& head, const std::string& path,
                                  const std::string& tail, int err)
 {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     throw Exception(static_cast<uint32_t>(err), ERROR_CLASS_RESOURCE_UNAVAILABLE,
                     ERROR_FAMILY_FAILED, 0, 0,
-                    head + "\"" + path + "\"" + tail + bexl::sys::sys_err_string(err));
+                    head + "\"" + name + "\"" + tail + bexl::sys::sys_err_string(err));
 }
 
 void logAt(bexl::log::Severity severity, const std::string& text)
@@ -63,6 +67,15 @@ void logAt(bexl::log::Severity severity, const std::string& text)
 void logError(const std::string& text)
 {
     logAt(bexl::log::Severity_ERROR, text);
+}
+
+// A failed read of path: logged at ERROR with the path, then thrown.
+[[noreturn]] void failRead(const std::string& head, const std::string& path,
+                           const std::string& tail, int err)
+{
+    logError(head + "\"" + path + "\"" + tail + std::to_string(err) + " : "
+             + bexl::sys::sys_err_string(err));
+    throwFileError(head, path, tail, err);
 }
 
 // The journal at path as it was, under a name of its own beside it (the
@@ -584,7 +597,7 @@ bool AnyClassDefSession::replayJournal() const
             journal_bytes = 0;
             return true;
         }
-        throwFileError("Unable to open ", path, " for reading: ", err);
+        failRead("Unable to open ", path, " for reading: ", err);
     }
     journal::Reader reader(text);
     std::string payload;
@@ -663,7 +676,7 @@ void AnyClassDefSession::loadCache() const
     bool opened = false;
     const std::string text = fileText(cache_db, opened);
     if (!opened)
-        throwFileError("Unable to open ", cache_db, " for reading: ", bexl::sys::sys_err_num());
+        failRead("Unable to open ", cache_db, " for reading: ", bexl::sys::sys_err_num());
     const std::size_t before = subs_cache.size();
     // A failed read leaves no record and no bias behind.
     auto dropAll = [this](const std::string& path, int err) {
@@ -676,8 +689,7 @@ void AnyClassDefSession::loadCache() const
         drop_inst.swap(inst_cache);
         drop_subs.swap(subs_cache);
         ++cache_changes;
-        throwFileError("Error reading ", path, " after " + std::to_string(count) + " records: ",
-                       err);
+        failRead("Error reading ", path, " after " + std::to_string(count) + " records: ", err);
     };
     RecordReader reader(text);
     uint32_t n = 0;

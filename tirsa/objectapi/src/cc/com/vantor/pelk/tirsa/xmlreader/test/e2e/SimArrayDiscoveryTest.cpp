@@ -316,7 +316,7 @@ TEST_P(SimArrayDiscovery, AnUnknownMethodIsNotFound)
                     tirsae2e::methodCall(NS, system, "NoSuchMethod", tirsae2e::param("Size", "uint64", "1")));
     ASSERT_EQ(200, r.status);
     EXPECT_EQ("<ERROR CODE=\"17\" DESCRIPTION=\"The specified extrinsic method does not exist. "
-              "(C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_OPERATION_NOT_FOUND Method &quot;NoSuchMethod&quot; is not a "
+              "(Operation not found: Method &quot;NoSuchMethod&quot; is not a "
               "method of class Corv_StorageSystem.)\"/>",
               errorOf(r))
         << r.body.substr(0, 3000);

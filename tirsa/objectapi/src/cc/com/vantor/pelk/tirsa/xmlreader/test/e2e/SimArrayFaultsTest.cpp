@@ -139,8 +139,7 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
          none},
         {"missing class-definition key", [](const std::string&, Options& o) { o.dropKeys = {"prgxmlfilepath"}; },
          false, 0,
-         "CODE=\"5\" DESCRIPTION=\"The specified class does not exist. (C:ERROR_CLASS_SOFTWARE "
-         "F:ERROR_FAMILY_INVALID_CLASS root/vantor:CIM_StorageVolume)\"",
+         "CODE=\"5\" DESCRIPTION=\"The specified class does not exist. (Invalid class: root/vantor:CIM_StorageVolume)\"",
          [missingKey](const std::string&) {
              return std::vector<std::string>{
                  "Error : ************** Missing : Prg XML File path   ********************",
@@ -170,7 +169,7 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
              return std::vector<std::string>{
                  "CIMOM: An exception occured starting the provider TirsaProvider:SimArray",
                  "CIMOM: WexaBaseException detail: Provider TirsaProvider TirsaProvider "
-                 "C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_FAILED Insufficient access to file \"" +
+                 "Insufficient access to file \"" +
                      s + "/cache/xmlReaderSession.TirsaProvider.InstCache.db\"."};
          }},
     };

@@ -123,8 +123,7 @@ inline std::string layerName(const std::string& instanceNameXml)
 // The answer to a request about an instance the array does not hold.
 inline std::string notFound(const std::string& instanceNameXml)
 {
-    return "4 One or more parameter values passed to the method are not valid. (C:ERROR_CLASS_SOFTWARE "
-           "F:ERROR_FAMILY_NOT_FOUND " +
+    return "4 One or more parameter values passed to the method are not valid. (Not found: " +
            layerName(instanceNameXml) + ")";
 }
 

@@ -658,8 +658,12 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
         ASSERT_EQ("0 0", error(set) + " " + returnValue(set)) << set.body;
         for (int i = 1; i <= 2; ++i) {
             const Reply r = c.call(i);
-            const std::string wanted = c.failed + " (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_" + c.family + " R:6 " +
-                                       tirsae2e::replaceAll(c.detail, "<i>", std::to_string(i)) + ")";
+            // The detail without the line end the array's text ends in.
+            std::string detail = tirsae2e::replaceAll(c.detail, "<i>", std::to_string(i));
+            while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
+                detail.pop_back();
+            const std::string wanted =
+                c.failed + " (" + (c.family == std::string("NOT_FOUND") ? "Not found: " : "") + detail + ")";
             EXPECT_EQ(wanted, error(r)) << "call " << i;
         }
         const Reply next = c.call(3);

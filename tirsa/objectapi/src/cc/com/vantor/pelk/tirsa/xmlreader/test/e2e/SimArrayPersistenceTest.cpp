@@ -160,7 +160,7 @@ TEST(SimArrayPersistence, ARetiredJobIsNotFoundAfterARestart)
         ++reads;
     ASSERT_LT(reads, 200) << "the job is retired";
     const std::string notFound =
-        "6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND "
+        "6 The requested object cannot be found. (Not found: "
         "root/vantor:QX_ConcreteJob%InstanceID=" + key(job, "InstanceID") + ")";
     ASSERT_EQ(notFound, error(client.get(job)));
 
@@ -204,8 +204,7 @@ TEST(SimArrayPersistence, AChangeThatCannotBeStoredFailsTheCallAndIsNotMade)
                              "</VALUE.NAMEDINSTANCE>") +
             tirsae2e::propertyList({"ElementName"}));
     EXPECT_EQ("1 A general error occurred that is not covered by a more specific error code. "
-              "(C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_FAILED R:28 Error writing \"" + journal
-                  + "\": No space left on device)",
+              "(Error writing \"xmlReaderSession.TirsaProvider.InstCache.db.journal\": No space left on device)",
               error(changed))
         << changed.body;
     EXPECT_EQ(before, property(instanceOf(client.get(volume)), "ElementName"));

@@ -232,13 +232,12 @@ inline std::vector<std::string> jobReads(unsigned limit, bool pastErrors,
 }
 
 // The whole error of a handler that raised the object layer's failure
-// with reason 6 and the detail, as error() gives it: CIM status 1 and the
-// server's description around the exception's text.
+// with the detail, as error() gives it: CIM status 1 and the server's
+// description around the exception's reason in words (no codes, no line
+// end).
 inline std::string failedBy(const std::string& detail)
 {
-    return "1 A general error occurred that is not covered by a more specific error code. "
-           "(C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED R:6 " +
-           detail + ")";
+    return "1 A general error occurred that is not covered by a more specific error code. (" + detail + ")";
 }
 
 inline std::string reference(const std::string& name, const std::string& instanceNameXml)

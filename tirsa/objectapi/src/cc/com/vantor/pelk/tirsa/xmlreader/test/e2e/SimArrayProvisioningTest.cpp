@@ -240,7 +240,7 @@ TEST_F(SimArrayProvisioning, AFailureOnDemandFailsTheNextCreationOnceAndLeavesIt
                                                 .body)
                                   .size();
     const servertest::Reply failed = create("failing volume");
-    EXPECT_EQ(failedBy(std::string("ERROR  Fail on Demand ") + CREATE + " \n"), error(failed));
+    EXPECT_EQ(failedBy(std::string("ERROR  Fail on Demand ") + CREATE), error(failed));
     const std::vector<std::string> jobs =
         instanceNames(run->intrinsic("EnumerateInstanceNames", iparam("ClassName", className("QX_ConcreteJob"))).body);
     EXPECT_EQ(jobsBefore + 1, jobs.size());
@@ -276,7 +276,7 @@ TEST_F(SimArrayProvisioning, AManagerCreatesVolumesButOnlyTheAdministratorCallsT
         const servertest::Reply allowed = invoke(service(), m.name, m.params);
         const std::string answer = error(allowed) == "0" ? "0 " + returnValue(allowed) : error(allowed);
         if (m.administrators == "<GetErrors>") {
-            EXPECT_EQ(failedBy("GetErrors \n"), answer);
+            EXPECT_EQ(failedBy("GetErrors"), answer);
         } else {
             EXPECT_EQ(m.administrators, answer) << allowed.body;
         }

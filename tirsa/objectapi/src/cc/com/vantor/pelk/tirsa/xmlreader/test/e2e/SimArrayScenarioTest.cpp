@@ -487,11 +487,11 @@ std::string kindOf(const std::string& body)
 }
 
 // The whole error of a handler that raised the object layer's exception
-// of that family with reason 6 and the detail: the CIM status and its
-// text around the exception's, in process and out of process alike.
-std::string raisedBy(const std::string& status, const std::string& family, const std::string& detail)
+// with the detail: the CIM status and its text around the exception's
+// reason in words, in process and out of process alike.
+std::string raisedBy(const std::string& status, const std::string& detail)
 {
-    return status + ". (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_" + family + " R:6 " + detail + ")";
+    return status + ". (" + detail + ")";
 }
 
 // A normalised enumeration of synchronizations without their ends, which
@@ -876,8 +876,8 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         const Outcome failed = c.call(configuration, CREATE,
                                       {ref("InPool", pool), value("ElementName", "string", "failing"),
                                        value("Size", "uint64", GIB)});
-        EXPECT_EQ(raisedBy("1 A general error occurred that is not covered by a more specific error code", "FAILED",
-                           std::string("ERROR  Fail on Demand ") + CREATE + " \n"),
+        EXPECT_EQ(raisedBy("1 A general error occurred that is not covered by a more specific error code",
+                           std::string("ERROR  Fail on Demand ") + CREATE),
                   failed.error);
         EXPECT_EQ(jobsBefore + 1, c.names("QX_ConcreteJob").size());
         const Outcome next = c.call(configuration, CREATE,
@@ -891,8 +891,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         const std::vector<Arg> spare = {value("GroupName", "string", "spare_SG"), value("Type", "uint16", "4"),
                                         refs("Members", {vol1})};
         const Outcome groupFailed = c.call(controller, "CreateGroup", spare);
-        EXPECT_EQ(raisedBy("6 The requested object cannot be found", "NOT_FOUND",
-                           "ERROR Create Group failed , CreateGroup \n"),
+        EXPECT_EQ(raisedBy("6 The requested object cannot be found", "Not found: ERROR Create Group failed , CreateGroup"),
                   groupFailed.error);
         // The failed call's group was made before its forced failure: it
         // takes the name, and the next call needs another.
@@ -933,8 +932,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         // What a client may only read stays as it is, by either call.
         for (const std::string& refused :
              {modify(vol1, "BlockSize", "uint64", "4096"), set(data0A04, "BlockSize", "4096")}) {
-            EXPECT_EQ("7 The requested operation is not supported. (C:ERROR_CLASS_SOFTWARE "
-                      "F:ERROR_FAMILY_NOT_SUPPORTED Property BlockSize is immutable and cannot be "
+            EXPECT_EQ("7 The requested operation is not supported. (Not supported: Property BlockSize is immutable and cannot be "
                       "changed.)",
                       refused);
         }
