@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../test/AuthTestSupport.h"
+#include "WXNHTTPException.h"
 
 namespace negotiatefuzz {
 
@@ -21,8 +22,23 @@ const std::size_t MAX_LEGS = 8;
 // A token the test plug-in's context refuses at any step.
 const char* const END_TOKEN = " end";
 
+// Whether the server's request reader takes the request: one it refuses
+// (a field past the reader's bound) never reaches the authentication.
+inline bool readable(const std::string& raw)
+{
+    wxnhttptest::MemoryIStream in(raw);
+    WXNHTTPRequest request;
+    try {
+        request.readRequestFrom(in, true);
+    } catch (const WXNHTTPException&) {
+        return false;
+    }
+    return true;
+}
+
 // One line per request, the closing one last: "accepted <user>" where the
-// request was authenticated (the caller then answers), otherwise the status
+// request was authenticated (the caller then answers), "refused by the
+// reader" where it never reached the authentication, otherwise the status
 // line of the answer the helper wrote.
 inline std::vector<std::string> exchange(const uint8_t* data, std::size_t size)
 {
@@ -40,7 +56,12 @@ inline std::vector<std::string> exchange(const uint8_t* data, std::size_t size)
     legs.push_back(END_TOKEN);
     std::vector<std::string> answers;
     for (const std::string& leg : legs) {
-        const authtest::Exchange e = authtest::run(authtest::get("Authorization: Negotiate" + leg + "\r\n"));
+        const std::string raw = authtest::get("Authorization: Negotiate" + leg + "\r\n");
+        if (!readable(raw)) {
+            answers.push_back("refused by the reader");
+            continue;
+        }
+        const authtest::Exchange e = authtest::run(raw);
         answers.push_back(e.result ? "accepted " + e.user : e.written.substr(0, e.written.find("\r\n")));
     }
     return answers;

@@ -518,6 +518,9 @@ TEST_F(WxnAuthenticationHelper, TheNegotiateFuzzSeedsGiveTheirAnswers)
         {"refused_step.txt", {more, more, refused, "accepted late", refused}},
         {"no_blank.txt", {refused, refused}},
         {"nine_legs.txt", {more, more, more, more, more, more, more, more, refused}},
+        // A token of 70,000 bytes is a step like any other (the plug-in
+        // refuses it); the next starts a new exchange.
+        {"long_token.txt", {more, refused, "accepted after", refused}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
