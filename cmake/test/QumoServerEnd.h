@@ -3,7 +3,10 @@
 // is it killed, and then the test fails. The error output of a server
 // built with a sanitizer holds the sanitizer's reports (which otherwise
 // reach the test only through an exit status few tests look at): any
-// report fails the test, shown whole.
+// report fails the test, shown whole. A process started from a test
+// program writes its reports to a file of the program's choosing
+// (QumoChildReports.h), read with its error output where the process id is
+// given, and otherwise after the case.
 #pragma once
 
 #include <signal.h>
@@ -19,6 +22,8 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+
+#include "QumoChildReports.h"
 
 namespace qumo_test {
 
@@ -100,12 +105,36 @@ inline std::string sanitizerReports(const std::string& output)
     return output.substr(line == std::string::npos ? 0 : line + 1);
 }
 
+// The reports of process pid: those in its error output and those in its
+// report file not read before.
+inline std::string sanitizerReports(const std::string& output, pid_t pid)
+{
+    return sanitizerReports(output) + sanitizerReports(ChildReports::instance().freshOf(pid));
+}
+
 // Fails the test with the reports in output, the error output of what.
 inline void expectNoSanitizerReports(const std::string& what, const std::string& output)
 {
     const std::string reports = sanitizerReports(output);
     if (!reports.empty())
         ADD_FAILURE() << what << " reported:\n" << reports;
+}
+
+// The same with the report file of what, process pid.
+inline void expectNoSanitizerReports(const std::string& what, const std::string& output, pid_t pid)
+{
+    const std::string reports = sanitizerReports(output, pid);
+    if (!reports.empty())
+        ADD_FAILURE() << what << " (pid " << pid << ") reported:\n" << reports;
+}
+
+// Fails the test with the reports that the processes it started wrote to
+// their report files and nobody read yet; when names the moment.
+inline void expectNoChildReports(const std::string& when)
+{
+    const std::string reports = sanitizerReports(ChildReports::instance().fresh());
+    if (!reports.empty())
+        ADD_FAILURE() << "a process started " << when << " reported:\n" << reports;
 }
 
 // The exit status of a server stopped with SIGTERM: its shutdown's code.

@@ -1,12 +1,15 @@
 // The main of every test program: GoogleTest's own, except that a run in
 // which every case that ran skipped itself (shared test data or a tool
 // missing) ends with the status CTest counts as skipped, so that its
-// summary shows what did not run instead of counting it as passed.
+// summary shows what did not run instead of counting it as passed. The
+// sanitizers' reports of every process the program starts are read after
+// each case and fail it (QumoChildReports.h).
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 
 #include "QumoFreshProcess.h"
+#include "QumoServerEnd.h"
 
 namespace {
 
@@ -15,6 +18,16 @@ const int SKIPPED_STATUS = 77;
 // A program started again for a case ends in the body it was started for;
 // one that ends the case without reaching it ran no body at all.
 const int BODY_NOT_REACHED_STATUS = 125;
+
+// Runs after the case's own end and before its result is printed (a
+// listener appended last hears of a case's end first).
+class ChildReportCheck : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { qumo_test::expectNoChildReports("by the case"); }
+    void OnTestSuiteEnd(const testing::TestSuite& suite) override
+    {
+        qumo_test::expectNoChildReports(std::string("for the suite ") + suite.name());
+    }
+};
 
 }  // namespace
 
@@ -29,7 +42,16 @@ extern "C" const char* __tsan_default_options()
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    const int status = RUN_ALL_TESTS();
+    qumo_test::ChildReports::instance().route();
+    testing::UnitTest::GetInstance()->listeners().Append(new ChildReportCheck);
+    int status = RUN_ALL_TESTS();
+    // Processes that ended with the program's last suite.
+    const std::string late = qumo_test::sanitizerReports(qumo_test::ChildReports::instance().fresh());
+    qumo_test::ChildReports::instance().remove();
+    if (!late.empty()) {
+        fprintf(stderr, "a process started by the tests reported after the last case:\n%s", late.c_str());
+        status = status != 0 ? status : 1;
+    }
     if (qumo_test::inFreshProgram()) {
         fprintf(stderr, "the case ended before the call its fresh process was started for\n");
         return BODY_NOT_REACHED_STATUS;

@@ -9,7 +9,8 @@
  * process by another program, and quoting arguments for a POSIX shell.
  *
  * Ownership: texts from dv_si_shquote and dv_si_shquotev are malloc'ed and
- * belong to the caller. Thread-safety: no shared state.
+ * belong to the caller. Thread-safety: the end of the process is claimed once,
+ * under a lock; the rest has no shared state.
  */
 #ifndef DV_SI_SHUTDOWN_H
 #define DV_SI_SHUTDOWN_H
@@ -31,8 +32,16 @@ DV_EXTERN_C_BEGIN
  * (sysexits' EX_TEMPFAIL). */
 #define DV_SI_EXIT_RESTART 75
 
-/* Runs the shutdown module with code; the process ends with code in any case. */
+/* Runs the shutdown module with code; the process ends with code in any case.
+ * When another thread has begun to end the process (dv_si_process_exit,
+ * exit(), or a shutdown of its own), the shutdown does not start: the
+ * calling thread waits for that end. */
 void dv_si_server_shutdown(int code) __attribute__((noreturn));
+/* exit(code), unless another thread has begun to end the process: then the
+ * calling thread waits for that end. A program that ends on its own, not
+ * through the shutdown module, ends through this, so that a SIGTERM that
+ * comes meanwhile starts no shutdown beside its exit. */
+void dv_si_process_exit(int code) __attribute__((noreturn));
 
 /* Runs cmdline (searched on the PATH unless an environment is given) as the
  * current user and waits for it; its exit status goes to *status. 0, EINVAL

@@ -19,6 +19,7 @@
 #include "dv_si_thread.h"
 #include "main/si_init_internal.h"
 #include "main/si_logroll_internal.h"
+#include "main/si_shutdown_internal.h"
 #include "thread/si_signal_internal.h"
 
 namespace {
@@ -138,6 +139,7 @@ dv_err_t dv_si_init_only_multithreaded(void)
     if (init_only_done)
         return 0;
     init_only_done = 1;
+    si_shutdown_watch_exit();
     si_init_raise_core_limit();
     si_init_clear_preload();
     dv_err_t rc = si_init_run_steps(si_init_steps, si_init_step_count);

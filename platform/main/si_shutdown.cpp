@@ -1,6 +1,7 @@
 // Orderly server shutdown, running commands to completion, replacing the
 // process, and quoting for a POSIX shell.
 #include <errno.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,8 +14,44 @@
 #include "dv_si_module.h"
 #include "dv_si_shutdown.h"
 #include "dv_si_syslog.h"
+#include "main/si_shutdown_internal.h"
 
 namespace {
+
+// The process ends once: the first thread that begins to end it owns the
+// end, and any other that tries later (a signal's shutdown while main
+// returns, an exit while the shutdown module runs) waits for it. Two ends
+// at once would run exit handlers and static destructors beside the
+// module's loading, which builds statics again.
+pthread_mutex_t endLock = PTHREAD_MUTEX_INITIALIZER;
+bool endClaimed = false;
+pthread_t endOwner;
+
+bool claimEnd()
+{
+    pthread_mutex_lock(&endLock);
+    if (!endClaimed) {
+        endClaimed = true;
+        endOwner = pthread_self();
+    }
+    const bool mine = pthread_equal(endOwner, pthread_self()) != 0;
+    pthread_mutex_unlock(&endLock);
+    return mine;
+}
+
+[[noreturn]] void awaitTheOtherEnd()
+{
+    for (;;)
+        pause();
+}
+
+// Runs when exit() reaches the handlers registered before the layer's
+// start-up ended; later ones (the shutdown registry's) have run by then.
+void claimAtExit()
+{
+    if (!claimEnd())
+        awaitTheOtherEnd();
+}
 
 // Counts every character and stores those that fit, leaving room for the NUL.
 struct si_quote_writer {
@@ -62,8 +99,22 @@ void si_quote_into(si_quote_writer &w, const char *arg)
 
 }  // namespace
 
+extern "C" void si_shutdown_watch_exit(void)
+{
+    atexit(&claimAtExit);
+}
+
+extern "C" void dv_si_process_exit(int code)
+{
+    if (!claimEnd())
+        awaitTheOtherEnd();
+    exit(code);
+}
+
 extern "C" void dv_si_server_shutdown(int code)
 {
+    if (!claimEnd())
+        awaitTheOtherEnd();
     si_program_entrypoint_t entry = nullptr;
     if (dv_si_program_load("shutdown", nullptr, &entry) != 0) {
         dv_si_syslog(SI_LOG_WARNING, "Server shutdown module not found");

@@ -122,6 +122,16 @@ TEST_F(ShutdownProcess, ModuleRunsRegistryAndEndsProcessWithCode)
     }
 }
 
+// Once the process has begun to exit, a SIGTERM starts no shutdown beside
+// the exit: the exit's code stands, and the registry runs once, from exit.
+TEST_F(ShutdownProcess, TermDuringAnExitStartsNoShutdown)
+{
+    Result r = RunHelper({"--exit", "6"}, {});
+    EXPECT_EQ(r.status, 6) << r.output;
+    EXPECT_EQ(FileText(record_), kBothClosuresRan);
+    EXPECT_NE(r.output.find("SIGTERM received at "), std::string::npos) << r.output;
+}
+
 TEST_F(ShutdownProcess, ModuleEntryReadsLeadingDigitsOfItsArgument)
 {
     struct Case {

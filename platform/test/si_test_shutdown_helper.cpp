@@ -4,6 +4,10 @@
 //   platform_shutdown_helper <code>            dv_si_server_shutdown(code)
 //   platform_shutdown_helper --entry <text>    loads the shutdown module and
 //                                              calls its si_main with <text>
+//   platform_shutdown_helper --exit <code>     dv_si_process_exit(code), whose
+//                                              exit handler sends the process
+//                                              SIGTERM and waits until it is
+//                                              taken and a while after
 //
 // With QUMO_TEST_SHUTDOWN_FILE set, two closures are registered first with
 // the process-wide shutdown registry, "first" and then "second"; each
@@ -11,6 +15,8 @@
 // With QUMO_TEST_SHUTDOWN_BLOCK_EXIT set, an exit handler never returns, as
 // one blocked on a lock that a still-running thread holds.
 #include <fcntl.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -45,6 +51,30 @@ void block_for_ever()
         pause();
 }
 
+bool term_pending()
+{
+    sigset_t pending;
+    sigemptyset(&pending);
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGTERM) == 1;
+}
+
+void sleep_ms(long ms)
+{
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&t, nullptr);
+}
+
+// A SIGTERM while the process exits: the signal-waiting thread takes it at
+// once; the shutdown it would start ends the process within the grace that
+// follows, with the shutdown's code.
+void term_during_exit()
+{
+    kill(getpid(), SIGTERM);
+    for (int i = 0; i < 1000 && term_pending(); ++i)
+        sleep_ms(10);
+    sleep_ms(1500);
+}
+
 void register_closures()
 {
     if (getenv("QUMO_TEST_SHUTDOWN_BLOCK_EXIT") != nullptr)
@@ -64,6 +94,11 @@ int main(int argc, char **argv)
     if (argc == 2) {
         register_closures();
         dv_si_server_shutdown(std::atoi(argv[1]));
+    }
+    if (argc == 3 && strcmp(argv[1], "--exit") == 0) {
+        register_closures();
+        atexit(&term_during_exit);
+        dv_si_process_exit(std::atoi(argv[2]));
     }
     if (argc == 3 && strcmp(argv[1], "--entry") == 0) {
         register_closures();

@@ -86,6 +86,34 @@ TEST(QumoServerEnd, AServerThatDoesNotEndAsItsShutdownEndsFailsTheTest)
     EXPECT_FALSE(deaf.running());
 }
 
+// A real process built with the sanitizer commits a fault: its report,
+// written to the report file the test program chose for the processes it
+// starts, fails the test that started it.
+TEST(QumoServerEnd, TheReportOfAStartedProgramFailsItsTest)
+{
+#if defined(QUMO_TEST_UNDER_TSAN)
+    const char* const shown = "WARNING: ThreadSanitizer: data race";
+#elif defined(QUMO_TEST_UNDER_ASAN)
+    const char* const shown = "ERROR: AddressSanitizer: heap-use-after-free";
+#else
+    const char* const shown = nullptr;
+    GTEST_SKIP() << "built without ThreadSanitizer or AddressSanitizer";
+#endif
+    wxntest::TempDir dir;
+    std::unique_ptr<servertest::Server> server(
+        new servertest::Server("", dir.path(), {}, wxn_test::helperProgram("qumo_faulty_helper")));
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return !server->running() || server->output().find("ready") != std::string::npos; }))
+        << server->output();
+    EXPECT_NONFATAL_FAILURE(server.reset(), shown);
+
+    // One whose error output nobody reads, as a provider host's: the check
+    // after the case finds its report.
+    const wxn_test::ChildResult r =
+        wxn_test::runChild({wxn_test::helperProgram("qumo_faulty_helper"), "--now"}, dir.path());
+    EXPECT_EQ("", qumo_test::sanitizerReports(r.err));
+    EXPECT_NONFATAL_FAILURE(qumo_test::expectNoChildReports("by the case"), shown);
+}
+
 TEST(QumoServerEnd, OnlyReportLinesCount)
 {
     EXPECT_EQ("", qumo_test::sanitizerReports("QUMO terminating ...\nruntime errors: none\n"));

@@ -154,7 +154,7 @@ public:
             qumo_test::expectTerminated("the server", end);
         }
         if (_pid > 0)
-            qumo_test::expectNoSanitizerReports("the server", _errors.read ? _errors.text : errors());
+            qumo_test::expectNoSanitizerReports("the server", _errors.read ? _errors.text : errors(), _pid);
     }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

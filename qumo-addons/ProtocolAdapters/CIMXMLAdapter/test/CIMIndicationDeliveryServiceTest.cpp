@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -29,6 +31,23 @@ using cimxmlpa::CIMIndicationDeliveryService;
 namespace {
 
 const char* const SOURCE = "CIMIndicationDeliveryService::deliverIndication";
+// Where a destination that names no host and no port is delivered.
+const int DEFAULT_CIM_PORT = 5988;
+
+// Whether a connection to the port of this host is taken.
+bool somethingListensOn(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    ::close(fd);
+    return taken;
+}
 
 World& world()
 {
@@ -312,11 +331,27 @@ TEST_F(IndicationDelivery, RetriesAListenerThatFailsAndLogsTheFailure)
     EXPECT_EQ(std::atoi(results[0].c_str() + first + 1) + 1,
               std::atoi(next[0].c_str() + second + 1));
 
-    // A destination of a scheme alone is attempted and fails like any other.
+    // A destination of a scheme alone is attempted and fails like any other:
+    // three attempts, two pauses. It names the default port, 5988, of this
+    // host, where on a shared machine another program may listen; each
+    // attempt that finds nothing there logs its exception.
+    const bool listenedBefore = somethingListensOn(DEFAULT_CIM_PORT);
+    const auto began = std::chrono::steady_clock::now();
     EXPECT_FALSE(service.deliverIndication("interop", indication(), destination("http://"),
                                            CIMIndicationDeliveryService::PropertyList()));
+    const auto took = std::chrono::steady_clock::now() - began;
+    const bool listenedAfter = somethingListensOn(DEFAULT_CIM_PORT);
     EXPECT_EQ(0u, listenerState().take().size());
-    EXPECT_EQ(3u, matching(logTexts(SOURCE), "1|Exception").size());
+    const std::vector<std::string> scheme = logTexts(SOURCE);
+    EXPECT_GE(took, std::chrono::milliseconds(1900));
+    EXPECT_EQ(1u, matching(scheme, " delivery to destination 'listener one' failed").size());
+    if (!listenedBefore && !listenedAfter) {
+        EXPECT_EQ(3u, matching(scheme, "1|Exception").size());
+    } else {
+        std::printf("[  NOTE    ] a program listens on port %d: the attempts were answered there\n",
+                    DEFAULT_CIM_PORT);
+        EXPECT_LE(matching(scheme, "1|Exception").size(), 3u);
+    }
 }
 
 TEST_F(IndicationDelivery, RefusesWithoutAnAttempt)

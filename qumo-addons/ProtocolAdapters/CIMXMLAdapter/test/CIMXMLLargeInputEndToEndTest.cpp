@@ -5,6 +5,7 @@
 // referenced 4,000 times. Each is answered at once, with its whole answer
 // checked, and the server's resident memory after it is within 10% of what
 // it was before.
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -196,32 +197,42 @@ TEST(CIMXMLLargeInputEndToEnd, LongWqlLiteralIsRefusedAtOnceWithoutGrowingTheSer
     EXPECT_EQ("HTTP/1.1 100 Continue\r\n\r\n" + stableHeaders(small.headers),
               stableHeaders(first.headers));
     const long bodyKb = static_cast<long>(query.size() / 1024);
-    // ThreadSanitizer keeps four bytes of shadow beside each byte the server
-    // touches, all of it resident: there a body costs five times its size,
-    // and a request that lands on another worker thread may take it from
-    // memory that thread's allocator has not touched yet.
+    // Under ThreadSanitizer the resident size measures the sanitizer, not
+    // the server: four bytes of shadow beside each byte touched, and a
+    // request that lands on a worker thread whose allocator cache has not
+    // held such a body yet maps it afresh (runs were seen to grow by 44 MB
+    // or by nothing, one in two each). Only the answers are checked there.
 #if defined(QUMO_TEST_UNDER_TSAN)
-    const long bodyCost = 5 * bodyKb;
-    const long againAllowance = afterFirst / 10 + bodyCost;
+    const bool measured = false;
+    std::printf("[  NOTE    ] ThreadSanitizer's shadow and allocator caches make the resident size; "
+                "it is not checked\n");
+    const long bodyCost = 0;
+    const long againAllowance = 0;
 #elif defined(QUMO_TEST_UNDER_ASAN)
     // AddressSanitizer holds freed blocks back (its quarantine) and maps
     // each large one afresh: a copy of the body that the request made and
     // freed can stay resident beside the next one, so a body may cost twice
     // its size there (seen once in a busy CI run: 15.2 MB for a 4 MB body,
     // where 7 MB is usual).
+    const bool measured = true;
     const long bodyCost = 2 * bodyKb;
     const long againAllowance = afterFirst / 10;
 #else
+    const bool measured = true;
     const long bodyCost = bodyKb;
     const long againAllowance = afterFirst / 10;
 #endif
-    EXPECT_LT(afterFirst - before, before / 10 + bodyCost) << before << " kB -> " << afterFirst << " kB";
+    if (measured) {
+        EXPECT_LT(afterFirst - before, before / 10 + bodyCost) << before << " kB -> " << afterFirst << " kB";
+    }
 
     const servertest::Reply again = post(server, execQuery("", query));
     const long after = residentKb(server.pid());
     ASSERT_EQ(200, again.status) << again.headers << server.diagnostics();
     EXPECT_EQ(expected, again.body);
-    EXPECT_LT(std::labs(after - afterFirst), againAllowance) << afterFirst << " kB -> " << after << " kB";
+    if (measured) {
+        EXPECT_LT(std::labs(after - afterFirst), againAllowance) << afterFirst << " kB -> " << after << " kB";
+    }
     testing::Test::RecordProperty("resident_kb_before", std::to_string(before));
     testing::Test::RecordProperty("resident_kb_after", std::to_string(after));
 }

@@ -981,7 +981,9 @@ std::string errorElementOf(const std::string& answer)
 }
 
 // Waits until the server takes connections and authenticates the
-// administrator (before that a request is refused without a CIM answer).
+// administrator (before that a request is refused without a CIM answer),
+// within the bound a start has (servertest::startedUp): a busy machine may
+// take most of it.
 bool authenticates(int port)
 {
     return cimomtest::waitUntil(
@@ -992,7 +994,7 @@ bool authenticates(int port)
                 std::to_string(port) + "/cimom");
             return status != "000" && status != "401";
         },
-        60);
+        120);
 }
 
 // The Name keys of the instances of a class, in order.
@@ -1072,9 +1074,8 @@ TEST_F(IsdFullRepository, EveryCreationIsRefusedAsServerLimitNamingTheFullReposi
         std::vector<std::thread> clients;
         for (size_t n = 0; n < answers.size(); ++n)
             clients.emplace_back([&, n] {
-                if (!authenticates(server->httpPort))
-                    return;
-                answers[n] = server->create(cases[n].instance);
+                answers[n] = authenticates(server->httpPort) ? server->create(cases[n].instance)
+                                                             : std::string("never authenticated");
             });
         server->start();
         for (std::thread& client : clients)

@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
+#include "../fuzz/NegotiateExchange.h"
 #include "AuthTestSupport.h"
 #include "QumoSecurityHelper.h"
 
@@ -490,4 +493,40 @@ TEST_F(WxnAuthenticationHelper, ManyWorkersAtOnce)
     for (int i = 0; i < 100 && Helper::sessionCount() > before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_LE(Helper::sessionCount(), before);
+}
+
+// The Negotiate fuzz target's seeds as unit inputs: how each request of a
+// seed ended, the closing request's refusal last. A field without a blank
+// after the scheme is forbidden; one whose scheme runs into the token is
+// no Negotiate at all.
+TEST_F(WxnAuthenticationHelper, TheNegotiateFuzzSeedsGiveTheirAnswers)
+{
+    const std::string refused = "HTTP/1.1 401 Authorization Required";
+    const std::string more = "HTTP/1.1 401 unauthorized";
+    const std::string forbidden = "HTTP/1.1 403 Forbidden";
+    const struct Case {
+        const char* seed;
+        Lines statuses;
+    } cases[] = {
+        {"more.txt", {more, refused}},
+        {"ok.txt", {"accepted gssuser", refused}},
+        {"two_steps.txt", {more, "accepted gssuser", forbidden, refused}},
+        {"throw.txt", {forbidden, refused}},
+        {"empty.txt", {forbidden, refused}},
+        {"null.txt", {refused, refused}},
+        {"bare_nobody.txt", {forbidden, refused}},
+        {"refused_step.txt", {more, more, refused, "accepted late", refused}},
+        {"no_blank.txt", {refused, refused}},
+        {"nine_legs.txt", {more, more, more, more, more, more, more, more, refused}},
+        // A token of 70,000 bytes is a step like any other (the plug-in
+        // refuses it); the next starts a new exchange.
+        {"long_token.txt", {more, refused, "accepted after", refused}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::ifstream in(std::string(NEGOTIATE_SEEDS) + "/" + c.seed, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(c.statuses, negotiatefuzz::exchange(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    }
 }

@@ -15,9 +15,12 @@ constexpr unsigned SECRET_TIMEOUT_MS = 5000;
 constexpr unsigned STOP_EXIT_WAIT_MS = 5000;
 constexpr unsigned STOP_TERM_WAIT_MS = 2000;
 // A host that ends within QUICK_FAILURE_MS of its start failed quickly;
-// after QUICK_FAILURES such ends in a row the watchdog gives up.
+// from QUICK_FAILURES such ends in a row on the watchdog waits before each
+// restart: the first wait the watchdog's poll, each further one twice the
+// one before, up to RESTART_WAIT_MAX_MS.
 constexpr unsigned QUICK_FAILURE_MS = 30000;
 constexpr unsigned QUICK_FAILURES = 5;
+constexpr unsigned RESTART_WAIT_MAX_MS = 60000;
 
 }  // namespace com::vantor::pelk::tirsa::oopp::limits
 

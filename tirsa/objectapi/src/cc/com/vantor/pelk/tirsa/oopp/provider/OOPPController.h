@@ -111,7 +111,8 @@ public:
     // Whether the last stop was final.
     bool isShutdown() const { return shutdown.load(); }
     // Up while running; RestartPending while a watchdog will start it
-    // again; Down otherwise (requests then fail at once).
+    // again at once; Down otherwise, also while the watchdog waits before
+    // a restart (requests then fail at once, with the reason).
     ipc::tcp::HostState hostState();
     // The current child, 0 when none.
     pid_t getPid() const { return pid.load(); }
@@ -134,8 +135,9 @@ private:
     void launch();
     State check();
     void finish();
-    // After too many quick failures in a row: logs it, true.
-    bool watchdogGivesUp();
+    // The wait before the next restart (ms): 0 until too many quick
+    // failures in a row; then logs it once and tells requests why.
+    std::int64_t restartWait();
     void watchdogEnded() { --watchdogs; }
     static void runWatchdog(Watchdog* dog);
 
@@ -154,6 +156,8 @@ private:
     unsigned quickFailures;
     // Watchdog threads alive (a restarting one hands over to the next).
     std::atomic<int> watchdogs;
+    // A watchdog waits before its restart (restartWait).
+    std::atomic<bool> waiting;
 };
 
 typedef bexl::mem::RcoRef<OOPPController> OOPPControllerRef;

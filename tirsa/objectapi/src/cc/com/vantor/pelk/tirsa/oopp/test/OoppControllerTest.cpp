@@ -457,44 +457,77 @@ TEST_F(OoppController, WatchdogRestartsAHostThatEnded)
     EXPECT_EQ(3u, starts());
 }
 
-// Hosts that end at once are restarted until five in a row have, then left
-// down; a host that ran past the window starts the count again.
-TEST_F(OoppController, QuickFailuresEndTheRestarts)
+// Hosts that end at once are restarted at once until five in a row have;
+// from then on each restart waits, twice as long as the one before up to a
+// minute, and the first host that stays serves again.
+TEST_F(OoppController, QuickFailuresSlowTheRestartsUntilAHostStays)
 {
-    struct Case {
-        const char* modes;
-        std::size_t starts;
-    } cases[] = {
-        {"exit\n", 5},
-        {"exit\nexit\nexit\nexit\nsleep:1500\nexit\n", 10},
-    };
-    // A window of 750 ms: the stand-in that sleeps outlives it twice over.
+    const std::string waits[] = {"2", "4", "8", "16", "32", "60", "60"};
+    const std::size_t failures = 4 + sizeof waits / sizeof waits[0];
+    std::string lines;
+    for (std::size_t i = 0; i < failures; ++i)
+        lines += "exit\n";
+    modes(lines + "obey\n");
+    // A window of 750 ms, waits of 50 ms to 1.5 s.
     testhook::setTimeDivisor(40);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.modes);
-        (void)::system(("rm -rf '" + hostDir + "'").c_str());
-        controller = make(ID);
-        modes(c.modes);
-        controller->start();
-        controller->watch();
-        const Lines lines =
-            until("ERROR : standin ended 5 times within 30 s of its start; not restarting");
-        EXPECT_TRUE(alone());
-        EXPECT_EQ(tcp::HostState::Down, controller->hostState());
-        EXPECT_EQ(OOPPController::Down, controller->getState());
-        EXPECT_EQ(c.starts, starts());
-        Lines expected = {"TRACE : starting standin ..."};
-        for (std::size_t i = 1; i < c.starts; ++i) {
-            const Lines restart = {"ERROR : standin terminated unexpectedly",
-                                   "TRACE : standin changed state: Down", "INFO : restarting standin",
-                                   "TRACE : starting standin ..."};
-            expected.insert(expected.end(), restart.begin(), restart.end());
-        }
+    controller->start();
+    controller->watch();
+    const Lines seen = until("TRACE : starting standin ...", failures + 1);
+    Lines expected = {"TRACE : starting standin ..."};
+    for (std::size_t i = 1; i <= failures; ++i) {
         expected.push_back("ERROR : standin terminated unexpectedly");
         expected.push_back("TRACE : standin changed state: Down");
-        expected.push_back("ERROR : standin ended 5 times within 30 s of its start; not restarting");
-        EXPECT_EQ(expected, lines);
+        if (i >= 5)
+            expected.push_back("ERROR : standin ended " + std::to_string(i) +
+                               " times in a row within 30 s of its start; restarting in " + waits[i - 5] + " s");
+        expected.push_back("INFO : restarting standin");
+        expected.push_back("TRACE : starting standin ...");
     }
+    EXPECT_EQ(expected, seen);
+    ASSERT_TRUE(waitFor([&] { return hostHas("record." + std::to_string(failures)); }));
+    EXPECT_EQ(tcp::HostState::Up, controller->hostState());
+    EXPECT_EQ("", peer->downReason());
+    controller->stop(true);
+    EXPECT_TRUE(alone());
+    EXPECT_EQ(failures + 1, starts());
+}
+
+// While the watchdog waits, the host is down with the reason, and a final
+// stop ends the wait.
+TEST_F(OoppController, AWaitingRestartIsDownWithTheReason)
+{
+    modes("exit\n");
+    // A window of 15 s, a first wait of 1 s.
+    testhook::setTimeDivisor(2);
+    controller->start();
+    controller->watch();
+    const std::string reason = "standin ended 5 times in a row within 30 s of its start; restarting in 2 s";
+    until("ERROR : " + reason);
+    EXPECT_EQ(tcp::HostState::Down, controller->hostState());
+    EXPECT_EQ(reason, peer->downReason());
+    EXPECT_EQ(5u, starts());
+    controller->stop(true);
+    EXPECT_TRUE(alone());
+    EXPECT_EQ("", peer->downReason());
+    EXPECT_EQ(5u, starts());
+}
+
+// A host that ran past the window starts the count again.
+TEST_F(OoppController, AHostThatRanPastTheWindowStartsTheCountAgain)
+{
+    modes("exit\nexit\nexit\nexit\nsleep:1500\nexit\nexit\nexit\nexit\nobey\n");
+    // A window of 750 ms: the stand-in that sleeps outlives it twice over.
+    testhook::setTimeDivisor(40);
+    controller->start();
+    controller->watch();
+    const Lines seen = until("TRACE : starting standin ...", 10);
+    EXPECT_EQ(0, std::count_if(seen.begin(), seen.end(),
+                               [](const std::string& l) { return l.find(" times in a row") != std::string::npos; }))
+        << joined(seen);
+    ASSERT_TRUE(waitFor([&] { return hostHas("record.9"); }));
+    controller->stop(true);
+    EXPECT_TRUE(alone());
+    EXPECT_EQ(10u, starts());
 }
 
 TEST_F(OoppController, ThreeFailedRestartsLeaveTheHostDown)

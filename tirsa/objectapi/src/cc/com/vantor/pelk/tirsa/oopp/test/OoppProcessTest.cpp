@@ -928,6 +928,55 @@ int pipeTo(pid_t pid)
 // Waits, without collecting it, until the child pid ends; its exit status,
 // or -1 when it did not end within ms. The process's descriptor becomes
 // readable when it ends, so the wait needs no thread of its own.
+// ---- a host killed again and again within its start window
+
+// Six kills, each within the window of its host's start: the watchdog
+// waits before the sixth and seventh start, requests answer meanwhile
+// with the reason, and the seventh host serves the provider again, in the
+// same test process. Real time: the window is 30 s, the waits 2 and 4 s.
+TEST(OoppProcessQuickKills, SixKillsSlowTheRestartsAndTheProviderIsServedAgain)
+{
+    Spec spec;
+    spec.count = 20;
+    spec.autoRestart = true;
+    spec.trace = false;
+    Harness world(spec, 1);
+    tapi::SessionRef proxy = world.open();
+    Harness::startup();
+    const tapi::ClassDef& items = proxy->getClass(fq(items::ITEM));
+    const auto registrations = [] {
+        return count(Harness::testLog(), "sending requests for provider itemhost, to port: ");
+    };
+    for (unsigned kill = 1; kill <= 6; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const pid_t pid = world.hostPid();
+        const unsigned starts = world.starts();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(0, ::kill(pid, SIGKILL));
+        if (kill >= 5) {
+            const std::string reason = "itemhost ended " + std::to_string(kill) +
+                                       " times in a row within 30 s of its start; restarting in " +
+                                       (kill == 5 ? "2" : "4") + " s";
+            ASSERT_TRUE(waitUntil([&] { return Harness::testLog().find(reason) != std::string::npos; }, 30000))
+                << Harness::testLog();
+            std::string outcome = "answered";
+            try {
+                rows(proxy->getInstances(items, whole()));
+            } catch (const std::exception& e) {
+                outcome = e.what();
+            }
+            EXPECT_EQ("C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: provider host is down: " + reason,
+                      outcome);
+        }
+        ASSERT_TRUE(waitUntil([&] { return world.starts() > starts && registrations() > starts; }, 60000))
+            << Harness::testLog();
+    }
+    EXPECT_EQ(20u, rows(proxy->getInstances(items, whole())).size());
+    EXPECT_EQ(7u, world.starts());
+    proxy = tapi::SessionRef();
+    Harness::finalStop();
+}
+
 int awaitExit(pid_t pid, unsigned ms)
 {
     const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));

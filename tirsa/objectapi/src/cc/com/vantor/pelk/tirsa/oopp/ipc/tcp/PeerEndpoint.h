@@ -38,6 +38,10 @@ public:
     // An empty probe (the default) reports Up.
     void setHostProbe(std::function<HostState()> probe);
     HostState hostState() const;
+    // Why a host that is down is, when that is more than its stop; empty
+    // otherwise.
+    void setDownReason(const std::string& reason);
+    std::string downReason() const;
 
 protected:
     ~PeerEndpoint() override;
@@ -47,6 +51,7 @@ private:
     TcpAddress dialled;
     ConnectionSecretRef current;
     std::function<HostState()> probe;
+    std::string reason;
 };
 
 typedef bexl::mem::RcoRef<PeerEndpoint> PeerEndpointRef;

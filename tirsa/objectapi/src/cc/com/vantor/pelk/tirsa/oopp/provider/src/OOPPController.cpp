@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -242,7 +243,12 @@ void OOPPControllerImpl::Watchdog::run()
         sleepFor(seam::waitMs(sleep_time));
     if (ctrlr->isShutdown())
         return;
-    if (ctrlr->watchdogGivesUp())
+    // A host that keeps failing at once is tried again less and less often,
+    // never given up: it may recover (a full disk, a peer that was away).
+    const std::int64_t until = nowMs() + seam::waitMs(ctrlr->restartWait());
+    while (nowMs() < until && !ctrlr->isShutdown())
+        sleepFor(std::min<std::int64_t>(until - nowMs(), seam::waitMs(sleep_time)));
+    if (ctrlr->isShutdown())
         return;
     const std::string id = escaped(ctrlr->providerId);
     OOPP_LOG(INFO, "restarting " << id);
@@ -275,7 +281,8 @@ OOPPControllerImpl::OOPPControllerImpl(const std::string& parent, const std::str
       pid(0),
       startedAt(0),
       quickFailures(0),
-      watchdogs(0)
+      watchdogs(0),
+      waiting(false)
 {
     std::memset(&pipe, 0, sizeof pipe);
     pipe.magic = SI_PIPE_MAGIC_CLOSED;
@@ -364,6 +371,8 @@ void OOPPControllerImpl::launch()
     startedAt = nowMs();
     pid.store(pipe.pid);
     state.store(Up);
+    waiting.store(false);
+    peer->setDownReason(std::string());
     {
         // A host that ended at once cannot take it; the next status sees
         // it gone.
@@ -409,15 +418,25 @@ void OOPPControllerImpl::finish()
     OOPP_LOG(TRACE, escaped(providerId) << " changed state: Down");
 }
 
-bool OOPPControllerImpl::watchdogGivesUp()
+std::int64_t OOPPControllerImpl::restartWait()
 {
     Holder hold(locker.acquire());
-    if (quickFailures < limits::QUICK_FAILURES)
-        return false;
-    OOPP_LOG(ERROR, escaped(providerId) << " ended " << limits::QUICK_FAILURES << " times within "
-                                         << limits::QUICK_FAILURE_MS / 1000
-                                         << " s of its start; not restarting");
-    return true;
+    if (quickFailures < limits::QUICK_FAILURES) {
+        waiting.store(false);
+        peer->setDownReason(std::string());
+        return 0;
+    }
+    std::int64_t wait = DEFAULT_SLEEP;
+    for (unsigned n = limits::QUICK_FAILURES; n < quickFailures && wait < limits::RESTART_WAIT_MAX_MS; ++n)
+        wait *= 2;
+    wait = std::min<std::int64_t>(wait, limits::RESTART_WAIT_MAX_MS);
+    const std::string reason = escaped(providerId) + " ended " + std::to_string(quickFailures) +
+                               " times in a row within " + std::to_string(limits::QUICK_FAILURE_MS / 1000) +
+                               " s of its start; restarting in " + std::to_string(wait / 1000) + " s";
+    OOPP_LOG(ERROR, reason);
+    peer->setDownReason(reason);
+    waiting.store(true);
+    return wait;
 }
 
 void OOPPControllerImpl::stop(bool down)
@@ -425,6 +444,8 @@ void OOPPControllerImpl::stop(bool down)
     StackTrack marker("stop()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Holder hold(locker.acquire());
     shutdown.store(down);
+    waiting.store(false);
+    peer->setDownReason(std::string());
     const std::string id = escaped(providerId);
     if (state.load() == Down) {
         OOPP_LOG(TRACE, id << " is already down");
@@ -506,7 +527,7 @@ void OOPPControllerImpl::runWatchdog(Watchdog* dog)
 
 ipc::tcp::HostState OOPPControllerImpl::hostState()
 {
-    if (shutdown.load())
+    if (shutdown.load() || waiting.load())
         return ipc::tcp::HostState::Down;
     if (state.load() == Up) {
         // Never waits behind a stop or a start: they hold the lock long.

@@ -4,12 +4,12 @@
 // start; the rest of standard input is the parent's stop channel.
 #include <malloc.h>
 
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 
+#include "dv_si_shutdown.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/mt/Thread.h"
 #include "com/vantor/pelk/bexl/sys/system_error.h"
@@ -38,11 +38,14 @@ int main(int argc, char** argv)
     const tcp::ConnectionSecretRef secret = oopp::provider::OOPP::readStartSecret(0);
     if (!secret) {
         OOPP_LOG(ERROR, oopp::provider::OOPP::MISSING_SECRET);
-        std::exit(1);
+        dv_si_process_exit(1);
     }
     tcp::ConnectionSecret::setHostSecret(secret);
 
-    // Every exit below goes through exit with the host object still held.
+    // Every exit below goes through exit with the host object still held,
+    // and claims the end of the process first: a SIGTERM of the controller
+    // that comes meanwhile (its stop escalates after a wait) then starts no
+    // shutdown beside this exit.
     oopp::provider::OOPPRef host;
     com::vantor::pelk::bexl::mt::Thread* thread = nullptr;
     try {
@@ -54,13 +57,13 @@ int main(int argc, char** argv)
         thread = com::vantor::pelk::bexl::mt::Thread::start(*host, true, nullptr);
     } catch (const com::vantor::pelk::bexl::sys::system_error& e) {
         OOPP_LOG(ERROR, "main() failed: " << e.what() << "\n");
-        std::exit(failureStatus(e.error()));
+        dv_si_process_exit(failureStatus(e.error()));
     } catch (const std::exception& e) {
         OOPP_LOG(ERROR, "main() failed : " << e.what() << "\n");
-        std::exit(1);
+        dv_si_process_exit(1);
     } catch (...) {
         OOPP_LOG(ERROR, "main() failed : unknown exception\n");
-        std::exit(1);
+        dv_si_process_exit(1);
     }
     // The thread owns what join hands back.
     const std::exception* failure = thread->join();
@@ -73,5 +76,5 @@ int main(int argc, char** argv)
         status = code != nullptr ? failureStatus(code->error()) : 1;
     }
     delete thread;
-    std::exit(status);
+    dv_si_process_exit(status);
 }

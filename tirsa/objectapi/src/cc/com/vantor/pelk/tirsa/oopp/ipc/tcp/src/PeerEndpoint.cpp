@@ -53,4 +53,16 @@ HostState PeerEndpoint::hostState() const
     return ask ? ask() : HostState::Up;
 }
 
+void PeerEndpoint::setDownReason(const std::string& r)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    reason = r;
+}
+
+std::string PeerEndpoint::downReason() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return reason;
+}
+
 }  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp

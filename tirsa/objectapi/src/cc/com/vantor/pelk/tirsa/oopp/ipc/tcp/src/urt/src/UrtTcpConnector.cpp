@@ -25,8 +25,10 @@ void sleepSeconds(int seconds)
 
 void refuseDownHost(const PeerEndpoint& peer)
 {
-    if (peer.hostState() == HostState::Down)
-        throw IpcException("provider host is down");
+    if (peer.hostState() != HostState::Down)
+        return;
+    const std::string reason = peer.downReason();
+    throw IpcException(reason.empty() ? std::string("provider host is down") : "provider host is down: " + reason);
 }
 
 // One connection to the address, with the secret sent first. The flow

@@ -1,0 +1,15 @@
+// Server shutdown internals for the layer's start-up.
+#ifndef SI_SHUTDOWN_INTERNAL_H
+#define SI_SHUTDOWN_INTERNAL_H
+
+#include "dv_si_types.h"
+
+DV_EXTERN_C_BEGIN
+
+// Registers the exit handler by which exit() claims the end of the process
+// (dv_si_process_exit): a signal's shutdown that comes later does not start.
+void si_shutdown_watch_exit(void);
+
+DV_EXTERN_C_END
+
+#endif
