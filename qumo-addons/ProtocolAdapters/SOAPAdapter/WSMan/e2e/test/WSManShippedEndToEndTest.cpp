@@ -590,9 +590,12 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
     for (const std::string& line : splitLines(log)) {
         // The operation handler, which every protocol shares, names an
         // unknown class or context, and a method's failure, on its own line;
-        // the adapters log nothing more but the Receiver faults they answer.
+        // the bridge logs a provider's failure with its codes, which the
+        // client never reads; the adapters log nothing more but the
+        // Receiver faults they answer.
         EXPECT_TRUE(!contains(line, "-E- ") || contains(line, "-E- OperationHandler: ") ||
                     contains(line, "-E- CQumoOperationHandler::handleInvokeMethod: ") ||
+                    contains(line, "-E- TirsaProvider: ") ||
                     contains(line, "-E- processOperation: Request failed: s:Receiver "))
             << line;
         if (contains(line, "Request refused: ") || contains(line, "Request failed: "))
