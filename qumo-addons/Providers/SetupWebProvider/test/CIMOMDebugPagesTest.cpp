@@ -268,7 +268,9 @@ TEST_F(InScratch, ReportPagesAndTheirLogLines)
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::GetProviderNotificationSubscriptions(o, r, "t"); },
          "<HTML><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Display Provider subscriber list.\n"},
-        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::GetAllDomainNodes(o, r, "t"); }, "",
+        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::GetAllDomainNodes(o, r, "t"); },
+         "<HTML><HEAD><TITLE>Domain Nodes</TITLE></HEAD><H2>Domain Nodes</H2><P>This server is a stand-alone node: "
+         "its domain holds no other node.</P><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Get all domain nodes by debug web request...\n"},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::DisplayMonitoredPerfCountersXML(o, r); },
          "<?xml version=\"1.0\"?>\n<WexaCimomCounterGroups></WexaCimomCounterGroups>", ""},
@@ -442,7 +444,7 @@ TEST(CIMOMDebugQuery, TheFormShowsTheDefaultOrThePreviousStatementEscaped)
     }
 }
 
-TEST(CIMOMDebugQuery, AStatementThatDoesNotParseGetsAnErrorInAClosedDocument)
+TEST(CIMOMDebugQuery, AStatementThatDoesNotParseGetsAnErrorOnThePage)
 {
     setuptest::takeLog();
     WXNHTTPRequest request("HTTP/1.1", "/QumoDebug/query", "POST");
@@ -450,16 +452,16 @@ TEST(CIMOMDebugQuery, AStatementThatDoesNotParseGetsAnErrorInAClosedDocument)
     MemoryOStream out;
     CIMOMDebug::QueryDatabase(out, request, "/QumoDebug/query?Query=SELEC+Name+FRM+X", "no-session");
     const std::string text = out.text();
-    const size_t at = text.find("<?xml");
+    const size_t at = text.find("<!DOCTYPE");
     ASSERT_NE(std::string::npos, at) << text;
-    const std::string document = text.substr(at);
-    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
-              "<?xml-stylesheet type=\"text/xsl\" href=\"/QumoDebug/query/WxnCQLReport.xsl\"?>"
-              "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"877\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP>"
-              "<IMETHODRESPONSE NAME=\"ExecuteQuery\"><ERROR CODE=\"16\" DESCRIPTION=\"Caught QL parse exception in "
-              "'CQL': 'SELECT' expected\" /></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>",
-              document);
-    EXPECT_NE(std::string::npos, text.find("Content-Type: application/xml; charset=\"utf-8\"\r\n")) << text;
+    EXPECT_EQ("<!DOCTYPE html>\n<html><head><title>CIM Query Results</title></head><body>\n"
+              "<b>CIM Query Results</b>\n<hr/>\n"
+              "<p id=\"error\">Error 16: Caught QL parse exception in 'CQL': 'SELECT' "
+              "expected</p>\n<br/>\n<a href=\"/QumoDebug/query\">Perform another query</a>\n<br/>\n"
+              "<a href=\"/QumoDebug\">Back to debug menu</a>\n</body></html>\n",
+              text.substr(at, text.rfind("</html>\n") + 8 - at));
+    EXPECT_NE(std::string::npos, text.find("Content-Type: text/html; charset=utf-8\r\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find("xml-stylesheet")) << text;
     const std::string logged = setuptest::takeLog();
     EXPECT_EQ("CIMOM|3|Display query results...\nCQL|1|Caught QL parse exception in 'CQL': 'SELECT' expected\n",
               logged);
