@@ -365,13 +365,16 @@ class Walk:
                     "the question of Delete User")
         check(KEPT in self.list_users(), "a cancelled deletion deletes nothing")
         self.delete_user(KEPT, True)
-        refusal = ('Access Denied: the role "administrator" of "%s" holds rights that the role of "%s" '
-                   'does not hold' % (KEPT, SECADMIN))
+        # The legacy manager refuses itself, the toolkit one's refusal comes
+        # from the page; both say why.
+        refusal = ('the role "administrator" of "%s" holds rights that the role of "%s" does not hold'
+                   % (KEPT, SECADMIN))
         check(refusal in b.text(), "the security administrator may not delete an administrator", b.text())
         check("/QumoConfig/DeleteUserPage?Outcome=" in b.driver.current_url,
               "the answer is reached by a redirect", b.driver.current_url)
-        line = 'Delete User Failed: refused to user "%s"' % SECADMIN
+        line = 'refused to user "%s": %s' % (SECADMIN, refusal)
         once = self.security_log().count(line)
+        check(once >= 1, "the refusal is in the security log", self.security_log()[-3000:])
         b.driver.refresh()
         b.page()
         check(refusal in b.text(), "the reloaded answer shows the outcome again", b.text())
@@ -426,6 +429,12 @@ class Walk:
         b.driver.find_element(By.LINK_TEXT, "Back to QUMO Config Page").click()
         b.page()
         check("Logged in as admin" in b.text(), "its way back leads to the main page", b.text())
+        # And the other way: a login at the administration site opens the
+        # setup site.
+        self.admin_login("admin", self.server.admin_password)
+        b.get(self.url("/qumosetup"))
+        check("Management Server Networking Configuration" in b.text(),
+              "an administration login opens the setup site", b.text())
 
     def query_results_are_the_servers_page(self):
         b = self.browser

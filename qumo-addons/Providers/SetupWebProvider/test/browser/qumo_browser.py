@@ -331,11 +331,22 @@ class Browser:
         field.send_keys(value)
 
     def submit(self, form):
-        """Submits the form and waits for the next page."""
+        """Submits the form, confirming where it asks first, and waits for
+        the next page."""
         old = self.driver.find_element(By.TAG_NAME, "html")
+        asks = "confirm(" in (form.get_attribute("onsubmit") or "")
         form.find_element(By.CSS_SELECTOR, "input[type=submit]").click()
+        if asks:
+            wait_until(lambda: self._alert() is not None, 10)
+            self._alert().accept()
         wait_until(lambda: self._stale(old), 30)
         return self.page()
+
+    def _alert(self):
+        try:
+            return self.driver.switch_to.alert
+        except NoAlertPresentException:
+            return None
 
     def form(self, action):
         for f in self.driver.find_elements(By.TAG_NAME, "form"):
