@@ -252,8 +252,9 @@ void writeStreamed(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const ch
     if (type != nullptr)
         response.setContentType(type);
     webform::writeStreamedHead(response, out, chunked);
+    const std::string page = webform::titled(body);
     if (request.getMethodEnum() != WXNHTTPRequest::HTTP_HEAD)
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+        out.write(page.data(), static_cast<std::streamsize>(page.size()));
     out.reset();
 }
 

@@ -534,18 +534,46 @@ void writeStreamedHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out, bo
     writeHeadAs(response, out, chunked ? WXNGenericHTTPStreamBuf::Chunked : WXNGenericHTTPStreamBuf::Full);
 }
 
+std::string titled(const std::string& page)
+{
+    std::string lower(page);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Into the head when there is one, else right after the html tag.
+    const size_t head = lower.find("<head>");
+    const size_t html = lower.find("<html");
+    const size_t end = head != std::string::npos ? head + 5 : html == std::string::npos ? html : lower.find('>', html);
+    if (end == std::string::npos || lower.find("<title") != std::string::npos)
+        return page;
+    // The site's name, by the path the page answers.
+    WXNString path = currentScope != nullptr ? currentScope->request().getUri() : WXNString();
+    path.toLower();
+    const char* title = path.beginsWith("/qumodebug", 0)   ? "QUMO Support Pages"
+                        : path.beginsWith("/qumoconfig", 0) || path.beginsWith("/qequmoconfig", 0) ||
+                                  path.beginsWith("/management", 0)
+                            ? "QUMO Administration"
+                        : path.beginsWith("/qumosetup", 0) ? "QUMO Management Server Setup"
+                                                           : "QUMO Management Server";
+    return page.substr(0, end + 1) + "<TITLE>" + title + "</TITLE>" + page.substr(end + 1);
+}
+
 void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
               const char* reason, const WXNString& body, const char* contentType, bool closeConnection)
 {
+    const bool html = contentType == nullptr || std::string(contentType).compare(0, 9, "text/html") == 0;
+    std::string text;
+    if (html)
+        text = titled(std::string(body.data(), body.length()));
+    const WXNString page = html ? WXNString(text.data(), text.size()) : body;
     WXNHTTPResponse response(request.getProtocol(), status, reason);
     response.setHeaderField("Cache-Control", "no-cache", false);
     if (contentType != nullptr)
         response.setContentType(contentType);
-    response.setContentLength(body.length());
+    response.setContentLength(page.length());
     if (closeConnection)
         response.setConnection("close", false);
     writeHead(response, out);
-    writeBody(out, request, body);
+    writeBody(out, request, page);
 }
 
 void writeBody(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& body)

@@ -163,8 +163,11 @@ void writeStreamedHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out, bo
 // The body of an answer whose head is written; nothing for HEAD, whose
 // answer is the head of the GET answer.
 void writeBody(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& body);
+// The page with its site's name for a title when it has an html element
+// but no title of its own (by the path of this thread's request).
+std::string titled(const std::string& page);
 // One whole answer: head with Content-Length and "Cache-Control:
-// no-cache", then the body.
+// no-cache", then the body (an HTML one titled).
 void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
               const char* reason, const WXNString& body, const char* contentType = "text/html",
               bool closeConnection = false);

@@ -147,7 +147,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     EXPECT_TRUE(contains(r.body, "<p id=\"error\">Error 16: ")) << r.status << r.head << r.body;
     EXPECT_TRUE(contains(r.body, "&lt;b&gt;bold&lt;/b&gt;")) << r.body;
     r = s.request("/QumoDebug/logmarker", admin, "SecurityToken=" + token);
-    EXPECT_EQ("<HTML>Marker was placed in log file.<BR><A href=\"/QumoDebug\">Back to debug menu</A><BR>"
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Marker was placed in log file.<BR><A href=\"/QumoDebug\">Back to debug menu</A><BR>"
               "<A href=\"/QumoDebug/log\">Display log</A></HTML>",
               r.body);
     EXPECT_TRUE(std::regex_search(servertest::serverLog(s.run), std::regex("[^#]#{88}\n")))
@@ -181,7 +181,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
 
     // The level switch writes the level file in the working directory.
     r = s.request("/QumoDebug/setLogAll", admin, "SecurityToken=" + token);
-    EXPECT_EQ("<HTML>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to Main Menu</A></HTML>",
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to Main Menu</A></HTML>",
               r.body);
     EXPECT_EQ("<WexaTRACE><MODE>ENABLED</MODE><LOGGING_FACILITY>TRACE_FILE</LOGGING_FACILITY>"
               "<SEVERITY>WEXA_TRACE</SEVERITY><VERBOSITY>WEXA_DEBUG_LOW</VERBOSITY></WexaTRACE>",
@@ -253,7 +253,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     std::string shown;
     for (size_t at = r.body.find("&#"); at != std::string::npos; at = r.body.find("&#", at + 2))
         shown += static_cast<char>(std::atoi(r.body.c_str() + at + 2));
-    EXPECT_EQ(0u, r.body.find("<HTML><BODY>Contents of security file:<P><PRE>&#")) << r.body.substr(0, 200);
+    EXPECT_EQ(0u, r.body.find("<HTML><TITLE>QUMO Support Pages</TITLE><BODY>Contents of security file:<P><PRE>&#")) << r.body.substr(0, 200);
     for (const char* user : {"admin", Monitor, SecAdmin})
         EXPECT_TRUE(contains(shown, std::string("<Value>") + user + "</Value>")) << shown;
     for (const char* role : {"administrator", "monitor", "securityadministrator"})
@@ -275,7 +275,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     for (const char* path : {"/QumoDebug/forward", "/QumoDebug/WexaNAS"}) {
         r = s.request(path, admin, "", "");
         EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("<HTML><P>The file does not exist.</P></HTML>", r.body) << path;
+        EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE><P>The file does not exist.</P></HTML>", r.body) << path;
         r = s.request(path, admin, "SecurityToken=" + token);
         EXPECT_EQ(404, r.status) << path;
     }
@@ -289,7 +289,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
               r.body);
     for (const char* version : {"", "--http1.0"}) {
         r = s.request("/QumoDebug/cimomsubscriptions", admin, "", version);
-        EXPECT_EQ("<HTML><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>", r.body) << version;
+        EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>", r.body) << version;
     }
     r = s.request("/QumoDebug/clientsubscriptions", admin);
     EXPECT_EQ(0u, r.body.find("<HTML>")) << r.body;
@@ -299,7 +299,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     EXPECT_TRUE(contains(r.body, ">Resource Usage<hr")) << r.body;
     r = s.request("/UtilityLog/capture", admin);
     EXPECT_EQ(404, r.status);
-    EXPECT_EQ("<HTML><P>Wexaline 6.0</P></HTML>", r.body);
+    EXPECT_EQ("<HTML><TITLE>QUMO Management Server</TITLE><P>Wexaline 6.0</P></HTML>", r.body);
 
     // The other rows, each whole; the path matched without regard to case.
     const std::string back = "<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>";
@@ -309,17 +309,17 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
         bool post;
         std::string body;
     } rows[] = {
-        {"/QumoDebug/placeMarkerInIndicationsLog", true, "<HTML>Placing Marker in indications log file:  Success." + back},
-        {"/QumoDebug/deleteIndicationsLog", true, "<HTML>resetting indications log file:  Success." + back},
-        {"/QumoDebug/indicationloggingon", true, "<HTML>Indication logging is <B>On</B>.<P><BR>" + back + "</HTML>"},
-        {"/QumoDebug/INDICATIONLOGGINGOFF", true, "<HTML>Indication logging is <B>Off</B>.<P><BR>" + back + "</HTML>"},
-        {"/QumoDebug/resetdirectory", true, "<HTML>Directory files were cleared." + back},
-        {"/QumoDebug/reset", true, "<HTML>Directory files were cleared.Global security files have been deleted. <BR>" +
+        {"/QumoDebug/placeMarkerInIndicationsLog", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Placing Marker in indications log file:  Success." + back},
+        {"/QumoDebug/deleteIndicationsLog", true, "<HTML><TITLE>QUMO Support Pages</TITLE>resetting indications log file:  Success." + back},
+        {"/QumoDebug/indicationloggingon", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Indication logging is <B>On</B>.<P><BR>" + back + "</HTML>"},
+        {"/QumoDebug/INDICATIONLOGGINGOFF", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Indication logging is <B>Off</B>.<P><BR>" + back + "</HTML>"},
+        {"/QumoDebug/resetdirectory", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared." + back},
+        {"/QumoDebug/reset", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.Global security files have been deleted. <BR>" +
                                        note + back.substr(4)},
-        {"/QumoDebug/setLogInfo", true, "<HTML>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to "
+        {"/QumoDebug/setLogInfo", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to "
                                         "Main Menu</A></HTML>"},
-        {"/QumoDebug/provider0", false, "<HTML><BR>" + back},
-        {"/QumoDebug/deleteLog", true, "<HTML>Deleting CIMOM log file:  Success." + back},
+        {"/QumoDebug/provider0", false, "<HTML><TITLE>QUMO Support Pages</TITLE><BR>" + back},
+        {"/QumoDebug/deleteLog", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Deleting CIMOM log file:  Success." + back},
     };
     for (const auto& row : rows) {
         r = s.request(row.path, admin, row.post ? "SecurityToken=" + token : std::string());
@@ -332,7 +332,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
                              "/QumoDebug/WexaLegacy", "/QumoDebug/displayfarlight", "/QumoDebug/displaylegacy"}) {
         r = s.request(path, admin);
         EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("<HTML><P>The file does not exist.</P></HTML>", r.body) << path;
+        EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE><P>The file does not exist.</P></HTML>", r.body) << path;
     }
     r = s.request("/QumoDebug/TLDTraceLoggingMenu", admin);
     EXPECT_EQ(404, r.status);
@@ -361,7 +361,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     r = s.request("/QumoDebug/resetall", admin, "SecurityToken=" + token);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
-    EXPECT_EQ("<HTML>Directory files were cleared.<BR>Directory files were cleared.Global security files have "
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.<BR>Directory files were cleared.Global security files have "
               "been deleted. <BR>Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>"
               "CIMOM has been stopped.<BR>The Management Server has stopped. No supervisor starts it again: it "
               "must be started again by hand.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
@@ -442,14 +442,14 @@ TEST(CIMOMDebugEndToEnd, TheMenuOffersWhatAnswersAndTheLoggingItSwitches)
     const std::string back = "<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>";
     auto traced = [&](const std::string& mark) { return contains(wxn_test::readFile(trace), mark); };
     r = s.request("/QumoDebug/logrequestson", admin, "SecurityToken=" + token);
-    EXPECT_EQ("<HTML>Request logging has been turned <B>on</B>. From the next request on, requests and answers "
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Request logging has been turned <B>on</B>. From the next request on, requests and answers "
               "are written to HTTP_trace.log." + back,
               r.body);
     s.request("/QumoDebug/getdomainnodes?mark=first-on", admin);
     EXPECT_TRUE(cimomtest::waitUntil([&] { return traced("GET /QumoDebug/getdomainnodes?mark=first-on"); }))
         << wxn_test::readFile(trace);
     r = s.request("/QumoDebug/logrequestsoff", admin, "SecurityToken=" + token);
-    EXPECT_EQ("<HTML>Request logging has been turned <B>off</B>." + back, r.body);
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Request logging has been turned <B>off</B>." + back, r.body);
     s.request("/QumoDebug/getdomainnodes?mark=while-off", admin);
     r = s.request("/QumoDebug/logrequestson", admin, "SecurityToken=" + token);
     s.request("/QumoDebug/getdomainnodes?mark=on-again", admin);

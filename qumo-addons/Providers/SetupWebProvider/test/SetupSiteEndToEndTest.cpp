@@ -257,7 +257,8 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
     EXPECT_EQ(script(std::to_string(s.httpsPort), "/qumosetup") +
-                  "<HTML>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">\n<BODY>\n"
+                  "<HTML><TITLE>QUMO Management Server Setup</TITLE>\n<META HTTP-EQUIV=\"Pragma\" "
+                  "CONTENT=\"no-cache\">\n<BODY>\n"
                   "Management Server Network Configuration\n<hr width=\"100%\" size=\"2\"><br>\n"
                   "Result of changing network configuration:<br>\n"
                   "IP successfully set<br>Port successfully set<br>\n"

@@ -304,6 +304,7 @@ class Browser:
         self.driver = webdriver.Chrome(options=options)
         self.driver.set_page_load_timeout(60)
         self.sources = []
+        self.titles = []  # (address, title) of every HTML page shown
         self.set_server_credentials(user, password)
 
     def set_server_credentials(self, user, password):
@@ -319,6 +320,8 @@ class Browser:
     def page(self):
         source = self.driver.page_source
         self.sources.append(source)
+        if self.driver.execute_script("return document.contentType;") == "text/html":
+            self.titles.append((self.driver.current_url, self.driver.title))
         return source
 
     def text(self):
@@ -417,6 +420,11 @@ def run_walk(walk_class, extra_arguments=()):
     try:
         walk.start()
         walk.run()
+        # Every page of the server's sites (all over TLS; the walks' own
+        # pages are plain HTTP) has a title.
+        untitled = sorted({url.split("?")[0] for url, title in getattr(walk.browser, "titles", [])
+                           if url.startswith("https:") and not title.strip()})
+        check_equal([], untitled, "pages without a title")
         print("PASS (%s)" % args.security)
     except Exception:
         traceback.print_exc()
