@@ -539,11 +539,17 @@ std::string titled(const std::string& page)
     std::string lower(page);
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // Into the head when there is one, else right after the html tag.
+    // An empty title is filled; else the title goes into the head when
+    // there is one, or right after the html tag.
+    const size_t open = lower.find("<title>");
+    size_t text = open == std::string::npos ? open : lower.find_first_not_of(" \t\r\n", open + 7);
+    const bool empty = text != std::string::npos && lower.compare(text, 8, "</title>") == 0;
     const size_t head = lower.find("<head>");
     const size_t html = lower.find("<html");
+    if (!empty && lower.find("<title") != std::string::npos)
+        return page;
     const size_t end = head != std::string::npos ? head + 5 : html == std::string::npos ? html : lower.find('>', html);
-    if (end == std::string::npos || lower.find("<title") != std::string::npos)
+    if (!empty && end == std::string::npos)
         return page;
     // The site's name, by the path the page answers.
     WXNString path = currentScope != nullptr ? currentScope->request().getUri() : WXNString();
@@ -554,6 +560,8 @@ std::string titled(const std::string& page)
                             ? "QUMO Administration"
                         : path.beginsWith("/qumosetup", 0) ? "QUMO Management Server Setup"
                                                            : "QUMO Management Server";
+    if (empty)
+        return page.substr(0, text) + title + page.substr(text);
     return page.substr(0, end + 1) + "<TITLE>" + title + "</TITLE>" + page.substr(end + 1);
 }
 

@@ -799,6 +799,31 @@ TEST_F(AdministrationPages, DeleteUserAnswersByARedirect)
     }
 }
 
+// A page without a title, or with an empty one, gets its site's name.
+TEST(SetupWebPageTitles, APageWithoutATitleGetsItsSitesName)
+{
+    const struct {
+        const char* path;
+        const char* page;
+        const char* titled;
+    } cases[] = {
+        {"/QumoDebug/logmarker", "<HTML>Marker.</HTML>", "<HTML><TITLE>QUMO Support Pages</TITLE>Marker.</HTML>"},
+        {"/QumoConfig/setLogAll", "<html><head></head><body></body></html>",
+         "<html><head><TITLE>QUMO Administration</TITLE></head><body></body></html>"},
+        {"/qumosetup/login", "<html><head>  <title> </title></head></html>",
+         "<html><head>  <title> QUMO Management Server Setup</title></head></html>"},
+        {"/utilitylog", "<HTML lang=\"en\"><P>x</P></HTML>",
+         "<HTML lang=\"en\"><TITLE>QUMO Management Server</TITLE><P>x</P></HTML>"},
+        {"/QumoDebug", "<HTML><TITLE>Own</TITLE></HTML>", "<HTML><TITLE>Own</TITLE></HTML>"},
+        {"/QumoDebug", "plain text, no element", "plain text, no element"},
+    };
+    for (const auto& c : cases) {
+        WXNHTTPRequest request(WXNString("HTTP/1.1"), WXNString(c.path), WXNString("GET"));
+        qumo::webform::RequestScope scope(request, false);
+        EXPECT_EQ(c.titled, qumo::webform::titled(c.page)) << c.path << " " << c.page;
+    }
+}
+
 TEST_F(AdministrationPages, PagesWithoutAUserManagerShowTheirErrors)
 {
     const std::string nullManager = "Reason: Null UserManager Interface <br /> <hr>";
