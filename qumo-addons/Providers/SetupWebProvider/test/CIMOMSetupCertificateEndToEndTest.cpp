@@ -369,3 +369,22 @@ TEST(CertificateEndToEnd, ImportCAWithoutACAFileSaysWhichSettingItNeeds)
         << r.body;
     EXPECT_FALSE(contains(r.body, "unknown error")) << r.body;
 }
+
+// On the shipped configuration, which sets none of the update page's
+// settings, the pages show their defaults and the log holds no error line.
+TEST(CertificateEndToEnd, UpdatePagesOfTheShippedConfigurationLogNoError)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir work;
+    const std::string admin = work.path() + "/admin";
+    Reply r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    ASSERT_EQ(200, r.status) << r.body << s.diagnostics();
+    r = s.request("/qumosetup/changeUpdateParameters", admin);
+    EXPECT_TRUE(contains(r.body, "name=\"updateInterval\" value=\"60\"")) << r.body;
+    r = s.request("/qumosetup/setAutomanage", admin);
+    EXPECT_TRUE(contains(r.body, "value=\"Enable\" checked")) << r.body;
+    const std::string log = servertest::serverLog(s.run);
+    EXPECT_FALSE(contains(log, "-E- FarlightProviderV2")) << log;
+    EXPECT_FALSE(contains(log, "Unable get")) << log;
+}
