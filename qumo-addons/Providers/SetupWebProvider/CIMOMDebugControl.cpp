@@ -25,13 +25,8 @@ using debugsite::backLink;
 // An answer after which the server ends: the connection is not kept.
 void sendFinal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& body)
 {
-    WXNHTTPResponse response(request.getProtocol(), "200", "OK");
-    response.setHeaderField("Cache-Control", "no-cache", false);
-    if (request.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1)
-        response.setConnection("close", false);
-    response.setContentLength(body.length());
-    webform::writeHead(response, out);
-    webform::writeBody(out, request, body);
+    webform::sendPage(out, request, "200", "OK", body, nullptr,
+                      request.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1);
     // Everything goes out before the process does.
     out.reset();
 }

@@ -2,6 +2,7 @@
 // domain-node pages.
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CIMOMDebug.h"
 #include "CIMOMDebugSupport.h"
@@ -18,6 +19,7 @@
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
+#include "WXNSAX.h"
 #include "WXNQL_DataTable.h"
 #include "WXNQL_Exception.h"
 #include "WXNQL_InstanceSource.h"
@@ -143,6 +145,102 @@ std::string runQuery(const WXNString& query, const WXNString& nameSpace, const W
     return std::string(element.data(), element.length()) + CloseElements;
 }
 
+// The query's answer as the result page: the columns of the select list,
+// one row per selected row (an array as its elements, one per line), or
+// the error. Made here, so that no browser needs a stylesheet for it.
+class ResultPage : public WXNSAXElementHandler, public WXNSAXBodyHandler {
+public:
+    bool processStartElement(const WXNString& name, const WXNXMLAttributeList& attributes) override
+    {
+        const std::string n = name.data();
+        if (n == "ERROR") {
+            WXNString code;
+            WXNString description;
+            attributes.getAttributeByName("CODE", code);
+            attributes.getAttributeByName("DESCRIPTION", description);
+            _page += "<p id=\"error\">Error " + text(code) + ": " + text(description) + "</p>\n";
+        } else if (n == "TABLE") {
+            _rows = 0;
+            _page += "<table id=\"results\" border=\"1\" cellpadding=\"3\">\n";
+        } else if (n == "TABLEROW.DECLARATION" || n == "TABLEROW") {
+            if (n == "TABLEROW")
+                ++_rows;
+            _page += "<tr>";
+        } else if (n == "TABLECELL.DECLARATION") {
+            WXNString column;
+            attributes.getAttributeByName("NAME", column);
+            _page += "<th>" + text(column) + "</th>";
+        } else if (!_open.empty() && _open.back() == "TABLEROW") {
+            _page += "<td>";
+            _cellDepth = _open.size() + 1;
+        } else if (n == "VALUE" && _open.size() == _cellDepth && isArray(_open.back()) && _arrayValues++ > 0) {
+            _page += "<br/>";
+        }
+        if (n == "VALUE.NULL" && _cellDepth != 0)
+            _page += "<i>NULL</i>";
+        if (isArray(n))
+            _arrayValues = 0;
+        _open.push_back(n);
+        return true;
+    }
+    bool processEndElement(const WXNString& name, const WXNXMLAttributeList&) override
+    {
+        const std::string n = name.data();
+        _open.pop_back();
+        if (n == "TABLE")
+            _page += "</table>\n<p id=\"count\">" + std::to_string(_rows) + " row(s)</p>\n";
+        else if (n == "TABLEROW.DECLARATION" || n == "TABLEROW")
+            _page += "</tr>\n";
+        else if (_cellDepth != 0 && _open.size() + 1 == _cellDepth) {
+            _page += "</td>";
+            _cellDepth = 0;
+        }
+        return true;
+    }
+    bool processBody(const WXNString& body) override
+    {
+        if (_cellDepth != 0)
+            _page += text(body);
+        return true;
+    }
+    const std::string& page() const { return _page; }
+
+private:
+    static bool isArray(const std::string& n) { return n == "VALUE.ARRAY" || n == "VALUE.REFARRAY"; }
+    static std::string text(const WXNString& t)
+    {
+        const WXNString escaped = webform::escape(t);
+        return std::string(escaped.data(), escaped.length());
+    }
+
+    std::string _page;
+    std::vector<std::string> _open;
+    size_t _cellDepth = 0;  // the depth of the open cell's element, or 0
+    size_t _arrayValues = 0;
+    unsigned long _rows = 0;
+};
+
+std::string resultPage(const std::string& document)
+{
+    std::string page = "<!DOCTYPE html>\n<html><head><title>CIM Query Results</title></head><body>\n"
+                       "<b>CIM Query Results</b>\n<hr/>\n";
+    std::istringstream in(document);
+    WXNSAX sax(in);
+    ResultPage result;
+    sax.setStartElementHandler(result);
+    sax.setEndElementHandler(result);
+    sax.setBodyHandler(result);
+    try {
+        sax.parse();
+        page += result.page();
+    } catch (const WXNXMLError& e) {
+        debugsite::log("The query's answer could not be read: " + e.GetErrorMessage(), WexaTraceLog::WEXA_ERROR, "CQL");
+        page += "<p id=\"error\">The query's answer could not be shown.</p>\n";
+    }
+    return page + "<br/>\n<a href=\"/QumoDebug/query\">Perform another query</a>\n<br/>\n"
+                  "<a href=\"/QumoDebug\">Back to debug menu</a>\n</body></html>\n";
+}
+
 // A body written as it is made: chunked for HTTP/1.1, whole with its
 // length otherwise.
 void writeStreamed(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const char* status, const char* type,
@@ -154,8 +252,9 @@ void writeStreamed(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const ch
     if (type != nullptr)
         response.setContentType(type);
     webform::writeStreamedHead(response, out, chunked);
+    const std::string page = webform::titled(body);
     if (request.getMethodEnum() != WXNHTTPRequest::HTTP_HEAD)
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+        out.write(page.data(), static_cast<std::streamsize>(page.size()));
     out.reset();
 }
 
@@ -185,11 +284,10 @@ void CIMOMDebug::QueryDatabase(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         return;
     }
     debugsite::log("Display query results...");
-    std::string document = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
-                           "<?xml-stylesheet type=\"text/xsl\" href=\"/QumoDebug/query/WxnCQLReport.xsl\"?>";
+    std::string document = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
     document += OpenElements;
     document += runQuery(query, nameSpace, securityToken);
-    writeStreamed(out, request, "200", "application/xml; charset=\"utf-8\"", document);
+    writeStreamed(out, request, "200", "text/html; charset=utf-8", resultPage(document));
 }
 
 void CIMOMDebug::GetCIMOMNotificationSubscriptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
@@ -222,7 +320,12 @@ void CIMOMDebug::GetProviderNotificationSubscriptions(WXNGenericHTTPOStream& out
 void CIMOMDebug::GetAllDomainNodes(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
 {
     debugsite::log("Get all domain nodes by debug web request...");
-    debugsite::sendReport(out, request, WXNString(""));
+    // The server answers every domain question as a stand-alone node.
+    debugsite::sendReport(out, request,
+                          WXNString("<HTML><HEAD><TITLE>Domain Nodes</TITLE></HEAD><H2>Domain Nodes</H2>"
+                                    "<P>This server is a stand-alone node: its domain holds no other node.</P>"
+                                    "<BR>") +
+                              backLink() + "</HTML>");
 }
 
 void CIMOMDebug::DisplayMonitoredPerfCountersXML(WXNGenericHTTPOStream& out, WXNHTTPRequest& request)

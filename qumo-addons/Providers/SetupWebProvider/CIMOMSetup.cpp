@@ -461,7 +461,7 @@ void displayMainPage(Request& r)
     CIMOMSetup::_writeSecureAddressScript(page, r.request, false);
     page << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
          << "<html>\n"
-         << "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"; charset=utf-8\">\n"
+         << "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">\n"
          << "<head>\n"
          << "  <title>"
          << CIMOMSetup::_tr(lang, "ENUM_LANG_SERVER_NETWORK_CONFIG", "Management Server Networking Configuration")

@@ -11,6 +11,7 @@
 #include "CertificateInfo.h"
 #include "QumoSecurityHelper.h"
 #include "SetupWebForm.h"
+#include "SslSettings.h"
 #include "UtilityException.h"
 #include "WXNAuditLog.h"
 #include "WXNEMLog.h"
@@ -44,7 +45,16 @@ WXNString managePage(const WXNString& url)
 {
     return WXNString(siteOf(url).path) + "/manageCertificates";
 }
-const char* const UNKNOWN_ERROR = "An unknown error has occured. Please try again.";
+const char* const UNKNOWN_ERROR = "An unknown error has occurred. Please try again.";
+// The pages' own refusals, whose texts say what to do.
+const int32_t NO_PEM = 16528;
+const int32_t NO_CA_FILE = 16529;
+const char* const NO_PEM_TEXT =
+    "The text holds no PEM certificate: paste the whole certificate, from the line "
+    "-----BEGIN CERTIFICATE----- to the line -----END CERTIFICATE-----, and submit it again.";
+const char* const NO_CA_FILE_TEXT =
+    "No file for trusted CA certificates is configured: set SSLCAFile of the category Security "
+    "to a file name in the certificate directory, then import the certificate again.";
 
 // How one action page names its errors and its audit record.
 struct Action {
@@ -153,11 +163,15 @@ bool access(Page& p, bool isPPP)
 WXNString errorText(const Page& p, const Action& a, const WexaBaseException& e)
 {
     const int32_t code = e.getCode();
-    if (code >= a.firstShown && code <= a.lastShown)
+    if ((code >= a.firstShown && code <= a.lastShown) || code == NO_PEM || code == NO_CA_FILE)
         return e.getMessage();
     if (code == 16530 && a.generatingKey != nullptr)
         return p.text(a.generatingKey, a.generating);
-    return p.text(a.unknownKey, UNKNOWN_ERROR);
+    // The tool's reason, which the log holds too, is the administrator's
+    // next step.
+    const WXNString why = e.getMessage();
+    return why.isNull() ? p.text(a.unknownKey, UNKNOWN_ERROR)
+                        : WXNString("The certificate could not be used: ") + why + ". Check it and try again.";
 }
 
 // Runs the action's step; the body shows its result or the error, and the
@@ -185,6 +199,14 @@ void runAction(Page& p, const Action& a, CIMOMSetupHtmlHelper& helper, std::ostr
         helper.displayError(body, errorText(p, a, e));
     }
     CIMOMSetup::_auditLog(a.eventName, message, p.session, success, p.ostr);
+}
+
+// A text without a certificate block imports nothing: a failure.
+void requirePem(const WXNString& text, const char* where)
+{
+    const int header = text.find("-----BEGIN CERTIFICATE-----");
+    if (header < 0 || text.find("-----END CERTIFICATE-----", header) < 0)
+        throw UtilityException(where, NO_PEM_TEXT, NO_PEM);
 }
 
 // Reads at most two hexadecimal characters at text[pos] as a byte: blanks
@@ -391,6 +413,7 @@ void CIMOMSetup::_submitCertifcatePage(WXNGenericHTTPOStream& ostr, WXNHTTPReque
     actionPage(ostr, request, url, isPPP, SUBMIT, &noCertificate,
                &CIMOMSetupHtmlHelper::submitCertPage,
                [](Page& p, CIMOMSetupHtmlHelper& helper, std::ostringstream& body) {
+                   requirePem(p.fields[F_CERTIFICATE], "CIMOMSetup::_submitCertifcatePage");
                    WXNSSLKeyTool::instance()->importSignedCsr(p.certificate());
                    helper.displayMessage(
                        body, p.text("ENUM_LANG_CERT_IMPORT_SUCCESS",
@@ -404,12 +427,9 @@ void CIMOMSetup::_importCAfile(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& requ
     actionPage(ostr, request, url, isPPP, CA_IMPORT, &noCertificateField,
                &CIMOMSetupHtmlHelper::importCAfile,
                [](Page& p, CIMOMSetupHtmlHelper& helper, std::ostringstream& body) {
-                   // A text without a certificate block imports nothing: a failure.
-                   const WXNString& text = p.fields[F_CERTIFICATE];
-                   const int header = text.find("-----BEGIN CERTIFICATE-----");
-                   if (header < 0 || text.find("-----END CERTIFICATE-----", header) < 0)
-                       throw UtilityException("CIMOMSetup::_importCAfile",
-                                              "No PEM certificate in the text.", 16528);
+                   requirePem(p.fields[F_CERTIFICATE], "CIMOMSetup::_importCAfile");
+                   if (SslSettings().caStoreFile().isNull())
+                       throw UtilityException("CIMOMSetup::_importCAfile", NO_CA_FILE_TEXT, NO_CA_FILE);
                    WXNSSLKeyTool::instance()->setCA(p.certificate());
                    helper.displayMessage(body, p.text("ENUM_LANG_CERT_IMPORT_SUCCESS",
                                                       "Your CA certificate file has been "

@@ -288,7 +288,7 @@ void CIMOMSetup::ApplyNetworkSettingsPage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
     const bool success = answer->getPropertyByName("success")->getValue()->getAsBool();
 
     std::ostringstream page;
-    page << "<HTML>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"; charset=utf-8\">\n<BODY>\n"
+    page << "<HTML>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">\n<BODY>\n"
          << title << "\n<hr width=\"100%\" size=\"2\"><br>\n";
     DisplayHelpLink(page, n.language, n.table, n.defaultLanguage);
     page << (n.defaultLanguage ? WXNString("Result of changing network configuration: ")

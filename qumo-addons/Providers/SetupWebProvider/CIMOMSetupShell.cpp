@@ -45,8 +45,9 @@ const WXNString CIMOMSetup::textBoxDomPrefix("DOMAINBOX_");
 std::atomic<int> CIMOMSetup::_loginFailureCount(0);
 
 void CIMOMSetup::_sendPage(WXNGenericHTTPOStream& ostr, const WXNString& protocol,
-                           const std::string& page, bool closeConnection)
+                           const std::string& untitled, bool closeConnection)
 {
+    const std::string page = webform::titled(untitled);
     WXNHTTPResponse response(protocol, "200", "OK");
     response.setHeaderField("Cache-Control", "no-cache", false);
     response.setContentLength(page.size());

@@ -137,8 +137,8 @@ void automanageForm(Settings& s)
     WXNString current("Enable");
     if (!QumoConfigManager::getInstance()->getString(CATEGORY, "AutoManage", current)) {
         current = "Enable";
-        CIMUtil::Log(CATEGORY, "Unable get automanage setting for setup page, use default value.",
-                     WexaTraceLog::WEXA_ERROR, WXNLog::CIMOMLOG);
+        CIMUtil::Log(CATEGORY, "The AutoManage setting is not set; the setup page shows its default, Enable.",
+                     WexaTraceLog::WEXA_TRACE, WXNLog::CIMOMLOG);
     }
     std::ostringstream page;
     formStart(page, s, "/qumosetup/setAutomanage", "Automatic Server Discovery Settings");
@@ -176,14 +176,14 @@ void updateForm(Settings& s)
     uint32_t interval = 60;
     if (!config->getUint32(CATEGORY, "PollingInterval", interval)) {
         interval = 60;
-        CIMUtil::Log(CATEGORY, "Unable get polling interval setting for setup page, use default value.",
-                     WexaTraceLog::WEXA_ERROR, WXNLog::CIMOMLOG);
+        CIMUtil::Log(CATEGORY, "The PollingInterval setting is not set; the setup page shows its default, 60.",
+                     WexaTraceLog::WEXA_TRACE, WXNLog::CIMOMLOG);
     }
     uint32_t timeout = 120;
     if (!config->getUint32(CATEGORY, "Timeout", timeout)) {
         timeout = 120;
-        CIMUtil::Log(CATEGORY, "Unable get timeout setting for setup page, use default value.",
-                     WexaTraceLog::WEXA_ERROR, WXNLog::CIMOMLOG);
+        CIMUtil::Log(CATEGORY, "The Timeout setting is not set; the setup page shows its default, 120.",
+                     WexaTraceLog::WEXA_TRACE, WXNLog::CIMOMLOG);
     }
     std::ostringstream page;
     formStart(page, s, "/qumosetup/changeUpdateParameters", "Storage System Update Parameters");

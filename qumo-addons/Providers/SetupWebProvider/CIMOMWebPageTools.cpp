@@ -44,7 +44,7 @@ void CIMOMWebPageTools::DisplayLoginPage(WXNGenericHTTPOStream& out, WXNHTTPRequ
     const bool english = defaultLanguage || table == nullptr;
     WXNString body(
         "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html><META HTTP-EQUIV=\"Pragma\" "
-        "CONTENT=\"no-cache\"; charset=utf-8\"><head>");
+        "CONTENT=\"no-cache\"><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\"><head>");
     body += "      <script language=\"Javascript\" type=\"text/javascript\">\n";
     body += "\t\t\tif(top.frames.length > 0) \t\t\t{ \t\t\t\ttop.location.href=self.location; \t\t\t}   </script>\n";
     if (english)

@@ -254,6 +254,17 @@ void refuseRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNSt
                              route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Logout" : "/QumoConfig/Logout");
 }
 
+// A path of the site that names no page: 404, with the way back.
+void sendNoSuchPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& route)
+{
+    const char* main = route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Main" : "/QumoConfig/Main";
+    const WXNString body = WXNString("<!DOCTYPE html>\n<html><head><title>Page Not Found</title></head><body>\n"
+                                     "<h2>Page Not Found</h2>\n<p>The administration site has no page \"") +
+                           webform::escape(route) + "\".</p>\n<p><a href=\"" + main +
+                           "\">Back to QUMO Config Page</a></p>\n</body></html>\n";
+    webform::sendPage(out, request, "404", "Not Found", body);
+}
+
 }  // namespace
 
 WXNSmrPtr<QumoConfig> QumoConfig::g_pQumoConfigInstance;
@@ -355,14 +366,23 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
             WXNString(""));
         return;
     }
-    const bool main = is(route, "/QumoConfig/WebLogin") || is(route, "/QumoConfig/Main") ||
+    // The site's own address, reached with a session opened at another
+    // site: its main page when the role allows it, else its own login.
+    const bool siteEntry = is(route, "/QumoConfig") || is(route, "/QumoConfig/");
+    const bool reducedSiteEntry = is(route, "/QEQumoConfig") || is(route, "/QEQumoConfig/");
+    const bool main = siteEntry || is(route, "/QumoConfig/WebLogin") || is(route, "/QumoConfig/Main") ||
                       is(route, "/QumoConfig/ChangeExpiredPasswordLogin");
-    const bool reducedMain = is(route, "/QEQumoConfig/WebLogin") || is(route, "/QEQumoConfig/Main") ||
-                             is(route, "/QEQumoConfig/ChangeExpiredPasswordLogin");
+    const bool reducedMain = reducedSiteEntry || is(route, "/QEQumoConfig/WebLogin") ||
+                             is(route, "/QEQumoConfig/Main") || is(route, "/QEQumoConfig/ChangeExpiredPasswordLogin");
     if (main || reducedMain) {
         const char* member = main ? "displayQumoConfig" : "displayQEQumoConfig";
         if (!webform::sessionMayUse(securityToken, webform::AdminClass, member)) {
-            refuseRole(out, request, securityToken, route);
+            if (siteEntry || reducedSiteEntry)
+                CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", route, WXNString(""), nullptr, true,
+                                                    siteEntry ? "/QumoConfig/WebLogin" : "/QEQumoConfig/WebLogin",
+                                                    false, WXNString(""));
+            else
+                refuseRole(out, request, securityToken, route);
             return;
         }
         if (main)
@@ -388,7 +408,8 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         }
         switch (r.kind) {
             case Display:
-                (this->*(r.display))(out, request, securityToken, WXNString(""));
+                // The page a changing form redirected to shows its outcome.
+                (this->*(r.display))(out, request, securityToken, webform::keptOutcome(securityToken, shortPath));
                 return;
             case Read:
                 (this->*(r.action))(out, request, securityToken, shortPath);
@@ -416,7 +437,7 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
             refuseRole(out, request, securityToken, route);
         return;
     }
-    _displayDefaultPage(out, request, request.getUri());
+    sendNoSuchPage(out, request, route);
 }
 
 // ---- the access check ----------------------------------------------------------

@@ -236,7 +236,9 @@ void QumoConfig::deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
     if (!readFields(*this, out, request, url, names, v))
         return;
     runCall(*this, out, request, "Delete User Operation Failed", [&](WXNString& answer) {
-        usersOrThrow(*this)->deleteUser(v.at(0), *token);
+        WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
+        webform::requireRemovable(token, v.at(0));
+        users->deleteUser(v.at(0), *token);
         CWebSessionManager::getInstance()->logOutByUserName(v.at(0), WXNString(""));
         answer = quoted(v.at(0)) + " deleted from QUMO User List";
     });

@@ -36,7 +36,7 @@ const char* const BackToCertificates =
 
 const char* const StoreMissing =
     "The configured security manager keeps no certificate store: the store pages need the toolkit security "
-    "manager (the SecurityPlugin setting).";
+    "manager (setting PluginName of the category Security: kesto_security).";
 
 WXNSmrPtr<security::IUserManager> storeFor(const QumoConfig& config, const char* operation)
 {

@@ -121,8 +121,7 @@ void pageAction(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPReq
     WXNString reason;
     const bool ok = attempt(reason, [&] {
         WXNSmrPtr<security::ISecurityToken> securityToken = sessionSecurityToken(token);
-        if (op != DeleteOp)
-            webform::requireGrantable(securityToken, f.at(1), f.at(2));
+        webform::requireGrantable(securityToken, f.at(1), f.at(2));
         changeRoles(*gssManager(config), group, f.at(1), f.at(2), op == DeleteOp, false, *securityToken);
     });
     showForm(config, out, request, token, op, mappingOutcome(config, f.at(2), Endings[op], ok, reason));
@@ -142,8 +141,7 @@ void managementCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTT
         const bool group = isGroup(v.at(0));
         if (!config._doesRoleExist(role))
             throw securityError(WXNString("Cannot find \"") + role + "\" role.");
-        if (op != DeleteOp)
-            webform::requireGrantable(token, v.at(1), role);
+        webform::requireGrantable(token, v.at(1), role);
         changeRoles(*manager, group, v.at(1), role, op == DeleteOp, true, *token);
         answer = mappingSuccess(role, Endings[op]);
     });

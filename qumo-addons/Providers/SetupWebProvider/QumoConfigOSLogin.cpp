@@ -79,8 +79,7 @@ void pageAction(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPReq
     WXNString reason;
     const bool ok = attempt(reason, [&] {
         WXNSmrPtr<security::ISecurityToken> securityToken = sessionSecurityToken(token);
-        if (op != DeleteOp)
-            webform::requireGrantable(securityToken, f.at(1), f.at(2));
+        webform::requireGrantable(securityToken, f.at(1), f.at(2));
         changeMapping(*osLoginManager(config), op, f.at(1), type, f.at(2), *securityToken);
     });
     showForm(config, out, request, token, op, mappingOutcome(config, f.at(2), Endings[op], ok, reason));
@@ -97,8 +96,7 @@ void managementCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTT
     role.toLower();
     CallAnswer(config, out, request).run(mappingRefusalHeading(role), [&](WXNString& answer) {
         WXNSmrPtr<security::IOSLoginConfigurationManager> manager = osLoginManager(config);
-        if (op != DeleteOp)
-            webform::requireGrantable(token, v.at(1), role);
+        webform::requireGrantable(token, v.at(1), role);
         changeMapping(*manager, op, v.at(1), mappingType(v.at(0), InvalidOSLoginType), role, *token);
         answer = mappingSuccess(role, Endings[op]);
     });

@@ -22,7 +22,7 @@ using webform::escape;
 namespace securitypages {
 
 const char* const InvalidTypeField = "Invalid Value for field \"Type\"";
-const char* const NullConfigurationManager = "The configured security manager keeps no such role mappings: they need the toolkit security manager (the SecurityPlugin setting)";
+const char* const NullConfigurationManager = "The configured security manager keeps no such role mappings: they need the toolkit security manager (setting PluginName of the category Security: kesto_security)";
 
 WXNValSlist<WXNString> formFields(const WXNString& url, const WXNString* names)
 {
@@ -293,8 +293,7 @@ void ldapMappingPageAction(const QumoConfig& config, WXNGenericHTTPOStream& out,
     WXNString reason;
     const bool ok = attempt(reason, [&] {
         WXNSmrPtr<security::ISecurityToken> securityToken = sessionSecurityToken(token);
-        if (change != DeleteMapping)
-            webform::requireGrantable(securityToken, f.at(1), f.at(2));
+        webform::requireGrantable(securityToken, f.at(1), f.at(2));
         changeMapping(*ldapManager(config), change, authority, type, f.at(1), f.at(2), *securityToken);
     });
     WXNString block;
@@ -367,8 +366,7 @@ void ldapMappingCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHT
         .run(WXNString(MappingTexts[change].header), [&](WXNString& answer) {
             WXNSmrPtr<security::ILDAPConfigurationManager> manager = ldapManager(config);
             const auto type = mappingType(v.at(0), InvalidTypeField);
-            if (change != DeleteMapping)
-                webform::requireGrantable(token, v.at(1), role);
+            webform::requireGrantable(token, v.at(1), role);
             changeMapping(*manager, change, authority, type, v.at(1), role, *token);
             answer = MappingTexts[change].success;
         });

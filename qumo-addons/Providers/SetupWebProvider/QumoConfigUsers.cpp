@@ -54,11 +54,15 @@ WXNSmrPtr<security::IUserManager> usersFor(const QumoConfig& config, const char*
 
 // The start of a page in the frame: title, heading and the form with the
 // session's anti-forgery value.
-WXNString frameStart(const char* title, const char* heading, const char* action, const WXNString& token)
+// A destructive form asks its question before it posts.
+WXNString frameStart(const char* title, const char* heading, const char* action, const WXNString& token,
+                     const char* confirm = nullptr)
 {
     return WXNString("<html><head><title>") + title + "</title></head><body><font size=\"3\"><b>" + heading +
            "</b></font><br /><br /><form method=\"POST\" enctype=\"No Method used\" action=\"/QumoConfig/" +
-           action + "\">" + webform::antiForgeryField(token) + "<table border=\"0\" cellspacing=\"3\">";
+           action + "\"" +
+           (confirm != nullptr ? WXNString(" onsubmit=\"return confirm('") + confirm + "')\"" : WXNString()) + ">" +
+           webform::antiForgeryField(token) + "<table border=\"0\" cellspacing=\"3\">";
 }
 
 WXNString backLink()
@@ -213,7 +217,8 @@ void QumoConfig::displayQumoDeleteUser(WXNGenericHTTPOStream& out, WXNHTTPReques
                                        WXNString message) const
 {
     pageLog("Display security admin delete user page");
-    WXNString page = frameStart("QUMO Security Admin Delete User", "Delete User:", "DeleteUser", token);
+    WXNString page = frameStart("QUMO Security Admin Delete User", "Delete User:", "DeleteUser", token,
+                                "Delete this user? The account and its sessions end at once.");
     page += labelled("User Name:", input("text", "Username"));
     page += labelled("Scope:", LocalScope);
     page += frameEnd("Delete User", message);
@@ -228,13 +233,15 @@ void QumoConfig::deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
     try {
         const WXNValSlist<WXNString> f = fieldsOf(url, names);
         WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
-        users->deleteUser(f.at(0), *sessionSecurityToken(token));
+        const TokenPtr caller = sessionSecurityToken(token);
+        webform::requireRemovable(caller, f.at(0));
+        users->deleteUser(f.at(0), *caller);
         CWebSessionManager::getInstance()->logOutByUserName(f.at(0), WXNString(""));
         getHTMLMessage(WXNString("\"") + escape(f.at(0)) + "\" deleted from QUMO User List", message);
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage("Delete User Operation Failed", e.getMessage(), e.getCode(), message);
     }
-    displayQumoDeleteUser(out, request, token, message);
+    webform::redirectWithOutcome(out, request, token, "/QumoConfig/DeleteUserPage", message);
 }
 
 void QumoConfig::displayQumoModifyUserList(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <cctype>
 #include <string>
@@ -364,39 +367,82 @@ bool sessionMayUse(const WXNString& sessionToken, const char* className, const c
     return mayUse(CWebSessionManager::getInstance()->getSecurityToken(sessionToken), className, member);
 }
 
-void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role)
+namespace {
+
+[[noreturn]] void refuse(const WXNString& what, const WXNString& account, const WXNString& who, const WXNString& why)
+{
+    // The names come from the request: written so that none can end the line.
+    QumoSecurityHelper::log("QumoConfig",
+                            what + " for account \"" + WXNHTTPUtil::forLog(account) + "\" refused to user \"" +
+                                WXNHTTPUtil::forLog(who) + "\": " + WXNHTTPUtil::forLog(why),
+                            WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+    throw WexaBaseException("Security", "QUMO", "QumoConfig", WXNString("Refused: ") + why, -1);
+}
+
+WXNString callerName(const TokenPtr& caller)
 {
     WXNString who;
     if (!caller.IsNull())
         caller->getAttributeByName(AuthenticationHelper::USER_NAME, who);
+    return who;
+}
+
+// Whether one of the caller's roles holds every right of the role.
+bool holdsRightsOf(security::ISecurityManager& m, const WXNString& who, const TokenPtr& caller, const WXNString& role)
+{
+    WXNSmrPtr<WXNValSlist<WXNString> > own;
+    try {
+        own = roleNames(m, who, caller);
+    } catch (const WexaBaseException&) {
+        // Roles that cannot be read hold nothing.
+    }
+    bool held = false;
+    for (size_t i = 0; !own.IsNull() && i < own->entries() && !held; ++i)
+        held = QumoSecurityHelper::getInstance()->roleHoldsRightsOf(own->at(i), role);
+    return held;
+}
+
+}  // namespace
+
+void requireRemovable(const TokenPtr& caller, const WXNString& account)
+{
+    const WXNString who = callerName(caller);
+    WXNSmrPtr<security::ISecurityManager> m = manager();
+    WXNString why;
+    if (who.isNull() || m.IsNull()) {
+        why = "the caller's account is not known";
+    } else if (who.equalsIgnoreCase(account)) {
+        why = "an account cannot remove itself";
+    } else if (!managerLacks("getUserRoles")) {
+        // A manager that lists no roles (the legacy one) checks the
+        // account's role itself.
+        WXNSmrPtr<security::IUserManager> users = m->getUserManager();
+        WXNSmrPtr<WXNValSlist<WXNString> > roles;
+        if (!users.IsNull())
+            roles = users->getUserRoles(account, *caller);
+        for (size_t i = 0; !roles.IsNull() && i < roles->entries() && why.isNull(); ++i)
+            if (!holdsRightsOf(*m, who, caller, roles->at(i)))
+                why = WXNString("the role \"") + roles->at(i) + "\" of \"" + account +
+                      "\" holds rights that the role of \"" + who + "\" does not hold";
+    }
+    if (!why.isNull())
+        refuse("Removal", account, who, why);
+}
+
+void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role)
+{
+    const WXNString who = callerName(caller);
     WXNString why;
     WXNSmrPtr<security::ISecurityManager> m = manager();
     if (who.isNull() || m.IsNull()) {
         why = "the caller's account is not known";
     } else if (who.equalsIgnoreCase(account)) {
         why = "an account cannot change its own role";
-    } else {
-        WXNSmrPtr<WXNValSlist<WXNString> > own;
-        try {
-            own = roleNames(*m, who, caller);
-        } catch (const WexaBaseException&) {
-            // Roles that cannot be read hold nothing.
-        }
-        bool held = false;
-        for (size_t i = 0; !own.IsNull() && i < own->entries() && !held; ++i)
-            held = QumoSecurityHelper::getInstance()->roleHoldsRightsOf(own->at(i), role);
-        if (!held)
-            why = WXNString("the role \"") + role + "\" grants rights that the role of \"" + who + "\" does not hold";
+    } else if (!holdsRightsOf(*m, who, caller, role)) {
+        why = WXNString("the role \"") + role + "\" grants rights that the role of \"" + who + "\" does not hold";
     }
-    if (why.isNull())
-        return;
-    // The names come from the request: written so that none can end the line.
-    QumoSecurityHelper::log("QumoConfig",
-                            WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\" for account \"" +
-                                WXNHTTPUtil::forLog(account) + "\" refused to user \"" + WXNHTTPUtil::forLog(who) +
-                                "\": " + WXNHTTPUtil::forLog(why),
-                            WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
-    throw WexaBaseException("Security", "QUMO", "QumoConfig", WXNString("Refused: ") + why, -1);
+    if (!why.isNull())
+        refuse(WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\"", account, who, why);
 }
 
 bool managerLacks(const char* operation)
@@ -488,18 +534,54 @@ void writeStreamedHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out, bo
     writeHeadAs(response, out, chunked ? WXNGenericHTTPStreamBuf::Chunked : WXNGenericHTTPStreamBuf::Full);
 }
 
+std::string titled(const std::string& page)
+{
+    std::string lower(page);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // An empty title is filled; else the title goes into the head when
+    // there is one, or right after the html tag.
+    const size_t open = lower.find("<title>");
+    size_t text = open == std::string::npos ? open : lower.find_first_not_of(" \t\r\n", open + 7);
+    const bool empty = text != std::string::npos && lower.compare(text, 8, "</title>") == 0;
+    const size_t head = lower.find("<head>");
+    const size_t html = lower.find("<html");
+    if (!empty && lower.find("<title") != std::string::npos)
+        return page;
+    const size_t end = head != std::string::npos ? head + 5 : html == std::string::npos ? html : lower.find('>', html);
+    if (!empty && end == std::string::npos)
+        return page;
+    // The site's name, by the path the page answers.
+    WXNString path = currentScope != nullptr ? currentScope->request().getUri() : WXNString();
+    path.toLower();
+    const char* title = path.beginsWith("/qumodebug", 0)   ? "QUMO Support Pages"
+                        : path.beginsWith("/qumoconfig", 0) || path.beginsWith("/qequmoconfig", 0) ||
+                                  path.beginsWith("/management", 0)
+                            ? "QUMO Administration"
+                        : path.beginsWith("/qumosetup", 0) ? "QUMO Management Server Setup"
+                                                           : "QUMO Management Server";
+    if (empty)
+        return page.substr(0, text) + title + page.substr(text);
+    return page.substr(0, end + 1) + "<TITLE>" + title + "</TITLE>" + page.substr(end + 1);
+}
+
 void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
               const char* reason, const WXNString& body, const char* contentType, bool closeConnection)
 {
+    const bool html = contentType == nullptr || std::string(contentType).compare(0, 9, "text/html") == 0;
+    std::string text;
+    if (html)
+        text = titled(std::string(body.data(), body.length()));
+    const WXNString page = html ? WXNString(text.data(), text.size()) : body;
     WXNHTTPResponse response(request.getProtocol(), status, reason);
     response.setHeaderField("Cache-Control", "no-cache", false);
     if (contentType != nullptr)
         response.setContentType(contentType);
-    response.setContentLength(body.length());
+    response.setContentLength(page.length());
     if (closeConnection)
         response.setConnection("close", false);
     writeHead(response, out);
-    writeBody(out, request, body);
+    writeBody(out, request, page);
 }
 
 void writeBody(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& body)
@@ -522,6 +604,86 @@ void sendEmpty(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const 
 void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
 {
     sendEmpty(out, request, "404", "File Not Found");
+}
+
+namespace {
+
+// The last outcome of a changing form per session, kept for the page the
+// form redirects to; the oldest go first beyond the bound.
+struct Outcomes {
+    struct Kept {
+        std::string id;
+        std::string html;
+    };
+    static constexpr size_t Bound = 4096;
+    std::mutex lock;
+    std::map<std::string, Kept> bySession;
+    std::deque<std::string> order;
+    uint64_t next = 0;
+};
+
+Outcomes& outcomes()
+{
+    static Outcomes* kept = new Outcomes();
+    return *kept;
+}
+
+// A session's token changes with every request: its outcomes are kept by
+// the account and credentials the session was opened with.
+std::string outcomeKey(const WXNString& session)
+{
+    WXNString user;
+    WXNString id;
+    if (session.isNull() || !CWebSessionManager::getInstance()->getUsernameAndUniqueId(session, user, id))
+        return std::string();
+    return std::string(user.data(), user.length()) + '\n' + std::string(id.data(), id.length());
+}
+
+}  // namespace
+
+void redirectWithOutcome(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& session,
+                         const char* page, const WXNString& html)
+{
+    Outcomes& o = outcomes();
+    const std::string key = outcomeKey(session);
+    std::string id;
+    if (!key.empty()) {
+        std::lock_guard<std::mutex> guard(o.lock);
+        id = std::to_string(++o.next);
+        if (o.bySession.find(key) == o.bySession.end()) {
+            o.order.push_back(key);
+            if (o.order.size() > Outcomes::Bound) {
+                o.bySession.erase(o.order.front());
+                o.order.pop_front();
+            }
+        }
+        o.bySession[key] = Outcomes::Kept{id, std::string(html.data(), html.length())};
+    }
+    WXNHTTPResponse response(request.getProtocol(), "303", "See Other");
+    // Without a session there is nothing to keep: the page itself, whose
+    // next request leads to the login.
+    response.setHeaderField("Location", id.empty() ? WXNString(page) : WXNString(page) + "?Outcome=" + id.c_str(),
+                            false);
+    response.setHeaderField("Cache-Control", "no-cache", false);
+    response.setContentLength(0);
+    writeHead(response, out);
+    out.flush();
+}
+
+WXNString keptOutcome(const WXNString& session, const WXNString& url)
+{
+    const WXNString names[] = {"Outcome", WXNString()};
+    WXNValSlist<WXNString> values;
+    CIMOMWebPageTools::ParseParameters(url, names, values, true);
+    const std::string key = outcomeKey(session);
+    if (values.at(0).isNull() || key.empty())
+        return WXNString("");
+    Outcomes& o = outcomes();
+    std::lock_guard<std::mutex> guard(o.lock);
+    const auto kept = o.bySession.find(key);
+    if (kept == o.bySession.end() || kept->second.id != values.at(0).data())
+        return WXNString("");
+    return WXNString(kept->second.html.c_str());
 }
 
 void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
@@ -588,8 +750,13 @@ void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const 
     const WXNString body =
         WXNString("<!DOCTYPE html>\n<html><head><title>Access Denied</title></head><body>\n"
                   "<h2>Access Denied</h2>\n<p>The role of account \"") +
-        escape(user) + "\" does not allow this page.</p>\n<form method=\"POST\" action=\"" + logoutAction + "\">" +
-        antiForgeryField(sessionToken) + "<input type=\"submit\" value=\"Logout\"></form>\n</body></html>\n";
+        escape(user) + "\" does not allow this page.</p>\n" +
+        // Every role that may change its own password is told where.
+        (sessionMayUse(sessionToken, AdminClass, "displayQumoChangePassword")
+             ? "<p><a href=\"/QumoConfig/ChangePasswordPage\">Change the password of this account</a></p>\n"
+             : "") +
+        "<form method=\"POST\" action=\"" + logoutAction + "\">" + antiForgeryField(sessionToken) +
+        "<input type=\"submit\" value=\"Logout\"></form>\n</body></html>\n";
     sendPage(out, request, "403", "Forbidden", body);
 }
 

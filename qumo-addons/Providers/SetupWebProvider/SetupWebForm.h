@@ -135,9 +135,13 @@ bool mayUse(const TokenPtr& token, const char* className, const char* member);
 // The same for the security token of a web session.
 bool sessionMayUse(const WXNString& sessionToken, const char* className, const char* member);
 // Throws the refusal, after logging it, when the caller may not give the
-// account the role: a caller gives only a role whose every right one of
-// its own roles holds, and never changes the role of its own account.
+// account the role or take it from the account: a caller gives or takes
+// only a role whose every right one of its own roles holds, and never
+// changes the roles of its own account.
 void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role);
+// The same for removing the account: never the caller's own, and only one
+// whose every role the caller's roles hold the rights of.
+void requireRemovable(const TokenPtr& caller, const WXNString& account);
 // Whether the loaded security manager lacks the user-manager operation
 // (by the name of the operation, such as "changeUserRole", or
 // "clientIPFilter" for the trusted-client check of a connection).
@@ -159,8 +163,11 @@ void writeStreamedHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out, bo
 // The body of an answer whose head is written; nothing for HEAD, whose
 // answer is the head of the GET answer.
 void writeBody(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& body);
+// The page with its site's name for a title when it has an html element
+// but no title of its own (by the path of this thread's request).
+std::string titled(const std::string& page);
 // One whole answer: head with Content-Length and "Cache-Control:
-// no-cache", then the body.
+// no-cache", then the body (an HTML one titled).
 void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
               const char* reason, const WXNString& body, const char* contentType = "text/html",
               bool closeConnection = false);
@@ -169,6 +176,17 @@ void sendEmpty(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const 
                const char* reason);
 // "404 File Not Found", empty.
 void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
+// Post, redirect, get: keeps the outcome (HTML) of the session's changing
+// form (the last one per account and credentials of the session) and
+// answers "303 See Other" to the page with its "Outcome" number, so that a
+// reload of the answer shows it again without posting again. At most 4096
+// accounts' outcomes (one message block each) are kept, the oldest going
+// first; a later form of the same account replaces its outcome.
+void redirectWithOutcome(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& session,
+                         const char* page, const WXNString& html);
+// The outcome the request's "Outcome" names for the session, or empty
+// when it is not the session's last one.
+WXNString keptOutcome(const WXNString& session, const WXNString& url);
 // "405 Method Not Allowed" with "Allow: POST", empty.
 void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
 // "403 Forbidden", empty.

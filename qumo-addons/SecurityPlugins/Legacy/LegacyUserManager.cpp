@@ -251,6 +251,18 @@ void LegacyUserManager::_createUserLocked(WXNString const& rNewUser,
     _loadHashTable();
 }
 
+WXNString LegacyUserManager::_callerOf(security::ISecurityToken const& rpToken, const char* castingText) const
+{
+    WXNString caller;
+    try {
+        dynamic_cast<const LegacySecurityToken&>(rpToken).getUserID(caller);
+    } catch (const std::bad_cast& e) {
+        log(kWho, WXNString(castingText) + e.what(), WexaTraceLog::WEXA_WARNING);
+        throw;
+    }
+    return caller;
+}
+
 WXNString LegacyUserManager::_checkCaller(const char* resource, const char* castingText,
                                           const char* denialText,
                                           security::ISecurityToken const& rpToken) const
@@ -259,19 +271,35 @@ WXNString LegacyUserManager::_checkCaller(const char* resource, const char* cast
     const bool authorized =
         authenticator != nullptr &&
         authenticator->authorize(kSecurityNamespace, resource, "method", rpToken);
-    WXNString caller;
-    try {
-        dynamic_cast<const LegacySecurityToken&>(rpToken).getUserID(caller);
-    } catch (const std::bad_cast& e) {
-        log(kWho, WXNString(castingText) + e.what(), WexaTraceLog::WEXA_WARNING);
-        throw;
-    }
+    const WXNString caller = _callerOf(rpToken, castingText);
     if (!authorized) {
         log("QUMO", WXNString(denialText) + "\"" + caller + "\" to perform this operation.",
             WexaTraceLog::WEXA_WARNING);
         denied("Access Denied");
     }
     return caller;
+}
+
+void LegacyUserManager::_requireActsOnLocked(const WXNString& caller, const UserDataEntry& target,
+                                             const char* operation) const
+{
+    WXNString why;
+    if (caller.equalsIgnoreCase(target.Name)) {
+        why = "an account cannot remove itself";
+    } else {
+        WXNString callerRole;
+        for (uint64_t i = 0; i < _userAccountTable.entries() && callerRole.isNull(); ++i)
+            if (_userAccountTable.at(i)->Name.equals(caller))
+                callerRole = _userAccountTable.at(i)->Role;
+        if (!QumoSecurityHelper::getInstance()->roleHoldsRightsOf(callerRole, target.Role))
+            why = WXNString("the role \"") + target.Role + "\" of \"" + target.Name +
+                  "\" holds rights that the role of \"" + caller + "\" does not hold";
+    }
+    if (why.isNull())
+        return;
+    log("QUMO", WXNString("[LegacyUserManager]: ") + operation + ": refused to user \"" + caller + "\": " + why,
+        WexaTraceLog::WEXA_WARNING);
+    denied(WXNString("Access Denied: ") + why);
 }
 
 void LegacyUserManager::createUser(WXNString const& rNewUser, WXNString const& rNewUserPassword,
@@ -286,8 +314,9 @@ void LegacyUserManager::createUser(WXNString const& rNewUser, WXNString const& r
 void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
                                    security::ISecurityToken const& rpToken)
 {
-    _checkCaller("DeleteUser", "Invalid casting in LegacyUserManager::deleteUser()  ",
-                 "[LegacyUserManager]: Delete User Failed: Access Denied for user ", rpToken);
+    const WXNString caller =
+        _checkCaller("DeleteUser", "Invalid casting in LegacyUserManager::deleteUser()  ",
+                     "[LegacyUserManager]: Delete User Failed: Access Denied for user ", rpToken);
     std::lock_guard<std::mutex> guard(_lock);
     if (rDeleteUser.equalsIgnoreCase(QumoSecurityHelper::defaultAdminUserId())) {
         log(kPluginSource, Msg::E_WEXASEC_ADMIN_USER_DELETION_DENIED, WexaTraceLog::WEXA_WARNING);
@@ -299,6 +328,7 @@ void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
             WexaTraceLog::WEXA_WARNING);
         failed(Msg::E_WEXASEC_USER_DOES_NOT_EXIST);
     }
+    _requireActsOnLocked(caller, *_userAccountTable.at(position), "Delete User Failed");
     WXNSmrPtr<UserDataEntry> kept = _userAccountTable.removeAt(position);
     if (!_updateAccountFile()) {
         _userAccountTable.insertAt(position, kept);
@@ -316,9 +346,16 @@ void LegacyUserManager::changePassword(WXNString const& rUserId, WXNString const
                                        WXNString const& rNewPassword,
                                        security::ISecurityToken const& rpToken)
 {
-    const WXNString caller = _checkCaller(
-        "ChangePassword", "Invalid casting in LegacyUserManager::changePassword()  ",
-        "[LegacyUserManager]: Change Password Operation Failed: Access Denied for user ", rpToken);
+    // An account changes its own password with its current one whatever its
+    // role; another account's needs the right as well.
+    const char* const casting = "Invalid casting in LegacyUserManager::changePassword()  ";
+    const WXNString self = _callerOf(rpToken, casting);
+    const WXNString caller =
+        self.equals(rUserId)
+            ? self
+            : _checkCaller("ChangePassword", casting,
+                           "[LegacyUserManager]: Change Password Operation Failed: Access Denied for user ",
+                           rpToken);
     std::lock_guard<std::mutex> guard(_lock);
     UserDataEntry* entry = nullptr;
     for (uint64_t i = 0; i < _userAccountTable.entries() && entry == nullptr; ++i) {

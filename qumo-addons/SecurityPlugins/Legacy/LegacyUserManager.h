@@ -111,6 +111,13 @@ private:
     void _createUserLocked(WXNString const& rNewUser, WXNString const& rNewUserPassword,
                            WXNString const& rNewUserRole,
                            std::future<WXNString>* hashMadeAhead = nullptr);
+    // The caller's user id (the casting text logged for a token of another kind).
+    WXNString _callerOf(security::ISecurityToken const& rpToken, const char* castingText) const;
+    // Throws, after a log line, unless the caller may act on the account:
+    // never on its own, and only on one whose role holds no right that the
+    // caller's role does not hold. The lock is held.
+    void _requireActsOnLocked(const WXNString& caller, const UserDataEntry& target,
+                              const char* operation) const;
     // The caller's user id; throws when the caller may not use the resource.
     WXNString _checkCaller(const char* resource, const char* castingText,
                            const char* denialText, security::ISecurityToken const& rpToken) const;

@@ -1,6 +1,7 @@
 #include "OperationHandlerSupport.h"
 
 #include "CQumoOperationHandler.h"
+#include "WXNCIMStatus.h"
 
 void OperationHandlerSupport::trace(const WXNString& source, const WXNString& text)
 {
@@ -45,5 +46,16 @@ WexaBaseException OperationHandlerSupport::unknownError()
 void OperationHandlerSupport::record(IWexaOperation& op, const WexaBaseException& e)
 {
     op.setErrorContext(e);
+    // A namespace that does not exist is the client's mistake, not the
+    // server's fault.
+    static const char InvalidNamespace[] = "Invalid namespace ";
+    const WXNString message = e.getMessage();
+    if (e.getCode() == CIM_ERR_INVALID_NAMESPACE && message.beginsWith(InvalidNamespace, 0)) {
+        log(CQumoOperationHandler::moduleName,
+            "A request names the namespace \"" + message.substr(sizeof InvalidNamespace - 1) +
+                "\", which does not exist.",
+            WexaTraceLog::WEXA_INFORMATION);
+        return;
+    }
     log(CQumoOperationHandler::moduleName, e, WexaTraceLog::WEXA_ERROR);
 }

@@ -19,6 +19,9 @@
 
 namespace {
 
+// WXNSocket::wait's time-out code: a read that waited for the peer in vain.
+const int RecvTimedOut = 5;
+
 const char* const TYPE = "TorvaneSSL";
 
 long long nowMs()
@@ -261,9 +264,14 @@ int TorvaneSSL::read(char* buf, int num)
             return result;
         // Retried only while the socket's time-out has not run out, so an
         // idle peer cannot hold the worker for ever.
-        if ((kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) &&
-            waitForSocket(kind == SSL_ERROR_WANT_WRITE, start))
+        const bool wouldBlock = kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE;
+        if (wouldBlock && waitForSocket(kind == SSL_ERROR_WANT_WRITE, start))
             continue;
+        // The peer sent nothing within the time-out: the plain socket's
+        // time-out code, which callers take for an idle peer, not a fault.
+        if (wouldBlock)
+            throw WXNNetException("The TLS read timed out: the peer sent nothing within the socket's time-out.",
+                                  RecvTimedOut);
         WXNString message("Error reading data. Error details: ");
         message += getLastErrorDetails(result);
         message += WXNString::sprintf(" READ STATE: %s.", orEmpty(SSL_rstate_string_long(ssl_obj)));

@@ -272,10 +272,18 @@ TEST(TorvaneSSL, BoundedWaitsAndEarlyEnds)
         c->connect(3);
         ASSERT_EQ(ACCEPTED, accepted.get());
         char buffer[16];
-        const std::string text = failure([&] { c->read(buffer, sizeof(buffer)); });
-        EXPECT_TRUE(contains(text, "Network|Error reading data. Error details: A read was attempted"))
-            << text;
-        EXPECT_TRUE(contains(text, " READ STATE: ")) << text;
+        int code = 0;
+        const std::string text = failure([&] {
+            try {
+                c->read(buffer, sizeof(buffer));
+            } catch (const WXNNetException& e) {
+                code = e.GetErrorCode();
+                throw;
+            }
+        });
+        // The time-out of a plain socket's read, which is no fault.
+        EXPECT_EQ("Network|The TLS read timed out: the peer sent nothing within the socket's time-out.", text);
+        EXPECT_EQ(5, code);  // WXNSocket::wait's time-out code
     }
     {
         // A peer that never answers the handshake.

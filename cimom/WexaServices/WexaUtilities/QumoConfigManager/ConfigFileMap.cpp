@@ -341,11 +341,29 @@ bool ConfigFileMap::save()
 
     std::string text;
     uint64_t generation;
+    WXNValMap<WXNString, bool> everySetting(hashKeyWXNString, 150);
     {
         std::shared_lock<std::shared_mutex> guard(_lock);
         if (!_isModified)
             return true;
         generation = _generation;
+        WXNValMapIterator<WXNString, WXNSmrPtr<ConfigValue> > names(_map);
+        while (names())
+            everySetting.insert(names.key(), true);
+    }
+    // The file as the administrator wrote it (its declaration, comments and
+    // order) keeps all but the values; only a file that cannot be read, or
+    // that holds a setting tag that cannot be, is written anew.
+    std::string in;
+    std::string edited;
+    bool unreadable = false;
+    const bool inPlace = readAll(_dirName + "/" + _fileName, in) &&
+                         _rewriteInPlace(&everySetting, in, edited, unreadable) && !unreadable;
+    if (inPlace) {
+        if (!writeFileReplacing(edited))
+            return false;
+    } else {
+        std::shared_lock<std::shared_mutex> guard(_lock);
         text = "<QumoSettings>\r\n";
         WXNValMapIterator<WXNString, WXNSmrPtr<ConfigValue> > it(_map);
         while (it()) {
@@ -365,7 +383,7 @@ bool ConfigFileMap::save()
         text += "</QumoSettings>\r\n";
     }
 
-    if (!writeFileReplacing(text))
+    if (!inPlace && !writeFileReplacing(text))
         return false;
 
     std::unique_lock<std::shared_mutex> guard(_lock);
@@ -385,8 +403,14 @@ bool ConfigFileMap::save(const WXNValMap<WXNString, bool>* properties)
     std::string in;
     if (!readAll(_dirName + "/" + _fileName, in))
         return false;
-
     std::string out;
+    bool unreadable = false;
+    return _rewriteInPlace(properties, in, out, unreadable) && writeFileReplacing(out);
+}
+
+bool ConfigFileMap::_rewriteInPlace(const WXNValMap<WXNString, bool>* properties, const std::string& in,
+                                    std::string& out, bool& unreadable)
+{
     out.reserve(in.size() + 256);
     const size_t tagLength = sizeof kSettingTag - 1;
     size_t cursor = 0;
@@ -394,7 +418,7 @@ bool ConfigFileMap::save(const WXNValMap<WXNString, bool>* properties)
     std::vector<WXNString> inFile;
     size_t lastSetting = std::string::npos;
     // A setting tag that cannot be read may be that of any setting.
-    bool unreadable = false;
+    unreadable = false;
     for (;;) {
         size_t start = in.find(kSettingTag, cursor);
         if (start == std::string::npos) {
@@ -493,9 +517,7 @@ bool ConfigFileMap::save(const WXNValMap<WXNString, bool>* properties)
         cursor = pos;
     }
 
-    if (properties != 0 && !unreadable && !_appendMissing(*properties, inFile, in, lastSetting, out))
-        return false;
-    return writeFileReplacing(out);
+    return properties == 0 || unreadable || _appendMissing(*properties, inFile, in, lastSetting, out);
 }
 
 bool ConfigFileMap::_appendMissing(const WXNValMap<WXNString, bool>& properties,

@@ -28,7 +28,10 @@ public:
 
     // The lenient load.
     virtual bool load();
-    // Rewrites the whole file when the category is modified.
+    // When the category is modified: the selective save of every setting in
+    // memory, so that the file keeps its declaration, comments and order;
+    // the whole file is written anew only when it cannot be read or holds a
+    // setting tag that cannot be read.
     virtual bool save();
     // Rewrites only the attributes of the QumoSetting start tags in place;
     // every other byte of the file stays as it was, but that a setting mapped
@@ -72,6 +75,11 @@ private:
     void noteUnknownName(const WXNString& name);
     // Replaces the file by text through a temporary file; false on failure.
     bool writeFileReplacing(const std::string& text);
+    // The in-place edit of the selective save, from the file's text into
+    // out; unreadable tells whether a setting tag could not be read (then
+    // nothing was appended). False when a setting to add has no value.
+    bool _rewriteInPlace(const WXNValMap<WXNString, bool>* properties, const std::string& in, std::string& out,
+                         bool& unreadable);
     // Adds to out (the file's text in) the settings of properties that the
     // file, whose settings are inFile, does not hold; false when one has no
     // value in memory.

@@ -222,7 +222,8 @@ bool IPFilterDatabase::write(const WXNValSlist<WXNString>& list) const
         return false;
     try {
         const std::string text = document(_texts.rootTag, list);
-        FileIoUtil().writeData(_path, WXNBuffer(text.data(), static_cast<uint32_t>(text.size())));
+        // Owner-only, like the rest of the run directory.
+        FileIoUtil().writeSecureData(_path, WXNSecureBuffer(text.data(), static_cast<uint32_t>(text.size())));
     } catch (const UtilityException& e) {
         if (e.getCode() == CANNOT_OPEN)
             log(_texts.openForWriting, WexaTraceLog::WEXA_ERROR);

@@ -635,7 +635,7 @@ bool QumoSecurityHelper::canRoleAccess(const WXNString& role, const WXNString& r
         return true;
     }
     log("QUMO",
-        subject + " exists in the table and but not accessible to " + role + ". Access denied.",
+        subject + " exists in the table but is not accessible to " + role + ". Access denied.",
         WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
     return false;
 }

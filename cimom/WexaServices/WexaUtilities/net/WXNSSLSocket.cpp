@@ -28,6 +28,10 @@
 
 namespace {
 
+// WXNSocket::wait's time-out code, which the TLS read gives for a peer
+// that sent nothing within the time-out.
+const int RecvTimedOut = 5;
+
 const char* const SOURCE = "WXNSSLSocket";
 // The server handshake's time-out, in milliseconds, on a connection that
 // has none of its own.
@@ -447,6 +451,13 @@ int WXNSSLSocket::get(char* buffer, size_t bufsize)
     int result = 0;
     try {
         result = ssl->read(buffer, static_cast<int>(bufsize > 0x7fffffff ? 0x7fffffff : bufsize));
+    } catch (const WXNNetException& e) {
+        // An idle peer (a browser keeping its connection) is no fault.
+        if (e.GetErrorCode() == RecvTimedOut)
+            trace("SSL read ended: " + e.GetMessageText());
+        else
+            error("SSL read error: " + e.getMessage());
+        throw;
     } catch (const WexaBaseException& e) {
         error("SSL read error: " + e.getMessage());
         throw;

@@ -528,9 +528,15 @@ TEST_F(WxnConfigFileMap, ConcurrentSavesAndSets)
     ASSERT_TRUE(map.save());
     EXPECT_FALSE(map.isModified());
     ConfigFileMap again(dir.c_str(), "Plain_settings.xml");
-    ASSERT_TRUE(again.load(true));
+    ASSERT_TRUE(again.load());
     EXPECT_EQ(500u, lookup(again, "a")->getAsUInt());
     EXPECT_FALSE(lookup(again, "b")->getAsBool());
+    // What the saves did not change stays as it was written.
+    std::string expected = readFile(fixtureDir() + "/selective/Plain_settings.xml");
+    const std::string first = "<QumoSetting Name=\"a\" Type=\"uint32\" Value=\"1\"/>";
+    ASSERT_NE(std::string::npos, expected.find(first));
+    expected.replace(expected.find(first), first.size(), "<QumoSetting Name=\"a\" Type=\"uint32\" Value=\"500\"/>");
+    EXPECT_EQ(expected, readFile(path));
     EXPECT_EQ(std::set<std::string>{"Plain_settings.xml"}, listDir(dir));
 }
 

@@ -627,3 +627,67 @@ TEST(AdminAccessEndToEnd, ManagementCallsSeeTheirEmptyPostsAndRefuseRoleListsThe
 }
 
 }  // namespace
+
+// Removal follows the rule that giving a role follows: a security
+// administrator deletes no administrator and no account deletes itself;
+// every role changes its own password with the current one; the
+// administration site's unknown pages are not there (404).
+TEST(AdminAccessEndToEnd, RemovalStaysWithinTheCallersRightsAndOwnPasswordsChange)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+    addAccount(s, "keptadm", "Kept-Adm1n-Pass", "administrator");
+    addAccount(s, Monitor, MonitorPassword, "monitor");
+    const std::string secCredentials = std::string(SecAdmin) + ":" + SecAdminPassword;
+
+    const struct {
+        const char* account;
+        const char* reason;
+    } refused[] = {
+        {"keptadm", "Access Denied: the role \"administrator\" of \"keptadm\" holds rights that the role of "
+                    "\"e2esecadmin\" does not hold\nInternal Error Code: 2"},
+        {SecAdmin, "Refused: an account cannot remove itself\nInternal Error Code: -1"},
+    };
+    for (const auto& c : refused) {
+        Call call;
+        call.credentials = secCredentials;
+        call.data = std::string("Username=") + c.account;
+        const Reply r = send(s, "/management/deleteUser", call);
+        EXPECT_EQ(400, r.status) << c.account;
+        EXPECT_EQ(std::string("Error: Delete User Operation Failed\n\nReason: ") + c.reason, r.body) << c.account;
+    }
+    EXPECT_EQ("admin\n" + std::string(SecAdmin) + "\nkeptadm\n" + Monitor + "\n", manage(s, "listUsers", "").body);
+    EXPECT_EQ(200, send(s, "/cimom", cimCall("keptadm:Kept-Adm1n-Pass")).status);
+    const Reply done = manage(s, "deleteUser", "Username=keptadm");
+    EXPECT_EQ(200, done.status) << done.body;
+    EXPECT_EQ("\"keptadm\" deleted from QUMO User List", done.body);
+
+    // The monitor's own password, with the current one; not another's.
+    Call own;
+    own.credentials = std::string(Monitor) + ":" + MonitorPassword;
+    own.data = std::string("Username=") + SecAdmin + "&CurrentPassword=" + SecAdminPassword + "&NewPassword=x-Pass-1";
+    EXPECT_EQ(400, send(s, "/management/changePassword", own).status);
+    own.data = std::string("Username=") + Monitor + "&CurrentPassword=" + MonitorPassword + "&NewPassword=Mon-Own-Pass-3";
+    const Reply changed = send(s, "/management/changePassword", own);
+    EXPECT_EQ(200, changed.status) << changed.body;
+    EXPECT_EQ(std::string("Password changed for user \"") + Monitor + "\"", changed.body);
+    EXPECT_EQ(200, send(s, "/cimom", cimCall(std::string(Monitor) + ":Mon-Own-Pass-3")).status);
+    EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + MonitorPassword)).status);
+
+    wxn_test::ScratchDir jars;
+    Call page;
+    page.credentials = admin(s);
+    page.jar = jars.path() + "/admin";
+    ASSERT_FALSE(pageSession(s, page, "admin", s.adminPassword, "/QumoConfig/DeleteUserPage").empty());
+    const Reply missing = send(s, "/QumoConfig/NoSuchPage", page);
+    EXPECT_EQ(404, missing.status);
+    EXPECT_EQ("<!DOCTYPE html>\n<html><head><title>Page Not Found</title></head><body>\n<h2>Page Not Found</h2>\n"
+              "<p>The administration site has no page \"/QumoConfig/NoSuchPage\".</p>\n"
+              "<p><a href=\"/QumoConfig/Main\">Back to QUMO Config Page</a></p>\n</body></html>\n",
+              missing.body);
+    // The CIM-XML calls above name root/cimv2, which the shipped
+    // configuration does not have: the client's mistake, no error line.
+    const std::string log = servertest::serverLog(s.run);
+    EXPECT_FALSE(contains(log, "Invalid namespace")) << log;
+}

@@ -38,23 +38,6 @@ std::string login(const std::string& user, const std::string& password)
     return "Username=" + user + "&Password=" + password;
 }
 
-const std::string Close = "</IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>";
-
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The values of the rows of a query's answer, in order.
-std::vector<std::string> rowValues(const std::string& document)
-{
-    std::vector<std::string> values;
-    const std::regex row("<TABLEROW>\\s*<VALUE>([^<]*)</VALUE>\\s*</TABLEROW>");
-    for (std::sregex_iterator it(document.begin(), document.end(), row), end; it != end; ++it)
-        values.push_back((*it)[1].str());
-    return values;
-}
-
 // The value of the first group of the pattern in text, or empty.
 std::string found(const std::string& text, const char* pattern)
 {
@@ -161,9 +144,10 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
 
     // A line with markup in the log, the marker, and the log page.
     r = s.request("/QumoDebug/query", admin, "Query=SELECT+QUMO_Repository.serviceID+FROM+QUMO_Repository+'%3Cb%3Ebold%3C%2Fb%3E'");
-    EXPECT_TRUE(contains(r.body, "<ERROR CODE=")) << r.status << r.head << r.body;
+    EXPECT_TRUE(contains(r.body, "<p id=\"error\">Error 16: ")) << r.status << r.head << r.body;
+    EXPECT_TRUE(contains(r.body, "&lt;b&gt;bold&lt;/b&gt;")) << r.body;
     r = s.request("/QumoDebug/logmarker", admin, "SecurityToken=" + token);
-    EXPECT_EQ("<HTML>Marker was placed in log file.<BR><A href=\"/QumoDebug\">Back to debug menu</A><BR>"
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Marker was placed in log file.<BR><A href=\"/QumoDebug\">Back to debug menu</A><BR>"
               "<A href=\"/QumoDebug/log\">Display log</A></HTML>",
               r.body);
     EXPECT_TRUE(std::regex_search(servertest::serverLog(s.run), std::regex("[^#]#{88}\n")))
@@ -197,7 +181,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
 
     // The level switch writes the level file in the working directory.
     r = s.request("/QumoDebug/setLogAll", admin, "SecurityToken=" + token);
-    EXPECT_EQ("<HTML>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to Main Menu</A></HTML>",
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to Main Menu</A></HTML>",
               r.body);
     EXPECT_EQ("<WexaTRACE><MODE>ENABLED</MODE><LOGGING_FACILITY>TRACE_FILE</LOGGING_FACILITY>"
               "<SEVERITY>WEXA_TRACE</SEVERITY><VERBOSITY>WEXA_DEBUG_LOW</VERBOSITY></WexaTRACE>",
@@ -220,16 +204,18 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
         EXPECT_EQ(200, r.status) << version;
         EXPECT_EQ(std::string(version).empty(), contains(r.head, "Transfer-encoding: chunked")) << r.head;
         EXPECT_EQ(std::string(version).empty(), !contains(r.head, "Content-Length: ")) << r.head;
-        EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<?xml-stylesheet type=\"text/xsl\" "
-                  "href=\"/QumoDebug/query/WxnCQLReport.xsl\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
-                  "<MESSAGE ID=\"877\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP><IMETHODRESPONSE NAME=\"ExecuteQuery\">\n"
-                  "<IRETURNVALUE>\n<TABLE>\n<TABLEROW.DECLARATION>\n<TABLECELL.DECLARATION "
-                  "NAME=\"QUMO_REPOSITORY.serviceID\" TYPE=\"string\" ISARRAY=\"0\" CELLPOS=\"0\">"
-                  "</TABLECELL.DECLARATION>\n</TABLEROW.DECLARATION>\n",
-                  r.body.substr(0, r.body.find("<TABLEROW>")))
-            << version;
-        EXPECT_TRUE(endsWith(r.body, "</TABLE>\n</IRETURNVALUE>\n" + Close)) << r.body;
-        EXPECT_EQ(expected, rowValues(r.body)) << r.body;
+        // The result page is made by the server: no stylesheet for the
+        // browser to run.
+        std::string page = "<!DOCTYPE html>\n<html><head><title>CIM Query Results</title></head><body>\n"
+                           "<b>CIM Query Results</b>\n<hr/>\n<table id=\"results\" border=\"1\" cellpadding=\"3\">\n"
+                           "<tr><th>QUMO_REPOSITORY.serviceID</th></tr>\n";
+        for (const std::string& value : expected)
+            page += "<tr><td>" + value + "</td></tr>\n";
+        page += "</table>\n<p id=\"count\">" + std::to_string(expected.size()) +
+                " row(s)</p>\n<br/>\n<a href=\"/QumoDebug/query\">Perform another query</a>\n<br/>\n"
+                "<a href=\"/QumoDebug\">Back to debug menu</a>\n</body></html>\n";
+        EXPECT_EQ(page, r.body) << version;
+        EXPECT_TRUE(contains(r.head, "Content-Type: text/html; charset=utf-8\r\n")) << r.head;
     }
     // The form's own example answers on the shipped configuration: the
     // object manager's name, as wbemcli reads it.
@@ -247,20 +233,18 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
                   "--data-urlencode " + servertest::quoted("Query=" + example) + " --data-urlencode " +
                       servertest::quoted("Namespace=" + exampleSpace));
     EXPECT_EQ(200, r.status);
-    EXPECT_TRUE(endsWith(r.body, "</TABLE>\n</IRETURNVALUE>\n" + Close)) << r.body;
-    EXPECT_TRUE(contains(r.body, "<VALUE>" + managerName + "</VALUE>")) << r.body;
+    EXPECT_TRUE(contains(r.body, "</table>\n<p id=\"count\">1 row(s)</p>\n")) << r.body;
+    EXPECT_TRUE(contains(r.body, "<tr><td>" + managerName + "</td><td>")) << r.body;
     // A class the namespace does not have is not found; it is not refused.
     r = s.request("/QumoDebug/query", admin,
                   "Namespace=root%2Fvantor%2Fqumo&Query=SELECT+EV_LUN.Name+FROM+EV_LUN");
-    EXPECT_TRUE(endsWith(r.body, "<IMETHODRESPONSE NAME=\"ExecuteQuery\"><ERROR CODE=\"6\" DESCRIPTION=\"Exception "
-                                 "thrown in 'CIMOM Repository': The Class EV_LUN is not recognized in the namespace "
-                                 "root/vantor/qumo\" />" +
-                                 Close))
+    EXPECT_TRUE(contains(r.body, "<hr/>\n<p id=\"error\">Error 6: Exception thrown in 'CIMOM Repository': "
+                                 "The Class EV_LUN is not recognized in the namespace root/vantor/qumo</p>\n<br/>"))
         << r.body;
     EXPECT_FALSE(contains(r.body, "Access denied")) << r.body;
     r = s.request("/QumoDebug/query", admin, "Query=SELECT+FROM");
-    EXPECT_TRUE(endsWith(r.body, "<IMETHODRESPONSE NAME=\"ExecuteQuery\"><ERROR CODE=\"16\" DESCRIPTION=\"Caught QL "
-                                 "parse exception in 'CQL': unexpected token 'FROM' found\" />" + Close))
+    EXPECT_TRUE(contains(r.body, "<hr/>\n<p id=\"error\">Error 16: Caught QL parse exception in 'CQL': "
+                                 "unexpected token 'FROM' found</p>\n<br/>"))
         << r.body;
 
     // The accounts file: every user and role, no digest.
@@ -269,7 +253,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     std::string shown;
     for (size_t at = r.body.find("&#"); at != std::string::npos; at = r.body.find("&#", at + 2))
         shown += static_cast<char>(std::atoi(r.body.c_str() + at + 2));
-    EXPECT_EQ(0u, r.body.find("<HTML><BODY>Contents of security file:<P><PRE>&#")) << r.body.substr(0, 200);
+    EXPECT_EQ(0u, r.body.find("<HTML><TITLE>QUMO Support Pages</TITLE><BODY>Contents of security file:<P><PRE>&#")) << r.body.substr(0, 200);
     for (const char* user : {"admin", Monitor, SecAdmin})
         EXPECT_TRUE(contains(shown, std::string("<Value>") + user + "</Value>")) << shown;
     for (const char* role : {"administrator", "monitor", "securityadministrator"})
@@ -291,7 +275,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     for (const char* path : {"/QumoDebug/forward", "/QumoDebug/WexaNAS"}) {
         r = s.request(path, admin, "", "");
         EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("<HTML><P>The file does not exist.</P></HTML>", r.body) << path;
+        EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE><P>The file does not exist.</P></HTML>", r.body) << path;
         r = s.request(path, admin, "SecurityToken=" + token);
         EXPECT_EQ(404, r.status) << path;
     }
@@ -300,10 +284,12 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     EXPECT_EQ("<HTML><TITLE>CIMOM Performance Counters</TITLE><H1>CIMOM Performance Counters</H1></HTML>", r.body);
     r = s.request("/QumoDebug/getdomainnodes", admin);
     EXPECT_EQ(200, r.status);
-    EXPECT_TRUE(contains(r.head, "Content-Length: 0\r\n")) << r.head;
+    EXPECT_EQ("<HTML><HEAD><TITLE>Domain Nodes</TITLE></HEAD><H2>Domain Nodes</H2><P>This server is a stand-alone "
+              "node: its domain holds no other node.</P><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+              r.body);
     for (const char* version : {"", "--http1.0"}) {
         r = s.request("/QumoDebug/cimomsubscriptions", admin, "", version);
-        EXPECT_EQ("<HTML><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>", r.body) << version;
+        EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>", r.body) << version;
     }
     r = s.request("/QumoDebug/clientsubscriptions", admin);
     EXPECT_EQ(0u, r.body.find("<HTML>")) << r.body;
@@ -313,7 +299,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     EXPECT_TRUE(contains(r.body, ">Resource Usage<hr")) << r.body;
     r = s.request("/UtilityLog/capture", admin);
     EXPECT_EQ(404, r.status);
-    EXPECT_EQ("<HTML><P>Wexaline 6.0</P></HTML>", r.body);
+    EXPECT_EQ("<HTML><TITLE>QUMO Management Server</TITLE><P>Wexaline 6.0</P></HTML>", r.body);
 
     // The other rows, each whole; the path matched without regard to case.
     const std::string back = "<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>";
@@ -323,17 +309,17 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
         bool post;
         std::string body;
     } rows[] = {
-        {"/QumoDebug/placeMarkerInIndicationsLog", true, "<HTML>Placing Marker in indications log file:  Success." + back},
-        {"/QumoDebug/deleteIndicationsLog", true, "<HTML>resetting indications log file:  Success." + back},
-        {"/QumoDebug/indicationloggingon", true, "<HTML>Indication logging is <B>On</B>.<P><BR>" + back + "</HTML>"},
-        {"/QumoDebug/INDICATIONLOGGINGOFF", true, "<HTML>Indication logging is <B>Off</B>.<P><BR>" + back + "</HTML>"},
-        {"/QumoDebug/resetdirectory", true, "<HTML>Directory files were cleared." + back},
-        {"/QumoDebug/reset", true, "<HTML>Directory files were cleared.Global security files have been deleted. <BR>" +
+        {"/QumoDebug/placeMarkerInIndicationsLog", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Placing Marker in indications log file:  Success." + back},
+        {"/QumoDebug/deleteIndicationsLog", true, "<HTML><TITLE>QUMO Support Pages</TITLE>resetting indications log file:  Success." + back},
+        {"/QumoDebug/indicationloggingon", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Indication logging is <B>On</B>.<P><BR>" + back + "</HTML>"},
+        {"/QumoDebug/INDICATIONLOGGINGOFF", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Indication logging is <B>Off</B>.<P><BR>" + back + "</HTML>"},
+        {"/QumoDebug/resetdirectory", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared." + back},
+        {"/QumoDebug/reset", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.Global security files have been deleted. <BR>" +
                                        note + back.substr(4)},
-        {"/QumoDebug/setLogInfo", true, "<HTML>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to "
+        {"/QumoDebug/setLogInfo", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to "
                                         "Main Menu</A></HTML>"},
-        {"/QumoDebug/provider0", false, "<HTML><BR>" + back},
-        {"/QumoDebug/deleteLog", true, "<HTML>Deleting CIMOM log file:  Success." + back},
+        {"/QumoDebug/provider0", false, "<HTML><TITLE>QUMO Support Pages</TITLE><BR>" + back},
+        {"/QumoDebug/deleteLog", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Deleting CIMOM log file:  Success." + back},
     };
     for (const auto& row : rows) {
         r = s.request(row.path, admin, row.post ? "SecurityToken=" + token : std::string());
@@ -346,7 +332,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
                              "/QumoDebug/WexaLegacy", "/QumoDebug/displayfarlight", "/QumoDebug/displaylegacy"}) {
         r = s.request(path, admin);
         EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("<HTML><P>The file does not exist.</P></HTML>", r.body) << path;
+        EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE><P>The file does not exist.</P></HTML>", r.body) << path;
     }
     r = s.request("/QumoDebug/TLDTraceLoggingMenu", admin);
     EXPECT_EQ(404, r.status);
@@ -375,7 +361,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     r = s.request("/QumoDebug/resetall", admin, "SecurityToken=" + token);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
-    EXPECT_EQ("<HTML>Directory files were cleared.<BR>Directory files were cleared.Global security files have "
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.<BR>Directory files were cleared.Global security files have "
               "been deleted. <BR>Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>"
               "CIMOM has been stopped.<BR>The Management Server has stopped. No supervisor starts it again: it "
               "must be started again by hand.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
@@ -456,14 +442,14 @@ TEST(CIMOMDebugEndToEnd, TheMenuOffersWhatAnswersAndTheLoggingItSwitches)
     const std::string back = "<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>";
     auto traced = [&](const std::string& mark) { return contains(wxn_test::readFile(trace), mark); };
     r = s.request("/QumoDebug/logrequestson", admin, "SecurityToken=" + token);
-    EXPECT_EQ("<HTML>Request logging has been turned <B>on</B>. From the next request on, requests and answers "
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Request logging has been turned <B>on</B>. From the next request on, requests and answers "
               "are written to HTTP_trace.log." + back,
               r.body);
     s.request("/QumoDebug/getdomainnodes?mark=first-on", admin);
     EXPECT_TRUE(cimomtest::waitUntil([&] { return traced("GET /QumoDebug/getdomainnodes?mark=first-on"); }))
         << wxn_test::readFile(trace);
     r = s.request("/QumoDebug/logrequestsoff", admin, "SecurityToken=" + token);
-    EXPECT_EQ("<HTML>Request logging has been turned <B>off</B>." + back, r.body);
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Request logging has been turned <B>off</B>." + back, r.body);
     s.request("/QumoDebug/getdomainnodes?mark=while-off", admin);
     r = s.request("/QumoDebug/logrequestson", admin, "SecurityToken=" + token);
     s.request("/QumoDebug/getdomainnodes?mark=on-again", admin);

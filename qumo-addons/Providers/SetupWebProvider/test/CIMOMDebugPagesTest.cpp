@@ -224,7 +224,7 @@ TEST_F(InScratch, LogPageOfAMissingFileOrAnEmptyPathIsNotFound)
         EXPECT_EQ("HTTP/1.1 404 File Not Found", a.status) << file;
         EXPECT_EQ("close", a.headers.at("Connection"));
         EXPECT_EQ("text/html", a.headers.at("Content-Type"));
-        EXPECT_EQ("<HTML><P>Wexaline 6.0</P></HTML>", a.body);
+        EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE><P>Wexaline 6.0</P></HTML>", a.body);
     }
     // A request with a body gets the page, then the end of the connection.
     WXNHTTPRequest request("HTTP/1.1", "/QumoDebug/log", "GET");
@@ -238,7 +238,7 @@ TEST_F(InScratch, LogPageOfAMissingFileOrAnEmptyPathIsNotFound)
         EXPECT_EQ(4, e.getCode());
         EXPECT_EQ("Input stream may have data remaining", str(e.getMessage()));
     }
-    EXPECT_EQ("<HTML><P>Wexaline 6.0</P></HTML>", answerOf(out.text()).body);
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE><P>Wexaline 6.0</P></HTML>", answerOf(out.text()).body);
     EXPECT_TRUE(CIMOMDebug::LogFilePath("QUMO", "NoSuchDirectorySetting", "cimomlog.txt").isNull());
 }
 
@@ -253,22 +253,24 @@ TEST_F(InScratch, ReportPagesAndTheirLogLines)
         const char* logged;
     } cases[] = {
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::PlaceMarkerInLog(o, r, "t"); },
-         "<HTML>Marker was placed in log file.<BR><A href=\"/QumoDebug\">Back to debug menu</A><BR>"
+         "<HTML><TITLE>QUMO Support Pages</TITLE>Marker was placed in log file.<BR><A href=\"/QumoDebug\">Back to debug menu</A><BR>"
          "<A href=\"/QumoDebug/log\">Display log</A></HTML>",
          "CIMOM|1|########################################################################################\n"},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) {
              CIMOMDebug::PlaceMarkerInLog(o, r, "t", "/QumoConfig/Main");
          },
-         "<HTML>Marker was placed in log file.<BR><A href=\"/QumoConfig/Main\">Back to debug menu</A><BR>"
+         "<HTML><TITLE>QUMO Support Pages</TITLE>Marker was placed in log file.<BR><A href=\"/QumoConfig/Main\">Back to debug menu</A><BR>"
          "<A href=\"/QumoConfig/log\">Display log</A></HTML>",
          "CIMOM|1|########################################################################################\n"},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ClearDirectoryFiles(o, r, "t"); },
-         "<HTML>Directory files were cleared.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+         "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Clear out directory files by debug web request...\n"},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::GetProviderNotificationSubscriptions(o, r, "t"); },
-         "<HTML><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+         "<HTML><TITLE>QUMO Support Pages</TITLE><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Display Provider subscriber list.\n"},
-        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::GetAllDomainNodes(o, r, "t"); }, "",
+        {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::GetAllDomainNodes(o, r, "t"); },
+         "<HTML><HEAD><TITLE>Domain Nodes</TITLE></HEAD><H2>Domain Nodes</H2><P>This server is a stand-alone node: "
+         "its domain holds no other node.</P><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Get all domain nodes by debug web request...\n"},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::DisplayMonitoredPerfCountersXML(o, r); },
          "<?xml version=\"1.0\"?>\n<WexaCimomCounterGroups></WexaCimomCounterGroups>", ""},
@@ -304,21 +306,21 @@ TEST_F(InScratch, TheLoggingSwitchesSetTheLoggingInForce)
         bool deliveries;  // the notifier's logging afterwards
     } cases[] = {
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::RequestLoggingOn(o, r, "t"); },
-         "<HTML>Request logging has been turned <B>on</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+         "<HTML><TITLE>QUMO Support Pages</TITLE>Request logging has been turned <B>on</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Turn on request logging by Debug web request...\n", true, false},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ToggleLogIndication(o, r, true, "t"); },
-         "<HTML>Indication logging is <B>On</B>.<P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A>"
+         "<HTML><TITLE>QUMO Support Pages</TITLE>Indication logging is <B>On</B>.<P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A>"
          "</HTML></HTML>",
          "CIMOM|3|Toggle log indication\n", true, true},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::RequestLoggingOn(o, r, "t"); },
-         "<HTML>Request logging has been turned <B>on</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+         "<HTML><TITLE>QUMO Support Pages</TITLE>Request logging has been turned <B>on</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Turn on request logging by Debug web request...\n", true, true},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::RequestLoggingOff(o, r, "t"); },
-         "<HTML>Request logging has been turned <B>off</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A>"
+         "<HTML><TITLE>QUMO Support Pages</TITLE>Request logging has been turned <B>off</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A>"
          "</HTML>",
          "CIMOM|3|Turn off request logging by Debug web request...\n", false, true},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ToggleLogIndication(o, r, false, "t"); },
-         "<HTML>Indication logging is <B>Off</B>.<P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A>"
+         "<HTML><TITLE>QUMO Support Pages</TITLE>Indication logging is <B>Off</B>.<P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A>"
          "</HTML></HTML>",
          "CIMOM|3|Toggle log indication\n", false, false},
     };
@@ -346,10 +348,10 @@ TEST_F(InScratch, TheAccountResetSaysWhatItRemoved)
     std::ofstream(global) << "y";
     const std::string note = "Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>";
     const std::string expected[] = {
-        "<HTML>Directory files were cleared.Removed " + local + ". <BR>Removed " + global +
+        "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.Removed " + local + ". <BR>Removed " + global +
             ". <BR>Global security files have been deleted. <BR>" + note + Back + "</HTML>",
         // Nothing left: the same text without a file named.
-        "<HTML>Directory files were cleared.Global security files have been deleted. <BR>" + note + Back +
+        "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.Global security files have been deleted. <BR>" + note + Back +
             "</HTML>"};
     for (const std::string& body : expected) {
         const Answer a = page("POST", "/QumoDebug/reset", [](MemoryOStream& out, WXNHTTPRequest& r) {
@@ -372,12 +374,12 @@ TEST_F(InScratch, AFailedLogDeletionShowsItsFailure)
     const Answer a = page("POST", "/QumoDebug/deleteLog", [](MemoryOStream& out, WXNHTTPRequest& r) {
         CIMOMDebug::DeleteLogFile(out, r, "t");
     });
-    EXPECT_EQ("<HTML>Deleting CIMOM log file:  Failed (5)<BR>" + Back + "</HTML>", a.body);
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Deleting CIMOM log file:  Failed (5)<BR>" + Back + "</HTML>", a.body);
     unlink(path("cimomlog.txt").c_str());
     const Answer b = page("POST", "/QumoDebug/deleteLog", [](MemoryOStream& out, WXNHTTPRequest& r) {
         CIMOMDebug::DeleteLogFile(out, r, "t");
     });
-    EXPECT_EQ("<HTML>Deleting CIMOM log file:  Success.<BR>" + Back + "</HTML>", b.body);
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Deleting CIMOM log file:  Success.<BR>" + Back + "</HTML>", b.body);
     EXPECT_EQ("CIMOM|3|Reset cimom log file by Debug web request...\n"
               "CIMOM|3|Reset cimom log file by Debug web request...\n",
               setuptest::takeLog());
@@ -390,7 +392,7 @@ TEST_F(InScratch, TheLevelFileHoldsTheSeverityAloneByteForByte)
         const Answer a = page("POST", "/QumoDebug/setLogAll", [&](MemoryOStream& out, WXNHTTPRequest& r) {
             CIMOMDebug::SetLoggingParameters(out, r, severity, "t", "/QumoDebug");
         });
-        EXPECT_EQ("<HTML>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to Main Menu</A></HTML>",
+        EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to Main Menu</A></HTML>",
                   a.body);
         EXPECT_EQ(std::string("<WexaTRACE><MODE>ENABLED</MODE><LOGGING_FACILITY>TRACE_FILE</LOGGING_FACILITY>"
                               "<SEVERITY>") +
@@ -405,7 +407,7 @@ TEST_F(InScratch, TheLevelFileHoldsTheSeverityAloneByteForByte)
     const Answer failed = page("POST", "/QumoDebug/setLogAll", [](MemoryOStream& out, WXNHTTPRequest& r) {
         CIMOMDebug::SetLoggingParameters(out, r, "WEXA_TRACE", "t", "/QumoDebug");
     });
-    EXPECT_EQ(0u, failed.body.find("<HTML>Logging parameters could not be changed: cimomlog.xml: ")) << failed.body;
+    EXPECT_EQ(0u, failed.body.find("<HTML><TITLE>QUMO Support Pages</TITLE>Logging parameters could not be changed: cimomlog.xml: ")) << failed.body;
     EXPECT_EQ(std::string::npos, failed.body.find("have been changed"));
     EXPECT_NE(std::string::npos, setuptest::takeLog().find("CIMOM|1|Logging parameters could not be changed"));
     EXPECT_NE(0, access(path("cimomlog.xml.new").c_str(), F_OK));
@@ -442,7 +444,7 @@ TEST(CIMOMDebugQuery, TheFormShowsTheDefaultOrThePreviousStatementEscaped)
     }
 }
 
-TEST(CIMOMDebugQuery, AStatementThatDoesNotParseGetsAnErrorInAClosedDocument)
+TEST(CIMOMDebugQuery, AStatementThatDoesNotParseGetsAnErrorOnThePage)
 {
     setuptest::takeLog();
     WXNHTTPRequest request("HTTP/1.1", "/QumoDebug/query", "POST");
@@ -450,16 +452,16 @@ TEST(CIMOMDebugQuery, AStatementThatDoesNotParseGetsAnErrorInAClosedDocument)
     MemoryOStream out;
     CIMOMDebug::QueryDatabase(out, request, "/QumoDebug/query?Query=SELEC+Name+FRM+X", "no-session");
     const std::string text = out.text();
-    const size_t at = text.find("<?xml");
+    const size_t at = text.find("<!DOCTYPE");
     ASSERT_NE(std::string::npos, at) << text;
-    const std::string document = text.substr(at);
-    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
-              "<?xml-stylesheet type=\"text/xsl\" href=\"/QumoDebug/query/WxnCQLReport.xsl\"?>"
-              "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"877\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP>"
-              "<IMETHODRESPONSE NAME=\"ExecuteQuery\"><ERROR CODE=\"16\" DESCRIPTION=\"Caught QL parse exception in "
-              "'CQL': 'SELECT' expected\" /></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>",
-              document);
-    EXPECT_NE(std::string::npos, text.find("Content-Type: application/xml; charset=\"utf-8\"\r\n")) << text;
+    EXPECT_EQ("<!DOCTYPE html>\n<html><head><title>CIM Query Results</title></head><body>\n"
+              "<b>CIM Query Results</b>\n<hr/>\n"
+              "<p id=\"error\">Error 16: Caught QL parse exception in 'CQL': 'SELECT' "
+              "expected</p>\n<br/>\n<a href=\"/QumoDebug/query\">Perform another query</a>\n<br/>\n"
+              "<a href=\"/QumoDebug\">Back to debug menu</a>\n</body></html>\n",
+              text.substr(at, text.rfind("</html>\n") + 8 - at));
+    EXPECT_NE(std::string::npos, text.find("Content-Type: text/html; charset=utf-8\r\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find("xml-stylesheet")) << text;
     const std::string logged = setuptest::takeLog();
     EXPECT_EQ("CIMOM|3|Display query results...\nCQL|1|Caught QL parse exception in 'CQL': 'SELECT' expected\n",
               logged);
@@ -490,7 +492,7 @@ TEST(CIMOMDebugMenu, TwelveGroupsWithTheLevelsOnOneLine)
         "  var secureUrl = \"https://127.0.0.1:5989/QumoDebug\";\n  location.replace(secureUrl);\n"
         "  location.href = secureUrl;\n}\n</script>\n";
     const std::string expected =
-        script + "<HTML><B>Wexaline Management Server Debugging Facility</B><BR>\nManagement Server (\"CIMOM\") version " +
+        script + "<HTML><TITLE>QUMO Support Pages</TITLE><B>Wexaline Management Server Debugging Facility</B><BR>\nManagement Server (\"CIMOM\") version " +
         str(qumo::webform::escape(qumo::webform::versionText())) +
         "<HR>\n<EM>This page is intended for use only by trained Wexaline development and support personnel.</EM>"
         "<BR>\n<EM>Misuse may result in serious configuration or management problems on your system.</EM><HR>\n"
@@ -572,7 +574,7 @@ TEST(CIMOMDebugOtherPages, ResourceUsageOnAServiceConnectionAndItsLogout)
     const Answer logout = page("GET", "/ResourceUsage/logout", [&](MemoryOStream& out, WXNHTTPRequest& r) {
         usage->displayMemUsage(out, r, "/ResourceUsage/logout", true);
     });
-    EXPECT_EQ("<HTML><P>Resource Usage<HR><P>Logout successful.</HTML>", logout.body);
+    EXPECT_EQ("<HTML><TITLE>QUMO Management Server</TITLE><P>Resource Usage<HR><P>Logout successful.</HTML>", logout.body);
     EXPECT_EQ("CIMOM|3|Resource Usage page logged out.\n", setuptest::takeLog());
     // Over a normal connection nobody gets in, the logout path included.
     for (const char* target : {"/ResourceUsage?Username=admin&Password=x", "/ResourceUsage/logout"}) {
@@ -596,7 +598,7 @@ TEST(CIMOMDebugOtherPages, UtilityLogsAreNotFound)
         EXPECT_TRUE(handled) << uri;
         EXPECT_EQ("HTTP/1.1 404 File Not Found", a.status);
         EXPECT_EQ("close", a.headers.at("Connection"));
-        EXPECT_EQ("<HTML><P>Wexaline 6.0</P></HTML>", a.body);
+        EXPECT_EQ("<HTML><TITLE>QUMO Management Server</TITLE><P>Wexaline 6.0</P></HTML>", a.body);
     }
     // A GET with a body: the answer, then the end of the connection.
     {
@@ -613,7 +615,7 @@ TEST(CIMOMDebugOtherPages, UtilityLogsAreNotFound)
             EXPECT_EQ(4, e.getCode());
             EXPECT_EQ("RequestHandler::_processGETOrHEAD", str(e.getWhere()));
         }
-        EXPECT_EQ("<HTML><P>Wexaline 6.0</P></HTML>", answerOf(out.text()).body);
+        EXPECT_EQ("<HTML><TITLE>QUMO Management Server</TITLE><P>Wexaline 6.0</P></HTML>", answerOf(out.text()).body);
     }
     for (const char* uri : {"/UtilityLog", "/UtilityLog/other"}) {
         WXNHTTPRequest request("HTTP/1.1", uri, "GET");

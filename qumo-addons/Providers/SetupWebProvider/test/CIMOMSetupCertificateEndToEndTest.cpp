@@ -186,6 +186,12 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
        " -subj '/CN=other.example' -days 1 2>/dev/null");
     ASSERT_TRUE(contains(wxn_test::readFile(dir + "/signed.crt"), "-----BEGIN CERTIFICATE-----"));
 
+    // A text that is no PEM certificate says so and what to paste.
+    r = s.request("/qumosetup/submitCertificate", admin, "Certificate=-----BEGIN+CERTIFICATE-----+garbage" + form);
+    EXPECT_TRUE(contains(r.body, "  <br><i>The text holds no PEM certificate: paste the whole certificate, from the "
+                                 "line -----BEGIN CERTIFICATE----- to the line -----END CERTIFICATE-----, and "
+                                 "submit it again.</i><br>\n"))
+        << r.body;
     // A certificate of another key is refused; the files stay as they were.
     const std::string key = wxn_test::readFile(certs + "/server.key");
     r = s.request("/qumosetup/submitCertificate", admin, form.substr(1),
@@ -215,7 +221,9 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
     EXPECT_TRUE(contains(textArea(r.body, "Certificate"), wxn_test::readFile(dir + "/ca.crt")))
         << r.body;
     r = s.request("/qumosetup/importCAfile", admin, "Certificate=no+certificate+here" + form);
-    EXPECT_TRUE(contains(r.body, "  <br><i>An unknown error has occured. Please try again.</i><br>\n"))
+    EXPECT_TRUE(contains(r.body, "  <br><i>The text holds no PEM certificate: paste the whole certificate, from the "
+                                 "line -----BEGIN CERTIFICATE----- to the line -----END CERTIFICATE-----, and "
+                                 "submit it again.</i><br>\n"))
         << r.body;
 
     // Every action's audit line, with the user and the client address.
@@ -331,10 +339,52 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
     ASSERT_EQ(0, mkdir(store.c_str(), 0700));
     r = s.request("/qumosetup/importCAfile", admin, bareForm.substr(1),
                   "--data-urlencode Certificate@" + quoted(dir + "/other.crt"));
-    EXPECT_TRUE(contains(r.body, "  <br><i>An unknown error has occured. Please try again.</i><br>\n"))
+    EXPECT_TRUE(contains(r.body, "  <br><i>The certificate could not be added to the trusted store</i><br>\n"))
         << r.body;
     EXPECT_FALSE(contains(r.body, "successfully")) << r.body;
     bare.terminate();
 }
 
 }  // namespace
+
+// On the shipped security settings, which name no file for trusted CA
+// certificates, an import says which setting it needs.
+TEST(CertificateEndToEnd, ImportCAWithoutACAFileSaysWhichSettingItNeeds)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    ASSERT_FALSE(contains(wxn_test::readFile(s.conf + "/Security_settings.xml"), "SSLCAFile"));
+    wxn_test::ScratchDir work;
+    const std::string admin = work.path() + "/admin";
+    Reply r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    ASSERT_EQ(200, r.status) << r.body << s.diagnostics();
+    const std::string form = "&SecurityToken=" + formToken(r.body);
+    servertest::run("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + quoted(work.path() + "/ca.key") +
+                    " -out " + quoted(work.path() + "/ca.crt") + " -subj '/CN=No File CA' -days 1 2>/dev/null");
+    r = s.request("/qumosetup/importCAfile", admin, form.substr(1),
+                  "--data-urlencode Certificate@" + quoted(work.path() + "/ca.crt"));
+    EXPECT_TRUE(contains(r.body, "  <br><i>No file for trusted CA certificates is configured: set SSLCAFile of the "
+                                 "category Security to a file name in the certificate directory, then import the "
+                                 "certificate again.</i><br>\n"))
+        << r.body;
+    EXPECT_FALSE(contains(r.body, "unknown error")) << r.body;
+}
+
+// On the shipped configuration, which sets none of the update page's
+// settings, the pages show their defaults and the log holds no error line.
+TEST(CertificateEndToEnd, UpdatePagesOfTheShippedConfigurationLogNoError)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir work;
+    const std::string admin = work.path() + "/admin";
+    Reply r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    ASSERT_EQ(200, r.status) << r.body << s.diagnostics();
+    r = s.request("/qumosetup/changeUpdateParameters", admin);
+    EXPECT_TRUE(contains(r.body, "name=\"updateInterval\" value=\"60\"")) << r.body;
+    r = s.request("/qumosetup/setAutomanage", admin);
+    EXPECT_TRUE(contains(r.body, "value=\"Enable\" checked")) << r.body;
+    const std::string log = servertest::serverLog(s.run);
+    EXPECT_FALSE(contains(log, "-E- FarlightProviderV2")) << log;
+    EXPECT_FALSE(contains(log, "Unable get")) << log;
+}

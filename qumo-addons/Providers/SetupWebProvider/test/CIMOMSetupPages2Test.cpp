@@ -381,7 +381,8 @@ TEST(UpdateParameters, RejectionPageWhole)
     WXNString form("t\"1");
     CIMOMSetup::DisplayInvalidUpdateParamsError(out, request, english, CIMOMSetup::getStringTable(),
                                                 language, form);
-    EXPECT_EQ("<html>\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+    EXPECT_EQ("<html><TITLE>QUMO Management Server Setup</TITLE>\n<META http-equiv=\"Content-Type\" "
+              "content=\"text/html; charset=utf-8\">\n"
               "<body>\nSetting Update Parameters\n<hr width=\"100%\" size=\"2\"><br>\n" + HELP_EN +
                   "Result of changing update parameters: <em>Failed</em>\n<br><br>\n"
                   "INVALID INPUT: the update parameters must be valid integers greater than or "
@@ -571,7 +572,8 @@ TEST_F(NetworkPages, VerifyPageCarriesTheValues)
     const std::string lines = "IP Address: <B>10.1.1.6</B><BR>\nPeer IP Address: <B>10.1.1.7</B><BR>\n"
                               "Hostname: <B>sp-b</B><BR>\nSubnet mask: <B>255.255.255.0</B><BR>\n"
                               "Gateway: <B>10.1.1.1</B><BR>\nManagement ports: <B>&lt;80&gt;/443</B><BR>\n";
-    EXPECT_EQ("<HTML>\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<BODY>\n"
+    EXPECT_EQ("<HTML><TITLE>QUMO Management Server Setup</TITLE>\n<META http-equiv=\"Content-Type\" "
+              "content=\"text/html; charset=utf-8\">\n<BODY>\n"
               "System Network Configuration\n<hr width=\"100%\" size=\"2\"><br>\n" + HELP_EN +
                   "<B>WARNING:</B>  This node is in a domain.  Changing the IP address of a node that "
                   "is presently in a domain can result in problems.  Please remove the node before "

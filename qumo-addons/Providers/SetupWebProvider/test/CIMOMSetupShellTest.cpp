@@ -395,7 +395,7 @@ TEST(CIMOMSetupLanguages, EveryPathAsksForALanguageFirst)
         wxnhttptest::MemoryOStream out;
         CIMOMSetup::DisplaySetupPage(out, request, WXNString((std::string(path) + "?Username=a").c_str()), false);
         const Answer a = answerOf(out.text());
-        EXPECT_EQ(DOCTYPE + "<html>\n" + META + "<head></head>\n<body>\n"
+        EXPECT_EQ(DOCTYPE + "<html>\n" + META + "<head><TITLE>QUMO Management Server Setup</TITLE></head>\n<body>\n"
                       "<script language=\"Javascript\" type=\"text/javascript\">\n"
                       "\tif (top.frames.length > 0) { top.location.href = self.location; }\n"
                       "\tvar address = document.location.toString();\n"

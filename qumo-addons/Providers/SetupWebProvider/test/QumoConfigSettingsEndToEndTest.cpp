@@ -152,7 +152,7 @@ TEST_F(AdminSettingsEndToEnd, SeveritySwitchesStoreTheSettingAndTheLogsAreShown)
     for (const auto& s : switches) {
         const Reply r = postFrom("/QumoConfig/LoggingOptions", s.path, "");
         EXPECT_EQ(200, r.status) << s.path;
-        EXPECT_EQ("<HTML>Logging parameters have been changed.<BR><A href=\"/QumoConfig/Main\">Back to Main "
+        EXPECT_EQ("<HTML><TITLE>QUMO Administration</TITLE>Logging parameters have been changed.<BR><A href=\"/QumoConfig/Main\">Back to Main "
                   "Menu</A></HTML>",
                   r.body)
             << s.path;

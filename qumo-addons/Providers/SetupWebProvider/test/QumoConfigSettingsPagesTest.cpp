@@ -244,7 +244,7 @@ TEST_F(SettingsPages, SeveritySwitchStoresTheSettingOnly)
         c._setLogAll(out, r, token, url);
     });
     EXPECT_EQ("HTTP/1.1 200 OK", p.statusLine);
-    EXPECT_EQ("<HTML>Logging parameters have been changed.<BR><A href=\"/QumoConfig/Main\">Back to Main Menu</A></HTML>",
+    EXPECT_EQ("<HTML><TITLE>QUMO Administration</TITLE>Logging parameters have been changed.<BR><A href=\"/QumoConfig/Main\">Back to Main Menu</A></HTML>",
               p.body);
     EXPECT_NE(std::string::npos,
               wxntest::readFile(settingsFile("Log")).find("Name=\"Severity\" Type=\"string\" Value=\"WEXA_TRACE\""));
@@ -260,7 +260,7 @@ TEST_F(SettingsPages, SeveritySwitchStoresTheSettingOnly)
             c._setLogErrorsOnly(out, r, token, url);
         });
     }
-    EXPECT_EQ("<HTML>Error saving the Log_settings.xml configuration file<BR><A href=\"/QumoConfig/Main\">Back to Main "
+    EXPECT_EQ("<HTML><TITLE>QUMO Administration</TITLE>Error saving the Log_settings.xml configuration file<BR><A href=\"/QumoConfig/Main\">Back to Main "
               "Menu</A></HTML>",
               p.body);
     EXPECT_EQ("CIMOM|3|Set logging by parameters Debug web request...\nCIMOM|1|Error saving the Log_settings.xml "

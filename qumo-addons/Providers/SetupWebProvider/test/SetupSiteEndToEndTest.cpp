@@ -70,7 +70,7 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
     const std::string other = "        <option value=\"80/443\">80/443</option>\n";
     std::string page = script(std::to_string(s.httpsPort), uri) +
                        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
-                       "<html>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"; charset=utf-8\">\n"
+                       "<html>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">\n"
                        "<head>\n  <title>Management Server Networking Configuration</title>\n</head>\n<body>\n"
                        "<br><div align=\"Center\"><b>Management Server Networking Configuration"
                        "</b><br><br><br><br>\n"
@@ -257,7 +257,8 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
     EXPECT_EQ(script(std::to_string(s.httpsPort), "/qumosetup") +
-                  "<HTML>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">\n<BODY>\n"
+                  "<HTML><TITLE>QUMO Management Server Setup</TITLE>\n<META HTTP-EQUIV=\"Pragma\" "
+                  "CONTENT=\"no-cache\">\n<BODY>\n"
                   "Management Server Network Configuration\n<hr width=\"100%\" size=\"2\"><br>\n"
                   "Result of changing network configuration:<br>\n"
                   "IP successfully set<br>Port successfully set<br>\n"

@@ -305,7 +305,7 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     EXPECT_EQ(200, again.status);
     EXPECT_TRUE(contains(again.body, "Logged in as admin<br />"));
     EXPECT_EQ(1u, again.cookies.size());
-    EXPECT_EQ(403, b.get("/QumoConfig/Main/").status);
+    EXPECT_EQ(404, b.get("/QumoConfig/Main/").status);
 
     const Reply reduced = b.get("/QEQumoConfig/Main");
     EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/manageCertificates\">SSL Certificate Management</a>"));
@@ -426,17 +426,21 @@ TEST_F(SetupWebEndToEnd, ManagementCallsAnswerInPlainText)
 TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
 {
     const std::string monitor = std::string(MonitorUser) + ":" + MonitorPassword;
-    for (const char* call : {"addUser", "modifyUser", "deleteUser", "listUsers", "listQumoRoles", "changePassword",
-                             "listUserRoles", "changeUserRole", "getPasswordExpiration"}) {
+    for (const char* call : {"addUser", "modifyUser", "deleteUser", "listUsers", "listQumoRoles", "listUserRoles",
+                             "changeUserRole", "getPasswordExpiration"}) {
         const Reply r = manage(monitor, call,
                                "Username=admin&Password=x&Role=monitor&PasswordNeverExpires=true&CurrentPassword=a&"
                                "NewPassword=b&NewRole=monitor");
         EXPECT_EQ(499, r.status) << call;
         EXPECT_EQ(usage(), r.body) << call;
     }
+    // Its own password only: the user manager refuses another's.
+    const Reply other = manage(monitor, "changePassword", "Username=admin&CurrentPassword=a&NewPassword=b");
+    EXPECT_EQ(400, other.status);
+    EXPECT_EQ("Error: Change Password Operation Failed\n\nReason: Access Denied\nInternal Error Code: 2", other.body);
     Browser b(monitor);
     // The pages refuse the live session with 403, say why and offer the
-    // logout.
+    // logout, and the page that changes its own password.
     const Reply main = b.login(MonitorUser, MonitorPassword);
     EXPECT_EQ(403, main.status) << main.body;
     const std::string value = setuptest::formToken(main.body);
@@ -445,7 +449,7 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
     EXPECT_EQ(refusal, main.body);
     for (const char* page : {"/QumoConfig/Main", "/QEQumoConfig/Main", "/QumoConfig/AddUserPage",
                              "/QumoConfig/ModifyUserPageList", "/QumoConfig/ModifyUserPage?Username=admin",
-                             "/QumoConfig/ChangePasswordPage", "/QumoConfig/ChangeLocalDirectorySettingsPage",
+                             "/QumoConfig/ChangeLocalDirectorySettingsPage",
                              "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers", "/QumoConfig/LocalIPFilteringPage",
                              "/QumoConfig/GenSettings"}) {
         const Reply r = b.get(page);
@@ -455,6 +459,9 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
                   r.body)
             << page;
     }
+    const Reply own = b.get("/QumoConfig/ChangePasswordPage");
+    EXPECT_EQ(200, own.status);
+    EXPECT_TRUE(contains(own.body, "<title>QUMO Security Change Password</title>")) << own.body;
     const Reply del = b.post("/QumoConfig/DeleteUser", "Username=admin&SecurityToken=" + value);
     EXPECT_EQ(403, del.status);
     EXPECT_TRUE(contains(manage(web->admin(), "listUsers", "").body, "admin\n"));
@@ -507,7 +514,7 @@ const char* const MissingProvider =
 TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
 {
     const std::string admin = web->admin();
-    const std::string nullManager = "\n\nReason: The configured security manager keeps no such role mappings: they need the toolkit security manager (the SecurityPlugin setting)";
+    const std::string nullManager = "\n\nReason: The configured security manager keeps no such role mappings: they need the toolkit security manager (setting PluginName of the category Security: kesto_security)";
     const struct {
         const char* call;
         const char* body;
@@ -584,7 +591,7 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "<b>Error: Add Certificate </b></font><br /><br />Reason: The configured security "
                                  "manager keeps no certificate store: the store pages need the toolkit security "
-                                 "manager (the SecurityPlugin setting). <br />"))
+                                 "manager (setting PluginName of the category Security: kesto_security). <br />"))
         << r.body;
     EXPECT_FALSE(contains(r.body, "<form")) << r.body;
     r = b.post("/QumoConfig/AddCertificate", "CertificateFile=x.pem&CertificateFileType=3&SecurityToken=" + value);
@@ -594,13 +601,13 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
     EXPECT_TRUE(contains(r.body, "<th>OSLogin type</th><th>OSLogin value</th><th>QUMO Role</th></tr>")) << r.body;
     EXPECT_TRUE(contains(r.body, "<hr> <font size=\"3\"> <b>Error: Error mapping role \"monitor\" to account:  "
                                  "</b></font><br /><br />Reason: The configured security manager keeps no such role "
-                                 "mappings: they need the toolkit security manager (the SecurityPlugin setting) <br />"
+                                 "mappings: they need the toolkit security manager (setting PluginName of the category Security: kesto_security) <br />"
                                  "<br /><a href=/QumoConfig/OSLoginConfigPage>"))
         << r.body;
     r = b.post("/QumoConfig/ListGSSRoleMapping", "Type=0&Value=D%5Cstaff&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<b>Error: QUMO listing roles associated to account:  </b></font><br /><br />Reason: "
                                  "The configured security manager keeps no such role mappings: they need the toolkit "
-                                 "security manager (the SecurityPlugin setting) <br />"))
+                                 "security manager (setting PluginName of the category Security: kesto_security) <br />"))
         << r.body;
 
     // A monitor reaches none of them.
@@ -710,7 +717,19 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     page = admin.get("/QumoConfig/DeleteUserPage");
     value = Browser::formValue(page);
     r = admin.post("/QumoConfig/DeleteUser", "Username=pageuser&Scope=1&SecurityToken=" + value);
-    EXPECT_TRUE(contains(r.body, "\"pageuser\" deleted from QUMO User List")) << r.body;
+    // Post, redirect, get: the answer is a redirect to the page that shows
+    // the outcome, as often as it is loaded.
+    EXPECT_EQ(303, r.status);
+    EXPECT_EQ("", r.body);
+    ASSERT_EQ(1u, r.headers.count("location")) << r.statusLine;
+    const std::string location = r.headers.at("location");
+    EXPECT_EQ(0u, location.find("/QumoConfig/DeleteUserPage?Outcome=")) << location;
+    for (int load = 0; load < 2; ++load) {
+        r = admin.get(location);
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, "\"pageuser\" deleted from QUMO User List")) << r.body;
+    }
+    EXPECT_FALSE(contains(manage(web->admin(), "listUsers", "").body, "pageuser"));
     // The first browser's session is the administrator's own, and goes on.
     r = b.get("/QumoConfig/ChangePasswordPage");
     EXPECT_EQ(200, r.status);

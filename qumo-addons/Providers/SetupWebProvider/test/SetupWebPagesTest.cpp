@@ -553,7 +553,7 @@ TEST_F(SetupWebPages, LoginPageWhole)
 {
     const std::string head =
         "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html><META HTTP-EQUIV=\"Pragma\" "
-        "CONTENT=\"no-cache\"; charset=utf-8\"><head>      <script language=\"Javascript\" type=\"text/javascript\">\n"
+        "CONTENT=\"no-cache\"><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\"><head>      <script language=\"Javascript\" type=\"text/javascript\">\n"
         "\t\t\tif(top.frames.length > 0) \t\t\t{ \t\t\t\ttop.location.href=self.location; \t\t\t}   </script>\n"
         "  <title>QUMO Administration Login Page</title></head><body><form method=POST "
         "action=\"/QumoConfig/WebLogin\">Login<hr width=\"100%\" size=\"2\"><br>";
@@ -738,7 +738,9 @@ TEST_F(AdministrationPages, FormPagesWhole)
         c.displayQumoDeleteUser(out, r, token, WXNString(""));
     });
     EXPECT_EQ("<html><head><title>QUMO Security Admin Delete User</title></head><body><font size=\"3\"><b>Delete "
-              "User:</b></font><br /><br />" + open + "DeleteUser\">" + field +
+              "User:</b></font><br /><br />" + open +
+                  "DeleteUser\" onsubmit=\"return confirm('Delete this user? The account and its sessions end at "
+                  "once.')\">" + field +
               "<table border=\"0\" cellspacing=\"3\">"
               "<tr><td>User Name:</td><td><input type=\"text\" name=\"Username\" value=\"\"></td></tr>" + scope +
               "</table><input type=\"submit\" value=\"Delete User\"></form><br/><br/>" + Back,
@@ -757,6 +759,69 @@ TEST_F(AdministrationPages, FormPagesWhole)
                   "ListQuarantineIPs\">List</td></tr></table><input type=\"submit\" value=\"Execute\"></form>"
                   "<br/><br/>" + Back,
               a.body);
+}
+
+// Post, redirect, get: the deletion's answer is a redirect to the page,
+// which shows the session's outcome by its number, and a reload of it
+// posts nothing.
+TEST_F(AdministrationPages, DeleteUserAnswersByARedirect)
+{
+    WXNString url("/QumoConfig/DeleteUser?Username=someone&Scope=1");
+    const Answer posted = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.deleteUser(out, r, token, url);
+    });
+    EXPECT_EQ("HTTP/1.1 303 See Other", posted.statusLine);
+    EXPECT_EQ("", posted.body);
+    const std::string location = posted.headers.at("location");
+    const std::string prefix = "/QumoConfig/DeleteUserPage?Outcome=";
+    ASSERT_EQ(prefix, location.substr(0, prefix.size())) << location;
+    const std::string error = "<hr> <font size=\"3\"> <b>Error: Delete User Operation Failed </b></font><br /><br />"
+                              "Reason: Null UserManager Interface <br /> <hr>";
+    // What the dispatcher hands the page for the redirected request.
+    const auto shown = [&](WXNString session, const std::string& uri) {
+        const WXNString kept = qumo::webform::keptOutcome(session, WXNString(uri.c_str()));
+        return write([&](const qumo::QumoConfig& c, MemoryOStream& out,
+                         WXNHTTPRequest& r) { c.displayQumoDeleteUser(out, r, session, kept); })
+            .body;
+    };
+    for (int reload = 0; reload < 2; ++reload) {
+        const std::string page = shown(token, location);
+        EXPECT_NE(std::string::npos, page.find("</form><br/><br/>" + error + Back)) << page;
+    }
+    const WXNString other = qumo::CWebSessionManager::getInstance()->login(
+        "pageother", "p", "id2", WXNSmrPtr<qumo::security::ISecurityToken>(), "h");
+    const std::string stranger = shown(other, location);
+    qumo::CWebSessionManager::getInstance()->logout(other);
+    const std::string stale = shown(token, prefix + std::to_string(std::stoul(location.substr(prefix.size())) + 1));
+    for (const std::string& page : {stranger, stale}) {
+        EXPECT_EQ(std::string::npos, page.find("Error: Delete User")) << page;
+        EXPECT_NE(std::string::npos, page.find(std::string("</form><br/><br/>") + Back)) << page;
+    }
+}
+
+// A page without a title, or with an empty one, gets its site's name.
+TEST(SetupWebPageTitles, APageWithoutATitleGetsItsSitesName)
+{
+    const struct {
+        const char* path;
+        const char* page;
+        const char* titled;
+    } cases[] = {
+        {"/QumoDebug/logmarker", "<HTML>Marker.</HTML>", "<HTML><TITLE>QUMO Support Pages</TITLE>Marker.</HTML>"},
+        {"/QumoConfig/setLogAll", "<html><head></head><body></body></html>",
+         "<html><head><TITLE>QUMO Administration</TITLE></head><body></body></html>"},
+        {"/qumosetup/login", "<html><head>  <title> </title></head></html>",
+         "<html><head>  <title> QUMO Management Server Setup</title></head></html>"},
+        {"/utilitylog", "<HTML lang=\"en\"><P>x</P></HTML>",
+         "<HTML lang=\"en\"><TITLE>QUMO Management Server</TITLE><P>x</P></HTML>"},
+        {"/QumoDebug", "<HTML><TITLE>Own</TITLE></HTML>", "<HTML><TITLE>Own</TITLE></HTML>"},
+        {"/QumoDebug", "plain text, no element", "plain text, no element"},
+    };
+    for (const auto& c : cases) {
+        WXNHTTPRequest request(WXNString("HTTP/1.1"), WXNString(c.path), WXNString("GET"));
+        qumo::webform::RequestScope scope(request, false);
+        EXPECT_EQ(c.titled, qumo::webform::titled(c.page)) << c.path << " " << c.page;
+    }
 }
 
 TEST_F(AdministrationPages, PagesWithoutAUserManagerShowTheirErrors)

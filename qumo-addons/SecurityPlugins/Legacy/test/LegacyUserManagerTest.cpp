@@ -178,17 +178,79 @@ TEST_F(LegacyUserManagerTest, CallerChecksAndDeletion)
     } catch (const OperationFailedException& e) {
         EXPECT_EQ("User does not exist. ", wxntest::str(e.getMessage()));
     }
-    users().deleteUser("mon", *token);
-    EXPECT_EQ("admin", names());
-    EXPECT_TRUE(login("mon", "mon-pw").IsNull());
+    users().createUser("adm2", "adm2-pw", "administrator", *token, 0);
+    users().deleteUser("adm2", *token);
+    EXPECT_EQ("admin,mon", names());
+    EXPECT_TRUE(login("adm2", "adm2-pw").IsNull());
     EXPECT_EQ(0u, users().getUserRoles("admin", *token)->entries());
+}
+
+// An account removes only accounts whose role holds no right its own role
+// lacks, and never itself: here the monitor role holds a class right that
+// the administrator role does not.
+TEST_F(LegacyUserManagerTest, DeletionStaysWithinTheCallersRights)
+{
+    start();
+    WXNSmrPtr<ISecurityToken> token = admin();
+    users().createUser("mon", "mon-pw", "monitor", *token, 0);
+    users().createUser("adm2", "adm2-pw", "administrator", *token, 0);
+    WXNSmrPtr<ISecurityToken> second = login("adm2", "adm2-pw");
+    ASSERT_FALSE(second.IsNull());
+    install().takeLog();
+    const struct {
+        const char* account;
+        WXNSmrPtr<ISecurityToken> caller;
+        const char* message;
+        const char* logLine;
+    } cases[] = {
+        {"mon", token,
+         "Access Denied: the role \"monitor\" of \"mon\" holds rights that the role of \"admin\" does not hold",
+         "QUMO|2|[LegacyUserManager]: Delete User Failed: refused to user \"admin\": the role \"monitor\" of "
+         "\"mon\" holds rights that the role of \"admin\" does not hold"},
+        {"adm2", second, "Access Denied: an account cannot remove itself",
+         "QUMO|2|[LegacyUserManager]: Delete User Failed: refused to user \"adm2\": an account cannot remove "
+         "itself"},
+    };
+    for (const auto& c : cases) {
+        try {
+            users().deleteUser(c.account, *c.caller);
+            ADD_FAILURE() << c.account << " was deleted";
+        } catch (const AccessDeniedException& e) {
+            EXPECT_EQ(c.message, wxntest::str(e.getMessage())) << c.account;
+            EXPECT_EQ(2, e.getCode());
+        }
+        const legacytest::Lines log = install().takeLog();
+        if (c.logLine != nullptr)
+            EXPECT_TRUE(legacytest::contains(log, c.logLine)) << c.account;
+    }
+    EXPECT_EQ("admin,mon,adm2", names());
+    EXPECT_FALSE(login("mon", "mon-pw").IsNull());
+    EXPECT_FALSE(login("adm2", "adm2-pw").IsNull());
+}
+
+// An account changes its own password with its current one without the
+// right to change others'.
+TEST_F(LegacyUserManagerTest, OwnPasswordWithoutTheChangePasswordRight)
+{
+    start();
+    WXNSmrPtr<ISecurityToken> token = admin();
+    users().createUser("mon", "mon-pw", "monitor", *token, 0);
+    users().createUser("mon2", "mon2-pw", "monitor", *token, 0);
+    WXNSmrPtr<ISecurityToken> monitor = login("mon", "mon-pw");
+    ASSERT_FALSE(monitor.IsNull());
+    EXPECT_THROW(users().changePassword("mon", "wrong", "new-pw", *monitor), AccessDeniedException);
+    EXPECT_THROW(users().changePassword("mon2", "mon2-pw", "new-pw", *monitor), AccessDeniedException);
+    users().changePassword("mon", "mon-pw", "new-pw", *monitor);
+    EXPECT_TRUE(login("mon", "mon-pw").IsNull());
+    EXPECT_FALSE(login("mon", "new-pw").IsNull());
+    EXPECT_FALSE(login("mon2", "mon2-pw").IsNull());
 }
 
 TEST_F(LegacyUserManagerTest, ChangePassword)
 {
     start();
     WXNSmrPtr<ISecurityToken> token = admin();
-    users().createUser("bob", "old-pw", "monitor", *token, 0);
+    users().createUser("bob", "old-pw", "administrator", *token, 0);
     EXPECT_THROW(users().changePassword("bob", "wrong", "new-pw", *token), AccessDeniedException);
     users().changePassword("bob", "old-pw", "new-pw", *token);
     EXPECT_TRUE(login("bob", "old-pw").IsNull());

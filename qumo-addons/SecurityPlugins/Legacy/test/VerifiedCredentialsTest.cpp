@@ -132,7 +132,9 @@ TEST_F(RememberedLoginTest, AChangedPasswordOrARemovedAccountEndsARememberedLogi
 {
     WXNSmrPtr<ISecurityToken> token = admin();
     ASSERT_FALSE(token.IsNull());
-    users().createUser("bob", "old-pw", "monitor", *token, 0);
+    // An administrator's account: the test roles give the monitor a class
+    // right the administrator lacks, which would keep it from deletion.
+    users().createUser("bob", "old-pw", "administrator", *token, 0);
     ASSERT_TRUE(login("bob", "old-pw"));
     ASSERT_TRUE(login("bob", "old-pw"));
 
@@ -148,7 +150,7 @@ TEST_F(RememberedLoginTest, AChangedPasswordOrARemovedAccountEndsARememberedLogi
 
     // A new account of the same name and password is a new hash: proved
     // afresh, and the old proof never stood for it.
-    users().createUser("bob", "new-pw", "monitor", *token, 0);
+    users().createUser("bob", "new-pw", "administrator", *token, 0);
     EXPECT_TRUE(login("bob", "new-pw"));
     EXPECT_EQ(1u, users().rememberedLogins());
 }

@@ -262,6 +262,23 @@ TEST(WxnIPFilterLoad, EntriesThatNeedMarkupEscapesAreWrittenSoTheyReadBack)
     EXPECT_EQ(second, expectedList);
 }
 
+// The database is the owner's alone, like the rest of the run directory,
+// also where a hand-written one was readable by others.
+TEST(WxnIPFilterLoad, TheWrittenDatabaseIsTheOwnersAlone)
+{
+    const std::string database = ipDocument("IPFilteringDatabase", "<ipaddress>10.0.0.2</ipaddress>\n");
+    const std::string mode = scenario("", "", IPFiltering::IPFILTER_DATABASE, database, [](Child& c) {
+        const std::string path = c.path(IPFiltering::IPFILTER_DATABASE);
+        ::chmod(path.c_str(), 0644);
+        IPFiltering::getInstance()->addTrustedClient("10.0.0.1");
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0)
+            return std::string("no file");
+        return std::to_string(st.st_mode & 0777) + " " + iptest::listText(IPFiltering::getInstance()->getTrustedClients());
+    });
+    EXPECT_EQ(std::to_string(0600) + " 10.0.0.2,10.0.0.1", mode);
+}
+
 std::string localSettings(bool persistent, bool on)
 {
     return iptest::boolSetting("LocalIPFilteringPersistence", persistent) +

@@ -254,7 +254,7 @@ TEST(WxnRoles, CanRoleAccessDecides)
             expected = {"QUMO|3|" + subject + " exists in the table and accessible to " + c.role +
                         ". Access granted."};
         else if (c.outcome == Refused)
-            expected = {"QUMO|2|" + subject + " exists in the table and but not accessible to " +
+            expected = {"QUMO|2|" + subject + " exists in the table but is not accessible to " +
                         c.role + ". Access denied."};
         else if (c.outcome == NotFound)
             expected = {"QUMO|1|" + subject + " does not exist in the table.  Access denied."};

@@ -14,8 +14,15 @@ the administrator role is refused (the user list, CIM-XML, the security
 log); the administrator's change of a monitor's password keeps the
 administrator's session (CIM-XML with both passwords); the monitor is
 refused with a page that says why and logs out, and pages opened or
-reloaded after a logout of each site show its login; and authentication
-switched off on the dynamic settings
+reloaded after a logout of each site show its login; the security
+administrator's Delete User of an administrator account asks first, is
+refused (the account kept) and its answer, reached by a redirect, is
+reloaded without a second deletion; the administrator's deletion of it is
+done once; the monitor changes its own password from its refusal page;
+a login at the setup site opens the administration site and an unknown
+page there answers 404; the support site's query results are a table of
+the server's own page, with no stylesheet for the browser to run; and
+authentication switched off on the dynamic settings
 page takes an explicit choice, shows in an anonymous CIM-XML call and in
 the security log, and is switched on again.
 """
@@ -26,6 +33,7 @@ import subprocess
 import sys
 import urllib.parse
 
+from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
@@ -39,6 +47,9 @@ MONITOR = "browsermon"
 MONITOR_PASSWORDS = ("Br0wser-Mon-Pass-1", "Br0wser-Mon-Pass-2")
 MADE = "browsermadeadm"
 MADE_PASSWORD = "Br0wser-Made-Pass"
+KEPT = "browserkeptadm"
+KEPT_PASSWORD = "Br0wser-Kept-Pass"
+MONITOR_OWN_PASSWORD = "Br0wser-Mon-Pass-3"
 LOGIN_FAILED = "Login failed: the user name or the password is not right."
 RESTRICTED = ("/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
               "/qumosetup/setAutomanage")
@@ -317,11 +328,147 @@ class Walk:
               b.text())
         check(self.server.running(), "the server goes on")
 
+    def alert(self):
+        try:
+            return self.browser.driver.switch_to.alert
+        except NoAlertPresentException:
+            return None
+
+    def delete_user(self, name, confirmed):
+        """Posts the Delete User form for name, answering its question; the
+        question's text."""
+        b = self.browser
+        b.get(self.url("/QumoConfig/DeleteUserPage"))
+        form = b.form("/QumoConfig/DeleteUser")
+        b.fill("Username", name, form)
+        old = b.driver.find_element(By.TAG_NAME, "html")
+        form.find_element(By.CSS_SELECTOR, "input[type=submit]").click()
+        check(qb.wait_until(lambda: self.alert() is not None, 10), "Delete User asks first")
+        question = self.alert().text
+        if confirmed:
+            self.alert().accept()
+            qb.wait_until(lambda: b._stale(old), 30)
+            b.page()
+        else:
+            self.alert().dismiss()
+        return question
+
+    def deletion_asks_stays_within_rights_and_is_not_posted_twice(self):
+        b = self.browser
+        check_equal("200", self.management("addUser", {
+            "Username": KEPT, "Password": KEPT_PASSWORD, "Role": "administrator",
+            "PasswordNeverExpires": "true"}), "an administrator account is made")
+        b.set_server_credentials(SECADMIN, SECADMIN_PASSWORD)
+        self.admin_login(SECADMIN, SECADMIN_PASSWORD)
+        question = self.delete_user(KEPT, False)
+        check_equal("Delete this user? The account and its sessions end at once.", question,
+                    "the question of Delete User")
+        check(KEPT in self.list_users(), "a cancelled deletion deletes nothing")
+        self.delete_user(KEPT, True)
+        # The legacy manager refuses itself, the toolkit one's refusal comes
+        # from the page; both say why.
+        refusal = ('the role "administrator" of "%s" holds rights that the role of "%s" does not hold'
+                   % (KEPT, SECADMIN))
+        check(refusal in b.text(), "the security administrator may not delete an administrator", b.text())
+        check("/QumoConfig/DeleteUserPage?Outcome=" in b.driver.current_url,
+              "the answer is reached by a redirect", b.driver.current_url)
+        line = 'refused to user "%s": %s' % (SECADMIN, refusal)
+        once = self.security_log().count(line)
+        check(once >= 1, "the refusal is in the security log", self.security_log()[-3000:])
+        b.driver.refresh()
+        b.page()
+        check(refusal in b.text(), "the reloaded answer shows the outcome again", b.text())
+        check_equal(once, self.security_log().count(line), "a reload posts nothing")
+        check(KEPT in self.list_users(), "the administrator account is kept", repr(self.list_users()))
+        check_equal("200", self.cim_status(KEPT, KEPT_PASSWORD), "the kept account still works")
+        # The administrator may; the reload deletes nothing twice.
+        b.set_server_credentials("admin", self.server.admin_password)
+        self.admin_login("admin", self.server.admin_password)
+        self.delete_user(KEPT, True)
+        done = '"%s" deleted from QUMO User List' % KEPT
+        check(done in b.text(), "the administrator deletes the account", b.text())
+        b.driver.refresh()
+        b.page()
+        check(done in b.text() and "User does not exist" not in b.text(),
+              "the reloaded answer is the same, not a second deletion", b.text())
+        check(KEPT not in self.list_users(), "the account is gone", repr(self.list_users()))
+
+    def monitor_changes_its_own_password(self):
+        b = self.browser
+        b.set_server_credentials(MONITOR, MONITOR_PASSWORDS[1])
+        text = self.admin_login(MONITOR, MONITOR_PASSWORDS[1])
+        check('The role of account "%s" does not allow this page.' % MONITOR in text,
+              "the monitor's main page is refused", text)
+        b.driver.find_element(By.LINK_TEXT, "Change the password of this account").click()
+        b.page()
+        form = b.form("/QumoConfig/ChangePassword")
+        b.fill("Username", MONITOR, form)
+        b.fill("CurrentPassword", MONITOR_PASSWORDS[1], form)
+        b.fill("NewPassword", MONITOR_OWN_PASSWORD, form)
+        b.fill("ConfirmNewPassword", MONITOR_OWN_PASSWORD, form)
+        b.submit(form)
+        check('Password changed for user "%s"' % MONITOR in b.text(), "the monitor changes its own password",
+              b.text())
+        check_equal("401", self.cim_status(MONITOR, MONITOR_PASSWORDS[1]), "the old password over CIM-XML")
+        check_equal("200", self.cim_status(MONITOR, MONITOR_OWN_PASSWORD), "the new password over CIM-XML")
+        b.set_server_credentials("admin", self.server.admin_password)
+
+    def setup_login_opens_the_admin_site(self):
+        b = self.browser
+        self.setup_login("admin", self.server.admin_password)
+        b.get(self.url("/QumoConfig"))
+        check("Logged in as admin" in b.text(), "a setup login opens the administration site", b.text())
+        check("Access Denied" not in b.text(), "no refusal", b.text())
+        status = b.driver.execute_async_script(
+            "var done = arguments[arguments.length - 1];"
+            "fetch('/QumoConfig/NoSuchPage').then(function (r) { done(r.status); },"
+            " function (e) { done('' + e); });")
+        check_equal(404, status, "an unknown page of the administration site")
+        b.get(self.url("/QumoConfig/NoSuchPage"))
+        check_equal("Page Not Found", b.driver.title, "the unknown page's title")
+        b.driver.find_element(By.LINK_TEXT, "Back to QUMO Config Page").click()
+        b.page()
+        check("Logged in as admin" in b.text(), "its way back leads to the main page", b.text())
+        # And the other way: a login at the administration site opens the
+        # setup site.
+        self.admin_login("admin", self.server.admin_password)
+        b.get(self.url("/qumosetup"))
+        check("Management Server Networking Configuration" in b.text(),
+              "an administration login opens the setup site", b.text())
+
+    def query_results_are_the_servers_page(self):
+        b = self.browser
+        b.driver.delete_cookie("SecurityToken")
+        b.get(self.url("/QumoDebug"))
+        form = b.form("/QumoDebug/webLogin")
+        b.fill("Username", "admin", form)
+        b.fill("Password", self.server.admin_password, form)
+        b.submit(form)
+        b.get(self.url("/QumoDebug/query"))
+        b.submit(b.form("/QumoDebug/query"))
+        check_equal("CIM Query Results", b.driver.title, "the result page's title")
+        check_equal("text/html", b.driver.execute_script("return document.contentType;"),
+                    "the result is the server's HTML")
+        check("XSLT" not in b.text(), "no stylesheet banner", b.text())
+        table = b.driver.find_element(By.ID, "results")
+        check(table.is_displayed(), "the result table is shown")
+        heads = [h.text for h in table.find_elements(By.TAG_NAME, "th")]
+        check_equal(["CIM_OBJECTMANAGER.Name", "CIM_OBJECTMANAGER.ElementName", "CIM_OBJECTMANAGER.Started"],
+                    heads, "the columns of the example")
+        rows = table.find_elements(By.TAG_NAME, "tr")[1:]
+        check_equal(1, len(rows), "one object manager")
+        cells = [c.text for c in rows[0].find_elements(By.TAG_NAME, "td")]
+        check(len(cells) == 3 and all(cells[:2]), "its name and element name", repr(cells))
+        check_equal("1 row(s)", b.driver.find_element(By.ID, "count").text, "the row count")
+
     def run(self):
         for step in (self.http_sent_to_tls, self.administrator_sees_the_restart_page,
                      self.security_administrator_refused, self.failed_login_logged,
                      self.security_administrator_grants_no_more_than_it_holds,
                      self.password_change_keeps_the_session, self.refusal_page_and_logged_out_pages,
+                     self.deletion_asks_stays_within_rights_and_is_not_posted_twice,
+                     self.monitor_changes_its_own_password, self.setup_login_opens_the_admin_site,
+                     self.query_results_are_the_servers_page,
                      self.authentication_switch):
             print("--", step.__name__, flush=True)
             step()

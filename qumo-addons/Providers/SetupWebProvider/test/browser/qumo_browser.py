@@ -304,6 +304,7 @@ class Browser:
         self.driver = webdriver.Chrome(options=options)
         self.driver.set_page_load_timeout(60)
         self.sources = []
+        self.titles = []  # (address, title) of every HTML page shown
         self.set_server_credentials(user, password)
 
     def set_server_credentials(self, user, password):
@@ -319,6 +320,8 @@ class Browser:
     def page(self):
         source = self.driver.page_source
         self.sources.append(source)
+        if self.driver.execute_script("return document.contentType;") == "text/html":
+            self.titles.append((self.driver.current_url, self.driver.title))
         return source
 
     def text(self):
@@ -331,11 +334,22 @@ class Browser:
         field.send_keys(value)
 
     def submit(self, form):
-        """Submits the form and waits for the next page."""
+        """Submits the form, confirming where it asks first, and waits for
+        the next page."""
         old = self.driver.find_element(By.TAG_NAME, "html")
+        asks = "confirm(" in (form.get_attribute("onsubmit") or "")
         form.find_element(By.CSS_SELECTOR, "input[type=submit]").click()
+        if asks:
+            wait_until(lambda: self._alert() is not None, 10)
+            self._alert().accept()
         wait_until(lambda: self._stale(old), 30)
         return self.page()
+
+    def _alert(self):
+        try:
+            return self.driver.switch_to.alert
+        except NoAlertPresentException:
+            return None
 
     def form(self, action):
         for f in self.driver.find_elements(By.TAG_NAME, "form"):
@@ -406,6 +420,11 @@ def run_walk(walk_class, extra_arguments=()):
     try:
         walk.start()
         walk.run()
+        # Every page of the server's sites (all over TLS; the walks' own
+        # pages are plain HTTP) has a title.
+        untitled = sorted({url.split("?")[0] for url, title in getattr(walk.browser, "titles", [])
+                           if url.startswith("https:") and not title.strip()})
+        check_equal([], untitled, "pages without a title")
         print("PASS (%s)" % args.security)
     except Exception:
         traceback.print_exc()

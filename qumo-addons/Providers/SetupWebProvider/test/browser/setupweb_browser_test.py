@@ -564,11 +564,15 @@ class Walk:
         user_cookie = b.cookie("SecurityToken")
         check(user_cookie is not None, "the monitor has a web session")
         for path in ("/QumoConfig/Main", "/QumoConfig/AddUserPage",
-                     "/QumoConfig/ModifyUserPageList", "/QumoConfig/ChangePasswordPage",
+                     "/QumoConfig/ModifyUserPageList",
                      "/QumoConfig/ChangeLocalDirectorySettingsPage", "/QumoConfig/DeleteUserPage",
                      "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/ListUsers",
                      "/QEQumoConfig/Main"):
             check(refusal in self.admin_open(path), "a monitor is refused " + path)
+        # Every role changes its own password.
+        self.admin_open("/QumoConfig/ChangePasswordPage")
+        check(self.browser.form("/QumoConfig/ChangePassword") is not None,
+              "a monitor has the page that changes its own password")
         # Every management call, asked with the monitor's own credentials.
         calls = {"addUser": "Username=x1&Password=Xx-Pass-12345&Role=monitor"
                             "&PasswordNeverExpires=true",
@@ -584,7 +588,9 @@ class Walk:
                                   "-u", "%s:%s" % (self.USER, pw), "--data-raw", body,
                                   self.url("/management/" + call)],
                                  capture_output=True, text=True)
-            check_equal("499", out.stdout, "a monitor is refused the management call " + call)
+            # Its own password only: another's is refused by the user manager.
+            check_equal("400" if call == "changePassword" else "499", out.stdout,
+                        "a monitor is refused the management call " + call)
         check("x1" not in self.accounts_file() if self.legacy else True,
               "a monitor's management call creates nothing")
 

@@ -6,19 +6,20 @@ the administrator logs in, a state change by GET shows the menu and changes
 nothing, the marker reaches the server log, the log page shows a logged
 line with markup as text, the level 'All' writes cimomlog.xml, a query's
 rows equal what wbemcli reads and a statement that does not parse is
-answered with an ERROR element inside a closed document, and the local
-accounts file shows its users and roles without a digest; the query form
-submitted shows its rows through the shipped style sheet, every link of
+answered with its error on the result page, and the local accounts file
+shows its users and roles without a digest; the query form submitted
+shows its rows in the server's own page (no style sheet, no banner over
+the table), every link of
 the menu answers, and the request logging switches stop and start the HTTP
 trace. Then one server
 of its own each for "Stop CIMOM" (exit code 0 through the shutdown path)
 and "Terminate CIMOM" (exit code 0 without it).
 """
 
+import html
 import os
 import re
 import subprocess
-import xml.etree.ElementTree as ET
 
 from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.common.by import By
@@ -178,11 +179,11 @@ def pages(ctx):
 
     # A statement that does not parse: its error line carries markup.
     answer = post_query(ctx, BAD_STATEMENT)
-    root = ET.fromstring(answer.split("?>", 2)[2])
-    error = root.find("./MESSAGE/SIMPLERSP/IMETHODRESPONSE/ERROR")
-    check(error is not None, "the ERROR element inside the closed document", answer)
-    check(error.get("DESCRIPTION").startswith("Caught QL parse exception in 'CQL': "),
+    error = re.findall(r'<p id="error">(.*?)</p>', answer)
+    check(len(error) == 1, "one error on the result page", answer)
+    check(html.unescape(error[0]).startswith("Error 16: Caught QL parse exception in 'CQL': "),
           "the parse error's text", answer)
+    check("<b>bold</b>" not in answer, "the markup of the statement is text on the page", answer)
     line = [l for l in qb.read_text(log_path).splitlines() if "<b>bold</b>" in l]
     check(line, "the server log holds the line with markup")
 
@@ -204,11 +205,11 @@ def pages(ctx):
     expected = re.findall(r' serviceID="([^"]*)"', read)
     check(expected, "wbemcli reads the class", read)
     answer = post_query(ctx, GOOD_STATEMENT)
-    root = ET.fromstring(answer.split("?>", 2)[2])
-    rows = [[v.text for v in row.findall("VALUE")] for row in root.iter("TABLEROW")]
+    rows = [[html.unescape(v)] for v in re.findall(r"<tr><td>(.*?)</td></tr>", answer)]
     check_equal([[v] for v in expected], rows, "the query's rows")
 
-    # The query as a user sends it: the shipped style sheet shows the rows.
+    # The query as a user sends it: the server's page shows the rows, with
+    # no style sheet for the browser to run.
     b.get(ctx.url("/QumoDebug/query"))
     form = b.form("/QumoDebug/query")
     b.fill("Query", GOOD_STATEMENT, form)
@@ -218,6 +219,9 @@ def pages(ctx):
     qb.wait_until(lambda: b._stale(old), 30)
     check(qb.wait_until(lambda: b.driver.find_elements(By.ID, "results"), 30),
           "the query's results show as a table", b.page())
+    check_equal("text/html", b.driver.execute_script("return document.contentType;"), "the result page's type")
+    check("XSLT" not in b.text() and b.driver.find_element(By.ID, "results").is_displayed(),
+          "the table is shown, under no banner", b.text())
     heads = [th.text for th in b.driver.find_elements(By.CSS_SELECTOR, "#results th")]
     check_equal(["QUMO_REPOSITORY.serviceID"], heads, "the table's column")
     shown = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
