@@ -230,6 +230,8 @@ void Session::Initialize()
     try {
         setPLUS(isSmis80version());
         createConcreteInstanceMaps();
+        basePools();
+        dropDeletedRecords();
         // What the rules make is listed by the first enumeration too, and
         // the records that name it are mapped with the rest.
         api::XMLDataApi::buildRuleElements(api::SessionRef(this));
@@ -237,6 +239,7 @@ void Session::Initialize()
         restoreJobVolRefMap();
         registerPersistedPools();
         restoreSynchronizations();
+        countPoolHolders();
     } catch (...) {
         initialising = false;
         throw;

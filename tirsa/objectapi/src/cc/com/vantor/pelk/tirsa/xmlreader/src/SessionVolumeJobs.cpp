@@ -13,6 +13,7 @@
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
@@ -98,15 +99,16 @@ bool Session::fitsInPool(api::InstanceRef& job, uint64_t bytes)
 {
     const std::string poolName = optionalText(job, "Name");
     const api::InstanceRef pool = poolNamed(poolName);
-    const api::Property* remaining = pool ? pool->findProperty("RemainingManagedSpace") : nullptr;
-    if (remaining == nullptr || !remaining->getValue())
+    const api::ClassDef* poolClass = findClass("CIM_StoragePool", true);
+    if (!pool || (poolClass != nullptr && !pool->getClass().isA(*poolClass)))
         return true;
-    const uint64_t left = remaining->getValue().getUint64();
-    if (bytes <= left)
+    // Taken as it is checked: the volumes still to make hold it by the job.
+    if (heldFor(pool, job->instanceName()) != 0 ||
+        takeSpace(api::SessionRef(this), pool, job->instanceName(), bytes, std::string(), false))
         return true;
     if (logs(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__,
-             "No space left in pool rms " + std::to_string(left / 1024) + " size " +
+             "No space left in pool rms " + std::to_string(spaceLeft(pool) / 1024) + " size " +
                  std::to_string(bytes));
     job->setProperty("Status", Value("Error", Type::TYPE_STRING));
     job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
@@ -134,13 +136,29 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
         return;
     }
 
-    // Before the first volume: all of them fit in the pool, or none is made.
-    if (count > 0 && GetInstanceRefFromJobVolRefMap(jobName + "dev=1").empty()) {
+    // The volumes still to make all fit in the pool, or none is made.
+    uint64_t toMake = 0;
+    for (int i = 1; i <= count; ++i)
+        toMake += made(i) ? 0 : 1;
+    if (toMake > 0) {
         const uint64_t blocks = blocksFor(leadingBytes(optionalText(job, "OtherRecoveryAction")));
-        const uint64_t each = static_cast<uint64_t>(count);
-        if (!fitsInPool(job, blocks > UINT64_MAX / 512 / each ? UINT64_MAX : blocks * 512 * each))
+        if (!fitsInPool(job, blocks > UINT64_MAX / 512 / toMake ? UINT64_MAX : blocks * 512 * toMake))
             return;
     }
+    // What the job took and its volumes did not is given back, however it ends.
+    struct Leftover {
+        Session& session;
+        const api::InstanceRef& job;
+        ~Leftover()
+        {
+            try {
+                if (const api::InstanceRef pool = session.poolNamed(optionalText(job, "Name")))
+                    session.takeSpace(api::SessionRef(&session), pool, job->instanceName(), 0, std::string(), false);
+            } catch (const api::Exception& e) {
+                session.logException("leftover space : ", e);
+            }
+        }
+    } leftover{*this, job};
 
     {
         // Two reads of one job never count it down at the same moment.
@@ -232,10 +250,9 @@ void Session::completeResize(api::InstanceRef& job)
     // A shrink was refused when it was asked for.
     if (bytes <= held)
         return;
-    const uint64_t more = bytes - held;
     const api::InstanceRef pool = poolOfVolume(volume);
-    const api::Property* remaining = pool ? pool->findProperty("RemainingManagedSpace") : nullptr;
-    if (remaining != nullptr && !!remaining->getValue() && remaining->getValue().getUint64() < more) {
+    // Taken as it is checked, before the volume changes.
+    if (pool && !takeSpace(self, pool, volume->instanceName(), bytes)) {
         fail("No space left in pool " + pool->instanceName());
         return;
     }
@@ -247,8 +264,6 @@ void Session::completeResize(api::InstanceRef& job)
     if (volume->findProperty("VantorSpaceConsumed") != nullptr)
         volume->setProperty("VantorSpaceConsumed", Value(static_cast<Value::uint64>(bytes), Type::TYPE_UINT64));
     volume->assurePopulated();
-    if (pool)
-        chargePool(self, pool, more, true);
     sendIndication(LifeCycle::Modification, self, volume, before);
     if (getPersistOperation()) {
         cacheInstance(volume, true, 1);
@@ -262,13 +277,21 @@ void Session::removeVolume(const api::InstanceRef& volume)
     StackTrack track("removeVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
     const std::string volumeName = volume->instanceName();
-    const std::string registered = registeredIdOf(volumeName);
-    const std::string system = volume->getProperty("SystemName").getValue().getString();
-    const std::string device = volume->getProperty("DeviceID").getValue().getString();
 
     sendIndication(LifeCycle::Deletion, self, volume);
     if (const api::InstanceRef pool = poolOfVolume(volume))
-        chargePool(self, pool, volumeBytes(volume), false);
+        takeSpace(self, pool, volumeName, 0);
+    forgetVolume(volume);
+}
+
+const char Session::DELETED_RECORD[] = "deleted record ";
+
+void Session::forgetVolume(const api::InstanceRef& volume)
+{
+    const std::string volumeName = volume->instanceName();
+    const std::string registered = registeredIdOf(volumeName);
+    const std::string system = volume->getProperty("SystemName").getValue().getString();
+    const std::string device = volume->getProperty("DeviceID").getValue().getString();
     AddInstanceRefToJobVolRefMap(volumeName, std::string());
     for (const api::InstanceRef& groupInstance : getStrVecRefMap(system + "-groups")) {
         if (!groupInstance)
@@ -282,8 +305,34 @@ void Session::removeVolume(const api::InstanceRef& volume)
     // Its identifier too, when it was registered under another one.
     if (registered != volumeName)
         RemoveInstanceRefToInstIDMap(registered);
-    forgetRecord(registered);
+    // A volume of the data stays deleted after a restart: the next start
+    // loads its record again, and takes it out once more.
+    if (forgetRecord(registered) && getPersistOperation())
+        AddInstanceRefToJobVolRefMap(DELETED_RECORD + registered, "deleted");
     forgetCachedInstance(volume);
+}
+
+void Session::dropDeletedRecords()
+{
+    if (!getPersistOperation())
+        return;
+    StackTrack track("dropDeletedRecords()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string prefix = DELETED_RECORD;
+    for (const auto& entry : getJobVolRefMapCopy()) {
+        if (entry.first.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string record = entry.first.substr(prefix.size());
+        try {
+            const api::InstanceRef volume = GetInstanceRefFromInstIDMap(record);
+            if (volume) {
+                forgetVolume(volume);
+            } else {
+                forgetRecord(record);
+            }
+        } catch (const api::Exception& e) {
+            logException("dropDeletedRecords : ", e);
+        }
+    }
 }
 
 void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& /*done*/)

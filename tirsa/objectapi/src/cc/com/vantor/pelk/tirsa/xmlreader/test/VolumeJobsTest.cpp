@@ -66,9 +66,10 @@ TEST(VolumeJobTest, CreationCountsDownByReadsAndMakesItsVolumeOnce)
                   texts(volume, {"ElementName", "BlockSize", "NumberOfBlocks", "ConsumableBlocks"}))
             << c.delay;
         const Strings announced = array.listener->all();
-        ASSERT_EQ(2u, announced.size()) << c.delay;
-        EXPECT_EQ(0u, announced[0].rfind("TIRSA_InstCreation root/vantor:Corv_VolumeView%", 0)) << c.delay;
-        EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[1]) << c.delay;
+        ASSERT_EQ(3u, announced.size()) << c.delay;
+        EXPECT_EQ("TIRSA_InstCreation " + volume->instanceName(), announced[0]) << c.delay;
+        EXPECT_EQ(0u, announced[1].rfind("TIRSA_InstCreation root/vantor:Corv_VolumeView%", 0)) << c.delay;
+        EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[2]) << c.delay;
         EXPECT_EQ("1072693248", text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.delay;
     }
 }
@@ -110,7 +111,8 @@ TEST(VolumeJobTest, SeveralVolumesTakeTheirNamesAndJoinTheGroup)
         }
         EXPECT_EQ(c.elementNames, names) << c.name;
         EXPECT_EQ(c.jobElementName, text(job, "ElementName")) << c.name;
-        EXPECT_EQ(2 * c.elementNames.size(), array.listener->all().size()) << c.name;
+        // Each volume's creation, its view's, and its pool's change.
+        EXPECT_EQ(3 * c.elementNames.size(), array.listener->all().size()) << c.name;
         const xr::Session::InstanceVector members = array->getStrVecRefMap("CORVANTA000123_SG1-volume");
         EXPECT_EQ(c.inGroup, members.size()) << c.name;
         const xr::Session::InstanceVector groups = array->getStrVecRefMap(CORV_SYSTEM + "-groups");
@@ -277,7 +279,7 @@ TEST(VolumeJobTest, ConcurrentReadsOfOneJobMakeItsVolumesOnce)
         const int volumes = std::stoi(count);
         EXPECT_EQ(Strings(readers, "read"), progressSeen) << count;
         EXPECT_EQ(before + static_cast<uint64_t>(volumes), xr::Session::uniqueID.load()) << count;
-        EXPECT_EQ(static_cast<std::size_t>(2 * volumes), array.listener->all().size()) << count;
+        EXPECT_EQ(static_cast<std::size_t>(3 * volumes), array.listener->all().size()) << count;
         EXPECT_EQ(static_cast<std::size_t>(volumes), array->getStrVecRefMap(CORV_SYSTEM).size()) << count;
         // 30 counts down by 15 per read: the fourth read leaves it complete.
         EXPECT_EQ("100 [17,2] 7 0", progress(job)) << count;
@@ -413,7 +415,7 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
         for (int i = 1; i <= 3; ++i)
             volumes.push_back(before->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
         EXPECT_EQ(3u, std::set<std::string>(volumes.begin(), volumes.end()).size());
-        EXPECT_EQ(6u, before.listener->all().size());
+        EXPECT_EQ(9u, before.listener->all().size());
     }
     xr::Session::uniqueID = 1;
     Array after(persisted, "volumes_prg.xml", "h71h:batch", files.path());
@@ -462,7 +464,7 @@ TEST(VolumeJobTest, AJobReadAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
     };
     array.read(job);
     array.listener->onReceive = nullptr;
-    EXPECT_EQ(6u, array.listener->all().size()) << ::testing::PrintToString(array.listener->all());
+    EXPECT_EQ(9u, array.listener->all().size()) << ::testing::PrintToString(array.listener->all());
     EXPECT_EQ(std::vector<std::string>{}, heardUnwritten);
     // Outside a job read a change is announced as it is made.
     array.listener->clear();
@@ -545,7 +547,8 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
                            "DEBUG : getJob volume source " + sourceId}),
                   tirsatest::LogCapture::select(logged, "DEBUG : getJob volume"))
             << c.name;
-        EXPECT_EQ((Strings{"TIRSA_InstCreation " + view->instanceName(), "TIRSA_InstModification " + CORV_POOL}),
+        EXPECT_EQ((Strings{"TIRSA_InstCreation " + target->instanceName(), "TIRSA_InstCreation " + view->instanceName(),
+                   "TIRSA_InstModification " + CORV_POOL}),
                   array.listener->all())
             << c.name;
     }
