@@ -415,15 +415,18 @@ public:
     // A simulated instance of the same class with the same keys and
     // properties, for a reader that must not see later changes.
     static api::InstanceRef snapshotOf(const api::InstanceRef& instance);
-    // A "CreateVolume" job whose Name is a volume: the volume grows to the
-    // job's size, charging its pool, or the job fails with nothing changed.
-    void completeResize(api::InstanceRef& job);
     // What the common completion step of a job read: the OperationalStatus
     // it wrote ({17, 2} or {17, 6}) and the ErrorDescription it emptied.
     struct JobCompletion {
         std::vector<uint16_t> status;
         std::string errorDescription;
+        // What takes back each change the action made, latest last: run
+        // from the last when the read's writes cannot be stored.
+        mutable std::vector<std::function<void()>> undo;
     };
+    // A "CreateVolume" job whose Name is a volume: the volume grows to the
+    // job's size, charging its pool, or the job fails with nothing changed.
+    void completeResize(api::InstanceRef& job, const JobCompletion& done);
     // The work a completing read does after the common step, chosen by the
     // job's Notify.
     typedef void (Session::*CompletionAction)(api::InstanceRef& job, const JobCompletion& done);
@@ -464,6 +467,9 @@ public:
     // space goes back to its pool, and it leaves its groups, its system's
     // list, the maps, the instance data and the cache.
     void removeVolume(const api::InstanceRef& volume);
+    // A volume and its view that a read made, taken back without a word:
+    // its space, its lists and maps, its view, its job's entry.
+    void unmakeVolume(const api::InstanceRef& volume, const std::string& jobEntry);
     // Its part without announcement or pool: out of its groups, its
     // system's list, the maps, the instance data (for good, with persistence
     // on) and the cache.

@@ -117,7 +117,7 @@ bool Session::fitsInPool(api::InstanceRef& job, uint64_t bytes)
     return false;
 }
 
-void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& /*done*/)
+void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeVolumeCreation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());
@@ -132,7 +132,7 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
     };
 
     if (optionalText(job, "Name").find("StorageVolume") != std::string::npos) {
-        completeResize(job);
+        completeResize(job, done);
         return;
     }
 
@@ -224,10 +224,34 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
         }
 
         sendVolumeViewIndication(self, job, volume);
+        const std::string entry = jobName + "dev=" + std::to_string(i);
+        done.undo.push_back([this, volume, entry] { unmakeVolume(volume, entry); });
     }
 }
 
-void Session::completeResize(api::InstanceRef& job)
+void Session::unmakeVolume(const api::InstanceRef& volume, const std::string& jobEntry)
+{
+    StackTrack track("unmakeVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string volumeName = volume->instanceName();
+    const api::InstanceRef pool = poolOfVolume(volume);
+    const std::string viewName = GetInstanceRefFromJobVolRefMap(volumeName);
+    if (pool)
+        takeSpace(api::SessionRef(this), pool, volumeName, 0, std::string(), false);
+    if (!viewName.empty()) {
+        const api::InstanceRef view = GetInstanceRefFromInstIDMap(viewName);
+        AddInstanceRefToJobVolRefMap(viewName, std::string());
+        RemoveInstanceRefToInstIDMap(viewName);
+        if (pool && view)
+            RemoveItemstrVecRefMap(pool->instanceName(), "SVDeviceID",
+                                   volume->getProperty("DeviceID").getValue().getString());
+        if (view && getPersistOperation())
+            uncacheInstance(view);
+    }
+    forgetVolume(volume);
+    AddInstanceRefToJobVolRefMap(jobEntry, std::string());
+}
+
+void Session::completeResize(api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeResize()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
@@ -257,6 +281,18 @@ void Session::completeResize(api::InstanceRef& job)
         return;
     }
     const api::InstanceRef before = snapshotOf(volume);
+    // Taken back: the volume as it was, and what it held of its pool.
+    done.undo.push_back([this, self, volume, before, pool, held] {
+        for (const char* name : {"BlockSize", "ConsumableBlocks", "NumberOfBlocks", "VantorSpaceConsumed"})
+            if (before->getClass().findProperty(name) != nullptr)
+                if (const api::Property* was = before->findProperty(name))
+                    volume->setProperty(name, was->getValue());
+        volume->assurePopulated();
+        if (pool)
+            takeSpace(self, pool, volume->instanceName(), held, std::string(), false);
+        if (getPersistOperation())
+            cacheInstance(volume, true, 1);
+    });
     volume->setProperty("BlockSize", Value(static_cast<Value::uint64>(512), Type::TYPE_UINT64));
     volume->setProperty("ConsumableBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
     if (volume->findProperty("NumberOfBlocks") != nullptr)

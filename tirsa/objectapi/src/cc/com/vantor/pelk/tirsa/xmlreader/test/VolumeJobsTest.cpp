@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "com/vantor/pelk/bexl/sys/system_error.h"
+
 #include "support/CacheFilesWait.h"
 #include "VolumeTestSupport.h"
 #include "support/LogCapture.h"
@@ -368,6 +372,83 @@ std::string storedText(const std::string& dir)
         all += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return all;
+}
+
+// A job read whose writes cannot be stored (the journal beside the cache
+// file on a full disk) makes nothing: a creation's volumes and views are
+// taken back, a growth leaves its volume as it was, the pool has its space,
+// nothing is announced, and the job ends failed with the reason; what a
+// later start finds is what was before.
+TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
+{
+    struct Case {
+        const char* name;
+        bool growth;
+    };
+    for (const Case& c : {Case{"creation", false}, Case{"growth", true}}) {
+        bexltest::TempDir files;
+        const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "0"}};
+        const std::string id = std::string("h111:") + c.name;
+        const std::string journal =
+            files.path() + "/xmlReaderSession.h111_" + c.name + ".InstCache.db.journal";
+        std::string grown, pool, systemList, jobName;
+        Strings volumesBefore;
+        {
+            Array array(persisted, "volumes_prg.xml", id, files.path());
+            if (c.growth) {
+                api::InstanceRef made = array.job("Corv", "CreateVolume",
+                                                  {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
+                array.read(made);
+                grown = array->GetInstanceRefFromJobVolRefMap(made->instanceName() + "dev=1");
+                ASSERT_FALSE(grown.empty()) << c.name;
+                array.listener->clear();
+            }
+            pool = text(array.at(CORV_POOL), "RemainingManagedSpace");
+            for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
+                volumesBefore.push_back(v->instanceName());
+            api::InstanceRef job =
+                c.growth ? array.job("Corv", "CreateVolume", {{"Name", grown}, {"OtherRecoveryAction", "2097152"}})
+                         : array.job("Corv", "CreateVolume",
+                                     {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"JobStatus", "2"}});
+            jobName = job->instanceName();
+            // A whole file the folder is writing would take the journal's place.
+            for (const auto& entry : std::filesystem::directory_iterator(files.path()))
+                if (entry.path().extension() != ".journal") {
+                    ASSERT_TRUE(tirsatest::foldSettled(entry.path().string())) << c.name;
+                }
+            ::unlink(journal.c_str());
+            ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str())) << c.name;
+            const api::InstanceRef read = array.read(job);
+            ASSERT_TRUE(read) << c.name;
+            EXPECT_EQ("100 [17,6] 10", progress(read).substr(0, 13)) << c.name;
+            EXPECT_NE(std::string::npos, text(read, "ErrorDescription").find(
+                                             com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)))
+                << c.name << ": " << text(read, "ErrorDescription");
+            EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
+            EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
+            Strings volumesNow;
+            for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
+                volumesNow.push_back(v->instanceName());
+            EXPECT_EQ(volumesBefore, volumesNow) << c.name;
+            if (c.growth) {
+                EXPECT_EQ("2048", text(array.at(grown), "ConsumableBlocks")) << c.name;
+            } else {
+                for (int i = 1; i <= 2; ++i)
+                    EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)))
+                        << c.name << " " << i;
+            }
+            ASSERT_EQ(0, ::unlink(journal.c_str())) << c.name;
+        }
+        xr::Session::uniqueID = 1;
+        Array after(persisted, "volumes_prg.xml", id, files.path());
+        EXPECT_EQ(pool, text(after.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
+        Strings volumesAfter;
+        for (const api::InstanceRef& v : after->getStrVecRefMap(CORV_SYSTEM))
+            volumesAfter.push_back(v->instanceName());
+        EXPECT_EQ(volumesBefore, volumesAfter) << c.name;
+        if (c.growth)
+            EXPECT_EQ("2048", text(after.at(grown), "ConsumableBlocks")) << c.name;
+    }
 }
 
 // A job read's writes reach the cache file at its end, each list once:
