@@ -470,6 +470,8 @@ public:
     // A volume and its view that a read made, taken back without a word:
     // its space, its lists and maps, its view, its job's entry.
     void unmakeVolume(const api::InstanceRef& volume, const std::string& jobEntry);
+    // What puts a volume about to be removed back as it is now.
+    std::function<void()> keepForUndo(const api::InstanceRef& volume);
     // Its part without announcement or pool: out of its groups, its
     // system's list, the maps, the instance data (for good, with persistence
     // on) and the cache.
@@ -583,6 +585,11 @@ public:
     // instance data, so that no list builds it again. False for a name no
     // record has.
     bool forgetRecord(const std::string& recordName);
+    // A copy of the data record of that name and the name of the class
+    // record holding it; false for none. The record put back at the end of
+    // that class record.
+    bool recordNamed(const std::string& recordName, XMLInstance& record, std::string& className) const;
+    void restoreRecord(const std::string& className, const XMLInstance& record);
     // The identifier under which the instance of that name is registered:
     // the name itself, or in the "-+-" mode the name of the data record it
     // was loaded from, which keeps the "+"; the name when neither is.

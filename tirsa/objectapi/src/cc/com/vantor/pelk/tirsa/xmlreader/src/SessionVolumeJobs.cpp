@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
@@ -371,7 +372,7 @@ void Session::dropDeletedRecords()
     }
 }
 
-void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& /*done*/)
+void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeVolumeDeletion()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());
@@ -383,9 +384,59 @@ void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&
         // Held so that two reads of the job announce each volume once.
         Hold hold(mutex5->acquire());
         const api::InstanceRef volume = knownVolume(registeredIdOf(id));
-        if (volume)
-            removeVolume(volume);
+        if (!volume)
+            continue;
+        done.undo.push_back(keepForUndo(volume));
+        removeVolume(volume);
     }
+}
+
+std::function<void()> Session::keepForUndo(const api::InstanceRef& volume)
+{
+    const api::SessionRef self(this);
+    const std::string volumeName = volume->instanceName();
+    const std::string registered = registeredIdOf(volumeName);
+    const std::string system = volume->getProperty("SystemName").getValue().getString();
+    const std::string device = volume->getProperty("DeviceID").getValue().getString();
+    const std::string view = GetInstanceRefFromJobVolRefMap(volumeName);
+    const api::InstanceRef pool = poolOfVolume(volume);
+    const uint64_t held = pool ? heldFor(pool, volumeName) : 0;
+    XMLInstance record;
+    std::string recordClass;
+    const bool recorded = recordNamed(registered, record, recordClass);
+    std::vector<std::string> groups;
+    for (const api::InstanceRef& group : getStrVecRefMap(system + "-groups")) {
+        if (!group)
+            continue;
+        const std::string key = group->getProperty("InstanceID").getValue().toString() + "-volume";
+        for (const api::InstanceRef& member : getStrVecRefMap(key))
+            if (member && member->getProperty("DeviceID").getValue().toString() == device) {
+                groups.push_back(key);
+                break;
+            }
+    }
+    bool listed = false;
+    for (const api::InstanceRef& member : getStrVecRefMap(system))
+        listed = listed || (member && member->getProperty("DeviceID").getValue().toString() == device);
+    return [=] {
+        AddInstanceRefToInstIDMap(volumeName, volume);
+        if (registered != volumeName)
+            AddInstanceRefToInstIDMap(registered, volume);
+        if (recorded) {
+            restoreRecord(recordClass, record);
+            AddInstanceRefToJobVolRefMap(DELETED_RECORD + registered, std::string());
+        }
+        if (!view.empty())
+            AddInstanceRefToJobVolRefMap(volumeName, view);
+        if (listed)
+            InsertTostrVecRefMap(system, volume);
+        for (const std::string& key : groups)
+            InsertTostrVecRefMap(key, volume);
+        if (pool)
+            takeSpace(self, pool, volumeName, held, std::string(), false);
+        if (getPersistOperation())
+            cacheInstance(volume, true, 1);
+    };
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -381,35 +381,42 @@ std::string storedText(const std::string& dir)
 // later start finds is what was before.
 TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
 {
+    enum Kind { CREATION, GROWTH, DELETION };
     struct Case {
         const char* name;
-        bool growth;
+        Kind kind;
     };
-    for (const Case& c : {Case{"creation", false}, Case{"growth", true}}) {
+    for (const Case& c : {Case{"creation", CREATION}, Case{"growth", GROWTH}, Case{"deletion", DELETION}}) {
         bexltest::TempDir files;
         const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "0"}};
         const std::string id = std::string("h111:") + c.name;
         const std::string journal =
             files.path() + "/xmlReaderSession.h111_" + c.name + ".InstCache.db.journal";
-        std::string grown, pool, systemList, jobName;
+        std::string made, pool, jobName;
         Strings volumesBefore;
         {
             Array array(persisted, "volumes_prg.xml", id, files.path());
-            if (c.growth) {
-                api::InstanceRef made = array.job("Corv", "CreateVolume",
-                                                  {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
-                array.read(made);
-                grown = array->GetInstanceRefFromJobVolRefMap(made->instanceName() + "dev=1");
-                ASSERT_FALSE(grown.empty()) << c.name;
+            if (c.kind != CREATION) {
+                api::InstanceRef first = array.job("Corv", "CreateVolume",
+                                                   {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
+                array.read(first);
+                made = array->GetInstanceRefFromJobVolRefMap(first->instanceName() + "dev=1");
+                ASSERT_FALSE(made.empty()) << c.name;
                 array.listener->clear();
             }
             pool = text(array.at(CORV_POOL), "RemainingManagedSpace");
             for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
                 volumesBefore.push_back(v->instanceName());
-            api::InstanceRef job =
-                c.growth ? array.job("Corv", "CreateVolume", {{"Name", grown}, {"OtherRecoveryAction", "2097152"}})
-                         : array.job("Corv", "CreateVolume",
-                                     {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"JobStatus", "2"}});
+            api::InstanceRef job;
+            if (c.kind == CREATION) {
+                job = array.job("Corv", "CreateVolume",
+                                {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"JobStatus", "2"}});
+            } else if (c.kind == GROWTH) {
+                job = array.job("Corv", "CreateVolume", {{"Name", made}, {"OtherRecoveryAction", "2097152"}});
+            } else {
+                job = array.job("Corv", "DeleteVolume");
+                array->AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=1", made);
+            }
             jobName = job->instanceName();
             // A whole file the folder is writing would take the journal's place.
             for (const auto& entry : std::filesystem::directory_iterator(files.path()))
@@ -430,12 +437,13 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
             for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
                 volumesNow.push_back(v->instanceName());
             EXPECT_EQ(volumesBefore, volumesNow) << c.name;
-            if (c.growth) {
-                EXPECT_EQ("2048", text(array.at(grown), "ConsumableBlocks")) << c.name;
-            } else {
+            if (c.kind == CREATION) {
                 for (int i = 1; i <= 2; ++i)
                     EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)))
                         << c.name << " " << i;
+            } else {
+                ASSERT_TRUE(array.at(made)) << c.name;
+                EXPECT_EQ("2048", text(array.at(made), "ConsumableBlocks")) << c.name;
             }
             ASSERT_EQ(0, ::unlink(journal.c_str())) << c.name;
         }
@@ -446,8 +454,10 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
         for (const api::InstanceRef& v : after->getStrVecRefMap(CORV_SYSTEM))
             volumesAfter.push_back(v->instanceName());
         EXPECT_EQ(volumesBefore, volumesAfter) << c.name;
-        if (c.growth)
-            EXPECT_EQ("2048", text(after.at(grown), "ConsumableBlocks")) << c.name;
+        if (c.kind != CREATION) {
+            ASSERT_TRUE(after.at(made)) << c.name;
+            EXPECT_EQ("2048", text(after.at(made), "ConsumableBlocks")) << c.name;
+        }
     }
 }
 
