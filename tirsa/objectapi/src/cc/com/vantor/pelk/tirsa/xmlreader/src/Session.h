@@ -470,6 +470,13 @@ public:
     // A volume and its view that a read made, taken back without a word:
     // its space, its lists and maps, its view, its job's entry.
     void unmakeVolume(const api::InstanceRef& volume, const std::string& jobEntry);
+    // What a job took of its pool for volumes it did not make goes back
+    // when this ends, however the job's read ends.
+    struct ReservationRelease {
+        Session& session;
+        const api::InstanceRef& job;
+        ~ReservationRelease();
+    };
     // What puts a volume about to be removed back as it is now.
     std::function<void()> keepForUndo(const api::InstanceRef& volume);
     // Its part without announcement or pool: out of its groups, its

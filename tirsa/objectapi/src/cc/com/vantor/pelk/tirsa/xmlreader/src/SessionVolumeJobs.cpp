@@ -96,6 +96,16 @@ api::InstanceRef Session::knownVolume(const std::string& id)
     return volume;
 }
 
+Session::ReservationRelease::~ReservationRelease()
+{
+    try {
+        if (const api::InstanceRef pool = session.poolNamed(optionalText(job, "Name")))
+            session.takeSpace(api::SessionRef(&session), pool, job->instanceName(), 0, std::string(), false);
+    } catch (const api::Exception& e) {
+        session.logException("leftover space : ", e);
+    }
+}
+
 bool Session::fitsInPool(api::InstanceRef& job, uint64_t bytes)
 {
     const std::string poolName = optionalText(job, "Name");
@@ -146,20 +156,7 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
         if (!fitsInPool(job, blocks > UINT64_MAX / 512 / toMake ? UINT64_MAX : blocks * 512 * toMake))
             return;
     }
-    // What the job took and its volumes did not is given back, however it ends.
-    struct Leftover {
-        Session& session;
-        const api::InstanceRef& job;
-        ~Leftover()
-        {
-            try {
-                if (const api::InstanceRef pool = session.poolNamed(optionalText(job, "Name")))
-                    session.takeSpace(api::SessionRef(&session), pool, job->instanceName(), 0, std::string(), false);
-            } catch (const api::Exception& e) {
-                session.logException("leftover space : ", e);
-            }
-        }
-    } leftover{*this, job};
+    const ReservationRelease leftover{*this, job};
 
     {
         // Two reads of one job never count it down at the same moment.

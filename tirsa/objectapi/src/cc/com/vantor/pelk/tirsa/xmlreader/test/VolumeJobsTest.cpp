@@ -381,12 +381,13 @@ std::string storedText(const std::string& dir)
 // later start finds is what was before.
 TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
 {
-    enum Kind { CREATION, GROWTH, DELETION };
+    enum Kind { CREATION, GROWTH, DELETION, REPLICA };
     struct Case {
         const char* name;
         Kind kind;
     };
-    for (const Case& c : {Case{"creation", CREATION}, Case{"growth", GROWTH}, Case{"deletion", DELETION}}) {
+    for (const Case& c : {Case{"creation", CREATION}, Case{"growth", GROWTH}, Case{"deletion", DELETION},
+                          Case{"replica", REPLICA}}) {
         bexltest::TempDir files;
         const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "0"}};
         const std::string id = std::string("h111:") + c.name;
@@ -413,10 +414,14 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
                                 {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"JobStatus", "2"}});
             } else if (c.kind == GROWTH) {
                 job = array.job("Corv", "CreateVolume", {{"Name", made}, {"OtherRecoveryAction", "2097152"}});
-            } else {
+            } else if (c.kind == DELETION) {
                 job = array.job("Corv", "DeleteVolume");
                 array->AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=1", made);
+            } else {
+                job = array.job("Corv", "CreateReplica", {{"Name", CORV_POOL}, {"ElementName", "replica"}});
+                array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", made);
             }
+            const std::size_t synchronizations = array->storageSyncVec->size();
             jobName = job->instanceName();
             // A whole file the folder is writing would take the journal's place.
             for (const auto& entry : std::filesystem::directory_iterator(files.path()))
@@ -437,7 +442,8 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
             for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
                 volumesNow.push_back(v->instanceName());
             EXPECT_EQ(volumesBefore, volumesNow) << c.name;
-            if (c.kind == CREATION) {
+            EXPECT_EQ(synchronizations, array->storageSyncVec->size()) << c.name;
+            if (c.kind == CREATION || c.kind == REPLICA) {
                 for (int i = 1; i <= 2; ++i)
                     EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)))
                         << c.name << " " << i;
