@@ -489,6 +489,8 @@ public:
     // At start, with persistence on: the records deleted for good before
     // go again, with the volumes made from them.
     void dropDeletedRecords();
+    // forgetRecord, and with persistence on noted for the next start.
+    void forgetRecordForGood(const std::string& recordName);
     // False when bytes more than the job's pool (its Name) has left: the
     // job then ends failed, {6} and "No space left in pool", and nothing is
     // taken. A job whose Name is no pool is not checked.

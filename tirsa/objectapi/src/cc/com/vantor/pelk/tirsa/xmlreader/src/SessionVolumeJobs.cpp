@@ -339,11 +339,16 @@ void Session::forgetVolume(const api::InstanceRef& volume)
     // Its identifier too, when it was registered under another one.
     if (registered != volumeName)
         RemoveInstanceRefToInstIDMap(registered);
+    forgetRecordForGood(registered);
+    forgetCachedInstance(volume);
+}
+
+void Session::forgetRecordForGood(const std::string& recordName)
+{
     // A volume of the data stays deleted after a restart: the next start
     // loads its record again, and takes it out once more.
-    if (forgetRecord(registered) && getPersistOperation())
-        AddInstanceRefToJobVolRefMap(DELETED_RECORD + registered, "deleted");
-    forgetCachedInstance(volume);
+    if (forgetRecord(recordName) && getPersistOperation())
+        AddInstanceRefToJobVolRefMap(DELETED_RECORD + recordName, "deleted");
 }
 
 void Session::dropDeletedRecords()
