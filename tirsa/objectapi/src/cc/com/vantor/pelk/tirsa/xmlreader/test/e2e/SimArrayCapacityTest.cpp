@@ -282,6 +282,37 @@ TEST(SimArrayCapacityRestart, GrowthAndDeletionOfEveryVolumeOutliveARestart)
     EXPECT_EQ(4, run.stop());
 }
 
+// A client that listens to the creations of volumes alone hears a new
+// volume once, as the volume it is, and nothing of its view or pool.
+TEST(SimArrayVolumeIndications, ASubscriberToVolumeCreationsHearsTheNewVolume)
+{
+    Options o;
+    o.conf = {{"persist_to_disk", "no"}};
+    SimRun run(o);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    tirsae2e::Listener listener;
+    ASSERT_TRUE(listener.ready);
+    const Methods m(run);
+    ASSERT_EQ("", m.subscribe(listener, {{"volumes", "SELECT * FROM CIM_InstCreation WHERE SourceInstance ISA "
+                                                     "CIM_StorageVolume"}}))
+        << run.diagnostics();
+    const servertest::Reply made = m.create("heard");
+    ASSERT_EQ("4096", returnValue(made)) << made.body;
+    const std::string job = outReference(made, "Job");
+    EXPECT_EQ("100 {17,2} 7", until(m, job).back());
+    const std::vector<std::string> ofJob = m.associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement");
+    ASSERT_EQ(1u, ofJob.size()) << run.diagnostics();
+    // The one export, and none more in the settling time after it.
+    const std::vector<std::string> heard = listener.received(1, 60, 2);
+    ASSERT_EQ(1u, heard.size()) << run.diagnostics();
+    const Export e = exportOf(heard[0]);
+    EXPECT_EQ("TIRSA_InstCreation", e.indication);
+    EXPECT_EQ("Corv_StorageVolume", e.sourceClass);
+    EXPECT_EQ("heard", property(e.source, "ElementName"));
+    EXPECT_EQ(key(ofJob[0], "DeviceID"), property(e.source, "DeviceID"));
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+}
+
 INSTANTIATE_TEST_SUITE_P(Processes, SimArrayCapacity, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "OutOfProcess" : "InProcess");
