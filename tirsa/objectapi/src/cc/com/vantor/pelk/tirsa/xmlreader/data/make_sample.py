@@ -1382,7 +1382,7 @@ def capabilities(leaf_cls, iid, props, created):
     return add(leaf_cls, [("InstanceID", "string", iid)], props, created=created)
 
 
-def build_services(a, system, sps, ports, pools, scs, drives):
+def build_services(a, system, sps, ports, pools, scs, drives, prim):
     p, sysname, created = a["prefix"], a["name"], a["created"]
     services = {s: service(a, system, s) for s in SERVICES[p]}
     for svc in [scs] + [services[s] for s in SERVICES[p]]:
@@ -1441,7 +1441,8 @@ def build_services(a, system, sps, ports, pools, scs, drives):
             ("ElementName", "string", "Tiering capabilities of " + sysname),
             ("SupportedTierFeatures", "uint16[]", ["2", "3"]),
         ], created)))
-    for pl in pools:
+    # Every pool, the primordial one too, has its capabilities.
+    for pl in [prim] + pools:
         iid = pl.keys[0][2]
         caps.append((pl, capabilities("Corv_StoragePoolCapabilities", iid, [
             ("ElementName", "string", "Capabilities of pool " + pl.props[0][2]),
@@ -1773,7 +1774,7 @@ def build_array(a):
         assoc("VANTOR_ConcreteDependency", [("Antecedent", dk), ("Dependent", prim)])
     for element, st in stat_pairs:
         assoc("VANTOR_ElementStatisticalData", [("ManagedElement", element), ("Stats", st)])
-    build_services(a, system, sps, ports, pools, scs, drives)
+    build_services(a, system, sps, ports, pools, scs, drives, prim)
 
 
 def prop_xml(name, type_, value, is_key):

@@ -378,6 +378,10 @@ public:
     bool appendSynchronizationOnce(const api::InstanceRef& record);
     // The first entry that is this very instance; false when none is.
     bool removeSynchronization(const api::InstanceRef& record);
+    // A record that is gone for good (detached) is found by its name and
+    // pair key no more, so that a read of it answers as the enumeration
+    // does; a listed namesake takes the name.
+    void unregisterSynchronization(const api::InstanceRef& record);
     // A copy of the list taken under Instance::mutex60, to scan without it.
     InstanceVector synchronizationsCopy() const;
 
@@ -411,15 +415,18 @@ public:
     // A simulated instance of the same class with the same keys and
     // properties, for a reader that must not see later changes.
     static api::InstanceRef snapshotOf(const api::InstanceRef& instance);
-    // A "CreateVolume" job whose Name is a volume: the volume grows to the
-    // job's size, charging its pool, or the job fails with nothing changed.
-    void completeResize(api::InstanceRef& job);
     // What the common completion step of a job read: the OperationalStatus
     // it wrote ({17, 2} or {17, 6}) and the ErrorDescription it emptied.
     struct JobCompletion {
         std::vector<uint16_t> status;
         std::string errorDescription;
+        // What takes back each change the action made, latest last: run
+        // from the last when the read's writes cannot be stored.
+        mutable std::vector<std::function<void()>> undo;
     };
+    // A "CreateVolume" job whose Name is a volume: the volume grows to the
+    // job's size, charging its pool, or the job fails with nothing changed.
+    void completeResize(api::InstanceRef& job, const JobCompletion& done);
     // The work a completing read does after the common step, chosen by the
     // job's Notify.
     typedef void (Session::*CompletionAction)(api::InstanceRef& job, const JobCompletion& done);
@@ -442,15 +449,48 @@ public:
     static uint64_t blocksFor(uint64_t bytes);
     // The pool the volume was made from (its Caption names it), or null.
     api::InstanceRef poolOfVolume(const api::InstanceRef& volume);
-    // Takes the bytes from the pool's remaining space and adds them to its
-    // subscribed capacity, or (taking false) gives them back; one change
-    // of a pool's figures at a time. The pool's modification is announced.
-    void chargePool(const api::SessionRef& self, const api::InstanceRef& pool, uint64_t bytes,
-                    bool taking);
+    // ---- a pool's space (SessionPools.cpp): a ledger per pool of what its
+    // holders hold (a volume, by its name; a creation job, by its name, for
+    // the volumes it is still to make), under one lock; the pool's figures
+    // (RemainingManagedSpace, VantorRemainingRawCapacity,
+    // VantorSubscribedCapacity) are derived from it alone.
+    // The holder holds bytes from now on (0: nothing), in place of what it
+    // held; with from, as much as from holds is moved to it in the same
+    // step. False, and nothing changed, when the pool cannot give that.
+    // With announce, the pool's modification is announced.
+    bool takeSpace(const api::SessionRef& self, const api::InstanceRef& pool, const std::string& holder,
+                   uint64_t bytes, const std::string& from = std::string(), bool announce = true);
+    // What the holder holds of the pool; what the pool has left.
+    uint64_t heldFor(const api::InstanceRef& pool, const std::string& holder);
+    uint64_t spaceLeft(const api::InstanceRef& pool);
     // A volume removed at a client's request: its deletion is announced, its
     // space goes back to its pool, and it leaves its groups, its system's
     // list, the maps, the instance data and the cache.
     void removeVolume(const api::InstanceRef& volume);
+    // A volume and its view that a read made, taken back without a word:
+    // its space, its lists and maps, its view, its job's entry.
+    void unmakeVolume(const api::InstanceRef& volume, const std::string& jobEntry);
+    // What a job took of its pool for volumes it did not make goes back
+    // when this ends, however the job's read ends.
+    struct ReservationRelease {
+        Session& session;
+        const api::InstanceRef& job;
+        ~ReservationRelease();
+    };
+    // What puts a volume about to be removed back as it is now.
+    std::function<void()> keepForUndo(const api::InstanceRef& volume);
+    // Its part without announcement or pool: out of its groups, its
+    // system's list, the maps, the instance data (for good, with persistence
+    // on) and the cache.
+    void forgetVolume(const api::InstanceRef& volume);
+    // The job map's key of a data record deleted for good: this, then the
+    // record's name.
+    static const char DELETED_RECORD[];
+    // At start, with persistence on: the records deleted for good before
+    // go again, with the volumes made from them.
+    void dropDeletedRecords();
+    // forgetRecord, and with persistence on noted for the next start.
+    void forgetRecordForGood(const std::string& recordName);
     // False when bytes more than the job's pool (its Name) has left: the
     // job then ends failed, {6} and "No space left in pool", and nothing is
     // taken. A job whose Name is no pool is not checked.
@@ -554,6 +594,11 @@ public:
     // instance data, so that no list builds it again. False for a name no
     // record has.
     bool forgetRecord(const std::string& recordName);
+    // A copy of the data record of that name and the name of the class
+    // record holding it; false for none. The record put back at the end of
+    // that class record.
+    bool recordNamed(const std::string& recordName, XMLInstance& record, std::string& className) const;
+    void restoreRecord(const std::string& className, const XMLInstance& record);
     // The identifier under which the instance of that name is registered:
     // the name itself, or in the "-+-" mode the name of the data record it
     // was loaded from, which keeps the "+"; the name when neither is.
@@ -608,6 +653,27 @@ private:
     void pushStored(const api::Instance* instance, const XMLInstance& record,
                     const XMLInstance*& stored);
     void setPoolCapabilities(const std::string& id);
+    // What a pool gives its volumes: its record's remaining space with what
+    // the data's volumes of it hold, its record's subscribed capacity less
+    // that. A pool no record gives is based on what it shows when first met.
+    struct PoolLedger {
+        bool based = false;
+        uint64_t emptyRemaining = 0;
+        uint64_t subscribedRecord = 0;
+        uint64_t heldRecord = 0;
+        std::map<std::string, uint64_t> holders;
+        uint64_t held() const;
+    };
+    // By the pool's instance name, under poolLock.
+    std::map<std::string, PoolLedger> poolLedgers;
+    std::mutex poolLock;
+    PoolLedger& ledgerOf(const api::InstanceRef& pool);
+    static void showFigures(const api::InstanceRef& pool, const PoolLedger& ledger);
+    // At start: the pools' bases from the data, before a deletion of an
+    // earlier run takes a record out; then the holders from every volume
+    // the session holds, and the figures of every pool from them.
+    void basePools();
+    void countPoolHolders();
     bool pickDeletable(const api::ClassDef& type, std::size_t& group, std::size_t& at) const;
     XMLInstance takeRecord(std::size_t group, std::size_t at);
 

@@ -230,6 +230,8 @@ void Session::Initialize()
     try {
         setPLUS(isSmis80version());
         createConcreteInstanceMaps();
+        basePools();
+        dropDeletedRecords();
         // What the rules make is listed by the first enumeration too, and
         // the records that name it are mapped with the rest.
         api::XMLDataApi::buildRuleElements(api::SessionRef(this));
@@ -238,6 +240,7 @@ void Session::Initialize()
         registerPersistedPools();
         restoreSynchronizations();
         Instance::identifyKeptHardwareIds(*this);
+        countPoolHolders();
     } catch (...) {
         initialising = false;
         throw;

@@ -90,6 +90,30 @@ XMLInstance Session::takeRecord(std::size_t group, std::size_t at)
     return taken;
 }
 
+bool Session::recordNamed(const std::string& recordName, XMLInstance& record, std::string& className) const
+{
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    for (const XMLClass& records : xmlClassVector)
+        for (const XMLInstance& one : records.GetXMLInstanceVector())
+            if (one.GetInstanceName() == recordName) {
+                record = one;
+                className = records.GetClassName();
+                return true;
+            }
+    return false;
+}
+
+void Session::restoreRecord(const std::string& className, const XMLInstance& record)
+{
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    for (XMLClass& records : xmlClassVector)
+        if (records.GetClassName() == className) {
+            records.AddInstance(record);
+            noteRelationChange();
+            return;
+        }
+}
+
 bool Session::forgetRecord(const std::string& recordName)
 {
     std::lock_guard<std::recursive_mutex> hold(classLock);

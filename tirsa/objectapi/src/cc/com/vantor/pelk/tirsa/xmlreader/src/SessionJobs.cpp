@@ -274,7 +274,30 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     settleJobState(job);
     job->assurePopulated();
     persistJob(job);
-    batch.commit();
+    try {
+        batch.commit();
+    } catch (const api::Exception& e) {
+        // What could not be stored is not made: nothing of it was
+        // announced, it is taken back, and the job ends failed, saying why.
+        logException("getJob : ", e);
+        for (auto undo = done.undo.rbegin(); undo != done.undo.rend(); ++undo) {
+            try {
+                (*undo)();
+            } catch (const api::Exception& again) {
+                logException("getJob undo : ", again);
+            }
+        }
+        job->setProperty("Status", text("Error"));
+        job->setProperty("PercentComplete", uint16Value(100));
+        job->setProperty("ErrorDescription", text(e.what()));
+        settleJobState(job);
+        job->assurePopulated();
+        try {
+            persistJob(job);
+        } catch (const api::Exception& again) {
+            logException("getJob : ", again);
+        }
+    }
     return job;
 }
 

@@ -483,8 +483,9 @@ void Session::registerPersistedPools()
             Hold hold(mutex3->acquire());
             entries = JobVolRefMap;
         }
-        // Pool name to the bytes its restored volumes hold.
-        std::map<std::string, uint64_t> pools;
+        // The pools the restored volumes were made from; what the volumes
+        // hold of them is counted with every other volume's.
+        std::set<std::string> pools;
         for (const auto& entry : entries) {
             // The volume-to-view entries name every volume that has a view.
             if (entry.first.find("_StorageVolume%") == std::string::npos ||
@@ -492,40 +493,15 @@ void Session::registerPersistedPools()
                 continue;
             const api::InstanceRef volume = knownVolume(entry.first);
             const api::Property* caption = volume ? volume->findProperty("Caption") : nullptr;
-            if (caption != nullptr && !!caption->getValue()) {
-                uint64_t& held = pools[caption->getValue().toString()];
-                const uint64_t bytes = volumeBytes(volume);
-                held = held > UINT64_MAX - bytes ? UINT64_MAX : held + bytes;
-            }
+            if (caption != nullptr && !!caption->getValue())
+                pools.insert(caption->getValue().toString());
         }
-        for (const auto& pool : pools) {
-            api::InstanceRef instance = GetInstanceRefFromInstIDMap(pool.first);
-            if (!instance) {
-                instance = findInstance(pool.first, api::PropertySet::EMPTY);
-                if (instance)
-                    AddInstanceRefToInstIDMap(pool.first, instance);
-            }
-            // The pool's record gives its space before any volume was made
-            // on it: what the restored volumes hold is taken from it again.
-            const api::Property* remaining =
-                instance ? instance->findProperty("RemainingManagedSpace") : nullptr;
-            if (remaining == nullptr || !remaining->getValue())
+        for (const std::string& pool : pools) {
+            if (GetInstanceRefFromInstIDMap(pool))
                 continue;
-            const uint64_t left = remaining->getValue().getUint64();
-            const api::Value rest(static_cast<api::Value::uint64>(left > pool.second ? left - pool.second : 0),
-                                  api::Type::TYPE_UINT64);
-            instance->setProperty("RemainingManagedSpace", rest);
-            if (instance->findProperty("VantorRemainingRawCapacity") != nullptr)
-                instance->setProperty("VantorRemainingRawCapacity", rest);
-            if (const api::Property* subscribed = instance->findProperty("VantorSubscribedCapacity")) {
-                const uint64_t had = !subscribed->getValue() ? 0 : subscribed->getValue().getUint64();
-                instance->setProperty("VantorSubscribedCapacity",
-                                      api::Value(static_cast<api::Value::uint64>(
-                                                     had > UINT64_MAX - pool.second ? UINT64_MAX
-                                                                                    : had + pool.second),
-                                                 api::Type::TYPE_UINT64));
-            }
-            instance->assurePopulated();
+            const api::InstanceRef instance = findInstance(pool, api::PropertySet::EMPTY);
+            if (instance)
+                AddInstanceRefToInstIDMap(pool, instance);
         }
     } catch (const api::Exception& e) {
         logException("registerPersistedPools : ", e);

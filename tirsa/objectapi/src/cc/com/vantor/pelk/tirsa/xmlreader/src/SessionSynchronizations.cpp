@@ -133,6 +133,35 @@ bool Session::removeSynchronization(const api::InstanceRef& record)
     return true;
 }
 
+void Session::unregisterSynchronization(const api::InstanceRef& record)
+{
+    const std::string name = record->instanceName();
+    api::InstanceRef namesake;
+    for (const api::InstanceRef& other : synchronizationsCopy())
+        if (other.get() != record.get() && other->instanceName() == name) {
+            namesake = other;
+            break;
+        }
+    if (GetInstanceRefFromInstIDMap(name).get() == record.get()) {
+        if (namesake)
+            AddInstanceRefToInstIDMap(name, namesake);
+        else
+            RemoveInstanceRefToInstIDMap(name);
+    }
+    // Only a pair of volumes has a pair key.
+    const api::ClassDef* storage = findClass("CIM_StorageSynchronized", true);
+    if (storage == nullptr || !record->getClass().isA(*storage))
+        return;
+    const api::InstanceRef source = referenceIn(record, "SystemElement");
+    const api::InstanceRef target = referenceIn(record, "SyncedElement");
+    if (!source || !target)
+        return;
+    const std::string pairKey = keyText(target, "DeviceID") + keyText(target, "SystemName") +
+                                keyText(source, "DeviceID") + keyText(source, "SystemName");
+    if (GetInstanceRefFromInstIDMap(pairKey).get() == record.get())
+        RemoveInstanceRefToInstIDMap(pairKey);
+}
+
 Session::InstanceVector Session::synchronizationsCopy() const
 {
     Hold hold(Instance::mutex60->acquire());

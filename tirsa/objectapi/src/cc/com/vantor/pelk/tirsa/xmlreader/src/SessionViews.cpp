@@ -73,13 +73,6 @@ uint64_t number(const api::InstanceRef& instance, const char* property)
     return instance->getProperty(property).getValue().getUint64();
 }
 
-// A pool's figure, or the default where the pool has none.
-uint64_t figure(const api::InstanceRef& pool, const char* property, uint64_t otherwise)
-{
-    const api::Property* found = pool->findProperty(property);
-    return found != nullptr && !!found->getValue() ? found->getValue().getUint64() : otherwise;
-}
-
 struct Family {
     const char* viewClass;
     const char* volumeClass;
@@ -205,29 +198,6 @@ api::InstanceRef Session::poolOfVolume(const api::InstanceRef& volume)
                                                                              : api::InstanceRef();
 }
 
-void Session::chargePool(const api::SessionRef& self, const api::InstanceRef& pool, uint64_t bytes,
-                         bool taking)
-{
-    static std::mutex figures;
-    // The announcement may go out later (a deferred store) or be read
-    // after further charges: it carries the pool as this charge left it.
-    api::InstanceRef charged;
-    {
-        std::lock_guard<std::mutex> one(figures);
-        const uint64_t remaining = figure(pool, "RemainingManagedSpace", 0);
-        const uint64_t subscribed = figure(pool, "VantorSubscribedCapacity", 0);
-        const uint64_t total = figure(pool, "TotalManagedSpace", UINT64_MAX);
-        const uint64_t left = taking ? less(remaining, bytes) : std::min(total, plus(remaining, bytes));
-        pool->setProperty("RemainingManagedSpace", u64(left));
-        pool->setProperty("VantorRemainingRawCapacity", u64(left));
-        pool->setProperty("VantorSubscribedCapacity",
-                          u64(taking ? plus(subscribed, bytes) : less(subscribed, bytes)));
-        pool->assurePopulated();
-        charged = snapshotOf(pool);
-    }
-    sendIndication(LifeCycle::Modification, self, charged);
-}
-
 api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& session,
                                                    const api::InstanceRef& job,
                                                    const api::InstanceRef& volume)
@@ -258,8 +228,16 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         }
         if (family.setsBlockSize)
             volume->setProperty("BlockSize", u64(512));
-        // The pool gives what the volume holds, whole blocks.
+        // The pool gives what the volume holds, whole blocks; what its job
+        // took for it when the job was checked comes first.
         const uint64_t size = volumeBytes(volume);
+        const uint64_t remaining = number(pool, "RemainingManagedSpace");
+        const uint64_t subscribed = number(pool, "VantorSubscribedCapacity");
+        if (!self.takeSpace(session, pool, volume->instanceName(), size, job->instanceName(), false)) {
+            note(blog::Severity_ERROR, __LINE__,
+                 "send view indication : no space left in pool " + caption + " for " + volume->instanceName());
+            return view;
+        }
 
         const std::pair<const char*, Value> keyValues[] = {
             {"SPInstanceID", pool->getProperty("InstanceID").getValue()},
@@ -290,13 +268,11 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         view->setProperty("SVBlockSize", u64(512));
 
         pool->setProperty("PoolID", pool->getProperty("ElementName").getValue());
-        const uint64_t remaining = number(pool, "RemainingManagedSpace");
         const uint64_t total = number(pool, "TotalManagedSpace");
         note(blog::Severity_DEBUG, __LINE__,
              "poolRef indication tms " + std::to_string(remaining) + " - " + std::to_string(size));
         view->setProperty("VantorSPRemainingManagedSpace", u64(less(remaining, 1073741824ULL)));
         view->setProperty("VantorSPRemainingRawCapacity", u64(less(remaining, 1073741824ULL)));
-        const uint64_t subscribed = number(pool, "VantorSubscribedCapacity");
         view->setProperty("VantorSVMetaDataSubscribedCapacity", u64(plus(size, subscribed)));
 
         view->setProperty("VantorDiskDriveType", text("SAS NL_SAS MIXED"));
@@ -323,6 +299,9 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         view->setProperty("StatusDescriptions", status);
         view->assurePopulated();
 
+        // A subscriber to volumes hears of the new one, as one to views of
+        // its view; each as it is now, whatever is sent later.
+        sendIndication(LifeCycle::Creation, session, snapshotOf(volume));
         sendIndication(LifeCycle::Creation, session, view);
 
         const std::string viewName = view->instanceName();
@@ -338,7 +317,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         self.AddInstanceRefToJobVolRefMap(volumeName, viewName);
         self.AddInstanceRefToJobVolRefMap(viewName, volumeName);
 
-        self.chargePool(session, pool, size, true);
+        sendIndication(LifeCycle::Modification, session, snapshotOf(pool));
 
         self.AddInstanceRefToInstIDMap(viewName, view);
         self.InsertTostrVecRefMap(poolName, view);

@@ -8,11 +8,13 @@
 #include <memory>
 #include <sstream>
 
+#include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
@@ -94,19 +96,30 @@ api::InstanceRef Session::knownVolume(const std::string& id)
     return volume;
 }
 
+Session::ReservationRelease::~ReservationRelease()
+{
+    try {
+        if (const api::InstanceRef pool = session.poolNamed(optionalText(job, "Name")))
+            session.takeSpace(api::SessionRef(&session), pool, job->instanceName(), 0, std::string(), false);
+    } catch (const api::Exception& e) {
+        session.logException("leftover space : ", e);
+    }
+}
+
 bool Session::fitsInPool(api::InstanceRef& job, uint64_t bytes)
 {
     const std::string poolName = optionalText(job, "Name");
     const api::InstanceRef pool = poolNamed(poolName);
-    const api::Property* remaining = pool ? pool->findProperty("RemainingManagedSpace") : nullptr;
-    if (remaining == nullptr || !remaining->getValue())
+    const api::ClassDef* poolClass = findClass("CIM_StoragePool", true);
+    if (!pool || (poolClass != nullptr && !pool->getClass().isA(*poolClass)))
         return true;
-    const uint64_t left = remaining->getValue().getUint64();
-    if (bytes <= left)
+    // Taken as it is checked: the volumes still to make hold it by the job.
+    if (heldFor(pool, job->instanceName()) != 0 ||
+        takeSpace(api::SessionRef(this), pool, job->instanceName(), bytes, std::string(), false))
         return true;
     if (logs(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__,
-             "No space left in pool rms " + std::to_string(left / 1024) + " size " +
+             "No space left in pool rms " + std::to_string(spaceLeft(pool) / 1024) + " size " +
                  std::to_string(bytes));
     job->setProperty("Status", Value("Error", Type::TYPE_STRING));
     job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
@@ -115,7 +128,7 @@ bool Session::fitsInPool(api::InstanceRef& job, uint64_t bytes)
     return false;
 }
 
-void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& /*done*/)
+void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeVolumeCreation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());
@@ -130,17 +143,20 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
     };
 
     if (optionalText(job, "Name").find("StorageVolume") != std::string::npos) {
-        completeResize(job);
+        completeResize(job, done);
         return;
     }
 
-    // Before the first volume: all of them fit in the pool, or none is made.
-    if (count > 0 && GetInstanceRefFromJobVolRefMap(jobName + "dev=1").empty()) {
+    // The volumes still to make all fit in the pool, or none is made.
+    uint64_t toMake = 0;
+    for (int i = 1; i <= count; ++i)
+        toMake += made(i) ? 0 : 1;
+    if (toMake > 0) {
         const uint64_t blocks = blocksFor(leadingBytes(optionalText(job, "OtherRecoveryAction")));
-        const uint64_t each = static_cast<uint64_t>(count);
-        if (!fitsInPool(job, blocks > UINT64_MAX / 512 / each ? UINT64_MAX : blocks * 512 * each))
+        if (!fitsInPool(job, blocks > UINT64_MAX / 512 / toMake ? UINT64_MAX : blocks * 512 * toMake))
             return;
     }
+    const ReservationRelease leftover{*this, job};
 
     {
         // Two reads of one job never count it down at the same moment.
@@ -206,10 +222,34 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
         }
 
         sendVolumeViewIndication(self, job, volume);
+        const std::string entry = jobName + "dev=" + std::to_string(i);
+        done.undo.push_back([this, volume, entry] { unmakeVolume(volume, entry); });
     }
 }
 
-void Session::completeResize(api::InstanceRef& job)
+void Session::unmakeVolume(const api::InstanceRef& volume, const std::string& jobEntry)
+{
+    StackTrack track("unmakeVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string volumeName = volume->instanceName();
+    const api::InstanceRef pool = poolOfVolume(volume);
+    const std::string viewName = GetInstanceRefFromJobVolRefMap(volumeName);
+    if (pool)
+        takeSpace(api::SessionRef(this), pool, volumeName, 0, std::string(), false);
+    if (!viewName.empty()) {
+        const api::InstanceRef view = GetInstanceRefFromInstIDMap(viewName);
+        AddInstanceRefToJobVolRefMap(viewName, std::string());
+        RemoveInstanceRefToInstIDMap(viewName);
+        if (pool && view)
+            RemoveItemstrVecRefMap(pool->instanceName(), "SVDeviceID",
+                                   volume->getProperty("DeviceID").getValue().getString());
+        if (view && getPersistOperation())
+            uncacheInstance(view);
+    }
+    forgetVolume(volume);
+    AddInstanceRefToJobVolRefMap(jobEntry, std::string());
+}
+
+void Session::completeResize(api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeResize()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
@@ -232,14 +272,25 @@ void Session::completeResize(api::InstanceRef& job)
     // A shrink was refused when it was asked for.
     if (bytes <= held)
         return;
-    const uint64_t more = bytes - held;
     const api::InstanceRef pool = poolOfVolume(volume);
-    const api::Property* remaining = pool ? pool->findProperty("RemainingManagedSpace") : nullptr;
-    if (remaining != nullptr && !!remaining->getValue() && remaining->getValue().getUint64() < more) {
+    // Taken as it is checked, before the volume changes.
+    if (pool && !takeSpace(self, pool, volume->instanceName(), bytes)) {
         fail("No space left in pool " + pool->instanceName());
         return;
     }
     const api::InstanceRef before = snapshotOf(volume);
+    // Taken back: the volume as it was, and what it held of its pool.
+    done.undo.push_back([this, self, volume, before, pool, held] {
+        for (const char* name : {"BlockSize", "ConsumableBlocks", "NumberOfBlocks", "VantorSpaceConsumed"})
+            if (before->getClass().findProperty(name) != nullptr)
+                if (const api::Property* was = before->findProperty(name))
+                    volume->setProperty(name, was->getValue());
+        volume->assurePopulated();
+        if (pool)
+            takeSpace(self, pool, volume->instanceName(), held, std::string(), false);
+        if (getPersistOperation())
+            cacheInstance(volume, true, 1);
+    });
     volume->setProperty("BlockSize", Value(static_cast<Value::uint64>(512), Type::TYPE_UINT64));
     volume->setProperty("ConsumableBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
     if (volume->findProperty("NumberOfBlocks") != nullptr)
@@ -247,8 +298,6 @@ void Session::completeResize(api::InstanceRef& job)
     if (volume->findProperty("VantorSpaceConsumed") != nullptr)
         volume->setProperty("VantorSpaceConsumed", Value(static_cast<Value::uint64>(bytes), Type::TYPE_UINT64));
     volume->assurePopulated();
-    if (pool)
-        chargePool(self, pool, more, true);
     sendIndication(LifeCycle::Modification, self, volume, before);
     if (getPersistOperation()) {
         cacheInstance(volume, true, 1);
@@ -262,13 +311,21 @@ void Session::removeVolume(const api::InstanceRef& volume)
     StackTrack track("removeVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
     const std::string volumeName = volume->instanceName();
-    const std::string registered = registeredIdOf(volumeName);
-    const std::string system = volume->getProperty("SystemName").getValue().getString();
-    const std::string device = volume->getProperty("DeviceID").getValue().getString();
 
     sendIndication(LifeCycle::Deletion, self, volume);
     if (const api::InstanceRef pool = poolOfVolume(volume))
-        chargePool(self, pool, volumeBytes(volume), false);
+        takeSpace(self, pool, volumeName, 0);
+    forgetVolume(volume);
+}
+
+const char Session::DELETED_RECORD[] = "deleted record ";
+
+void Session::forgetVolume(const api::InstanceRef& volume)
+{
+    const std::string volumeName = volume->instanceName();
+    const std::string registered = registeredIdOf(volumeName);
+    const std::string system = volume->getProperty("SystemName").getValue().getString();
+    const std::string device = volume->getProperty("DeviceID").getValue().getString();
     AddInstanceRefToJobVolRefMap(volumeName, std::string());
     for (const api::InstanceRef& groupInstance : getStrVecRefMap(system + "-groups")) {
         if (!groupInstance)
@@ -282,11 +339,42 @@ void Session::removeVolume(const api::InstanceRef& volume)
     // Its identifier too, when it was registered under another one.
     if (registered != volumeName)
         RemoveInstanceRefToInstIDMap(registered);
-    forgetRecord(registered);
+    forgetRecordForGood(registered);
     forgetCachedInstance(volume);
 }
 
-void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& /*done*/)
+void Session::forgetRecordForGood(const std::string& recordName)
+{
+    // A volume of the data stays deleted after a restart: the next start
+    // loads its record again, and takes it out once more.
+    if (forgetRecord(recordName) && getPersistOperation())
+        AddInstanceRefToJobVolRefMap(DELETED_RECORD + recordName, "deleted");
+}
+
+void Session::dropDeletedRecords()
+{
+    if (!getPersistOperation())
+        return;
+    StackTrack track("dropDeletedRecords()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string prefix = DELETED_RECORD;
+    for (const auto& entry : getJobVolRefMapCopy()) {
+        if (entry.first.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string record = entry.first.substr(prefix.size());
+        try {
+            const api::InstanceRef volume = GetInstanceRefFromInstIDMap(record);
+            if (volume) {
+                forgetVolume(volume);
+            } else {
+                forgetRecord(record);
+            }
+        } catch (const api::Exception& e) {
+            logException("dropDeletedRecords : ", e);
+        }
+    }
+}
+
+void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeVolumeDeletion()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());
@@ -298,9 +386,59 @@ void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&
         // Held so that two reads of the job announce each volume once.
         Hold hold(mutex5->acquire());
         const api::InstanceRef volume = knownVolume(registeredIdOf(id));
-        if (volume)
-            removeVolume(volume);
+        if (!volume)
+            continue;
+        done.undo.push_back(keepForUndo(volume));
+        removeVolume(volume);
     }
+}
+
+std::function<void()> Session::keepForUndo(const api::InstanceRef& volume)
+{
+    const api::SessionRef self(this);
+    const std::string volumeName = volume->instanceName();
+    const std::string registered = registeredIdOf(volumeName);
+    const std::string system = volume->getProperty("SystemName").getValue().getString();
+    const std::string device = volume->getProperty("DeviceID").getValue().getString();
+    const std::string view = GetInstanceRefFromJobVolRefMap(volumeName);
+    const api::InstanceRef pool = poolOfVolume(volume);
+    const uint64_t held = pool ? heldFor(pool, volumeName) : 0;
+    XMLInstance record;
+    std::string recordClass;
+    const bool recorded = recordNamed(registered, record, recordClass);
+    std::vector<std::string> groups;
+    for (const api::InstanceRef& group : getStrVecRefMap(system + "-groups")) {
+        if (!group)
+            continue;
+        const std::string key = group->getProperty("InstanceID").getValue().toString() + "-volume";
+        for (const api::InstanceRef& member : getStrVecRefMap(key))
+            if (member && member->getProperty("DeviceID").getValue().toString() == device) {
+                groups.push_back(key);
+                break;
+            }
+    }
+    bool listed = false;
+    for (const api::InstanceRef& member : getStrVecRefMap(system))
+        listed = listed || (member && member->getProperty("DeviceID").getValue().toString() == device);
+    return [=] {
+        AddInstanceRefToInstIDMap(volumeName, volume);
+        if (registered != volumeName)
+            AddInstanceRefToInstIDMap(registered, volume);
+        if (recorded) {
+            restoreRecord(recordClass, record);
+            AddInstanceRefToJobVolRefMap(DELETED_RECORD + registered, std::string());
+        }
+        if (!view.empty())
+            AddInstanceRefToJobVolRefMap(volumeName, view);
+        if (listed)
+            InsertTostrVecRefMap(system, volume);
+        for (const std::string& key : groups)
+            InsertTostrVecRefMap(key, volume);
+        if (pool)
+            takeSpace(self, pool, volumeName, held, std::string(), false);
+        if (getPersistOperation())
+            cacheInstance(volume, true, 1);
+    };
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

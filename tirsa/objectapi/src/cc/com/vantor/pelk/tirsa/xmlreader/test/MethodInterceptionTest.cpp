@@ -196,6 +196,57 @@ TEST(InterceptionPersisted, AChangeThatCannotBeStoredFailsAndIsUndone)
     EXPECT_EQ(before, prop(again.registered(name), "ElementName"));
 }
 
+// A method whose writes cannot be stored (the journal on a full disk) is
+// answered failed and leaves nothing made, in this run and after a
+// restart: CreateGroup no group, a volume creation no job.
+TEST(InterceptionPersisted, AMethodThatCannotStoreWhatItMadeMakesNothing)
+{
+    const char* const ccsClass = "Corv_ControllerConfigurationService";
+    const char* const scsClass = "Corv_StorageConfigurationService";
+    const auto named = [](MethodSession& s, const char* cls) {
+        std::vector<std::string> names;
+        for (const tapi::InstanceRef& i : s.instances(cls))
+            names.push_back(i->instanceName());
+        return names;
+    };
+    struct Case {
+        const char* method;
+        const char* made;  // the class of what it makes
+    };
+    for (const Case& c : {Case{"CreateGroup", "QX_DeviceMaskingGroup"},
+                          Case{"CreateOrModifyElementFromStoragePool", "QX_ConcreteJob"}}) {
+        SCOPED_TRACE(c.method);
+        assoctest::TempFolder folder("/tmp/xmlsim_unmade_XXXXXX");
+        const std::string journal = assoctest::cacheFile(folder.path, "Unmade") + ".journal";
+        std::vector<std::string> before;
+        {
+            MethodSession s("Unmade", folder.path, true);
+            const bool group = std::string(c.method) == "CreateGroup";
+            const tapi::InstanceRef target =
+                group ? s.make(ccsClass, {{"CreationClassName", ccsClass},
+                                          {"Name", "VantorControllerConfigurationService"},
+                                          {"SystemCreationClassName", "Corv_StorageSystem"},
+                                          {"SystemName", "CORVANTA+0001"}})
+                      : s.instances(scsClass).front();
+            const tapi::InstanceRef pool = s.make("Corv_VirtualProvisioningPool", {{"InstanceID", "CORVANTA+0001+TP+P1"}});
+            const methodargs::Args args =
+                group ? methodargs::Args{{"GroupName", methodargs::text("unmade")}, {"Type", u16(4)}}
+                      : methodargs::Args{{"InPool", methodargs::ref(pool)},
+                                         {"ElementName", methodargs::text("unmade")},
+                                         {"Size", tapi::Value(tapi::Value::uint64(1073741824), tapi::Type::TYPE_UINT64)}};
+            tapi::ParameterSet set = methodargs::bound(target->getClass().getMethod(c.method, false), args);
+            before = named(s, c.made);
+            ::unlink(journal.c_str());
+            ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+            EXPECT_THROW(target->invokeMethod(c.method, set), tapi::Exception);
+            EXPECT_EQ(before, named(s, c.made));
+            ASSERT_EQ(0, ::unlink(journal.c_str()));
+        }
+        MethodSession again("Unmade", folder.path, true);
+        EXPECT_EQ(before, named(again, c.made));
+    }
+}
+
 TEST_F(Interception, ASinglePropertyIsNotIntercepted)
 {
     const tapi::InstanceRef registered = registeredVolume();

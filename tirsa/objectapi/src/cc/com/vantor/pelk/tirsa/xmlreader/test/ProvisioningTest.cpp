@@ -555,15 +555,16 @@ TEST_F(Provisioning, EachPoolChangeOfAManyVolumeCreationCarriesThePoolAsItThenWa
         const std::string volume =
             sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=" + std::to_string(i));
         ASSERT_FALSE(volume.empty()) << i;
+        expected.push_back("TIRSA_InstCreation " + volume);
         expected.push_back("TIRSA_InstCreation " + sim.session().GetInstanceRefFromJobVolRefMap(volume));
         expected.push_back("TIRSA_InstModification " + pool->instanceName());
     }
     ASSERT_EQ(expected, listener->all());
-    const std::vector<std::string> steps = {std::to_string(start - 1073741824ULL),
-                                            std::to_string(start - 2 * 1073741824ULL),
-                                            std::to_string(start - 3 * 1073741824ULL)};
+    // The job took the space of all three when it was checked: each volume
+    // then holds its part of it.
+    const std::vector<std::string> steps(3, std::to_string(start - 3 * 1073741824ULL));
     std::vector<std::string> remaining, raw;
-    for (std::size_t i = 1; i < listener->sources.size(); i += 2) {
+    for (std::size_t i = 2; i < listener->sources.size(); i += 3) {
         remaining.push_back(shown(listener->sources[i], "RemainingManagedSpace"));
         raw.push_back(shown(listener->sources[i], "VantorRemainingRawCapacity"));
     }

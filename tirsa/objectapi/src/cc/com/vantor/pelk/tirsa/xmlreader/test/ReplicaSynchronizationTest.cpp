@@ -164,12 +164,12 @@ const std::vector<ModifyCase> MODIFY_CASES = {
      },
      "0:UINT32", "CreateGroupReplica", "", "", {C23, "QX c1>c0 6/3/3/2/6/100"},
      {{PAIR01, "QX c1>c0 6/3/3/2/6/100"}}, {{"{c0.dev}+{c0.sys}-vostrel", {"c1"}}}},
-    {"detach takes the record off the list; its map entries stay",
+    {"detach takes the record off the list and out of the map",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          return plainCall(8, r);
      },
-     "0:UINT32", "CreateGroupReplica", "", "", {}, {{PAIR01, C01}}, {}},
+     "0:UINT32", "CreateGroupReplica", "", "", {}, {{PAIR01, "<none>"}}, {}},
     {"removing a sync pair named in SyncPair takes its record off",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
@@ -395,6 +395,30 @@ TEST_F(Modify, MethodNamesInOtherCasesReachTheHandlers)
                                             {{"Synchronization", refs({s})}});
     EXPECT_EQ("0:SINT32", answer(t->corvService->invokeMethod("MODIFYLISTSYNCHRONIZATION", list)));
     EXPECT_EQ(Names{"QX c2>c3 6/7/3/2/6/100"}, t->listed());
+}
+
+// Detached, a synchronization is gone from every way a client reads it:
+// the list the enumeration gives, its name and its pair's key.
+TEST_F(Modify, ADetachedSynchronizationIsReadNoMore)
+{
+    t->begin(102);
+    auto r = t->replica(t->c[0], t->c[1]);
+    const std::string name = r->instanceName();
+    const std::string pairKey = Replicas::shown(t->c[1], "DeviceID") + Replicas::shown(t->c[1], "SystemName") +
+                                Replicas::shown(t->c[0], "DeviceID") + Replicas::shown(t->c[0], "SystemName");
+    ASSERT_EQ(r.get(), t->session().GetInstanceRefFromInstIDMap(name).get());
+    ASSERT_EQ(r.get(), t->session().GetInstanceRefFromInstIDMap(pairKey).get());
+    tapi::ParameterSet set = t->parameters(t->corvService, MODIFY, plainCall(8, r));
+    EXPECT_EQ("0:UINT32", answer(t->corvService->invokeMethod(MODIFY, set)));
+    EXPECT_EQ(Names{}, t->listed());
+    EXPECT_FALSE(t->session().GetInstanceRefFromInstIDMap(name));
+    EXPECT_FALSE(t->session().GetInstanceRefFromInstIDMap(pairKey));
+    tapi::InstanceRef read;
+    try {
+        read = t->session().findInstance(name, tapi::PropertySet::EMPTY);
+    } catch (const tapi::Exception&) {
+    }
+    EXPECT_FALSE(read) << name;
 }
 
 TEST_F(Modify, ForcedFailuresCountDown)

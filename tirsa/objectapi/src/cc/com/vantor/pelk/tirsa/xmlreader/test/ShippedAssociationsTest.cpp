@@ -5,6 +5,7 @@
 // is its own associator; and the answers a client's discovery relies on,
 // each checked whole.
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -219,6 +220,42 @@ TEST_F(ShippedAssociations, TheSystemsVolumesPoolsAndCapabilities)
         << "the data's name stays";
     EXPECT_EQ(names(caps), names(associators(service, "CIM_ReplicationServiceCapabilities",
                                              "VANTOR_ElementCapabilities")));
+}
+
+// Every pool of the array, those of the data and those its service levels
+// make (the SRP pools and their DG1 virtual pools), has capabilities
+// through the element-capabilities association, from either end.
+TEST_F(ShippedAssociations, EveryPoolHasCapabilities)
+{
+    const tapi::InstanceRef system = one(":Corv_StorageSystem%");
+    Refs pools = associators(system, "CIM_StoragePool", "");
+    for (const tapi::InstanceRef& pool : Refs(pools))
+        if (pool->getClass().getName() == "Corv_SRPStoragePool")
+            for (const tapi::InstanceRef& virtualPool : associators(pool, "Corv_VirtualProvisioningPool", ""))
+                pools.push_back(virtualPool);
+    Names ids;
+    for (const tapi::InstanceRef& pool : pools)
+        ids.push_back(text(pool, "InstanceID"));
+    for (const char* made : {"SRP_1", "SRP_2", "DG1_FBA10K_SRP_1", "DG1_FBA10K_SRP_2"})
+        EXPECT_EQ(1, std::count_if(ids.begin(), ids.end(),
+                                   [made](const std::string& id) {
+                                       const std::string tail = std::string("-+-") + made;
+                                       return id.size() > tail.size() &&
+                                              id.compare(id.size() - tail.size(), std::string::npos, tail) == 0;
+                                   }))
+            << made << " in " << ::testing::PrintToString(ids);
+    for (const tapi::InstanceRef& pool : pools) {
+        SCOPED_TRACE(pool->instanceName());
+        const Refs caps = associators(pool, "CIM_Capabilities", "CIM_ElementCapabilities");
+        EXPECT_FALSE(caps.empty());
+        EXPECT_EQ(sorted(names(caps)), sorted(otherEnds(references(pool, "CIM_ElementCapabilities"), pool)));
+        EXPECT_EQ(sorted(names(caps)), sorted(names(associators(pool, "", "CIM_ElementCapabilities"))));
+        EXPECT_FALSE(associators(pool, "CIM_StorageConfigurationCapabilities", "CIM_ElementCapabilities").empty());
+        for (const tapi::InstanceRef& cap : caps) {
+            const Names back = names(associators(cap, "CIM_StoragePool", "CIM_ElementCapabilities"));
+            EXPECT_EQ(1, std::count(back.begin(), back.end(), pool->instanceName())) << cap->instanceName();
+        }
+    }
 }
 
 // The disk drives as a storage client reads them: every drive the array

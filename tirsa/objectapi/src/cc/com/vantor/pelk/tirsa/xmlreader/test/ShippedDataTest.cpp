@@ -394,14 +394,14 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
     {"Corv_GroupMaskingMappingCapabilities", 1},
     {"Corv_GroupMaskingMappingService", 1},
     {"Corv_HostedStoragePool", 4},
-    {"Corv_PoolStorageConfigurationCapabilities", 3},
+    {"Corv_PoolStorageConfigurationCapabilities", 4},
     {"Corv_PrimordialStoragePool", 1},
     {"Corv_ReplicationService", 1},
     {"Corv_ReplicationServiceCapabilities", 1},
     {"Corv_StorageConfigurationService", 1},
     {"Corv_StorageConfigurationServiceCapabilities", 1},
     {"Corv_StorageHardwareIDManagementService", 1},
-    {"Corv_StoragePoolCapabilities", 3},
+    {"Corv_StoragePoolCapabilities", 4},
     {"Corv_StorageProcessorSystem", 2},
     {"Corv_StorageSystem", 1},
     {"Corv_StorageTierCapabilities", 1},
@@ -436,7 +436,7 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
     {"VANTOR_ComponentCS", 4},
     {"VANTOR_ConcreteDependency", 32},
     {"VANTOR_DeviceSAPImplementation", 8},
-    {"VANTOR_ElementCapabilities", 11},
+    {"VANTOR_ElementCapabilities", 13},
     {"VANTOR_ElementConformsToProfile", 33},
     {"VANTOR_ElementSoftwareIdentity", 1},
     {"VANTOR_ElementStatisticalData", 134},
@@ -452,10 +452,10 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
 // types, the array classes, records, reference values and other values.
 const size_t REFERENCE_TYPES = 310;
 const size_t ARRAY_CLASSES = 170;
-const size_t INSTANCES_TOTAL = 900;
-const size_t REFERENCES_TOTAL = 1086;
-const size_t VALUES_TOTAL = 7407;
-const std::map<std::string, size_t> FAMILY_COUNTS = {{"Corvanta", 501}, {"Farlight", 396}, {"host", 2}, {"provider", 1}};
+const size_t INSTANCES_TOTAL = 904;
+const size_t REFERENCES_TOTAL = 1090;
+const size_t VALUES_TOTAL = 7420;
+const std::map<std::string, size_t> FAMILY_COUNTS = {{"Corvanta", 505}, {"Farlight", 396}, {"host", 2}, {"provider", 1}};
 
 // What the session, the simulated instances and their method handlers name
 // of the class definitions, per group of the code that uses it: the class,

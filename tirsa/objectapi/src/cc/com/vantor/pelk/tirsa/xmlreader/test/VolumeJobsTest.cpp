@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "com/vantor/pelk/bexl/sys/system_error.h"
+
 #include "support/CacheFilesWait.h"
 #include "VolumeTestSupport.h"
 #include "support/LogCapture.h"
@@ -66,9 +70,10 @@ TEST(VolumeJobTest, CreationCountsDownByReadsAndMakesItsVolumeOnce)
                   texts(volume, {"ElementName", "BlockSize", "NumberOfBlocks", "ConsumableBlocks"}))
             << c.delay;
         const Strings announced = array.listener->all();
-        ASSERT_EQ(2u, announced.size()) << c.delay;
-        EXPECT_EQ(0u, announced[0].rfind("TIRSA_InstCreation root/vantor:Corv_VolumeView%", 0)) << c.delay;
-        EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[1]) << c.delay;
+        ASSERT_EQ(3u, announced.size()) << c.delay;
+        EXPECT_EQ("TIRSA_InstCreation " + volume->instanceName(), announced[0]) << c.delay;
+        EXPECT_EQ(0u, announced[1].rfind("TIRSA_InstCreation root/vantor:Corv_VolumeView%", 0)) << c.delay;
+        EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[2]) << c.delay;
         EXPECT_EQ("1072693248", text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.delay;
     }
 }
@@ -110,7 +115,8 @@ TEST(VolumeJobTest, SeveralVolumesTakeTheirNamesAndJoinTheGroup)
         }
         EXPECT_EQ(c.elementNames, names) << c.name;
         EXPECT_EQ(c.jobElementName, text(job, "ElementName")) << c.name;
-        EXPECT_EQ(2 * c.elementNames.size(), array.listener->all().size()) << c.name;
+        // Each volume's creation, its view's, and its pool's change.
+        EXPECT_EQ(3 * c.elementNames.size(), array.listener->all().size()) << c.name;
         const xr::Session::InstanceVector members = array->getStrVecRefMap("CORVANTA000123_SG1-volume");
         EXPECT_EQ(c.inGroup, members.size()) << c.name;
         const xr::Session::InstanceVector groups = array->getStrVecRefMap(CORV_SYSTEM + "-groups");
@@ -277,7 +283,7 @@ TEST(VolumeJobTest, ConcurrentReadsOfOneJobMakeItsVolumesOnce)
         const int volumes = std::stoi(count);
         EXPECT_EQ(Strings(readers, "read"), progressSeen) << count;
         EXPECT_EQ(before + static_cast<uint64_t>(volumes), xr::Session::uniqueID.load()) << count;
-        EXPECT_EQ(static_cast<std::size_t>(2 * volumes), array.listener->all().size()) << count;
+        EXPECT_EQ(static_cast<std::size_t>(3 * volumes), array.listener->all().size()) << count;
         EXPECT_EQ(static_cast<std::size_t>(volumes), array->getStrVecRefMap(CORV_SYSTEM).size()) << count;
         // 30 counts down by 15 per read: the fourth read leaves it complete.
         EXPECT_EQ("100 [17,2] 7 0", progress(job)) << count;
@@ -368,6 +374,99 @@ std::string storedText(const std::string& dir)
     return all;
 }
 
+// A job read whose writes cannot be stored (the journal beside the cache
+// file on a full disk) makes nothing: a creation's volumes and views are
+// taken back, a growth leaves its volume as it was, the pool has its space,
+// nothing is announced, and the job ends failed with the reason; what a
+// later start finds is what was before.
+TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
+{
+    enum Kind { CREATION, GROWTH, DELETION, REPLICA };
+    struct Case {
+        const char* name;
+        Kind kind;
+    };
+    for (const Case& c : {Case{"creation", CREATION}, Case{"growth", GROWTH}, Case{"deletion", DELETION},
+                          Case{"replica", REPLICA}}) {
+        bexltest::TempDir files;
+        const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "0"}};
+        const std::string id = std::string("h111:") + c.name;
+        const std::string journal =
+            files.path() + "/xmlReaderSession.h111_" + c.name + ".InstCache.db.journal";
+        std::string made, pool, jobName;
+        Strings volumesBefore;
+        {
+            Array array(persisted, "volumes_prg.xml", id, files.path());
+            if (c.kind != CREATION) {
+                api::InstanceRef first = array.job("Corv", "CreateVolume",
+                                                   {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
+                array.read(first);
+                made = array->GetInstanceRefFromJobVolRefMap(first->instanceName() + "dev=1");
+                ASSERT_FALSE(made.empty()) << c.name;
+                array.listener->clear();
+            }
+            pool = text(array.at(CORV_POOL), "RemainingManagedSpace");
+            for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
+                volumesBefore.push_back(v->instanceName());
+            api::InstanceRef job;
+            if (c.kind == CREATION) {
+                job = array.job("Corv", "CreateVolume",
+                                {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"JobStatus", "2"}});
+            } else if (c.kind == GROWTH) {
+                job = array.job("Corv", "CreateVolume", {{"Name", made}, {"OtherRecoveryAction", "2097152"}});
+            } else if (c.kind == DELETION) {
+                job = array.job("Corv", "DeleteVolume");
+                array->AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=1", made);
+            } else {
+                job = array.job("Corv", "CreateReplica", {{"Name", CORV_POOL}, {"ElementName", "replica"}});
+                array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", made);
+            }
+            const std::size_t synchronizations = array->storageSyncVec->size();
+            jobName = job->instanceName();
+            // A whole file the folder is writing would take the journal's place.
+            for (const auto& entry : std::filesystem::directory_iterator(files.path()))
+                if (entry.path().extension() != ".journal") {
+                    ASSERT_TRUE(tirsatest::foldSettled(entry.path().string())) << c.name;
+                }
+            ::unlink(journal.c_str());
+            ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str())) << c.name;
+            const api::InstanceRef read = array.read(job);
+            ASSERT_TRUE(read) << c.name;
+            EXPECT_EQ("100 [17,6] 10", progress(read).substr(0, 13)) << c.name;
+            EXPECT_NE(std::string::npos, text(read, "ErrorDescription").find(
+                                             com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)))
+                << c.name << ": " << text(read, "ErrorDescription");
+            EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
+            EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
+            Strings volumesNow;
+            for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
+                volumesNow.push_back(v->instanceName());
+            EXPECT_EQ(volumesBefore, volumesNow) << c.name;
+            EXPECT_EQ(synchronizations, array->storageSyncVec->size()) << c.name;
+            if (c.kind == CREATION || c.kind == REPLICA) {
+                for (int i = 1; i <= 2; ++i)
+                    EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)))
+                        << c.name << " " << i;
+            } else {
+                ASSERT_TRUE(array.at(made)) << c.name;
+                EXPECT_EQ("2048", text(array.at(made), "ConsumableBlocks")) << c.name;
+            }
+            ASSERT_EQ(0, ::unlink(journal.c_str())) << c.name;
+        }
+        xr::Session::uniqueID = 1;
+        Array after(persisted, "volumes_prg.xml", id, files.path());
+        EXPECT_EQ(pool, text(after.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
+        Strings volumesAfter;
+        for (const api::InstanceRef& v : after->getStrVecRefMap(CORV_SYSTEM))
+            volumesAfter.push_back(v->instanceName());
+        EXPECT_EQ(volumesBefore, volumesAfter) << c.name;
+        if (c.kind != CREATION) {
+            ASSERT_TRUE(after.at(made)) << c.name;
+            EXPECT_EQ("2048", text(after.at(made), "ConsumableBlocks")) << c.name;
+        }
+    }
+}
+
 // A job read's writes reach the cache file at its end, each list once:
 // inside a deferral nothing is written; at its end the file holds the
 // list's last state; after a restart a job of several volumes has them
@@ -413,7 +512,7 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
         for (int i = 1; i <= 3; ++i)
             volumes.push_back(before->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
         EXPECT_EQ(3u, std::set<std::string>(volumes.begin(), volumes.end()).size());
-        EXPECT_EQ(6u, before.listener->all().size());
+        EXPECT_EQ(9u, before.listener->all().size());
     }
     xr::Session::uniqueID = 1;
     Array after(persisted, "volumes_prg.xml", "h71h:batch", files.path());
@@ -462,7 +561,7 @@ TEST(VolumeJobTest, AJobReadAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
     };
     array.read(job);
     array.listener->onReceive = nullptr;
-    EXPECT_EQ(6u, array.listener->all().size()) << ::testing::PrintToString(array.listener->all());
+    EXPECT_EQ(9u, array.listener->all().size()) << ::testing::PrintToString(array.listener->all());
     EXPECT_EQ(std::vector<std::string>{}, heardUnwritten);
     // Outside a job read a change is announced as it is made.
     array.listener->clear();
@@ -545,7 +644,8 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
                            "DEBUG : getJob volume source " + sourceId}),
                   tirsatest::LogCapture::select(logged, "DEBUG : getJob volume"))
             << c.name;
-        EXPECT_EQ((Strings{"TIRSA_InstCreation " + view->instanceName(), "TIRSA_InstModification " + CORV_POOL}),
+        EXPECT_EQ((Strings{"TIRSA_InstCreation " + target->instanceName(), "TIRSA_InstCreation " + view->instanceName(),
+                   "TIRSA_InstModification " + CORV_POOL}),
                   array.listener->all())
             << c.name;
     }

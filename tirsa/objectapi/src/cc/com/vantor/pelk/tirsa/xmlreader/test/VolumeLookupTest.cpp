@@ -67,8 +67,9 @@ TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
         EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, failureOf(array, name));
     }
     EXPECT_EQ(held, array->getInstIDMapCopy().size());
-    // The view made, the pool charged; the volume deleted, the pool given back.
-    EXPECT_EQ((Strings{"TIRSA_InstCreation", "TIRSA_InstModification", "TIRSA_InstDeletion",
+    // The volume and its view made, the pool charged; the volume deleted,
+    // the pool given back.
+    EXPECT_EQ((Strings{"TIRSA_InstCreation", "TIRSA_InstCreation", "TIRSA_InstModification", "TIRSA_InstDeletion",
                        "TIRSA_InstModification"}),
               [&array] {
                   Strings kinds;
@@ -124,9 +125,10 @@ TEST(VolumeLookupTest, WithPersistenceADeletedVolumeIsNotFoundBeforeOrAfterARest
         array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", volumeId);
         EXPECT_EQ("100", text(array->getInstance(del->instanceName(), api::PropertySet::EMPTY), "PercentComplete"));
         const Strings announced = array.listener->all();
-        ASSERT_EQ(4u, announced.size());
-        EXPECT_EQ("TIRSA_InstDeletion " + volumeId, announced[2]);
-        EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[3]);
+        ASSERT_EQ(5u, announced.size());
+        EXPECT_EQ("TIRSA_InstCreation " + volumeId, announced[0]);
+        EXPECT_EQ("TIRSA_InstDeletion " + volumeId, announced[3]);
+        EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[4]);
         EXPECT_FALSE(array->searchCache(volumeId, nullptr));
         EXPECT_FALSE(array->findInstance(volumeId, api::PropertySet::EMPTY));
         EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, failureOf(array, volumeId));

@@ -317,6 +317,42 @@ struct ViewCase {
     const char* charged;    // what the pool gave: the volume's blocks
 };
 
+// A volume its pool cannot hold is refused its view: the pool, its
+// records and the listener are as they were (no charge past empty).
+TEST(VolumeViewTest, AVolumeThePoolCannotHoldGetsNoView)
+{
+    struct Case {
+        const char* name;
+        const char* version;
+        const char* family;
+        std::string pool;
+        const char* size;
+        const char* remaining;
+    };
+    const Case cases[] = {
+        // Blocks of 4096 bytes: 16 GiB, more than the pool's 10 GiB.
+        {"farlight", "72", "Farl", FARL_POOL, "2147483648", "10737418240"},
+        // 100 MiB, the pool's whole size, of which it has 50 left.
+        {"thin corvanta pool", "80", "Corv", THIN_POOL, "104857600", "52428800"},
+    };
+    for (const Case& c : cases) {
+        Array array(Settings{{"VERSION", c.version}});
+        api::InstanceRef job =
+            describe(array, c.family, {{"Name", c.pool}, {"OtherRecoveryAction", c.size}, {"ElementName", "v-1"}});
+        const api::InstanceRef volume = array->makeAVolume(job, "1");
+        ASSERT_TRUE(volume) << c.name;
+        volume->setProperty("BlockSize", Value(Value::uint64(4096), Type::TYPE_UINT64));
+        const api::InstanceRef pool = array.at(c.pool);
+        ASSERT_TRUE(pool) << c.name;
+        const Strings before = texts(pool, POOL_PROPERTIES);
+        EXPECT_FALSE(xr::Session::sendVolumeViewIndication(array.ref, job, volume)) << c.name;
+        EXPECT_EQ(before, texts(pool, POOL_PROPERTIES)) << c.name;
+        EXPECT_EQ(Strings{}, records(array, pool)) << c.name;
+        EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
+        EXPECT_EQ(c.remaining, text(pool, "RemainingManagedSpace")) << c.name;
+    }
+}
+
 TEST(VolumeViewTest, ViewPoolChargeRecordsAndIndications)
 {
     xr::Session::uniqueID = 0x50;
@@ -336,38 +372,23 @@ TEST(VolumeViewTest, ViewPoolChargeRecordsAndIndications)
          {"PoolID=Pool C1", "RemainingManagedSpace=968884224", "VantorRemainingRawCapacity=968884224",
           "VantorSubscribedCapacity=104858600", "TotalManagedSpace=4294967296"},
          "512", "104857600"},
-        {"farlight, other mode", "72", "Farl", FARL_POOL, "2147483648",
+        {"farlight, other mode", "72", "Farl", FARL_POOL, "1073741824",
          {"SPInstanceID=Farlight_APM0001_P1", "SVDeviceID=0000081", "SVSystemName=" + FARL_SYSTEM,
           "SVCreationClassName=Farl_StorageVolume", "SVSystemCreationClassName=Farl_StorageSystem",
           "SPCreationClassName=Farl_UnifiedStoragePool", "SPPoolID=Farlight pool",
-          "VantorSpaceConsumed=<absent>", "AFSPSpaceConsumed=3221225472", "SVConsumableBlocks=4194304",
+          "VantorSpaceConsumed=<absent>", "AFSPSpaceConsumed=3221225472", "SVConsumableBlocks=2097152",
           "SVBlockSize=512", "VantorSPRemainingManagedSpace=9663676416",
-          "VantorSPRemainingRawCapacity=9663676416", "VantorSVMetaDataSubscribedCapacity=17179869189",
+          "VantorSPRemainingRawCapacity=9663676416", "VantorSVMetaDataSubscribedCapacity=8589934597",
           "VantorDiskDriveType=SAS NL_SAS MIXED", "VantorSPTotalManagedSpace=21474836480",
           "VantorSPTotalRawCapacity=21474836480", "VantorSVRewindorEnabled=false",
           "VantorSVIsComposite=false", "VantorSVIsMapped=true", "VantorSVIsBound=true",
           "VantorSVThinlyProvisioned=false", "VantorSVDataFormat=FBA", "SSElementName=RAID5",
           "SVName=v-1", "SVElementName=v-1", "VantorRaidLevel=RAID5",
           "VantorSVWWN=60000000000000000000000000000051", "SVUsage=2", "StatusDescriptions=[OK,ONLINE]"},
-         // Its blocks of 4096 bytes hold 16 GiB: the pool gives them all.
-         {"PoolID=Farlight pool", "RemainingManagedSpace=0", "VantorRemainingRawCapacity=0",
-          "VantorSubscribedCapacity=17179869189", "TotalManagedSpace=21474836480"},
-         "4096", "17179869184"},
-        {"thin corvanta pool charged past empty", "80", "Corv", THIN_POOL, "104857600",
-         {"SPInstanceID=CORVANTA000123_TP0002", "SVDeviceID=00052", "SVSystemName=" + CORV_SYSTEM,
-          "SVCreationClassName=Corv_StorageVolume", "SVSystemCreationClassName=Corv_StorageSystem",
-          "SPCreationClassName=Corv_VirtualProvisioningPool", "SPPoolID=Thin pool",
-          "VantorSpaceConsumed=786432", "AFSPSpaceConsumed=786432", "SVConsumableBlocks=204800",
-          "SVBlockSize=512", "VantorSPRemainingManagedSpace=0", "VantorSPRemainingRawCapacity=0",
-          "VantorSVMetaDataSubscribedCapacity=104857600", "VantorDiskDriveType=SAS NL_SAS MIXED",
-          "VantorSPTotalManagedSpace=104857600", "VantorSPTotalRawCapacity=104857600",
-          "VantorSVRewindorEnabled=false", "VantorSVIsComposite=false", "VantorSVIsMapped=true",
-          "VantorSVIsBound=true", "VantorSVThinlyProvisioned=true", "VantorSVDataFormat=FBA",
-          "SSElementName=RAID5", "SVName=v-1", "SVElementName=v-1", "VantorRaidLevel=RAID5",
-          "VantorSVWWN=60000000000000000000000000000052", "SVUsage=2", "StatusDescriptions=[OK,ONLINE]"},
-         {"PoolID=Thin pool", "RemainingManagedSpace=0", "VantorRemainingRawCapacity=0",
-          "VantorSubscribedCapacity=104857600", "TotalManagedSpace=104857600"},
-         "512", "104857600"},
+         // Its blocks of 4096 bytes hold 8 GiB: the pool gives them all.
+         {"PoolID=Farlight pool", "RemainingManagedSpace=2147483648", "VantorRemainingRawCapacity=2147483648",
+          "VantorSubscribedCapacity=8589934597", "TotalManagedSpace=21474836480"},
+         "4096", "8589934592"},
     };
     for (const ViewCase& c : cases) {
         Array array(Settings{{"VERSION", c.version}});
@@ -388,7 +409,8 @@ TEST(VolumeViewTest, ViewPoolChargeRecordsAndIndications)
         EXPECT_EQ(c.view, texts(view, VIEW_PROPERTIES)) << c.name;
         EXPECT_EQ(c.pool_after, texts(pool, POOL_PROPERTIES)) << c.name;
         EXPECT_EQ(c.blockSize, text(volume, "BlockSize")) << c.name;
-        EXPECT_EQ((Strings{"TIRSA_InstCreation " + view->instanceName(),
+        EXPECT_EQ((Strings{"TIRSA_InstCreation " + volume->instanceName(),
+                           "TIRSA_InstCreation " + view->instanceName(),
                            "TIRSA_InstModification " + pool->instanceName()}),
                   array.listener->all())
             << c.name;

@@ -79,13 +79,20 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
     session.Initialize();
     // A method whose changes could not be stored answers no success.
     CallStores stores;
-    api::Value answer = dispatchMethod(session, mine, name, methodClassGroups(),
-                          methodsOfEveryClass(), [&](const MethodRow& row, api::Value& result) {
-                              if (row.handler == nullptr)
-                                  return false;
-                              result = (this->*row.handler)(parameters);
-                              return true;
-                          });
+    api::Value answer;
+    try {
+        answer = dispatchMethod(session, mine, name, methodClassGroups(),
+                                methodsOfEveryClass(), [&](const MethodRow& row, api::Value& result) {
+                                    if (row.handler == nullptr)
+                                        return false;
+                                    result = (this->*row.handler)(parameters);
+                                    return true;
+                                });
+    } catch (const api::Exception&) {
+        // A handler that ends on a failed write makes nothing either.
+        stores.check();
+        throw;
+    }
     stores.check();
     return answer;
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "PDCConfigDataParser.h"
 #include "Session.h"
@@ -112,6 +113,14 @@ api::InstanceRef Instance::createJob(std::string methodName)
             session.AddInstanceRefToInstIDMap(jobName, job);
             registered = true;
         }
+        // A method that fails for a write hands out no job to read.
+        CallStores::onFailure([sessionRef, jobName, job] {
+            Session& owner = simulatedSession(sessionRef);
+            owner.RemoveInstanceRefToInstIDMap(jobName);
+            owner.eraseJobEntries(jobName);
+            if (Session::getPersistOperation())
+                owner.uncacheInstance(job);
+        });
         // The job's owner: the element whose method made it.
         session.AddInstanceRefToJobVolRefMap(jobName + Session::OWNER_ENTRY, instanceName());
         if (Session::getPersistOperation()) {

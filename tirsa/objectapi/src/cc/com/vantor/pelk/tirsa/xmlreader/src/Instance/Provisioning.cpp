@@ -361,7 +361,7 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
             const std::string deviceId = element->getProperty("DeviceID").getValue().getString();
             session.RemoveItemstrVecRefMap(systemName, "DeviceID", deviceId);
             session.RemoveInstanceRefToInstIDMap(registered);
-            session.forgetRecord(registered);
+            session.forgetRecordForGood(registered);
             // Nor is it made again from its pairing with its view.
             session.AddInstanceRefToJobVolRefMap(path, std::string());
             session.forgetCachedInstance(element);

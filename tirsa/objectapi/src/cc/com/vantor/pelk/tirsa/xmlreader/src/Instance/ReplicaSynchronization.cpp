@@ -293,8 +293,10 @@ api::Value Change::removeSynchronization(const api::InstanceRef& current)
                 chosen = record;
                 break;
             }
-    if (chosen && session.removeSynchronization(chosen))
+    if (chosen && session.removeSynchronization(chosen)) {
+        session.unregisterSynchronization(chosen);
         replication::debug(__LINE__, "ModifyReplicaSynchronization removed " + name);
+    }
     return endModifyReplica(replication::TAG_CreateGroupReplica, false);
 }
 

@@ -6,6 +6,7 @@
 // request names no pool; returned, and the pool's space is where it was.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,130 @@ TEST_P(SimArrayCapacity, AJobPolledThroughItsAssociationsEnds)
     const std::vector<std::string> volumes = m.associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement");
     ASSERT_EQ(1u, volumes.size()) << run->diagnostics();
     EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), polled(volumes[0], "CIM_AffectedJobElement"));
+}
+
+// Every pool and every volume as a client lists them: the whole instance
+// under its class and its identifying key.
+std::map<std::string, std::string> listed(const SimRun& run, const char* cls, const char* id)
+{
+    std::map<std::string, std::string> all;
+    for (const std::string& instance : instancesOf(run.enumerate(cls).body))
+        all[instance.substr(0, instance.find('>')) + " " + property(instance, id)] = instance;
+    return all;
+}
+
+// A volume's entry in them.
+std::string named(const std::string& volume)
+{
+    return "<INSTANCE CLASSNAME=\"" + classOf(volume) + "\" " + key(volume, "DeviceID");
+}
+
+std::string shippedVolume(const char* device)
+{
+    return tirsae2e::instanceName("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                                         {"DeviceID", device},
+                                                         {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                         {"SystemName", "CORVANTA-+-000290017351"}});
+}
+
+// What clients change of the array's volumes, shipped or their own, is what
+// a restart (SIGTERM, then a start on the same files) finds: grown volumes
+// keep their size, deleted ones stay gone, and every pool has the space it
+// had before.
+TEST(SimArrayCapacityRestart, GrowthAndDeletionOfEveryVolumeOutliveARestart)
+{
+    Options o;
+    o.conf = {{"persist_to_disk", "yes"}};
+    SimRun run(o);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const Methods m(run);
+    const std::string service = m.service();
+    const std::string pool = m.pool();
+    ASSERT_FALSE(service.empty() || pool.empty()) << run.diagnostics();
+    const unsigned long long gib = std::stoull(GIB);
+    const auto space = [&] { return std::stoull(property(m.get(pool).body, "RemainingManagedSpace")); };
+    const auto done = [&](const servertest::Reply& r) {
+        EXPECT_EQ("4096", returnValue(r)) << r.body;
+        return until(m, outReference(r, "Job")).back();
+    };
+    const unsigned long long start = space();
+
+    // A shipped volume of 8 GiB grown to 16, another of 20 GiB returned,
+    // both of the pool TP00001.
+    const std::string grown = shippedVolume("0A00");
+    const std::string returned = shippedVolume("0A03");
+    ASSERT_EQ(std::to_string(8 * gib / 512), property(m.get(grown).body, "ConsumableBlocks")) << run.diagnostics();
+    ASSERT_EQ(std::to_string(20 * gib / 512), property(m.get(returned).body, "ConsumableBlocks"));
+    EXPECT_EQ("100 {17,2} 7", done(m.invoke(service, CREATE, reference("TheElement", grown) +
+                                                               param("Size", "uint64", std::to_string(16 * gib)))));
+    EXPECT_EQ(std::to_string(16 * gib / 512), property(m.get(grown).body, "ConsumableBlocks"));
+    EXPECT_EQ(start - 8 * gib, space());
+    EXPECT_EQ("100 {17,2} 7", done(m.invoke(service, "ReturnToStoragePool", reference("TheElement", returned))));
+    EXPECT_EQ("6", error(m.get(returned)).substr(0, 1));
+    EXPECT_EQ(start - 8 * gib + 20 * gib, space());
+
+    // Volumes of the client's own: one made and grown, one made and returned.
+    std::vector<std::string> made;
+    for (const char* name : {"grown here", "returned here"}) {
+        const servertest::Reply r = m.create(name);
+        const std::string job = outReference(r, "Job");
+        EXPECT_EQ("100 {17,2} 7", done(r));
+        const std::vector<std::string> ofJob = m.associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement");
+        ASSERT_EQ(1u, ofJob.size()) << run.diagnostics();
+        made.push_back(ofJob[0]);
+    }
+    EXPECT_EQ("100 {17,2} 7", done(m.invoke(service, CREATE, reference("TheElement", made[0]) +
+                                                               param("Size", "uint64", std::to_string(3 * gib)))));
+    EXPECT_EQ("100 {17,2} 7", done(m.invoke(service, "ReturnToStoragePool", reference("TheElement", made[1]))));
+    EXPECT_EQ(start - 8 * gib + 20 * gib - 3 * gib, space());
+
+    const std::map<std::string, std::string> pools = listed(run, "CIM_StoragePool", "InstanceID");
+    const std::map<std::string, std::string> volumes = listed(run, "CIM_StorageVolume", "DeviceID");
+    ASSERT_FALSE(pools.empty() || volumes.empty()) << run.diagnostics();
+    EXPECT_EQ(1u, volumes.count(named(grown)));
+    EXPECT_EQ(0u, volumes.count(named(returned)));
+    EXPECT_EQ(1u, volumes.count(named(made[0])));
+    EXPECT_EQ(0u, volumes.count(named(made[1])));
+
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+
+    EXPECT_EQ(pools, listed(run, "CIM_StoragePool", "InstanceID"));
+    EXPECT_EQ(volumes, listed(run, "CIM_StorageVolume", "DeviceID"));
+    EXPECT_EQ(start - 8 * gib + 20 * gib - 3 * gib, space());
+    EXPECT_EQ("6", error(m.get(returned)).substr(0, 1));
+    EXPECT_EQ(4, run.stop());
+}
+
+// A client that listens to the creations of volumes alone hears a new
+// volume once, as the volume it is, and nothing of its view or pool.
+TEST(SimArrayVolumeIndications, ASubscriberToVolumeCreationsHearsTheNewVolume)
+{
+    Options o;
+    o.conf = {{"persist_to_disk", "no"}};
+    SimRun run(o);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    tirsae2e::Listener listener;
+    ASSERT_TRUE(listener.ready);
+    const Methods m(run);
+    ASSERT_EQ("", m.subscribe(listener, {{"volumes", "SELECT * FROM CIM_InstCreation WHERE SourceInstance ISA "
+                                                     "CIM_StorageVolume"}}))
+        << run.diagnostics();
+    const servertest::Reply made = m.create("heard");
+    ASSERT_EQ("4096", returnValue(made)) << made.body;
+    const std::string job = outReference(made, "Job");
+    EXPECT_EQ("100 {17,2} 7", until(m, job).back());
+    const std::vector<std::string> ofJob = m.associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement");
+    ASSERT_EQ(1u, ofJob.size()) << run.diagnostics();
+    // The one export, and none more in the settling time after it.
+    const std::vector<std::string> heard = listener.received(1, 60, 2);
+    ASSERT_EQ(1u, heard.size()) << run.diagnostics();
+    const Export e = exportOf(heard[0]);
+    EXPECT_EQ("TIRSA_InstCreation", e.indication);
+    EXPECT_EQ("Corv_StorageVolume", e.sourceClass);
+    EXPECT_EQ("heard", property(e.source, "ElementName"));
+    EXPECT_EQ(key(ofJob[0], "DeviceID"), property(e.source, "DeviceID"));
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, SimArrayCapacity, ::testing::Values(false, true),

@@ -170,9 +170,10 @@ TEST_F(SimArrayConcurrency, EightClientsCreateFourHundredVolumesEachMadeAndAnnou
         }
     for (const std::string& d : ofJobs)
         EXPECT_EQ(1u, devices.count(d)) << d;
-    const std::vector<std::string> all = listener->received(seen + 2 * CLIENTS * VOLUMES_PER_CLIENT, 120, 2);
+    // Each volume's creation, its view's and its pool's change.
+    const std::vector<std::string> all = listener->received(seen + 3 * CLIENTS * VOLUMES_PER_CLIENT, 120, 2);
     const std::vector<std::string> exports(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
-    EXPECT_EQ(2 * CLIENTS * VOLUMES_PER_CLIENT, exports.size());
+    EXPECT_EQ(3 * CLIENTS * VOLUMES_PER_CLIENT, exports.size());
     const std::multiset<std::string> creations = announced(exports);
     EXPECT_EQ(std::multiset<std::string>(devices.begin(), devices.end()), creations);
 }
@@ -216,9 +217,9 @@ TEST_F(SimArrayConcurrency, TwoClientsReadingOneJobAtOnceMakeItsVolumeOnce)
     const std::map<std::string, Volume> after = volumesOf(*run, system);
     EXPECT_EQ(before.size() + 1, after.size());
     EXPECT_EQ(1u, after.count(key(ofJob[0], "DeviceID")));
-    const std::vector<std::string> all = listener->received(seen + 2, 60, 2);
+    const std::vector<std::string> all = listener->received(seen + 3, 60, 2);
     const std::vector<std::string> exports(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
-    EXPECT_EQ(2u, exports.size());
+    EXPECT_EQ(3u, exports.size());
     EXPECT_EQ(std::multiset<std::string>{key(ofJob[0], "DeviceID")}, announced(exports));
 }
 

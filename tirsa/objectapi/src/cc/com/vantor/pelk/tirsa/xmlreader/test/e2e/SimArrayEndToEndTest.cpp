@@ -257,10 +257,18 @@ TEST_P(SimArrayServed, EveryElementClassListsItsRecordsAndReadsThemBack)
         {"Corv_VirtualProvisioningPool",
          {"InstanceID", {system + "TP" + PLUS80 + "DG1_FBA10K_SRP_1", system + "TP" + PLUS80 + "DG1_FBA10K_SRP_2"},
           true}},
+        // Every pool has its capabilities: the service-level pools' and their
+        // virtual pools' are made with them.
         {"Corv_StoragePoolCapabilities",
-         {"InstanceID", {system + "SR" + PLUS80 + "SRP_1", system + "SR" + PLUS80 + "SRP_2"}, true}},
+         {"InstanceID",
+          {system + "SR" + PLUS80 + "SRP_1", system + "SR" + PLUS80 + "SRP_2",
+           system + "TP" + PLUS80 + "DG1_FBA10K_SRP_1", system + "TP" + PLUS80 + "DG1_FBA10K_SRP_2"},
+          true}},
         {"Corv_PoolStorageConfigurationCapabilities",
-         {"InstanceID", {system + "SR" + PLUS80 + "SRP_1", system + "SR" + PLUS80 + "SRP_2"}, true}},
+         {"InstanceID",
+          {system + "SR" + PLUS80 + "SRP_1", system + "SR" + PLUS80 + "SRP_2",
+           system + "TP" + PLUS80 + "DG1_FBA10K_SRP_1", system + "TP" + PLUS80 + "DG1_FBA10K_SRP_2"},
+          true}},
     };
     const std::vector<std::string> classes = dataClasses(data(), "plain", true);
     ASSERT_FALSE(classes.empty());

@@ -33,7 +33,7 @@ std::multiset<std::string> creations(const std::vector<std::string>& bodies)
     std::multiset<std::string> views;
     for (const std::string& body : bodies) {
         const Export e = exportOf(body);
-        if (e.indication == "TIRSA_InstCreation")
+        if (e.indication == "TIRSA_InstCreation" && e.sourceClass == "Corv_VolumeView")
             views.insert(e.sourceClass + " " + property(e.source, "SVElementName") + " " +
                          property(e.source, "SVDeviceID"));
     }
@@ -124,7 +124,7 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
     // More reads make nothing more; the new volume's view is announced
     // once.
     EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), methods->statusReads(job));
-    const std::vector<std::string> all = listener.received(seen + 2, 10, 2);
+    const std::vector<std::string> all = listener.received(seen + 3, 10, 2);
     const std::vector<std::string> after(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
     const std::multiset<std::string> views = creations(after);
     EXPECT_EQ(1u, views.size()) << ::testing::PrintToString(views);

@@ -223,6 +223,53 @@ TEST(SimArrayPersistence, AChangeThatCannotBeStoredFailsTheCallAndIsNotMade)
     EXPECT_EQ(4, run.stop());
 }
 
+// A volume creation whose job's read cannot be stored (the journal beside
+// the cache file on a full disk) ends its job failed with the reason and
+// makes nothing: no volume of the job, none more of the system, the pool's
+// space as it was, in this run and after a restart.
+TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAndMakesNothing)
+{
+    wxn_test::ScratchDir scratch;
+    Options options;
+    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}};
+    SimRun run(options);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const Provisioning client(run);
+    const std::string pool = client.pool();
+    const std::string system = client.only("Corv_StorageSystem");
+    ASSERT_FALSE(pool.empty() || system.empty()) << run.diagnostics();
+    const auto space = [&] { return property(client.get(pool).body, "RemainingManagedSpace"); };
+    const std::string before = space();
+    const std::vector<std::string> volumes = devicesOf(client.associators(system, "CIM_StorageVolume"));
+    const servertest::Reply made = client.create("not stored");
+    ASSERT_EQ("4096", returnValue(made)) << made.body;
+    const std::string job = outReference(made, "Job");
+    const std::string cache = scratch.path() + "/xmlReaderSession.TirsaProvider.InstCache.db";
+    const std::string journal = cache + ".journal";
+    // No whole file of the cache is due, which would take the journal's place.
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return fileStat(journal).st_size <= fileStat(cache).st_size; }, 30));
+    ::unlink(journal.c_str());
+    ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+    const std::vector<std::string> reads = client.readUntilComplete(job);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ("100", reads.back()) << ::testing::PrintToString(reads);
+    const servertest::Reply ended = client.get(job);
+    EXPECT_EQ("{17,6}", property(ended.body, "OperationalStatus")) << ended.body;
+    EXPECT_EQ("10", property(ended.body, "JobState"));
+    EXPECT_NE(std::string::npos, property(ended.body, "ErrorDescription").find("No space left on device"))
+        << property(ended.body, "ErrorDescription");
+    EXPECT_EQ(std::vector<std::string>{}, client.associators(job, "CIM_StorageVolume"));
+    EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume")));
+    EXPECT_EQ(before, space());
+    ASSERT_EQ(0, ::unlink(journal.c_str()));
+
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+    EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume"))) << run.diagnostics();
+    EXPECT_EQ(before, space());
+    EXPECT_EQ(4, run.stop());
+}
+
 // One creation with the reads of its job, in an array that has made
 // 10,000 volumes (their records on disk, the cache file tens of
 // megabytes), writes what it changes beside the cache file: less than 1%

@@ -279,12 +279,18 @@ public:
     // references wbemcli cannot write) over CIM-XML; what failed, or "".
     std::string subscribe(const tirsae2e::Listener& listener) const
     {
-        const std::vector<std::pair<std::string, std::string>> filters = {
-            {"made", "CIM_InstCreation"}, {"changed", "CIM_InstModification"}, {"gone", "CIM_InstDeletion"}};
+        return subscribe(listener, {{"made", "SELECT * FROM CIM_InstCreation"},
+                                    {"changed", "SELECT * FROM CIM_InstModification"},
+                                    {"gone", "SELECT * FROM CIM_InstDeletion"}});
+    }
+    // The same with filters of these names and queries.
+    std::string subscribe(const tirsae2e::Listener& listener,
+                          const std::vector<std::pair<std::string, std::string>>& filters) const
+    {
         for (const auto& f : filters) {
             const Answer a = run.wbemcli(
                 {"ci", run.wbemUrl() + "/interop:" + filterKeys("CIM_IndicationFilter", f.first),
-                 "Name=\"" + f.first + "\",Query=\"SELECT * FROM " + f.second +
+                 "Name=\"" + f.first + "\",Query=\"" + f.second +
                      "\",QueryLanguage=\"DMTF:CQL\",SourceNamespace=\"" + NS + "\""});
             if (a.status != 0)
                 return "wbemcli ci filter " + f.first + ": " + a.out + a.err;

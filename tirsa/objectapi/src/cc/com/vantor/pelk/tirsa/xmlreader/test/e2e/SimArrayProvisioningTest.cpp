@@ -146,28 +146,31 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
             EXPECT_EQ(reads[i].second, property(r.body, "OperationalStatus"));
         }
         if (i == 0)
-            afterFirst = exportsAfter(seen, 2);
+            afterFirst = exportsAfter(seen, 3);
     }
 
-    // One creation (the new view) and one modification (the pool, less the
-    // size). The session sends them in that order; the server's delivery
-    // threads may hand them to the listener in either.
-    ASSERT_EQ(2u, afterFirst.size()) << run->diagnostics();
+    // Two creations (the new volume and its view) and one modification
+    // (the pool, less the size). The session sends them in that order; the
+    // server's delivery threads may hand them to the listener in any.
+    ASSERT_EQ(3u, afterFirst.size()) << run->diagnostics();
     std::map<std::string, Export> byKind;
     for (const std::string& body : afterFirst) {
         const Export e = exportOf(body);
-        byKind[e.indication] = e;
+        byKind[e.indication + " " + e.sourceClass] = e;
     }
-    ASSERT_EQ((std::vector<std::string>{"TIRSA_InstCreation", "TIRSA_InstModification"}),
+    ASSERT_EQ((std::vector<std::string>{"TIRSA_InstCreation Corv_StorageVolume", "TIRSA_InstCreation Corv_VolumeView",
+                                        "TIRSA_InstModification Corv_VirtualProvisioningPool"}),
               [&] {
                   std::vector<std::string> kinds;
                   for (const auto& k : byKind)
                       kinds.push_back(k.first);
                   return kinds;
               }())
-        << afterFirst[0] << afterFirst[1];
-    const Export& creation = byKind["TIRSA_InstCreation"];
-    const Export& change = byKind["TIRSA_InstModification"];
+        << afterFirst[0] << afterFirst[1] << afterFirst[2];
+    const Export& volumeMade = byKind["TIRSA_InstCreation Corv_StorageVolume"];
+    const Export& creation = byKind["TIRSA_InstCreation Corv_VolumeView"];
+    const Export& change = byKind["TIRSA_InstModification Corv_VirtualProvisioningPool"];
+    EXPECT_EQ("road volume", property(volumeMade.source, "ElementName"));
     EXPECT_EQ("Corv_VolumeView", creation.sourceClass) << creation.source;
     EXPECT_EQ("road volume", property(creation.source, "SVElementName"));
     EXPECT_EQ("Corv_VirtualProvisioningPool", change.sourceClass) << change.source;
@@ -185,6 +188,7 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     const std::string volume = ofJob[0];
     EXPECT_EQ("Corv_StorageVolume", classOf(volume));
     EXPECT_EQ("road volume", property(get(volume).body, "ElementName"));
+    EXPECT_EQ(key(volume, "DeviceID"), property(volumeMade.source, "DeviceID"));
     unsigned found = 0;
     std::vector<std::string> others;
     for (const std::string& v : associators(system, "CIM_StorageVolume")) {

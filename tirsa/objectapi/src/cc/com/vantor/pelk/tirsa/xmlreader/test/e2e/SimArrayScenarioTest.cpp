@@ -686,7 +686,8 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                                   " " + property(listedJob, "JobState"));
     }
     EXPECT_EQ((std::vector<std::string>{"50 {2} 4", "100 {17,2} 7"}), reads(c, job));
-    expectExports("the volume", {"Creation Corv_VolumeView", "Modification Corv_VirtualProvisioningPool"});
+    expectExports("the volume", {"Creation Corv_StorageVolume", "Creation Corv_VolumeView",
+                                 "Modification Corv_VirtualProvisioningPool"});
     const std::vector<std::string> ofJob = c.associators(job, "CIM_StorageVolume");
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
     const std::string vol1 = ofJob[0];
@@ -789,7 +790,8 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     const std::string replicaJob = replica.output.at("Job");
     EXPECT_EQ("CreateReplica", c.read(replicaJob).property("Notify"));
     EXPECT_EQ((std::vector<std::string>{"100"}), c.percentReads(replicaJob));
-    expectExports("the replica", {"Creation Corv_VolumeView", "Modification Corv_VirtualProvisioningPool"});
+    expectExports("the replica", {"Creation Corv_StorageVolume", "Creation Corv_VolumeView",
+                                  "Modification Corv_VirtualProvisioningPool"});
     std::string target;
     for (const std::string& v : c.associators(system, "CIM_StorageVolume"))
         if (std::find(volumesBefore.begin(), volumesBefore.end(), v) == volumesBefore.end() &&

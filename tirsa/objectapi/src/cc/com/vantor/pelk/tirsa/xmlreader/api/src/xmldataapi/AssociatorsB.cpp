@@ -465,6 +465,57 @@ void setPoolCapacity(tapi::Instance& pool, uint64_t remaining, const std::string
     pool.setProperty("VantorPoolID", tx(poolId));
 }
 
+// The capabilities of the pool whose InstanceID is s, as the rules make
+// them: the instance registered under their name, else a new one,
+// registered now.
+tapi::InstanceRef configurationCapabilitiesOf(const Query& q, const std::string& s)
+{
+    tapi::InstanceRef x = build(q, "Corv_PoolStorageConfigurationCapabilities", {{"InstanceID", upper(s)}});
+    if (const tapi::InstanceRef known = q.lookup(x->instanceName()))
+        return known;
+    x->setProperty("ElementName", tx(q.split(s, 2)));
+    x->setProperty("ThinProvisionedClientSettableReserve", flag(false));
+    x->setProperty("SupportedCopyTypes", u16s({2, 3, 4, 5}));
+    x->assurePopulated();
+    enter(q, x);
+    return x;
+}
+
+tapi::InstanceRef capabilitiesOf(const Query& q, const std::string& s)
+{
+    tapi::InstanceRef x = build(q, "Corv_StoragePoolCapabilities", {{"InstanceID", upper(s)}});
+    if (const tapi::InstanceRef known = q.lookup(x->instanceName()))
+        return known;
+    x->setProperty("ElementName", tx("Capabilities for storage pool on" + q.split(s, 0) + "storage system"));
+    x->assurePopulated();
+    enter(q, x);
+    return x;
+}
+
+// A pool the rules make has capabilities as a pool of the data has, each
+// linked to it as the data links them, once.
+void linkPoolCapabilities(const Query& q, const tapi::InstanceRef& built)
+{
+    // Linked to the instance that lookups give.
+    const tapi::InstanceRef held = q.lookup(built->instanceName());
+    const tapi::InstanceRef& pool = held ? held : built;
+    const std::string id = Query::prop(pool, "InstanceID");
+    const std::string key = id + "-elementcapab";
+    if (cached(q, key))
+        return;
+    for (const tapi::InstanceRef& x : {capabilitiesOf(q, id), configurationCapabilitiesOf(q, id)}) {
+        insert(q, key, x);
+        XMLInstance record;
+        // Named by what it links: no counter of the session's is drawn.
+        record.SetInstanceName("ElementCapabilities " + x->instanceName());
+        record.SetLeafClass("VANTOR_ElementCapabilities");
+        record.AddProperty("ManagedElement", "REFERENCE", "TRUE", pool->instanceName());
+        record.AddProperty("Capabilities", "REFERENCE", "TRUE", x->instanceName());
+        sessionOf(q).pushToAssociationMap(pool.get(), record);
+        sessionOf(q).pushToAssociationMap(x.get(), record);
+    }
+}
+
 Next virtualPool(const Query& q)
 {
     const std::string s = q.prop("InstanceID");
@@ -481,6 +532,7 @@ Next virtualPool(const Query& q)
     setPoolCapacity(*pool, POOL_CAPACITY, v);
     pool->assurePopulated();
     pool = keep(q, pool);
+    linkPoolCapabilities(q, pool);
     insert(q, key, pool);
     q.emit(pool);
     return END;
@@ -492,15 +544,9 @@ Next poolConfigurationCapabilities(const Query& q)
     const std::string key = s + "-poolstorcapab";
     if (addCached(q, key))
         return CONTINUE;
-    tapi::InstanceRef x =
-        build(q, "Corv_PoolStorageConfigurationCapabilities", {{"InstanceID", upper(s)}});
-    x->setProperty("ElementName", tx(q.split(s, 2)));
-    x->setProperty("ThinProvisionedClientSettableReserve", flag(false));
-    x->setProperty("SupportedCopyTypes", u16s({2, 3, 4, 5}));
-    x->assurePopulated();
+    const tapi::InstanceRef x = configurationCapabilitiesOf(q, s);
     insert(q, key, x);
     q.emit(x);
-    enter(q, x);
     return CONTINUE;
 }
 
@@ -510,13 +556,9 @@ Next poolCapabilities(const Query& q)
     const std::string key = s + "-poolcapab";
     if (addCached(q, key))
         return END;
-    tapi::InstanceRef x = build(q, "Corv_StoragePoolCapabilities", {{"InstanceID", upper(s)}});
-    x->setProperty("ElementName",
-                   tx("Capabilities for storage pool on" + q.split(s, 0) + "storage system"));
-    x->assurePopulated();
+    const tapi::InstanceRef x = capabilitiesOf(q, s);
     insert(q, key, x);
     q.emit(x);
-    enter(q, x);
     return END;
 }
 
@@ -541,6 +583,7 @@ Next serviceLevelPools(const Query& q)
         insert(q, key, pool);
         q.emit(pool);
         enter(q, pool);
+        linkPoolCapabilities(q, pool);
         // Nothing keeps virtual pools under this key, so they are made anew.
         if (!cached(q, n + sep + "SR" + sep + "SRP" + "-vpool")) {
             const std::string u = "DG1_FBA10K_" + v;
@@ -550,7 +593,9 @@ Next serviceLevelPools(const Query& q)
             setPoolCapacity(*vpool, POOL_CAPACITY, u);
             vpool->setProperty("OperationalStatus", u16s({2}));
             vpool->assurePopulated();
-            q.emit(keep(q, vpool));
+            const tapi::InstanceRef kept = keep(q, vpool);
+            linkPoolCapabilities(q, kept);
+            q.emit(kept);
         }
     }
     return CONTINUE;
