@@ -281,6 +281,25 @@ bool PulledEnumerationSession::PulledEnumSessionCache::_cacheNext()
     _defaultCase("cacheObjects");
 }
 
+uint64_t PulledEnumerationSession::PulledEnumSessionCache::countCached(
+    const std::function<bool(const WXNSmrPtr<IWexaObject>&)>& pass) const
+{
+    uint64_t count = 0;
+    WXNValSlistIterator<WXNSmrPtr<IWexaValue> > entry(*_objCache);
+    while (++entry) {
+        const WXNSmrPtr<IWexaValue>& value = entry.key();
+        if (_group == Paths) {
+            if (!value.IsNull() && !value->getReference().IsNull())
+                ++count;
+            continue;
+        }
+        WXNSmrPtr<IWexaObject> instance = instanceOf(value);
+        if (!instance.IsNull() && pass(instance))
+            ++count;
+    }
+    return count;
+}
+
 void PulledEnumerationSession::PulledEnumSessionCache::cacheObjects()
 {
     _isCached = true;
@@ -423,6 +442,7 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
             ++count;
         }
     }
+    _delivered += count;
     endOfSequence = !_cache.hasNext();
     // Results that arrived before a failure are delivered first, whenever
     // the failure came; a pull that has nothing left to deliver reports it.
@@ -577,6 +597,22 @@ void PulledEnumerationSession::startCaching()
     Unlocker unlocker(_lock);
     _releasePrefetch();
     _cache.cacheObjects();
+}
+
+int64_t PulledEnumerationSession::countAll()
+{
+    _lock.lock();
+    Unlocker unlocker(_lock);
+    if (!_cache.isCached() && _cache.hasNext()) {
+        _releasePrefetch();
+        _cache.cacheObjects();
+    }
+    if (!_recordedError().IsNull())
+        return -1;
+    uint64_t left = 0;
+    if (_cache.isCached())
+        left = _cache.countCached([this](const WXNSmrPtr<IWexaObject>& item) { return _itemMeetsFilter(item); });
+    return static_cast<int64_t>(_delivered + left);
 }
 
 bool PulledEnumerationSession::tryStartCaching()

@@ -81,6 +81,7 @@ void PulledObjectsOperation<Base>::initialize(WXNSmrPtr<SOAPMessage>& message)
     m_respType = decoded.getRespType();
     this->setEnumerationContext(decoded.getOpHandlerContext());
     this->setMaxObjectCount(objectCount(maxElements));
+    this->setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
 }
 
 template <class Base>
@@ -119,6 +120,8 @@ void PulledObjectsOperation<Base>::writeResponse(WXNGenericHTTPOStream& ostr)
     }
     PullReplyStream out(ostr);
     try {
+        EnumerationOperationSupport::answerEstimate(mptr_requestSoapMessage, reply,
+                                                    status == 0 ? this->getTotalCount() : -1);
         PartialXMLPrint printer(mptr_requestSoapMessage, reply->getEnvelope(), m_respType, out, true);
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
         const WXNString encoded = WSManUtil::EnumContext(m_enumContext).encode();
