@@ -65,6 +65,8 @@ void PullInstancePathsOperation::callHandler(const WXNSmrPtr<WexaOperationBase>&
 {
     if (EndedEnumerations::take(getEnumerationContext(), getAuthorization())) {
         setEndOfSequence(true);
+        // Only an open that gave nothing is kept.
+        setTotalCount(0);
         allowComplete();
         return;
     }

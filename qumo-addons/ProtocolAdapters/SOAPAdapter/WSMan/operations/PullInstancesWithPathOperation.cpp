@@ -89,6 +89,8 @@ void PulledObjectsOperation<Base>::callHandler(const WXNSmrPtr<WexaOperationBase
 {
     if (EndedEnumerations::take(this->getEnumerationContext(), this->getAuthorization())) {
         this->setEndOfSequence(true);
+        // Only an open that gave nothing is kept.
+        this->setTotalCount(0);
         this->allowComplete();
         return;
     }

@@ -895,8 +895,8 @@ TEST_F(WSManShipped, FilteredEnumerationsArePulledFromTheirContext)
 // not, whether its answer ends the sequence or not: the array's volumes,
 // the interop namespace's registered profiles and the repository, and 0 for a class of no instance (the
 // subscriptions of a server just started). A Pull that asks gets the same
-// count; one that does not gets none. Where the count is not known (a Pull
-// of an enumeration its Enumerate ended), the estimate is nil.
+// count, also the one that answers the end of an enumeration its Enumerate
+// ended; one that does not ask gets none.
 TEST_F(WSManShipped, TheEstimateOfAnEnumerationEndedAtTheEnumerateIsItsCount)
 {
     const std::string estimate = "<wsman:RequestTotalItemsCountEstimate/>";
@@ -929,7 +929,6 @@ TEST_F(WSManShipped, TheEstimateOfAnEnumerationEndedAtTheEnumerateIsItsCount)
     const auto counted = [](size_t n) {
         return "<wsman:TotalItemsCountEstimate>" + std::to_string(n) + "</wsman:TotalItemsCountEstimate>";
     };
-    const std::string nil = "<wsman:TotalItemsCountEstimate xsi:nil=\"true\"/>";
     struct Row {
         const char* nameSpace;
         const char* className;
@@ -991,11 +990,7 @@ TEST_F(WSManShipped, TheEstimateOfAnEnumerationEndedAtTheEnumerateIsItsCount)
                                                     nextMessageId(), ask ? estimate : ""));
             ASSERT_EQ(200, a.status) << a.body;
             const bool sequenceEnded = contains(a.body, "EndOfSequence");
-            const bool endedAtOpen = count == 0;
-            if (!ask)
-                EXPECT_EQ("", estimateIn(a.body)) << a.body;
-            else
-                EXPECT_EQ(endedAtOpen ? nil : counted(count), estimateIn(a.body)) << a.body;
+            EXPECT_EQ(ask ? counted(count) : "", estimateIn(a.body)) << a.body;
             pulled += items(a.body);
             if (sequenceEnded)
                 break;
