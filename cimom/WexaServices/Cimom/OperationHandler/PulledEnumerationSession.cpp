@@ -403,16 +403,7 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
         throw WexaBaseException("", "", "", busyMessage, CIM_ERR_FAILED);
     Unlocker unlocker(_lock);
     _secondsLeft = _opTimeout;
-    // The time-out counts from the end of the request, however it ends.
-    _pulling.store(true);
-    struct Finished {
-        PulledEnumerationSession& session;
-        ~Finished()
-        {
-            session._restartTimeout();
-            session._pulling.store(false);
-        }
-    } finished{*this};
+    Running running(*this);
     unsigned int count = 0;
     // What the last pull let the providers make ahead comes first in this
     // one: as far as this pull takes it, it is no longer made ahead, and the
@@ -599,10 +590,24 @@ void PulledEnumerationSession::startCaching()
     _cache.cacheObjects();
 }
 
+PulledEnumerationSession::Running::Running(PulledEnumerationSession& running) : session(running)
+{
+    session._pulling.store(true);
+}
+
+PulledEnumerationSession::Running::~Running()
+{
+    // However the request ends.
+    session._restartTimeout();
+    session._pulling.store(false);
+}
+
 int64_t PulledEnumerationSession::countAll()
 {
     _lock.lock();
     Unlocker unlocker(_lock);
+    // The providers may take longer than the time-out: the request waits.
+    Running running(*this);
     if (!_cache.isCached() && _cache.hasNext()) {
         _releasePrefetch();
         _cache.cacheObjects();

@@ -170,6 +170,14 @@ private:
     template <class T, class Take, class Pass>
     void _pull(unsigned int maxObjCount, const WXNSmrPtr<qumo::IMultiResponse<T> >& response,
                bool& endOfSequence, const char* busyMessage, Take take, Pass pass);
+    // Marks a request running on the session: it does not time out
+    // meanwhile, and its time-out counts from the request's end.
+    struct Running {
+        explicit Running(PulledEnumerationSession& session);
+        ~Running();
+        PulledEnumerationSession& session;
+    };
+
     bool _itemMeetsFilter(const WXNSmrPtr<IWexaObject>& item);
     // The failure recorded in the local operation, or null.
     WXNSmrPtr<WexaBaseException> _recordedError() const;
