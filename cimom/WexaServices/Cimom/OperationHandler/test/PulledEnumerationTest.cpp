@@ -558,7 +558,23 @@ TEST_F(PulledEnumerationTest, AnAskedCountIsEveryResultTheEnumerationGives)
     EXPECT_EQ("", none.ids);
     EXPECT_EQ(7, none.total);
     EXPECT_EQ(0, close(none.context, ann).first);
-    EXPECT_EQ(-1, openInstances("Oh_Thing", 2, ann).total);
+    Batch unasked = openInstances("Oh_Thing", 2, ann);
+    EXPECT_EQ(-1, unasked.total);
+    EXPECT_EQ(0, close(unasked.context, ann).first);
+    // Paths, from every provider.
+    world().beta.instances.push_back(ohtest::instance("Oh_Thing", "b1"));
+    WXNSmrPtr<Op<OpenEnumerateInstancePathsOperationBase> > paths(new Op<OpenEnumerateInstancePathsOperationBase>());
+    setCommon(*paths, "Oh_Thing", ann);
+    paths->setMaxObjectCount(1);
+    paths->setTotalCountAsked(true);
+    WXNSmrPtr<IOpenEnumerateInstancePathsOperation> typedPaths;
+    ForceCopySmrPtr(typedPaths, paths);
+    world().handler->handleOpenEnumerateInstancePaths(typedPaths);
+    Batch pathsOpen = batchOf<Op<OpenEnumerateInstancePathsOperationBase>, WXNSmrPtr<IWexaInstanceName> >(paths);
+    ASSERT_EQ(0, pathsOpen.status) << pathsOpen.message;
+    EXPECT_EQ(8, pathsOpen.total);
+    EXPECT_EQ(0, close(pathsOpen.context, ann).first);
+    world().beta.instances.clear();
     world().alpha.instances.clear();
     Batch empty = openCounted(5, ann);
     EXPECT_TRUE(empty.endOfSequence);
