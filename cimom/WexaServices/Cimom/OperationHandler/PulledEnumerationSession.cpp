@@ -281,6 +281,25 @@ bool PulledEnumerationSession::PulledEnumSessionCache::_cacheNext()
     _defaultCase("cacheObjects");
 }
 
+uint64_t PulledEnumerationSession::PulledEnumSessionCache::countCached(
+    const std::function<bool(const WXNSmrPtr<IWexaObject>&)>& pass) const
+{
+    uint64_t count = 0;
+    WXNValSlistIterator<WXNSmrPtr<IWexaValue> > entry(*_objCache);
+    while (++entry) {
+        const WXNSmrPtr<IWexaValue>& value = entry.key();
+        if (_group == Paths) {
+            if (!value.IsNull() && !value->getReference().IsNull())
+                ++count;
+            continue;
+        }
+        WXNSmrPtr<IWexaObject> instance = instanceOf(value);
+        if (!instance.IsNull() && pass(instance))
+            ++count;
+    }
+    return count;
+}
+
 void PulledEnumerationSession::PulledEnumSessionCache::cacheObjects()
 {
     _isCached = true;
@@ -384,16 +403,7 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
         throw WexaBaseException("", "", "", busyMessage, CIM_ERR_FAILED);
     Unlocker unlocker(_lock);
     _secondsLeft = _opTimeout;
-    // The time-out counts from the end of the request, however it ends.
-    _pulling.store(true);
-    struct Finished {
-        PulledEnumerationSession& session;
-        ~Finished()
-        {
-            session._restartTimeout();
-            session._pulling.store(false);
-        }
-    } finished{*this};
+    Running running(*this);
     unsigned int count = 0;
     // What the last pull let the providers make ahead comes first in this
     // one: as far as this pull takes it, it is no longer made ahead, and the
@@ -423,6 +433,7 @@ void PulledEnumerationSession::_pull(unsigned int maxObjCount,
             ++count;
         }
     }
+    _delivered += count;
     endOfSequence = !_cache.hasNext();
     // Results that arrived before a failure are delivered first, whenever
     // the failure came; a pull that has nothing left to deliver reports it.
@@ -577,6 +588,36 @@ void PulledEnumerationSession::startCaching()
     Unlocker unlocker(_lock);
     _releasePrefetch();
     _cache.cacheObjects();
+}
+
+PulledEnumerationSession::Running::Running(PulledEnumerationSession& running) : session(running)
+{
+    session._pulling.store(true);
+}
+
+PulledEnumerationSession::Running::~Running()
+{
+    // However the request ends.
+    session._restartTimeout();
+    session._pulling.store(false);
+}
+
+int64_t PulledEnumerationSession::countAll()
+{
+    _lock.lock();
+    Unlocker unlocker(_lock);
+    // The providers may take longer than the time-out: the request waits.
+    Running running(*this);
+    if (!_cache.isCached() && _cache.hasNext()) {
+        _releasePrefetch();
+        _cache.cacheObjects();
+    }
+    if (!_recordedError().IsNull())
+        return -1;
+    uint64_t left = 0;
+    if (_cache.isCached())
+        left = _cache.countCached([this](const WXNSmrPtr<IWexaObject>& item) { return _itemMeetsFilter(item); });
+    return static_cast<int64_t>(_delivered + left);
 }
 
 bool PulledEnumerationSession::tryStartCaching()

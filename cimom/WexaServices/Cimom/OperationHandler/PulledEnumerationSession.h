@@ -31,6 +31,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 
 #include "CI_Mutex.h"
 #include "IMultiResponse.h"
@@ -95,6 +97,12 @@ public:
     // which must never wait for a client.
     bool tryStartCaching();
     bool cachingStarted() const { return _cachingStarted; }
+    // Waits for the session's lock, lets the providers finish into the
+    // cache when the sequence is still open, and returns how many results
+    // the enumeration gives in all: those the pulls delivered and those
+    // left. -1 while a failure is recorded: what the providers would have
+    // given is not known.
+    int64_t countAll();
 
     // Whether the manager counts the session among those its time-out
     // thread runs for; read and written under the manager's table lock.
@@ -120,6 +128,10 @@ private:
         WXNSmrPtr<IWexaInstanceName> nextInstanceName();
         void close();
         void cacheObjects();
+        bool isCached() const { return _isCached; }
+        // The cached results a pull would deliver: instances that pass, or
+        // paths; no values that hold no instance.
+        uint64_t countCached(const std::function<bool(const WXNSmrPtr<IWexaObject>&)>& pass) const;
         IWexaOperation::method_t getOpType() const;
         WXNSmrPtr<IWexaOperation> getOperation() const;
 
@@ -158,6 +170,14 @@ private:
     template <class T, class Take, class Pass>
     void _pull(unsigned int maxObjCount, const WXNSmrPtr<qumo::IMultiResponse<T> >& response,
                bool& endOfSequence, const char* busyMessage, Take take, Pass pass);
+    // Marks a request running on the session: it does not time out
+    // meanwhile, and its time-out counts from the request's end.
+    struct Running {
+        explicit Running(PulledEnumerationSession& session);
+        ~Running();
+        PulledEnumerationSession& session;
+    };
+
     bool _itemMeetsFilter(const WXNSmrPtr<IWexaObject>& item);
     // The failure recorded in the local operation, or null.
     WXNSmrPtr<WexaBaseException> _recordedError() const;
@@ -182,6 +202,8 @@ private:
     std::atomic<unsigned int> _prefetched{0};
     // Set by tryStartCaching once the cache has taken over.
     bool _cachingStarted = false;
+    // The results pulls have delivered, under the session's lock.
+    uint64_t _delivered = 0;
 };
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "AuthenticationHelper.h"
 #include "CGUIDHelper.h"
+#include "IEndOfSequence.h"
 #include "IFilterQuery.h"
 #include "IFilterQueryLanguage.h"
 #include "IWexaAssociators.h"
@@ -74,6 +75,15 @@ WXNSmrPtr<I> view(const WXNSmrPtr<S>& op)
     WXNSmrPtr<I> typed;
     ForceCopySmrPtr(typed, op);
     return typed;
+}
+
+// Gives the operation the count of the session's results when its caller
+// asked for it: only then are the providers waited for.
+void countIfAsked(const WXNSmrPtr<IWexaOperation>& op, PulledEnumerationSession& session)
+{
+    IEndOfSequence* reply = dynamic_cast<IEndOfSequence*>(op.Get());
+    if (reply != nullptr && reply->getTotalCountAsked())
+        reply->setTotalCount(session.countAll());
 }
 
 }  // namespace
@@ -280,6 +290,7 @@ WXNString PulledEnumerationSessionManager::openImpl(
     }
     try {
         session->pull(maxObjectCount, response, endOfSequence);
+        countIfAsked(wexaOp, *session);
     } catch (const WexaBaseException& e) {
         trace(e.getMessage() + ForContext + context);
         WexaBaseException copy(e);
@@ -490,6 +501,7 @@ void PulledEnumerationSessionManager::pullImpl(PulledEnumerationSessionManager* 
     }
     try {
         session->pull(maxObjectCount, response, endOfSequence);
+        countIfAsked(op, *session);
         if (endOfSequence)
             mgr->_forget(enumerationContext, session);
     } catch (const WexaBaseException& e) {

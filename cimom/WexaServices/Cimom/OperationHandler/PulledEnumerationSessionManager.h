@@ -60,6 +60,8 @@ public:
 
     // Opens a session of kind opType (1 to 7) for the Open operation wexaOp,
     // writes the first batch into response and returns the new context.
+    // An open or pull whose operation asks for the total count
+    // (IEndOfSequence) gets it there, once the providers have finished.
     WXNString openInstanceNames(IWexaOperationHandler& opHandler,
                                 const WXNSmrPtr<IWexaOperation>& wexaOp,
                                 IWexaOperation::method_t opType, unsigned int maxObjectCount,

@@ -37,6 +37,37 @@ WXNSmrPtr<IWexaProperty> label(const char* value)
         false));
 }
 
+// An OpenEnumerateInstances or PullInstancesWithPath that asks for the
+// count of the whole enumeration.
+Batch openCounted(unsigned int max, const WXNSmrPtr<qumo::security::ISecurityToken>& token,
+                  WXNSmrPtr<WXNValMap<WXNString, WXNString> > filter = WXNSmrPtr<WXNValMap<WXNString, WXNString> >())
+{
+    WXNSmrPtr<Op<OpenEnumerateInstancesOperationBase> > op(new Op<OpenEnumerateInstancesOperationBase>());
+    setCommon(*op, "Oh_Thing", token);
+    op->setMaxObjectCount(max);
+    op->setFilterMap(filter);
+    op->setTotalCountAsked(true);
+    WXNSmrPtr<IOpenEnumerateInstancesOperation> typed;
+    ForceCopySmrPtr(typed, op);
+    world().handler->handleOpenEnumerateInstances(typed);
+    return batchOf<Op<OpenEnumerateInstancesOperationBase>, WXNSmrPtr<IWexaObject> >(op);
+}
+
+Batch pullCounted(const std::string& context, unsigned int max,
+                  const WXNSmrPtr<qumo::security::ISecurityToken>& token)
+{
+    WXNSmrPtr<Op<PullInstancesWithPathOperationBase> > op(new Op<PullInstancesWithPathOperationBase>());
+    op->setNameSpace(ohtest::NS);
+    op->setAuthorization(token);
+    op->setEnumerationContext(context.c_str());
+    op->setMaxObjectCount(max);
+    op->setTotalCountAsked(true);
+    WXNSmrPtr<IPullInstancesWithPathOperation> typed;
+    ForceCopySmrPtr(typed, op);
+    world().handler->handlePullInstancesWithPath(typed);
+    return batchOf<Op<PullInstancesWithPathOperationBase>, WXNSmrPtr<IWexaObject> >(op);
+}
+
 }  // namespace
 
 TEST_F(PulledEnumerationTest, OpensPullsInBatchesAndRemovesTheSessionAtItsEnd)
@@ -501,4 +532,76 @@ TEST_F(PulledEnumerationTest, AStoppedTimeOutThreadHasWrittenItsLastLine)
     held->changed.notify_all();
     held->changed.wait(lock, [&] { return held->lastLineDone; });
     EXPECT_FALSE(held->lastLineAfterStop);
+}
+
+// A count asked for is every result the enumeration gives, delivered or
+// still to come, whatever the batches; a request that does not ask gets
+// none; a recorded failure leaves it unknown.
+TEST_F(PulledEnumerationTest, AnAskedCountIsEveryResultTheEnumerationGives)
+{
+    things(7);
+    Batch open = openCounted(2, ann);
+    ASSERT_EQ(0, open.status) << open.message;
+    EXPECT_EQ("a1,a2", open.ids);
+    EXPECT_FALSE(open.endOfSequence);
+    EXPECT_EQ(7, open.total);
+    Batch next = pullCounted(open.context, 3, ann);
+    EXPECT_EQ("a3,a4,a5", next.ids);
+    EXPECT_EQ(7, next.total);
+    Batch last = pullWithPath(open.context, 5, ann);
+    EXPECT_EQ("a6,a7", last.ids);
+    EXPECT_TRUE(last.endOfSequence);
+    EXPECT_EQ(-1, last.total);
+
+    // Nothing delivered at the open; nothing at all.
+    Batch none = openCounted(0, ann);
+    EXPECT_EQ("", none.ids);
+    EXPECT_EQ(7, none.total);
+    EXPECT_EQ(0, close(none.context, ann).first);
+    Batch unasked = openInstances("Oh_Thing", 2, ann);
+    EXPECT_EQ(-1, unasked.total);
+    EXPECT_EQ(0, close(unasked.context, ann).first);
+    // Paths, from every provider.
+    world().beta.instances.push_back(ohtest::instance("Oh_Thing", "b1"));
+    WXNSmrPtr<Op<OpenEnumerateInstancePathsOperationBase> > paths(new Op<OpenEnumerateInstancePathsOperationBase>());
+    setCommon(*paths, "Oh_Thing", ann);
+    paths->setMaxObjectCount(1);
+    paths->setTotalCountAsked(true);
+    WXNSmrPtr<IOpenEnumerateInstancePathsOperation> typedPaths;
+    ForceCopySmrPtr(typedPaths, paths);
+    world().handler->handleOpenEnumerateInstancePaths(typedPaths);
+    Batch pathsOpen = batchOf<Op<OpenEnumerateInstancePathsOperationBase>, WXNSmrPtr<IWexaInstanceName> >(paths);
+    ASSERT_EQ(0, pathsOpen.status) << pathsOpen.message;
+    EXPECT_EQ(8, pathsOpen.total);
+    EXPECT_EQ(0, close(pathsOpen.context, ann).first);
+    world().beta.instances.clear();
+    world().alpha.instances.clear();
+    Batch empty = openCounted(5, ann);
+    EXPECT_TRUE(empty.endOfSequence);
+    EXPECT_EQ(0, empty.total);
+
+    // Only what the filter map passes counts.
+    world().alpha.instances = {ohtest::instance("Oh_Thing", "a1", {label("disk1")}),
+                               ohtest::instance("Oh_Thing", "a2", {label("Disk1")}),
+                               ohtest::instance("Oh_Thing", "a3", {label(nullptr)}),
+                               ohtest::instance("Oh_Thing", "a4"),
+                               ohtest::instance("Oh_Thing", "a5", {label("disk1")})};
+    WXNSmrPtr<WXNValMap<WXNString, WXNString> > filter(new WXNValMap<WXNString, WXNString>(hashKeyWXNString, 16));
+    filter->insert("Label", "disk1");
+    Batch filtered = openCounted(1, ann, filter);
+    EXPECT_EQ("a1", filtered.ids);
+    EXPECT_EQ(3, filtered.total);
+    EXPECT_EQ(3, pullCounted(filtered.context, 1, ann).total);
+    EXPECT_EQ(0, close(filtered.context, ann).first);
+
+    // A provider that fails after two results.
+    world().reset();
+    things(4);
+    world().alpha.mode = ohtest::TestProvider::THROW_WEXA;
+    world().alpha.failAfter = 2;
+    Batch failing = openCounted(1, ann);
+    ASSERT_EQ(0, failing.status) << failing.message;
+    EXPECT_EQ("a1", failing.ids);
+    EXPECT_EQ(-1, failing.total);
+    EXPECT_EQ(0, close(failing.context, ann).first);
 }

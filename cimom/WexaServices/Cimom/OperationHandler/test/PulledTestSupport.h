@@ -96,6 +96,7 @@ struct Batch {
     std::string context;
     bool endOfSequence = false;
     std::string ids;  // the delivered keys, in order
+    int64_t total = -1;  // the count of the whole enumeration, when asked
 };
 
 template <class O, class T>
@@ -109,6 +110,7 @@ Batch batchOf(const WXNSmrPtr<O>& op)
     b.message = messageOf(*op);
     b.context = text(op->getEnumerationContext());
     b.endOfSequence = op->getEndOfSequence();
+    b.total = op->getTotalCount();
     return b;
 }
 

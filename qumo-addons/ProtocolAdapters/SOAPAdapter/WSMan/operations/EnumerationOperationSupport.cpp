@@ -8,7 +8,6 @@
 #include "IWexaClass.h"
 #include "IWexaNameSpacePath.h"
 #include "MessageContext.h"
-#include "MultiResponseWriter.h"
 #include "PartialXMLPrint.h"
 #include "PullReplyStream.h"
 #include "SOAPEnvelope.h"
@@ -34,43 +33,23 @@ void startReply(const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& r
         WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
 }
 
-// Whether the request asks for wsman:TotalItemsCountEstimate.
-bool estimateAsked(const WXNSmrPtr<SOAPMessage>& request)
+}  // namespace
+
+bool EnumerationOperationSupport::estimateAsked(const WXNSmrPtr<SOAPMessage>& request)
 {
     WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(request);
     WXNSmrPtr<WSManagementInfo> info = context.IsNull() ? WXNSmrPtr<WSManagementInfo>() : context->getWsManInfo();
     return !info.IsNull() && info->getRequestTotalCount();
 }
 
-// The estimate in the reply's header, in the request's WS-Management
-// namespace: the count, or nil (-1) when it is not known.
-void addEstimate(const WXNSmrPtr<SOAPMessage>& request, const WXNSmrPtr<SOAPMessage>& reply, int64_t count)
+void EnumerationOperationSupport::answerEstimate(const WXNSmrPtr<SOAPMessage>& request,
+                                                 const WXNSmrPtr<SOAPMessage>& reply, int64_t count)
 {
+    if (!estimateAsked(request))
+        return;
     WSManagementFactory::newInstance(request, makeDynCast<SOAPElement>(request->getEnvelope()))
         ->addTotalItemsCountEstimateElement(reply, count);
 }
-
-typedef WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > > Items;
-
-// The items of a complete collection counted, handed on in a collection
-// of their own in the same order: the count goes into the header, which is
-// written before them.
-Items counted(const Items& items, int64_t& count)
-{
-    Items copy = qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> >::newCollection(0, 0);
-    {
-        qumo::MultiResponseWriter<WXNSmrPtr<IWexaObject> > writer(copy);
-        copy->allowComplete();
-        count = 0;
-        while (items->hasNext()) {
-            writer.add(items->next(), true);
-            ++count;
-        }
-    }
-    return copy;
-}
-
-}  // namespace
 
 void EnumerationOperationSupport::readRequest(const WXNSmrPtr<SOAPMessage>& request,
                                               const std::function<void()>& read)
@@ -137,9 +116,7 @@ void EnumerationOperationSupport::writeEnumerateResponse(WXNGenericHTTPOStream& 
             SOAPElement::makeElement(SOAPStringPtr(new SOAPString("EnumerateResponse")), names.first, names.second);
         body->addChildElement(response);
         response->setParent(body);
-        // Only an enumeration that ended at the open has a count known.
-        if (estimateAsked(request))
-            addEstimate(request, reply, status == 0 && opened.ended ? 0 : -1);
+        answerEstimate(request, reply, status == 0 ? opened.count : -1);
         WSManUtil::streamEnumerationContext(replyContext, response, context.encode());
         if (status == 0 && opened.ended)
             EndedEnumerations::keep(context.getOpHandlerContext(), opened.opener, opened.seconds);
@@ -169,25 +146,17 @@ bool EnumerationOperationSupport::optimizedCount(const WXNSmrPtr<SOAPMessage>& r
 void EnumerationOperationSupport::writeOptimizedResponse(
     WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply, int status,
     const WXNSmrPtr<WexaBaseException>& error, const WSManUtil::EnumContext& context, bool endOfSequence,
-    const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& items, bool fragments,
-    const char* source)
+    int64_t count, const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& items,
+    bool fragments, const char* source)
 {
     startReply(request, reply, status, error);
     PullReplyStream out(ostr);
     try {
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
         replyContext->getWsManInfo()->setOptimizeEnumeration(true);
-        Items delivered = items;
-        if (estimateAsked(request)) {
-            // The answer that ends the sequence holds every item: their
-            // number is the count. Otherwise it is not known.
-            int64_t count = -1;
-            if (endOfSequence)
-                delivered = counted(items, count);
-            addEstimate(request, reply, count);
-        }
+        answerEstimate(request, reply, status == 0 ? count : -1);
         PartialXMLPrint printer(request, reply->getEnvelope(), context.getRespType(), out, fragments);
-        WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()), delivered,
+        WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()), items,
                                    context.getRespType(), printer, WSManUtil::NameListPtr(), true,
                                    WXNSmrPtr<IWexaClass>(), false, false, context.encode(), endOfSequence);
         out.flush();

@@ -34,6 +34,7 @@ void OpenAssociatorInstancePathsOperation::initialize(WXNSmrPtr<SOAPMessage>& me
     setResultRole(WSManUtil::soapStringPtrToWXNString(cim->getResultRole()));
     // 0 (no setting readable) leaves the handler's default, so an
     // abandoned enumeration still ends.
+    setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
     if (m_contextTimeout != 0)
         setOperationTimeout(m_contextTimeout);
 }
@@ -49,5 +50,6 @@ void OpenAssociatorInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& 
     WSManUtil::EnumContext context(getEnumerationContext(), true, WSManUtil::PULL_ONLY_PATH_RSP, WXNString(""));
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                         status, getErrorContext(), false, context,
-                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout});
+                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout,
+                                                         getTotalCount()});
 }

@@ -35,6 +35,7 @@ void OpenAssociatorInstancesOperation::initialize(WXNSmrPtr<SOAPMessage>& messag
     setPropertyList(WSManUtil::toPropertyList(cim->getIncludeResultPropertySet()));
     // 0 (no setting readable) leaves the handler's default, so an
     // abandoned enumeration still ends.
+    setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
     if (m_contextTimeout != 0)
         setOperationTimeout(m_contextTimeout);
 }
@@ -51,5 +52,6 @@ void OpenAssociatorInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), WXNString(""));
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                         status, getErrorContext(), false, context,
-                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout});
+                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout,
+                                                         getTotalCount()});
 }

@@ -198,11 +198,12 @@ void OpenEnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     if (m_optimized) {
         EnumerationOperationSupport::writeOptimizedResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                             status, getErrorContext(), context, getEndOfSequence(),
-                                                            response, true,
+                                                            getTotalCount(), response, true,
                                                             "OpenEnumerateInstancesOperation::writeResponse");
         return;
     }
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                         status, getErrorContext(), true, context,
-                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout});
+                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout,
+                                                         getTotalCount()});
 }

@@ -50,11 +50,12 @@ void OpenQueryInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     if (m_optimized) {
         EnumerationOperationSupport::writeOptimizedResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                             status, getErrorContext(), context.asQuery(),
-                                                            getEndOfSequence(), response, false,
+                                                            getEndOfSequence(), getTotalCount(), response, false,
                                                             "OpenQueryInstancesOperation::writeResponse");
         return;
     }
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                         status, getErrorContext(), true, context.asQuery(),
-                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout});
+                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout,
+                                                         getTotalCount()});
 }

@@ -32,6 +32,7 @@ void OpenReferenceInstancePathsOperation::initialize(WXNSmrPtr<SOAPMessage>& mes
     setRole(WSManUtil::soapStringPtrToWXNString(cim->getRole()));
     // 0 (no setting readable) leaves the handler's default, so an
     // abandoned enumeration still ends.
+    setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
     if (m_contextTimeout != 0)
         setOperationTimeout(m_contextTimeout);
 }
@@ -47,5 +48,6 @@ void OpenReferenceInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& o
     WSManUtil::EnumContext context(getEnumerationContext(), true, WSManUtil::PULL_ONLY_PATH_RSP, WXNString(""));
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                         status, getErrorContext(), false, context,
-                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout});
+                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout,
+                                                         getTotalCount()});
 }

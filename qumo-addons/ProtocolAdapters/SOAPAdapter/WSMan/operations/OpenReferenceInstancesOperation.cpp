@@ -33,6 +33,7 @@ void OpenReferenceInstancesOperation::initialize(WXNSmrPtr<SOAPMessage>& message
     setPropertyList(WSManUtil::toPropertyList(cim->getIncludeResultPropertySet()));
     // 0 (no setting readable) leaves the handler's default, so an
     // abandoned enumeration still ends.
+    setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
     if (m_contextTimeout != 0)
         setOperationTimeout(m_contextTimeout);
 }
@@ -49,5 +50,6 @@ void OpenReferenceInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), WXNString(""));
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                         status, getErrorContext(), false, context,
-                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout});
+                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout,
+                                                         getTotalCount()});
 }

@@ -58,12 +58,15 @@ void PullInstancePathsOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
     m_respType = decoded.getRespType();
     setEnumerationContext(decoded.getOpHandlerContext());
     setMaxObjectCount(objectCount(maxElements));
+    setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
 }
 
 void PullInstancePathsOperation::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
 {
     if (EndedEnumerations::take(getEnumerationContext(), getAuthorization())) {
         setEndOfSequence(true);
+        // Only an open that gave nothing is kept.
+        setTotalCount(0);
         allowComplete();
         return;
     }
@@ -93,6 +96,8 @@ void PullInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     }
     PullReplyStream out(ostr);
     try {
+        EnumerationOperationSupport::answerEstimate(mptr_requestSoapMessage, reply,
+                                                    status == 0 ? getTotalCount() : -1);
         // Items are bare EPRs whatever form a foreign context names.
         PartialXMLPrint printer(mptr_requestSoapMessage, reply->getEnvelope(), WSManUtil::PULL_ONLY_PATH_RSP, out,
                                 true);

@@ -81,6 +81,7 @@ void PulledObjectsOperation<Base>::initialize(WXNSmrPtr<SOAPMessage>& message)
     m_respType = decoded.getRespType();
     this->setEnumerationContext(decoded.getOpHandlerContext());
     this->setMaxObjectCount(objectCount(maxElements));
+    this->setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
 }
 
 template <class Base>
@@ -88,6 +89,8 @@ void PulledObjectsOperation<Base>::callHandler(const WXNSmrPtr<WexaOperationBase
 {
     if (EndedEnumerations::take(this->getEnumerationContext(), this->getAuthorization())) {
         this->setEndOfSequence(true);
+        // Only an open that gave nothing is kept.
+        this->setTotalCount(0);
         this->allowComplete();
         return;
     }
@@ -119,6 +122,8 @@ void PulledObjectsOperation<Base>::writeResponse(WXNGenericHTTPOStream& ostr)
     }
     PullReplyStream out(ostr);
     try {
+        EnumerationOperationSupport::answerEstimate(mptr_requestSoapMessage, reply,
+                                                    status == 0 ? this->getTotalCount() : -1);
         PartialXMLPrint printer(mptr_requestSoapMessage, reply->getEnvelope(), m_respType, out, true);
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
         const WXNString encoded = WSManUtil::EnumContext(m_enumContext).encode();

@@ -35,6 +35,8 @@ public:
     bool isValid() const override;
     // Streams the PullResponse item by item, or throws its SOAP fault while
     // nothing is written; a failure after that abandons the HTTP message.
+    // Asked for wsman:TotalItemsCountEstimate, the header holds the count
+    // of the whole enumeration, nil when it is not known.
     void writeResponse(WXNGenericHTTPOStream& ostr) override;
 
 protected:

@@ -893,74 +893,113 @@ TEST_F(WSManShipped, FilteredEnumerationsArePulledFromTheirContext)
     }
 }
 
-// An Enumerate that asks for TotalItemsCountEstimate gets it in its header:
-// the count when the answer ends the sequence (an optimized enumeration of
-// the array's volumes or the interop namespace's registered profiles whose
-// MaxElements takes them all, as many as CIM-XML names, and 0 for a class
-// of no instance, the subscriptions of a server just started), nil where
-// the Enumerate cannot know it yet.
+// An Enumerate that asks for TotalItemsCountEstimate gets the count of the
+// whole enumeration in its header, as many as CIM-XML names, optimized or
+// not, whether its answer ends the sequence or not: the array's volumes,
+// the interop namespace's registered profiles and the repository, and 0 for a class of no instance (the
+// subscriptions of a server just started). A Pull that asks gets the same
+// count, also the one that answers the end of an enumeration its Enumerate
+// ended; one that does not ask gets none.
 TEST_F(WSManShipped, TheEstimateOfAnEnumerationEndedAtTheEnumerateIsItsCount)
 {
     const std::string estimate = "<wsman:RequestTotalItemsCountEstimate/>";
     const std::string all = "<wsman:OptimizeEnumeration/><wsman:MaxElements>100000</wsman:MaxElements>"
                             "<wsman:EnumerationMode>EnumerateObjectAndEPR</wsman:EnumerationMode>";
+    const std::string two = "<wsman:OptimizeEnumeration/><wsman:MaxElements>2</wsman:MaxElements>";
+    // Every item, in either form, declares the namespace of its class.
     const auto items = [](const std::string& body) {
+        const std::string item = "xmlns:i=\"";
         size_t n = 0;
-        for (size_t at = body.find("<wsman:Item>"); at != std::string::npos; at = body.find("<wsman:Item>", at + 1))
+        for (size_t at = body.find(item); at != std::string::npos; at = body.find(item, at + 1))
             ++n;
         return n;
+    };
+    // The header's one estimate element, whole; empty when it has none.
+    const auto estimateIn = [](const std::string& body) {
+        const std::string header = between(body, "<s:Header>", "</s:Header>");
+        const std::string open = "<wsman:TotalItemsCountEstimate";
+        const size_t at = header.find(open);
+        if (at == std::string::npos)
+            return std::string();
+        EXPECT_EQ(std::string::npos, header.find(open, at + 1)) << body;
+        const size_t end = header.find('>', at);
+        if (end != std::string::npos && header[end - 1] == '/')
+            return header.substr(at, end + 1 - at);
+        const std::string close = "</wsman:TotalItemsCountEstimate>";
+        const size_t closing = header.find(close, at);
+        return closing == std::string::npos ? header.substr(at) : header.substr(at, closing + close.size() - at);
+    };
+    const auto counted = [](size_t n) {
+        return "<wsman:TotalItemsCountEstimate>" + std::to_string(n) + "</wsman:TotalItemsCountEstimate>";
     };
     struct Row {
         const char* nameSpace;
         const char* className;
         std::string inner;  // of the Enumerate
-        bool known;         // the answer ends the sequence: its count is known
-        bool none;          // the class has no instance
+        size_t minimum;     // instances the class has at least
     } rows[] = {
-        {"root/vantor", "Corv_StorageVolume", all, true, false},
-        {"interop", "CIM_RegisteredProfile", all, true, false},
-        {"interop", "CIM_IndicationSubscription", "", true, true},
-        {"interop", "CIM_IndicationSubscription", all, true, true},
-        {"root/vantor", "Corv_StorageVolume", "", false, false},
-        {"root/vantor", "Corv_StorageVolume",
-         "<wsman:OptimizeEnumeration/><wsman:MaxElements>2</wsman:MaxElements>", false, false},
+        {"root/vantor", "Corv_StorageVolume", all, 40},
+        {"interop", "CIM_RegisteredProfile", all, 3},
+        {"interop", "CIM_IndicationSubscription", "", 0},
+        {"interop", "CIM_IndicationSubscription", all, 0},
+        {"root/vantor", "Corv_StorageVolume", "", 40},
+        {"root/vantor", "Corv_StorageVolume", two, 40},
+        {"interop", "CIM_RegisteredProfile", "", 3},
+        {"root/vantor/qumo", "QUMO_Repository", "", 1},
+        {"root/vantor/qumo", "QUMO_Repository", all, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.className) + " " + r.inner);
+        const std::string uri = std::string(CIM_URI) + r.className;
+        const Selectors ns = {{"__cimnamespace", r.nameSpace}};
         const Answer names = server->cimxml("EnumerateInstanceNames", r.nameSpace,
                                             std::string("<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"") +
                                                 r.className + "\"/></IPARAMVALUE>");
         ASSERT_EQ(200, names.status) << names.body;
         const size_t count = namesOf(names.body).size();
-        if (r.none)
+        if (r.minimum == 0)
             ASSERT_EQ(0u, count) << names.body;
         else
-            ASSERT_GT(count, 2u) << names.body;
-        const Answer opened = server->wsman(envelope(std::string(ENUMERATION) + "Enumerate",
-                                                     std::string(CIM_URI) + r.className,
-                                                     {{"__cimnamespace", r.nameSpace}},
-                                                     "<wsen:Enumerate>" + r.inner + "</wsen:Enumerate>",
-                                                     nextMessageId(), estimate));
+            ASSERT_GE(count, r.minimum) << names.body;
+        const Answer opened =
+            server->wsman(envelope(std::string(ENUMERATION) + "Enumerate", uri, ns,
+                                   "<wsen:Enumerate>" + r.inner + "</wsen:Enumerate>", nextMessageId(), estimate));
         ASSERT_EQ(200, opened.status) << opened.body;
-        const std::string header = between(opened.body, "<s:Header>", "</s:Header>");
-        if (r.known) {
-            // An Enumerate that is not optimized has no EndOfSequence to give.
-            EXPECT_EQ(!r.inner.empty(), contains(opened.body, "EndOfSequence")) << opened.body;
-            EXPECT_EQ(count, items(opened.body)) << opened.body;
-            EXPECT_EQ(std::to_string(count),
-                      between(header, "<wsman:TotalItemsCountEstimate>", "</wsman:TotalItemsCountEstimate>"))
-                << opened.body;
-        } else {
-            EXPECT_TRUE(contains(header, "<wsman:TotalItemsCountEstimate xsi:nil=\"true\"/>")) << opened.body;
-        }
+        EXPECT_EQ(counted(count), estimateIn(opened.body)) << opened.body;
+        // What the Enumerate delivers is unchanged by the count.
+        const size_t first = r.inner == all ? count : r.inner == two ? std::min<size_t>(2, count) : 0;
+        EXPECT_EQ(first, items(opened.body)) << opened.body;
+        // An Enumerate that is not optimized has no EndOfSequence to give.
+        const bool ended = r.inner == all || (r.inner == two && count <= 2);
+        EXPECT_EQ(ended, contains(opened.body, "EndOfSequence")) << opened.body;
         // Without the request, no estimate.
-        const Answer plain = server->wsman(envelope(std::string(ENUMERATION) + "Enumerate",
-                                                    std::string(CIM_URI) + r.className,
-                                                    {{"__cimnamespace", r.nameSpace}},
-                                                    "<wsen:Enumerate>" + r.inner + "</wsen:Enumerate>",
-                                                    nextMessageId()));
+        const Answer plain =
+            server->wsman(envelope(std::string(ENUMERATION) + "Enumerate", uri, ns,
+                                   "<wsen:Enumerate>" + r.inner + "</wsen:Enumerate>", nextMessageId()));
         ASSERT_EQ(200, plain.status) << plain.body;
         EXPECT_FALSE(contains(plain.body, "TotalItemsCountEstimate")) << plain.body;
+        if (ended)
+            continue;
+        // The Pulls of the counted enumeration: the same count while they
+        // ask for it, none when they do not, every item delivered once.
+        std::string context = between(opened.body, ":EnumerationContext>", "</");
+        size_t pulled = first;
+        for (int pulls = 0; pulls < 100; ++pulls) {
+            const bool ask = pulls % 2 == 0;
+            const Answer a = server->wsman(envelope(std::string(ENUMERATION) + "Pull", uri, ns,
+                                                    "<wsen:Pull><wsen:EnumerationContext>" + context +
+                                                        "</wsen:EnumerationContext><wsen:MaxElements>7"
+                                                        "</wsen:MaxElements></wsen:Pull>",
+                                                    nextMessageId(), ask ? estimate : ""));
+            ASSERT_EQ(200, a.status) << a.body;
+            const bool sequenceEnded = contains(a.body, "EndOfSequence");
+            EXPECT_EQ(ask ? counted(count) : "", estimateIn(a.body)) << a.body;
+            pulled += items(a.body);
+            if (sequenceEnded)
+                break;
+            context = between(a.body, ":EnumerationContext>", "</");
+        }
+        EXPECT_EQ(count, pulled);
     }
 }
 
