@@ -60,6 +60,7 @@ struct Reply {
     std::map<std::string, std::string> headers;  // lower-case names, last value
     std::vector<std::string> cookies;            // every Set-Cookie value
     std::string body;
+    std::string redirectedFrom;  // the address of a "303 See Other" followed
 };
 
 // The setup web provider's server: one per test program.
@@ -180,9 +181,17 @@ public:
     explicit Browser(const std::string& credentials) : _credentials(credentials) {}
 
     Reply get(const std::string& path, const std::string& extra = "") { return send("GET", path, "", extra); }
+    // As a browser posts: a "303 See Other" is followed by a GET of its
+    // address.
     Reply post(const std::string& path, const std::string& body, const std::string& extra = "")
     {
-        return send("POST", path, body, extra);
+        const Reply posted = send("POST", path, body, extra);
+        const auto location = posted.headers.find("location");
+        if (posted.status != 303 || location == posted.headers.end())
+            return posted;
+        Reply shown = get(location->second, extra);
+        shown.redirectedFrom = location->second;
+        return shown;
     }
     Reply send(const std::string& method, const std::string& path, const std::string& body,
                const std::string& extra)
@@ -716,7 +725,7 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     ASSERT_EQ(200, admin.login("admin", web->adminPassword).status);
     page = admin.get("/QumoConfig/DeleteUserPage");
     value = Browser::formValue(page);
-    r = admin.post("/QumoConfig/DeleteUser", "Username=pageuser&Scope=1&SecurityToken=" + value);
+    r = admin.send("POST", "/QumoConfig/DeleteUser", "Username=pageuser&Scope=1&SecurityToken=" + value, "");
     // Post, redirect, get: the answer is a redirect to the page that shows
     // the outcome, as often as it is loaded.
     EXPECT_EQ(303, r.status);
