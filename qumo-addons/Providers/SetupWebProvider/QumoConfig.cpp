@@ -29,7 +29,7 @@ std::mutex currentUserLock;
 WXNString currentUserName;
 std::once_flag apiOnce;
 
-typedef void (QumoConfig::*DisplayPage)(WXNGenericHTTPOStream&, WXNHTTPRequest&, WXNString&, WXNString) const;
+typedef QumoConfig::ShownPage DisplayPage;
 typedef void (QumoConfig::*ActionPage)(WXNGenericHTTPOStream&, WXNHTTPRequest&, WXNString&, WXNString&) const;
 
 enum RouteKind {
@@ -81,6 +81,7 @@ const Route Routes[] = {
     {"/QumoConfig/Securitylog", "GetCIMOMLogFile", Read, nullptr, &QumoConfig::_displaySecurityLog, nullptr},
     {"/QumoConfig/stop", "StopCIMOM", Change, &QumoConfig::_displayMainPage, &QumoConfig::_stopServer,
      "Stop CIMOM Error: "},
+    {"/QumoConfig/LogLevel", "SetLoggingParameters", Display, &QumoConfig::displayLogLevel, nullptr, nullptr},
     {"/QumoConfig/setLogAll", "SetLoggingParameters", Change, &QumoConfig::displayLoggingOptions,
      &QumoConfig::_setLogAll, "QUMO Log Options Error: "},
     {"/QumoConfig/setLogErrorsOnly", "SetLoggingParameters", Change, &QumoConfig::displayLoggingOptions,
@@ -298,6 +299,23 @@ WXNString QumoConfig::getCurrentUser()
     return currentUserName;
 }
 
+// A changing form's answer: a redirect to the page's address, which shows
+// the outcome, so that a reload of the answer posts nothing again.
+void QumoConfig::answerChange(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                              WXNString message, ShownPage shown, const WXNString& page) const
+{
+    if (!page.isNull()) {
+        webform::redirectWithOutcome(out, request, token, page, message);
+        return;
+    }
+    for (const Route& r : Routes)
+        if (r.kind == Display && r.display == shown) {
+            webform::redirectWithOutcome(out, request, token, r.path, message);
+            return;
+        }
+    (this->*shown)(out, request, token, message);
+}
+
 void QumoConfig::setCurrentUser(const WXNString& user)
 {
     std::lock_guard<std::mutex> guard(currentUserLock);
@@ -396,7 +414,7 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
             refuseRole(out, request, securityToken, route);
             return;
         }
-        displayQumoModifyUser(out, request, securityToken, shortPath, WXNString(""));
+        displayQumoModifyUser(out, request, securityToken, shortPath, webform::keptOutcome(securityToken, shortPath));
         return;
     }
     for (const Route& r : Routes) {

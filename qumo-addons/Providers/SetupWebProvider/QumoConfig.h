@@ -155,6 +155,9 @@ public:
     // ---- logging, settings and the client IP filter ----
     // Stores the server log's severity in Log_settings.xml; the running
     // logs keep theirs.
+    // The answer of a log level set from the main page.
+    void displayLogLevel(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                         WXNString message) const;
     void SetLoggingParameters(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString const& severity,
                               WXNString& token, WXNString const& backURL) const;
     void displayLoggingOptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
@@ -162,9 +165,9 @@ public:
     // Changes a running log's severity and the trace switches in memory.
     void setLogOptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
                        WXNString& url) const;
-    // extra, when given: the category just applied and its result text.
+    // outcome: the heading of the category just applied, or empty.
     void displayDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
-                                WXNString url, WXNValSlist<WXNString> const* extra) const;
+                                WXNString url, WXNString outcome) const;
     void applyDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
                               WXNString url) const;
     void displayQumoSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
@@ -173,6 +176,13 @@ public:
     // is shown and the server goes on as it was.
     void changeQumoSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
                             WXNString& url) const;
+    // A page that shows the state with an outcome above or below it.
+    typedef void (QumoConfig::*ShownPage)(WXNGenericHTTPOStream&, WXNHTTPRequest&, WXNString&, WXNString) const;
+    // The answer of a changing form: post, redirect, get, to the address
+    // the route table gives the page (or to the page given), which shows
+    // the outcome; a page without an address shows it at once.
+    void answerChange(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString message,
+                      ShownPage shown, const WXNString& page = WXNString()) const;
     void displayQumoIPFiltering(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
                                 WXNString rMsg) const;
     void filterIP(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;

@@ -216,7 +216,10 @@ void chooserAction(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTP
         block = "";
         config.getHTMLErrorMessage(Choosers[which].failure, e.getMessage(), e.getCode(), block);
     }
-    showChooser(config, out, request, token, which, block);
+    static const QumoConfig::ShownPage Choosers[] = {&QumoConfig::displayQumoRemoveCertificate,
+                                                     &QumoConfig::displayQumoMarkCertificateTrusted,
+                                                     &QumoConfig::displayQumoAssignCertificatePurpose};
+    config.answerChange(out, request, token, block, Choosers[which]);
 }
 
 WXNString radio(const char* value, const char* label, bool checked)
@@ -307,7 +310,7 @@ void QumoConfig::addCertificate(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
         for (const auto& check : Checks)
             if (!f.at(check.field).equals(f.at(check.field + 1))) {
                 getHTMLErrorMessage("Add Certificate Operation Failed", check.mismatch, -1, block);
-                displayQumoAddCertificate(out, request, token, block);
+                answerChange(out, request, token, block, &QumoConfig::displayQumoAddCertificate);
                 return;
             }
     }
@@ -322,7 +325,7 @@ void QumoConfig::addCertificate(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage("Add Certificate Operation Failed", e.getMessage(), e.getCode(), block);
     }
-    displayQumoAddCertificate(out, request, token, block);
+    answerChange(out, request, token, block, &QumoConfig::displayQumoAddCertificate);
 }
 
 void QumoConfig::removeCertificate(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,

@@ -124,7 +124,11 @@ void pageAction(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPReq
         webform::requireGrantable(securityToken, f.at(1), f.at(2));
         changeRoles(*gssManager(config), group, f.at(1), f.at(2), op == DeleteOp, false, *securityToken);
     });
-    showForm(config, out, request, token, op, mappingOutcome(config, f.at(2), Endings[op], ok, reason));
+    static const QumoConfig::ShownPage Forms[] = {&QumoConfig::displayAddGSSRoleMapping,
+                                                  &QumoConfig::displayUpdateGSSRoleMapping,
+                                                  &QumoConfig::displayDeleteGSSRoleMapping,
+                                                  &QumoConfig::displayListGSSRoleMapping};
+    config.answerChange(out, request, token, mappingOutcome(config, f.at(2), Endings[op], ok, reason), Forms[op]);
 }
 
 void managementCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRequest& request,

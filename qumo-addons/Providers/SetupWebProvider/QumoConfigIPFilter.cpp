@@ -57,7 +57,7 @@ void QumoConfig::filterIP(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, W
             // A switch that could not be saved is not reported as made.
             if (!IPFiltering::getInstance()->enableFiltering(enable)) {
                 getHTMLErrorMessage(FilterError, "The new IP Filtering mode could not be saved", -1, message);
-                displayQumoIPFiltering(out, request, token, message);
+                answerChange(out, request, token, message, &QumoConfig::displayQumoIPFiltering);
                 return;
             }
             text = enable ? "QUMO IPFilter: Enabled IP Filtering" : "QUMO IPFilter: Disabled IP Filtering";
@@ -76,7 +76,7 @@ void QumoConfig::filterIP(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, W
                 text += escape(list->at(i)) + "<br/>";
         } else {
             getHTMLErrorMessage(FilterError, "Check the parameters", -1, message);
-            displayQumoIPFiltering(out, request, token, message);
+            answerChange(out, request, token, message, &QumoConfig::displayQumoIPFiltering);
             return;
         }
         getHTMLMessage(text, message);
@@ -87,7 +87,7 @@ void QumoConfig::filterIP(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, W
         message = WXNString("");
         getHTMLErrorMessage(FilterError, "Unknown error", message);
     }
-    displayQumoIPFiltering(out, request, token, message);
+    answerChange(out, request, token, message, &QumoConfig::displayQumoIPFiltering);
 }
 
 void QumoConfig::NormalizeIPv6Address(WXNString& sIPAddr) const

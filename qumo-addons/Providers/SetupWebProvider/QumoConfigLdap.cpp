@@ -156,7 +156,7 @@ void changeServer(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPR
     else
         config.getHTMLErrorMessage(
             change == AddServer ? "QUMO LDAP Server Add Error: " : "QUMO LDAP Server Update Error: ", reason, block);
-    config.displayLDAPConfig(out, request, token, block);
+    config.answerChange(out, request, token, block, &QumoConfig::displayLDAPConfig);
 }
 
 }  // namespace
@@ -308,7 +308,7 @@ void QumoConfig::deleteLDAPServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& re
         getHTMLMessage("Deleted LDAP Server", block);
     else
         getHTMLErrorMessage("QUMO LDAP Server Delete Error: ", reason, block);
-    displayLDAPConfig(out, request, token, block);
+    answerChange(out, request, token, block, &QumoConfig::displayLDAPConfig);
 }
 
 void QumoConfig::listLDAPServers(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,

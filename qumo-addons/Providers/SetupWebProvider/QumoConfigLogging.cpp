@@ -64,7 +64,7 @@ WXNString logFile(const char* category, const char* key, const char* name)
 // ---- the stored severity ---------------------------------------------------------
 
 void QumoConfig::SetLoggingParameters(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
-                                      WXNString const& severity, WXNString&, WXNString const& backURL) const
+                                      WXNString const& severity, WXNString& token, WXNString const& backURL) const
 {
     cimomLog("Set logging by parameters Debug web request...", WexaTraceLog::WEXA_INFORMATION);
     QumoConfigManager* settings = QumoConfigManager::getInstance();
@@ -79,7 +79,19 @@ void QumoConfig::SetLoggingParameters(WXNGenericHTTPOStream& out, WXNHTTPRequest
         cimomLog(WXNString("Log severity successfully changed to ") + severity, WexaTraceLog::WEXA_TRACE);
         result = "Logging parameters have been changed.";
     }
-    WXNString page = WXNString("<HTML>") + result + "<BR><A href=\"" + backURL + "\">Back to Main Menu</A></HTML>";
+    answerChange(out, request, token, result + "<BR><A href=\"" + backURL + "\">Back to Main Menu</A>",
+                 &QumoConfig::displayLogLevel);
+}
+
+void QumoConfig::displayLogLevel(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                 WXNString message) const
+{
+    // Reached without an outcome: the page the levels are set from.
+    if (message.isNull()) {
+        displayLoggingOptions(out, request, token, message);
+        return;
+    }
+    WXNString page = WXNString("<HTML>") + message + "</HTML>";
     sendResponseToBrowser(out, request, page, true);
 }
 
@@ -171,7 +183,7 @@ void QumoConfig::setLogOptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         message = WXNString("");
         getHTMLErrorMessage(unchanged(logId, severity), "Unknown error", message);
     }
-    displayLoggingOptions(out, request, token, message);
+    answerChange(out, request, token, message, &QumoConfig::displayLoggingOptions);
 }
 
 // ---- the log views -----------------------------------------------------------------

@@ -82,7 +82,11 @@ void pageAction(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPReq
         webform::requireGrantable(securityToken, f.at(1), f.at(2));
         changeMapping(*osLoginManager(config), op, f.at(1), type, f.at(2), *securityToken);
     });
-    showForm(config, out, request, token, op, mappingOutcome(config, f.at(2), Endings[op], ok, reason));
+    static const QumoConfig::ShownPage Forms[] = {&QumoConfig::displayAddOSLoginRoleMapping,
+                                                  &QumoConfig::displayUpdateOSLoginRoleMapping,
+                                                  &QumoConfig::displayDeleteOSLoginRoleMapping,
+                                                  &QumoConfig::displayListOSLoginRoleMapping};
+    config.answerChange(out, request, token, mappingOutcome(config, f.at(2), Endings[op], ok, reason), Forms[op]);
 }
 
 void managementCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRequest& request,

@@ -301,7 +301,10 @@ void ldapMappingPageAction(const QumoConfig& config, WXNGenericHTTPOStream& out,
         config.getHTMLMessage(MappingTexts[change].success, block);
     else
         config.getHTMLErrorMessage(MappingTexts[change].header, reason, block);
-    config._displayLDAPServerRoleMappingOperation(out, request, token, MappingTexts[change].operation, block);
+    static const QumoConfig::ShownPage Forms[] = {&QumoConfig::_displayAddLDAPRoleMappingPage,
+                                                  &QumoConfig::_displayUpdateLDAPRoleMappingPage,
+                                                  &QumoConfig::_displayDeleteLDAPRoleMappingPage};
+    config.answerChange(out, request, token, block, Forms[change]);
 }
 
 }  // namespace

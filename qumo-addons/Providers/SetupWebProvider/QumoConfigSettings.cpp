@@ -213,14 +213,22 @@ WXNString listOf(const WXNValSlist<WXNString>& names)
 
 // ---- dynamic settings ------------------------------------------------------------
 
+namespace {
+
+// The heading of an applied category: its file and the result text.
+WXNString appliedHeading(const WXNValSlist<WXNString>& extra)
+{
+    return WXNString("<h3> ") + escape(extra.at(0)) + "_settings.xml: " + extra.at(1) + " </h3>\n";
+}
+
+}  // namespace
+
 void QumoConfig::displayDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
-                                        WXNString, WXNValSlist<WXNString> const* extra) const
+                                        WXNString, WXNString outcome) const
 {
     adminpage::pageLog("Displaying DynamicSettings options web page");
-    const bool applied = extra != nullptr && extra->entries() >= 2;
     WXNString page("<html>\n<head>\n<title> Dynamic Settings </title>\n</head>\n<body>\n<h2> Dynamic Settings </h2>\n");
-    if (applied)
-        page += WXNString("<h3> ") + escape(extra->at(0)) + "_settings.xml: " + extra->at(1) + " </h3>\n";
+    page += outcome;
     const WXNString formToken = escape(webform::antiForgeryValue(token));
     DynamicSettings* settings = DynamicSettings::getInstance();
     for (const char* category : Categories) {
@@ -256,7 +264,7 @@ void QumoConfig::applyDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest
     WXNSmrPtr<WXNValSlist<WXNString> > names = settingsOf(category);
     if (names.IsNull()) {
         extra.append("Unknown settings category: nothing was applied.");
-        displayDynamicSettings(out, request, token, "/QumoConfig/DynamicSettings", &extra);
+        answerChange(out, request, token, appliedHeading(extra), &QumoConfig::_displayDynamicSettingsPage);
         return;
     }
     // The values, then the "Persist" boxes, each list ended by an empty name.
@@ -331,13 +339,13 @@ void QumoConfig::applyDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest
     else
         result.trim(" ");
     extra.append(result);
-    displayDynamicSettings(out, request, token, "/QumoConfig/DynamicSettings", &extra);
+    answerChange(out, request, token, appliedHeading(extra), &QumoConfig::_displayDynamicSettingsPage);
 }
 
 void QumoConfig::_displayDynamicSettingsPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
-                                             WXNString) const
+                                             WXNString message) const
 {
-    displayDynamicSettings(out, request, token, "/QumoConfig/DynamicSettings", nullptr);
+    displayDynamicSettings(out, request, token, "/QumoConfig/DynamicSettings", message);
 }
 
 void QumoConfig::_applyDynamicSettingsForm(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
@@ -385,7 +393,7 @@ void QumoConfig::changeQumoSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& 
     WXNString message;
     if (!changed) {
         getHTMLMessage("No QUMO Settings changed - use link below to return to main menu", message);
-        displayQumoSettings(out, request, token, message);
+        answerChange(out, request, token, message, &QumoConfig::displayQumoSettings);
         return;
     }
     if (set && config->save("QUMO")) {
@@ -399,7 +407,7 @@ void QumoConfig::changeQumoSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& 
             config->setString("QUMO", ServerDirs[i], before[i]);
     getHTMLErrorMessage("QUMO Settings Error: ", "The settings could not be saved to QUMO_settings.xml; "
                         "nothing was changed and the server goes on running", -1, message);
-    displayQumoSettings(out, request, token, message);
+    answerChange(out, request, token, message, &QumoConfig::displayQumoSettings);
 }
 
 void QumoConfig::_stopServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,

@@ -176,7 +176,7 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WX
     if (!(f.at(1) == f.at(2))) {
         getHTMLErrorMessage("Add User Operation Failed", "Password mismatch, please re-enter and reconfirm password",
                             -1, message);
-        displayQumoAddUser(out, request, token, message);
+        answerChange(out, request, token, message, &QumoConfig::displayQumoAddUser);
         return;
     }
     try {
@@ -188,7 +188,7 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WX
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage("Add User Operation Failed", e.getMessage(), e.getCode(), message);
     }
-    displayQumoAddUser(out, request, token, message);
+    answerChange(out, request, token, message, &QumoConfig::displayQumoAddUser);
 }
 
 // ---- list, delete, modify --------------------------------------------------------------
@@ -241,7 +241,7 @@ void QumoConfig::deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage("Delete User Operation Failed", e.getMessage(), e.getCode(), message);
     }
-    webform::redirectWithOutcome(out, request, token, "/QumoConfig/DeleteUserPage", message);
+    answerChange(out, request, token, message, &QumoConfig::displayQumoDeleteUser);
 }
 
 void QumoConfig::displayQumoModifyUserList(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
@@ -333,7 +333,10 @@ void QumoConfig::modifyUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage("Modify User Operation Failed", e.getMessage(), e.getCode(), message);
     }
-    displayQumoModifyUser(out, request, token, url, message);
+    // The account's own page, which is reached by its name.
+    const WXNString account[] = {"Username", WXNString()};
+    answerChange(out, request, token, message, &QumoConfig::displayQumoModifyUserList,
+                 WXNString("/QumoConfig/ModifyUserPage?Username=") + webform::queryValue(fieldsOf(url, account).at(0)));
 }
 
 // ---- change password -----------------------------------------------------------------
@@ -362,7 +365,7 @@ void QumoConfig::changePassword(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
         if (!(f.at(2) == f.at(3))) {
             getHTMLErrorMessage("Change Password Operation Failed",
                                 "Password mismatch, please re-enter and reconfirm password", -1, message);
-            displayQumoChangePassword(out, request, token, message);
+            answerChange(out, request, token, message, &QumoConfig::displayQumoChangePassword);
             return;
         }
         WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
@@ -388,7 +391,7 @@ void QumoConfig::changePassword(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage("Change Password Operation Failed", e.getMessage(), e.getCode(), message);
     }
-    displayQumoChangePassword(out, request, token, message);
+    answerChange(out, request, token, message, &QumoConfig::displayQumoChangePassword);
 }
 
 // ---- password quality -------------------------------------------------------------------
@@ -445,7 +448,7 @@ void QumoConfig::changeLocalDirSettings(WXNGenericHTTPOStream& out, WXNHTTPReque
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage("Change LocalDirectory settings Operation Failed", e.getMessage(), e.getCode(), message);
     }
-    displayChangeLocalDirSettings(out, request, token, message);
+    answerChange(out, request, token, message, &QumoConfig::displayChangeLocalDirSettings);
 }
 
 // ---- local IP quarantine ------------------------------------------------------------------
@@ -513,7 +516,7 @@ void QumoConfig::localIPFilter(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     } catch (...) {
         getHTMLErrorMessage(header, "Unknown error", message);
     }
-    displayQumoLocalIPFiltering(out, request, token, message);
+    answerChange(out, request, token, message, &QumoConfig::displayQumoLocalIPFiltering);
 }
 
 }  // namespace qumo

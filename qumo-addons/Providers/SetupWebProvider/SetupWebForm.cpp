@@ -642,7 +642,7 @@ std::string outcomeKey(const WXNString& session)
 }  // namespace
 
 void redirectWithOutcome(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& session,
-                         const char* page, const WXNString& html)
+                         const WXNString& page, const WXNString& html)
 {
     Outcomes& o = outcomes();
     const std::string key = outcomeKey(session);
@@ -662,12 +662,29 @@ void redirectWithOutcome(WXNGenericHTTPOStream& out, const WXNHTTPRequest& reque
     WXNHTTPResponse response(request.getProtocol(), "303", "See Other");
     // Without a session there is nothing to keep: the page itself, whose
     // next request leads to the login.
-    response.setHeaderField("Location", id.empty() ? WXNString(page) : WXNString(page) + "?Outcome=" + id.c_str(),
-                            false);
+    const char* joint = page.contains('?') ? "&" : "?";
+    response.setHeaderField("Location", id.empty() ? page : page + joint + "Outcome=" + id.c_str(), false);
     response.setHeaderField("Cache-Control", "no-cache", false);
     response.setContentLength(0);
     writeHead(response, out);
     out.flush();
+}
+
+WXNString queryValue(const WXNString& value)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < value.length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(value.data()[i]);
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
+        }
+    }
+    return WXNString(out.c_str());
 }
 
 WXNString keptOutcome(const WXNString& session, const WXNString& url)

@@ -183,7 +183,9 @@ void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
 // accounts' outcomes (one message block each) are kept, the oldest going
 // first; a later form of the same account replaces its outcome.
 void redirectWithOutcome(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& session,
-                         const char* page, const WXNString& html);
+                         const WXNString& page, const WXNString& html);
+// The value percent-encoded for a query of a page's address.
+WXNString queryValue(const WXNString& value);
 // The outcome the request's "Outcome" names for the session, or empty
 // when it is not the session's last one.
 WXNString keptOutcome(const WXNString& session, const WXNString& url);

@@ -95,6 +95,10 @@ private:
     // Drops every cached sign-in of the local user, under any form of the
     // name, so no old password or deleted account outlives the change.
     void forgetSignIns(const WXNString& rUserId) const;
+    // Throws the refusal unless the caller may act on the account without
+    // its current password: never its own, and only one whose every role
+    // the rights of one of the caller's roles hold.
+    void requireActsOn(const WXNString& caller, const WXNString& rUserId, const char* prefix) const;
     bool doesCertificateExist(const WXNString& issuerName, const WXNString& serialNumber) const;
 
     KestoSecurityManager* m_pSecurityManager;

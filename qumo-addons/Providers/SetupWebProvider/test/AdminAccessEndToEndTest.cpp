@@ -55,6 +55,15 @@ Reply send(const SetupServer& s, const std::string& path, const Call& c)
                         .c_str());
     r.head = wxn_test::readFile(head);
     r.body = wxn_test::readFile(body);
+    // A form's "303 See Other" is followed by a GET, as a browser does.
+    const std::string seeOther = "Location: ";
+    const size_t at = r.head.find(seeOther);
+    if (r.status == 303 && !c.data.empty() && at != std::string::npos) {
+        Call shown = c;
+        shown.data.clear();
+        const std::string location = r.head.substr(at + seeOther.size(), r.head.find('\r', at) - at - seeOther.size());
+        return send(s, location, shown);
+    }
     return r;
 }
 

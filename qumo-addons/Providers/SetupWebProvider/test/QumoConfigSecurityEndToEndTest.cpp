@@ -75,7 +75,9 @@ public:
     {
         const std::string out = _dir.path() + "/body";
         const std::string jar = _dir.path() + "/jar";
-        std::string command = "curl -s -k --max-time 60 -X " + method + " -o " + servertest::quoted(out) + " -b " + servertest::quoted(jar) +
+        // A form's post is answered by a redirect, which a browser follows
+        // with a GET.
+        std::string command = "curl -s -k --max-time 60 " + (method == "POST" ? std::string("-L") : "-X " + method) + " -o " + servertest::quoted(out) + " -b " + servertest::quoted(jar) +
                               " -c " + servertest::quoted(jar) + " -w '%{http_code}' -u " + servertest::quoted(_credentials);
         if (method == "POST") {
             servertest::writeFile(_dir.path() + "/post", body);

@@ -16,6 +16,7 @@
 #include "IPFilterTestSupport.h"
 #include "QumoConfig.h"
 #include "QumoConfigManager.h"
+#include "QumoConfigShownPages.h"
 #include "SetupWebForm.h"
 #include "WXNHTTPRequest.h"
 
@@ -117,7 +118,8 @@ protected:
         WXNHTTPRequest request(WXNString("HTTP/1.1"), WXNString("/QumoConfig/x"), WXNString("POST"));
         qumo::webform::RequestScope scope(request, false);
         page(*qumo::QumoConfig::getInstance(), out, request);
-        const std::string text = out.text();
+        // A changing form's answer is a redirect: its page.
+        const std::string text = shownpages::followed(out.text(), token);
         Page p;
         const size_t end = text.find("\r\n\r\n");
         EXPECT_NE(std::string::npos, end) << text;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -60,6 +61,7 @@ struct Reply {
     std::map<std::string, std::string> headers;  // lower-case names, last value
     std::vector<std::string> cookies;            // every Set-Cookie value
     std::string body;
+    std::string redirectedFrom;  // the address of a "303 See Other" followed
 };
 
 // The setup web provider's server: one per test program.
@@ -180,9 +182,17 @@ public:
     explicit Browser(const std::string& credentials) : _credentials(credentials) {}
 
     Reply get(const std::string& path, const std::string& extra = "") { return send("GET", path, "", extra); }
+    // As a browser posts: a "303 See Other" is followed by a GET of its
+    // address.
     Reply post(const std::string& path, const std::string& body, const std::string& extra = "")
     {
-        return send("POST", path, body, extra);
+        const Reply posted = send("POST", path, body, extra);
+        const auto location = posted.headers.find("location");
+        if (posted.status != 303 || location == posted.headers.end())
+            return posted;
+        Reply shown = get(location->second, extra);
+        shown.redirectedFrom = location->second;
+        return shown;
     }
     Reply send(const std::string& method, const std::string& path, const std::string& body,
                const std::string& extra)
@@ -716,7 +726,7 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     ASSERT_EQ(200, admin.login("admin", web->adminPassword).status);
     page = admin.get("/QumoConfig/DeleteUserPage");
     value = Browser::formValue(page);
-    r = admin.post("/QumoConfig/DeleteUser", "Username=pageuser&Scope=1&SecurityToken=" + value);
+    r = admin.send("POST", "/QumoConfig/DeleteUser", "Username=pageuser&Scope=1&SecurityToken=" + value, "");
     // Post, redirect, get: the answer is a redirect to the page that shows
     // the outcome, as often as it is loaded.
     EXPECT_EQ(303, r.status);
@@ -734,6 +744,80 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
     r = b.get("/QumoConfig/ChangePasswordPage");
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/ChangePassword\"")) << r.body;
+}
+
+// Post, redirect, get for every kind of changing form: the post is
+// answered by "303 See Other" to the page that shows its outcome; that page
+// loaded again shows the same and changes nothing, as the stored files and
+// the accounts, read by another road, show.
+TEST_F(SetupWebEndToEnd, ChangingFormsAnswerByARedirectToTheirOutcome)
+{
+    Browser b(web->admin());
+    ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
+    const std::string value = Browser::formValue(b.get("/QumoConfig/AddUserPage"));
+    ASSERT_FALSE(value.empty());
+    const auto users = [] { return manage(web->admin(), "listUsers", "").body; };
+    const auto file = [](const std::string& name) {
+        return [name] {
+            return servertest::run("find " + servertest::quoted(web->dir()) + " -name " + name + " -exec cat {} +");
+        };
+    };
+    const auto signsIn = [](const std::string& password) {
+        return [password] { return std::to_string(manage("prguser:" + password, "listQumoRoles", "").status); };
+    };
+    const struct {
+        const char* action;
+        std::string fields;
+        const char* page;
+        std::string outcome;
+        std::function<std::string()> stored;
+        std::string storedAfter;  // contained in what is stored after the change
+    } forms[] = {
+        {"/QumoConfig/AddUser",
+         "Username=prguser&Password=Prg-Pass-123&ReEnterPassword=Prg-Pass-123&Role=monitor&Scope=1&"
+         "PasswordNeverExpires=true",
+         "/QumoConfig/AddUserPage", "User \"prguser\" added to Qumo User List", users, "\nprguser\n"},
+        {"/QumoConfig/ChangePassword",
+         "Username=prguser&CurrentPassword=Prg-Pass-123&NewPassword=Prg-Pass-456&ConfirmNewPassword=Prg-Pass-456",
+         "/QumoConfig/ChangePasswordPage", "Password changed for user \"prguser\"", signsIn("Prg-Pass-456"),
+         "499"},
+        {"/QumoConfig/LocalIPFilter", "IPQuarantine=127.0.0.7&LocalIPFilteringOperation=QuarantineIP",
+         "/QumoConfig/LocalIPFilteringPage", "QUMO LocalIPFilter: Added 127.0.0.7 to QUMO's IP Quarantine List",
+         file("LocalIPFilterDatabase.xml"), "127.0.0.7"},
+        {"/QumoConfig/LocalIPFilter", "IPQuarantine=127.0.0.7&LocalIPFilteringOperation=RemoveQuarantineIP",
+         "/QumoConfig/LocalIPFilteringPage",
+         "QUMO LocalIPFilter: Removed 127.0.0.7 from QUMO's Local IP Quarantine list",
+         file("LocalIPFilterDatabase.xml"), ""},
+        {"/QumoConfig/setLogAll", "", "/QumoConfig/LogLevel",
+         "Logging parameters have been changed.<BR><A href=\"/QumoConfig/Main\">Back to Main Menu</A>",
+         file("Log_settings.xml"), "Value=\"WEXA_TRACE\""},
+        {"/QumoConfig/setLogInfo", "", "/QumoConfig/LogLevel",
+         "Logging parameters have been changed.<BR><A href=\"/QumoConfig/Main\">Back to Main Menu</A>",
+         file("Log_settings.xml"), "Value=\"WEXA_INFORMATION\""},
+        {"/QumoConfig/DeleteUser", "Username=prguser&Scope=1", "/QumoConfig/DeleteUserPage",
+         "\"prguser\" deleted from QUMO User List", users, "admin\n"},
+    };
+    for (const auto& f : forms) {
+        const Reply posted =
+            b.send("POST", f.action, f.fields + (f.fields.empty() ? "" : "&") + "SecurityToken=" + value, "");
+        EXPECT_EQ(303, posted.status) << f.action << "\n" << posted.body;
+        EXPECT_EQ("", posted.body) << f.action;
+        const auto location = posted.headers.find("location");
+        ASSERT_NE(posted.headers.end(), location) << f.action;
+        const std::string page = f.page;
+        const std::string prefix = page + (page.find('?') == std::string::npos ? "?" : "&") + "Outcome=";
+        EXPECT_EQ(0u, location->second.find(prefix)) << f.action << ": " << location->second;
+        const std::string stored = f.stored();
+        EXPECT_TRUE(contains(stored, f.storedAfter)) << f.action << ": " << stored;
+        const Reply shown = b.get(location->second);
+        EXPECT_EQ(200, shown.status) << f.action;
+        EXPECT_TRUE(contains(shown.body, f.outcome)) << f.action << "\n" << shown.body;
+        const Reply reloaded = b.get(location->second);
+        EXPECT_EQ(200, reloaded.status) << f.action;
+        EXPECT_EQ(shown.body, reloaded.body) << f.action;
+        EXPECT_EQ(stored, f.stored()) << f.action << ": the reload changed what is stored";
+    }
+    EXPECT_FALSE(contains(users(), "prguser"));
 }
 
 TEST_F(SetupWebEndToEnd, LocalIPQuarantine)

@@ -16,6 +16,7 @@
 #include "HTTPTestStreams.h"
 #include "QumoConfig.h"
 #include "QumoConfigManager.h"
+#include "QumoConfigShownPages.h"
 #include "SetupWebForm.h"
 #include "SetupWebProvider.h"
 #include "SetupWebProviderTransaction.h"
@@ -651,14 +652,16 @@ protected:
                 str(qumo::webform::antiForgeryValue(token)) + "\">";
     }
     void TearDown() override { qumo::CWebSessionManager::getInstance()->logout(token); }
+    // A changing form's answer, a redirect, is followed to its page
+    // unless asked not to.
     template <class Page>
-    Answer write(Page page)
+    Answer write(Page page, bool follow = true)
     {
         MemoryOStream out;
         WXNHTTPRequest request(WXNString("HTTP/1.1"), WXNString("/QumoConfig/x"), WXNString("GET"));
         qumo::webform::RequestScope scope(request, false);
         page(*qumo::QumoConfig::getInstance(), out, request);
-        return parse(out.text());
+        return parse(follow ? shownpages::followed(out.text(), token) : out.text());
     }
     WXNString token;
     std::string field;
@@ -769,7 +772,7 @@ TEST_F(AdministrationPages, DeleteUserAnswersByARedirect)
     WXNString url("/QumoConfig/DeleteUser?Username=someone&Scope=1");
     const Answer posted = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.deleteUser(out, r, token, url);
-    });
+    }, false);
     EXPECT_EQ("HTTP/1.1 303 See Other", posted.statusLine);
     EXPECT_EQ("", posted.body);
     const std::string location = posted.headers.at("location");

@@ -87,8 +87,10 @@ public:
                               servertest::quoted(head) + " -o " + servertest::quoted(body) + " -w '%{http_code}' " + extra;
         if (!jar.empty())
             command += " -b " + servertest::quoted(jar) + " -c " + servertest::quoted(jar);
+        // A post is followed through its "303 See Other" as a browser
+        // follows it; the head holds both answers' heads.
         if (!data.empty())
-            command += " --data-raw " + servertest::quoted(data);
+            command += " -L --data-raw " + servertest::quoted(data);
         Reply r;
         r.status = atoi(servertest::run(command + " " + servertest::quoted(base() + path) + " 2>/dev/null").c_str());
         r.head = wxn_test::readFile(head);

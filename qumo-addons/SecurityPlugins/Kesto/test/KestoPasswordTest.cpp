@@ -2,12 +2,14 @@
 // choice, through a started security manager over a real toolkit
 // directory: who may do what, the translated failures and their texts,
 // the log lines, and the cached sign-ins a change or a reset leaves.
+#include <fstream>
 #include <functional>
 #include <typeinfo>
 
 #include "KestoAuthenticator.h"
 #include "KestoTestSupport.h"
 #include "KestoUserManager.h"
+#include "QumoSecurityHelper.h"
 #include "SecurityException.h"
 
 using namespace qumo::security;
@@ -60,6 +62,7 @@ class KestoPasswordTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        rankRoles();
         install().freshToolkitDirectory();
         QumoConfigManager::getInstance()->setUint32("Security", "KestoAuthenticationCacheRefresh", _cacheSeconds);
         _manager = start();
@@ -78,7 +81,26 @@ protected:
         _users = WXNSmrPtr<KestoUserManager>();
         _authenticator = WXNSmrPtr<KestoAuthenticator>();
         stop(_manager);
-        QumoConfigManager::getInstance()->setUint32("Security", "KestoAuthenticationCacheRefresh", 0);
+        QumoConfigManager::getInstance()->setUint32("Security", "KestoAuthenticationCacheRefresh", 0);        std::ofstream(rolesFile()) << _keptRoles;
+        QumoSecurityHelper::getInstance()->initializeResourceAuthorizationLists();
+    }
+    static std::string rolesFile() { return install().configDirectory() + "/SecurityPlugin_Roles.xml"; }
+    // Rights as shipped: the administrator's hold every other role's, the
+    // security administrator's the monitor's but not the administrator's.
+    void rankRoles()
+    {
+        _keptRoles = wxntest::readFile(rolesFile());
+        std::string ranked = _keptRoles;
+        const std::string monitors = "<Object Name=\"CIM_ComputerSystem\"><Role Name=\"monitor\"/></Object>";
+        const std::string cimv2 = "</Authorization><Authorization nameSpace=\"root/cimv2\">";
+        ASSERT_NE(std::string::npos, ranked.find(monitors));
+        ASSERT_NE(std::string::npos, ranked.find(cimv2));
+        ranked.replace(ranked.find(monitors), monitors.size(),
+                       "<Object Name=\"CIM_ComputerSystem\"><Role Name=\"monitor\"/><Role Name=\"administrator\"/>"
+                       "<Role Name=\"securityadministrator\"/></Object>");
+        ranked.insert(ranked.find(cimv2), methodGrant("StopCIMOM", "administrator"));
+        std::ofstream(rolesFile()) << ranked;
+        QumoSecurityHelper::getInstance()->initializeResourceAuthorizationLists();
     }
     WXNSmrPtr<ISecurityToken> signIn(const char* user, const char* password)
     {
@@ -106,6 +128,7 @@ protected:
     WXNSmrPtr<KestoAuthenticator> _authenticator;
     WXNSmrPtr<ISecurityToken> _admin, _mona;
     uint32_t _cacheSeconds = 0;
+    std::string _keptRoles;
 };
 
 TEST_F(KestoPasswordTest, UsersChangeTheirOwnPasswordWithoutARightAndOnlyUnderTheirExactName)
@@ -176,6 +199,48 @@ TEST_F(KestoPasswordTest, ChangesAndResetsTranslateTheToolkitsFailures)
     // Nothing was changed by any of them.
     EXPECT_FALSE(signIn("mona", "mona-pass-1").IsNull());
     EXPECT_FALSE(signIn("admin", AdminPassword).IsNull());
+}
+
+TEST_F(KestoPasswordTest, AResetActsOnlyOnAccountsWhoseRoleTheCallersRoleHoldsAndNeverOnItself)
+{
+    _users->createUser("sam", "sam-pass-1", "securityadministrator", *_admin, -1);
+    _users->createUser("ada", "ada-pass-1", "administrator", *_admin, -1);
+    const WXNSmrPtr<ISecurityToken> sam = signIn("sam", "sam-pass-1");
+    ASSERT_FALSE(sam.IsNull());
+    const std::string refused = "Reset password failed: Access Denied: ";
+    struct Case {
+        const char* caller;
+        const ISecurityToken& token;
+        const char* account;
+        const char* oldPassword;
+        Failure expected;
+    };
+    const Case cases[] = {
+        {"sam", *sam, "ada", "ada-pass-1",
+         {"AccessDenied", refused + "the role \"administrator\" of \"ada\" holds rights that the role of \"sam\" "
+                                    "does not hold"}},
+        {"sam", *sam, "admin", AdminPassword,
+         {"AccessDenied", refused + "the role \"administrator\" of \"admin\" holds rights that the role of "
+                                    "\"sam\" does not hold"}},
+        {"sam", *sam, "sam", "sam-pass-1",
+         {"AccessDenied", refused + "an account changes its own password with its current one"}},
+        {"admin", *_admin, "admin", AdminPassword,
+         {"AccessDenied", refused + "an account changes its own password with its current one"}},
+        {"sam", *sam, "mona", "mona-pass-1", {"(none)", ""}},
+        {"admin", *_admin, "sam", "sam-pass-1", {"(none)", ""}},
+        {"admin", *_admin, "ada", "ada-pass-1", {"(none)", ""}},
+    };
+    for (const Case& c : cases) {
+        install().takeLog();
+        const std::string what = std::string(c.caller) + " resets " + c.account;
+        EXPECT_EQ(c.expected, failureOf([&] { _users->resetPassword(c.account, "reset-pass-9", c.token); }))
+            << what;
+        const bool done = c.expected.kind == "(none)";
+        EXPECT_EQ(done, signIn(c.account, c.oldPassword).IsNull()) << what;
+        EXPECT_EQ(done, !signIn(c.account, "reset-pass-9").IsNull()) << what;
+        if (!done)
+            EXPECT_EQ((Lines{"KestoUserManager|2|" + c.expected.message}), managerLines()) << what;
+    }
 }
 
 TEST_F(KestoPasswordTest, AChangeOrAResetEndsTheOldPasswordsCachedSignInsAtOnce)

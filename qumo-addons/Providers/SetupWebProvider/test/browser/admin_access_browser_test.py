@@ -12,7 +12,8 @@ password at the administration login says so and is in the security log
 with the user and the address; the security administrator's Add User with
 the administrator role is refused (the user list, CIM-XML, the security
 log); the administrator's change of a monitor's password keeps the
-administrator's session (CIM-XML with both passwords); the monitor is
+administrator's session (CIM-XML with both passwords) and its answer,
+reached by a redirect, is reloaded without a second change; the monitor is
 refused with a page that says why and logs out, and pages opened or
 reloaded after a logout of each site show its login; the security
 administrator's Delete User of an administrator account asks first, is
@@ -285,6 +286,14 @@ class Walk:
         b.fill("ConfirmNewPassword", MONITOR_PASSWORDS[1], form)
         b.submit(form)
         check('Password changed for user "%s"' % MONITOR in b.text(), "the change is made", b.text())
+        # The answer was reached by a redirect: its reload shows it again
+        # and posts nothing (a second post would fail on the old password).
+        answer = b.driver.current_url
+        check("/QumoConfig/ChangePasswordPage?Outcome=" in answer, "the answer's address", answer)
+        b.driver.refresh()
+        b.page()
+        check('Password changed for user "%s"' % MONITOR in b.text() and "Failed" not in b.text(),
+              "the reloaded answer is the same, not a second change", b.text())
         b.get(self.url("/QumoConfig/Main"))
         check("Logged in as admin" in b.text(), "the administrator's next page is its own", b.text())
         check_equal("401", self.cim_status(MONITOR, MONITOR_PASSWORDS[0]), "the old password over CIM-XML")
@@ -406,7 +415,13 @@ class Walk:
         b.fill("CurrentPassword", MONITOR_PASSWORDS[1], form)
         b.fill("NewPassword", MONITOR_OWN_PASSWORD, form)
         b.fill("ConfirmNewPassword", MONITOR_OWN_PASSWORD, form)
-        b.submit(form)
+        # The answer is reached by a redirect, which the old password no
+        # longer opens: it is asked for with the new one, as a browser asks
+        # again once the old one is refused.
+        b.submit(form, read=False)
+        b.set_server_credentials(MONITOR, MONITOR_OWN_PASSWORD)
+        b.driver.refresh()
+        b.page()
         check('Password changed for user "%s"' % MONITOR in b.text(), "the monitor changes its own password",
               b.text())
         check_equal("401", self.cim_status(MONITOR, MONITOR_PASSWORDS[1]), "the old password over CIM-XML")

@@ -333,9 +333,10 @@ class Browser:
         field.clear()
         field.send_keys(value)
 
-    def submit(self, form):
+    def submit(self, form, read=True):
         """Submits the form, confirming where it asks first, and waits for
-        the next page."""
+        the next page; reads it unless asked not to (a page a browser would
+        cover with its own prompt)."""
         old = self.driver.find_element(By.TAG_NAME, "html")
         asks = "confirm(" in (form.get_attribute("onsubmit") or "")
         form.find_element(By.CSS_SELECTOR, "input[type=submit]").click()
@@ -343,7 +344,7 @@ class Browser:
             wait_until(lambda: self._alert() is not None, 10)
             self._alert().accept()
         wait_until(lambda: self._stale(old), 30)
-        return self.page()
+        return self.page() if read else None
 
     def _alert(self):
         try:
