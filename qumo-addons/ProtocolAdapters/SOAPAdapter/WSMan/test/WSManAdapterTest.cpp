@@ -557,6 +557,14 @@ TEST(WSManAdapterHttp, AnswersWithTheStatusOfTheFaultAndOneHeaderBlock)
          "InvalidMessageInformationHeader"},
         {"no WS-Management headers", request("<a:Action>urn:x</a:Action>"), "HTTP/1.1 400 Bad Request",
          "No Protocol Adapter to handle incomming SOAP request"},
+        // A method's parameters read where no WS-Management version is
+        // known (a selector of another namespace, the body inside the
+        // header): the answer is a fault, never an escaped exception.
+        {"method parameters where no WS-Management version is known",
+         "<s:Envelope" + NS + " xmlns:x=\"urn:no-wsman\"><s:Header><a:To>http://localhost/wsman</a:To><a:Action>" +
+             CLASS_URI + "/Reset</a:Action><x:Selector Name=\"Id\">t1</x:Selector><s:Body><p:Reset_INPUT xmlns:p=\"" +
+             CLASS_URI + "\"><p:Force>true</p:Force></p:Reset_INPUT></s:Body></s:Header></s:Envelope>",
+         "HTTP/1.1 400 Bad Request", "Could not recognize it as a valid request."},
     };
     for (const auto& c : cases) {
         const std::string answer = server.post(c.body);

@@ -57,10 +57,16 @@ unsigned WSManCimGenericStateHandler::handleState(unsigned event, WXNSmrPtr<SOAP
                                                   WXNSmrPtr<SOAPMessage>& message)
 {
     if (mptr_wsmanCimInfo.IsNull()) {
-        mptr_wsmancimFac = WSManCimFactory::newInstance(message, element);
-        mptr_wsmanCimInfo = mptr_wsmancimFac->createEmptyWSManCimInfo();
-        WSManUtil::getMessageContext(message)->setWSManCimInfo(mptr_wsmanCimInfo);
-        mptr_wsManFactory = WSManagementFactory::newInstance(message, element);
+        // All or none: a WS-Management namespace no factory knows throws
+        // here, and the next element must meet that fault again, not a
+        // handler with its CIM state made and no factory beside it.
+        WXNSmrPtr<WSManCimFactory> cimFactory = WSManCimFactory::newInstance(message, element);
+        WXNSmrPtr<WSManagementFactory> wsmanFactory = WSManagementFactory::newInstance(message, element);
+        WXNSmrPtr<WSManCimInfo> cimInfo = cimFactory->createEmptyWSManCimInfo();
+        WSManUtil::getMessageContext(message)->setWSManCimInfo(cimInfo);
+        mptr_wsmancimFac = cimFactory;
+        mptr_wsManFactory = wsmanFactory;
+        mptr_wsmanCimInfo = cimInfo;
     }
     SOAPStringPtr text = element->getTextValue();
 
