@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
 #include <condition_variable>
 #include <memory>
 #include <thread>
@@ -195,6 +198,31 @@ std::string text(const api::Instance& instance, const char* propertyName)
     return p == nullptr ? "<absent>" : p->getValue().toString();
 }
 
+// A directory of the program's own: two runs at once must not share the
+// items' cache file, which a session holds locked.
+std::string privateDir()
+{
+    static const std::string dir = [] {
+        std::string pattern = std::string(::testing::TempDir()) + "/indtestXXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        const char* made = ::mkdtemp(buffer.data());
+        if (made == nullptr) {
+            throw std::runtime_error("cannot make a directory under " + std::string(::testing::TempDir()));
+        }
+        const std::string d = made;
+        // The session is never ended (it outlives the tests), so the cache is
+        // removed at exit.
+        static const std::string removed = d;
+        std::atexit([] {
+            ::unlink((removed + "/indtest.cache").c_str());
+            ::rmdir(removed.c_str());
+        });
+        return d;
+    }();
+    return dir;
+}
+
 // One in-process session of the item provider for the whole program.
 struct Items {
     Items()
@@ -204,7 +232,7 @@ struct Items {
         settings.setProperty("*/" + SESSION + "provider.items.entry", oopptest::items::ENTRY);
         settings.setProperty(I + "providers", "items");
         settings.setProperty(I + "provider.items.count", "3");
-        settings.setProperty(I + "provider.items.cachefile", std::string(::testing::TempDir()) + "/indtest.cache");
+        settings.setProperty(I + "provider.items.cachefile", privateDir() + "/indtest.cache");
         session = api::Session::getSession("indtest:items", settings);
     }
     bio::Properties settings;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -324,7 +325,8 @@ TEST(SOAPParserMainTest, ParseAfterAnotherOnTheThreadAsIfAlone)
 TEST(SOAPGrammarTest, NoDoctypeNoOutsideEntity)
 {
     const std::string secret = "secret-content-of-a-local-file";
-    const std::string path = testing::TempDir() + "soap_parser_entity.txt";
+    // Named for this process: two runs at once must not share it.
+    const std::string path = testing::TempDir() + "soap_parser_entity_" + std::to_string(::getpid()) + ".txt";
     std::ofstream(path) << secret;
     const std::string body = "<s:Body><a>&x;</a></s:Body></s:Envelope>";
     const std::string decl = "<?xml version=\"1.0\"?>\n";
