@@ -5,7 +5,9 @@
 // URI rule and the methods the handler does not serve.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FrontEndPluginManager.h"
@@ -49,8 +51,20 @@ void run(rhtest::Listener& listener, const Case& c)
 {
     listener.server.state = c.state;
     listener.server.local = c.local;
+    const int before = listener.server.registered.load();
+    listener.server.inFlightAtStateRead = 0;
     const std::string answer = listener.exchange(c.request);
     EXPECT_EQ(c.status, rhtest::statusLine(answer)) << c.name << "\n" << answer;
+    // Every request is counted from before the state is read (so that a
+    // shutdown waits for it or it sees the shutdown) until it has ended,
+    // which may be just after its answer was read.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (listener.server.deregistered.load() != listener.server.registered.load() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(listener.server.registered.load(), listener.server.deregistered.load()) << c.name;
+    EXPECT_GT(listener.server.registered.load(), before) << c.name;
+    EXPECT_GE(listener.server.inFlightAtStateRead.load(), 1) << c.name;
     if (c.expected == nullptr)
         return;
     const std::string expected = c.expected;

@@ -26,7 +26,11 @@ namespace rhtest {
 
 class TestServer : public qumo::IQumoServer {
 public:
-    State getCurrentState() const override { return state.load(); }
+    State getCurrentState() const override
+    {
+        inFlightAtStateRead = registered.load() - deregistered.load();
+        return state.load();
+    }
     void registerRequest() override { ++registered; }
     void deRegisterRequest() override { ++deregistered; }
     bool checkRequestorAccess(const WXNString& authType, const WXNString& nameSpace,
@@ -55,6 +59,8 @@ public:
     std::atomic<bool> throwOnCheck{false};
     std::atomic<int> registered{0};
     std::atomic<int> deregistered{0};
+    // Requests counted when the state was last read.
+    mutable std::atomic<int> inFlightAtStateRead{0};
 
 private:
     mutable std::mutex _lock;
