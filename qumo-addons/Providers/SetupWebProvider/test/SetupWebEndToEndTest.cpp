@@ -1196,7 +1196,7 @@ TEST_F(SetupAndSupportSitesEndToEnd, ChangingFormsAnswerByARedirectToTheirOutcom
         const std::string& value;
         const char* action;
         std::string fields;
-        std::string outcome;  // the support sites' pages whole, a line of the setup site's
+        std::string outcome;  // the support site's pages whole, a line of the others
         std::function<std::string()> stored;
         std::string storedAfter;
         std::function<void()> undo;  // a second change would store the same: undone first
@@ -1225,6 +1225,10 @@ TEST_F(SetupAndSupportSitesEndToEnd, ChangingFormsAnswerByARedirectToTheirOutcom
         {setup, setupValue, "/qumosetup/selfSignedCertificate",
          "CN=prg.example&C=&ST=&L=&O=Once&OU=&E=&Serial+Number=4660",
          "<textarea name=\"CRT\" cols=\"65\" rows=\"22\">-----BEGIN CERTIFICATE-----", generated, "1 times", nullptr},
+        // The same page reached from the administration site.
+        {setup, setupValue, "/QumoConfig/selfSignedCertificate",
+         "CN=prg.example&C=&ST=&L=&O=Twice&OU=&E=&Serial+Number=4661",
+         "<textarea name=\"CRT\" cols=\"65\" rows=\"22\">-----BEGIN CERTIFICATE-----", generated, "2 times", nullptr},
         {setup, setupValue, "/qumosetup", "IPAddress=255.255.255.255&Ports=",
          "<b>Please enter valid addresses in the IP address fields:</b><br>\nCould not save the settings to disk<br>",
          [] { return wxn_test::readFile(web->conf + "/QUMO_settings.xml"); },
@@ -1298,7 +1302,7 @@ TEST_F(SetupAndSupportSitesEndToEnd, ChangingFormsAnswerByARedirectToTheirOutcom
         const std::string kept = f.stored ? f.stored() : "";
         const Reply shown = f.b.get(location->second);
         EXPECT_EQ(200, shown.status) << f.action;
-        if (f.action[1] == 'Q')
+        if (&f.b == &support)
             EXPECT_EQ(f.outcome, shown.body) << f.action;
         else
             EXPECT_TRUE(contains(shown.body, f.outcome)) << f.action << "\n" << shown.body;
