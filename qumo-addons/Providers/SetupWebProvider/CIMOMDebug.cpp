@@ -161,7 +161,10 @@ typedef void (*Page)(const Call&);
 
 enum Kind {
     View,    // shows something
-    Change,  // acts: by POST with the session's form token only
+    Change,  // acts: by POST with the session's form token only; its page,
+             // the outcome, is reached by a redirect to the route's own path
+    End,     // acts as a change does and ends the server: its page is the
+             // answer, since no server is left to show a kept outcome
     File     // names a file, which is not sent
 };
 
@@ -218,10 +221,10 @@ const Route Routes[] = {
      [](const Call& c) { CIMOMDebug::ToggleLogIndication(c.out, c.request, true, c.token); }},
     {"/indicationloggingoff", Change, "ToggleLogIndication",
      [](const Call& c) { CIMOMDebug::ToggleLogIndication(c.out, c.request, false, c.token); }},
-    {"/stop", Change, "StopCIMOM", [](const Call& c) { CIMOMDebug::StopCIMOM(c.out, c.request, c.token); }},
-    {"/terminate", Change, "TerminateCIMOM",
+    {"/stop", End, "StopCIMOM", [](const Call& c) { CIMOMDebug::StopCIMOM(c.out, c.request, c.token); }},
+    {"/terminate", End, "TerminateCIMOM",
      [](const Call& c) { CIMOMDebug::TerminateCIMOM(c.out, c.request, c.token); }},
-    {"/resetall", Change, nullptr, nullptr},
+    {"/resetall", End, nullptr, nullptr},
     {"/resetdirectory", Change, "ClearDirectoryFiles",
      [](const Call& c) { CIMOMDebug::ClearDirectoryFiles(c.out, c.request, c.token); }},
     {"/reset", Change, "ResetConfigFiles",
@@ -497,17 +500,24 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
             webform::sendRoleRefusal(out, request, token, LogoutAction);
             return false;
         }
-        if (r.kind == Change && (!webform::isPost(request) || !webform::checkAntiForgery(token, path))) {
-            // A link, a stale page or another site's form changes nothing.
+        const bool acts = r.kind == Change || r.kind == End;
+        if (acts && (!webform::isPost(request) || !webform::checkAntiForgery(token, path))) {
+            // A link, a stale page or another site's form changes nothing;
+            // the address a change redirected to shows its outcome.
             if (webform::isPost(request))
                 debugsite::log(WXNString("Support request refused without its form token: ") + cut,
                                WexaTraceLog::WEXA_WARNING);
-            if (mayUse(token, "DebugMenu"))
+            const WXNString kept = webform::isPost(request) ? WXNString() : webform::keptOutcome(token, path);
+            if (!kept.isNull())
+                webform::sendPage(out, request, "200", "OK", kept);
+            else if (mayUse(token, "DebugMenu"))
                 DebugMenu(out, request, token);
             else
                 webform::sendRoleRefusal(out, request, token, LogoutAction);
             return false;
         }
+        if (r.kind == Change)
+            webform::answerByRedirect(token, WXNString(Prefix) + r.path);
         if (r.page == nullptr)
             _resetAll(out, request, token);
         else

@@ -358,6 +358,9 @@ ChangeResult applyNetworkChange(Request& r, WXNString& result)
         page << webform::NotRestartedText << "<BR>\n";
     CIMOMSetup::_htmlFooter(page, r.language, webform::antiForgeryValue(r.securityToken),
                             ROOT_PATH);
+    // The server ends: no page would be left to show a kept outcome, and
+    // the session a reload would post with ends with it.
+    webform::answerByRedirect(WXNString(), WXNString());
     CIMOMSetup::_sendPage(r.ostr, r.request.getProtocol(), page.str(), true);
     r.ostr.reset();
     logLine("CIMOMSetup", "Shutting down CIMOM per setup page request", WexaTraceLog::WEXA_ERROR);
@@ -515,6 +518,7 @@ void rootPage(Request& r)
         // The script leads to the secure port in force before the change.
         std::ostringstream script;
         CIMOMSetup::_writeSecureAddressScript(script, r.request, false);
+        CIMOMSetup::_answerByRedirect(r.securityToken, r.url);
         WXNString changes;
         switch (applyNetworkChange(r, changes)) {
         case FAILED:
@@ -539,6 +543,30 @@ bool CIMOMSetup::_confirmedPost(WXNHTTPRequest& request, const WXNString& url)
 {
     return webform::isPost(request) &&
            webform::checkAntiForgery(webform::sessionToken(request), url);
+}
+
+void CIMOMSetup::_answerByRedirect(const WXNString& session, const WXNString& url)
+{
+    const WXNString path = routePath(url);
+    WXNString page = isRootPath(path) ? WXNString(ROOT_PATH) : path;
+    WXNString language;
+    CIMOMWebPageTools::ParseParameters(url, "Language", language);
+    // With several languages a page without one asks for it first.
+    if (!language.isNull())
+        page += WXNString("?Language=") + webform::queryValue(language);
+    webform::answerByRedirect(session, page);
+}
+
+bool CIMOMSetup::_showKeptOutcome(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                  const WXNString& url)
+{
+    if (webform::isPost(request))
+        return false;
+    const WXNString kept = webform::keptOutcome(webform::sessionToken(request), url);
+    if (kept.isNull())
+        return false;
+    _sendPage(ostr, request.getProtocol(), std::string(kept.data(), kept.length()));
+    return true;
 }
 
 WXNString CIMOMSetup::_tr(const WXNString& language, const WXNString& key,
@@ -604,7 +632,8 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
             webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
             return;
         }
-        route->page(ostr, request, url, isPPP);
+        if (!_showKeptOutcome(ostr, request, url))
+            route->page(ostr, request, url, isPPP);
         return;
     }
     const bool logout = r.path.compareTo("/qumosetup/logout", 0) == 0;
@@ -621,6 +650,8 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
         return;
     }
+    if (!logout && _showKeptOutcome(ostr, request, url))
+        return;
     rootPage(r);
 }
 

@@ -82,7 +82,8 @@ public:
                                 CIMOMI18N& table, bool defaultLanguage);
     // Sends the page as one "200 OK" response (no-cache, its length,
     // framing refused); with closeConnection on HTTP/1.1 also
-    // "Connection: close".
+    // "Connection: close". After _answerByRedirect the page is kept and
+    // the answer is the redirect to it.
     static void _sendPage(WXNGenericHTTPOStream& ostr, const WXNString& protocol,
                           const std::string& page, bool closeConnection = false);
 
@@ -216,6 +217,15 @@ public:
     // True for a POST whose form carries the session's anti-forgery value:
     // only such a request may act.
     static bool _confirmedPost(WXNHTTPRequest& request, const WXNString& url);
+    // A changing form's action begins: the page it sends is kept as the
+    // session's outcome and reached by a redirect to the form's own page
+    // (the main page for the root paths), in the request's language, so
+    // that a reload of the answer posts nothing again.
+    static void _answerByRedirect(const WXNString& session, const WXNString& url);
+    // For a GET that names the session's kept outcome ("Outcome"): sends
+    // that page and answers true; false otherwise.
+    static bool _showKeptOutcome(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                 const WXNString& url);
     // The event line "'<action>' called by '<user>' from client '<address>'"
     // of a setup action, naming the session's user.
     static void _logSetupEvent(WXNGenericHTTPOStream& ostr, const WXNString& sessionToken,

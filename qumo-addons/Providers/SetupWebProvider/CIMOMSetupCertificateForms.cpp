@@ -184,8 +184,12 @@ void CIMOMSetupHtmlHelper::qeManageCertificatesPage(std::ostringstream& buffer) 
 void CIMOMSetupHtmlHelper::_createForm(std::ostringstream& buffer, bool selfSigned) const
 {
     buffer << "<form method=\"POST\" action=\""
-           << _site << (selfSigned ? "/selfSignedCertificate" : "/generateCsr")
-           << "\">\n"
+           << _site << (selfSigned ? "/selfSignedCertificate" : "/generateCsr") << "\""
+           // The new key pair replaces the one in use for good: asked first.
+           << (selfSigned ? " onsubmit=\"return confirm('Replace the certificate and the key in use by a new "
+                            "self-signed certificate?')\""
+                          : "")
+           << ">\n"
            << TABLE_START;
     if (!selfSigned)
         _csrText(buffer, 1);

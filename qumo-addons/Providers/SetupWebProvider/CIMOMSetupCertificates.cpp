@@ -70,6 +70,7 @@ struct Action {
     const char* generatingKey;  // own text for 16530, or null
     const char* generating;
     const char* unknownKey;
+    bool changes;  // keeps something: its answer is reached by a redirect
 };
 
 const Action SELF_SIGNED = {
@@ -80,7 +81,7 @@ const Action SELF_SIGNED = {
     "A self-signed certificate could not be generated", 16532, 16536,
     "ENUM_LANG_CERT_SELF_SIGNED_ERROR_CANNOT_GENERATE",
     "Internal error. Failed to generate a self-signed certificate.",
-    "ENUM_LANG_CERT_SELF_SIGNED_ERROR_UNKNOWN"};
+    "ENUM_LANG_CERT_SELF_SIGNED_ERROR_UNKNOWN", true};
 const Action CSR = {
     "ENUM_LANG_CERT_CSR_TITLE", "Certificate Signing Request", "WXNSSLKeyTool.generateCSR",
     "ENUM_LANG_CERT_CSR_GENERATE_AUDIT_SUCCESS",
@@ -89,17 +90,17 @@ const Action CSR = {
     "A certificate signing request could not be generated", 16532, 16536,
     "ENUM_LANG_CERT_CSR_ERROR_CANNOT_GENERATE",
     "Internal error. Failed to generate a certificate signing request.",
-    "ENUM_LANG_CERT_CSR_ERROR_UNKNOWN"};
+    "ENUM_LANG_CERT_CSR_ERROR_UNKNOWN", false};
 const Action SUBMIT = {
     "ENUM_LANG_CERT_SUBMIT_TITLE", "Submit CA Certificate", "WXNSSLKeyTool.importSignedCsr",
     "ENUM_LANG_CERT_CSR_IMPORT_AUDIT_SUCCESS", "A new certificate has been successfully imported",
     "ENUM_LANG_CERT_CSR_IMPORT_AUDIT_FAILURE", "A new certificate could not be imported", 16533,
-    16535, nullptr, nullptr, "ENUM_LANG_CERT_CSR_ERROR_UNKNOWN"};
+    16535, nullptr, nullptr, "ENUM_LANG_CERT_CSR_ERROR_UNKNOWN", true};
 const Action CA_IMPORT = {
     "ENUM_LANG_CERT_SUBMIT_TITLE", "Submit CA Certificate", "WXNSSLKeyTool.importCAfile",
     "ENUM_LANG_CERT_CSR_IMPORT_AUDIT_SUCCESS", "A new certificate has been successfully imported",
     "ENUM_LANG_CA_CERT_IMPORT_AUDIT_FAILURE", "CA certificate file could not be imported", 16533,
-    16535, nullptr, nullptr, "ENUM_LANG_CA_CERT_IMPORT_ERROR_UNKNOWN"};
+    16535, nullptr, nullptr, "ENUM_LANG_CA_CERT_IMPORT_ERROR_UNKNOWN", true};
 
 enum Field { F_TOKEN, F_LANGUAGE, F_CN, F_C, F_ST, F_L, F_O, F_OU, F_E, F_SERIAL, F_CERTIFICATE };
 
@@ -358,10 +359,14 @@ void actionPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request, const WXNS
         return;
     CIMOMSetupHtmlHelper helper(webform::antiForgeryValue(p.session), p.language(), siteOf(url).path);
     std::ostringstream body;
-    if (inputMissing(p) || !p.mayAct())
+    if (inputMissing(p) || !p.mayAct()) {
         (helper.*form)(body);
-    else
+    } else {
+        // A signing request changes nothing: its view is the answer itself.
+        if (a.changes)
+            CIMOMSetup::_answerByRedirect(p.session, url);
         runAction(p, a, helper, body, [&] { step(p, helper, body); });
+    }
     p.send(p.text(a.titleKey, a.title), body, managePage(url));
 }
 

@@ -308,6 +308,7 @@ void CIMOMSetup::DisplayResetSystemIDPage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
              << "</form>\n";
         _htmlFooter(page, language, token, "/qumosetup");
     } else {
+        _answerByRedirect(session, url);
         DisplayHelpLink(page, language, table, defaultLanguage);
         page << "<div align=\"Center\">"
              << helper._tr("ENUM_LANG_DESTROY_DIRECTORY", "Result of destroying the directory")

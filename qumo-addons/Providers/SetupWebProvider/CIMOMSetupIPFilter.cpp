@@ -557,6 +557,7 @@ void CIMOMSetup::DisplayIPFilterApplyPage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
     // The server's own filter takes the changes, by a POST of this
     // session's form only; no operation of a storage system takes them.
     if (!_storageKeepsIPFilter() && _confirmedPost(request, url)) {
+        _answerByRedirect(webform::sessionToken(request), url);
         unappliedNotice(body, helper);
         helper.displayMessage(body, _applyServerIPFilter(addLocal, removeLocal, addDomain, f.enabled()));
         _writeHtmlPage(ostr, request.getProtocol(), f.language, token,

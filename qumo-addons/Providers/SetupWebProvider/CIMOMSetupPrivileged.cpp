@@ -88,6 +88,7 @@ void CIMOMSetup::ApplyPrivilegedUserPage(WXNGenericHTTPOStream& ostr, WXNHTTPReq
         writeForm(p);
         return;
     }
+    _answerByRedirect(p.session, url);
     WXNString address;
     WXNString port;
     ostr.getPeerAddressString(address, port);

@@ -223,6 +223,7 @@ void CIMOMSetup::ApplyCreatePSMPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest&
         writeForm(p);
         return;
     }
+    _answerByRedirect(p.session, url);
     bool useDisk[10];
     for (int i = 0; i < DISKS; ++i)
         useDisk[i] = p.fields[static_cast<uint64_t>(i) + 1].compareTo("true", 0) == 0;

@@ -155,6 +155,7 @@ void CIMOMSetup::DisplayResetAllPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest
         _htmlFooter(page, p.language, p.token, "/qumosetup");
         break;
     case ACT:
+        _answerByRedirect(p.session, url);
         p.help(page);
         page << helper._tr("ENUM_LANG_RESET_ALL_RESULTS",
                            "Status of Destroy Security and Domain Information")

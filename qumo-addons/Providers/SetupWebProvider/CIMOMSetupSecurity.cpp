@@ -92,6 +92,7 @@ void CIMOMSetup::DisplaySecuritySettingsPage(WXNGenericHTTPOStream& ostr, WXNHTT
     // anything else shows the form.
     if (!f[F_NEW_USER].isNull() && !f[F_NEW_PASSWORD].isNull() && !f[F_CONFIRM].isNull() &&
         _confirmedPost(request, url)) {
+        _answerByRedirect(session, url);
         ApplySecuritySettingsPage(ostr, request, url, isPPP);
         WXNSleep(5000);
         return;
@@ -173,7 +174,9 @@ void CIMOMSetup::ApplySecuritySettingsPage(WXNGenericHTTPOStream& ostr, WXNHTTPR
              << "</b><p>\n";
     page << "</form>\n";
     _htmlFooter(page, language, token, "/qumosetup");
-    _sendPage(ostr, request.getProtocol(), page.str());
+    // The request's thread waits after its answer: the page that shows it
+    // comes on another connection.
+    _sendPage(ostr, request.getProtocol(), page.str(), true);
 }
 
 }  // namespace qumo

@@ -48,6 +48,8 @@ void CIMOMSetup::_sendPage(WXNGenericHTTPOStream& ostr, const WXNString& protoco
                            const std::string& untitled, bool closeConnection)
 {
     const std::string page = webform::titled(untitled);
+    if (webform::sentAsOutcome(ostr, page, closeConnection))
+        return;
     WXNHTTPResponse response(protocol, "200", "OK");
     response.setHeaderField("Cache-Control", "no-cache", false);
     response.setContentLength(page.size());

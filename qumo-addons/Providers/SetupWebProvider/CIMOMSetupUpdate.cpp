@@ -220,6 +220,7 @@ void CIMOMSetup::DisplaySetAutomanagePage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
         automanageForm(s);
         return;
     }
+    _answerByRedirect(s.session, url);
     const WXNString reason =
         storeSettings(s, [&](QumoConfigManager& c) { return c.setString(CATEGORY, "AutoManage", value); });
     std::ostringstream page;
@@ -253,6 +254,7 @@ void CIMOMSetup::DisplayChangeUpdateParametersPage(WXNGenericHTTPOStream& ostr,
         updateForm(s);
         return;
     }
+    _answerByRedirect(s.session, url);
     uint32_t intervalValue = 0;
     uint32_t timeoutValue = 0;
     if (!isDigits(interval) || !isDigits(timeout) || !inUpdateRange(interval, intervalValue) ||

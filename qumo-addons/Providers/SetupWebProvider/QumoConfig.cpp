@@ -344,9 +344,10 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         if (!is(route, c.path))
             continue;
         WXNString token = webform::sessionToken(request);
-        if (webform::sessionMayUse(token, webform::SetupClass, c.member))
-            c.page(out, request, shortPath, isPPP);
-        else if (canUserAccess(out, request, shortPath, isPPP, token))
+        if (webform::sessionMayUse(token, webform::SetupClass, c.member)) {
+            if (!CIMOMSetup::_showKeptOutcome(out, request, shortPath))
+                c.page(out, request, shortPath, isPPP);
+        } else if (canUserAccess(out, request, shortPath, isPPP, token))
             refuseRole(out, request, token, route);
         return;
     }

@@ -210,6 +210,12 @@ void RequestScope::expireCookie()
     _cookieToken = WXNString();
 }
 
+void RequestScope::setOutcomePage(const WXNString& session, const WXNString& page)
+{
+    _outcomeSession = session;
+    _outcomePage = page;
+}
+
 // ---- sessions -------------------------------------------------------------
 
 WXNString sessionToken(const WXNHTTPRequest& request)
@@ -572,6 +578,9 @@ void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const c
     std::string text;
     if (html)
         text = titled(std::string(body.data(), body.length()));
+    // A changing form's page is its outcome, reached by a redirect.
+    if (html && std::string(status) == "200" && sentAsOutcome(out, text, closeConnection))
+        return;
     const WXNString page = html ? WXNString(text.data(), text.size()) : body;
     WXNHTTPResponse response(request.getProtocol(), status, reason);
     response.setHeaderField("Cache-Control", "no-cache", false);
@@ -642,7 +651,7 @@ std::string outcomeKey(const WXNString& session)
 }  // namespace
 
 void redirectWithOutcome(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& session,
-                         const WXNString& page, const WXNString& html)
+                         const WXNString& page, const WXNString& html, bool closeConnection)
 {
     Outcomes& o = outcomes();
     const std::string key = outcomeKey(session);
@@ -666,8 +675,26 @@ void redirectWithOutcome(WXNGenericHTTPOStream& out, const WXNHTTPRequest& reque
     response.setHeaderField("Location", id.empty() ? page : page + joint + "Outcome=" + id.c_str(), false);
     response.setHeaderField("Cache-Control", "no-cache", false);
     response.setContentLength(0);
+    if (closeConnection && response.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1)
+        response.setConnection("close", false);
     writeHead(response, out);
     out.flush();
+}
+
+void answerByRedirect(const WXNString& session, const WXNString& page)
+{
+    if (RequestScope* scope = RequestScope::current())
+        scope->setOutcomePage(session, page);
+}
+
+bool sentAsOutcome(WXNGenericHTTPOStream& out, const std::string& page, bool closeConnection)
+{
+    RequestScope* scope = RequestScope::current();
+    if (scope == nullptr || scope->outcomePage().isNull())
+        return false;
+    redirectWithOutcome(out, scope->request(), scope->outcomeSession(), scope->outcomePage(),
+                        WXNString(page.data(), page.size()), closeConnection);
+    return true;
 }
 
 WXNString queryValue(const WXNString& value)

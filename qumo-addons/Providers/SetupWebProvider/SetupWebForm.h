@@ -70,6 +70,11 @@ public:
     void expireCookie();
     bool cookiePending() const { return _cookieSet; }
     const WXNString& cookieToken() const { return _cookieToken; }
+    // Where the page this request sends is shown as the outcome of the
+    // session's changing form (answerByRedirect); empty: sent as it is.
+    void setOutcomePage(const WXNString& session, const WXNString& page);
+    const WXNString& outcomeSession() const { return _outcomeSession; }
+    const WXNString& outcomePage() const { return _outcomePage; }
 
 private:
     WXNHTTPRequest& _request;
@@ -79,6 +84,8 @@ private:
     bool _answered;
     bool _cookieSet;
     WXNString _cookieToken;
+    WXNString _outcomeSession;
+    WXNString _outcomePage;
 };
 
 // ---- sessions -------------------------------------------------------------
@@ -182,8 +189,20 @@ void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
 // reload of the answer shows it again without posting again. At most 4096
 // accounts' outcomes (one message block each) are kept, the oldest going
 // first; a later form of the same account replaces its outcome.
+// closeConnection adds "Connection: close" on HTTP/1.1, for a request
+// whose thread is held after its answer.
 void redirectWithOutcome(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& session,
-                         const WXNString& page, const WXNString& html);
+                         const WXNString& page, const WXNString& html, bool closeConnection = false);
+// The same for pages whose changing forms write their outcome as a whole
+// page: from the call on, the page this thread's request sends (sendPage,
+// or a site's own page writer through sentAsOutcome) is kept as the
+// session's outcome and answered by a redirect to `page`, whose GET shows
+// it (keptOutcome). An empty page sends the answer as it is again, for an
+// answer after which the server ends: none would be left to show it.
+void answerByRedirect(const WXNString& session, const WXNString& page);
+// Keeps the page and answers the redirect when answerByRedirect asked for
+// it on this thread's request (true); does nothing otherwise (false).
+bool sentAsOutcome(WXNGenericHTTPOStream& out, const std::string& page, bool closeConnection = false);
 // The value percent-encoded for a query of a page's address.
 WXNString queryValue(const WXNString& value);
 // The outcome the request's "Outcome" names for the session, or empty

@@ -121,7 +121,7 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
             EXPECT_EQ(200, r.status) << p.page;
             EXPECT_TRUE(contains(r.body, "<body>\nSSL Certificate Management\n") || p.page != manage) << r.body;
             std::vector<std::string> forms;
-            const std::regex action("<form method=\"POST\" action=\"([^\"]*)\">");
+            const std::regex action("<form method=\"POST\" action=\"([^\"]*)\"[^>]*>");
             for (std::sregex_iterator it(r.body.begin(), r.body.end(), action), end; it != end; ++it)
                 forms.push_back((*it)[1].str());
             EXPECT_EQ(p.forms, forms) << p.page;

@@ -235,7 +235,8 @@ TEST(CertificateBodies, FormsAndViewsWhole)
               csr.str());
     std::ostringstream crt;
     helper.createCrtPage(crt);
-    EXPECT_EQ("<form method=\"POST\" action=\"/qumosetup/selfSignedCertificate\">\n" +
+    EXPECT_EQ("<form method=\"POST\" action=\"/qumosetup/selfSignedCertificate\" onsubmit=\"return confirm('Replace "
+              "the certificate and the key in use by a new self-signed certificate?')\">\n" +
                   std::string(TABLE) + x509 +
                   "  </td></tr>\n  <tr><td colspan=\"2\" align=\"Center\"></td></tr>\n" +
                   subjectRows(true) +

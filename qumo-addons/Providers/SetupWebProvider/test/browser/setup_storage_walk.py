@@ -10,8 +10,8 @@ and domain addresses and the state; posting them back unchanged gives
 " No changes entered." and no apply button; enabling with the browser's own
 address in a box gives the enable warning, without it the cut-off warning;
 the apply page changes nothing; the reset confirmed with "Yes" writes one
-entry with a new identifier and the substitute's nodes, and "No" writes
-nothing.
+entry with a new identifier and the substitute's nodes, also when its
+answer, reached by a redirect, is reloaded, and "No" writes nothing.
 """
 
 import os
@@ -144,6 +144,13 @@ def with_substitutes(ctx):
         check("The Domain Node ID has been reset successfully." in text and
               "Please initialize security for the storage system at this point." in text,
               "the reset's lines", text)
+        # The answer was reached by a redirect: its reload shows it again
+        # and writes no second entry.
+        answer = b.driver.current_url
+        check("/qumosetup/resetSystemID?Outcome=" in answer, "the reset's answer address", answer)
+        b.driver.refresh()
+        b.page()
+        check_equal(text, b.text(), "the reloaded answer")
         with open(calls) as f:
             lines = f.read().splitlines()
         check_equal(1, len(lines), "one modifyLocalDirectory call")
