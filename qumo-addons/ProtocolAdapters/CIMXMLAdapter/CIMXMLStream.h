@@ -12,9 +12,10 @@
 // A body longer than its first block goes on in blocks LARGE_BLOCK_FACTOR
 // times as large (each leaves as one large send), and from the second of
 // those on a thread of its own (CIMXMLBlockSender) sends them while the
-// writer formats the next, unless the stream is made to send from the
-// writer's thread (a pulled batch of paths); flushOut() returns once the
-// target has taken everything. Either way the blocks leave in the same runs.
+// writer formats the next, when a processor is free for it (else, as when
+// the stream is made to send from the writer's thread, for a pulled batch
+// of paths, the writer sends them); flushOut() returns once the target has
+// taken everything. Either way the blocks leave in the same runs.
 //
 // Failures of the target (WXNNetException from the connection) reach the
 // caller of the write, of << and of flushOut() unchanged, at the latest at
@@ -49,7 +50,9 @@ public:
     // as large.
     static const size_t LARGE_BLOCK_FACTOR = 8;
 
-    // Writes full blocks into target's stream buffer.
+    // Writes full blocks into target's stream buffer, a long body's from a
+    // thread of their own when a processor is free for it
+    // (CIMXMLBlockSender::Sending::WhenFree).
     explicit CIMXMLStream(std::ostream& target, size_t blockSize = DEFAULT_BLOCK_SIZE);
     // The same, the blocks of a long body sent as sending says.
     CIMXMLStream(std::ostream& target, CIMXMLBlockSender::Sending sending,
