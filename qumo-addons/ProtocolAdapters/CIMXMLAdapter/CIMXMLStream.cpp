@@ -540,19 +540,31 @@ std::streamsize CIMXMLStream::Buffer::xsputn(const char* s, std::streamsize n)
 
 void CIMXMLStream::abandon() { _buffer.abandon(); }
 
-void CIMXMLStream::appendDecimal(uint64_t value)
+template <class Number>
+void CIMXMLStream::Buffer::appendNumber(Number value)
 {
-    char digits[24];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
-    append(digits, static_cast<size_t>(r.ptr - digits));
+    // Into the block where it has room for the longest number, else through
+    // a copy, which hands over no sooner than the digits need.
+    const size_t longest = 24;
+    if (static_cast<size_t>(epptr() - pptr()) >= longest) {
+        const std::to_chars_result r = std::to_chars(pptr(), pptr() + longest, value);
+        pbump(static_cast<int>(r.ptr - pptr()));
+        return;
+    }
+    char digits[longest];
+    const std::to_chars_result r = std::to_chars(digits, digits + longest, value);
+    const size_t length = static_cast<size_t>(r.ptr - digits);
+    if (static_cast<size_t>(epptr() - pptr()) >= length) {
+        std::memcpy(pptr(), digits, length);
+        pbump(static_cast<int>(length));
+    } else {
+        appendSlow(digits, length);
+    }
 }
 
-void CIMXMLStream::appendDecimal(int64_t value)
-{
-    char digits[24];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
-    append(digits, static_cast<size_t>(r.ptr - digits));
-}
+void CIMXMLStream::appendDecimal(uint64_t value) { _buffer.appendNumber(value); }
+
+void CIMXMLStream::appendDecimal(int64_t value) { _buffer.appendNumber(value); }
 
 std::ostream& CIMXMLStream::escaping(int times)
 {

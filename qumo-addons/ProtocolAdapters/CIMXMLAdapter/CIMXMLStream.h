@@ -144,7 +144,7 @@ private:
         void append(const char* text, size_t length)
         {
             if (static_cast<size_t>(epptr() - pptr()) >= length) {
-                std::memcpy(pptr(), text, length);
+                copyBytes(pptr(), text, length);
                 pbump(static_cast<int>(length));
             } else {
                 appendSlow(text, length);
@@ -157,6 +157,8 @@ private:
             *pptr() = c;
             pbump(1);
         }
+        template <class Number>
+        void appendNumber(Number value);
         // False when the text ended at a NUL byte.
         bool appendEscaped(const char* text, size_t length, int times);
         void reserve(size_t length)
@@ -173,6 +175,40 @@ private:
         std::streamsize xsputn(const char* s, std::streamsize n) override;
 
     private:
+        // Most pieces of markup are short: those are moved in a few words
+        // of fixed size, without a call.
+        static void copyBytes(char* to, const char* from, size_t n)
+        {
+            if (n <= 16) {
+                if (n >= 8) {
+                    copyFixed<8>(to, from, n);
+                } else if (n >= 4) {
+                    copyFixed<4>(to, from, n);
+                } else if (n != 0) {
+                    const char first = from[0];
+                    const char middle = from[n / 2];
+                    const char last = from[n - 1];
+                    to[0] = first;
+                    to[n / 2] = middle;
+                    to[n - 1] = last;
+                }
+            } else if (n <= 32) {
+                copyFixed<16>(to, from, n);
+            } else {
+                std::memcpy(to, from, n);
+            }
+        }
+        // The first and the last W bytes of n (W <= n <= 2 W).
+        template <size_t W>
+        static void copyFixed(char* to, const char* from, size_t n)
+        {
+            char head[W];
+            char tail[W];
+            std::memcpy(head, from, W);
+            std::memcpy(tail, from + n - W, W);
+            std::memcpy(to, head, W);
+            std::memcpy(to + n - W, tail, W);
+        }
         void appendSlow(const char* text, size_t length);
         void makeRoom(size_t length);
         void handOver();
