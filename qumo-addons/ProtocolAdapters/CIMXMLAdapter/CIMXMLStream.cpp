@@ -583,10 +583,9 @@ uint64_t CIMXMLStream::escapingInput() const
     return _escapingBuf ? _escapingBuf->input() : 0;
 }
 
-CIMXMLWriterMemo& CIMXMLStream::memo()
+CIMXMLWriterMemo& CIMXMLStream::makeMemo()
 {
-    if (!_memo)
-        _memo = std::make_shared<CIMXMLWriterMemo>();
+    _memo = std::make_shared<CIMXMLWriterMemo>();
     return *_memo;
 }
 

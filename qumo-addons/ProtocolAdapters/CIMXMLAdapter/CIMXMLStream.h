@@ -119,7 +119,7 @@ public:
 
     // The writer's memo for this reply; shareMemoOf makes a nested stream
     // use the memo of the reply it is written for.
-    CIMXMLWriterMemo& memo();
+    CIMXMLWriterMemo& memo() { return _memo ? *_memo : makeMemo(); }
     void shareMemoOf(CIMXMLStream& other);
 
     // Failures the writer wrote into the stream in place of what failed.
@@ -233,6 +233,8 @@ private:
 
     CIMXMLStream(const CIMXMLStream&) = delete;
     CIMXMLStream& operator=(const CIMXMLStream&) = delete;
+
+    CIMXMLWriterMemo& makeMemo();
 
     Buffer _buffer;
     std::unique_ptr<EscapingBuf> _escapingBuf;
