@@ -184,8 +184,13 @@ __attribute__((target("avx2"))) void copyCleanWide(const unsigned char*& p,
     }
 }
 
-// Asked once: every processor of a machine has the same extensions.
-const bool kWide = __builtin_cpu_supports("avx2");
+// Asked once: every processor of a machine has the same extensions. The
+// answers are read in first, as this may run before the library's own
+// initialisers.
+const bool kWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 #endif
 
 // Copies clean bytes from p to out while both have sixteen to spare, and
