@@ -4,7 +4,6 @@
 // and is taken only while a processor is free for it, and released large
 // blocks are kept for the next reply, up to a bound.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "CIMXMLBlockSender.h"
+#include "PinnedProcessors.h"
 #include "WXNNetException.h"
 
 namespace {
@@ -367,33 +367,6 @@ TEST(CIMXMLBlockSender, RepliesAtOnceEachHaveTheirOwnSendingThread)
     EXPECT_NE(threadId(), inner.senders.front());
 }
 
-// The calling thread moved to its first count processors for as long as it
-// lives, and back to where it was; ok is false where it may run on fewer.
-class Processors {
-public:
-    explicit Processors(int count)
-    {
-        CPU_ZERO(&_before);
-        ok = sched_getaffinity(0, sizeof _before, &_before) == 0 && CPU_COUNT(&_before) >= count;
-        if (!ok)
-            return;
-        cpu_set_t chosen;
-        CPU_ZERO(&chosen);
-        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
-            if (CPU_ISSET(cpu, &_before)) {
-                CPU_SET(cpu, &chosen);
-                ++taken;
-            }
-        }
-        ok = sched_setaffinity(0, sizeof chosen, &chosen) == 0;
-    }
-    ~Processors() { sched_setaffinity(0, sizeof _before, &_before); }
-    bool ok;
-
-private:
-    cpu_set_t _before;
-};
-
 // A sender that waits for a processor free for its thread takes one while
 // the senders alive leave two of the thread's processors unclaimed (one
 // that sends from its writer's thread claims one, one with a thread two);
@@ -419,7 +392,7 @@ TEST(CIMXMLBlockSender, ASendingThreadOnlyWhileAProcessorIsFreeForIt)
     };
     const size_t claimedBefore = CIMXMLBlockSender::claimedProcessors();
     for (const auto& row : rows) {
-        Processors pinned(row.processors);
+        cxatest::PinnedProcessors pinned(row.processors);
         if (!pinned.ok) {
             std::cout << "skipped, fewer than " << row.processors << " processors: " << row.label
                       << "\n";
