@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define CIMXMLSTREAM_AVX2 1
+#endif
 
 #include "CIMXMLWriterMemo.h"
 #include "WXNGenericHTTPOStream.h"
@@ -128,12 +132,77 @@ inline const unsigned char* nextSpecial(const unsigned char* p, const unsigned c
 #endif
 }
 
+#if defined(CIMXMLSTREAM_AVX2)
+// The bytes of x that are not copied as they are, one bit each; as
+// specialMask.
+__attribute__((target("avx2"))) inline unsigned specialMask32(__m256i x)
+{
+    const __m256i controls = _mm256_set1_epi8(0x1f);
+    __m256i special = _mm256_cmpeq_epi8(_mm256_max_epu8(x, controls), controls);
+    special = _mm256_or_si256(
+        special, _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x04)), _mm256_set1_epi8('&')));
+    special = _mm256_or_si256(
+        special, _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x02)), _mm256_set1_epi8('>')));
+    return static_cast<unsigned>(_mm256_movemask_epi8(special));
+}
+
+// copyClean for long texts where the processor has AVX2: 64 bytes looked
+// at per step, then 32.
+__attribute__((target("avx2"))) void copyCleanWide(const unsigned char*& p,
+                                                  const unsigned char* end, char*& out,
+                                                  const char* outEnd)
+{
+    while (end - p >= 64 && outEnd - out >= 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), b);
+        const uint64_t mask =
+            specialMask32(a) | (static_cast<uint64_t>(specialMask32(b)) << 32);
+        if (mask != 0) {
+            // The bytes stored past the special one are written over later.
+            const int clean = __builtin_ctzll(mask);
+            p += clean;
+            out += clean;
+            return;
+        }
+        p += 64;
+        out += 64;
+    }
+    while (end - p >= 32 && outEnd - out >= 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), x);
+        const unsigned mask = specialMask32(x);
+        if (mask != 0) {
+            const int clean = __builtin_ctz(mask);
+            p += clean;
+            out += clean;
+            return;
+        }
+        p += 32;
+        out += 32;
+    }
+}
+
+// Asked once: every processor of a machine has the same extensions. The
+// answers are read in first, as this may run before the library's own
+// initialisers.
+const bool kWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // Copies clean bytes from p to out while both have sixteen to spare, and
 // stops at the first byte that is not copied as it is. One pass over the
 // text instead of a scan and then a copy.
 inline void copyClean(const unsigned char*& p, const unsigned char* end, char*& out,
                       const char* outEnd)
 {
+#if defined(CIMXMLSTREAM_AVX2)
+    if (kWide && end - p >= 64 && outEnd - out >= 64)
+        copyCleanWide(p, end, out, outEnd);
+#endif
 #if defined(__SSE2__)
     while (end - p >= 16 && outEnd - out >= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -199,7 +268,7 @@ private:
 };
 
 CIMXMLStream::CIMXMLStream(std::ostream& target, size_t blockSize)
-    : CIMXMLStream(target, CIMXMLBlockSender::Sending::OwnThread, blockSize)
+    : CIMXMLStream(target, CIMXMLBlockSender::Sending::WhenFree, blockSize)
 {
 }
 
@@ -476,19 +545,31 @@ std::streamsize CIMXMLStream::Buffer::xsputn(const char* s, std::streamsize n)
 
 void CIMXMLStream::abandon() { _buffer.abandon(); }
 
-void CIMXMLStream::appendDecimal(uint64_t value)
+template <class Number>
+void CIMXMLStream::Buffer::appendNumber(Number value)
 {
-    char digits[24];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
-    append(digits, static_cast<size_t>(r.ptr - digits));
+    // Into the block where it has room for the longest number, else through
+    // a copy, which hands over no sooner than the digits need.
+    const size_t longest = 24;
+    if (static_cast<size_t>(epptr() - pptr()) >= longest) {
+        const std::to_chars_result r = std::to_chars(pptr(), pptr() + longest, value);
+        pbump(static_cast<int>(r.ptr - pptr()));
+        return;
+    }
+    char digits[longest];
+    const std::to_chars_result r = std::to_chars(digits, digits + longest, value);
+    const size_t length = static_cast<size_t>(r.ptr - digits);
+    if (static_cast<size_t>(epptr() - pptr()) >= length) {
+        std::memcpy(pptr(), digits, length);
+        pbump(static_cast<int>(length));
+    } else {
+        appendSlow(digits, length);
+    }
 }
 
-void CIMXMLStream::appendDecimal(int64_t value)
-{
-    char digits[24];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
-    append(digits, static_cast<size_t>(r.ptr - digits));
-}
+void CIMXMLStream::appendDecimal(uint64_t value) { _buffer.appendNumber(value); }
+
+void CIMXMLStream::appendDecimal(int64_t value) { _buffer.appendNumber(value); }
 
 std::ostream& CIMXMLStream::escaping(int times)
 {
@@ -507,10 +588,9 @@ uint64_t CIMXMLStream::escapingInput() const
     return _escapingBuf ? _escapingBuf->input() : 0;
 }
 
-CIMXMLWriterMemo& CIMXMLStream::memo()
+CIMXMLWriterMemo& CIMXMLStream::makeMemo()
 {
-    if (!_memo)
-        _memo = std::make_shared<CIMXMLWriterMemo>();
+    _memo = std::make_shared<CIMXMLWriterMemo>();
     return *_memo;
 }
 

@@ -12,9 +12,10 @@
 // A body longer than its first block goes on in blocks LARGE_BLOCK_FACTOR
 // times as large (each leaves as one large send), and from the second of
 // those on a thread of its own (CIMXMLBlockSender) sends them while the
-// writer formats the next, unless the stream is made to send from the
-// writer's thread (a pulled batch of paths); flushOut() returns once the
-// target has taken everything. Either way the blocks leave in the same runs.
+// writer formats the next, when a processor is free for it (else, as when
+// the stream is made to send from the writer's thread, for a pulled batch
+// of paths, the writer sends them); flushOut() returns once the target has
+// taken everything. Either way the blocks leave in the same runs.
 //
 // Failures of the target (WXNNetException from the connection) reach the
 // caller of the write, of << and of flushOut() unchanged, at the latest at
@@ -49,7 +50,9 @@ public:
     // as large.
     static const size_t LARGE_BLOCK_FACTOR = 8;
 
-    // Writes full blocks into target's stream buffer.
+    // Writes full blocks into target's stream buffer, a long body's from a
+    // thread of their own when a processor is free for it
+    // (CIMXMLBlockSender::Sending::WhenFree).
     explicit CIMXMLStream(std::ostream& target, size_t blockSize = DEFAULT_BLOCK_SIZE);
     // The same, the blocks of a long body sent as sending says.
     CIMXMLStream(std::ostream& target, CIMXMLBlockSender::Sending sending,
@@ -116,7 +119,7 @@ public:
 
     // The writer's memo for this reply; shareMemoOf makes a nested stream
     // use the memo of the reply it is written for.
-    CIMXMLWriterMemo& memo();
+    CIMXMLWriterMemo& memo() { return _memo ? *_memo : makeMemo(); }
     void shareMemoOf(CIMXMLStream& other);
 
     // Failures the writer wrote into the stream in place of what failed.
@@ -141,7 +144,7 @@ private:
         void append(const char* text, size_t length)
         {
             if (static_cast<size_t>(epptr() - pptr()) >= length) {
-                std::memcpy(pptr(), text, length);
+                copyBytes(pptr(), text, length);
                 pbump(static_cast<int>(length));
             } else {
                 appendSlow(text, length);
@@ -154,6 +157,8 @@ private:
             *pptr() = c;
             pbump(1);
         }
+        template <class Number>
+        void appendNumber(Number value);
         // False when the text ended at a NUL byte.
         bool appendEscaped(const char* text, size_t length, int times);
         void reserve(size_t length)
@@ -170,6 +175,40 @@ private:
         std::streamsize xsputn(const char* s, std::streamsize n) override;
 
     private:
+        // Most pieces of markup are short: those are moved in a few words
+        // of fixed size, without a call.
+        static void copyBytes(char* to, const char* from, size_t n)
+        {
+            if (n <= 16) {
+                if (n >= 8) {
+                    copyFixed<8>(to, from, n);
+                } else if (n >= 4) {
+                    copyFixed<4>(to, from, n);
+                } else if (n != 0) {
+                    const char first = from[0];
+                    const char middle = from[n / 2];
+                    const char last = from[n - 1];
+                    to[0] = first;
+                    to[n / 2] = middle;
+                    to[n - 1] = last;
+                }
+            } else if (n <= 32) {
+                copyFixed<16>(to, from, n);
+            } else {
+                std::memcpy(to, from, n);
+            }
+        }
+        // The first and the last W bytes of n (W <= n <= 2 W).
+        template <size_t W>
+        static void copyFixed(char* to, const char* from, size_t n)
+        {
+            char head[W];
+            char tail[W];
+            std::memcpy(head, from, W);
+            std::memcpy(tail, from + n - W, W);
+            std::memcpy(to, head, W);
+            std::memcpy(to + n - W, tail, W);
+        }
         void appendSlow(const char* text, size_t length);
         void makeRoom(size_t length);
         void handOver();
@@ -194,6 +233,8 @@ private:
 
     CIMXMLStream(const CIMXMLStream&) = delete;
     CIMXMLStream& operator=(const CIMXMLStream&) = delete;
+
+    CIMXMLWriterMemo& makeMemo();
 
     Buffer _buffer;
     std::unique_ptr<EscapingBuf> _escapingBuf;

@@ -334,7 +334,12 @@ void CIMXMLWriter::instanceName(CIMXMLStream& out, const IWexaInstanceName& name
         } else {
             classNameHeld = name.getClassname();
         }
-        text(out, *className, m);
+        if (embedded) {
+            text(out, *className, m);
+        } else {
+            const std::string& escaped = out.memo().escapedClassName(*className);
+            out.append(escaped.data(), escaped.size());
+        }
     });
     quote(out, m);
     gt(out, m);

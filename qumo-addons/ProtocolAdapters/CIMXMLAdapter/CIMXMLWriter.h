@@ -197,10 +197,11 @@ public:
                           bool isIntrinsic);
 
     // ---- instances ------------------------------------------------------
+    // touched: the object's properties were asked for ahead already.
     static void instance(CIMXMLStream& out, IWexaObject& object,
                          const CIMXMLUtil::PropertyList& propertyList, bool continueOnException,
                          const WXNSmrPtr<IWexaClass>& cls, bool includeClassOrigin,
-                         bool embedded);
+                         bool embedded, bool touched = false);
     // VALUE.NAMEDINSTANCE, VALUE.INSTANCEWITHPATH or VALUE.OBJECTWITHPATH.
     enum Wrapper { NAMED_INSTANCE, INSTANCE_WITH_PATH, OBJECT_WITH_PATH };
     static void wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObject& object,

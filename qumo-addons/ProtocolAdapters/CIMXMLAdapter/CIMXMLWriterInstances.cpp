@@ -69,7 +69,7 @@ const CIMXMLUtil::PropertyList& noPropertyList()
 void CIMXMLWriter::instance(CIMXMLStream& out, IWexaObject& object,
                             const CIMXMLUtil::PropertyList& propertyList,
                             bool continueOnException, const WXNSmrPtr<IWexaClass>& cls,
-                            bool includeClassOrigin, bool embedded)
+                            bool includeClassOrigin, bool embedded, bool touched)
 {
     const Markup m(embedded);
     std::optional<CIMXMLUtil::OriginDictionary> dictionaryHeld;
@@ -81,10 +81,17 @@ void CIMXMLWriter::instance(CIMXMLStream& out, IWexaObject& object,
 
     const WXNString* className = &WXNString::emptyString();
     guarded(out, continueOnException, [&] { className = &object.getClassName(); });
-    lt(out, m);
-    out.append("INSTANCE");
-    attribute(out, m, "CLASSNAME", *className);
-    gt(out, m);
+    if (embedded) {
+        lt(out, m);
+        out.append("INSTANCE");
+        attribute(out, m, "CLASSNAME", *className);
+        gt(out, m);
+    } else {
+        out.append("<INSTANCE CLASSNAME=\"");
+        const std::string& escaped = out.memo().escapedClassName(*className);
+        out.append(escaped.data(), escaped.size());
+        out.append("\">");
+    }
     out.appendChar('\n');
 
     guarded(out, continueOnException, [&] {
@@ -119,7 +126,8 @@ void CIMXMLWriter::instance(CIMXMLStream& out, IWexaObject& object,
                                       continueOnException, *dictionary, embedded, ownerPath);
         } else {
             const size_t count = object.getNumberOfProperties(true);
-            if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(object))
+            const CWexaBaseObject* plain = touched ? nullptr : CIMXMLModelAccess::object(object);
+            if (plain != nullptr)
                 CIMXMLModelAccess::touchProperties(*plain, count);
             for (size_t i = 0; i < count; ++i) {
                 propertyByIndexOrName(out, object, WXNString::emptyString(), i,
@@ -290,7 +298,7 @@ void CIMXMLWriter::writeWrapped(CIMXMLStream& out, Wrapper wrapper, IWexaObject&
         instanceName(out, name, true, false);
     else
         instancePath(out, name, wrapper == OBJECT_WITH_PATH ? continueOnException : true, false);
-    instance(out, object, propertyList, continueOnException, cls, includeClassOrigin, false);
+    instance(out, object, propertyList, continueOnException, cls, includeClassOrigin, false, true);
     switch (wrapper) {
     case NAMED_INSTANCE:
         out.append("</VALUE.NAMEDINSTANCE>\n");

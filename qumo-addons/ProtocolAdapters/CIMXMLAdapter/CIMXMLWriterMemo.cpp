@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CIMUtil.h"
+#include "CIMXMLStream.h"
 
 namespace cimxmlpa {
 
@@ -65,6 +66,19 @@ const CIMXMLWriterMemo::ListedNames& CIMXMLWriterMemo::listedNames(
         }
     }
     return _listedNames;
+}
+
+const std::string& CIMXMLWriterMemo::escapedClassName(const WXNString& className)
+{
+    EscapedName& kept = _escapedClassName;
+    if (!kept.kept || !sameText(kept.name, className)) {
+        kept.name.assign(className.length() != 0 ? className.data() : "", className.length());
+        CIMXMLStream text;
+        text.appendEscaped(className, 1);
+        kept.text = text.str();
+        kept.kept = true;
+    }
+    return kept.text;
 }
 
 bool CIMXMLWriterMemo::isReferenceQualified(const WXNSmrPtr<IWexaNameSpacePath>& path,

@@ -75,6 +75,10 @@ public:
     void keepNameSpacePathText(const WXNString& host, const WXNValSlist<WXNString>& nameSpaces,
                                bool embedded, std::string text);
 
+    // The class name escaped as text in plain style, escaped again only
+    // when another class comes.
+    const std::string& escapedClassName(const WXNString& className);
+
     // The names of a property list without regard to case, each with the
     // position of its first mention; made once for the reply's list, so an
     // instance costs one look-up per property whatever the list's length.
@@ -128,6 +132,12 @@ private:
         std::string text;
     };
     PathText _pathTexts[2];
+    struct EscapedName {
+        bool kept = false;
+        std::string name;
+        std::string text;
+    };
+    EscapedName _escapedClassName;
     // The list listedNames was made for; held, so that no other list takes
     // its address.
     WXNSmrPtr<WXNValSlist<WXNString> > _listed;

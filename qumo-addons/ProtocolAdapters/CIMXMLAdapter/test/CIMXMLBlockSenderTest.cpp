@@ -1,12 +1,14 @@
 // The sender of a reply's blocks: every block reaches the target whole and in
 // order, a failing target stops the writer with its own exception, a
-// sending thread serves one reply after another (also after a failed one),
-// and released large blocks are kept for the next reply, up to a bound.
+// sending thread serves one reply after another (also after a failed one)
+// and is taken only while a processor is free for it, and released large
+// blocks are kept for the next reply, up to a bound.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "CIMXMLBlockSender.h"
+#include "PinnedProcessors.h"
 #include "WXNNetException.h"
 
 namespace {
@@ -362,6 +365,67 @@ TEST(CIMXMLBlockSender, RepliesAtOnceEachHaveTheirOwnSendingThread)
     ASSERT_EQ(1u, inner.senders.size());
     EXPECT_NE(outer.senders.front(), inner.senders.front());
     EXPECT_NE(threadId(), inner.senders.front());
+}
+
+// A sender that waits for a processor free for its thread takes one while
+// the senders alive leave two of the thread's processors unclaimed (one
+// that sends from its writer's thread claims one, one with a thread two);
+// otherwise its writer sends. Either way every byte arrives in order.
+TEST(CIMXMLBlockSender, ASendingThreadOnlyWhileAProcessorIsFreeForIt)
+{
+    typedef CIMXMLBlockSender::Sending Sending;
+    const struct {
+        int processors;
+        // Senders alive at once before the one looked at, and how they send.
+        std::vector<Sending> alive;
+        bool threaded;
+        const char* label;
+    } rows[] = {
+        {1, {}, false, "one processor: the writer's alone"},
+        {2, {}, true, "two processors, no other reply"},
+        {2, {Sending::WritersThread}, false, "two processors, one busy writer"},
+        {2, {Sending::WhenFree}, false, "two processors, a reply with its thread"},
+        {4, {Sending::WhenFree}, true, "four processors, a reply with its thread"},
+        {4, {Sending::WhenFree, Sending::WritersThread}, false, "four, three claimed"},
+        {4, {Sending::WritersThread, Sending::WritersThread}, true, "four, two writers"},
+        {4, {Sending::WhenFree, Sending::WhenFree}, false, "four, two with their threads"},
+    };
+    const size_t claimedBefore = CIMXMLBlockSender::claimedProcessors();
+    for (const auto& row : rows) {
+        cxatest::PinnedProcessors pinned(row.processors);
+        if (!pinned.ok) {
+            std::cout << "skipped, fewer than " << row.processors << " processors: " << row.label
+                      << "\n";
+            continue;
+        }
+        std::vector<Target> aliveTargets(row.alive.size());
+        std::vector<std::unique_ptr<CIMXMLBlockSender> > alive;
+        for (size_t i = 0; i < row.alive.size(); ++i)
+            alive.emplace_back(new CIMXMLBlockSender(aliveTargets[i], CIMXMLBlockSender::newBlock(512),
+                                                     512, 512, CIMXMLBlockSender::DEFAULT_BLOCKS,
+                                                     row.alive[i]));
+        Target target;
+        std::string expected;
+        {
+            CIMXMLBlockSender sender(target, CIMXMLBlockSender::newBlock(1000), 1000, 1000,
+                                     CIMXMLBlockSender::DEFAULT_BLOCKS, Sending::WhenFree);
+            EXPECT_EQ(row.threaded, sender.threaded()) << row.label;
+            for (int i = 0; i < 30; ++i) {
+                fill(sender, 1000, expected);
+                sender.submit(1000);
+            }
+            fill(sender, 10, expected);
+            sender.sendLast(10);
+        }
+        EXPECT_TRUE(expected == target.bytes) << row.label;
+        // Threaded: the blocks went out on another thread, the last one on
+        // the writer's; else every one on the writer's.
+        const std::vector<long> writerOnly(1, threadId());
+        EXPECT_EQ(!row.threaded, target.senders == writerOnly) << row.label;
+        alive.clear();
+        // Every claim was given back with its sender.
+        EXPECT_EQ(claimedBefore, CIMXMLBlockSender::claimedProcessors()) << row.label;
+    }
 }
 
 // A released mapped block serves the next request of its size; small blocks

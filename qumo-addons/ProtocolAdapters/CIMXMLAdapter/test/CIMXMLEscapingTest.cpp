@@ -1,6 +1,6 @@
 // The reply stream's escaper against a byte-at-a-time reading of its rules:
 // every byte value at every place of short and long texts, in memory and
-// into small blocks that leave little room where a text begins.
+// into small blocks that leave little room where a text begins or ends.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -47,10 +47,13 @@ std::string byRule(const std::string& in, int times)
 
 TEST(CIMXMLEscaping, EveryByteAtEveryPlace)
 {
-    // Every length of a short rest after whole 16-byte pieces.
-    const size_t lengths[] = {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 20, 24, 31, 33, 100};
-    // What the prefixes leave of a 256-byte block: all, 15 and 1.
-    const size_t prefixes[] = {0, 241, 255};
+    // Every length of a short rest after whole 16-byte pieces, and long
+    // texts looked at 32 and 64 bytes at a time, with every kind of rest.
+    const size_t lengths[] = {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 20, 24, 31, 33,
+                              63, 64, 65, 96, 100, 127, 128, 129, 200};
+    // What the prefixes leave of a 256-byte block: all, 100 (a long text
+    // meets the block's end), 15 and 1.
+    const size_t prefixes[] = {0, 156, 241, 255};
     int failures = 0;
     for (int byte = 0; byte < 256 && failures < 5; ++byte) {
         for (const size_t length : lengths) {

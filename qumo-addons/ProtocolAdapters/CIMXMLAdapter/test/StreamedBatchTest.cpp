@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HTTPTestStreams.h"
+#include "PinnedProcessors.h"
 #include "RunRecorder.h"
 #include "StreamedBatch.h"
 #include "WXNString.h"
@@ -166,6 +167,11 @@ public:
 
 TEST(StreamedBatch, ALongBatchSendsItsMiddleBlocksFromAThreadOfItsOwn)
 {
+    // A sending thread is taken while a processor is free for it: two, with
+    // no other reply.
+    cxatest::PinnedProcessors pinned(2);
+    if (!pinned.ok)
+        GTEST_SKIP() << "fewer than two processors";
     RunRecordingTarget target;
     cimxmlpa::StreamedBatch batch;
     WXNSmrPtr<Collection> collection(Collection::newCollection(0, -1));

@@ -1,7 +1,10 @@
 #include "CIMXMLBlockSender.h"
 
+#include <sched.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -69,6 +72,24 @@ struct BlockPool {
             munmap(entry.block, entry.size);
     }
 };
+
+// The processors claimed by the senders alive (CIMXMLBlockSender::Sending).
+std::atomic<size_t> claimed{0};
+
+// The processors the calling thread may run on: those the process was
+// started on, unless the thread was moved since.
+size_t usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return static_cast<size_t>(count);
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<size_t>(online) : 1;
+}
 
 // Never destroyed: blocks may be released by threads still running at exit.
 BlockPool& blockPool()
@@ -266,6 +287,21 @@ CIMXMLBlockSender::CIMXMLBlockSender(std::streambuf& target, Block writerBlock,
                                      Sending sending)
     : _target(target), _writerSlot(0), _thread(nullptr)
 {
+    if (sending == Sending::WhenFree) {
+        // Claimed before the count is compared, so that two senders made
+        // at once do not both take the last free processor.
+        _claim.count = 2;
+        if (claimed.fetch_add(2) + 2 <= usableProcessors()) {
+            sending = Sending::OwnThread;
+        } else {
+            claimed.fetch_sub(1);
+            _claim.count = 1;
+            sending = Sending::WritersThread;
+        }
+    } else {
+        _claim.count = sending == Sending::OwnThread ? 2 : 1;
+        claimed.fetch_add(_claim.count);
+    }
     if (sending == Sending::WritersThread)
         blocks = 1;
     else if (blocks < 2)
@@ -288,6 +324,10 @@ CIMXMLBlockSender::~CIMXMLBlockSender()
     if (_thread)
         Thread::giveBack(_thread);
 }
+
+CIMXMLBlockSender::Claim::~Claim() { claimed.fetch_sub(count); }
+
+size_t CIMXMLBlockSender::claimedProcessors() { return claimed.load(); }
 
 void CIMXMLBlockSender::enlargeBlock(size_t size)
 {

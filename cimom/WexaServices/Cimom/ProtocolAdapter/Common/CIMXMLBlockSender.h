@@ -39,7 +39,15 @@ public:
     // sends its blocks itself, in the same runs. A batch of a thousand
     // instances is long enough: sending it from the writer's thread made
     // a whole pulled enumeration 6-10% slower.
-    enum class Sending { OwnThread, WritersThread };
+    //
+    // WhenFree takes a thread only while a processor is free for it. Every
+    // sender claims processors of those the process may run on while it
+    // lives: two when a thread of its own sends, one when the writer does;
+    // a WhenFree sender takes a thread when its two claims fit, else the
+    // writer sends. Where every processor is busy with replies, a thread
+    // overlaps nothing: it only adds wake-ups, and each block is written on
+    // one processor and read on another, out of the cache of neither.
+    enum class Sending { OwnThread, WritersThread, WhenFree };
 
     // A block of a reply body. Large ones are mapped from the system; a
     // released one waits in a small process-wide pool for the next reply
@@ -72,6 +80,8 @@ public:
     void enlargeBlock(size_t size);
     // True when a thread other than the writer's sends.
     bool threaded() const { return _thread != nullptr; }
+    // The processors claimed by the senders alive now.
+    static size_t claimedProcessors();
 
     // Queues the first length bytes of the writer's block and makes the next
     // free one the writer's (waiting for one when all are queued). Throws the
@@ -99,6 +109,14 @@ private:
     std::vector<size_t> _lengths;
     // Writer only.
     size_t _writerSlot;
+
+    // The processors this sender claims, given back with it (also when
+    // the constructor fails).
+    struct Claim {
+        size_t count = 0;
+        ~Claim();
+    };
+    Claim _claim;
 
     // The sending thread while the sender has it (the ring's order, the
     // hand-over's lock and the failure are kept there); null: the writer

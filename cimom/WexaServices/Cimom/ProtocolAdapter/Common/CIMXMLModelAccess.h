@@ -107,11 +107,20 @@ public:
                                 change <= STRIDE_SLACK && change >= -STRIDE_SLACK;
             _lastObject = at;
             _stride = stride;
-            if (!steady)
+            if (!steady) {
+                _askedTo = 0;
                 return;
-            // A prefetch never faults, wherever the guess points.
-            for (long offset = 64; offset < stride + TAIL; offset += 64)
-                __builtin_prefetch(at + offset);
+            }
+            // A prefetch never faults, wherever the guess points. What the
+            // last object's touch asked for already is not asked again.
+            const uintptr_t from = reinterpret_cast<uintptr_t>(at) + 64;
+            const uintptr_t to = reinterpret_cast<uintptr_t>(at) + static_cast<uintptr_t>(stride + TAIL);
+            uintptr_t line = from;
+            if (_askedTo > from && _askedTo < to)
+                line = from + (_askedTo - from) / 64 * 64;
+            for (; line < to; line += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(line));
+            _askedTo = to;
         }
 
     private:
@@ -124,6 +133,8 @@ public:
 
         const char* _lastObject = nullptr;
         long _stride = 0;
+        // Where the last steady touch's requests ended, or 0.
+        uintptr_t _askedTo = 0;
     };
 
 private:
