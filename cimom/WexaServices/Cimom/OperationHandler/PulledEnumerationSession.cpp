@@ -310,6 +310,11 @@ void PulledEnumerationSession::PulledEnumSessionCache::cacheObjects()
 
 void PulledEnumerationSession::PulledEnumSessionCache::close()
 {
+    // Given up first: what the providers still make is dropped as they add
+    // it, rather than handed over here one result at a time, each hand-off
+    // waiting for a provider thread, only to be thrown away. The close then
+    // waits for them to finish.
+    _op->signalProcessCompletion();
     switch (_group) {
     case Paths:
         while (hasNext())
@@ -321,10 +326,8 @@ void PulledEnumerationSession::PulledEnumSessionCache::close()
             nextInstance();
         break;
     case NoGroup:
-        _op->signalProcessCompletion();
         _defaultCase("close");
     }
-    _op->signalProcessCompletion();
 }
 
 IWexaOperation::method_t PulledEnumerationSession::PulledEnumSessionCache::getOpType() const
