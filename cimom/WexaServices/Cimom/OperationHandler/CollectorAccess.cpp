@@ -61,6 +61,7 @@ bool PathDecisions::allowed(IQumoServer& server, WXNSmrPtr<IWexaOperation>& oper
         CollectorAccess::logDenied(className);
         return false;
     }
+    _key.clear();
     const IWexaInstanceName& name = *path;
     // The object model's own name is read in place: a provider's thousands
     // of instances would otherwise each cost counted copies and a built
@@ -70,20 +71,7 @@ bool PathDecisions::allowed(IQumoServer& server, WXNSmrPtr<IWexaOperation>& oper
                                          : nullptr;
     const WXNSmrPtr<IWexaNameSpacePath>* pathHeld =
         plain != nullptr ? &plain->storedNameSpacePath() : nullptr;
-    if (pathHeld != nullptr && _lastKeyReadInPlace && pathHeld->Get() == _lastPath.Get() &&
-        sameLastClass(plain->storedClassName()) &&
-        (*pathHeld)->getNumberOfNameSpaces() == _lastPathCount) {
-        // The last key's own path, as long as then, and its class: the
-        // last key, known without writing it.
-        if (!_lastAnswer)
-            CollectorAccess::logDenied(className);
-        return _lastAnswer;
-    }
-    _key.clear();
-    bool readInPlace = false;
-    if (pathHeld != nullptr && !pathHeld->IsNull())
-        readInPlace = appendPlainNameSpace(*pathHeld);
-    if (!readInPlace && (pathHeld == nullptr || !pathHeld->IsNull())) {
+    if (pathHeld == nullptr || (!pathHeld->IsNull() && !appendPlainNameSpace(*pathHeld))) {
         WXNSmrPtr<IWexaNameSpacePath> nameSpacePath = name.getNameSpacePath();
         if (!nameSpacePath.IsNull())
             appendText(_key, nameSpacePath->getLocalNameSpacePath());
@@ -97,10 +85,6 @@ bool PathDecisions::allowed(IQumoServer& server, WXNSmrPtr<IWexaOperation>& oper
     bool answer;
     if (!_lastKey.empty() && _key == _lastKey) {
         answer = _lastAnswer;
-        // Read in place, the key's namespace is now _lastPath's text; else
-        // neither the key nor _lastPath changed.
-        if (readInPlace)
-            _lastKeyReadInPlace = true;
     } else {
         auto known = _answers.find(_key);
         if (known != _answers.end()) {
@@ -112,20 +96,10 @@ bool PathDecisions::allowed(IQumoServer& server, WXNSmrPtr<IWexaOperation>& oper
         }
         _lastKey = _key;
         _lastAnswer = answer;
-        _lastKeyReadInPlace = readInPlace;
     }
     if (!answer)
         CollectorAccess::logDenied(className);
     return answer;
-}
-
-bool PathDecisions::sameLastClass(const WXNString& className) const
-{
-    // _lastKey holds _lastPathText, a NUL, then the class name.
-    const size_t at = _lastPathText.size() + 1;
-    return _lastKey.size() == at + className.length() &&
-           (className.length() == 0 ||
-            std::memcmp(_lastKey.data() + at, className.buffer(), className.length()) == 0);
 }
 
 bool PathDecisions::appendPlainNameSpace(const WXNSmrPtr<IWexaNameSpacePath>& path)

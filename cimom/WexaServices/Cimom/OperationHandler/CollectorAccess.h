@@ -63,12 +63,8 @@ public:
 
 private:
     // Appends the local path of the object model's own namespace path to
-    // _key; false for any other implementation. _lastPath and its text
-    // change only when it answers true.
+    // _key; false for any other implementation.
     bool appendPlainNameSpace(const WXNSmrPtr<IWexaNameSpacePath>& path);
-    // Whether className is the class of _lastKey; only while
-    // _lastKeyReadInPlace.
-    bool sameLastClass(const WXNString& className) const;
 
     // namespace, NUL, class name: neither can hold a NUL.
     std::unordered_map<std::string, bool> _answers;
@@ -76,9 +72,6 @@ private:
     // hashing.
     std::string _lastKey;
     bool _lastAnswer = false;
-    // Whether _lastKey is _lastPathText, a NUL and a class name: a name
-    // with _lastPath itself, as long as then, and that class has that key.
-    bool _lastKeyReadInPlace = false;
     std::string _key;
     // The last namespace path read in place, its component count and
     // text. Held, so that no other path can take its address.
