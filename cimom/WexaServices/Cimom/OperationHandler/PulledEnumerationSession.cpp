@@ -310,20 +310,27 @@ void PulledEnumerationSession::PulledEnumSessionCache::cacheObjects()
 
 void PulledEnumerationSession::PulledEnumSessionCache::close()
 {
-    switch (_group) {
-    case Paths:
-        while (hasNext())
-            nextInstanceName();
-        break;
-    case Instances:
-    case Values:
-        while (hasNext())
-            nextInstance();
-        break;
-    case NoGroup:
+    if (_group == NoGroup) {
         _op->signalProcessCompletion();
         _defaultCase("close");
     }
+    // The providers finish as they would have for a client that pulled it
+    // all, every result taken; a batch at a time may wait, not each result:
+    // held to three ahead, the close would wait for a provider thread once
+    // per result, 10,000 results taking tens of milliseconds.
+    unsigned int granted = 0;
+    while (hasNext()) {
+        if (granted == 0) {
+            readAhead(ClosedAhead);
+            granted = ClosedAhead;
+        }
+        if (_group == Paths)
+            nextInstanceName();
+        else
+            nextInstance();
+        --granted;
+    }
+    endReadAhead();
     _op->signalProcessCompletion();
 }
 

@@ -126,6 +126,7 @@ private:
         // Null for a value that holds no instance.
         WXNSmrPtr<IWexaObject> nextInstance();
         WXNSmrPtr<IWexaInstanceName> nextInstanceName();
+        // Takes every result left, until the providers have finished.
         void close();
         void cacheObjects();
         bool isCached() const { return _isCached; }
@@ -137,6 +138,8 @@ private:
 
     private:
         enum Group { Paths, Instances, Values, NoGroup };
+        // What a close lets the providers make beyond the bound at a time.
+        static constexpr unsigned int ClosedAhead = 1000;
 
         PulledEnumSessionCache(const PulledEnumSessionCache&) = delete;
         PulledEnumSessionCache& operator=(const PulledEnumSessionCache&) = delete;

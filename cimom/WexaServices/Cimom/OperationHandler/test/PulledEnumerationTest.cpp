@@ -4,6 +4,7 @@
 // recorded status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <memory>
@@ -604,4 +605,118 @@ TEST_F(PulledEnumerationTest, AnAskedCountIsEveryResultTheEnumerationGives)
     EXPECT_EQ("a1", failing.ids);
     EXPECT_EQ(-1, failing.total);
     EXPECT_EQ(0, close(failing.context, ann).first);
+}
+
+namespace {
+
+// Every batch of a session pulled until its end, the Open's first.
+std::string pulledToTheEnd(const Batch& open, unsigned int max,
+                           const WXNSmrPtr<qumo::security::ISecurityToken>& token)
+{
+    EXPECT_EQ(0, open.status) << open.message;
+    std::string ids = open.ids;
+    bool end = open.endOfSequence;
+    for (int pulls = 0; !end && pulls < 100; ++pulls) {
+        Batch next = pullWithPath(open.context, max, token);
+        EXPECT_EQ(0, next.status) << next.message;
+        if (next.status != 0)
+            break;
+        if (!next.ids.empty())
+            ids += (ids.empty() ? "" : ",") + next.ids;
+        end = next.endOfSequence;
+    }
+    EXPECT_TRUE(end);
+    return ids;
+}
+
+WXNSmrPtr<IWexaObject> sharing(const WXNSmrPtr<IWexaNameSpacePath>& path, const char* className,
+                               const char* id)
+{
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keys(
+        new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+    keys->append(textProperty("Id", id, true));
+    return WXNSmrPtr<IWexaObject>(new CWexaObject(path, className, "", keys));
+}
+
+}  // namespace
+
+// A session whose provider gives two classes, one refused, across several
+// pulls: the refused class's instances are left out of every batch however
+// they follow one another, also when they share one namespace path with
+// those let through, and a class refused in one namespace only is refused
+// there alone.
+TEST_F(PulledEnumerationTest, ARefusedClassStaysRefusedInEveryBatchOfASession)
+{
+    const WXNSmrPtr<IWexaNameSpacePath> shared(new CWexaNameSpacePath("", ohtest::NS));
+    const WXNSmrPtr<IWexaNameSpacePath> other(new CWexaNameSpacePath("", "root/ohother"));
+    w.authenticator.deny("Oh_Secret");
+    w.authenticator.denyIn("root/ohother", "Oh_Thing");
+    w.alpha.instances = {
+        sharing(shared, "Oh_Thing", "t1"),  sharing(shared, "Oh_Secret", "s1"),
+        sharing(shared, "Oh_Secret", "s2"), sharing(shared, "Oh_Thing", "t2"),
+        sharing(shared, "Oh_Thing", "t3"),  sharing(other, "Oh_Thing", "o1"),
+        sharing(shared, "Oh_Thing", "t4"),  sharing(other, "Oh_Secret", "o2"),
+        sharing(shared, "Oh_Secret", "s3"), ohtest::instance("Oh_Secret", "s4"),
+        ohtest::instance("Oh_Thing", "t5"), sharing(shared, "Oh_Thing", "t6"),
+        sharing(other, "Oh_Thing", "o3"),   sharing(shared, "Oh_Secret", "s5"),
+    };
+    const std::string denied = "Denied user access to class: Oh_Secret";
+    const size_t deniedBefore = log.count(denied);
+    EXPECT_EQ("t1,t2,t3,t4,t5,t6", pulledToTheEnd(openInstances("Oh_Thing", 1, ann), 2, ann));
+    EXPECT_EQ(6u, log.count(denied) - deniedBefore) << log.all();
+    EXPECT_EQ(2u, log.count("Denied user access to class: Oh_Thing")) << log.all();
+}
+
+// Access is decided afresh for every session: a change of the rules
+// between two sessions holds from the next one on, both ways.
+TEST_F(PulledEnumerationTest, EachSessionDecidesAccessUnderTheRulesOfItsOpen)
+{
+    const WXNSmrPtr<IWexaNameSpacePath> shared(new CWexaNameSpacePath("", ohtest::NS));
+    const std::vector<WXNSmrPtr<IWexaObject> > mixed = {
+        sharing(shared, "Oh_Thing", "t1"), sharing(shared, "Oh_Secret", "s1"),
+        sharing(shared, "Oh_Thing", "t2"), sharing(shared, "Oh_Secret", "s2"),
+        sharing(shared, "Oh_Thing", "t3"),
+    };
+    struct Round {
+        bool secretRefused;
+        const char* expected;
+    } rounds[] = {
+        {false, "t1,s1,t2,s2,t3"},
+        {true, "t1,t2,t3"},
+        {false, "t1,s1,t2,s2,t3"},
+    };
+    for (const Round& r : rounds) {
+        w.reset();
+        if (r.secretRefused)
+            w.authenticator.deny("Oh_Secret");
+        w.alpha.instances = mixed;
+        EXPECT_EQ(r.expected, pulledToTheEnd(openInstances("Oh_Thing", 2, ann), 2, ann))
+            << "refused: " << r.secretRefused;
+    }
+}
+
+// A close while the providers still have most of their results to give
+// ends the session at once for its client, lets the providers finish (their
+// transaction ends) and gives what they still made to nobody.
+TEST_F(PulledEnumerationTest, ACloseBeforeTheEndLetsTheProvidersFinish)
+{
+    things(3000);
+    Batch open = openInstances("Oh_Thing", 1, ann);
+    ASSERT_EQ(0, open.status) << open.message;
+    EXPECT_EQ("a1", open.ids);
+    EXPECT_FALSE(open.endOfSequence);
+    EXPECT_EQ(0, close(open.context, ann).first);
+    EXPECT_TRUE(eventually([&] {
+        return w.alpha.transactionsStarted() == 1 && w.alpha.transactionsEnded() == 1;
+    }));
+    Batch after = pullWithPath(open.context, 5, ann);
+    EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, after.status);
+    EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, close(open.context, ann).first);
+    // The provider is free for the next session, which gives everything.
+    Batch again = openInstances("Oh_Thing", 3000, ann);
+    ASSERT_EQ(0, again.status) << again.message;
+    EXPECT_TRUE(again.endOfSequence);
+    EXPECT_EQ(3000u, static_cast<size_t>(std::count(again.ids.begin(), again.ids.end(), ',') + 1));
+    EXPECT_EQ("a1,a2,a3", again.ids.substr(0, 8));
+    EXPECT_EQ(",a3000", again.ids.substr(again.ids.size() - 6));
 }
