@@ -6,8 +6,10 @@
 # - the plain enumeration over HTTPS beside over HTTP, one curl on a kept
 #   connection each, in 4 alternating rounds of 5 requests (after one on
 #   the same connection that is not counted, so no handshake is in them):
-#   the medians of 20, their ratio with its target, and the server's CPU
-#   time per enumeration of each;
+#   the medians of 20, their ratio with its target, and the server's and
+#   curl's CPU time per request of each (the uncounted ones included); in
+#   the same rounds the same for a static file of the enumeration's bytes,
+#   which is what the transfer alone costs each way;
 # - a new TLS connection's handshake (from the TCP connect to the end of
 #   the client's handshake, then closed) against qumo beside against
 #   "openssl s_server" with a fresh key of the same kind as qumo's
@@ -18,16 +20,26 @@
 #   handshake.
 # With QUMO_BENCH_HTTPS_PROFILE=<prefix>, perf records qumo (processor
 # clock, call graphs) during the HTTPS enumerations into <prefix>.enumeration
-# and during the handshakes into <prefix>.handshake.
+# (or the HTTPS static files with QUMO_BENCH_HTTPS_PROFILE_OF=fetch) and
+# during the handshakes into <prefix>.handshake; QUMO_BENCH_HTTPS_CALLGRAPH
+# gives perf's call-graph option instead of -g ("--call-graph dwarf"
+# follows the TLS library, which keeps no frame pointers).
 # Uses what bench-cimxml defines: WORK, BUILD, PIN, CPUS, AUTH, PASSWORD,
 # COUNT, client_config, check_codes, median_ms, ratio and load.
 
 # "code seconds" lines of the requests after the first of one curl making
-# 1 + n requests of what on one kept connection, appended to out.
+# 1 + n requests of what on one kept connection, appended to out; the
+# client's CPU time in ms (user and system) added to out.cpu.
 bench_https_block() {
-  local what=$1 n=$2 out=$3 extra=${4:-}
+  local what=$1 n=$2 out=$3 extra=${4:-} used
   { [ -z "$extra" ] || printf '%s\n' "$extra"; client_config "$what" $((n + 1)); } >"$out.conf"
-  curl -s --max-time 3600 -K "$out.conf" -w '%{http_code} %{time_total}\n' | tail -n +2 >>"$out" || true
+  used=$( { curl -s --max-time 3600 -K "$out.conf" -w '%{http_code} %{time_total}\n' |
+              tail -n +2 >>"$out" || true; times; } | tail -1)
+  awk -v t="$used" -v before="$(cat "$out.cpu" 2>/dev/null || echo 0)" 'BEGIN {
+    split(t, f, " "); s = before
+    for (i = 1; i <= 2; i++) { split(f[i], p, "m"); s += (p[1] * 60 + p[2]) * 1000 }
+    printf "%.1f", s }' >"$out.cpu.new"
+  mv "$out.cpu.new" "$out.cpu"
 }
 
 bench_https_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -193,29 +205,46 @@ bench_https() {
   rm -f "$WORK/https.body" "$WORK/http.body"
 
   [ -n "$profile" ] && bench_https_profile_start "$pid" "$profile.enumeration"
-  : >"$WORK/https.enum"
-  : >"$WORK/http.enum"
-  local secure_ticks=0 plain_ticks=0 t
+  # In each round the enumeration and the static file of the same bytes,
+  # over HTTP and over HTTPS.
+  local -A ticks=()
+  local what scheme t
+  for what in enumerate fetch; do
+    for scheme in http https; do
+      : >"$WORK/$scheme.$what"
+      rm -f "$WORK/$scheme.$what.cpu"
+      ticks[$scheme.$what]=0
+    done
+  done
   for i in 1 2 3 4; do
-    URL=$url_http
-    t=$(bench_https_ticks "$pid")
-    bench_https_block enumerate 5 "$WORK/http.enum"
-    plain_ticks=$((plain_ticks + $(bench_https_ticks "$pid") - t))
-    URL=$url_https
-    [ -n "$profile" ] && bench_https_profile on
-    t=$(bench_https_ticks "$pid")
-    bench_https_block enumerate 5 "$WORK/https.enum" insecure
-    secure_ticks=$((secure_ticks + $(bench_https_ticks "$pid") - t))
-    [ -n "$profile" ] && bench_https_profile off
+    for what in enumerate fetch; do
+      for scheme in http https; do
+        if [ "$scheme" = http ]; then URL=$url_http; else URL=$url_https; fi
+        [ -n "$profile" ] && [ "$scheme.$what" = "https.${QUMO_BENCH_HTTPS_PROFILE_OF:-enumerate}" ] && bench_https_profile on
+        t=$(bench_https_ticks "$pid")
+        bench_https_block "$what" 5 "$WORK/$scheme.$what" "$([ "$scheme" = https ] && echo insecure)"
+        ticks[$scheme.$what]=$((ticks[$scheme.$what] + $(bench_https_ticks "$pid") - t))
+        [ -n "$profile" ] && [ "$scheme.$what" = "https.${QUMO_BENCH_HTTPS_PROFILE_OF:-enumerate}" ] && bench_https_profile off
+      done
+    done
   done
   [ -n "$profile" ] && bench_https_profile_stop
   URL=$saved_url
-  check_codes "$WORK/http.enum" "enumerate over HTTP"
-  check_codes "$WORK/https.enum" "enumerate over HTTPS"
-  local secure_ms plain_ms enum_load
-  secure_ms=$(median_ms "$WORK/https.enum")
-  plain_ms=$(median_ms "$WORK/http.enum")
-  enum_load=$(load)
+  for what in enumerate fetch; do
+    for scheme in http https; do
+      check_codes "$WORK/$scheme.$what" "$what over $scheme"
+    done
+  done
+  # "median ms (server CPU ms, curl's CPU ms)" per request of a kind.
+  bench_https_figures() {
+    echo "$(median_ms "$WORK/$1.$2") ms (server CPU $(bench_https_cpu_ms "${ticks[$1.$2]}" 24) ms, curl's $(
+      awk -v a="$(cat "$WORK/$1.$2.cpu")" 'BEGIN {printf "%.1f", a / 24}') ms)"
+  }
+  echo "HTTPS, kept connections:  enumeration over HTTPS $(bench_https_figures https enumerate), over HTTP $(
+    bench_https_figures http enumerate), medians of 20, ratio $(ratio "$(median_ms "$WORK/https.enumerate")" \
+    "$(median_ms "$WORK/http.enumerate")") (target: at most 1.3)   (load $(load))"
+  echo "                          the same bytes as a static file over HTTPS $(bench_https_figures https fetch), over HTTP $(
+    bench_https_figures http fetch), ratio $(ratio "$(median_ms "$WORK/https.fetch")" "$(median_ms "$WORK/http.fetch")")"
 
   # The negotiated protocol, cipher and group of qumo with the client;
   # then s_server speaking the same with a fresh key of qumo's kind.
@@ -245,8 +274,6 @@ bench_https() {
       ;;
   esac
   if [ -z "$group" ] || [ ${#key_args[@]} = 0 ]; then
-    echo "HTTPS, kept connections:  enumeration over HTTPS $secure_ms ms, over HTTP $plain_ms ms (medians of 20), ratio $(
-      ratio "$secure_ms" "$plain_ms") (target: at most 1.3)   (load $enum_load)"
     echo "HTTPS handshakes:         failed: no negotiated parameters ($probe) or an unknown key kind"
     bench_stop_server "$pid" "$launched"
     return
@@ -290,9 +317,6 @@ bench_https() {
   local qumo_ms qumo_cpu s_ms s_cpu
   read -r qumo_ms qumo_cpu s_ms s_cpu <<<"$hand"
 
-  echo "HTTPS, kept connections:  enumeration over HTTPS $secure_ms ms, over HTTP $plain_ms ms (medians of 20), ratio $(
-    ratio "$secure_ms" "$plain_ms") (target: at most 1.3); server CPU $(bench_https_cpu_ms "$secure_ticks" 24) ms and $(
-    bench_https_cpu_ms "$plain_ticks" 24) ms per enumeration   (load $enum_load)"
   if [ -z "$s_cpu" ]; then
     echo "HTTPS handshakes:         failed: $hand"
     return
