@@ -42,6 +42,33 @@ const int ConnectAttempts = 3;
 // Serialises the creation, set-up and destruction of connection objects.
 WXNCriticalSection wxnSSLSocketInitCritSect;
 
+// The most plain text one TLS record carries.
+const size_t RecordSize = 16384;
+
+// The records of one large send leave in full segments while it lasts: the
+// TLS layer writes each record on its own, and on a socket that sends
+// without delay each would become a segment of its own, which costs both
+// ends per segment. The pending part leaves when the send ends.
+class Corked {
+public:
+    Corked(SOCKET sock, bool wanted) : _sock(sock), _on(wanted && set(sock, 1)) {}
+    ~Corked()
+    {
+        if (_on)
+            set(_sock, 0);
+    }
+    Corked(const Corked&) = delete;
+    Corked& operator=(const Corked&) = delete;
+
+private:
+    static bool set(SOCKET sock, int value)
+    {
+        return setsockopt(sock, IPPROTO_TCP, TCP_CORK, &value, sizeof value) == 0;
+    }
+    SOCKET _sock;
+    bool _on;
+};
+
 void logLine(const WXNString& text, WexaTraceLog::Severity severity,
              WexaTraceLog::Verbosity verbosity, const char* source = SOURCE)
 {
@@ -472,6 +499,12 @@ int WXNSSLSocket::get(char* buffer, size_t bufsize)
 
 int WXNSSLSocket::put(const char* buffer, size_t n)
 {
+    const Corked corked(_socket, n > RecordSize);
+    return _write(buffer, n);
+}
+
+int WXNSSLSocket::_write(const char* buffer, size_t n)
+{
     if (ssl == nullptr)
         _nullSSL("put()");
     int result = 0;
@@ -488,34 +521,43 @@ int WXNSSLSocket::put(const char* buffer, size_t n)
 
 void WXNSSLSocket::putv(const struct iovec* pieces, int count)
 {
-    // Small pieces (framing) are joined with their neighbours; large ones
-    // leave from the caller's memory.
-    const size_t SMALL = 256;
-    char joined[4 * SMALL];
+    // The pieces leave as one stream of full records: whole records go from
+    // the caller's memory, and what is left over of a piece fills one
+    // record's buffer with the start of the next ones, so the framing
+    // between pieces never becomes a record of its own.
+    size_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += pieces[i].iov_len;
+    const Corked corked(_socket, total > RecordSize);
+    char staged[RecordSize];
     size_t held = 0;
     for (int i = 0; i < count; ++i) {
         const char* bytes = static_cast<const char*>(pieces[i].iov_base);
-        const size_t length = pieces[i].iov_len;
-        if (length <= SMALL) {
-            if (held + length > sizeof joined) {
-                putAll(joined, held);
-                held = 0;
-            }
-            memcpy(joined + held, bytes, length);
-            held += length;
-            continue;
+        size_t length = pieces[i].iov_len;
+        if (held > 0) {
+            const size_t take = length < RecordSize - held ? length : RecordSize - held;
+            memcpy(staged + held, bytes, take);
+            held += take;
+            bytes += take;
+            length -= take;
+            if (held < RecordSize)
+                continue;
+            putAll(staged, held);
+            held = 0;
         }
-        putAll(joined, held);
-        held = 0;
-        putAll(bytes, length);
+        const size_t whole = length - length % RecordSize;
+        putAll(bytes, whole);
+        held = length - whole;
+        memcpy(staged, bytes + whole, held);
     }
-    putAll(joined, held);
+    if (held > 0)
+        putAll(staged, held);
 }
 
 void WXNSSLSocket::putAll(const char* bytes, size_t count)
 {
     while (count > 0) {
-        const int sent = put(bytes, count);
+        const int sent = _write(bytes, count);
         if (sent <= 0)
             throw WXNNetException("send : the connection took no bytes", 0);
         const size_t took = static_cast<size_t>(sent) < count ? static_cast<size_t>(sent) : count;

@@ -67,8 +67,8 @@ public:
     void closesocket() override;
     int get(char* buffer, size_t bufsize) override;
     int put(const char* buffer, size_t n) override;
-    // Small pieces leave joined with their neighbours: each would otherwise
-    // become a record of its own.
+    // The pieces leave in the records the same bytes sent whole would make:
+    // full ones, small pieces (framing) inside them with their neighbours.
     void putv(const struct iovec* pieces, int count) override;
     // Through the TLS layer: the file read in large blocks into one
     // reused buffer.
@@ -80,6 +80,8 @@ public:
 private:
     // Sends all count bytes or throws.
     void putAll(const char* bytes, size_t count);
+    // put without holding back partial segments.
+    int _write(const char* buffer, size_t n);
     // The standard set-up; throws what fails.
     void _initializeCTX(bool asClient, bool sendClientCert);
     void _loadOwnCertificate();
