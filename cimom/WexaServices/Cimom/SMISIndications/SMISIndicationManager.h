@@ -28,7 +28,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 #include <map>
 #include <memory>
 #include <mutex>

@@ -508,8 +508,11 @@ void Indication::receive(const api::ConstInstanceRef& indication, const api::Ins
             if (toServer && !lineStopped) {
                 if (!handOffThread.joinable())
                     handOffThread = std::thread(&Indication::handOff, this);
+                // The thread waits only for an empty line.
+                const bool woken = line.empty();
                 line.push_back(std::move(received));
-                lineWake.notify_one();
+                if (woken)
+                    lineWake.notify_one();
                 return;
             }
         }
