@@ -354,6 +354,10 @@ TEST(SmisOrder, EachListenerGetsTheIndicationsInTheOrderTheyWereHandedIn)
                                                   .set("Description", handedIn.back().c_str())
                                                   .set("PerceivedSeverity", uint16(6)));
     }
+    // Every delivery before the pools close, which would refuse the rest.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (deliveries.all().size() < 2 * handedIn.size() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     manager.drain();
     std::map<std::string, std::vector<std::string> > heard;
     for (const Delivery& d : deliveries.all())
