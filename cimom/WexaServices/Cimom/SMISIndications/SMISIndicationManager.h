@@ -12,6 +12,12 @@
 // pools: processing gets half of each, rounded down, delivery the rest.
 // A full queue holds the pushing thread back; nothing is dropped.
 //
+// A listener gets its indications in the order they were handed to
+// deliverIndication, each once: every indication takes a turn there, the
+// matches of a pass go to their destinations' lines in turn order, and one
+// worker at a time runs a line. A line as long as the delivery queue holds
+// its matcher back.
+//
 // Thread-safety: deliverIndication is called from any provider thread;
 // subscribe and unsubscribe are serialised by subscriptionMutex; the
 // persistent-connection table has its own lock, never held while writing on
@@ -113,6 +119,13 @@ public:
     virtual void enableIndications() { enableIndicationsImpl(); }
     virtual void disableIndications() { indicationsEnabled = false; }
     virtual bool getIndicationsEnabled() const { return indicationsEnabled; }
+
+    // An indication queued for matching, with its turn.
+    struct Turn {
+        WXNString originatingNamespace;
+        WXNSmrPtr<IWexaObject> indication;
+        uint64_t turn;
+    };
 
     // Closes both pools: queued work still runs, further pushes fail.
     void stop();
@@ -216,9 +229,13 @@ protected:
     virtual WXNString serverHostName() { return portInfoHostName(); }
     virtual bool indicationSlicingEnabled() { return slicingSetting(); }
 
+    // Delivers in the calling thread, unless the destination's line is
+    // running or waits for a retry: then in turn, after what waits.
     void deliver(WXNSmrPtr<DeliveryInfo> info);
+    // One pass in a turn of its own; its deliveries go to their lines.
     void processIndication(WXNString originatingNamespace, WXNSmrPtr<IWexaObject> indication);
-    void matchIndication(const WXNString& originatingNamespace, WXNSmrPtr<IWexaObject> indication);
+    void matchIndication(const WXNString& originatingNamespace, WXNSmrPtr<IWexaObject> indication,
+                         std::vector<WXNSmrPtr<DeliveryInfo> >& matched);
 
     static void log(const char* operation, const WXNString& text,
                     WexaTraceLog::Severity severity);
@@ -276,7 +293,14 @@ private:
     static std::shared_ptr<RetrySchedule> newRetrySchedule();
     Outcome deliverOnce(const WXNSmrPtr<DeliveryInfo>& info, uint32_t attemptsMade,
                         uint32_t& retryInterval);
-    void retryDestination(WXNString destinationKey);
+    void processTurn(Turn turn);
+    uint64_t takeTurn();
+    // Every turn taken is released once, with what its pass matched.
+    void releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<DeliveryInfo> > deliveries);
+    void startLines(const std::vector<WXNString>& keys);
+    // Delivers what waits in the line until it is empty or waits for a
+    // retry.
+    void runLine(WXNString destinationKey);
     void runRetryTimer();
     void stopRetryTimer();
     bool subscriptionEnded(const WXNSmrPtr<IWexaObject>& subscription) const;
@@ -296,6 +320,8 @@ private:
     WXNString advertisedHost;
     mutable std::mutex advertisedHostLock;
     std::shared_ptr<RetrySchedule> retries;
+    // The delivery queue's bound, which bounds each line too; 0 for none.
+    size_t deliveryBound = 0;
 
     static std::map<WXNString, std::shared_ptr<PersistentConnection> > _persistentConnectionsMap;
     static WXNCriticalSection _persistentConnectionMapLock;

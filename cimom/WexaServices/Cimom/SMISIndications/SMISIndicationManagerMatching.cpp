@@ -20,9 +20,7 @@ namespace qumo {
 
 namespace {
 
-typedef CI_ClosureM2<SMISIndicationManager, WXNString, WXNSmrPtr<IWexaObject> >
-    ProcessIndicationClosure;
-typedef SMIS_ClosureM<SMISIndicationManager, WXNSmrPtr<DeliveryInfo> > DeliveryClosure;
+typedef SMIS_ClosureM<SMISIndicationManager, SMISIndicationManager::Turn> ProcessIndicationClosure;
 
 // One distinct query of a pass; filters with the same text share it.
 struct QueryInfo {
@@ -86,29 +84,41 @@ bool SMISIndicationManager::deliverIndicationImpl(const WXNString& originatingNa
             WexaTraceLog::WEXA_ERROR);
         return true;
     }
-    push(processQueue.load(),
-         new ProcessIndicationClosure(this, &SMISIndicationManager::processIndication,
-                                      originatingNamespace, indication),
-         "deliverIndication");
+    // The turn is taken here, in the order the indications are handed in.
+    const uint64_t turn = takeTurn();
+    if (!push(processQueue.load(),
+              new ProcessIndicationClosure(this, &SMISIndicationManager::processTurn,
+                                           Turn{originatingNamespace, indication, turn}),
+              "deliverIndication"))
+        releaseTurn(turn, std::vector<WXNSmrPtr<DeliveryInfo> >());
     return true;
 }
 
 void SMISIndicationManager::processIndication(WXNString originatingNamespace,
                                               WXNSmrPtr<IWexaObject> indication)
 {
-    // Anything a pass lets out would end the processing worker's thread.
+    processTurn(Turn{originatingNamespace, indication, takeTurn()});
+}
+
+void SMISIndicationManager::processTurn(Turn turn)
+{
+    std::vector<WXNSmrPtr<DeliveryInfo> > matched;
+    // Anything a pass lets out would end the processing worker's thread,
+    // and its turn would hold back every later one.
     try {
-        matchIndication(originatingNamespace, indication);
+        matchIndication(turn.originatingNamespace, turn.indication, matched);
     } catch (const std::exception& e) {
         log("processIndication", WXNString("Caught unexpected exception: ") + e.what(),
             WexaTraceLog::WEXA_ERROR);
     } catch (...) {
         log("processIndication", "Caught unknown exception", WexaTraceLog::WEXA_ERROR);
     }
+    releaseTurn(turn.turn, std::move(matched));
 }
 
 void SMISIndicationManager::matchIndication(const WXNString& originatingNamespace,
-                                            WXNSmrPtr<IWexaObject> indication)
+                                            WXNSmrPtr<IWexaObject> indication,
+                                            std::vector<WXNSmrPtr<DeliveryInfo> >& matched)
 {
     const char* const op = "processIndication";
     const WXNString interop = getInteropNamespace();
@@ -299,11 +309,8 @@ void SMISIndicationManager::matchIndication(const WXNString& originatingNamespac
                     pair.first + "' Query: " + record->queryStatement->getQuery() +
                     "' Indication id: " + identifier,
                 WexaTraceLog::WEXA_TRACE);
-            WXNSmrPtr<DeliveryInfo> info(new DeliveryInfo(originatingNamespace, toSend,
-                                                          destination, pair.second,
-                                                          record->propertyList));
-            push(deliveryQueue.load(),
-                 new DeliveryClosure(this, &SMISIndicationManager::deliver, info), op);
+            matched.push_back(WXNSmrPtr<DeliveryInfo>(new DeliveryInfo(
+                originatingNamespace, toSend, destination, pair.second, record->propertyList)));
         }
     }
 }

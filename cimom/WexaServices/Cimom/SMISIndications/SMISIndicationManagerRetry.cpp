@@ -1,5 +1,8 @@
-// Retries of failed deliveries, one waiting line per listener destination,
-// and the end of a subscription's deliveries when it is withdrawn.
+// The deliveries of each listener destination in one line, in the order of
+// the indications they carry: matched passes are released in the turns
+// their indications were taken in, one worker at a time runs a line, and a
+// failed delivery waits for its retry at the head of its line without
+// holding a worker. A subscription's deliveries end when it is withdrawn.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -24,8 +27,7 @@ namespace qumo {
 namespace {
 
 typedef std::chrono::steady_clock Clock;
-typedef SMIS_ClosureM<SMISIndicationManager, WXNSmrPtr<DeliveryInfo> > DeliveryClosure;
-typedef SMIS_ClosureM<SMISIndicationManager, WXNString> RetryClosure;
+typedef SMIS_ClosureM<SMISIndicationManager, WXNString> RunLineClosure;
 
 WXNString pathTextOf(const WXNSmrPtr<IWexaObject>& object)
 {
@@ -84,20 +86,31 @@ struct SMISIndicationManager::RetrySchedule {
         WXNSmrPtr<DeliveryInfo> info;
         uint32_t attemptsMade;
     };
+    // A destination's deliveries in the order matched, taken by one runner
+    // at a time.
     struct Line {
         std::deque<Pending> waiting;
         Clock::time_point due;
-        // Handed to a worker, which decides what follows.
+        // Handed to a worker (or queued for one), which decides what follows.
         bool running = false;
+        // Waiting for its retry, which the timer hands to a worker when due.
+        bool retrying = false;
     };
 
     std::mutex lock;
     std::condition_variable wake;
+    // Signalled when a line lets one go: a full line holds its matcher back.
+    std::condition_variable room;
     std::map<WXNString, Line> lines;
     // Withdrawn subscriptions, by identity, until made again.
     std::set<std::string> ended;
     std::thread timer;
     bool stopping = false;
+    // Matched passes by turn until theirs comes; the next turn to release.
+    std::map<uint64_t, std::vector<WXNSmrPtr<DeliveryInfo> > > matched;
+    uint64_t nextTurn = 0;
+    uint64_t turns = 0;
+    bool releasing = false;
 };
 
 std::shared_ptr<SMISIndicationManager::RetrySchedule> SMISIndicationManager::newRetrySchedule()
@@ -105,88 +118,127 @@ std::shared_ptr<SMISIndicationManager::RetrySchedule> SMISIndicationManager::new
     return std::make_shared<RetrySchedule>();
 }
 
+uint64_t SMISIndicationManager::takeTurn()
+{
+    RetrySchedule& r = *retries;
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.turns++;
+}
+
+void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<DeliveryInfo> > deliveries)
+{
+    RetrySchedule& r = *retries;
+    std::vector<WXNString> toRun;
+    {
+        std::unique_lock<std::mutex> guard(r.lock);
+        r.matched[turn].swap(deliveries);
+        // One releaser at a time, in turn order; a pass that is done before
+        // those of earlier turns waits in the map.
+        if (r.releasing || r.matched.begin()->first != r.nextTurn)
+            return;
+        r.releasing = true;
+        while (!r.matched.empty() && r.matched.begin()->first == r.nextTurn) {
+            std::vector<WXNSmrPtr<DeliveryInfo> > released;
+            released.swap(r.matched.begin()->second);
+            r.matched.erase(r.matched.begin());
+            ++r.nextTurn;
+            for (const WXNSmrPtr<DeliveryInfo>& info : released) {
+                const WXNString key = pathTextOf(info->getDestination());
+                // A line as long as the delivery queue holds the matcher
+                // back, as the queue did; one waiting for its retry does not.
+                r.room.wait(guard, [&] {
+                    auto line = r.lines.find(key);
+                    return r.stopping || deliveryBound == 0 || line == r.lines.end() ||
+                           line->second.retrying || line->second.waiting.size() < deliveryBound;
+                });
+                RetrySchedule::Line& line = r.lines[key];
+                line.waiting.push_back({info, 0});
+                if (!line.running && !line.retrying) {
+                    line.running = true;
+                    toRun.push_back(key);
+                }
+            }
+            if (!toRun.empty()) {
+                // Nothing is held while pushing.
+                guard.unlock();
+                startLines(toRun);
+                toRun.clear();
+                guard.lock();
+            }
+        }
+        r.releasing = false;
+    }
+}
+
+void SMISIndicationManager::startLines(const std::vector<WXNString>& keys)
+{
+    RetrySchedule& r = *retries;
+    for (const WXNString& key : keys) {
+        if (push(deliveryQueue.load(), new RunLineClosure(this, &SMISIndicationManager::runLine, key),
+                 "deliver"))
+            continue;
+        // No worker takes it: what waits in it goes with the queue.
+        std::lock_guard<std::mutex> guard(r.lock);
+        r.lines.erase(key);
+        r.room.notify_all();
+    }
+}
+
 void SMISIndicationManager::deliver(WXNSmrPtr<DeliveryInfo> info)
 {
-    if (subscriptionEnded(info->getSubscription()))
-        return;
     const WXNString key = pathTextOf(info->getDestination());
     RetrySchedule& r = *retries;
     {
-        // A destination that waits for its retry takes its deliveries in
-        // turn, after the retry.
+        // Behind what waits for the destination: it takes its deliveries
+        // in turn, after a retry.
         std::lock_guard<std::mutex> guard(r.lock);
-        auto line = r.lines.find(key);
-        if (line != r.lines.end()) {
-            line->second.waiting.push_back({info, 0});
+        RetrySchedule::Line& line = r.lines[key];
+        line.waiting.push_back({info, 0});
+        if (line.running || line.retrying)
             return;
-        }
+        line.running = true;
     }
-    uint32_t interval = 0;
-    if (deliverOnce(info, 0, interval) != RETRY)
-        return;
-    std::lock_guard<std::mutex> guard(r.lock);
-    if (r.stopping)
-        return;
-    RetrySchedule::Line& line = r.lines[key];
-    const bool created = line.waiting.empty() && !line.running;
-    if (created) {
-        line.waiting.push_front({info, 1});
-        line.due = Clock::now() + std::chrono::seconds(interval);
-    } else {
-        line.waiting.push_back({info, 1});
-    }
-    if (!r.timer.joinable())
-        r.timer = std::thread(&SMISIndicationManager::runRetryTimer, this);
-    r.wake.notify_all();
+    runLine(key);
 }
 
-void SMISIndicationManager::retryDestination(WXNString destinationKey)
+void SMISIndicationManager::runLine(WXNString destinationKey)
 {
     RetrySchedule& r = *retries;
-    RetrySchedule::Pending pending;
-    {
-        std::lock_guard<std::mutex> guard(r.lock);
-        auto line = r.lines.find(destinationKey);
-        if (line == r.lines.end())
-            return;
-        if (line->second.waiting.empty()) {
-            r.lines.erase(line);
-            return;
+    for (;;) {
+        RetrySchedule::Pending pending;
+        {
+            std::lock_guard<std::mutex> guard(r.lock);
+            auto line = r.lines.find(destinationKey);
+            if (line == r.lines.end())
+                return;
+            if (line->second.waiting.empty()) {
+                r.lines.erase(line);
+                return;
+            }
+            pending = line->second.waiting.front();
+            line->second.waiting.pop_front();
+            r.room.notify_all();
         }
-        pending = line->second.waiting.front();
-        line->second.waiting.pop_front();
-    }
-    uint32_t interval = 0;
-    const Outcome outcome = subscriptionEnded(pending.info->getSubscription())
-                                ? FAILED
-                                : deliverOnce(pending.info, pending.attemptsMade, interval);
-    std::vector<WXNSmrPtr<DeliveryInfo> > released;
-    {
+        if (subscriptionEnded(pending.info->getSubscription()))
+            continue;
+        uint32_t interval = 0;
+        if (deliverOnce(pending.info, pending.attemptsMade, interval) != RETRY)
+            continue;
         std::lock_guard<std::mutex> guard(r.lock);
-        auto line = r.lines.find(destinationKey);
-        if (line == r.lines.end())
-            return;
-        RetrySchedule::Line& l = line->second;
-        l.running = false;
-        if (outcome == DELIVERED) {
-            // The destination answers again: what waited goes at its pace.
-            for (const RetrySchedule::Pending& p : l.waiting)
-                released.push_back(p.info);
-            r.lines.erase(line);
-        } else if (outcome == RETRY) {
-            l.waiting.push_front({pending.info, pending.attemptsMade + 1});
-            l.due = Clock::now() + std::chrono::seconds(interval);
-        } else if (l.waiting.empty()) {
-            r.lines.erase(line);
-        } else {
-            // The next delivery has its first attempt now.
-            l.due = Clock::now();
-        }
+        // Stopping: no retry is waited for, the rest still goes.
+        if (r.stopping)
+            continue;
+        RetrySchedule::Line& line = r.lines[destinationKey];
+        line.waiting.push_front({pending.info, pending.attemptsMade + 1});
+        line.due = Clock::now() + std::chrono::seconds(interval);
+        line.running = false;
+        line.retrying = true;
+        if (!r.timer.joinable())
+            r.timer = std::thread(&SMISIndicationManager::runRetryTimer, this);
         r.wake.notify_all();
+        r.room.notify_all();
+        return;
     }
-    for (const WXNSmrPtr<DeliveryInfo>& info : released)
-        push(deliveryQueue.load(), new DeliveryClosure(this, &SMISIndicationManager::deliver, info),
-             "deliver");
 }
 
 void SMISIndicationManager::runRetryTimer()
@@ -196,7 +248,8 @@ void SMISIndicationManager::runRetryTimer()
     while (!r.stopping) {
         auto next = r.lines.end();
         for (auto line = r.lines.begin(); line != r.lines.end(); ++line) {
-            if (!line->second.running && (next == r.lines.end() || line->second.due < next->second.due))
+            if (line->second.retrying && !line->second.running &&
+                (next == r.lines.end() || line->second.due < next->second.due))
                 next = line;
         }
         if (next == r.lines.end()) {
@@ -209,17 +262,19 @@ void SMISIndicationManager::runRetryTimer()
             r.wake.wait_until(guard, due);
             continue;
         }
+        next->second.retrying = false;
         next->second.running = true;
         const WXNString key = next->first;
         guard.unlock();
         // A full queue holds the timer back, as it holds back every pusher.
-        const bool pushed =
-            push(deliveryQueue.load(),
-                 new RetryClosure(this, &SMISIndicationManager::retryDestination, key),
-                 "retryDestination");
+        const bool pushed = push(deliveryQueue.load(),
+                                 new RunLineClosure(this, &SMISIndicationManager::runLine, key),
+                                 "retryDestination");
         guard.lock();
-        if (!pushed)
+        if (!pushed) {
             r.lines.erase(key);
+            r.room.notify_all();
+        }
     }
 }
 
@@ -230,9 +285,16 @@ void SMISIndicationManager::stopRetryTimer()
     {
         std::lock_guard<std::mutex> guard(r.lock);
         r.stopping = true;
-        r.lines.clear();
+        // The lines a worker holds run out; those waiting for a retry end.
+        for (auto line = r.lines.begin(); line != r.lines.end();) {
+            if (line->second.running)
+                ++line;
+            else
+                line = r.lines.erase(line);
+        }
         timer.swap(r.timer);
         r.wake.notify_all();
+        r.room.notify_all();
     }
     if (timer.joinable()) {
         if (timer.get_id() == std::this_thread::get_id())
@@ -283,6 +345,7 @@ void SMISIndicationManager::endSubscription(const WXNSmrPtr<IWexaInstanceName>& 
             ++line;
     }
     r.wake.notify_all();
+    r.room.notify_all();
 }
 
 }  // namespace qumo

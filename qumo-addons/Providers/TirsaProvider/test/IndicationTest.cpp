@@ -81,8 +81,24 @@ public:
     };
     void deliverIndication(const WXNString& ns, const WXNSmrPtr<IWexaObject>& indication) override
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::unique_lock<std::mutex> guard(lock);
+        // A server whose queues are full takes nothing until let go.
+        ++offered;
+        changed.notify_all();
+        changed.wait(guard, [this] { return !held; });
         got.push_back({ns.data(), indication});
+    }
+    void hold(bool on)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        held = on;
+        changed.notify_all();
+    }
+    // Waits until the server was offered n indications in all.
+    bool offeredAtLeast(size_t n)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(30), [&] { return offered >= n; });
     }
     void deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>&) override {}
     WXNSmrPtr<qumo::profile::IManager> getProfileManager() override { return WXNSmrPtr<qumo::profile::IManager>(); }
@@ -107,6 +123,9 @@ protected:
 
 private:
     std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    size_t offered = 0;
     std::vector<Delivery> got;
 };
 
@@ -314,6 +333,7 @@ protected:
     std::vector<std::string> identifiers()
     {
         std::vector<std::string> out;
+        manager->flush();
         for (const Context::Delivery& d : recorder->take())
             out.push_back(property(d.indication, "IndicationIdentifier"));
         return out;
@@ -505,6 +525,7 @@ TEST_F(IndicationTest, RaisedAlertsReachTheServerUntilTheSubscriptionIsDeactivat
     const WXNSmrPtr<IWexaInstanceName> one = subscriptionName("one", "h");
     ASSERT_EQ(0, manager->subscribe(one, query()));
     raise("x", 2);
+    manager->flush();
     const std::vector<Context::Delivery> got = recorder->take();
     ASSERT_EQ(2u, got.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -520,6 +541,39 @@ TEST_F(IndicationTest, RaisedAlertsReachTheServerUntilTheSubscriptionIsDeactivat
     ASSERT_EQ(0, manager->unsubscribe(one, query()));
     raise("y", 1);
     EXPECT_EQ(std::vector<std::string>(), identifiers());
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+}
+
+TEST_F(IndicationTest, TheSenderOnlyPutsIndicationsInLineAndTheServerGetsEachInOrderOnce)
+{
+    manager->enable(true);
+    const WXNSmrPtr<IWexaInstanceName> one = subscriptionName("one", "h");
+    ASSERT_EQ(0, manager->subscribe(one, query()));
+    // The server takes nothing: the sender is back all the same, with the
+    // first indication offered and the others waiting.
+    recorder->hold(true);
+    std::mutex lock;
+    std::condition_variable done;
+    bool sent = false;
+    std::thread sender([&] {
+        offer("held", 50, record(one));
+        std::lock_guard<std::mutex> guard(lock);
+        sent = true;
+        done.notify_all();
+    });
+    bool back;
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        back = done.wait_for(guard, std::chrono::seconds(30), [&] { return sent; });
+    }
+    EXPECT_TRUE(back) << "the sender waited for the server";
+    EXPECT_TRUE(recorder->offeredAtLeast(1));
+    recorder->hold(false);
+    sender.join();
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 50; ++i)
+        expected.push_back("held-" + std::to_string(i));
+    EXPECT_EQ(expected, identifiers());
     EXPECT_EQ(std::vector<std::string>(), serverLog().take());
 }
 
@@ -655,6 +709,7 @@ TEST_F(IndicationTest, ModelPathsOfAlertsAndInstanceIndications)
     alert("fmt1", 1);
     send(factory->createInstCreation(source));
 
+    manager->flush();
     const std::vector<Context::Delivery> got = recorder->take();
     ASSERT_EQ(3u, got.size());
     EXPECT_EQ(itemPath, property(got[0].indication, "AlertingManagedElement"));

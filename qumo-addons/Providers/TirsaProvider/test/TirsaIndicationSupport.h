@@ -17,11 +17,13 @@
 
 namespace tirsae2e {
 
-// The server's own end-to-end listener, answering at once.
+// The server's own end-to-end listener, answering at once (or in its
+// mode: "hold" keeps every export unanswered until the file "release" is
+// put in its folder).
 struct Listener : indicationtest::Listener {
-    Listener()
+    explicit Listener(const std::string& mode = "ok")
         : indicationtest::Listener(sourceDir() + "/cimom/WexaServices/Cimom/SMISIndications/test/e2e/listener.py",
-                                   {"0"})
+                                   {"0", mode})
     {
     }
 };

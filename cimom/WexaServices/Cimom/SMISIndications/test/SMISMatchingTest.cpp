@@ -2,7 +2,12 @@
 // and preparing it: normalisation and slicing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "SmisTestSupport.h"
 
@@ -304,6 +309,62 @@ TEST_F(SmisMatching, SlicingCutsToTheParentOrLeavesTheIndication)
             << c.className;
     EXPECT_EQ(indication.Get(),
               manager.sliceToParent(indication, WXNSmrPtr<IWexaInstanceName>()).Get());
+}
+
+// An adapter that takes longer for some indications than for others, so
+// that workers left to themselves would finish them out of order.
+class UnevenAdapter : public Adapter {
+public:
+    explicit UnevenAdapter(DeliveryLog* log) : Adapter("CIMXML", Adapter::YES, true, log) {}
+    bool deliverIndication(WXNString nameSpace, WXNSmrPtr<IWexaObject> indication,
+                           WXNSmrPtr<IWexaObject> destination, PropertyList list) override
+    {
+        const std::string n = valueOf(indication, "Description");
+        std::this_thread::sleep_for(std::chrono::microseconds(n.empty() ? 0 : (n.back() % 3) * 700));
+        return Adapter::deliverIndication(nameSpace, indication, destination, list);
+    }
+};
+
+// Indications handed in one after the other reach each listener in that
+// order, each once, however many workers match and deliver them.
+TEST(SmisOrder, EachListenerGetsTheIndicationsInTheOrderTheyWereHandedIn)
+{
+    InstalledRepository repository;
+    repository.registerInterop("interop");
+    ServerLog log;
+    DeliveryLog deliveries;
+    // Four workers match, four deliver.
+    TestManager manager{8, 200};
+    manager.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new UnevenAdapter(&deliveries))};
+    const WXNSmrPtr<IWexaObject> f = filter("f1", "SELECT * FROM CIM_AlertIndication");
+    manager.interop["CIM_IndicationFilter"].push_back(f);
+    for (const char* name : {"d1", "d2"}) {
+        WXNSmrPtr<IWexaObject> d =
+            Builder("interop", "CIM_ListenerDestinationCIMXML", name).set("Destination", "http://listener/");
+        manager.interop["CIM_ListenerDestination"].push_back(d);
+        Builder b("interop", "CIM_IndicationSubscription", (std::string("s-") + name).c_str());
+        b.ref("Filter", f).ref("Handler", d);
+        manager.interop["CIM_AbstractIndicationSubscription"].push_back(b);
+    }
+    manager.enableIndications();
+    std::vector<std::string> handedIn;
+    for (int i = 0; i < 120; ++i) {
+        handedIn.push_back("alert " + std::to_string(i));
+        manager.deliverIndication("root/src", Builder("root/src", "Test_Alert")
+                                                  .set("Description", handedIn.back().c_str())
+                                                  .set("PerceivedSeverity", uint16(6)));
+    }
+    // Every delivery before the pools close, which would refuse the rest.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (deliveries.all().size() < 2 * handedIn.size() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    manager.drain();
+    std::map<std::string, std::vector<std::string> > heard;
+    for (const Delivery& d : deliveries.all())
+        heard[valueOf(d.destination, "Name")].push_back(valueOf(d.indication, "Description"));
+    EXPECT_EQ(handedIn, heard["d1"]);
+    EXPECT_EQ(handedIn, heard["d2"]);
+    EXPECT_EQ(2u, heard.size());
 }
 
 }  // namespace

@@ -3,14 +3,23 @@
 // subscription, and the way back: object-layer indications that reach the
 // listener are converted and handed to the server. One per plug-in, held by
 // the container and by every listener destination it made.
+//
+// The sender (an array's job, a host's batch) only has an indication for
+// the server admitted and put in line; the manager's own hand-off thread
+// converts each in the order received and hands it on, so that a server
+// queue that is full holds back that thread, not the sender. Observers of
+// legacy records are notified in the sender's thread.
 #ifndef TIRSA_PROVIDER_MANAGER_INDICATION_H
 #define TIRSA_PROVIDER_MANAGER_INDICATION_H
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IWexaIndication.h"
@@ -84,8 +93,12 @@ public:
     // Disables and forgets every mirrored subscription, whatever the state:
     // also those mirrored while the manager was disabled, which a disable
     // from the disabled state leaves alone. Their listener destinations
-    // hold the manager, so the plug-in calls this before it lets go.
+    // hold the manager, so the plug-in calls this before it lets go. What
+    // was received before is handed on first; later indications are
+    // handed on in the receiving thread.
     void shutdown();
+    // Waits until every indication received so far has been handed on.
+    void flush();
     int subscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
                   const WXNSmrPtr<IQueryStatement>& query);
     int unsubscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
@@ -143,6 +156,17 @@ private:
     // True when the indication is to be passed on; updates the history.
     bool admit(const com::vantor::pelk::tirsa::api::Instance& indication,
                const com::vantor::pelk::tirsa::api::Instance& subscription, SubscriptionRef& record);
+    struct Received {
+        com::vantor::pelk::tirsa::api::ConstInstanceRef indication;
+        com::vantor::pelk::tirsa::api::InstanceRef subscription;
+        SubscriptionRef record;
+    };
+    // Converts an admitted indication and hands it to the server or to the
+    // record's observers.
+    void handOn(const Received& received);
+    // The hand-off thread: the line in order, until stopped and empty.
+    void handOff();
+    void stopHandOff();
     // Hands a converted indication of a legacy record to its observers.
     void notifySubscribers(const com::vantor::pelk::tirsa::api::Instance& indication,
                            const com::vantor::pelk::tirsa::api::Instance& subscription,
@@ -157,6 +181,15 @@ private:
     uint16_t f_stateCurrent;
     Map f_subscriptionsIn;
     Map f_subscriptionsOut;
+
+    // The line of admitted indications; never held together with sync.
+    std::mutex lineLock;
+    std::condition_variable lineWake;
+    std::condition_variable lineDone;
+    std::deque<Received> line;
+    bool handingOn = false;
+    bool lineStopped = false;
+    std::thread handOffThread;
 };
 
 typedef com::vantor::pelk::bexl::mem::RcoRef<Indication> IndicationRef;

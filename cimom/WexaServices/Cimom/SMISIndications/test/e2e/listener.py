@@ -2,7 +2,8 @@
 # goes to <dir>/<n>.xml (written whole, then renamed) and its Host header to
 # <dir>/<n>.host, after an optional delay per request; the port is written
 # to <dir>/ready once listening. With the mode "error" every export is
-# answered 200 with a CIM error.
+# answered 200 with a CIM error; with "hold" each export is kept (its body
+# written) but not answered until the file <dir>/release exists.
 import http.server
 import os
 import socketserver
@@ -40,6 +41,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             n = count[0]
         write(os.path.join(out, "%06d.host" % n), self.headers.get("Host", "").encode())
         write(os.path.join(out, "%06d.xml" % n), body)
+        while mode == "hold" and not os.path.exists(os.path.join(out, "release")):
+            time.sleep(0.05)
         answer = ERROR if mode == "error" else ANSWER
         self.send_response(200)
         self.send_header("Content-Type", 'application/xml; charset="utf-8"')

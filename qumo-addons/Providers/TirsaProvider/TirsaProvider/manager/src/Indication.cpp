@@ -153,6 +153,7 @@ int Indication::enable(bool flag)
 
 void Indication::shutdown()
 {
+    stopHandOff();
     Hold hold(sync.acquire());
     forget();
     f_stateCurrent = Disabled;
@@ -491,13 +492,88 @@ std::string Indication::originatingNamespace(const std::string& classNamespace,
 
 void Indication::receive(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription)
 {
+    Received received;
     try {
-        SubscriptionRef record;
         {
             Hold hold(sync.acquire());
-            if (!admit(*indication, *subscription, record))
+            if (!admit(*indication, *subscription, received.record))
                 return;
         }
+        received.indication = indication;
+        received.subscription = subscription;
+        // Observers of a legacy record are called in the receiving thread.
+        const bool toServer = !received.record || received.record->getSource() == Client;
+        {
+            std::lock_guard<std::mutex> guard(lineLock);
+            if (toServer && !lineStopped) {
+                if (!handOffThread.joinable())
+                    handOffThread = std::thread(&Indication::handOff, this);
+                // The thread waits only for an empty line.
+                const bool woken = line.empty();
+                line.push_back(std::move(received));
+                if (woken)
+                    lineWake.notify_one();
+                return;
+            }
+        }
+    } catch (...) {
+        log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
+        return;
+    }
+    handOn(received);
+}
+
+void Indication::handOff()
+{
+    std::unique_lock<std::mutex> guard(lineLock);
+    for (;;) {
+        lineWake.wait(guard, [this] { return lineStopped || !line.empty(); });
+        if (line.empty())
+            return;
+        Received received = std::move(line.front());
+        line.pop_front();
+        handingOn = true;
+        guard.unlock();
+        handOn(received);
+        // The last counts of an indication or a session may be ours: let go
+        // outside the lock.
+        received = Received();
+        guard.lock();
+        handingOn = false;
+        if (line.empty())
+            lineDone.notify_all();
+    }
+}
+
+void Indication::flush()
+{
+    std::unique_lock<std::mutex> guard(lineLock);
+    lineDone.wait(guard, [this] { return line.empty() && !handingOn; });
+}
+
+void Indication::stopHandOff()
+{
+    std::thread running;
+    {
+        std::lock_guard<std::mutex> guard(lineLock);
+        lineStopped = true;
+        running.swap(handOffThread);
+        lineWake.notify_all();
+    }
+    if (!running.joinable())
+        return;
+    if (running.get_id() == std::this_thread::get_id())
+        running.detach();
+    else
+        running.join();
+}
+
+void Indication::handOn(const Received& received)
+{
+    const api::ConstInstanceRef& indication = received.indication;
+    const api::InstanceRef& subscription = received.subscription;
+    const SubscriptionRef& record = received.record;
+    try {
         const api::SessionRef session = indication->getSession();
         const WXNSmrPtr<IWexaObject> converted = C::Indication::f2n(C::Indication::f2f(indication));
         completeModelPath(*indication, session, converted);

@@ -661,8 +661,19 @@ private:
         uint64_t emptyRemaining = 0;
         uint64_t subscribedRecord = 0;
         uint64_t heldRecord = 0;
-        std::map<std::string, uint64_t> holders;
+        // What a holder holds; 0 when it holds nothing.
+        uint64_t of(const std::string& holder) const;
+        // Sets what a holder holds (0 lets it go), or all of them.
+        void hold(const std::string& holder, uint64_t bytes);
+        void replace(std::map<std::string, uint64_t>& next);
+        // The sum of what the holders hold, UINT64_MAX past it.
         uint64_t held() const;
+
+    private:
+        // The sum is kept beside the holders by the two setters, so that a
+        // charge among ten thousand volumes neither copies nor walks them.
+        std::map<std::string, uint64_t> holders;
+        unsigned __int128 sum = 0;
     };
     // By the pool's instance name, under poolLock.
     std::map<std::string, PoolLedger> poolLedgers;

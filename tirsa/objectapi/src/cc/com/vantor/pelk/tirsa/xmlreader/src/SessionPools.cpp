@@ -81,13 +81,38 @@ bool add(uint64_t& sum, uint64_t more)
 
 }  // namespace
 
+uint64_t Session::PoolLedger::of(const std::string& holder) const
+{
+    const auto found = holders.find(holder);
+    return found == holders.end() ? 0 : found->second;
+}
+
+void Session::PoolLedger::hold(const std::string& holder, uint64_t bytes)
+{
+    const auto found = holders.find(holder);
+    if (found != holders.end()) {
+        sum -= found->second;
+        if (bytes == 0)
+            holders.erase(found);
+        else
+            found->second = bytes;
+    } else if (bytes != 0) {
+        holders.emplace(holder, bytes);
+    }
+    sum += bytes;
+}
+
+void Session::PoolLedger::replace(std::map<std::string, uint64_t>& next)
+{
+    holders.swap(next);
+    sum = 0;
+    for (const auto& entry : holders)
+        sum += entry.second;
+}
+
 uint64_t Session::PoolLedger::held() const
 {
-    uint64_t sum = 0;
-    for (const auto& entry : holders)
-        if (!add(sum, entry.second))
-            return UINT64_MAX;
-    return sum;
+    return sum > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(sum);
 }
 
 Session::PoolLedger& Session::ledgerOf(const api::InstanceRef& pool)
@@ -145,23 +170,20 @@ bool Session::takeSpace(const api::SessionRef& self, const api::InstanceRef& poo
     {
         std::lock_guard<std::mutex> hold(poolLock);
         PoolLedger& ledger = ledgerOf(pool);
-        std::map<std::string, uint64_t> next = ledger.holders;
-        uint64_t& reserved = next[from];
-        const uint64_t moved = from.empty() ? 0 : std::min(reserved, bytes);
-        reserved -= moved;
-        if (reserved == 0)
-            next.erase(from);
-        if (bytes == 0)
-            next.erase(holder);
-        else
-            next[holder] = bytes;
-        PoolLedger after = ledger;
-        after.holders.swap(next);
-        const uint64_t held = after.held();
-        // Refused: never clamped to what is left.
-        if (held > after.emptyRemaining && held > ledger.held())
+        const uint64_t before = ledger.held();
+        const uint64_t reserved = from.empty() ? 0 : ledger.of(from);
+        const uint64_t holding = ledger.of(holder);
+        if (!from.empty())
+            ledger.hold(from, reserved - std::min(reserved, bytes));
+        ledger.hold(holder, bytes);
+        const uint64_t held = ledger.held();
+        // Refused: never clamped to what is left, and nothing changed.
+        if (held > ledger.emptyRemaining && held > before) {
+            ledger.hold(holder, holding);
+            if (!from.empty())
+                ledger.hold(from, reserved);
             return false;
-        ledger.holders.swap(after.holders);
+        }
         showFigures(pool, ledger);
         if (announce)
             charged = snapshotOf(pool);
@@ -177,8 +199,7 @@ uint64_t Session::heldFor(const api::InstanceRef& pool, const std::string& holde
 {
     std::lock_guard<std::mutex> hold(poolLock);
     const PoolLedger& ledger = ledgerOf(pool);
-    const auto found = ledger.holders.find(holder);
-    return found == ledger.holders.end() ? 0 : found->second;
+    return ledger.of(holder);
 }
 
 void Session::basePools()
@@ -262,11 +283,13 @@ void Session::countPoolHolders()
         holders[pool->instanceName()][volume.first] = volumeBytes(volume.second);
     }
     std::lock_guard<std::mutex> hold(poolLock);
-    for (auto& entry : poolLedgers)
-        entry.second.holders.clear();
+    for (auto& entry : poolLedgers) {
+        std::map<std::string, uint64_t> none;
+        entry.second.replace(none);
+    }
     for (auto& entry : holders) {
         PoolLedger& ledger = ledgerOf(pools[entry.first]);
-        ledger.holders.swap(entry.second);
+        ledger.replace(entry.second);
     }
     // Every pool with a ledger shows what its holders leave it.
     const api::ClassDef* poolClass = findClass("CIM_StoragePool", true);

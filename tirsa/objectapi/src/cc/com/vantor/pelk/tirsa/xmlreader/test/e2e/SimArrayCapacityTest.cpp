@@ -6,8 +6,14 @@
 // request names no pool; returned, and the pool's space is where it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SimArrayMasking.h"
@@ -310,6 +316,89 @@ TEST(SimArrayVolumeIndications, ASubscriberToVolumeCreationsHearsTheNewVolume)
     EXPECT_EQ("Corv_StorageVolume", e.sourceClass);
     EXPECT_EQ("heard", property(e.source, "ElementName"));
     EXPECT_EQ(key(ofJob[0], "DeviceID"), property(e.source, "DeviceID"));
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+}
+
+// A listener that holds its answers holds back no job: with one worker and
+// a queue of one to match and to deliver, the read that makes a job's
+// volumes answers while their indications wait, and once the listener
+// answers again it hears each of them once, in the order raised: per
+// volume its creation, its view's and the pool's change.
+TEST(SimArrayVolumeIndications, AJobsReadDoesNotWaitForAListenerThatHoldsItsAnswers)
+{
+    Options o;
+    o.conf = {{"persist_to_disk", "no"}};
+    o.indicationSettings = cimomtest::setting("DeliveryThreadCount", "uint32", "2") +
+                           cimomtest::setting("DeliveryQueueSize", "uint32", "2") +
+                           cimomtest::setting("DeliveryAttemptTimeout", "uint32", "600");
+    SimRun run(o);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    tirsae2e::Listener listener("hold");
+    ASSERT_TRUE(listener.ready);
+    const Methods m(run);
+    ASSERT_EQ("", m.subscribe(listener, {{"made", "SELECT * FROM CIM_InstCreation"},
+                                         {"changed", "SELECT * FROM CIM_InstModification"}}))
+        << run.diagnostics();
+    const size_t volumes = 4;
+    const servertest::Reply made =
+        m.createWith("held", tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(volumes)));
+    ASSERT_EQ("4096", returnValue(made)) << made.body;
+    const std::string job = outReference(made, "Job");
+
+    std::mutex lock;
+    std::condition_variable answered;
+    bool read = false;
+    servertest::Reply first;
+    std::thread reader([&] {
+        servertest::Reply r = m.get(job);
+        std::lock_guard<std::mutex> guard(lock);
+        first = r;
+        read = true;
+        answered.notify_all();
+    });
+    bool inTime;
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        inTime = answered.wait_for(guard, std::chrono::seconds(60), [&] { return read; });
+    }
+    const size_t keptMeanwhile = listener.bodies().size();
+    cimomtest::writeFile(listener.dir() + "/release", "");
+    reader.join();
+    EXPECT_TRUE(inTime) << "the job's read waited for the listener";
+    EXPECT_EQ("50", property(first.body, "PercentComplete")) << first.body.substr(0, 2000);
+    EXPECT_LT(keptMeanwhile, 3 * volumes);
+
+    const std::vector<std::string> ofJob = m.associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement");
+    ASSERT_EQ(volumes, ofJob.size()) << run.diagnostics();
+    std::set<std::string> devices;
+    for (const std::string& v : ofJob)
+        devices.insert(key(v, "DeviceID"));
+    const std::vector<std::string> heard = listener.received(3 * volumes, 120, 2);
+    ASSERT_EQ(3 * volumes, heard.size()) << run.diagnostics();
+    std::set<std::string> identifiers;
+    std::vector<std::string> announced;
+    for (size_t i = 0; i < heard.size(); ++i) {
+        const Export e = exportOf(heard[i]);
+        identifiers.insert(tirsae2e::exported(heard[i], "IndicationIdentifier"));
+        const std::string volume = announced.empty() ? std::string() : announced.back();
+        switch (i % 3) {
+        case 0:
+            EXPECT_EQ("TIRSA_InstCreation Corv_StorageVolume", e.indication + " " + e.sourceClass) << i;
+            announced.push_back(property(e.source, "DeviceID"));
+            EXPECT_EQ(1u, devices.count(announced.back())) << i;
+            break;
+        case 1:
+            EXPECT_EQ("TIRSA_InstCreation Corv_VolumeView", e.indication + " " + e.sourceClass) << i;
+            EXPECT_EQ(volume, property(e.source, "SVDeviceID")) << i;
+            break;
+        default:
+            EXPECT_EQ("TIRSA_InstModification Corv_VirtualProvisioningPool", e.indication + " " + e.sourceClass)
+                << i;
+        }
+    }
+    EXPECT_EQ(3 * volumes, identifiers.size());
+    EXPECT_EQ(devices, std::set<std::string>(announced.begin(), announced.end()));
+    EXPECT_TRUE(std::is_sorted(announced.begin(), announced.end()));
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 

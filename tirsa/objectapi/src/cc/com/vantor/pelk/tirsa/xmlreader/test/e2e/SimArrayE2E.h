@@ -106,6 +106,8 @@ struct Options {
     std::vector<std::string> dropKeys;
     // Settings (cimomtest::setting lines) added to the server's QUMO settings.
     std::string qumoSettings;
+    // The server's "Indication" settings (cimomtest::setting lines), if any.
+    std::string indicationSettings;
     // The host's log through a pipe the test reads (SimRun::hostLogPipe).
     bool pipedHostLog = false;
     // Whether the constructor waits for the server's start-up (else the
@@ -325,6 +327,8 @@ private:
                                  cimomtest::setting("PluginDir", "string", lib) +
                                      cimomtest::setting("PluginList", "string",
                                                         "cimxml_adapter,TavraAdapter,wsman_adapter"));
+        if (!_options.indicationSettings.empty())
+            cimomtest::writeSettings(conf, "Indication", _options.indicationSettings);
         const std::string qumo = conf + "/QUMO_settings.xml";
         std::string settingsText = wxn_test::readFile(qumo);
         const size_t end = settingsText.rfind("</QumoSettings>");
