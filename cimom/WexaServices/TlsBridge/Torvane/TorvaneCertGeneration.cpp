@@ -268,9 +268,10 @@ void TorvaneCert::setVersion(X509* certificate, unsigned int version) const
         fail("setVersion", "Error setting the version information. Error code: ");
 }
 
-// Explicit serial bytes are used as they stand. None, or zero (which RFC
-// 5280 forbids), gets a random positive 64-bit serial, so that two
-// certificates generated for one host never share issuer and serial.
+// Explicit serial bytes are the number, most significant first. None, or
+// zero (which RFC 5280 forbids), gets a random positive 64-bit serial, so
+// that two certificates generated for one host never share issuer and
+// serial.
 void TorvaneCert::setSerialNumber(X509* certificate, const WXNBuffer& serialNumber) const
 {
     const char* who = "setSerialNumber";
@@ -285,9 +286,18 @@ void TorvaneCert::setSerialNumber(X509* certificate, const WXNBuffer& serialNumb
         }
         bytes = WXNBuffer(drawn, sizeof(drawn));
     }
+    // The toolkit encodes the bytes as they are given, and DER allows no
+    // zero octet in front but a sign: a serial of four bytes for a small
+    // number (as every 32-bit one is given) made a certificate that no
+    // reader, the server's own TLS set-up included, accepts. The toolkit
+    // adds the sign octet that a top bit needs.
+    uint32_t first = 0;
+    while (bytes.buffer()[first] == 0)  // ends: the serial is not zero
+        ++first;
     ASN1_INTEGER* serial = ASN1_INTEGER_new();
     LegacyInterfaceGuard<ASN1_INTEGER> serialGuard(serial, ASN1_INTEGER_free);
-    if (serial == nullptr || ASN1_STRING_set(serial, bytes.buffer(), static_cast<int>(bytes.size())) != 1 ||
+    if (serial == nullptr ||
+        ASN1_STRING_set(serial, bytes.buffer() + first, static_cast<int>(bytes.size() - first)) != 1 ||
         X509_set_serialNumber(certificate, serial) != 1)
         fail(who, message);
 }

@@ -166,6 +166,39 @@ TEST(TorvaneCertGeneration, RandomSerialWhenNoneIsGiven)
     EXPECT_NE(serials[1], serials[2]);
 }
 
+// A serial given in more bytes than its value needs, as every 32-bit
+// number is, is written as that value: a reader refuses an INTEGER with
+// zeros in front.
+TEST(TorvaneCertGeneration, SerialWithZerosInFrontIsWrittenAsItsValue)
+{
+    tlstest::GeneratedKey made("serialzeros", "k.key");
+    const WXNSecureBuffer csr = requestForR(made);
+    const struct {
+        WXNBuffer given;
+        const char* serial;  // as openssl prints it
+    } cases[] = {
+        {serialOf({0, 0, 0, 0x4D}), "serial=4D\n"},
+        {serialOf({0, 0, 1, 2}), "serial=0102\n"},
+        {serialOf({0, 0x2B}), "serial=2B\n"},
+        // The zero in front of a top bit is the sign, kept: 128, not -128.
+        {serialOf({0, 0, 0x80}), "serial=80\n"},
+        {serialOf({0, 0x80, 0}), "serial=8000\n"},
+        {serialOf({0x7F, 0, 0}), "serial=7F0000\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string cert = made.dir / "r.pem";
+        made.tool.generateCertificate(csr, made.path.c_str(), cert.c_str(), SSL_PKEY_TYPE_RSA,
+                                      START, END, subject({"r"}), c.given, 3,
+                                      SSL_CERT_SIGN_ALG_SHA1_RSA);
+        int status = -1;
+        EXPECT_EQ(c.serial, openssl("x509 -in " + cert + " -noout -serial", &status)) << c.serial;
+        EXPECT_EQ(0, status) << c.serial;
+        const std::string details = openssl("x509 -in " + cert + " -noout -text", &status);
+        EXPECT_EQ(0, status) << details;
+        EXPECT_FALSE(contains(details, "(Negative)")) << details;
+    }
+}
+
 TEST(TorvaneCertGeneration, RefusalsLeaveTheOutputUntouched)
 {
     tlstest::GeneratedKey made("refusals", "k.key");
