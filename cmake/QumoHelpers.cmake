@@ -25,12 +25,23 @@ function(qumo_library target)
   target_link_libraries(${target} PUBLIC ${A_LIBS})
 endfunction()
 
-# qumo_plugin(<target> SOURCES ... [LIBS ...])
-# A plug-in lib<target>.so, loaded by name and reached only through its C entry.
+# qumo_plugin(<target> SOURCES ... [LIBS ...] [EXPORTS <version script>])
+# A plug-in lib<target>.so, loaded by name and reached only through its C
+# entry. Nothing else binds to its C++ symbols, so they are not exported
+# (QumoPluginExports.map, or the plug-in's own EXPORTS): the loader then
+# resolves none of its references to its own vtables, type information and
+# functions, and the process's symbol tables stay as small. Exceptions and
+# dynamic_cast compare type information by name, so classes that cross
+# into the server keep working.
+set(QUMO_PLUGIN_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/QumoPluginExports.map)
 function(qumo_plugin target)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "EXPORTS" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_EXPORTS)
+    set(A_EXPORTS ${QUMO_PLUGIN_EXPORTS})
+  endif()
   add_library(${target} MODULE ${A_SOURCES})
-  target_link_options(${target} PRIVATE ${QUMO_OWN_CALLS_BOUND})
+  target_link_options(${target} PRIVATE ${QUMO_OWN_CALLS_BOUND} -Wl,--version-script=${A_EXPORTS})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_EXPORTS})
   target_link_libraries(${target} PRIVATE ${A_LIBS})
 endfunction()
 

@@ -315,8 +315,6 @@ void runServer()
     info("CIMOM", WXNString("Starting Webserver & QUMO Version ") + qumo::getVersionString(true));
     if (!cimomDir.isNull())
         info("CIMOM", WXNString("Working directory of CIMOM is: ") + cimomDir);
-    registerWebContent();
-    logWebContent();
 
     bool rasReady = false;
     if (cimomCommunicationThread != nullptr) {
@@ -659,6 +657,11 @@ int startup(int argc, char** argv)
 
     const WXNString passwordFile = firstPasswordFile();
     firstPasswordKnownBefore = !passwordFile.isNull() && isRegularFile(passwordFile);
+    // Before the listeners start, which they do inside the server's
+    // construction: a file asked for meanwhile is found, not refused as an
+    // unknown address.
+    registerWebContent();
+    logWebContent();
     try {
         CIMOM::initialize(params.switchUser);
     } catch (const WexaBaseException& e) {

@@ -70,6 +70,41 @@ TEST(QumoServerFilesEndToEnd, LinksOutOfTheWebContentAreNotFollowed)
     EXPECT_EQ(4, server.terminate()) << server.output();
 }
 
+// The listeners run before the protocol adapters are loaded: a file asked
+// for meanwhile is served as it is once the server is ready, not refused.
+TEST(QumoServerFilesEndToEnd, FilesAreServedWhileTheAdaptersLoad)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string& dir = scratch.path();
+    const int port = servertest::freePort();
+    ASSERT_GT(port, 0);
+    const std::string conf = servertest::writeServerConfig(dir, port);
+    servertest::useBuiltPlugins(conf, dir, "fepmadaptera");
+    const std::string hold = dir + "/hold-adapter";
+    cimomtest::writeFile(hold, "");
+
+    Server server(conf, dir, {{"QUMO_TEST_ADAPTER_HOLD", hold}});
+    struct stat st;
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return !server.running() || stat((hold + ".reached").c_str(), &st) == 0; }, 120))
+        << server.output() << serverLog(dir);
+    ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    const Reply early = servertest::curl(base + "/hello.txt");
+    EXPECT_EQ(200, early.status) << early.headers;
+    EXPECT_EQ("hello from qumo\n", early.body);
+
+    unlink(hold.c_str());
+    ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
+    const Reply file = servertest::curl(base + "/hello.txt");
+    EXPECT_EQ(200, file.status) << file.headers;
+    EXPECT_EQ("hello from qumo\n", file.body);
+    const Reply adapter = servertest::curl(base + "/a/x");
+    EXPECT_EQ(200, adapter.status) << adapter.headers;
+    EXPECT_EQ("adapter a /a/x", adapter.body);
+    EXPECT_EQ(4, server.terminate()) << server.output();
+}
+
 // Bytes of every value in an order that repeats only every 251 bytes, so a
 // block sent twice, left out or moved shows.
 std::string fileBytes(size_t size)

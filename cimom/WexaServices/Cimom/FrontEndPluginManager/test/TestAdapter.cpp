@@ -1,7 +1,17 @@
 // A protocol adapter for the tests: it takes the URIs that begin with
 // "/<name>" or "/both" and answers them "200" with the body
-// "adapter <name> <uri>".
+// "adapter <name> <uri>". Where the environment variable
+// QUMO_TEST_ADAPTER_HOLD names a file, its entry holds the server's loading
+// of the adapters for as long as that file exists (two minutes at most, so
+// a failed test cannot leave a server hanging), having made "<file>.reached"
+// so that the test knows it got there.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "IWexaProtocolAdapter.h"
 #include "WXNGenericHTTPOStream.h"
@@ -9,6 +19,20 @@
 #include "WXNHTTPResponse.h"
 
 namespace {
+
+#ifndef TEST_ADAPTER_NO_ENTRY
+void holdWhileAsked()
+{
+    const char* hold = ::getenv("QUMO_TEST_ADAPTER_HOLD");
+    if (hold == nullptr || *hold == '\0')
+        return;
+    std::ofstream(std::string(hold) + ".reached").put('\n');
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    struct stat st;
+    while (::stat(hold, &st) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+#endif
 
 class TestAdapter : public IWexaProtocolAdapter {
 public:
@@ -62,6 +86,7 @@ public:
 extern "C" __attribute__((visibility("default"))) IWexaProtocolAdapter* getWexaProtocolAdapter(
     IWexaOperationHandlerContext&)
 {
+    holdWhileAsked();
 #ifdef TEST_ADAPTER_ENTRY_NULL
     return nullptr;
 #else
