@@ -1302,15 +1302,17 @@ TEST_F(SetupAndSupportSitesEndToEnd, ChangingFormsAnswerByARedirectToTheirOutcom
         const std::string kept = f.stored ? f.stored() : "";
         const Reply shown = f.b.get(location->second);
         EXPECT_EQ(200, shown.status) << f.action;
-        if (&f.b == &support)
+        if (&f.b == &support) {
             EXPECT_EQ(f.outcome, shown.body) << f.action;
-        else
+        } else {
             EXPECT_TRUE(contains(shown.body, f.outcome)) << f.action << "\n" << shown.body;
+        }
         const Reply reloaded = f.b.get(location->second);
         EXPECT_EQ(200, reloaded.status) << f.action;
         EXPECT_EQ(shown.body, reloaded.body) << f.action;
-        if (f.stored)
+        if (f.stored) {
             EXPECT_EQ(kept, f.stored()) << f.action << ": the reload changed what is stored";
+        }
     }
     // The one destructive form of the setup site without a question of
     // its own asks before it posts.
