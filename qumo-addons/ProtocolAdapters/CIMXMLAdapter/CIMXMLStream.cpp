@@ -558,13 +558,7 @@ void CIMXMLStream::Buffer::appendNumber(Number value)
     }
     char digits[longest];
     const std::to_chars_result r = std::to_chars(digits, digits + longest, value);
-    const size_t length = static_cast<size_t>(r.ptr - digits);
-    if (static_cast<size_t>(epptr() - pptr()) >= length) {
-        std::memcpy(pptr(), digits, length);
-        pbump(static_cast<int>(length));
-    } else {
-        appendSlow(digits, length);
-    }
+    append(digits, static_cast<size_t>(r.ptr - digits));
 }
 
 void CIMXMLStream::appendDecimal(uint64_t value) { _buffer.appendNumber(value); }
