@@ -146,11 +146,20 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
                 const WXNString key = pathTextOf(info->getDestination());
                 // A line as long as the delivery queue holds the matcher
                 // back, as the queue did; one waiting for its retry does not.
-                r.room.wait(guard, [&] {
+                const auto hasRoom = [&] {
                     auto line = r.lines.find(key);
                     return r.stopping || deliveryBound == 0 || line == r.lines.end() ||
                            line->second.retrying || line->second.waiting.size() < deliveryBound;
-                });
+                };
+                if (!hasRoom() && !toRun.empty()) {
+                    // The full line may be one this pass started: its
+                    // worker must be on its way before the wait.
+                    guard.unlock();
+                    startLines(toRun);
+                    toRun.clear();
+                    guard.lock();
+                }
+                r.room.wait(guard, hasRoom);
                 RetrySchedule::Line& line = r.lines[key];
                 line.waiting.push_back({info, 0});
                 if (!line.running && !line.retrying) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -244,6 +245,33 @@ TEST_F(SmisMatching, QueuedIndicationsAreMatchedOnTheProcessingPool)
     for (const Delivery& d : all)
         identifiers.insert(valueOf(d.indication, "IndicationIdentifier"));
     EXPECT_EQ(20u, identifiers.size());
+}
+
+TEST_F(SmisMatching, APassFillingALineItStartedStillDeliversAll)
+{
+    // A queue of two bounds each line to one delivery: the second match of
+    // the pass for the same destination waits for the first to leave.
+    TestManager m(2, 2);
+    m.adapters = manager.adapters;
+    WXNSmrPtr<IWexaObject> d = addDestination("d1");
+    WXNSmrPtr<IWexaObject> f1 = addFilter("f1", "SELECT * FROM Test_Alert");
+    WXNSmrPtr<IWexaObject> f2 = addFilter("f2", "SELECT * FROM Test_Alert");
+    subscribe("s1", f1, d);
+    subscribe("s2", f2, d);
+    m.interop = manager.interop;
+    std::promise<void> matched;
+    std::future<void> done = matched.get_future();
+    std::thread pass([&] {
+        m.processIndication("root/src", alert());
+        matched.set_value();
+    });
+    const bool ended = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended)
+        m.stop();  // lets the waiting pass go, so the test ends
+    pass.join();
+    ASSERT_TRUE(ended) << "the pass waited for a line it had not started";
+    m.drain();
+    EXPECT_EQ((std::vector<std::string>{"d1", "d1"}), destinationsOf(deliveries.all()));
 }
 
 // ---- normalisation and slicing ----------------------------------------------
