@@ -11,6 +11,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -203,6 +205,32 @@ Sent sendThroughRelay(const Body& body, bool gathered)
     return result;
 }
 
+// The records that carry the body: the run that ends at the last record or
+// just before a closing alert and whose plain texts add up to the body. A
+// record's overhead is what the largest one holds beyond a full record's
+// 16384 bytes. The handshake's records are left out: a session ticket's
+// length changes with what the ticket encodes, from one connection to the
+// next.
+std::vector<size_t> bodyRecords(const std::vector<size_t>& records, size_t bodySize)
+{
+    size_t largest = 0;
+    for (size_t length : records)
+        largest = std::max(largest, length);
+    if (largest < 16384)
+        return {};
+    const size_t overhead = largest - 16384;
+    for (size_t end = records.size(); end > 0 && end + 2 >= records.size(); --end) {
+        size_t sum = 0;
+        size_t begin = end;
+        while (begin > 0 && sum < bodySize && records[begin - 1] >= overhead)
+            sum += records[--begin] - overhead;
+        if (sum == bodySize)
+            return std::vector<size_t>(records.begin() + static_cast<std::ptrdiff_t>(begin),
+                                       records.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return {};
+}
+
 TEST(WXNSSLSocketRecords, GatheredPiecesLeaveInTheRecordsOfTheWholeBytes)
 {
     sockettest::logs();
@@ -216,14 +244,18 @@ TEST(WXNSSLSocketRecords, GatheredPiecesLeaveInTheRecordsOfTheWholeBytes)
     ASSERT_EQ("", gathered.failure);
     EXPECT_TRUE(whole.received == body.whole);
     EXPECT_TRUE(gathered.received == body.whole);
-    EXPECT_EQ(whole.records, gathered.records);
+    const std::vector<size_t> wholeBody = bodyRecords(whole.records, body.whole.size());
+    const std::vector<size_t> gatheredBody = bodyRecords(gathered.records, body.whole.size());
+    ASSERT_FALSE(wholeBody.empty()) << "no run of records carries the body whole";
+    EXPECT_EQ(wholeBody, gatheredBody);
     // The body's records are full but for its last one: as many records
     // of the most a record holds as the body fills.
     const size_t full = body.whole.size() / 16384;
     size_t fullRecords = 0;
-    for (size_t length : gathered.records)
+    for (size_t length : gatheredBody)
         fullRecords += length > 16384 ? 1 : 0;
     EXPECT_EQ(full, fullRecords);
+    EXPECT_EQ(full + 1, gatheredBody.size());
 }
 
 }  // namespace
