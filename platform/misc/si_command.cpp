@@ -195,7 +195,7 @@ void si_close_from_3()
     _exit(e);
 }
 
-// The child of si_run_child, started without copying the parent: a fork
+// Starts the child si_run_child makes, without copying the parent: a fork
 // copies the page tables of every object the server has mapped, and the
 // parent then takes a fault on each page it writes until the child has
 // exec'ed. False, with nothing left started, when any step fails, the exec
