@@ -2,11 +2,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdarg.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+extern char **environ;
 
 #define DV_SI_ERROR_NO_STATIC_REGISTRARS
 #include "dv_si_command.h"
@@ -192,6 +195,71 @@ void si_close_from_3()
     _exit(e);
 }
 
+// Starts the child si_run_child makes, without copying the parent: a fork
+// copies the page tables of every object the server has mapped, and the
+// parent then takes a fault on each page it writes until the child has
+// exec'ed. False, with nothing left started, when any step fails, the exec
+// included: the child is then forked as before and fails as it did.
+bool si_spawn(const char **argv, const si_options &o, const si_extra &x, int p[2], int q[2],
+              pid_t *pid)
+{
+    posix_spawn_file_actions_t fa;
+    posix_spawnattr_t attr;
+    if (posix_spawn_file_actions_init(&fa) != 0)
+        return false;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&fa);
+        return false;
+    }
+    bool ok = true;
+    // The pipe ends are close-on-exec; a dup2 onto itself clears the flag.
+    auto dup = [&](int from, int to) { ok = ok && posix_spawn_file_actions_adddup2(&fa, from, to) == 0; };
+    switch (o.mode) {
+    case SI_MODE_READ:
+        dup(p[1], STDOUT_FILENO);
+        dup(p[1], STDERR_FILENO);
+        break;
+    case SI_MODE_WRITE:
+        dup(p[0], STDIN_FILENO);
+        break;
+    case SI_MODE_BOTH:
+        dup(q[0], STDIN_FILENO);
+        dup(p[1], STDOUT_FILENO);
+        dup(p[1], STDERR_FILENO);
+        break;
+    default:
+        break;
+    }
+    if (ok && !o.keepfds)
+        ok = posix_spawn_file_actions_addclosefrom_np(&fa, 3) == 0;
+    if (ok && x.directory != nullptr)
+        ok = posix_spawn_file_actions_addchdir_np(&fa, x.directory) == 0;
+    sigset_t none, pipe_default;
+    sigemptyset(&none);
+    sigemptyset(&pipe_default);
+    sigaddset(&pipe_default, SIGPIPE);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (o.mode != SI_MODE_SILENT)
+        flags |= POSIX_SPAWN_SETPGROUP;
+    ok = ok && posix_spawnattr_setflags(&attr, flags) == 0 &&
+         posix_spawnattr_setsigmask(&attr, &none) == 0 &&
+         posix_spawnattr_setsigdefault(&attr, &pipe_default) == 0 &&
+         posix_spawnattr_setpgroup(&attr, 0) == 0;
+    if (ok) {
+        const char *prog = x.program != nullptr ? x.program : argv[0];
+        char *const *cargv = const_cast<char *const *>(argv);
+        if (o.env)
+            ok = posix_spawn(pid, prog, &fa, &attr, cargv, x.env) == 0;
+        else if (o.path)
+            ok = posix_spawnp(pid, prog, &fa, &attr, cargv, environ) == 0;
+        else
+            ok = posix_spawn(pid, prog, &fa, &attr, cargv, environ) == 0;
+    }
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&fa);
+    return ok;
+}
+
 // Parent side: wraps the end it keeps in a stream and drops the other.
 dv_err_t si_keep_end(int pipefd[2], bool reading, bool cloexec, FILE **stream)
 {
@@ -229,15 +297,18 @@ dv_err_t si_start(const char **argv, const char *user,
         si_close_fd(p[1]);
         return e;
     }
-    pid_t pid = fork();
-    if (pid < 0) {
-        dv_err_t e = errno;
-        si_close_fd(p[0]); si_close_fd(p[1]);
-        si_close_fd(q[0]); si_close_fd(q[1]);
-        return e;
+    pid_t pid = -1;
+    if (!si_spawn(argv, o, x, p, q, &pid)) {
+        pid = fork();
+        if (pid < 0) {
+            dv_err_t e = errno;
+            si_close_fd(p[0]); si_close_fd(p[1]);
+            si_close_fd(q[0]); si_close_fd(q[1]);
+            return e;
+        }
+        if (pid == 0)
+            si_run_child(argv, o, x, p, q);
     }
-    if (pid == 0)
-        si_run_child(argv, o, x, p, q);
 
     handle->pid = pid;
     handle->stat_valid = 0;

@@ -165,6 +165,12 @@ LegacyUserManager::LegacyUserManager(LegacySecurityManager* pSecurityManager)
     if (!fileExists(path)) {
         password = QumoSecurityHelper::defaultAdminPassword(kPluginSource);
         hash = hashAhead(password);
+    } else {
+        // A restart: the first login looks its password up in the table of
+        // proofs before it hashes it, so the table's key is made meanwhile.
+        // A first start needs it at once, with the hash above still running
+        // beside the reading below.
+        _verified.prepareAhead();
     }
     if (!_createUserAccountTable_local(_userAccountTable) && fileExists(path))
         _recoverDamagedFile(path);

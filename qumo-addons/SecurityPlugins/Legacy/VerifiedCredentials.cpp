@@ -1,6 +1,7 @@
 #include "VerifiedCredentials.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include <openssl/crypto.h>
 
@@ -73,6 +74,16 @@ void VerifiedCredentials::remember(const WXNString& name, const WXNString& passw
     auto first = std::min_element(_entries.begin(), _entries.end(),
                                   [](const Entry& a, const Entry& b) { return a.expires < b.expires; });
     *first = Entry{mac, expires};
+}
+
+void VerifiedCredentials::prepareAhead()
+{
+    if (_capacity == 0 || _keyAhead.valid())
+        return;
+    try {
+        _keyAhead = std::async(std::launch::async, [] { processDigest(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 void VerifiedCredentials::clear()

@@ -19,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     // Nothing is kept when no random key could be drawn.
     void remember(const WXNString& name, const WXNString& password, const WXNString& storedHash);
     void clear();
+    // Makes the key and its keyed state on a thread of their own, so that
+    // the first proof does not wait for them; without a thread the first
+    // proof makes them.
+    void prepareAhead();
     // Entries held, expired ones included.
     size_t size() const;
 
@@ -66,6 +71,8 @@ private:
     const Now _now;
     mutable std::mutex _lock;
     std::vector<Entry> _entries;
+    // Waited for when the table goes.
+    std::future<void> _keyAhead;
 };
 
 #endif

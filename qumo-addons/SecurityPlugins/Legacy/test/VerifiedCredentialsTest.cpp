@@ -85,6 +85,26 @@ TEST(VerifiedCredentials, TheTableIsBoundedAndTheFirstToExpireGivesWay)
     EXPECT_EQ(0u, off.size());
 }
 
+// The key made on a thread of its own serves proofs asked for while it is
+// being made, as one made at the first proof does.
+TEST(VerifiedCredentials, AKeyMadeAheadServesTheProofsAskedMeanwhile)
+{
+    VerifiedCredentials table;
+    table.prepareAhead();
+    table.prepareAhead();
+    EXPECT_FALSE(table.contains("bob", "pw", "h"));
+    table.remember("bob", "pw", "h");
+    EXPECT_TRUE(table.contains("bob", "pw", "h"));
+    EXPECT_FALSE(table.contains("bob", "pw2", "h"));
+    EXPECT_EQ(1u, table.size());
+
+    VerifiedCredentials off(0);
+    off.prepareAhead();
+    off.remember("a", "pw", "h");
+    EXPECT_FALSE(off.contains("a", "pw", "h"));
+    EXPECT_EQ(0u, off.size());
+}
+
 class RememberedLoginTest : public ::testing::Test {
 protected:
     void SetUp() override
