@@ -383,7 +383,9 @@ WXNSSLSocket* WXNSSLSocket::ptr_acceptssl(long timeout)
 {
     return acceptWith(_socket, "ptr_acceptssl()",
                       [timeout](SOCKET sock, const WXNSmrPtr<WXNSockAddr>& peer) {
-                          return new WXNSSLSocket(sock, peer, timeout, false, false);
+                          WXNSSLSocket* accepted = new WXNSSLSocket(sock, peer, timeout, false, false);
+                          accepted->_fixAddresses();
+                          return accepted;
                       });
 }
 
