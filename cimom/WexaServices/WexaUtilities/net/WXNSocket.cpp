@@ -464,9 +464,9 @@ WXNSocket* WXNSocket::_acceptNew(long timeout, const char* operation)
             registry->acceptWXNSocket(_socket, reinterpret_cast<struct sockaddr*>(&peer), &length);
         _sendWithoutDelay(sock);
         try {
-            WXNSocket* accepted = new WXNSocket(sock, timeout);
+            std::unique_ptr<WXNSocket> accepted(new WXNSocket(sock, timeout));
             accepted->_fixAddresses();
-            return accepted;
+            return accepted.release();
         } catch (const WXNNetException&) {
             try {
                 registry->closeWXNSocket(sock);
