@@ -1,6 +1,7 @@
 #include "WXNString.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -851,15 +852,25 @@ unsigned int radixFlags(int radix)
     }
 }
 
+// Decimal text without the formatter's conversion string and printf:
+// every request writes a few (ports, lengths, counts).
+template <class Integer>
+WXNString decimal(Integer value)
+{
+    char text[24];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return WXNString(text, static_cast<size_t>(end.ptr - text));
+}
+
 // Octal and hexadecimal show negative numbers as 64-bit two's complement.
 WXNString formatSigned(long long value, int radix, const char* message)
 {
+    if (radix == 10)
+        return decimal(value);
     unsigned int flags = radixFlags(radix);
     if (!flags)
         throw WXNBoundsException("WXNString", message, radix);
     try {
-        if (radix == 10)
-            return fromCI(CI_fmt(value, flags));
         return fromCI(CI_fmt(static_cast<unsigned long long>(value), flags));
     } catch (CI_Exception&) {
         throw WXNBoundsException("WXNString", message, radix);
@@ -880,6 +891,8 @@ WXNString WXNString::ltoa(long value, int radix)
 
 WXNString WXNString::ultoa(unsigned long value, int radix)
 {
+    if (radix == 10)
+        return decimal(value);
     unsigned int flags = radixFlags(radix);
     if (!flags)
         throw WXNBoundsException("WXNString", "ultoa called with unsupported radix", radix);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "dv_si_module.h"
@@ -14,8 +15,6 @@
 #include "QumoConfigManager.h"
 #include "QumoTraceLogEntry.h"
 #include "WXNCriticalSectionGuard.h"
-#include "WXNReaderWriterLock.h"
-#include "WXNReaderWriterLockGuard.h"
 #include "WexaLegacyTraceLog.h"
 #include "WexaTraceStrings.h"
 
@@ -71,6 +70,11 @@ void buildSeverityNames()
     m[WexaTraceStrings::WEXA_TRACE_STRING] = ILogDestination::LOGSEV_TRACE;
 }
 
+// Guards the table of destinations: every line reads it, only set-up and
+// close change it. A destination that logs while it logs reads again,
+// which a reader-preferring lock (the default) never makes wait.
+std::shared_mutex* g_mapLock = nullptr;
+
 // Set once a log-destination plug-in is loaded; the built-in one otherwise.
 WXNLogDestinationFactory destinationFactory = nullptr;
 
@@ -81,7 +85,6 @@ const uint32_t WXNLog::SECURITYLOG;
 const uint32_t WXNLog::HTTP_TRACE_LOG;
 
 QumoTraceLogEntry* WXNLog::_traceLogEntriesArray[WXNLog::SLOT_COUNT] = {};
-WXNReaderWriterLock* WXNLog::_mapLock = nullptr;
 uint32_t WXNLog::_httpTraceDest = WXNLog::HTTP_TRACE_LOG;
 uint64_t WXNLog::_httpTraceMaxSize = 386400;
 
@@ -106,8 +109,8 @@ qumo::log::ILogDestination::Severity str2enum::severity(const WXNString& str)
 void WXNLog::_init()
 {
     // A set-up that raised is run again on the next use; keep the lock made.
-    if (_mapLock == nullptr)
-        _mapLock = new WXNReaderWriterLock();
+    if (g_mapLock == nullptr)
+        g_mapLock = new std::shared_mutex();
 
     WXNString name;
     QumoConfigManager::getInstance()->getString("Log", "LogDestination", name);
@@ -186,7 +189,7 @@ void WXNLog::Initialize(uint32_t id, qumo::log::ILogDestination* destination,
         throw LogException();
     int bit = lowestBit(id);
 
-    WXNReaderWriterLockGuard guard(*_mapLock, WXNLOCKTYPE_WRITER);
+    std::unique_lock<std::shared_mutex> guard(*g_mapLock);
     if (_traceLogEntriesArray[bit] != nullptr)
         throw LogAlreadyExistsException();
     QumoTraceLogEntry* entry = new QumoTraceLogEntry(logFileName, nullptr);
@@ -200,7 +203,7 @@ void WXNLog::log(const WXNString& who, const WXNString& what, WexaTraceLog::Seve
     WXNString text = escapePercents(what);
 
     _ensureInit();
-    WXNReaderWriterLockGuard guard(*_mapLock, WXNLOCKTYPE_READER);
+    std::shared_lock<std::shared_mutex> guard(*g_mapLock);
     for (int bit = 0; bit < kMaskBits; ++bit) {
         if (!isSet(whichLogFiles, bit))
             continue;
@@ -268,7 +271,7 @@ void WXNLog::writeSystemLog(const WXNString& what, qumo::log::ILogDestination::S
 void WXNLog::setSeverity(uint32_t whichLogFiles, qumo::log::ILogDestination::Severity severity)
 {
     _ensureInit();
-    WXNReaderWriterLockGuard guard(*_mapLock, WXNLOCKTYPE_READER);
+    std::shared_lock<std::shared_mutex> guard(*g_mapLock);
     for (int bit = 0; bit < kMaskBits; ++bit) {
         if (!isSet(whichLogFiles, bit))
             continue;
@@ -289,7 +292,7 @@ qumo::log::ILogDestination::Severity WXNLog::getSeverity(uint32_t whichLogFiles)
     if (whichLogFiles == 0)
         return ILogDestination::LOGSEV_NONE;
     _ensureInit();
-    WXNReaderWriterLockGuard guard(*_mapLock, WXNLOCKTYPE_READER);
+    std::shared_lock<std::shared_mutex> guard(*g_mapLock);
     QumoTraceLogEntry* entry = _entry(lowestBit(whichLogFiles));
     WXNCriticalSectionGuard entryGuard(*entry->lock);
     if (entry->logInstance.IsNull())
@@ -302,14 +305,14 @@ WXNString WXNLog::getLogFileName(uint32_t whichLogFiles)
     if (whichLogFiles == 0)
         return WXNString();
     _ensureInit();
-    WXNReaderWriterLockGuard guard(*_mapLock, WXNLOCKTYPE_READER);
+    std::shared_lock<std::shared_mutex> guard(*g_mapLock);
     return _entry(lowestBit(whichLogFiles))->fileName;
 }
 
 int WXNLog::deleteLogFile(uint32_t whichLogFiles)
 {
     _ensureInit();
-    WXNReaderWriterLockGuard guard(*_mapLock, WXNLOCKTYPE_READER);
+    std::shared_lock<std::shared_mutex> guard(*g_mapLock);
     for (int bit = 0; bit < kMaskBits; ++bit) {
         if (!isSet(whichLogFiles, bit))
             continue;
@@ -324,7 +327,7 @@ int WXNLog::deleteLogFile(uint32_t whichLogFiles)
 void WXNLog::close(uint32_t whichLogFiles)
 {
     _ensureInit();
-    WXNReaderWriterLockGuard guard(*_mapLock, WXNLOCKTYPE_WRITER);
+    std::unique_lock<std::shared_mutex> guard(*g_mapLock);
     for (int bit = 0; bit < kMaskBits; ++bit) {
         if (!isSet(whichLogFiles, bit))
             continue;

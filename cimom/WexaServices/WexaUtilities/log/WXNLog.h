@@ -17,7 +17,6 @@
 #include "WexaBaseException.h"
 #include "WexaTraceLog.h"
 
-class WXNReaderWriterLock;
 class QumoTraceLogEntry;
 
 class WXNLog {
@@ -103,7 +102,6 @@ private:
     static QumoTraceLogEntry* _entry(int bit);
 
     static QumoTraceLogEntry* _traceLogEntriesArray[SLOT_COUNT];
-    static WXNReaderWriterLock* _mapLock;
     static uint32_t _httpTraceDest;
     static uint64_t _httpTraceMaxSize;
 };

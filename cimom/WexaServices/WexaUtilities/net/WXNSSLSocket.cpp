@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <list>
+#include <memory>
 
 #include "ISSLSSL.h"
 #include "QumoConfigManager.h"
@@ -383,7 +384,10 @@ WXNSSLSocket* WXNSSLSocket::ptr_acceptssl(long timeout)
 {
     return acceptWith(_socket, "ptr_acceptssl()",
                       [timeout](SOCKET sock, const WXNSmrPtr<WXNSockAddr>& peer) {
-                          return new WXNSSLSocket(sock, peer, timeout, false, false);
+                          std::unique_ptr<WXNSSLSocket> accepted(
+                              new WXNSSLSocket(sock, peer, timeout, false, false));
+                          accepted->_fixAddresses();
+                          return accepted.release();
                       });
 }
 

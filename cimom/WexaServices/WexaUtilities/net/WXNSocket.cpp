@@ -287,6 +287,9 @@ WXNSocket::WXNSocket(const WXNSocket& other)
       _indicationTrace(other._indicationTrace),
       _peerName(other._peerName),
       _peerPort(other._peerPort),
+      _fixedLocalIP(other._fixedLocalIP),
+      _fixedPeerIP(other._fixedPeerIP),
+      _fixedPeerPort(other._fixedPeerPort),
       _maxInputTraceBuf(other._maxInputTraceBuf),
       _maxOutputTraceBuf(other._maxOutputTraceBuf),
       _inputSegment(other._inputSegment),
@@ -336,6 +339,9 @@ WXNSocket& WXNSocket::operator=(const WXNSocket& rhs)
     _outputTraceBuf = rhs._outputTraceBuf;
     _peerName = rhs._peerName;
     _peerPort = rhs._peerPort;
+    _fixedLocalIP = rhs._fixedLocalIP;
+    _fixedPeerIP = rhs._fixedPeerIP;
+    _fixedPeerPort = rhs._fixedPeerPort;
     _maxInputTraceBuf = rhs._maxInputTraceBuf;
     _maxOutputTraceBuf = rhs._maxOutputTraceBuf;
     _inputSegment = rhs._inputSegment;
@@ -458,7 +464,9 @@ WXNSocket* WXNSocket::_acceptNew(long timeout, const char* operation)
             registry->acceptWXNSocket(_socket, reinterpret_cast<struct sockaddr*>(&peer), &length);
         _sendWithoutDelay(sock);
         try {
-            return new WXNSocket(sock, timeout);
+            std::unique_ptr<WXNSocket> accepted(new WXNSocket(sock, timeout));
+            accepted->_fixAddresses();
+            return accepted.release();
         } catch (const WXNNetException&) {
             try {
                 registry->closeWXNSocket(sock);
@@ -853,8 +861,11 @@ void WXNSocket::closesocket()
         }
     }
     // The number may be handed to another connection at once: a second close
-    // through this object must not reach it.
+    // through this object must not reach it, nor its addresses be this one's.
     _socket = -1;
+    _fixedLocalIP = WXNString();
+    _fixedPeerIP = WXNString();
+    _fixedPeerPort = WXNString();
 }
 
 void WXNSocket::deInitializeWXNSockets(bool hardShutdown)
@@ -864,8 +875,25 @@ void WXNSocket::deInitializeWXNSockets(bool hardShutdown)
 
 void WXNSocket::setShuttingDown() { _shuttingDown.store(true, std::memory_order_relaxed); }
 
+void WXNSocket::_fixAddresses()
+{
+    struct sockaddr_storage ss;
+    try {
+        if (readName(dv_si_getsockname, _socket, ss))
+            _fixedLocalIP = addressText(reinterpret_cast<const struct sockaddr*>(&ss));
+        if (readName(dv_si_getpeername, _socket, ss)) {
+            _fixedPeerIP = addressText(reinterpret_cast<const struct sockaddr*>(&ss));
+            _fixedPeerPort = WXNString::itoa(portOf(ss), 10);
+        }
+    } catch (const CI_Exception&) {
+        // Not kept: the getters ask the system, as for any socket.
+    }
+}
+
 WXNString WXNSocket::getSocketIP()
 {
+    if (!_fixedLocalIP.isNull())
+        return _fixedLocalIP;
     return textOrUnknown(dv_si_getsockname, _socket, "Unknown IP Address");
 }
 
@@ -882,11 +910,15 @@ int WXNSocket::getBindPort() { return _sockAddr->getPort(); }
 
 WXNString WXNSocket::getPeerIP()
 {
+    if (!_fixedPeerIP.isNull())
+        return _fixedPeerIP;
     return textOrUnknown(dv_si_getpeername, _socket, "Unknown Peer IP");
 }
 
 WXNString WXNSocket::getPeerPort()
 {
+    if (!_fixedPeerPort.isNull())
+        return _fixedPeerPort;
     struct sockaddr_storage ss;
     if (!readName(dv_si_getpeername, _socket, ss)) {
         return WXNString("Unknown Port");

@@ -180,6 +180,12 @@ protected:
     virtual void captureOutputTrace(const char* bytes, size_t count);
     // Sets the kernel receive time-out only (whole seconds; -1 none).
     void _setRcvTimeout(long timeout);
+    // For a descriptor just accepted: the local and peer addresses of a
+    // connection cannot change while it is open, so their texts are read
+    // once here and given out by getSocketIP, getPeerIP and getPeerPort
+    // instead of a system call per ask (every request asks). An address
+    // that cannot be read is not kept: it is asked for again each time.
+    void _fixAddresses();
 
     SOCKET _socket;
     WXNSmrPtr<WXNSockAddr> _sockAddr;
@@ -196,6 +202,10 @@ protected:
     bool _indicationTrace;
     WXNString _peerName;
     WXNString _peerPort;
+    // Set by _fixAddresses; null when not known.
+    WXNString _fixedLocalIP;
+    WXNString _fixedPeerIP;
+    WXNString _fixedPeerPort;
     size_t _maxInputTraceBuf;
     size_t _maxOutputTraceBuf;
     int _inputSegment;

@@ -540,6 +540,8 @@ TEST(WxnStringClass, NumberToText)
     } cases[] = {
         {255, 16, "FF"}, {8, 8, "10"}, {-1, 16, "FFFFFFFFFFFFFFFF"}, {-5, 10, "-5"},
         {0, 10, "0"},    {123, 10, "123"}, {-1, 8, "1777777777777777777777"},
+        {9223372036854775807L, 10, "9223372036854775807"},
+        {-9223372036854775807L - 1, 10, "-9223372036854775808"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(str(WXNString::itoa(c.value, c.radix)), c.text) << c.value << " r" << c.radix;
@@ -547,6 +549,7 @@ TEST(WxnStringClass, NumberToText)
         EXPECT_EQ(str(WXNString::i64toa(c.value, c.radix)), c.text) << c.value << " r" << c.radix;
     }
     EXPECT_EQ(str(WXNString::ultoa(18446744073709551615UL, 10)), "18446744073709551615");
+    EXPECT_EQ(str(WXNString::ultoa(0, 10)), "0");
     EXPECT_EQ(str(WXNString::ultoa(255, 16)), "FF");
     EXPECT_EQ(str(WXNString::i64toa(-9223372036854775807LL - 1, 10)), "-9223372036854775808");
 

@@ -106,6 +106,48 @@ TEST(WXNSocket, TcpExchangeOverLoopback)
     }
 }
 
+// Every request asks its connection's addresses: an accepted connection
+// reads them once, and still names its peer once the system no longer can
+// (the peer reset it), in copies too, until it is closed.
+TEST(WXNSocket, AnAcceptedConnectionKeepsItsAddressesUntilClosed)
+{
+    sockettest::logs();
+    for (const char* host : loopbackHosts()) {
+        SCOPED_TRACE(host);
+        Pair p(host);
+        ASSERT_NE(nullptr, p.server);
+        const std::string local = std::string(host) == "::1" ? "0:0:0:0:0:0:0:1" : "127.0.0.1";
+        const std::string peerPort = std::to_string(p.client->getSockPort());
+
+        const struct linger reset = {1, 0};
+        ASSERT_EQ(0, ::setsockopt(p.client->getSocket(), SOL_SOCKET, SO_LINGER, &reset,
+                                  sizeof reset));
+        p.client->closesocket();
+        struct pollfd ready = {p.server->getSocket(), POLLIN, 0};
+        ASSERT_EQ(1, ::poll(&ready, 1, 5000));
+        char c;
+        ASSERT_EQ(-1, ::recv(p.server->getSocket(), &c, 1, 0));
+        struct sockaddr_storage peer;
+        socklen_t length = sizeof peer;
+        ASSERT_NE(0, ::getpeername(p.server->getSocket(), reinterpret_cast<sockaddr*>(&peer),
+                                   &length));
+
+        WXNSocket copy(*p.server);
+        WXNSocket assigned(*p.listener);
+        assigned = *p.server;
+        for (WXNSocket* connection : {p.server.get(), &copy, &assigned}) {
+            EXPECT_EQ(local, s(connection->getSocketIP()));
+            EXPECT_EQ(local, s(connection->getPeerIP()));
+            EXPECT_EQ(peerPort, s(connection->getPeerPort()));
+        }
+
+        p.server->closesocket();
+        EXPECT_EQ("Unknown IP Address", s(p.server->getSocketIP()));
+        EXPECT_EQ("Unknown Peer IP", s(p.server->getPeerIP()));
+        EXPECT_EQ("Unknown Port", s(p.server->getPeerPort()));
+    }
+}
+
 // What a server keeps about a connection is keyed by this number, so no
 // two socket objects may share one: not a copy, not an assigned socket,
 // not a new object in the memory of a gone one.
