@@ -47,8 +47,11 @@ class CIMXMLStream : public std::ostream {
 public:
     static const size_t DEFAULT_BLOCK_SIZE = 32768;
     // A body longer than its first block goes on in blocks this many times
-    // as large.
-    static const size_t LARGE_BLOCK_FACTOR = 8;
+    // as large: a megabyte each. Every send ends in a short segment, and on
+    // the loop-back path each segment and send costs the server a wake-up
+    // of the reader and a pass through the stack: with blocks of a quarter
+    // of that, 8 clients cost 15-20% more of its processor per answer.
+    static const size_t LARGE_BLOCK_FACTOR = 32;
 
     // Writes full blocks into target's stream buffer, a long body's from a
     // thread of their own when a processor is free for it

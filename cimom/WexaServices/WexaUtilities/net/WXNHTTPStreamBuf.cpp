@@ -580,8 +580,9 @@ void WXNHTTPStreamBuf::sendChunkedRun(const char*& s, size_t& count)
 void WXNHTTPStreamBuf::sendChunkedRuns(const struct iovec* runs, size_t runCount)
 {
     // The framing of this many chunks is built on the stack and leaves with
-    // them in one vectored send.
-    const size_t BATCH = 16;
+    // them in one vectored send: a run of a megabyte (17 chunks) in one
+    // call, its 3 pieces a chunk within the socket's window of 64.
+    const size_t BATCH = 20;
     struct iovec pieces[3 * BATCH + 3];
     char heads[BATCH][CHUNK_HEAD];
     int used = 0;

@@ -181,7 +181,7 @@ private:
 TEST(CIMXMLStream, ConnectionFailuresReachTheWriter)
 {
     // Longer than the first block and the larger one after it together.
-    const std::string payload(6000, 'x');
+    const std::string payload(256 * (1 + CIMXMLStream::LARGE_BLOCK_FACTOR) + 1000, 'x');
     struct Case {
         const char* name;
         BrokenConnection::Mode mode;

@@ -182,9 +182,12 @@ TEST(StreamedBatch, ALongBatchSendsItsMiddleBlocksFromAThreadOfItsOwn)
                               out << "<r>" << item.data() << "</r>";
                           });
         batch.begin(target, "Pull", false);
-        // About 3 MB: many blocks, enough for a sending thread to take part.
+        // About a dozen large blocks: enough for a sending thread to take
+        // part.
         const std::string value(1000, 'v');
-        for (int i = 0; i < 3000; ++i) {
+        const int items = static_cast<int>(12 * cimxmlpa::CIMXMLStream::DEFAULT_BLOCK_SIZE *
+                                           cimxmlpa::CIMXMLStream::LARGE_BLOCK_FACTOR / 1000);
+        for (int i = 0; i < items; ++i) {
             const std::string item = std::to_string(i) + value;
             EXPECT_TRUE(response.add(WXNString(item.c_str()), true)) << i;
             expected += "<r>" + item + "</r>";

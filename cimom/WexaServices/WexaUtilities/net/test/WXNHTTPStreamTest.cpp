@@ -277,6 +277,8 @@ TEST(WxnHttpStream, LargeRunsMixedWithSmallOnes)
     // Runs of a send's size or more leave from the writer's memory.
     const std::vector<size_t> largeBlocks = {32768, 262144, 262144, 3, 262144, 131072, 0,
                                              262144, 1048576, 70};
+    // A megabyte is 17 chunks: each such run leaves in one send of its own.
+    const std::vector<size_t> megabyteBlocks = {32768, 1048576, 1048576, 1048576, 1048576, 70};
     const struct {
         WXNGenericHTTPStreamBuf::StreamType type;
         const std::vector<size_t>* runs;
@@ -286,6 +288,7 @@ TEST(WxnHttpStream, LargeRunsMixedWithSmallOnes)
         {WXNGenericHTTPStreamBuf::Chunked, &mixed, 20, "chunked, mixed"},
         {WXNGenericHTTPStreamBuf::Chunked, &blocks, 20, "chunked, 32 KB blocks"},
         {WXNGenericHTTPStreamBuf::Chunked, &largeBlocks, 10, "chunked, 256 KB blocks"},
+        {WXNGenericHTTPStreamBuf::Chunked, &megabyteBlocks, 5, "chunked, 1 MB blocks"},
         {WXNGenericHTTPStreamBuf::NotEncoded, &mixed, 20, "not encoded, mixed"},
         {WXNGenericHTTPStreamBuf::NotEncoded, &blocks, 20, "not encoded, 32 KB blocks"},
         {WXNGenericHTTPStreamBuf::Full, &mixed, 1, "full, mixed"},

@@ -51,7 +51,7 @@ const char* const SPECIAL = "CX_SpecialWidget";
 const char* const GADGET = "CX_Gadget";
 const char* const LINK = "CX_WidgetGadget";
 const char* const FLAKY = "CX_Flaky";
-const unsigned int FLAKY_COUNT = 3000;
+const unsigned int FLAKY_COUNT = 12000;
 const char* const SLOW = "CX_Slow";
 const int SLOW_SECONDS = 60;
 
