@@ -16,6 +16,7 @@
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
+#include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
 #include "com/vantor/pelk/tirsa/serial/Element.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req::transfer {
@@ -109,7 +110,48 @@ std::shared_ptr<const std::string> marshalled(const api::Instance& instance, boo
     return text;
 }
 
+// The wire forms kept with an instance, by form and cl: reduced, full;
+// without, with.
+const char wireKinds[4] = {0, 0, 0, 0};
+
 }  // namespace
+
+WireRef wire(const api::Instance& instance, bool full, bool with_class)
+{
+    const void* const kind = &wireKinds[(full ? 1 : 0) + (with_class ? 2 : 0)];
+    const uint64_t before = instance.contentVersion();
+    if (before != 0)
+        if (const api::Instance::Derived kept = instance.derived(before, kind))
+            return std::static_pointer_cast<const WireInstance>(kept);
+    auto made = std::make_shared<WireInstance>();
+    std::string text = serial::Element(instance, full).marshal();
+    made->size = text.size();
+    const std::string cl = with_class ? instance.getClass().getFqName() : std::string();
+    made->clean = xml::writeInstance(text, with_class ? &cl : nullptr, made->element);
+    if (!made->clean) {
+        made->text.swap(text);
+        made->cl = cl;
+        return made;
+    }
+    // Read after: marshalling may fill a sparse instance.
+    const uint64_t version = instance.contentVersion();
+    if (version != 0 && selfContained(instance))
+        instance.keepDerived(version, kind, made);
+    return made;
+}
+
+std::size_t collectNextWire(api::Session::InstanceIteratorRef& res, std::vector<WireRef>& into, bool& last,
+                            bool full, bool with_class)
+{
+    if (res.get() == nullptr || !res->hasNext()) {
+        last = true;
+        return 0;
+    }
+    api::InstanceRef next = res->next();
+    into.push_back(wire(*next, full, with_class));
+    last = !res->hasNext();
+    return into.back()->size;
+}
 
 std::size_t append(xml::v1::rsp_type& rsp, const api::Instance& instance, bool full, bool with_class)
 {

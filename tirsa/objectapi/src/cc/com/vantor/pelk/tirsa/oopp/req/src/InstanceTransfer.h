@@ -6,6 +6,7 @@
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_SRC_INSTANCETRANSFER_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,28 @@ struct ClassPath {
 // with_class is set; returns the text's length in bytes.
 std::size_t append(xml::v1::rsp_type& rsp, const api::Instance& instance, bool full,
                    bool with_class);
+
+// An instance's ins as a reply carries it. Clean: element is the ins
+// element as the reply writer writes it (with cl where asked). Otherwise
+// the writer refuses the text or cl, which are kept to be refused the
+// writer's way. size is the marshalled text's length either way.
+struct WireInstance {
+    bool clean = false;
+    std::size_t size = 0;
+    std::string element;
+    std::string text;
+    std::string cl;
+};
+typedef std::shared_ptr<const WireInstance> WireRef;
+
+// The instance's wire form, made once for as long as the instance stays as
+// it is (a clean one only).
+WireRef wire(const api::Instance& instance, bool full, bool with_class);
+
+// collectNext for a reply written from wire forms: adds the next
+// instance's to `into` instead of an ins to a reply tree.
+std::size_t collectNextWire(api::Session::InstanceIteratorRef& res, std::vector<WireRef>& into, bool& last,
+                            bool full, bool with_class);
 
 // One collect step over a result iterator: sets last and returns 0 when it
 // has nothing (or is empty), otherwise appends the next instance and sets

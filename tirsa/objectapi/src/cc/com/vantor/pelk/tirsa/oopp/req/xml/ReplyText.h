@@ -7,6 +7,8 @@
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_XML_REPLYTEXT_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_XML_REPLYTEXT_H
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,18 @@ namespace com::vantor::pelk::tirsa::oopp::xml {
 // control other than TAB, LF and CR ("oopp-xml cannot carry control
 // character U+00XX in ..."). NUL is the caller's to refuse first.
 void writeReply(const v1::oopp_type& root, std::string& out);
+
+// Appends the ins element of text, with cl where given, exactly as
+// writeReply writes it inside a reply. False, and out as it was, for what
+// writeReply refuses and for a NUL in either: such an instance goes out
+// through writeReply, which gives the refusal.
+bool writeInstance(const std::string& text, const std::string* cl, std::string& out);
+
+// Appends the document writeReply writes for a root holding only an rsp
+// (no fail) with id, req, last and count ins elements, each given as
+// writeInstance appended it.
+void writeInstancesReply(int64_t id, int64_t req, bool last, const std::string* const* elements,
+                         std::size_t count, std::string& out);
 
 // The tree of a reply that holds only ins elements, as writeReply writes
 // it: printable ASCII, no references, no comments or blanks between the

@@ -148,6 +148,34 @@ public:
             throw SoftwareException(refusal);
     }
 
+    // The start of the reply's root, as document() writes it for a root
+    // without ver and tirsaver.
+    void replyStart()
+    {
+        out += "<oopp xmlns=\"" OOPP_XML_NAMESPACE "\">";
+    }
+
+    // A reply of ins elements already written: its start tag as reply()
+    // writes it for one without fail, then the elements, then the ends.
+    void instancesReply(int64_t id, int64_t req, bool last, const std::string* const* elements,
+                        std::size_t count)
+    {
+        replyStart();
+        out += "<rsp";
+        number("id", id);
+        if (last != v1::rsp_type::last_default_value())
+            flag("last", last);
+        number("req", req);
+        if (count == 0) {
+            out += "/></oopp>";
+            return;
+        }
+        out += '>';
+        for (std::size_t i = 0; i < count; ++i)
+            out += *elements[i];
+        out += "</rsp></oopp>";
+    }
+
 private:
     void reply(const v1::rsp_type& rsp)
     {
@@ -189,12 +217,17 @@ private:
         out += "</rsp>";
     }
 
-    void instance(const v1::ins_type& ins)
+public:
+    void instance(const v1::ins_type& ins) { instance(ins, ins.cl() ? &ins.cl().get() : nullptr); }
+
+    // The refusal of a control the text holds, empty for none.
+    const std::string& refused() const { return refusal; }
+
+    void instance(const std::string& body, const std::string* cl)
     {
         out += "<ins";
-        if (ins.cl())
-            attribute("cl", ins.cl().get(), "ins");
-        const std::string& body = ins;
+        if (cl != nullptr)
+            attribute("cl", *cl, "ins");
         if (body.empty()) {
             out += "/>";
             return;
@@ -203,6 +236,8 @@ private:
         escape(body, CLASSES.text, Place{nullptr, "ins", nullptr});
         out += "</ins>";
     }
+
+private:
 
     void property(const char* name, const v1::prop_type& prop)
     {
@@ -540,6 +575,31 @@ private:
 void writeReply(const v1::oopp_type& root, std::string& out)
 {
     Writer(out).document(root);
+}
+
+bool writeInstance(const std::string& text, const std::string* cl, std::string& out)
+{
+    if (text.find('\0') != std::string::npos || (cl != nullptr && cl->find('\0') != std::string::npos))
+        return false;
+    const std::size_t from = out.size();
+    Writer writer(out);
+    try {
+        writer.instance(text, cl);
+    } catch (const SoftwareException&) {
+        out.resize(from);
+        return false;
+    }
+    if (!writer.refused().empty()) {
+        out.resize(from);
+        return false;
+    }
+    return true;
+}
+
+void writeInstancesReply(int64_t id, int64_t req, bool last, const std::string* const* elements,
+                         std::size_t count, std::string& out)
+{
+    Writer(out).instancesReply(id, req, last, elements, count);
 }
 
 bool readReply(const std::string& text, std::unique_ptr<v1::oopp_type>& root)
