@@ -114,21 +114,25 @@ std::size_t ReceivedInstances::admit(Entry entry, Generation& dropped)
 
 api::InstanceRef ReceivedInstances::find(const std::string& text, Cursor* cursor)
 {
-    const uint64_t hash = hashOf(text);
     // What goes, let go of after the lock.
     std::vector<Entry> out;
     Generation dropped;
     api::InstanceRef found;
     const std::lock_guard<std::mutex> hold(lock);
     std::size_t at = NONE;
+    // The entry the cursor expects is compared as it stands: the text is
+    // what decides, and a repeated result is found without hashing it.
     if (cursor != nullptr && cursor->layout != 0 && cursor->layout == recent.layout &&
         cursor->next < recent.entries.size()) {
         const Entry& e = recent.entries[cursor->next];
-        if (!!e.instance && e.hash == hash && e.text == text)
+        if (!!e.instance && e.text == text)
             at = cursor->next;
     }
-    if (at == NONE)
+    uint64_t hash = 0;
+    if (at == NONE) {
+        hash = hashOf(text);
         at = lookUp(recent, hash, text);
+    }
     if (at != NONE) {
         Entry& e = recent.entries[at];
         if (e.instance->contentVersion() != e.version) {

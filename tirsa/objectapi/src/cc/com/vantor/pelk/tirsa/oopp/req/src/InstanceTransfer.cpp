@@ -16,6 +16,7 @@
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 #include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
 #include "com/vantor/pelk/tirsa/serial/Element.h"
 
@@ -65,10 +66,13 @@ bool collectReceived(const xml::v1::rsp_type& rsp, const OOPPSessionRef& oopp_se
                      const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
                      std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor)
 {
+    // What was decomposed is kept for the trace of the request alone.
+    const bool kept = traceOn();
     for (const xml::v1::ins_type& ins : rsp.ins()) {
         api::InstanceRef inst = rebuild(ins, oopp_session, proxy, full, mark, &cursor);
         collector.add(inst);
-        decomposed.push_back(inst);
+        if (kept)
+            decomposed.push_back(inst);
     }
     return !rsp.last();
 }
