@@ -1,6 +1,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/src/InstanceTransfer.h"
 
 #include <memory>
+#include <string_view>
 
 #include "com/vantor/pelk/bexl/log/Header.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
@@ -34,15 +35,16 @@ bool assurePopulated(const api::PropertySet& constraints)
     return p != nullptr && p->getValue().isAssigned() && p->getValue().getBoolean();
 }
 
-api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oopp_session,
-                         const SessionProxyRef& proxy, bool full, bool mark, ReceivedInstances::Cursor* cursor)
+namespace {
+
+api::InstanceRef rebuildText(std::string_view text, const std::string* cl, const OOPPSessionRef& oopp_session,
+                             const SessionProxyRef& proxy, bool full, bool mark, ReceivedInstances::Cursor* cursor)
 {
-    const std::string& text = ins;
     SessionProxyRef through = proxy;
     if (!through) {
-        if (!ins.cl())
+        if (cl == nullptr)
             throw SoftwareException(MISSING_CLASS_NAME);
-        through = oopp_session->getSession(*ins.cl());
+        through = oopp_session->getSession(*cl);
     }
     const api::Session& session = *through;
     // Whole instances of answers only: the host sends the same text for an
@@ -51,15 +53,34 @@ api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oop
     if (reuse)
         if (api::InstanceRef kept = through->received().find(text, cursor))
             return kept;
-    const serial::Element element(text);
+    const std::string owned(text);
+    const serial::Element element(owned);
     api::InstanceRef made = element.reconstitute(session, full);
     if (full && mark)
         if (oopp::Instance* proxied = dynamic_cast<oopp::Instance*>(made.get())) {
             proxied->populated();
             if (reuse)
-                through->received().keep(text, made);
+                through->received().keep(owned, made);
         }
     return made;
+}
+
+}  // namespace
+
+api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oopp_session,
+                         const SessionProxyRef& proxy, bool full, bool mark, ReceivedInstances::Cursor* cursor)
+{
+    const std::string& text = ins;
+    return rebuildText(text, ins.cl() ? &ins.cl().get() : nullptr, oopp_session, proxy, full, mark, cursor);
+}
+
+api::InstanceRef rebuild(const xml::InstanceText& ins, const OOPPSessionRef& oopp_session,
+                         const SessionProxyRef& proxy, bool full, bool mark, ReceivedInstances::Cursor* cursor)
+{
+    if (!ins.has_class)
+        return rebuildText(ins.text, nullptr, oopp_session, proxy, full, mark, cursor);
+    const std::string cl(ins.cl);
+    return rebuildText(ins.text, &cl, oopp_session, proxy, full, mark, cursor);
 }
 
 bool collectReceived(const xml::v1::rsp_type& rsp, const OOPPSessionRef& oopp_session,
@@ -75,6 +96,20 @@ bool collectReceived(const xml::v1::rsp_type& rsp, const OOPPSessionRef& oopp_se
             decomposed.push_back(inst);
     }
     return !rsp.last();
+}
+
+bool collectReceived(const std::vector<xml::InstanceText>& ins, bool last, const OOPPSessionRef& oopp_session,
+                     const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
+                     std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor)
+{
+    const bool kept = traceOn();
+    for (const xml::InstanceText& i : ins) {
+        api::InstanceRef inst = rebuild(i, oopp_session, proxy, full, mark, &cursor);
+        collector.add(inst);
+        if (kept)
+            decomposed.push_back(inst);
+    }
+    return !last;
 }
 
 ClassPath::ClassPath(const api::ClassDef& cls)
@@ -155,6 +190,39 @@ std::size_t collectNextWire(api::Session::InstanceIteratorRef& res, std::vector<
     into.push_back(wire(*next, full, with_class));
     last = !res->hasNext();
     return into.back()->size;
+}
+
+void writeWired(const OoppXmlOps& ops, int64_t id, int64_t req, bool last, const std::vector<WireRef>& parts,
+                std::string& out)
+{
+    std::vector<const std::string*> elements;
+    elements.reserve(parts.size());
+    xml::v1::rsp_type refused(id, req);
+    for (const WireRef& part : parts) {
+        if (part->clean) {
+            elements.push_back(&part->element);
+            continue;
+        }
+        std::unique_ptr<xml::v1::ins_type> ins(new xml::v1::ins_type(part->text));
+        if (!part->cl.empty())
+            ins->cl(part->cl);
+        refused.ins().push_back(std::move(ins));
+    }
+    // The others add nothing to what serialize refuses, nor to its order.
+    if (!refused.ins().empty()) {
+        xml::v1::oopp_type root;
+        root.rsp(refused);
+        std::string text;
+        ops.serialize(root, text);
+        throw SoftwareException("oopp-xml cannot carry an instance of the reply");
+    }
+    const std::size_t from = out.size();
+    try {
+        xml::writeInstancesReply(id, req, last, elements.data(), elements.size(), out);
+    } catch (...) {
+        out.resize(from);
+        throw;
+    }
 }
 
 std::size_t append(xml::v1::rsp_type& rsp, const api::Instance& instance, bool full, bool with_class)

@@ -115,7 +115,6 @@ void RequestReceiver::sendWired(GetInstancesResponder& responder, int64_t n)
     bool last = false;
     std::vector<transfer::WireRef> parts;
     parts.reserve(chunk_elements);
-    const std::string* elements[chunk_elements];
     while (!last) {
         const int64_t id = responseId();
         parts.clear();
@@ -125,33 +124,9 @@ void RequestReceiver::sendWired(GetInstancesResponder& responder, int64_t n)
             bytes += responder.collectWire(parts, last);
             ++calls;
         }
-        std::size_t count = 0;
-        v1::rsp_type refused(id, n);
-        for (const transfer::WireRef& part : parts) {
-            if (part->clean) {
-                elements[count++] = &part->element;
-                continue;
-            }
-            std::unique_ptr<v1::ins_type> ins(new v1::ins_type(part->text));
-            if (!part->cl.empty())
-                ins->cl(part->cl);
-            refused.ins().push_back(std::move(ins));
-        }
-        if (!refused.ins().empty()) {
-            v1::oopp_type root;
-            root.rsp(refused);
-            std::string text;
-            serialize(root, text);
-            throw SoftwareException("oopp-xml cannot carry an instance of the reply");
-        }
         std::string& out = msg_stream.composing();
         const std::size_t from = out.size();
-        try {
-            xml::writeInstancesReply(id, n, last, elements, count, out);
-        } catch (...) {
-            out.resize(from);
-            throw;
-        }
+        transfer::writeWired(*this, id, n, last, parts, out);
         msg_stream.composed(from);
     }
     msg_stream.flush();

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "com/vantor/pelk/tirsa/oopp/req/xml/oopp.hxx"
 
@@ -42,6 +44,20 @@ void writeInstancesReply(int64_t id, int64_t req, bool last, const std::string* 
 // tags. False, and root untouched, for any other text; the caller then
 // reads it the general way, which also gives every error.
 bool readReply(const std::string& text, std::unique_ptr<v1::oopp_type>& root);
+
+// One ins of a reply as readInstances reads it: views into the reply's
+// text (cl only when has_class).
+struct InstanceText {
+    std::string_view text;
+    bool has_class = false;
+    std::string_view cl;
+};
+
+// A reply readReply takes, without fail true, read without a tree: its
+// last and its ins, in order, appended to ins as views into text, which
+// must outlive them. False, ins as it was, for any other text; the caller
+// then reads it the general way (readReply's tree holds the same).
+bool readInstances(const std::string& text, bool& last, std::vector<InstanceText>& ins);
 
 }  // namespace com::vantor::pelk::tirsa::oopp::xml
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -404,38 +406,56 @@ private:
     std::string refusal;
 };
 
+// What a reply in the writer's form holds, as views into its text.
+struct ReplyShape {
+    bool has_ver = false;
+    bool has_tirsaver = false;
+    std::string_view ver;
+    std::string_view tirsaver;
+    int64_t id = 0;
+    int64_t req = 0;
+    bool has_fail = false;
+    bool fail = false;
+    bool has_last = false;
+    bool last = false;
+    std::vector<InstanceText>* ins = nullptr;
+};
+
 // A cursor over a reply in the form the writer gives.
 class Reader {
 public:
     explicit Reader(const std::string& text) : p(text.data()), end(text.data() + text.size()) {}
 
-    bool document(std::unique_ptr<v1::oopp_type>& root)
+    // The reply's parts into shape (its ins appended to *shape.ins); false
+    // for a text of any other form.
+    bool document(ReplyShape& shape)
     {
-        std::unique_ptr<v1::oopp_type> made(new v1::oopp_type);
         if (!literal("<oopp"))
             return false;
         bool xmlns = false;
         bool closed = false;
-        std::string name, value;
+        std::string_view name, value;
         for (;;) {
             const int got = attribute(name, value);
             if (got == END_EMPTY || got == FAILED)
                 return false;  // a root without a reply is not this form
             if (got == END)
                 break;
-            if (name == "xmlns" && !xmlns && value == OOPP_XML_NAMESPACE)
+            if (name == "xmlns" && !xmlns && value == OOPP_XML_NAMESPACE) {
                 xmlns = true;
-            else if (name == "ver" && !made->ver())
-                made->ver(value);
-            else if (name == "tirsaver" && !made->tirsaver())
-                made->tirsaver(value);
-            else
+            } else if (name == "ver" && !shape.has_ver) {
+                shape.has_ver = true;
+                shape.ver = value;
+            } else if (name == "tirsaver" && !shape.has_tirsaver) {
+                shape.has_tirsaver = true;
+                shape.tirsaver = value;
+            } else {
                 return false;
+            }
         }
         if (!xmlns || !literal("<rsp"))
             return false;
-        std::unique_ptr<v1::rsp_type> rsp(new v1::rsp_type(0, 0));
-        bool id = false, req = false, fail = false, last = false;
+        bool id = false, req = false;
         for (;;) {
             const int got = attribute(name, value);
             if (got == FAILED)
@@ -446,20 +466,14 @@ public:
             }
             if (got == END)
                 break;
-            int64_t n = 0;
-            bool b = false;
-            if (name == "id" && !id && number(value, n)) {
+            if (name == "id" && !id && number(value, shape.id)) {
                 id = true;
-                rsp->id(n);
-            } else if (name == "req" && !req && number(value, n)) {
+            } else if (name == "req" && !req && number(value, shape.req)) {
                 req = true;
-                rsp->req(n);
-            } else if (name == "fail" && !fail && boolean(value, b)) {
-                fail = true;
-                rsp->fail(b);
-            } else if (name == "last" && !last && boolean(value, b)) {
-                last = true;
-                rsp->last(b);
+            } else if (name == "fail" && !shape.has_fail && boolean(value, shape.fail)) {
+                shape.has_fail = true;
+            } else if (name == "last" && !shape.has_last && boolean(value, shape.last)) {
+                shape.has_last = true;
             } else {
                 return false;
             }
@@ -467,7 +481,7 @@ public:
         if (!id || !req)
             return false;
         while (!closed && literal("<ins")) {
-            std::unique_ptr<v1::ins_type> ins(new v1::ins_type(std::string()));
+            InstanceText ins;
             bool empty = false;
             for (;;) {
                 const int got = attribute(name, value);
@@ -479,26 +493,23 @@ public:
                 }
                 if (got == END)
                     break;
-                if (name != "cl" || ins->cl())
+                if (name != "cl" || ins.has_class)
                     return false;
-                ins->cl(value);
+                ins.has_class = true;
+                ins.cl = value;
             }
             if (!empty) {
                 const char* start = p;
                 p = plainRun(p, end);
-                static_cast<std::string&>(*ins).assign(start, static_cast<std::size_t>(p - start));
+                ins.text = std::string_view(start, static_cast<std::size_t>(p - start));
                 if (!literal("</ins>"))
                     return false;
             }
-            rsp->ins().push_back(std::move(ins));
+            shape.ins->push_back(ins);
         }
         if (!closed && !literal("</rsp>"))
             return false;
-        if (!literal("</oopp>") || p != end)
-            return false;
-        made->rsp(std::move(rsp));
-        root = std::move(made);
-        return true;
+        return literal("</oopp>") && p == end;
     }
 
 private:
@@ -515,7 +526,7 @@ private:
 
     // The next attribute of a start tag (one blank, a lower-case name, a
     // quoted value of plain characters), or the tag's end.
-    int attribute(std::string& name, std::string& value)
+    int attribute(std::string_view& name, std::string_view& value)
     {
         if (literal(">"))
             return END;
@@ -528,7 +539,7 @@ private:
             ++p;
         if (p == start || p + 2 > end || *p != '=' || (p[1] != '"' && p[1] != '\''))
             return FAILED;
-        name.assign(start, static_cast<std::size_t>(p - start));
+        name = std::string_view(start, static_cast<std::size_t>(p - start));
         const char quote = p[1];
         p += 2;
         start = p;
@@ -536,14 +547,14 @@ private:
             ++p;
         if (p == end || *p != quote)
             return FAILED;
-        value.assign(start, static_cast<std::size_t>(p - start));
+        value = std::string_view(start, static_cast<std::size_t>(p - start));
         ++p;
         return ATTRIBUTE;
     }
 
     // A long as the writer gives it: no sign but minus, no leading zero,
     // few enough digits never to overflow.
-    static bool number(const std::string& s, int64_t& n)
+    static bool number(std::string_view s, int64_t& n)
     {
         const std::size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
         const std::size_t digits = s.size() - sign;
@@ -555,7 +566,7 @@ private:
         return r.ec == std::errc() && r.ptr == s.data() + s.size();
     }
 
-    static bool boolean(const std::string& s, bool& b)
+    static bool boolean(std::string_view s, bool& b)
     {
         if (s == "true")
             b = true;
@@ -604,7 +615,43 @@ void writeInstancesReply(int64_t id, int64_t req, bool last, const std::string* 
 
 bool readReply(const std::string& text, std::unique_ptr<v1::oopp_type>& root)
 {
-    return Reader(text).document(root);
+    std::vector<InstanceText> ins;
+    ReplyShape shape;
+    shape.ins = &ins;
+    if (!Reader(text).document(shape))
+        return false;
+    std::unique_ptr<v1::oopp_type> made(new v1::oopp_type);
+    if (shape.has_ver)
+        made->ver(std::string(shape.ver));
+    if (shape.has_tirsaver)
+        made->tirsaver(std::string(shape.tirsaver));
+    std::unique_ptr<v1::rsp_type> rsp(new v1::rsp_type(shape.id, shape.req));
+    if (shape.has_fail)
+        rsp->fail(shape.fail);
+    if (shape.has_last)
+        rsp->last(shape.last);
+    for (const InstanceText& i : ins) {
+        std::unique_ptr<v1::ins_type> element(new v1::ins_type(std::string(i.text)));
+        if (i.has_class)
+            element->cl(std::string(i.cl));
+        rsp->ins().push_back(std::move(element));
+    }
+    made->rsp(std::move(rsp));
+    root = std::move(made);
+    return true;
+}
+
+bool readInstances(const std::string& text, bool& last, std::vector<InstanceText>& ins)
+{
+    const std::size_t before = ins.size();
+    ReplyShape shape;
+    shape.ins = &ins;
+    if (!Reader(text).document(shape) || shape.fail) {
+        ins.resize(before);
+        return false;
+    }
+    last = shape.has_last ? shape.last : v1::rsp_type::last_default_value();
+    return true;
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp::xml
