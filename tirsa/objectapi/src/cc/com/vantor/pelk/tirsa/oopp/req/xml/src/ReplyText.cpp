@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 
@@ -52,9 +55,9 @@ struct Plain {
 const Plain PLAIN;
 
 // The first byte from p on that is not plain. An ins is most of a reply:
-// sixteen bytes at a time where the processor can. Plain bytes are plain
-// text for the writer too.
-const char* plainRun(const char* p, const char* end)
+// sixteen bytes at a time where the processor can, thirty-two where it has
+// AVX2. Plain bytes are plain text for the writer too.
+const char* plainRun16(const char* p, const char* end)
 {
 #if defined(__SSE2__)
     // Signed bytes: below 0x20 takes in 0x80 and above too.
@@ -78,6 +81,41 @@ const char* plainRun(const char* p, const char* end)
     while (p < end && PLAIN.text[static_cast<unsigned char>(*p)])
         ++p;
     return p;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define OOPP_PLAIN_RUN_AVX2 1
+__attribute__((target("avx2"))) const char* plainRun32(const char* p, const char* end)
+{
+    const __m256i space = _mm256_set1_epi8(0x20);
+    const __m256i del = _mm256_set1_epi8(0x7f);
+    const __m256i lt = _mm256_set1_epi8('<');
+    const __m256i amp = _mm256_set1_epi8('&');
+    const __m256i gt = _mm256_set1_epi8('>');
+    while (end - p >= 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i other = _mm256_or_si256(_mm256_cmpgt_epi8(space, v), _mm256_cmpeq_epi8(v, del));
+        other = _mm256_or_si256(other, _mm256_cmpeq_epi8(v, lt));
+        other = _mm256_or_si256(other, _mm256_cmpeq_epi8(v, amp));
+        other = _mm256_or_si256(other, _mm256_cmpeq_epi8(v, gt));
+        const unsigned found = static_cast<unsigned>(_mm256_movemask_epi8(other));
+        if (found != 0)
+            return p + __builtin_ctz(found);
+        p += 32;
+    }
+    return plainRun16(p, end);
+}
+
+const bool HAS_AVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+const char* plainRun(const char* p, const char* end)
+{
+#if defined(OOPP_PLAIN_RUN_AVX2)
+    if (HAS_AVX2)
+        return plainRun32(p, end);
+#endif
+    return plainRun16(p, end);
 }
 
 // The length of the well-formed UTF-8 character at p, or 0.
