@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,9 +46,9 @@ public:
 
     // The instance rebuilt before from exactly this text and unchanged
     // since; null otherwise.
-    api::InstanceRef find(const std::string& text, Cursor* cursor = nullptr);
+    api::InstanceRef find(std::string_view text, Cursor* cursor = nullptr);
     // Only an instance that tells its changes is kept.
-    void keep(const std::string& text, const api::InstanceRef& made);
+    void keep(std::string_view text, const api::InstanceRef& made);
     // Drops everything (the instances hold their session: a session that
     // ends must let them go).
     void clear();
@@ -104,8 +105,8 @@ private:
     };
     static constexpr std::size_t NONE = ~std::size_t(0);
 
-    static uint64_t hashOf(const std::string& text);
-    static std::size_t lookUp(const Generation& g, uint64_t hash, const std::string& text);
+    static uint64_t hashOf(std::string_view text);
+    static std::size_t lookUp(const Generation& g, uint64_t hash, std::string_view text);
     // The entry goes out; its text and instance are moved to `out`.
     static void takeOut(Generation& g, std::size_t index, std::vector<Entry>& out);
     void place(Generation& g, std::size_t index);

@@ -5,7 +5,8 @@
 // A message longer than MAX_MESSAGE is refused and the connection closed.
 // Writes may be queued: framed messages gather in a buffer written whole
 // once it holds WRITE_SIZE bytes, or at flush, so that a run of small
-// replies costs a few system calls instead of two each.
+// replies costs a few system calls instead of two each; a message may be
+// written straight into that buffer.
 // Used by one thread at a time.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_MESSAGESTREAM_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_IPC_MESSAGESTREAM_H
@@ -65,6 +66,20 @@ public:
         flush();
         stream.send(text.data(), text.size());
         out.push_back(delim);
+    }
+
+    // A message written in place, behind what was queued: the caller
+    // appends its text to composing() and then calls composed() with the
+    // size composing() had before; the delimiter follows, and the queue is
+    // written once it reaches WRITE_SIZE bytes. Nothing for an empty text.
+    std::string& composing() { return out; }
+    void composed(std::size_t from)
+    {
+        if (out.size() == from)
+            return;
+        out.push_back(delim);
+        if (out.size() >= WRITE_SIZE)
+            flush();
     }
 
     // Writes what is queued.

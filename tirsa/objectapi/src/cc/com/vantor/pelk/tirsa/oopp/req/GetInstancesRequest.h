@@ -28,6 +28,8 @@ public:
     std::string getId() const override;
     void compose(xml::v1::req_type& req) override;
     bool decompose(const xml::v1::rsp_type& rsp) override;
+    // A reply of instances in the writer's form, read in place.
+    bool decomposeText(const std::string& text, bool& more) override;
 
 private:
     api::InstanceCollector& instances;

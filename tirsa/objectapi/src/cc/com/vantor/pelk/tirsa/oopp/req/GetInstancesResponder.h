@@ -6,11 +6,18 @@
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_GETINSTANCESRESPONDER_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_GETINSTANCESRESPONDER_H
 
+#include <memory>
+#include <vector>
+
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/oopp/req/Responder.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req {
+
+namespace transfer {
+struct WireInstance;
+}  // namespace transfer
 
 class GetInstancesResponder : public Responder {
 public:
@@ -19,6 +26,9 @@ public:
 
     void execute() override;
     std::size_t collect(xml::v1::rsp_type& rsp, bool& last) override;
+    // collect for a reply written from wire forms (RequestReceiver): the
+    // next instance's goes to `into`.
+    std::size_t collectWire(std::vector<std::shared_ptr<const transfer::WireInstance>>& into, bool& last);
 
 private:
     const xml::v1::gis_type& gis;

@@ -48,6 +48,9 @@ public:
     // carry: a C0 control character other than TAB, LF and CR, or bytes
     // that are not UTF-8.
     void serialize(const xml::v1::oopp_type& root, std::string& out) const;
+    // True when serialize writes replies in the compact form of
+    // xml::writeReply (not while tracing, which pretty-prints them).
+    static bool repliesWrittenDirectly();
     // SoftwareException "internal error: oopp-xml de-serialization failed
     // unexpectedly: ..." for anything the reader refuses.
     void deserialize(const std::string& text, std::unique_ptr<xml::v1::oopp_type>& root) const;

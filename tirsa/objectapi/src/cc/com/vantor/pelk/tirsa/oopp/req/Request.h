@@ -43,6 +43,10 @@ public:
     virtual void compose(xml::v1::req_type& req);
     // Consumes one reply; true while more are expected.
     virtual bool decompose(const xml::v1::rsp_type& rsp);
+    // Consumes one reply from its text where the request reads it without
+    // a tree (more then as decompose answers, and true); false to have it
+    // read the general way and handed to decompose.
+    virtual bool decomposeText(const std::string& text, bool& more);
 
     void setProviderId(const std::string& id);
     const std::string& getProviderId() const { return providerId; }

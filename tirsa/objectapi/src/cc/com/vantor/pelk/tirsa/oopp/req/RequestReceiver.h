@@ -26,6 +26,8 @@ namespace com::vantor::pelk::tirsa::oopp::req {
 // must outlive it. The table lives in ResponderTable.cpp.
 ResponderRef assign_responder(const xml::v1::req_type& req, const OOPPSessionRef& oopp_session);
 
+class GetInstancesResponder;
+
 class RequestReceiver : public ipc::ServiceHandler<ipc::tcp::TcpMechanism>, public OoppXmlOps {
 public:
     static constexpr std::size_t chunk_size = 8192;
@@ -52,6 +54,7 @@ protected:
 
 private:
     void sendFailure(const api::Exception& failure, int64_t n);
+    void sendWired(GetInstancesResponder& responder, int64_t n);
 
     OOPPSessionRef oopp_session;
 };

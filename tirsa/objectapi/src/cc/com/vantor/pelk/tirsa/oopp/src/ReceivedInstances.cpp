@@ -29,12 +29,12 @@ uint64_t slotOf(uint64_t hash, std::size_t index)
 // 10,000 volumes) fit in one generation.
 const std::size_t ReceivedInstances::GENERATION_BYTES = std::size_t(128) << 20;
 
-uint64_t ReceivedInstances::hashOf(const std::string& text)
+uint64_t ReceivedInstances::hashOf(std::string_view text)
 {
     return XXH3_64bits(text.data(), text.size());
 }
 
-std::size_t ReceivedInstances::lookUp(const Generation& g, uint64_t hash, const std::string& text)
+std::size_t ReceivedInstances::lookUp(const Generation& g, uint64_t hash, std::string_view text)
 {
     if (g.slots.empty())
         return NONE;
@@ -112,23 +112,27 @@ std::size_t ReceivedInstances::admit(Entry entry, Generation& dropped)
     return NONE;
 }
 
-api::InstanceRef ReceivedInstances::find(const std::string& text, Cursor* cursor)
+api::InstanceRef ReceivedInstances::find(std::string_view text, Cursor* cursor)
 {
-    const uint64_t hash = hashOf(text);
     // What goes, let go of after the lock.
     std::vector<Entry> out;
     Generation dropped;
     api::InstanceRef found;
     const std::lock_guard<std::mutex> hold(lock);
     std::size_t at = NONE;
+    // The entry the cursor expects is compared as it stands: the text is
+    // what decides, and a repeated result is found without hashing it.
     if (cursor != nullptr && cursor->layout != 0 && cursor->layout == recent.layout &&
         cursor->next < recent.entries.size()) {
         const Entry& e = recent.entries[cursor->next];
-        if (!!e.instance && e.hash == hash && e.text == text)
+        if (!!e.instance && e.text == text)
             at = cursor->next;
     }
-    if (at == NONE)
+    uint64_t hash = 0;
+    if (at == NONE) {
+        hash = hashOf(text);
         at = lookUp(recent, hash, text);
+    }
     if (at != NONE) {
         Entry& e = recent.entries[at];
         if (e.instance->contentVersion() != e.version) {
@@ -163,7 +167,7 @@ api::InstanceRef ReceivedInstances::find(const std::string& text, Cursor* cursor
     return found;
 }
 
-void ReceivedInstances::keep(const std::string& text, const api::InstanceRef& made)
+void ReceivedInstances::keep(std::string_view text, const api::InstanceRef& made)
 {
     if (!made)
         return;
@@ -172,7 +176,7 @@ void ReceivedInstances::keep(const std::string& text, const api::InstanceRef& ma
         return;
     // What goes in; then, with out and dropped, what is let go of after
     // the lock.
-    Entry entry(hashOf(text), text, made, version, heldBytes(*made));
+    Entry entry(hashOf(text), std::string(text), made, version, heldBytes(*made));
     std::vector<Entry> out;
     Generation dropped;
     const std::lock_guard<std::mutex> hold(lock);

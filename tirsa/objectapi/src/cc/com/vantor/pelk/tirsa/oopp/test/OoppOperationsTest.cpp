@@ -205,6 +205,16 @@ public:
         }
         return R::decompose(rsp);
     }
+    // A reply the request reads in place is recorded from its tree too.
+    bool decomposeText(const std::string& text, bool& more) override
+    {
+        if (!R::decomposeText(text, more))
+            return false;
+        std::unique_ptr<v1::oopp_type> root;
+        this->deserialize(text, root);
+        replies.add(root->rsp().get());
+        return true;
+    }
     Replies replies;
     std::vector<std::string> returned;
 };

@@ -363,6 +363,66 @@ TEST(OoppReplies, WrittenAsTheDomSerializerWritesThem)
     }
 }
 
+// A reply of instances written from their ins elements, each written once
+// on its own, is the text serialize writes for the same tree, byte for
+// byte; what serialize refuses is refused element by element, leaving the
+// text as it was.
+TEST(OoppReplies, OfInstancesWrittenFromTheirElementsAsSerializeWritesThem)
+{
+    OoppXmlOps ops;
+    struct Ins {
+        std::string text;
+        const char* cl;
+    };
+    const std::string all = everyCharacter();
+    const std::vector<std::pair<const char*, std::vector<Ins>>> replies = {
+        {"no instance", {}},
+        {"one plain", {{"VTRSAAECAwQ=", nullptr}}},
+        {"with classes, empty texts", {{"a", "root/cimv2:CIM_Disk"}, {"", nullptr}, {"", "x"}, {"b", nullptr}}},
+        {"markup, line ends and tabs", {{"a<b>&c\r\n\td\"e'f", "n:C&<\"\t\n\r>"}}},
+        {"every character", {{all, all.c_str()}, {all, nullptr}}},
+        {"multi-byte characters", {{"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9"}}},
+        {"twenty-five", std::vector<Ins>(25, Ins{std::string(400, 'v'), nullptr})},
+    };
+    for (const auto& r : replies)
+        for (bool last : {false, true}) {
+            SCOPED_TRACE(std::string(r.first) + (last ? ", last" : ""));
+            v1::rsp_type rsp(4294967296, 17);
+            rsp.last(last);
+            std::vector<std::string> elements;
+            for (const Ins& i : r.second) {
+                v1::ins_type ins(i.text);
+                if (i.cl != nullptr)
+                    ins.cl(std::string(i.cl));
+                rsp.ins().push_back(ins);
+                std::string element = "kept";
+                const std::string cl = i.cl != nullptr ? i.cl : "";
+                ASSERT_TRUE(oopp::xml::writeInstance(i.text, i.cl != nullptr ? &cl : nullptr, element));
+                elements.push_back(element.substr(4));
+            }
+            std::vector<const std::string*> parts;
+            for (const std::string& e : elements)
+                parts.push_back(&e);
+            v1::oopp_type root;
+            root.rsp(rsp);
+            std::string expected, text = "queued";
+            ops.serialize(root, expected);
+            oopp::xml::writeInstancesReply(4294967296, 17, last, parts.data(), parts.size(), text);
+            EXPECT_EQ("queued" + expected, text);
+        }
+    const std::string cl = "n:C";
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {std::string("x\x04"), cl},  {std::string("\xff"), cl},       {std::string("a\0b", 3), cl},
+        {"plain", std::string("a\x02")}, {"plain", std::string("\xc3\x28")}, {"plain", std::string("\0", 1)},
+        {std::string("\xe2\x82"), cl},
+    };
+    for (const auto& r : refused) {
+        std::string out = "untouched";
+        EXPECT_FALSE(oopp::xml::writeInstance(r.first, &r.second, out)) << r.first << " " << r.second;
+        EXPECT_EQ("untouched", out);
+    }
+}
+
 // The direct reader takes replies of instances in the writer's form and
 // declines everything else; what it takes it reads as the DOM parser and
 // the bindings do.

@@ -24,4 +24,9 @@ std::size_t GetInstancesResponder::collect(xml::v1::rsp_type& rsp, bool& last)
     return transfer::collectNext(res, rsp, last, assure_populated, !session);
 }
 
+std::size_t GetInstancesResponder::collectWire(std::vector<transfer::WireRef>& into, bool& last)
+{
+    return transfer::collectNextWire(res, into, last, assure_populated, !session);
+}
+
 }  // namespace com::vantor::pelk::tirsa::oopp::req

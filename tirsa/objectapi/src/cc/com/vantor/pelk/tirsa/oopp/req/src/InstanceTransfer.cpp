@@ -1,6 +1,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/src/InstanceTransfer.h"
 
 #include <memory>
+#include <string_view>
 
 #include "com/vantor/pelk/bexl/log/Header.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
@@ -16,6 +17,8 @@
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
+#include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
 #include "com/vantor/pelk/tirsa/serial/Element.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req::transfer {
@@ -32,15 +35,16 @@ bool assurePopulated(const api::PropertySet& constraints)
     return p != nullptr && p->getValue().isAssigned() && p->getValue().getBoolean();
 }
 
-api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oopp_session,
-                         const SessionProxyRef& proxy, bool full, bool mark, ReceivedInstances::Cursor* cursor)
+namespace {
+
+api::InstanceRef rebuildText(std::string_view text, const std::string* cl, const OOPPSessionRef& oopp_session,
+                             const SessionProxyRef& proxy, bool full, bool mark, ReceivedInstances::Cursor* cursor)
 {
-    const std::string& text = ins;
     SessionProxyRef through = proxy;
     if (!through) {
-        if (!ins.cl())
+        if (cl == nullptr)
             throw SoftwareException(MISSING_CLASS_NAME);
-        through = oopp_session->getSession(*ins.cl());
+        through = oopp_session->getSession(*cl);
     }
     const api::Session& session = *through;
     // Whole instances of answers only: the host sends the same text for an
@@ -49,27 +53,63 @@ api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oop
     if (reuse)
         if (api::InstanceRef kept = through->received().find(text, cursor))
             return kept;
-    const serial::Element element(text);
+    const std::string owned(text);
+    const serial::Element element(owned);
     api::InstanceRef made = element.reconstitute(session, full);
     if (full && mark)
         if (oopp::Instance* proxied = dynamic_cast<oopp::Instance*>(made.get())) {
             proxied->populated();
             if (reuse)
-                through->received().keep(text, made);
+                through->received().keep(owned, made);
         }
     return made;
+}
+
+}  // namespace
+
+api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oopp_session,
+                         const SessionProxyRef& proxy, bool full, bool mark, ReceivedInstances::Cursor* cursor)
+{
+    const std::string& text = ins;
+    return rebuildText(text, ins.cl() ? &ins.cl().get() : nullptr, oopp_session, proxy, full, mark, cursor);
+}
+
+api::InstanceRef rebuild(const xml::InstanceText& ins, const OOPPSessionRef& oopp_session,
+                         const SessionProxyRef& proxy, bool full, bool mark, ReceivedInstances::Cursor* cursor)
+{
+    if (!ins.has_class)
+        return rebuildText(ins.text, nullptr, oopp_session, proxy, full, mark, cursor);
+    const std::string cl(ins.cl);
+    return rebuildText(ins.text, &cl, oopp_session, proxy, full, mark, cursor);
 }
 
 bool collectReceived(const xml::v1::rsp_type& rsp, const OOPPSessionRef& oopp_session,
                      const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
                      std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor)
 {
+    // What was decomposed is kept for the trace of the request alone.
+    const bool kept = traceOn();
     for (const xml::v1::ins_type& ins : rsp.ins()) {
         api::InstanceRef inst = rebuild(ins, oopp_session, proxy, full, mark, &cursor);
         collector.add(inst);
-        decomposed.push_back(inst);
+        if (kept)
+            decomposed.push_back(inst);
     }
     return !rsp.last();
+}
+
+bool collectReceived(const std::vector<xml::InstanceText>& ins, bool last, const OOPPSessionRef& oopp_session,
+                     const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
+                     std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor)
+{
+    const bool kept = traceOn();
+    for (const xml::InstanceText& i : ins) {
+        api::InstanceRef inst = rebuild(i, oopp_session, proxy, full, mark, &cursor);
+        collector.add(inst);
+        if (kept)
+            decomposed.push_back(inst);
+    }
+    return !last;
 }
 
 ClassPath::ClassPath(const api::ClassDef& cls)
@@ -109,7 +149,81 @@ std::shared_ptr<const std::string> marshalled(const api::Instance& instance, boo
     return text;
 }
 
+// The wire forms kept with an instance, by form and cl: reduced, full;
+// without, with.
+const char wireKinds[4] = {0, 0, 0, 0};
+
 }  // namespace
+
+WireRef wire(const api::Instance& instance, bool full, bool with_class)
+{
+    const void* const kind = &wireKinds[(full ? 1 : 0) + (with_class ? 2 : 0)];
+    const uint64_t before = instance.contentVersion();
+    if (before != 0)
+        if (const api::Instance::Derived kept = instance.derived(before, kind))
+            return std::static_pointer_cast<const WireInstance>(kept);
+    auto made = std::make_shared<WireInstance>();
+    std::string text = serial::Element(instance, full).marshal();
+    made->size = text.size();
+    const std::string cl = with_class ? instance.getClass().getFqName() : std::string();
+    made->clean = xml::writeInstance(text, with_class ? &cl : nullptr, made->element);
+    if (!made->clean) {
+        made->text.swap(text);
+        made->cl = cl;
+        return made;
+    }
+    // Read after: marshalling may fill a sparse instance.
+    const uint64_t version = instance.contentVersion();
+    if (version != 0 && selfContained(instance))
+        instance.keepDerived(version, kind, made);
+    return made;
+}
+
+std::size_t collectNextWire(api::Session::InstanceIteratorRef& res, std::vector<WireRef>& into, bool& last,
+                            bool full, bool with_class)
+{
+    if (res.get() == nullptr || !res->hasNext()) {
+        last = true;
+        return 0;
+    }
+    api::InstanceRef next = res->next();
+    into.push_back(wire(*next, full, with_class));
+    last = !res->hasNext();
+    return into.back()->size;
+}
+
+void writeWired(const OoppXmlOps& ops, int64_t id, int64_t req, bool last, const std::vector<WireRef>& parts,
+                std::string& out)
+{
+    std::vector<const std::string*> elements;
+    elements.reserve(parts.size());
+    xml::v1::rsp_type refused(id, req);
+    for (const WireRef& part : parts) {
+        if (part->clean) {
+            elements.push_back(&part->element);
+            continue;
+        }
+        std::unique_ptr<xml::v1::ins_type> ins(new xml::v1::ins_type(part->text));
+        if (!part->cl.empty())
+            ins->cl(part->cl);
+        refused.ins().push_back(std::move(ins));
+    }
+    // The others add nothing to what serialize refuses, nor to its order.
+    if (!refused.ins().empty()) {
+        xml::v1::oopp_type root;
+        root.rsp(refused);
+        std::string text;
+        ops.serialize(root, text);
+        throw SoftwareException("oopp-xml cannot carry an instance of the reply");
+    }
+    const std::size_t from = out.size();
+    try {
+        xml::writeInstancesReply(id, req, last, elements.data(), elements.size(), out);
+    } catch (...) {
+        out.resize(from);
+        throw;
+    }
+}
 
 std::size_t append(xml::v1::rsp_type& rsp, const api::Instance& instance, bool full, bool with_class)
 {

@@ -6,12 +6,15 @@
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_SRC_INSTANCETRANSFER_H
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/oopp/req/Request.h"
+#include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
 #include "com/vantor/pelk/tirsa/oopp/req/xml/oopp.hxx"
 
 namespace com::vantor::pelk::tirsa::api {
@@ -40,11 +43,20 @@ bool assurePopulated(const api::PropertySet& constraints);
 api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oopp_session,
                          const SessionProxyRef& proxy, bool full, bool mark,
                          ReceivedInstances::Cursor* cursor = nullptr);
+// The same for an ins read in place.
+api::InstanceRef rebuild(const xml::InstanceText& ins, const OOPPSessionRef& oopp_session,
+                         const SessionProxyRef& proxy, bool full, bool mark, ReceivedInstances::Cursor* cursor);
 
 // Every ins of the reply, in order, rebuilt as rebuild() does, handed to
 // the collector and kept in decomposed; true while the reply is not the
 // last.
 bool collectReceived(const xml::v1::rsp_type& rsp, const OOPPSessionRef& oopp_session,
+                     const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
+                     std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor);
+
+// collectReceived for a reply read in place (xml::readInstances): its ins
+// and its last.
+bool collectReceived(const std::vector<xml::InstanceText>& ins, bool last, const OOPPSessionRef& oopp_session,
                      const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
                      std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor);
 
@@ -60,6 +72,35 @@ struct ClassPath {
 // with_class is set; returns the text's length in bytes.
 std::size_t append(xml::v1::rsp_type& rsp, const api::Instance& instance, bool full,
                    bool with_class);
+
+// An instance's ins as a reply carries it. Clean: element is the ins
+// element as the reply writer writes it (with cl where asked). Otherwise
+// the writer refuses the text or cl, which are kept to be refused the
+// writer's way. size is the marshalled text's length either way.
+struct WireInstance {
+    bool clean = false;
+    std::size_t size = 0;
+    std::string element;
+    std::string text;
+    std::string cl;
+};
+typedef std::shared_ptr<const WireInstance> WireRef;
+
+// The instance's wire form, made once for as long as the instance stays as
+// it is (a clean one only).
+WireRef wire(const api::Instance& instance, bool full, bool with_class);
+
+// collectNext for a reply written from wire forms: adds the next
+// instance's to `into` instead of an ins to a reply tree.
+std::size_t collectNextWire(api::Session::InstanceIteratorRef& res, std::vector<WireRef>& into, bool& last,
+                            bool full, bool with_class);
+
+// Appends the reply of the given wire forms: the text ops.serialize
+// writes for a reply of id, for request req, with last and their ins (when
+// it writes replies directly); out as it was, and serialize's failure, when
+// one of them is not clean.
+void writeWired(const OoppXmlOps& ops, int64_t id, int64_t req, bool last, const std::vector<WireRef>& parts,
+                std::string& out);
 
 // One collect step over a result iterator: sets last and returns 0 when it
 // has nothing (or is empty), otherwise appends the next instance and sets

@@ -534,6 +534,11 @@ void OoppXmlOps::serialize(const v1::oopp_type& root, std::string& out) const
     out.swap(written);
 }
 
+bool OoppXmlOps::repliesWrittenDirectly()
+{
+    return (oopp_flags() & xml_schema::flags::dont_pretty_print) != 0;
+}
+
 void OoppXmlOps::deserialize(const std::string& txt, std::unique_ptr<v1::oopp_type>& root) const
 {
     Holder hold(locker.acquire());

@@ -48,6 +48,11 @@ bool Request::decompose(const v1::rsp_type&)
     return false;
 }
 
+bool Request::decomposeText(const std::string&, bool&)
+{
+    return false;
+}
+
 void Request::setProviderId(const std::string& id)
 {
     providerId = id;
@@ -155,7 +160,10 @@ void Request::run()
         if (!complete || (reply.empty() && msg_stream.closed()))
             throw ipc::IpcException("connection closed before the last reply");
         OOPP_LOG(TRACE, "received response:\n\n" << traceDocument(reply) << "\n");
-        if (!decompose(get_rsp(reply)->rsp().get()))
+        bool more = false;
+        if (!decomposeText(reply, more))
+            more = decompose(get_rsp(reply)->rsp().get());
+        if (!more)
             break;
     }
     msg_stream.getStream().close();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "dv_si_mutex.h"
 #include "com/vantor/pelk/bexl/type/SecurityContext.h"
@@ -15,6 +16,9 @@
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/Caller.h"
+#include "com/vantor/pelk/tirsa/oopp/req/GetInstancesResponder.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/InstanceTransfer.h"
+#include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req {
@@ -77,6 +81,11 @@ void RequestReceiver::respond(Responder& responder, const v1::req_type& req, boo
         responder.execute();
     }
     OOPP_LOG(TRACE, "execution completed successfully!");
+    if (GetInstancesResponder* instances = dynamic_cast<GetInstancesResponder*>(&responder))
+        if (repliesWrittenDirectly()) {
+            sendWired(*instances, n);
+            return;
+        }
     bool last = false;
     while (!last) {
         std::unique_ptr<v1::rsp_type> rsp(new v1::rsp_type(responseId(), n));
@@ -93,6 +102,32 @@ void RequestReceiver::respond(Responder& responder, const v1::req_type& req, boo
         serialize(root, text);
         OOPP_LOG(TRACE, "sending response:\n\n" << traceDocument(text) << "\n");
         msg_stream.queue(text);
+    }
+    msg_stream.flush();
+}
+
+// The replies of an enumeration, each written into the stream's queue
+// from the instances' kept wire forms: the bytes serialize gives for the
+// same reply, without a tree of copies. A reply holding what the wire
+// cannot carry fails as serialize fails it, on those instances alone.
+void RequestReceiver::sendWired(GetInstancesResponder& responder, int64_t n)
+{
+    bool last = false;
+    std::vector<transfer::WireRef> parts;
+    parts.reserve(chunk_elements);
+    while (!last) {
+        const int64_t id = responseId();
+        parts.clear();
+        std::size_t bytes = 0;
+        std::size_t calls = 0;
+        while (!last && bytes < chunk_size && calls < chunk_elements) {
+            bytes += responder.collectWire(parts, last);
+            ++calls;
+        }
+        std::string& out = msg_stream.composing();
+        const std::size_t from = out.size();
+        transfer::writeWired(*this, id, n, last, parts, out);
+        msg_stream.composed(from);
     }
     msg_stream.flush();
 }

@@ -3,9 +3,14 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #endif
 
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
@@ -50,9 +55,9 @@ struct Plain {
 const Plain PLAIN;
 
 // The first byte from p on that is not plain. An ins is most of a reply:
-// sixteen bytes at a time where the processor can. Plain bytes are plain
-// text for the writer too.
-const char* plainRun(const char* p, const char* end)
+// sixteen bytes at a time where the processor can, thirty-two where it has
+// AVX2. Plain bytes are plain text for the writer too.
+const char* plainRun16(const char* p, const char* end)
 {
 #if defined(__SSE2__)
     // Signed bytes: below 0x20 takes in 0x80 and above too.
@@ -76,6 +81,41 @@ const char* plainRun(const char* p, const char* end)
     while (p < end && PLAIN.text[static_cast<unsigned char>(*p)])
         ++p;
     return p;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define OOPP_PLAIN_RUN_AVX2 1
+__attribute__((target("avx2"))) const char* plainRun32(const char* p, const char* end)
+{
+    const __m256i space = _mm256_set1_epi8(0x20);
+    const __m256i del = _mm256_set1_epi8(0x7f);
+    const __m256i lt = _mm256_set1_epi8('<');
+    const __m256i amp = _mm256_set1_epi8('&');
+    const __m256i gt = _mm256_set1_epi8('>');
+    while (end - p >= 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i other = _mm256_or_si256(_mm256_cmpgt_epi8(space, v), _mm256_cmpeq_epi8(v, del));
+        other = _mm256_or_si256(other, _mm256_cmpeq_epi8(v, lt));
+        other = _mm256_or_si256(other, _mm256_cmpeq_epi8(v, amp));
+        other = _mm256_or_si256(other, _mm256_cmpeq_epi8(v, gt));
+        const unsigned found = static_cast<unsigned>(_mm256_movemask_epi8(other));
+        if (found != 0)
+            return p + __builtin_ctz(found);
+        p += 32;
+    }
+    return plainRun16(p, end);
+}
+
+const bool HAS_AVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+const char* plainRun(const char* p, const char* end)
+{
+#if defined(OOPP_PLAIN_RUN_AVX2)
+    if (HAS_AVX2)
+        return plainRun32(p, end);
+#endif
+    return plainRun16(p, end);
 }
 
 // The length of the well-formed UTF-8 character at p, or 0.
@@ -148,6 +188,34 @@ public:
             throw SoftwareException(refusal);
     }
 
+    // The start of the reply's root, as document() writes it for a root
+    // without ver and tirsaver.
+    void replyStart()
+    {
+        out += "<oopp xmlns=\"" OOPP_XML_NAMESPACE "\">";
+    }
+
+    // A reply of ins elements already written: its start tag as reply()
+    // writes it for one without fail, then the elements, then the ends.
+    void instancesReply(int64_t id, int64_t req, bool last, const std::string* const* elements,
+                        std::size_t count)
+    {
+        replyStart();
+        out += "<rsp";
+        number("id", id);
+        if (last != v1::rsp_type::last_default_value())
+            flag("last", last);
+        number("req", req);
+        if (count == 0) {
+            out += "/></oopp>";
+            return;
+        }
+        out += '>';
+        for (std::size_t i = 0; i < count; ++i)
+            out += *elements[i];
+        out += "</rsp></oopp>";
+    }
+
 private:
     void reply(const v1::rsp_type& rsp)
     {
@@ -189,12 +257,17 @@ private:
         out += "</rsp>";
     }
 
-    void instance(const v1::ins_type& ins)
+public:
+    void instance(const v1::ins_type& ins) { instance(ins, ins.cl() ? &ins.cl().get() : nullptr); }
+
+    // The refusal of a control the text holds, empty for none.
+    const std::string& refused() const { return refusal; }
+
+    void instance(const std::string& body, const std::string* cl)
     {
         out += "<ins";
-        if (ins.cl())
-            attribute("cl", ins.cl().get(), "ins");
-        const std::string& body = ins;
+        if (cl != nullptr)
+            attribute("cl", *cl, "ins");
         if (body.empty()) {
             out += "/>";
             return;
@@ -203,6 +276,8 @@ private:
         escape(body, CLASSES.text, Place{nullptr, "ins", nullptr});
         out += "</ins>";
     }
+
+private:
 
     void property(const char* name, const v1::prop_type& prop)
     {
@@ -369,38 +444,56 @@ private:
     std::string refusal;
 };
 
+// What a reply in the writer's form holds, as views into its text.
+struct ReplyShape {
+    bool has_ver = false;
+    bool has_tirsaver = false;
+    std::string_view ver;
+    std::string_view tirsaver;
+    int64_t id = 0;
+    int64_t req = 0;
+    bool has_fail = false;
+    bool fail = false;
+    bool has_last = false;
+    bool last = false;
+    std::vector<InstanceText>* ins = nullptr;
+};
+
 // A cursor over a reply in the form the writer gives.
 class Reader {
 public:
     explicit Reader(const std::string& text) : p(text.data()), end(text.data() + text.size()) {}
 
-    bool document(std::unique_ptr<v1::oopp_type>& root)
+    // The reply's parts into shape (its ins appended to *shape.ins); false
+    // for a text of any other form.
+    bool document(ReplyShape& shape)
     {
-        std::unique_ptr<v1::oopp_type> made(new v1::oopp_type);
         if (!literal("<oopp"))
             return false;
         bool xmlns = false;
         bool closed = false;
-        std::string name, value;
+        std::string_view name, value;
         for (;;) {
             const int got = attribute(name, value);
             if (got == END_EMPTY || got == FAILED)
                 return false;  // a root without a reply is not this form
             if (got == END)
                 break;
-            if (name == "xmlns" && !xmlns && value == OOPP_XML_NAMESPACE)
+            if (name == "xmlns" && !xmlns && value == OOPP_XML_NAMESPACE) {
                 xmlns = true;
-            else if (name == "ver" && !made->ver())
-                made->ver(value);
-            else if (name == "tirsaver" && !made->tirsaver())
-                made->tirsaver(value);
-            else
+            } else if (name == "ver" && !shape.has_ver) {
+                shape.has_ver = true;
+                shape.ver = value;
+            } else if (name == "tirsaver" && !shape.has_tirsaver) {
+                shape.has_tirsaver = true;
+                shape.tirsaver = value;
+            } else {
                 return false;
+            }
         }
         if (!xmlns || !literal("<rsp"))
             return false;
-        std::unique_ptr<v1::rsp_type> rsp(new v1::rsp_type(0, 0));
-        bool id = false, req = false, fail = false, last = false;
+        bool id = false, req = false;
         for (;;) {
             const int got = attribute(name, value);
             if (got == FAILED)
@@ -411,20 +504,14 @@ public:
             }
             if (got == END)
                 break;
-            int64_t n = 0;
-            bool b = false;
-            if (name == "id" && !id && number(value, n)) {
+            if (name == "id" && !id && number(value, shape.id)) {
                 id = true;
-                rsp->id(n);
-            } else if (name == "req" && !req && number(value, n)) {
+            } else if (name == "req" && !req && number(value, shape.req)) {
                 req = true;
-                rsp->req(n);
-            } else if (name == "fail" && !fail && boolean(value, b)) {
-                fail = true;
-                rsp->fail(b);
-            } else if (name == "last" && !last && boolean(value, b)) {
-                last = true;
-                rsp->last(b);
+            } else if (name == "fail" && !shape.has_fail && boolean(value, shape.fail)) {
+                shape.has_fail = true;
+            } else if (name == "last" && !shape.has_last && boolean(value, shape.last)) {
+                shape.has_last = true;
             } else {
                 return false;
             }
@@ -432,7 +519,7 @@ public:
         if (!id || !req)
             return false;
         while (!closed && literal("<ins")) {
-            std::unique_ptr<v1::ins_type> ins(new v1::ins_type(std::string()));
+            InstanceText ins;
             bool empty = false;
             for (;;) {
                 const int got = attribute(name, value);
@@ -444,26 +531,23 @@ public:
                 }
                 if (got == END)
                     break;
-                if (name != "cl" || ins->cl())
+                if (name != "cl" || ins.has_class)
                     return false;
-                ins->cl(value);
+                ins.has_class = true;
+                ins.cl = value;
             }
             if (!empty) {
                 const char* start = p;
                 p = plainRun(p, end);
-                static_cast<std::string&>(*ins).assign(start, static_cast<std::size_t>(p - start));
+                ins.text = std::string_view(start, static_cast<std::size_t>(p - start));
                 if (!literal("</ins>"))
                     return false;
             }
-            rsp->ins().push_back(std::move(ins));
+            shape.ins->push_back(ins);
         }
         if (!closed && !literal("</rsp>"))
             return false;
-        if (!literal("</oopp>") || p != end)
-            return false;
-        made->rsp(std::move(rsp));
-        root = std::move(made);
-        return true;
+        return literal("</oopp>") && p == end;
     }
 
 private:
@@ -480,7 +564,7 @@ private:
 
     // The next attribute of a start tag (one blank, a lower-case name, a
     // quoted value of plain characters), or the tag's end.
-    int attribute(std::string& name, std::string& value)
+    int attribute(std::string_view& name, std::string_view& value)
     {
         if (literal(">"))
             return END;
@@ -493,7 +577,7 @@ private:
             ++p;
         if (p == start || p + 2 > end || *p != '=' || (p[1] != '"' && p[1] != '\''))
             return FAILED;
-        name.assign(start, static_cast<std::size_t>(p - start));
+        name = std::string_view(start, static_cast<std::size_t>(p - start));
         const char quote = p[1];
         p += 2;
         start = p;
@@ -501,14 +585,14 @@ private:
             ++p;
         if (p == end || *p != quote)
             return FAILED;
-        value.assign(start, static_cast<std::size_t>(p - start));
+        value = std::string_view(start, static_cast<std::size_t>(p - start));
         ++p;
         return ATTRIBUTE;
     }
 
     // A long as the writer gives it: no sign but minus, no leading zero,
     // few enough digits never to overflow.
-    static bool number(const std::string& s, int64_t& n)
+    static bool number(std::string_view s, int64_t& n)
     {
         const std::size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
         const std::size_t digits = s.size() - sign;
@@ -520,7 +604,7 @@ private:
         return r.ec == std::errc() && r.ptr == s.data() + s.size();
     }
 
-    static bool boolean(const std::string& s, bool& b)
+    static bool boolean(std::string_view s, bool& b)
     {
         if (s == "true")
             b = true;
@@ -542,9 +626,70 @@ void writeReply(const v1::oopp_type& root, std::string& out)
     Writer(out).document(root);
 }
 
+bool writeInstance(const std::string& text, const std::string* cl, std::string& out)
+{
+    if (text.find('\0') != std::string::npos || (cl != nullptr && cl->find('\0') != std::string::npos))
+        return false;
+    const std::size_t from = out.size();
+    Writer writer(out);
+    try {
+        writer.instance(text, cl);
+    } catch (const SoftwareException&) {
+        out.resize(from);
+        return false;
+    }
+    if (!writer.refused().empty()) {
+        out.resize(from);
+        return false;
+    }
+    return true;
+}
+
+void writeInstancesReply(int64_t id, int64_t req, bool last, const std::string* const* elements,
+                         std::size_t count, std::string& out)
+{
+    Writer(out).instancesReply(id, req, last, elements, count);
+}
+
 bool readReply(const std::string& text, std::unique_ptr<v1::oopp_type>& root)
 {
-    return Reader(text).document(root);
+    std::vector<InstanceText> ins;
+    ReplyShape shape;
+    shape.ins = &ins;
+    if (!Reader(text).document(shape))
+        return false;
+    std::unique_ptr<v1::oopp_type> made(new v1::oopp_type);
+    if (shape.has_ver)
+        made->ver(std::string(shape.ver));
+    if (shape.has_tirsaver)
+        made->tirsaver(std::string(shape.tirsaver));
+    std::unique_ptr<v1::rsp_type> rsp(new v1::rsp_type(shape.id, shape.req));
+    if (shape.has_fail)
+        rsp->fail(shape.fail);
+    if (shape.has_last)
+        rsp->last(shape.last);
+    for (const InstanceText& i : ins) {
+        std::unique_ptr<v1::ins_type> element(new v1::ins_type(std::string(i.text)));
+        if (i.has_class)
+            element->cl(std::string(i.cl));
+        rsp->ins().push_back(std::move(element));
+    }
+    made->rsp(std::move(rsp));
+    root = std::move(made);
+    return true;
+}
+
+bool readInstances(const std::string& text, bool& last, std::vector<InstanceText>& ins)
+{
+    const std::size_t before = ins.size();
+    ReplyShape shape;
+    shape.ins = &ins;
+    if (!Reader(text).document(shape) || shape.fail) {
+        ins.resize(before);
+        return false;
+    }
+    last = shape.has_last ? shape.last : v1::rsp_type::last_default_value();
+    return true;
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp::xml
