@@ -326,13 +326,15 @@ void CIMXMLWriter::instanceName(CIMXMLStream& out, const IWexaInstanceName& name
     lt(out, m);
     out.append("INSTANCENAME CLASSNAME=");
     quote(out, m);
-    WXNString classNameHeld;
-    const WXNString* className = &classNameHeld;
+    // Held only for another implementation's name: an empty string made
+    // and released per name is a cost of every instance written.
+    std::optional<WXNString> classNameHeld;
+    const WXNString* className = &WXNString::emptyString();
     guarded(out, continueOnException, [&] {
         if (plain != nullptr) {
             className = &plain->storedClassName();
         } else {
-            classNameHeld = name.getClassname();
+            className = &classNameHeld.emplace(name.getClassname());
         }
         if (embedded) {
             text(out, *className, m);
