@@ -10,6 +10,7 @@
 #include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
 #include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
@@ -21,6 +22,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Qualifier.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "Globals.h"
 #include "IQumoServer.h"
 #include "manager/Container.h"
@@ -389,9 +391,29 @@ void Intrinsic::EnumerateInstances(ObjectCollector& results, const WXNString& cl
     api::PropertySet constraints = C::Property::n2f(propertyList);
     C::Property::n2f(transaction, constraints);
     constraints.add(api::Property(api::InstanceConstraints::getAssurePopulated(), populated()));
-    api::Session::InstanceIteratorRef it = f_session->getInstances(cls, constraints);
-    while (it->hasNext())
-        results.add(C::Instance::shared(C::Instance::f2f(it->next())));
+    const api::base::AnyClassDefSession* base =
+        dynamic_cast<const api::base::AnyClassDefSession*>(f_session.get());
+    if (base == nullptr) {
+        api::Session::InstanceIteratorRef it = f_session->getInstances(cls, constraints);
+        while (it->hasNext())
+            results.add(C::Instance::shared(C::Instance::f2f(it->next())));
+        return;
+    }
+    // The session hands each instance on as it comes where it can: the
+    // answer starts while a host still sends the rest.
+    class Converting : public api::InstanceCollector {
+    public:
+        explicit Converting(ObjectCollector& results) : results(results) {}
+        bool add(const api::InstanceRef& instance) override
+        {
+            results.add(C::Instance::shared(C::Instance::f2f(instance)));
+            return true;
+        }
+
+    private:
+        ObjectCollector& results;
+    } converting(results);
+    base->getInstances(converting, cls, constraints);
 }
 
 void Intrinsic::GetInstance(WXNSmrPtr<IWexaObject>& result,

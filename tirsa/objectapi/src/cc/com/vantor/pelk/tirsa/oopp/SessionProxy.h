@@ -125,6 +125,9 @@ protected:
                             const api::PropertySet& constraints) const override;
     void collectInstances(api::InstanceCollector& instances, const api::ClassDef& type,
                           const api::PropertySet& constraints) const override;
+    // The host's replies are handed on as they are read, on the caller's
+    // thread, with no lock held.
+    bool collectionStreams() const override;
     void collectReferences(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
                            const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
                            const std::string& roleName,

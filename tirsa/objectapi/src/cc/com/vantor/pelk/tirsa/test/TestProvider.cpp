@@ -57,7 +57,7 @@ public:
           throwAfter(sin64_prop("throw.after", -1)),
           throwForeign(bool_prop("throw.foreign", false)),
           delayUs(unsigned_prop("delay.us", 0)), nested(bool_prop("nested", false)),
-          cacheFile(string_prop("cache.file"))
+          streams(bool_prop("streams", false)), cacheFile(string_prop("cache.file"))
     {
     }
 
@@ -68,6 +68,9 @@ public:
     const bool throwForeign;
     const uint32_t delayUs;
     const bool nested;
+    // Whether the collector form of getInstances hands each instance on as
+    // it is produced.
+    const bool streams;
     const std::string cacheFile;
 };
 
@@ -367,6 +370,8 @@ protected:
         return StaticClassDefSession::findClass(name, search_all_ns);
     }
     using StaticClassDefSession::findClass;
+
+    bool collectionStreams() const override { return cfg->streams; }
 
     void collectReferences(api::InstanceCollector& out, const api::ConstInstanceRef& instance,
                            const api::ClassDef&, const api::ClassDef&, const std::string&,

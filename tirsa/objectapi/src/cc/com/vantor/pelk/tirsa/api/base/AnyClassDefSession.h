@@ -156,6 +156,14 @@ public:
     void deleteInstance(const std::string& name) override;
     InstanceIteratorRef getInstances(const api::ClassDef& type,
                                      const api::PropertySet& constraints) const override;
+    // The instances the iterator of getInstances gives, handed to out in
+    // its order: each as it is produced where collectionStreams says so,
+    // else once they are all collected. With a producing session, a failure
+    // of out's add ends the call once the producers are done, as if out
+    // had been given them after the collection; a failure of the
+    // producers ends it at once, with the instances out took before it.
+    void getInstances(api::InstanceCollector& out, const api::ClassDef& type,
+                      const api::PropertySet& constraints) const;
     InstanceIteratorRef getReferences(const api::ConstInstanceRef& instance,
                                       const api::ClassDef& remoteClass,
                                       const api::ClassDef& resultClass,
@@ -216,6 +224,10 @@ protected:
                                    const api::ClassDef& resultClass,
                                    const std::string& roleName,
                                    const api::PropertySet& constraints) const;
+    // Whether collectInstances adds to its collector on the calling
+    // thread outside every lock of its own, so that the collector may take
+    // its time over each instance; false here.
+    virtual bool collectionStreams() const;
     // After the cache file was read; under the state lock.
     virtual void postCacheLoad();
     // The number of cached subscriptions before and after a change; under
@@ -283,6 +295,10 @@ private:
     bool chooseAsync(const api::ClassDef* const* classes, std::size_t count) const;
     void traceCollection(const api::ClassDef& cd, bool async) const;
     InstanceIteratorRef startTask(AcdsCollectorTask* task) const;
+    // Both forms of getInstances: into out when it is given and the
+    // collection is synchronous (a null result), else an iterator.
+    InstanceIteratorRef instancesOf(api::InstanceCollector* out, const api::ClassDef& type,
+                                    const api::PropertySet& constraints) const;
     void endClientTransaction() const;
 
     static void collect_children(ClassDefMap& out, const ClassMap& db, const api::ClassDef& cd);

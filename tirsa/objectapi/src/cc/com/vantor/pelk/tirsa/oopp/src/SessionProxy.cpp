@@ -262,6 +262,11 @@ void SessionProxy::collectInstances(api::InstanceCollector& instances, const api
     forward()->collectInstances(instances, type, constraints);
 }
 
+bool SessionProxy::collectionStreams() const
+{
+    return true;
+}
+
 void SessionProxy::collectAssociators(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
                                       const api::ClassDef& assocClass, const api::ClassDef& resultClass,
                                       const std::string& roleName, const std::string& resultRoleName,

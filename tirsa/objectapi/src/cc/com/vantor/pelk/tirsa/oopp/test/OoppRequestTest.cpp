@@ -948,6 +948,34 @@ TEST(OoppFaults, HostKilledDuringALargeEnumeration)
     EXPECT_NE(std::string::npos, later.find("received request:"));
 }
 
+// The proxy hands an enumeration's instances on reply by reply: the host,
+// killed when the first instance is handed on, never sends its last reply,
+// and the call ends with the lost connection after the instances it sent.
+TEST(OoppFaults, AnEnumerationHandsOnItsFirstInstancesBeforeTheLastReply)
+{
+    oopptest::Host host(providerId("stream"), 2000, true);
+    host.start();
+    Keys got([&](std::size_t n) {
+        if (n == 1)
+            ::kill(host.pid, SIGKILL);
+    });
+    const std::string error =
+        failure([&] { host.proxy->getInstances(got, oopptest::volumeClass(), api::PropertySet::EMPTY); });
+    EXPECT_EQ("IpcException: connection closed before the last reply", error);
+    ASSERT_GE(got.names.size(), 1u);
+    EXPECT_LT(got.names.size(), 2000u);
+    EXPECT_EQ(0u, got.names.size() % req::RequestReceiver::chunk_elements);
+    // The start of the whole answer of a host started again: the same
+    // instances in its order, each once.
+    host.kill();
+    host.start();
+    Keys all;
+    host.proxy->getInstances(all, oopptest::volumeClass(), api::PropertySet::EMPTY);
+    ASSERT_EQ(2000u, all.names.size());
+    all.names.resize(got.names.size());
+    EXPECT_EQ(all.names, got.names);
+}
+
 api::Value sleepOn(oopptest::Host& host, unsigned ms)
 {
     api::ParameterSet params;

@@ -4,6 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <typeinfo>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Transaction.h"
 #include "com/vantor/pelk/tirsa/api/base/AcdsCollector.h"
+#include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "support/ExpectFailure.h"
 #include "support/LogCapture.h"
@@ -127,6 +132,75 @@ TEST_F(AsyncCollectionTest, TheProducerWaitsWhileSixtyInstancesAreQueued)
     it->next();
     EXPECT_TRUE(eventually([&] { return p.produced.load() - before == 62; }));
     EXPECT_EQ(99u, drain(*it));
+}
+
+// The collector form of getInstances: each instance handed on as it is
+// produced by a session that streams, after them all by one that does not;
+// a failure of the producers ends it after the instances handed on, one of
+// the collector's once the producers are done, with nothing handed on after.
+TEST_F(AsyncCollectionTest, TheCollectorFormHandsOnWhatTheIteratorWouldGive)
+{
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> tags;
+        long producedAtFirst;
+        long failingAdd;
+        std::size_t handedOn;
+        const char* error;
+    } cases[] = {
+        {"gathered", {{"count", "5"}}, 5, 0, 5, nullptr},
+        {"streamed", {{"count", "5"}, {"streams", "true"}}, 1, 0, 5, nullptr},
+        {"gathered, producer fails", {{"count", "5"}, {"throw.after", "3"}}, -1, 0, 0,
+         "Producer stopped after 3 instances."},
+        {"streamed, producer fails", {{"count", "5"}, {"throw.after", "3"}, {"streams", "true"}}, 1, 0, 3,
+         "Producer stopped after 3 instances."},
+        {"gathered, collector fails", {{"count", "5"}}, 5, 2, 1, "collector full"},
+        {"streamed, collector fails", {{"count", "5"}, {"streams", "true"}}, 1, 2, 1, "collector full"},
+        {"streamed, asynchronous", {{"count", "5"}, {"streams", "true"}, {"async_collection", "true"}}, -1, 0, 5,
+         nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api::SessionRef s = open("i" + std::to_string(++n), c.tags);
+        const base::AnyClassDefSession& session = dynamic_cast<const base::AnyClassDefSession&>(*s);
+        struct Out : api::InstanceCollector {
+            bool add(const api::InstanceRef& instance) override
+            {
+                if (ids.empty())
+                    producedAtFirst = theProduced();
+                if (failing != 0 && ids.size() + 1 == static_cast<std::size_t>(failing))
+                    throw std::runtime_error("collector full");
+                ids.push_back(instance->getProperty("Id").getValue().getUint32());
+                return true;
+            }
+            std::function<long()> theProduced;
+            long failing = 0;
+            long producedAtFirst = -1;
+            std::vector<uint32_t> ids;
+        } out;
+        const long before = p.produced.load();
+        out.theProduced = [&] { return p.produced.load() - before; };
+        out.failing = c.failingAdd;
+        std::string error;
+        try {
+            session.getInstances(out, providerClass(s, "TST_Disk"), api::PropertySet::EMPTY);
+        } catch (const std::exception& e) {
+            error = e.what();
+            if (const api::Exception* oe = dynamic_cast<const api::Exception*>(&e))
+                error = oe->detail();
+        }
+        EXPECT_EQ(c.error != nullptr ? c.error : "", error);
+        if (c.producedAtFirst >= 0)
+            EXPECT_EQ(c.producedAtFirst, out.producedAtFirst);
+        std::vector<uint32_t> expected;
+        for (uint32_t i = 0; i < c.handedOn; ++i)
+            expected.push_back(i);
+        EXPECT_EQ(expected, out.ids);
+        // The producers ran to their end unless they failed themselves.
+        if (c.tags.count("throw.after") == 0)
+            EXPECT_EQ(5, p.produced.load() - before);
+    }
 }
 
 TEST_F(AsyncCollectionTest, AnEmptyCollectionEndsAtOnce)

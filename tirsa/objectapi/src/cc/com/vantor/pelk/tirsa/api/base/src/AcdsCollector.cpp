@@ -2,6 +2,7 @@
 // that run them on the session's worker pool.
 #include "com/vantor/pelk/tirsa/api/base/AcdsCollector.h"
 
+#include <exception>
 #include <typeinfo>
 
 #include "com/vantor/pelk/bexl/log/Header.h"
@@ -58,6 +59,35 @@ public:
 
 private:
     bexl::type::ContextScope scope;
+};
+
+// Hands each instance on to out as the producers add it. A failure of
+// out's add is kept, and thrown once they are done, so that they run to
+// their end as they would have before an iterator was read; nothing is
+// handed on after it.
+class HandedOn : public api::InstanceCollector {
+public:
+    explicit HandedOn(api::InstanceCollector& out) : out(out) {}
+    bool add(const InstanceRef& instance) override
+    {
+        if (failed)
+            return true;
+        try {
+            out.add(instance);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        return true;
+    }
+    void rethrow() const
+    {
+        if (failed)
+            std::rethrow_exception(failed);
+    }
+
+private:
+    api::InstanceCollector& out;
+    std::exception_ptr failed;
 };
 
 // Records on a provider instance whether its traversal wants populated
@@ -164,6 +194,34 @@ Session::InstanceIteratorRef AnyClassDefSession::startTask(AcdsCollectorTask* ta
 Session::InstanceIteratorRef AnyClassDefSession::getInstances(
     const api::ClassDef& type, const api::PropertySet& constraints) const
 {
+    return instancesOf(nullptr, type, constraints);
+}
+
+void AnyClassDefSession::getInstances(api::InstanceCollector& out, const api::ClassDef& type,
+                                      const api::PropertySet& constraints) const
+{
+    if (!collectionStreams()) {
+        for (InstanceIteratorRef it = getInstances(type, constraints); it->hasNext();)
+            out.add(it->next());
+        return;
+    }
+    HandedOn on(out);
+    InstanceIteratorRef rest = instancesOf(&on, type, constraints);
+    on.rethrow();
+    // Asynchronous: read after the collection's scope, as getInstances' caller would.
+    if (rest.get() != nullptr)
+        while (rest->hasNext())
+            out.add(rest->next());
+}
+
+bool AnyClassDefSession::collectionStreams() const
+{
+    return false;
+}
+
+Session::InstanceIteratorRef AnyClassDefSession::instancesOf(
+    api::InstanceCollector* out, const api::ClassDef& type, const api::PropertySet& constraints) const
+{
     StackTrack mark("getInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     CollectionScope scope;
     const api::ClassDef* tested[] = {&type};
@@ -171,6 +229,10 @@ Session::InstanceIteratorRef AnyClassDefSession::getInstances(
     traceCollection(type, async);
     if (async)
         return startTask(new AcdsInstanceCollectorTask(*this, type, constraints));
+    if (out != nullptr) {
+        collectInstances(*out, type, constraints);
+        return InstanceIteratorRef();
+    }
     meta::InstanceVectorCollectorIterator* iterator = new meta::InstanceVectorCollectorIterator;
     InstanceIteratorRef result(iterator);
     collectInstances(iterator->getCollector(), type, constraints);

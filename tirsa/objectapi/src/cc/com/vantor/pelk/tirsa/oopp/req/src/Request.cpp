@@ -144,8 +144,11 @@ void Request::run()
     serialize(root, text);
     OOPP_LOG(TRACE, "sending request:\n\n" << traceDocument(text) << "\n");
     msg_stream.send(text);
+    // One buffer for every reply, so that each does not cost a large
+    // allocation of its own; nothing read from it outlives its reply.
+    std::string reply;
     for (;;) {
-        std::string reply;
+        reply.clear();
         bool complete = false;
         try {
             complete = msg_stream.recv(reply);
