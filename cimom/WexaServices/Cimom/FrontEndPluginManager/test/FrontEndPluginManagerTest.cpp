@@ -4,8 +4,14 @@
 // for the whole process and are never reset, so each case runs in a child
 // of its own.
 #include <gtest/gtest.h>
+#include <link.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FrontEndPluginManager.h"
@@ -125,6 +131,87 @@ TEST(FrontEndPluginManager, MissingSettingsLoadNothing)
         EXPECT_TRUE(protocols().empty());
         EXPECT_EQ("none", chosen("/both"));
     });
+}
+
+bool mapped(const std::string& file)
+{
+    struct Search {
+        std::string suffix;
+        bool found;
+    } search{"/" + file, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            Search& s = *static_cast<Search*>(data);
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.size() >= s.suffix.size() &&
+                name.compare(name.size() - s.suffix.size(), s.suffix.size(), s.suffix) == 0)
+                s.found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+// Loads the list in a fresh process, ahead or not, and writes every line
+// the loading logged to the file, one a line.
+void loadInFreshProcess(bool ahead, const std::string& linesFile)
+{
+    wxn_test::inFreshProcess([&] {
+        fetest::RecordingLog& log = fetest::serverLog();
+        QumoConfigManager* settings = QumoConfigManager::getInstance();
+        settings->setString("FrontEndPluginManager", "PluginDir", "/plugins");
+        settings->setString("FrontEndPluginManager", "PluginList",
+                            "fepmadaptera,fepmnoentry,fepmnull,fepmabsent,fepmadapterb");
+        if (ahead) {
+            FrontEndPluginManager::getInstance()->loadAhead();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!mapped("libfepmadapterb.so") && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(mapped("libfepmadaptera.so"));
+            EXPECT_TRUE(mapped("libfepmadapterb.so"));
+            EXPECT_TRUE(log.take().empty());
+        }
+        fetest::UnusedContext context;
+        FrontEndPluginManager::getInstance()->loadPlugins(context);
+        EXPECT_EQ((std::vector<std::string>{"a", "b"}), protocols());
+        EXPECT_EQ("a", chosen("/a"));
+        EXPECT_EQ("b", chosen("/b/y"));
+        // The adapters keep their libraries; the failed ones stay as the
+        // loader left them.
+        EXPECT_TRUE(mapped("libfepmadaptera.so"));
+        EXPECT_TRUE(mapped("libfepmadapterb.so"));
+        EXPECT_TRUE(mapped("libfepmnoentry.so"));
+        std::ofstream out(linesFile);
+        for (const std::string& line : log.take())
+            out << line << "\n";
+    });
+}
+
+std::vector<std::string> linesOf(const std::string& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Libraries loaded ahead, on a thread of their own, give the same adapters
+// and the same log lines, in the same order, as a load without them.
+TEST(FrontEndPluginManager, LibrariesLoadedAheadGiveTheSameAdaptersAndLines)
+{
+    char dir[] = "/tmp/fepmaheadXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string plain = std::string(dir) + "/plain";
+    const std::string ahead = std::string(dir) + "/ahead";
+    loadInFreshProcess(false, plain);
+    loadInFreshProcess(true, ahead);
+    const std::vector<std::string> expected = linesOf(plain);
+    EXPECT_EQ(6u, expected.size());
+    EXPECT_EQ(expected, linesOf(ahead));
+    unlink(plain.c_str());
+    unlink(ahead.c_str());
+    rmdir(dir);
 }
 
 }  // namespace
