@@ -5,11 +5,8 @@
 // of its own.
 #include <gtest/gtest.h>
 #include <link.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,66 +149,61 @@ bool mapped(const std::string& file)
     return search.found;
 }
 
-// Loads the list in a fresh process, ahead or not, and writes every line
-// the loading logged to the file, one a line.
-void loadInFreshProcess(bool ahead, const std::string& linesFile)
-{
-    wxn_test::inFreshProcess([&] {
-        fetest::RecordingLog& log = fetest::serverLog();
-        QumoConfigManager* settings = QumoConfigManager::getInstance();
-        settings->setString("FrontEndPluginManager", "PluginDir", "/plugins");
-        settings->setString("FrontEndPluginManager", "PluginList",
-                            "fepmadaptera,fepmnoentry,fepmnull,fepmabsent,fepmadapterb");
-        if (ahead) {
-            FrontEndPluginManager::getInstance()->loadAhead();
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!mapped("libfepmadapterb.so") && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_TRUE(mapped("libfepmadaptera.so"));
-            EXPECT_TRUE(mapped("libfepmadapterb.so"));
-            EXPECT_TRUE(log.take().empty());
-        }
-        fetest::UnusedContext context;
-        FrontEndPluginManager::getInstance()->loadPlugins(context);
-        EXPECT_EQ((std::vector<std::string>{"a", "b"}), protocols());
-        EXPECT_EQ("a", chosen("/a"));
-        EXPECT_EQ("b", chosen("/b/y"));
-        // The adapters keep their libraries; the failed ones stay as the
-        // loader left them.
-        EXPECT_TRUE(mapped("libfepmadaptera.so"));
-        EXPECT_TRUE(mapped("libfepmadapterb.so"));
-        EXPECT_TRUE(mapped("libfepmnoentry.so"));
-        std::ofstream out(linesFile);
-        for (const std::string& line : log.take())
-            out << line << "\n";
-    });
-}
-
-std::vector<std::string> linesOf(const std::string& file)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // Libraries loaded ahead, on a thread of their own, give the same adapters
-// and the same log lines, in the same order, as a load without them.
+// and the same log lines, in the same order, as a load without them; the
+// load ahead logs nothing itself.
 TEST(FrontEndPluginManager, LibrariesLoadedAheadGiveTheSameAdaptersAndLines)
 {
-    char dir[] = "/tmp/fepmaheadXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    const std::string plain = std::string(dir) + "/plain";
-    const std::string ahead = std::string(dir) + "/ahead";
-    loadInFreshProcess(false, plain);
-    loadInFreshProcess(true, ahead);
-    const std::vector<std::string> expected = linesOf(plain);
-    EXPECT_EQ(6u, expected.size());
-    EXPECT_EQ(expected, linesOf(ahead));
-    unlink(plain.c_str());
-    unlink(ahead.c_str());
-    rmdir(dir);
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "loaded ahead" : "not loaded ahead");
+        wxn_test::inFreshProcess([ahead] {
+            fetest::RecordingLog& log = fetest::serverLog();
+            QumoConfigManager* settings = QumoConfigManager::getInstance();
+            settings->setString("FrontEndPluginManager", "PluginDir", "/plugins");
+            settings->setString("FrontEndPluginManager", "PluginList",
+                                "fepmadaptera,fepmnoentry,fepmnull,fepmabsent,fepmadapterb");
+            if (ahead) {
+                FrontEndPluginManager::getInstance()->loadAhead();
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!mapped("libfepmadapterb.so") && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                EXPECT_TRUE(mapped("libfepmadaptera.so"));
+                EXPECT_TRUE(mapped("libfepmadapterb.so"));
+                EXPECT_TRUE(log.take().empty());
+            }
+            fetest::UnusedContext context;
+            FrontEndPluginManager::getInstance()->loadPlugins(context);
+            EXPECT_EQ((std::vector<std::string>{"a", "b"}), protocols());
+            EXPECT_EQ("a", chosen("/a"));
+            EXPECT_EQ("b", chosen("/b/y"));
+            // The adapters keep their libraries, and a library without an
+            // adapter stays as the loader left it.
+            EXPECT_TRUE(mapped("libfepmadaptera.so"));
+            EXPECT_TRUE(mapped("libfepmadapterb.so"));
+            EXPECT_TRUE(mapped("libfepmnoentry.so"));
+
+            std::vector<std::string> lines = log.take();
+            const std::string absent =
+                "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmabsent failed. Reason: ";
+            ASSERT_EQ(7u, lines.size());
+            // The loader's own text, whatever it says.
+            EXPECT_EQ(absent, lines[5].substr(0, absent.size()));
+            EXPECT_GT(lines[5].size(), absent.size());
+            lines[5] = absent;
+            const std::vector<std::string> expected = {
+                "FrontEndPluginManager|3|Successfully loaded Protocol Adapter from fepmadaptera",
+                "CIMOM|1|Could not obtain /plugins/fepmnoentry",
+                "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmnoentry failed. "
+                "Reason: could not obtain the IWexaProtocolAdapter object from the dll.",
+                "CIMOM|1|Could not retrieve plugin object /plugins/fepmnull",
+                "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmnull failed. "
+                "Reason: could not obtain the IWexaProtocolAdapter object from the dll.",
+                absent,
+                "FrontEndPluginManager|3|Successfully loaded Protocol Adapter from fepmadapterb",
+            };
+            EXPECT_EQ(expected, lines);
+        });
+    }
 }
 
 }  // namespace
