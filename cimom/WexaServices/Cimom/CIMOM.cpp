@@ -25,6 +25,7 @@
 #include "IWexaRepository.h"
 #include "InternalDigest.h"
 #include "LegacyWebServer.h"
+#include "LibrariesAhead.h"
 #include "Manager.h"
 #include "ProviderContext.h"
 #include "QumoConfigManager.h"
@@ -191,6 +192,12 @@ void CIMOM::_constructServices(const WXNString& switchUser)
 {
     if (!switchUser.isNull())
         downgradeQumoPrivileges(switchUser);
+    // The libraries of the TLS layer and of the adapters load while the
+    // providers and the security plug-in start; they are used where they
+    // were before.
+    LibrariesAhead tls;
+    tls.start({SSLManager::LIBRARY_BASE});
+    FrontEndPluginManager::getInstance()->loadAhead();
 
     // In-process clients find this server's CIM port through the client API.
     CIMApi::setPortInfo(shared<qumo::PortInfo>(_qumoPortInfo));
@@ -229,6 +236,7 @@ void CIMOM::_constructServices(const WXNString& switchUser)
         _endStartup(noSecurityManager().c_str());
     }
     _initializeTls();
+    tls.finish();
 
     if (qumo::settings::getBool(QUMO_CATEGORY, "StartWebServersEarly", true))
         _webServer->start();

@@ -63,7 +63,45 @@ FrontEndPluginManager* FrontEndPluginManager::getInstance()
     return _instance;
 }
 
+void FrontEndPluginManager::loadAhead()
+{
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    WXNString pluginList;
+    if (settings == nullptr || !settings->getString(SOURCE, "PluginList", pluginList))
+        return;
+    std::vector<WXNString> bases;
+    for (const WXNString& item : pluginItems(pluginList))
+        bases.push_back(baseNameOf(item));
+    _ahead.start(bases);
+}
+
+std::vector<WXNString> FrontEndPluginManager::pluginItems(const WXNString& pluginList)
+{
+    // Items are not trimmed; an empty item is tried like any other.
+    std::vector<WXNString> items;
+    size_t start = 0;
+    const size_t length = pluginList.length();
+    for (;;) {
+        size_t end = start;
+        while (end < length && pluginList[end] != ',')
+            ++end;
+        items.push_back(end > start ? pluginList.substr(start, end - start) : WXNString());
+        if (end >= length)
+            break;
+        start = end + 1;
+    }
+    return items;
+}
+
 void FrontEndPluginManager::loadPlugins(IWexaOperationHandlerContext& context)
+{
+    // After the adapters' own loads, which wait in the loader for a load
+    // ahead of the same library to end: its reference goes only then.
+    _loadPlugins(context);
+    _ahead.finish();
+}
+
+void FrontEndPluginManager::_loadPlugins(IWexaOperationHandlerContext& context)
 {
     QumoConfigManager* settings = QumoConfigManager::getInstance();
     WXNString pluginDir;
@@ -81,14 +119,7 @@ void FrontEndPluginManager::loadPlugins(IWexaOperationHandlerContext& context)
                 WexaTraceLog::WEXA_WARNING);
         return;
     }
-    // Items are not trimmed; an empty item is tried like any other.
-    size_t start = 0;
-    const size_t length = pluginList.length();
-    for (;;) {
-        size_t end = start;
-        while (end < length && pluginList[end] != ',')
-            ++end;
-        const WXNString item = end > start ? pluginList.substr(start, end - start) : WXNString();
+    for (const WXNString& item : pluginItems(pluginList)) {
         WXNString reason;
         if (loadPlugin(pluginDir + "/" + item, context, reason))
             logLine(SOURCE, "Successfully loaded Protocol Adapter from " + item,
@@ -97,9 +128,6 @@ void FrontEndPluginManager::loadPlugins(IWexaOperationHandlerContext& context)
             logLine(SOURCE,
                     "Loading of Protocol Adapter from " + item + " failed. Reason: " + reason,
                     WexaTraceLog::WEXA_ERROR);
-        if (end >= length)
-            break;
-        start = end + 1;
     }
 }
 

@@ -12,7 +12,10 @@
 #ifndef FRONT_END_PLUGIN_MANAGER_H
 #define FRONT_END_PLUGIN_MANAGER_H
 
+#include <vector>
+
 #include "IWexaProtocolAdapter.h"
+#include "LibrariesAhead.h"
 #include "WXNReaderWriterLock.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
@@ -39,8 +42,15 @@ public:
 
     static FrontEndPluginManager* getInstance();
 
+    // Loads the libraries of the settings' adapters on a thread of its
+    // own, so that their mapping and initialisers run beside the rest of
+    // the server's construction; nothing is logged and no adapter is made.
+    // Called before loadPlugins, from the thread that calls it.
+    void loadAhead();
+
     // Loads every adapter of the settings, handing each factory the
-    // context; failures are logged and loading goes on.
+    // context; failures are logged and loading goes on. Ends loadAhead's
+    // loads.
     void loadPlugins(IWexaOperationHandlerContext& context);
     // Loads one library ("dir/name" or "dir/name.ext"; the directory does
     // not locate it) and appends its adapter. False with the reason (which
@@ -60,11 +70,14 @@ private:
     FrontEndPluginManager(const FrontEndPluginManager&) = delete;
     FrontEndPluginManager& operator=(const FrontEndPluginManager&) = delete;
 
+    static std::vector<WXNString> pluginItems(const WXNString& pluginList);
+    void _loadPlugins(IWexaOperationHandlerContext& context);
     bool _isLoaded(const WXNString& libName) const;
     void _append(const WXNString& libName, const AdapterPtr& adapter);
 
     WXNValSlist<WXNSmrPtr<PluginEntry>> _loadedPluginList;
     mutable WXNReaderWriterLock _listLock;
+    LibrariesAhead _ahead;
 
     static FrontEndPluginManager* _instance;
 };

@@ -7,8 +7,6 @@
 
 namespace {
 
-const char LibraryBase[] = "TlsBridge";
-
 WexaBaseException failure(const char* who, const WXNString& message)
 {
     return WexaBaseException("SSLManager", "QUMO", who, message, -1);
@@ -39,20 +37,20 @@ void SSLManager::loadLibrary()
 {
     char* reason = nullptr;
     TlsBridgeHandle loaded = nullptr;
-    if (dv_si_library_nload(LibraryBase, &reason, &loaded) == 0 && loaded != nullptr) {
+    if (dv_si_library_nload(LIBRARY_BASE, &reason, &loaded) == 0 && loaded != nullptr) {
         handle = loaded;
         return;
     }
     WXNString text(reason != nullptr ? reason : "Unknown");
     std::free(reason);
     throw failure("loadLibrary", WXNString("Could not load TlsBridge shared library. Reason: ") +
-                                     "Failed to load " + LibraryBase + " : " + text);
+                                     "Failed to load " + LIBRARY_BASE + " : " + text);
 }
 
 void SSLManager::unloadLibrary()
 {
     if (handle != nullptr && dv_si_library_unload(handle) != 0)
-        throw failure("unloadLibrary", WXNString("Failed to unload lib/") + LibraryBase);
+        throw failure("unloadLibrary", WXNString("Failed to unload lib/") + LIBRARY_BASE);
     handle = nullptr;
 }
 

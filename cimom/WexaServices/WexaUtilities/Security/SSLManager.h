@@ -20,6 +20,8 @@ typedef dv_lhandle_t TlsBridgeHandle;
 
 class SSLManager {
 public:
+    // The base name of the TLS layer's library, which the first use loads.
+    static constexpr const char* LIBRARY_BASE = "TlsBridge";
     // Hands the FIPS 140 flag to the plug-in, which keeps the first mode set.
     static void initialize(bool fips140);
     static bool isFIPSMode();

@@ -4,8 +4,11 @@
 // for the whole process and are never reset, so each case runs in a child
 // of its own.
 #include <gtest/gtest.h>
+#include <link.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FrontEndPluginManager.h"
@@ -125,6 +128,82 @@ TEST(FrontEndPluginManager, MissingSettingsLoadNothing)
         EXPECT_TRUE(protocols().empty());
         EXPECT_EQ("none", chosen("/both"));
     });
+}
+
+bool mapped(const std::string& file)
+{
+    struct Search {
+        std::string suffix;
+        bool found;
+    } search{"/" + file, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            Search& s = *static_cast<Search*>(data);
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.size() >= s.suffix.size() &&
+                name.compare(name.size() - s.suffix.size(), s.suffix.size(), s.suffix) == 0)
+                s.found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+// Libraries loaded ahead, on a thread of their own, give the same adapters
+// and the same log lines, in the same order, as a load without them; the
+// load ahead logs nothing itself.
+TEST(FrontEndPluginManager, LibrariesLoadedAheadGiveTheSameAdaptersAndLines)
+{
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "loaded ahead" : "not loaded ahead");
+        wxn_test::inFreshProcess([ahead] {
+            fetest::RecordingLog& log = fetest::serverLog();
+            QumoConfigManager* settings = QumoConfigManager::getInstance();
+            settings->setString("FrontEndPluginManager", "PluginDir", "/plugins");
+            settings->setString("FrontEndPluginManager", "PluginList",
+                                "fepmadaptera,fepmnoentry,fepmnull,fepmabsent,fepmadapterb");
+            if (ahead) {
+                FrontEndPluginManager::getInstance()->loadAhead();
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!mapped("libfepmadapterb.so") && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                EXPECT_TRUE(mapped("libfepmadaptera.so"));
+                EXPECT_TRUE(mapped("libfepmadapterb.so"));
+                EXPECT_TRUE(log.take().empty());
+            }
+            fetest::UnusedContext context;
+            FrontEndPluginManager::getInstance()->loadPlugins(context);
+            EXPECT_EQ((std::vector<std::string>{"a", "b"}), protocols());
+            EXPECT_EQ("a", chosen("/a"));
+            EXPECT_EQ("b", chosen("/b/y"));
+            // The adapters keep their libraries, and a library without an
+            // adapter stays as the loader left it.
+            EXPECT_TRUE(mapped("libfepmadaptera.so"));
+            EXPECT_TRUE(mapped("libfepmadapterb.so"));
+            EXPECT_TRUE(mapped("libfepmnoentry.so"));
+
+            std::vector<std::string> lines = log.take();
+            const std::string absent =
+                "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmabsent failed. Reason: ";
+            ASSERT_EQ(7u, lines.size());
+            // The loader's own text, whatever it says.
+            EXPECT_EQ(absent, lines[5].substr(0, absent.size()));
+            EXPECT_GT(lines[5].size(), absent.size());
+            lines[5] = absent;
+            const std::vector<std::string> expected = {
+                "FrontEndPluginManager|3|Successfully loaded Protocol Adapter from fepmadaptera",
+                "CIMOM|1|Could not obtain /plugins/fepmnoentry",
+                "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmnoentry failed. "
+                "Reason: could not obtain the IWexaProtocolAdapter object from the dll.",
+                "CIMOM|1|Could not retrieve plugin object /plugins/fepmnull",
+                "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmnull failed. "
+                "Reason: could not obtain the IWexaProtocolAdapter object from the dll.",
+                absent,
+                "FrontEndPluginManager|3|Successfully loaded Protocol Adapter from fepmadapterb",
+            };
+            EXPECT_EQ(expected, lines);
+        });
+    }
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// LibrariesAhead: libraries loaded on a thread of their own, so that their
+// mapping, relocation and initialisers run beside other work of the start;
+// the later load of the same library, where it is used, finds it loaded.
+// Nothing is logged here: a library that fails to load fails again where
+// it is loaded for use, and is reported there.
+//
+// Thread-safety: start and finish are called from one thread; the loader
+// serialises the loads themselves.
+#ifndef LIBRARIES_AHEAD_H
+#define LIBRARIES_AHEAD_H
+
+#include <thread>
+#include <vector>
+
+#include "WXNString.h"
+#include "dv_si_module.h"
+
+class LibrariesAhead {
+public:
+    LibrariesAhead() = default;
+    // Finishes.
+    ~LibrariesAhead();
+    LibrariesAhead(const LibrariesAhead&) = delete;
+    LibrariesAhead& operator=(const LibrariesAhead&) = delete;
+
+    // Loads the libraries of these base names, in order, on a new thread;
+    // without a thread nothing is loaded. Once only until finish.
+    void start(const std::vector<WXNString>& bases);
+    // Waits for the loads and drops their references: a library stays
+    // loaded only where it was loaded again for use.
+    void finish();
+
+private:
+    std::thread _thread;
+    // Written by _thread only, read after it is joined.
+    std::vector<dv_lhandle_t> _handles;
+};
+
+#endif
