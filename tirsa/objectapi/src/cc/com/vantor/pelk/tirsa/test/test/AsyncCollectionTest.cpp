@@ -191,15 +191,17 @@ TEST_F(AsyncCollectionTest, TheCollectorFormHandsOnWhatTheIteratorWouldGive)
                 error = oe->detail();
         }
         EXPECT_EQ(c.error != nullptr ? c.error : "", error);
-        if (c.producedAtFirst >= 0)
+        if (c.producedAtFirst >= 0) {
             EXPECT_EQ(c.producedAtFirst, out.producedAtFirst);
+        }
         std::vector<uint32_t> expected;
         for (uint32_t i = 0; i < c.handedOn; ++i)
             expected.push_back(i);
         EXPECT_EQ(expected, out.ids);
         // The producers ran to their end unless they failed themselves.
-        if (c.tags.count("throw.after") == 0)
+        if (c.tags.count("throw.after") == 0) {
             EXPECT_EQ(5, p.produced.load() - before);
+        }
     }
 }
 
