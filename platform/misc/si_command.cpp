@@ -127,6 +127,29 @@ void si_close_from_3()
         close(static_cast<int>(fd));
 }
 
+// Calls dup(from, to) for each pipe end the mode puts on the child's
+// standard streams.
+template <typename Dup>
+void si_for_each_std_end(const si_options &o, const int p[2], const int q[2], Dup &&dup)
+{
+    switch (o.mode) {
+    case SI_MODE_READ:
+        dup(p[1], STDOUT_FILENO);
+        dup(p[1], STDERR_FILENO);
+        break;
+    case SI_MODE_WRITE:
+        dup(p[0], STDIN_FILENO);
+        break;
+    case SI_MODE_BOTH:
+        dup(q[0], STDIN_FILENO);
+        dup(p[1], STDOUT_FILENO);
+        dup(p[1], STDERR_FILENO);
+        break;
+    default:
+        break;
+    }
+}
+
 [[noreturn]] void si_run_child(const char **argv, const si_options &o,
                                const si_extra &x, int p[2], int q[2])
 {
@@ -139,23 +162,10 @@ void si_close_from_3()
         dv_si_syslog(SI_LOG_ERR, "Couldn't set sigaction for %d\n\t%s\n", SIGPIPE, strerror(e));
     }
 
-    switch (o.mode) {
-    case SI_MODE_READ:
-        si_dup2(p[1], STDOUT_FILENO);
-        si_dup2(p[1], STDERR_FILENO);
-        break;
-    case SI_MODE_WRITE:
-        si_dup2(p[0], STDIN_FILENO);
-        break;
-    case SI_MODE_BOTH:
-        si_dup2(q[0], STDIN_FILENO);
-        si_dup2(p[1], STDOUT_FILENO);
-        si_dup2(p[1], STDERR_FILENO);
+    si_for_each_std_end(o, p, q, si_dup2);
+    if (o.mode == SI_MODE_BOTH) {
         if (q[0] > STDERR_FILENO) close(q[0]);
         if (q[1] > STDERR_FILENO) close(q[1]);
-        break;
-    default:
-        break;
     }
     // An end that landed on 0..2 has just been replaced; closing it would
     // take the standard stream away again.
@@ -214,22 +224,7 @@ bool si_spawn(const char **argv, const si_options &o, const si_extra &x, int p[2
     bool ok = true;
     // The pipe ends are close-on-exec; a dup2 onto itself clears the flag.
     auto dup = [&](int from, int to) { ok = ok && posix_spawn_file_actions_adddup2(&fa, from, to) == 0; };
-    switch (o.mode) {
-    case SI_MODE_READ:
-        dup(p[1], STDOUT_FILENO);
-        dup(p[1], STDERR_FILENO);
-        break;
-    case SI_MODE_WRITE:
-        dup(p[0], STDIN_FILENO);
-        break;
-    case SI_MODE_BOTH:
-        dup(q[0], STDIN_FILENO);
-        dup(p[1], STDOUT_FILENO);
-        dup(p[1], STDERR_FILENO);
-        break;
-    default:
-        break;
-    }
+    si_for_each_std_end(o, p, q, dup);
     if (ok && !o.keepfds)
         ok = posix_spawn_file_actions_addclosefrom_np(&fa, 3) == 0;
     if (ok && x.directory != nullptr)
