@@ -83,18 +83,31 @@ api::InstanceRef rebuild(const xml::InstanceText& ins, const OOPPSessionRef& oop
     return rebuildText(ins.text, &cl, oopp_session, proxy, full, mark, cursor);
 }
 
-bool collectReceived(const xml::v1::rsp_type& rsp, const OOPPSessionRef& oopp_session,
-                     const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
-                     std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor)
+namespace {
+
+// A reply's ins, parsed whole or read in place, rebuilt in order.
+template <typename Texts>
+void collectEach(const Texts& texts, const OOPPSessionRef& oopp_session, const SessionProxyRef& proxy,
+                 bool full, bool mark, api::InstanceCollector& collector,
+                 std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor)
 {
     // What was decomposed is kept for the trace of the request alone.
     const bool kept = traceOn();
-    for (const xml::v1::ins_type& ins : rsp.ins()) {
+    for (const auto& ins : texts) {
         api::InstanceRef inst = rebuild(ins, oopp_session, proxy, full, mark, &cursor);
         collector.add(inst);
         if (kept)
             decomposed.push_back(inst);
     }
+}
+
+}  // namespace
+
+bool collectReceived(const xml::v1::rsp_type& rsp, const OOPPSessionRef& oopp_session,
+                     const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
+                     std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor)
+{
+    collectEach(rsp.ins(), oopp_session, proxy, full, mark, collector, decomposed, cursor);
     return !rsp.last();
 }
 
@@ -102,13 +115,7 @@ bool collectReceived(const std::vector<xml::InstanceText>& ins, bool last, const
                      const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
                      std::vector<api::InstanceRef>& decomposed, ReceivedInstances::Cursor& cursor)
 {
-    const bool kept = traceOn();
-    for (const xml::InstanceText& i : ins) {
-        api::InstanceRef inst = rebuild(i, oopp_session, proxy, full, mark, &cursor);
-        collector.add(inst);
-        if (kept)
-            decomposed.push_back(inst);
-    }
+    collectEach(ins, oopp_session, proxy, full, mark, collector, decomposed, cursor);
     return !last;
 }
 
