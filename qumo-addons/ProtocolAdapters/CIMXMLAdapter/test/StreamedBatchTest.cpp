@@ -168,10 +168,8 @@ public:
 TEST(StreamedBatch, ALongBatchSendsItsMiddleBlocksFromAThreadOfItsOwn)
 {
     // A sending thread is taken while a processor is free for it: two, with
-    // no other reply.
+    // no other reply. On fewer the writer sends every block itself.
     cxatest::PinnedProcessors pinned(2);
-    if (!pinned.ok)
-        GTEST_SKIP() << "fewer than two processors";
     RunRecordingTarget target;
     cimxmlpa::StreamedBatch batch;
     WXNSmrPtr<Collection> collection(Collection::newCollection(0, -1));
@@ -200,9 +198,13 @@ TEST(StreamedBatch, ALongBatchSendsItsMiddleBlocksFromAThreadOfItsOwn)
     EXPECT_TRUE(expected == target.runs.bytes()) << target.runs.bytes().size() << " bytes";
     const std::vector<long>& senders = target.runs.senders;
     ASSERT_GT(senders.size(), 10u);
+    const long self = cxatest::threadId();
+    if (!pinned.ok) {
+        EXPECT_EQ(std::vector<long>(senders.size(), self), senders);
+        return;
+    }
     // The first block goes before a sender is taken, the last once the
     // queued ones are out; every one between from the sending thread.
-    const long self = cxatest::threadId();
     EXPECT_EQ(self, senders.front());
     EXPECT_EQ(self, senders.back());
     const std::vector<long> middle(senders.begin() + 1, senders.end() - 1);
