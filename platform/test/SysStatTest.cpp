@@ -1,6 +1,7 @@
 // System statistics: records and masks from canned proc trees of an old and
 // a current kernel, the iterations' edges, and the live machine.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -337,6 +339,65 @@ TEST(SysStat, ProcessesOfAnOldTree)
     EXPECT_EQ(procs[99].rec.status, DV_PROC_TERMINATED);
     EXPECT_EQ(procs[1].cmd, "init");
     EXPECT_EQ(procs[1].rec.grouptime, 1234u + 567u);
+}
+
+// Opens the writing end of a FIFO once a reader has it open; -1 after a while.
+int OpenFifoWriter(const fs::path &fifo)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || errno != ENXIO || std::chrono::steady_clock::now() > deadline)
+            return fd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(SysStat, AProcessEndingBetweenItsCommandLineReadsIsSkipped)
+{
+    // The command line is a FIFO, so the test decides what the second read
+    // finds after the first has seen a byte.
+    enum class Then { FileGone, Empty };
+    for (Then then : {Then::FileGone, Then::Empty}) {
+        SCOPED_TRACE(then == Then::FileGone ? "the file is gone" : "the command line is empty");
+        ProcTree tree("proc-old");
+        fs::path fifo = tree.root() / "42" / "cmdline";
+        fs::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::atomic<bool> walked{false};
+        std::thread writer([&] {
+            int fd = OpenFifoWriter(fifo);
+            if (fd < 0)
+                return;
+            if (then == Then::FileGone) {
+                fs::remove(fifo);
+                EXPECT_EQ(write(fd, "x", 1), 1);
+                close(fd);
+                return;
+            }
+            EXPECT_EQ(write(fd, "x", 1), 1);
+            close(fd);
+            // Every later reader finds the end at once: a writer comes and
+            // goes without writing until the walk is over.
+            while (!walked) {
+                fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        Context ctx;
+        int skipped = 0;
+        dv_err_t end = 0;
+        auto procs = WalkProcesses(ctx.get(), &skipped, &end);
+        walked = true;
+        writer.join();
+        EXPECT_EQ(end, ENOENT);
+        EXPECT_EQ(skipped, 3) << "the two of the tree and the one that ended";
+        EXPECT_EQ(procs.size(), 3u);
+        for (si_uint64_t pid : {1, 7, 99})
+            EXPECT_EQ(procs.count(pid), 1u) << pid;
+    }
 }
 
 TEST(SysStat, ProcessStatesAndFieldsOfACurrentTree)

@@ -83,7 +83,9 @@ ssize_t read_full(int fd, char *buf, size_t size)
 }
 
 // The whole command line: the buffer doubles from 1024 bytes until a read
-// leaves room to spare.
+// leaves room to spare. A process that ends between the reads loses its file
+// or its command line: it is skipped like one gone before, so that the walk
+// goes on past it.
 dv_err_t read_cmdline(si_stat_private *p, const char *name, size_t *length)
 {
     size_t size = kCmdlineInitial;
@@ -92,11 +94,11 @@ dv_err_t read_cmdline(si_stat_private *p, const char *name, size_t *length)
             return ENOMEM;
         int fd = open_process_file(name, "cmdline");
         if (fd < 0)
-            return errno;
+            return ESRCH;
         ssize_t n = read_full(fd, p->cmdline.data, size);
         close(fd);
         if (n <= 0)
-            return ENOMEM;
+            return ESRCH;
         if (static_cast<size_t>(n) < size) {
             *length = static_cast<size_t>(n);
             return 0;
