@@ -767,6 +767,16 @@ TEST(TirsaKillWithoutRestart, RequestsFailAtOnceUntilTheServerStartsAgain)
     const pid_t pid = run.hostPid();
     ASSERT_EQ(0, ::kill(pid, SIGKILL));
     const std::size_t pidLines = run.pidLines().size();
+    // A host still ending has closed its port but cannot be seen gone yet:
+    // a request then would retry its connection once. The server tells it
+    // from a live one as soon as it is a zombie.
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] {
+            const std::string stat = wxn_test::readFile("/proc/" + std::to_string(pid) + "/stat");
+            const std::size_t close = stat.rfind(')');
+            return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+        },
+        30));
 
     const std::vector<std::pair<const char*, Call>> requests{
         {"EnumerateInstances", enumerateItems()},
