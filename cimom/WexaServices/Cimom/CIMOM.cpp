@@ -235,6 +235,7 @@ void CIMOM::_constructServices(const WXNString& switchUser)
                                 WexaTraceLog::WEXA_CRITICAL, WexaTraceLog::WEXA_DEBUG_HIGH);
         _endStartup(noSecurityManager().c_str());
     }
+    tls.waitFor(SSLManager::LIBRARY_BASE);
     _initializeTls();
     tls.finish();
 

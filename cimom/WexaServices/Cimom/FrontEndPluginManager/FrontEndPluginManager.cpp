@@ -95,8 +95,8 @@ std::vector<WXNString> FrontEndPluginManager::pluginItems(const WXNString& plugi
 
 void FrontEndPluginManager::loadPlugins(IWexaOperationHandlerContext& context)
 {
-    // After the adapters' own loads, which wait in the loader for a load
-    // ahead of the same library to end: its reference goes only then.
+    // After the adapters' own loads, which wait for a load ahead of the
+    // same library to end: its reference goes only then.
     _loadPlugins(context);
     _ahead.finish();
 }
@@ -141,6 +141,7 @@ bool FrontEndPluginManager::loadPlugin(WXNString libName, IWexaOperationHandlerC
     dv_lhandle_t handle = nullptr;
     try {
         const WXNString base = baseNameOf(libName);
+        _ahead.waitFor(base);
         char* etext = nullptr;
         if (dv_si_library_nload(base.isNull() ? "" : base.data(), &etext, &handle) != 0) {
             if (etext != nullptr) {
