@@ -172,6 +172,11 @@ LegacyUserManager::LegacyUserManager(LegacySecurityManager* pSecurityManager)
         // beside the reading below.
         _verified.prepareAhead();
     }
+    // The key's thread ends with the reading, whichever way it ends.
+    struct AwaitKey {
+        VerifiedCredentials& verified;
+        ~AwaitKey() { verified.awaitAhead(); }
+    } awaitKey{_verified};
     if (!_createUserAccountTable_local(_userAccountTable) && fileExists(path))
         _recoverDamagedFile(path);
     if (_userByName.contains(name))

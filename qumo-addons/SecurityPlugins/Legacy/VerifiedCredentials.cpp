@@ -86,6 +86,12 @@ void VerifiedCredentials::prepareAhead()
     }
 }
 
+void VerifiedCredentials::awaitAhead()
+{
+    if (_keyAhead.valid())
+        _keyAhead.wait();
+}
+
 void VerifiedCredentials::clear()
 {
     std::lock_guard<std::mutex> guard(_lock);

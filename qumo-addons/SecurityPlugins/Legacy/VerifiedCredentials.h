@@ -50,6 +50,9 @@ public:
     // the first proof does not wait for them; without a thread the first
     // proof makes them.
     void prepareAhead();
+    // Waits for that thread and joins it: a process whose table is never
+    // destroyed leaves no thread behind.
+    void awaitAhead();
     // Entries held, expired ones included.
     size_t size() const;
 
@@ -71,7 +74,7 @@ private:
     const Now _now;
     mutable std::mutex _lock;
     std::vector<Entry> _entries;
-    // Waited for when the table goes.
+    // Waited for by awaitAhead, or when the table goes.
     std::future<void> _keyAhead;
 };
 
