@@ -226,8 +226,11 @@ void Exception::raise(const std::exception& e, const WexaBaseException* caught)
     if (caught != nullptr) {
         log(*caught);
     } else {
+        // f2n fills full: it must run before full is read, which the
+        // arguments of one call do not promise.
         std::string full;
-        log(f2n(e, full), String::f2n(full));
+        const CWexaProviderException converted = f2n(e, full);
+        log(converted, String::f2n(full));
     }
     if (const FException* fe = dynamic_cast<const FException*>(&e))
         fe->raise();
