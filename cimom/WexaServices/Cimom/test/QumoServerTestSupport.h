@@ -7,6 +7,8 @@
 #define QUMO_SERVER_TEST_SUPPORT_H
 
 #include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -307,60 +309,33 @@ inline std::string writeServerConfig(const std::string& dir, int httpPort,
     return conf;
 }
 
-// In a child process, as the server will find them: the settings of conf
-// loaded, the configured security plug-in loaded, "admin" logged in with
-// adminPassword and the account made through the user manager. Exit status
-// 0 when it was made (-1 when the child did not end in time); the reason
+// In a program of its own (qumo_test_account, beside the tests), as the
+// server will find them: the settings of conf loaded, the configured
+// security plug-in loaded, "admin" logged in with adminPassword and the
+// account made through the user manager. Exit status 0 when it was made
+// (-1 when the program did not end in time or could not start); the reason
 // otherwise in accountOutput(dir).
 inline int createAccount(const std::string& conf, const std::string& dir,
                          const char* adminPassword, const char* user, const char* password,
                          const char* role)
 {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (freopen((dir + "/account_out.txt").c_str(), "w", stdout) == nullptr ||
-            freopen((dir + "/account_err.txt").c_str(), "w", stderr) == nullptr)
-            _exit(127);
-        int code = 1;
-        const char* stage = "settings";
-        try {
-            setenv("PELK_QUMO_DIR_CONFIG", conf.c_str(), 1);
-            ConfigDirectoryLoader loader(QumoConfigManager::getInstance(), conf.c_str(),
-                                         "*_settings.xml");
-            if (!loader.load(true))
-                throw std::runtime_error("settings not loaded");
-            // Its own log beside the server's.
-            const std::string logDir = dir + "/account-logs";
-            mkdir(logDir.c_str(), 0700);
-            for (uint32_t id : {WXNLog::CIMOMLOG, WXNLog::SECURITYLOG})
-                WXNLog::Initialize(
-                    id, logDir.c_str(), id == WXNLog::CIMOMLOG ? "cimomlog.txt" : "securitylog.txt",
-                    "ENABLED", "TRACE_FILE", "WEXA_TRACE", "WEXA_DEBUG_HIGH", 3864000, 3);
-            stage = "roles";
-            QumoSecurityHelper::getInstance()->initializeResourceAuthorizationLists();
-            stage = "security manager";
-            WXNSmrPtr<qumo::security::ISecurityManager> manager =
-                qumo::security::QumoSecurityManager::getSecurityManager();
-            if (manager.IsNull())
-                throw std::runtime_error("no security manager");
-            stage = "administrator's login";
-            WXNSmrPtr<qumo::security::ISecurityToken> admin =
-                manager->getAuthenticator()->authenticate("admin", adminPassword, "");
-            if (admin.IsNull())
-                throw std::runtime_error("admin not let in");
-            stage = "account";
-            manager->getUserManager()->createUser(user, password, role, *admin, 0);
-            code = 0;
-        } catch (const WexaBaseException& e) {
-            const std::string text = wxntest::str(e.getWho()) + ": " + wxntest::str(e.getMessage());
-            fprintf(stderr, "%s: %s\n", stage, text.c_str());
-        } catch (const std::exception& e) {
-            fprintf(stderr, "%s: %s\n", stage, e.what());
-        }
-        fflush(stdout);
-        fflush(stderr);
-        _exit(code);
-    }
+    const std::string program = buildDir() + "/bin/qumo_test_account";
+    const std::vector<std::string> args{program, conf, dir, adminPassword, user, password, role};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, (dir + "/account_out.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, (dir + "/account_err.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        return -1;
     int st = 0;
     bool ended = cimomtest::waitUntil([&] { return waitpid(pid, &st, WNOHANG) == pid; }, 120);
     if (!ended) {
