@@ -196,7 +196,7 @@ TEST(CIMXMLLargeInputEndToEnd, LongWqlLiteralIsRefusedAtOnceWithoutGrowingTheSer
     // curl holds a body this large back until the server asks for it.
     EXPECT_EQ("HTTP/1.1 100 Continue\r\n\r\n" + stableHeaders(small.headers),
               stableHeaders(first.headers));
-    const long bodyKb = static_cast<long>(query.size() / 1024);
+    [[maybe_unused]] const long bodyKb = static_cast<long>(query.size() / 1024);
     // Under ThreadSanitizer the resident size measures the sanitizer, not
     // the server: four bytes of shadow beside each byte touched, and a
     // request that lands on a worker thread whose allocator cache has not

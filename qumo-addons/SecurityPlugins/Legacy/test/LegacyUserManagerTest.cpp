@@ -220,8 +220,9 @@ TEST_F(LegacyUserManagerTest, DeletionStaysWithinTheCallersRights)
             EXPECT_EQ(2, e.getCode());
         }
         const legacytest::Lines log = install().takeLog();
-        if (c.logLine != nullptr)
+        if (c.logLine != nullptr) {
             EXPECT_TRUE(legacytest::contains(log, c.logLine)) << c.account;
+        }
     }
     EXPECT_EQ("admin,mon,adm2", names());
     EXPECT_FALSE(login("mon", "mon-pw").IsNull());
