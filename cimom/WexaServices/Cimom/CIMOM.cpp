@@ -195,8 +195,8 @@ void CIMOM::_constructServices(const WXNString& switchUser)
     // The libraries of the TLS layer and of the adapters load while the
     // providers and the security plug-in start; they are used where they
     // were before.
-    LibrariesAhead tls;
-    tls.start({SSLManager::LIBRARY_BASE});
+    _tlsAhead.reset(new LibrariesAhead());
+    _tlsAhead->start({SSLManager::LIBRARY_BASE});
     FrontEndPluginManager::getInstance()->loadAhead();
 
     // In-process clients find this server's CIM port through the client API.
@@ -235,9 +235,9 @@ void CIMOM::_constructServices(const WXNString& switchUser)
                                 WexaTraceLog::WEXA_CRITICAL, WexaTraceLog::WEXA_DEBUG_HIGH);
         _endStartup(noSecurityManager().c_str());
     }
-    tls.waitFor(SSLManager::LIBRARY_BASE);
+    _tlsAhead->waitFor(SSLManager::LIBRARY_BASE);
     _initializeTls();
-    tls.finish();
+    _tlsAhead.reset();
 
     if (qumo::settings::getBool(QUMO_CATEGORY, "StartWebServersEarly", true))
         _webServer->start();
@@ -274,6 +274,10 @@ void CIMOM::_endStartup(const char* text)
 {
     if (text != nullptr)
         std::cout << text << std::endl;
+    // The process ends from here: the loads ahead end first, their threads
+    // joined.
+    _tlsAhead.reset();
+    FrontEndPluginManager::getInstance()->finishAhead();
     // Running listeners would reach a server object that is going away.
     try {
         stopWebServer();

@@ -18,6 +18,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "IQumoServer.h"
@@ -29,6 +30,7 @@
 #include "WXNValSlist.h"
 
 class IIndicationManager;
+class LibrariesAhead;
 class IWexaOperationHandler;
 class IWexaOperationHandlerContext;
 class IWexaRepository;
@@ -178,6 +180,8 @@ private:
     WXNCriticalSection _indicationActivationMutex;
     WXNSmrPtr<IIndicationManager> _indicationManager;
     WXNSmrPtr<qumo::net::IWebServer> _webServer;
+    // The TLS layer's library loading ahead during the construction.
+    std::unique_ptr<LibrariesAhead> _tlsAhead;
     static const int32_t _defaultCimTransactionTimeout = 600;
 };
 

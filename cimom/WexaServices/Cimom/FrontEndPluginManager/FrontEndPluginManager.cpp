@@ -101,6 +101,11 @@ void FrontEndPluginManager::loadPlugins(IWexaOperationHandlerContext& context)
     _ahead.finish();
 }
 
+void FrontEndPluginManager::finishAhead()
+{
+    _ahead.finish();
+}
+
 void FrontEndPluginManager::_loadPlugins(IWexaOperationHandlerContext& context)
 {
     QumoConfigManager* settings = QumoConfigManager::getInstance();

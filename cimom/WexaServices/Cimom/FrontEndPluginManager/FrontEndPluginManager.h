@@ -52,6 +52,9 @@ public:
     // context; failures are logged and loading goes on. Ends loadAhead's
     // loads.
     void loadPlugins(IWexaOperationHandlerContext& context);
+    // Ends loadAhead's loads without loading the adapters, for a start
+    // that ends early.
+    void finishAhead();
     // Loads one library ("dir/name" or "dir/name.ext"; the directory does
     // not locate it) and appends its adapter. False with the reason (which
     // may stay empty) when it fails.
