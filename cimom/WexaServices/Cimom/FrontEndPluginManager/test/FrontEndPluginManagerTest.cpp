@@ -4,9 +4,9 @@
 // for the whole process and are never reset, so each case runs in a child
 // of its own.
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,23 +130,17 @@ TEST(FrontEndPluginManager, MissingSettingsLoadNothing)
     });
 }
 
+// From the kernel's list of mappings, not the loader's: the loader's list
+// may be read only under a lock of its own, which a load ahead holds.
 bool mapped(const std::string& file)
 {
-    struct Search {
-        std::string suffix;
-        bool found;
-    } search{"/" + file, false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            Search& s = *static_cast<Search*>(data);
-            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-            if (name.size() >= s.suffix.size() &&
-                name.compare(name.size() - s.suffix.size(), s.suffix.size(), s.suffix) == 0)
-                s.found = true;
-            return 0;
-        },
-        &search);
-    return search.found;
+    std::ifstream maps("/proc/self/maps");
+    const std::string suffix = "/" + file;
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= suffix.size() &&
+            line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return true;
+    return false;
 }
 
 // Libraries loaded ahead, on a thread of their own, give the same adapters
