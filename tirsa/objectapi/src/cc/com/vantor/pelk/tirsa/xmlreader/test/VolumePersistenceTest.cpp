@@ -96,8 +96,9 @@ TEST(VolumePersistence, APoolsUsedSpaceIsTakenAgainAtARestart)
     // What is left is all it gives: a volume of the whole shipped space fails.
     api::InstanceRef tooBig = again.job("Corv", "CreateVolume",
                                         {{"Name", THIN_POOL}, {"OtherRecoveryAction", shipped}, {"ElementName", "big"}});
-    EXPECT_EQ("10 No space left in pool " + THIN_POOL,
-              text(again.read(tooBig), "JobState") + " " + text(tooBig, "ErrorDescription"));
+    // The read runs the job: it comes before the job's description is read.
+    const std::string state = text(again.read(tooBig), "JobState");
+    EXPECT_EQ("10 No space left in pool " + THIN_POOL, state + " " + text(tooBig, "ErrorDescription"));
     EXPECT_EQ(left, text(again.at(THIN_POOL), "RemainingManagedSpace"));
 }
 
