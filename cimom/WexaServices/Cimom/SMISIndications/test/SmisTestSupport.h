@@ -594,7 +594,9 @@ protected:
                                          const WXNString& className) override
     {
         ++enumerations;
-        if (failEnumeration[str(className)])
+        // Matching threads read it at once: a look-up, never an insert.
+        const auto fail = failEnumeration.find(str(className));
+        if (fail != failEnumeration.end() && fail->second)
             throw WexaBaseException("CWXNCIMException", "enumerateInstances", "", "gone", 1);
         if (str(nameSpace) != "interop")
             return ObjectList();
