@@ -10,6 +10,23 @@
 #include <string>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+#define FAULTY_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FAULTY_UNDER_TSAN 1
+#endif
+#endif
+
+#if defined(FAULTY_UNDER_TSAN)
+// Its report is what the tests look for: the exit status stays its own, as
+// a server's whose race the sanitizer reports on the way.
+extern "C" const char* __tsan_default_options()
+{
+    return "exitcode=0";
+}
+#endif
+
 namespace {
 
 int shared;
@@ -33,10 +50,12 @@ int readFreed()
 
 int main(int argc, char** argv)
 {
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if defined(FAULTY_UNDER_TSAN)
     race();
-#elif __has_feature(address_sanitizer)
+#elif defined(__SANITIZE_ADDRESS__)
+    printf("%d\n", readFreed());
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
     printf("%d\n", readFreed());
 #endif
 #endif
