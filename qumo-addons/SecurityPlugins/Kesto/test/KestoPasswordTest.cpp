@@ -238,8 +238,9 @@ TEST_F(KestoPasswordTest, AResetActsOnlyOnAccountsWhoseRoleTheCallersRoleHoldsAn
         const bool done = c.expected.kind == "(none)";
         EXPECT_EQ(done, signIn(c.account, c.oldPassword).IsNull()) << what;
         EXPECT_EQ(done, !signIn(c.account, "reset-pass-9").IsNull()) << what;
-        if (!done)
+        if (!done) {
             EXPECT_EQ((Lines{"KestoUserManager|2|" + c.expected.message}), managerLines()) << what;
+        }
     }
 }
 
