@@ -162,6 +162,8 @@ LegacyUserManager::LegacyUserManager(LegacySecurityManager* pSecurityManager)
     // own while the reading below creates and syncs the installation key.
     WXNString password;
     std::future<WXNString> hash;
+    // Its thread is joined when the constructor ends, whichever way.
+    std::future<void> key;
     if (!fileExists(path)) {
         password = QumoSecurityHelper::defaultAdminPassword(kPluginSource);
         hash = hashAhead(password);
@@ -170,13 +172,8 @@ LegacyUserManager::LegacyUserManager(LegacySecurityManager* pSecurityManager)
         // proofs before it hashes it, so the table's key is made meanwhile.
         // A first start needs it at once, with the hash above still running
         // beside the reading below.
-        _verified.prepareAhead();
+        key = _verified.prepareAhead();
     }
-    // The key's thread ends with the reading, whichever way it ends.
-    struct AwaitKey {
-        VerifiedCredentials& verified;
-        ~AwaitKey() { verified.awaitAhead(); }
-    } awaitKey{_verified};
     if (!_createUserAccountTable_local(_userAccountTable) && fileExists(path))
         _recoverDamagedFile(path);
     if (_userByName.contains(name))

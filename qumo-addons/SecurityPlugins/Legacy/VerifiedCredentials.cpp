@@ -76,20 +76,15 @@ void VerifiedCredentials::remember(const WXNString& name, const WXNString& passw
     *first = Entry{mac, expires};
 }
 
-void VerifiedCredentials::prepareAhead()
+std::future<void> VerifiedCredentials::prepareAhead() const
 {
-    if (_capacity == 0 || _keyAhead.valid())
-        return;
+    if (_capacity == 0)
+        return {};
     try {
-        _keyAhead = std::async(std::launch::async, [] { processDigest(); });
+        return std::async(std::launch::async, [] { processDigest(); });
     } catch (const std::system_error&) {
+        return {};
     }
-}
-
-void VerifiedCredentials::awaitAhead()
-{
-    if (_keyAhead.valid())
-        _keyAhead.wait();
 }
 
 void VerifiedCredentials::clear()

@@ -47,12 +47,10 @@ public:
     void remember(const WXNString& name, const WXNString& password, const WXNString& storedHash);
     void clear();
     // Makes the key and its keyed state on a thread of their own, so that
-    // the first proof does not wait for them; without a thread the first
-    // proof makes them.
-    void prepareAhead();
-    // Waits for that thread and joins it: a process whose table is never
-    // destroyed leaves no thread behind.
-    void awaitAhead();
+    // the first proof does not wait for them; the thread is joined when the
+    // future goes. Without a thread (or a table) the future is not valid and
+    // the first proof makes them.
+    std::future<void> prepareAhead() const;
     // Entries held, expired ones included.
     size_t size() const;
 
@@ -74,8 +72,6 @@ private:
     const Now _now;
     mutable std::mutex _lock;
     std::vector<Entry> _entries;
-    // Waited for by awaitAhead, or when the table goes.
-    std::future<void> _keyAhead;
 };
 
 #endif

@@ -22,14 +22,7 @@
 #include <vector>
 
 #include "CimomTestSupport.h"
-#include "ConfigDirectoryLoader.h"
-#include "ISecurityManager.h"
 #include "QumoServerEnd.h"
-#include "QumoConfigManager.h"
-#include "QumoSecurityHelper.h"
-#include "QumoSecurityManager.h"
-#include "WXNLog.h"
-#include "WexaBaseException.h"
 #include "wxn_child_process.h"
 #include "wxn_shared_data.h"
 #include "wxn_test_ports.h"
