@@ -21,15 +21,7 @@
 #include "QumoSecurityManager.h"
 #include "WXNLog.h"
 #include "WexaBaseException.h"
-
-namespace {
-
-std::string text(const WXNString& s)
-{
-    return s.isNull() ? std::string() : std::string(s.data(), s.length());
-}
-
-}  // namespace
+#include "wxn_test_util.h"
 
 int main(int argc, char** argv)
 {
@@ -65,7 +57,7 @@ int main(int argc, char** argv)
         stage = "account";
         manager->getUserManager()->createUser(argv[4], argv[5], argv[6], *admin, 0);
     } catch (const WexaBaseException& e) {
-        fprintf(stderr, "%s: %s: %s\n", stage, text(e.getWho()).c_str(), text(e.getMessage()).c_str());
+        fprintf(stderr, "%s: %s: %s\n", stage, wxntest::str(e.getWho()).c_str(), wxntest::str(e.getMessage()).c_str());
         return 1;
     } catch (const std::exception& e) {
         fprintf(stderr, "%s: %s\n", stage, e.what());
