@@ -5,6 +5,9 @@
 # that their suite as one test would outlast a test's time limit; say why
 # beside it. "<program>:*" runs every case of the program alone.
 set(QUMO_TESTS_ALONE
+  # The identifiers' host part before any identifier of the process has
+  # cached it.
+  "platform_UuidTest:UuidCreate.HostPartWithoutNameOrAddress"
   # The URL processor's state before and at its first initialisation.
   "wxn_WXNHTTPUrlProcessorTest:WXNHTTPUrlProcessor.InitialisesOnceFromSettingsAndOnFirstUse"
   # What the security helper logs when it is first created.

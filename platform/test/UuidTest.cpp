@@ -360,8 +360,8 @@ TEST(UuidCreate, ThreadsNeverShareACounter)
     EXPECT_EQ(*all.rbegin() - *all.begin(), static_cast<uint32_t>(kThreads * kEach - 1));
 }
 
-// Needs a process in which no identifier has cached the host part yet (each
-// test runs in its own process under ctest).
+// Needs a process in which no identifier has cached the host part yet: it
+// runs alone under ctest (cmake/QumoTestsAlone.cmake).
 TEST(UuidCreate, HostPartWithoutNameOrAddress)
 {
     int calls = hostNameCalls;

@@ -70,9 +70,9 @@ SMISIndicationManager::SMISIndicationManager(uint32_t indicationDeliveryThreads,
     const uint32_t threads =
         indicationDeliveryThreads == 0 ? 2 : normalized(indicationDeliveryThreads);
     const uint32_t size = normalized(indicationDeliveryQueueSize);
-    deliveryBound = size / 2 + size % 2;
+    lineBound = size;
     deliveryQueue = createPool("SMISIndicationManager Delivery Queue", threads / 2 + threads % 2,
-                               static_cast<uint32_t>(deliveryBound));
+                               size / 2 + size % 2);
     processQueue = createPool("SMISIndicationManager Process Queue", threads / 2, size / 2);
 }
 

@@ -10,13 +10,15 @@
 //
 // "DeliveryThreadCount" and "DeliveryQueueSize" are split between the two
 // pools: processing gets half of each, rounded down, delivery the rest.
-// A full queue holds the pushing thread back; nothing is dropped.
+// A full processing queue holds the pushing thread back.
 //
 // A listener gets its indications in the order they were handed to
 // deliverIndication, each once: every indication takes a turn there, the
 // matches of a pass go to their destinations' lines in turn order, and one
-// worker at a time runs a line. A line as long as the delivery queue holds
-// its matcher back.
+// worker at a time runs a line. A line holds up to "DeliveryQueueSize"
+// deliveries: what comes to a full line is given up as a failed delivery
+// (logged, the subscription's OnFatalErrorPolicy applied), so that a
+// listener that stops answering never holds back the others.
 //
 // Thread-safety: deliverIndication is called from any provider thread;
 // subscribe and unsubscribe are serialised by subscriptionMutex; the
@@ -291,13 +293,21 @@ private:
     struct RetrySchedule;
     enum Outcome { DELIVERED, FAILED, RETRY };
     static std::shared_ptr<RetrySchedule> newRetrySchedule();
+    // giveUp: nothing is sent, and the delivery fails as one whose last
+    // attempt failed.
     Outcome deliverOnce(const WXNSmrPtr<DeliveryInfo>& info, uint32_t attemptsMade,
-                        uint32_t& retryInterval);
+                        uint32_t& retryInterval, bool giveUp = false);
     void processTurn(Turn turn);
     uint64_t takeTurn();
     // Every turn taken is released once, with what its pass matched.
     void releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<DeliveryInfo> > deliveries);
     void startLines(const std::vector<WXNString>& keys);
+    // A delivery that found its line full, and how many waited in it.
+    struct GivenUp {
+        WXNSmrPtr<DeliveryInfo> info;
+        size_t waiting;
+    };
+    void giveUp(const std::vector<GivenUp>& deliveries);
     // Delivers what waits in the line until it is empty or waits for a
     // retry.
     void runLine(WXNString destinationKey);
@@ -320,8 +330,9 @@ private:
     WXNString advertisedHost;
     mutable std::mutex advertisedHostLock;
     std::shared_ptr<RetrySchedule> retries;
-    // The delivery queue's bound, which bounds each line too; 0 for none.
-    size_t deliveryBound = 0;
+    // The deliveries one line may hold: the configured queue size, of which
+    // the delivery queue's share holds the lines' runners; 0 for no bound.
+    size_t lineBound = 0;
 
     static std::map<WXNString, std::shared_ptr<PersistentConnection> > _persistentConnectionsMap;
     static WXNCriticalSection _persistentConnectionMapLock;

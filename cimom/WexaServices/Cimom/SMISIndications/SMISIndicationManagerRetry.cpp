@@ -2,7 +2,10 @@
 // the indications they carry: matched passes are released in the turns
 // their indications were taken in, one worker at a time runs a line, and a
 // failed delivery waits for its retry at the head of its line without
-// holding a worker. A subscription's deliveries end when it is withdrawn.
+// holding a worker. A line holds at most "DeliveryQueueSize" deliveries;
+// beyond that they are given up, so that a listener that stops answering
+// holds back only itself. A subscription's deliveries end when it
+// is withdrawn.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -99,8 +102,6 @@ struct SMISIndicationManager::RetrySchedule {
 
     std::mutex lock;
     std::condition_variable wake;
-    // Signalled when a line lets one go: a full line holds its matcher back.
-    std::condition_variable room;
     std::map<WXNString, Line> lines;
     // Withdrawn subscriptions, by identity, until made again.
     std::set<std::string> ended;
@@ -129,6 +130,7 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
 {
     RetrySchedule& r = *retries;
     std::vector<WXNString> toRun;
+    std::vector<GivenUp> givenUp;
     {
         std::unique_lock<std::mutex> guard(r.lock);
         r.matched[turn].swap(deliveries);
@@ -142,24 +144,28 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
             released.swap(r.matched.begin()->second);
             r.matched.erase(r.matched.begin());
             ++r.nextTurn;
+            // A full line never holds the matcher back, which would hold
+            // back every other listener: what does not fit is given up.
+            // A line takes a pass's deliveries to it all or none, so one
+            // indication never reaches a listener through only some of its
+            // subscriptions.
+            std::map<WXNString, size_t> fullLines;
+            std::set<WXNString> openLines;
             for (const WXNSmrPtr<DeliveryInfo>& info : released) {
                 const WXNString key = pathTextOf(info->getDestination());
-                // A line as long as the delivery queue holds the matcher
-                // back, as the queue did; one waiting for its retry does not.
-                const auto hasRoom = [&] {
+                if (openLines.count(key) == 0 && fullLines.count(key) == 0) {
                     auto line = r.lines.find(key);
-                    return r.stopping || deliveryBound == 0 || line == r.lines.end() ||
-                           line->second.retrying || line->second.waiting.size() < deliveryBound;
-                };
-                if (!hasRoom() && !toRun.empty()) {
-                    // The full line may be one this pass started: its
-                    // worker must be on its way before the wait.
-                    guard.unlock();
-                    startLines(toRun);
-                    toRun.clear();
-                    guard.lock();
+                    const size_t waiting = line == r.lines.end() ? 0 : line->second.waiting.size();
+                    if (lineBound != 0 && waiting >= lineBound)
+                        fullLines[key] = waiting;
+                    else
+                        openLines.insert(key);
                 }
-                r.room.wait(guard, hasRoom);
+                auto full = fullLines.find(key);
+                if (full != fullLines.end()) {
+                    givenUp.push_back({info, full->second});
+                    continue;
+                }
                 RetrySchedule::Line& line = r.lines[key];
                 line.waiting.push_back({info, 0});
                 if (!line.running && !line.retrying) {
@@ -167,15 +173,35 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
                     toRun.push_back(key);
                 }
             }
-            if (!toRun.empty()) {
-                // Nothing is held while pushing.
+            if (!toRun.empty() || !givenUp.empty()) {
+                // Nothing is held while pushing or giving up.
                 guard.unlock();
                 startLines(toRun);
                 toRun.clear();
+                giveUp(givenUp);
+                givenUp.clear();
                 guard.lock();
             }
         }
         r.releasing = false;
+    }
+}
+
+void SMISIndicationManager::giveUp(const std::vector<GivenUp>& deliveries)
+{
+    for (const GivenUp& given : deliveries) {
+        if (subscriptionEnded(given.info->getSubscription()))
+            continue;
+        log("deliver",
+            "Delivery to destination '" +
+                getPropertyValueByName(given.info->getDestination(), "Name") +
+                "' given up: its line is full (" +
+                WXNString::itoa(static_cast<long>(given.waiting)) + " waiting)",
+            WexaTraceLog::WEXA_WARNING);
+        // It fails as a delivery whose last attempt failed: the same
+        // summary, the subscription's policy.
+        uint32_t interval = 0;
+        deliverOnce(given.info, 0, interval, true);
     }
 }
 
@@ -189,7 +215,6 @@ void SMISIndicationManager::startLines(const std::vector<WXNString>& keys)
         // No worker takes it: what waits in it goes with the queue.
         std::lock_guard<std::mutex> guard(r.lock);
         r.lines.erase(key);
-        r.room.notify_all();
     }
 }
 
@@ -226,7 +251,6 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
             }
             pending = line->second.waiting.front();
             line->second.waiting.pop_front();
-            r.room.notify_all();
         }
         if (subscriptionEnded(pending.info->getSubscription()))
             continue;
@@ -245,7 +269,6 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
         if (!r.timer.joinable())
             r.timer = std::thread(&SMISIndicationManager::runRetryTimer, this);
         r.wake.notify_all();
-        r.room.notify_all();
         return;
     }
 }
@@ -280,10 +303,8 @@ void SMISIndicationManager::runRetryTimer()
                                  new RunLineClosure(this, &SMISIndicationManager::runLine, key),
                                  "retryDestination");
         guard.lock();
-        if (!pushed) {
+        if (!pushed)
             r.lines.erase(key);
-            r.room.notify_all();
-        }
     }
 }
 
@@ -303,7 +324,6 @@ void SMISIndicationManager::stopRetryTimer()
         }
         timer.swap(r.timer);
         r.wake.notify_all();
-        r.room.notify_all();
     }
     if (timer.joinable()) {
         if (timer.get_id() == std::this_thread::get_id())
@@ -354,7 +374,6 @@ void SMISIndicationManager::endSubscription(const WXNSmrPtr<IWexaInstanceName>& 
             ++line;
     }
     r.wake.notify_all();
-    r.room.notify_all();
 }
 
 }  // namespace qumo

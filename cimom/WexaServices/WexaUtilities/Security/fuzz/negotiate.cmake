@@ -8,4 +8,12 @@ if(QUMO_TESTS AND TARGET testauthsecurityplugin)
   target_compile_options(fuzz_negotiate_token PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_negotiate_token PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzz_negotiate_token testauthsecurityplugin)
+  # Many runs of one long input stay within a bound: what a run logs and
+  # what the plug-in records go with it. A small quarantine, so that the
+  # memory counted is the memory held.
+  add_test(NAME fuzz_negotiate_token.RunsInBoundedMemory
+           COMMAND fuzz_negotiate_token -runs=400 -rss_limit_mb=150
+                   ${CMAKE_CURRENT_LIST_DIR}/negotiate_seeds/long_token.txt)
+  set_tests_properties(fuzz_negotiate_token.RunsInBoundedMemory PROPERTIES
+                       ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=1" TIMEOUT 600)
 endif()

@@ -58,7 +58,8 @@ std::string alertProperty(const std::string& body, const std::string& name)
 
 class SmisServer {
 public:
-    SmisServer()
+    // indicationSettings: the body of the Indication settings, if any.
+    explicit SmisServer(const std::string& indicationSettings = std::string())
     {
         httpPort = servertest::freePort();
         servertest::Options options;
@@ -67,6 +68,8 @@ public:
         const std::string& dir = _scratch.path();
         _conf = servertest::writeServerConfig(dir, httpPort, options);
         servertest::useBuiltPlugins(_conf, dir, "cimxml_adapter");
+        if (!indicationSettings.empty())
+            cimomtest::writeSettings(_conf, "Indication", indicationSettings);
         // Both roles may manage subscriptions; only the administrator may
         // read the alerts and raise them.
         std::string interop;
@@ -101,6 +104,8 @@ public:
         if (_server)
             _server->terminate();
     }
+    // SIGTERM; the exit status (4 for the shutdown), -1 when it did not end.
+    int stop() { return _server ? _server->terminate() : -1; }
     std::string diagnostics() const
     {
         return (_server ? _server->output() : std::string()) + servertest::serverLog(_scratch.path()) +
@@ -146,9 +151,13 @@ public:
 
     std::string filter(const std::string& name, const std::string& kind)
     {
+        return query(name, "SELECT * FROM E2E_Alert WHERE Kind = '" + kind + "'");
+    }
+
+    std::string query(const std::string& name, const std::string& cql)
+    {
         return create(Reader, "<INSTANCE CLASSNAME=\"CIM_IndicationFilter\">" +
-                                  text("Name", name) +
-                                  text("Query", "SELECT * FROM E2E_Alert WHERE Kind = '" + kind + "'") +
+                                  text("Name", name) + text("Query", cql) +
                                   text("QueryLanguage", "DMTF:CQL") +
                                   text("SourceNamespace", "root/smise2e") + "</INSTANCE>");
     }
@@ -219,6 +228,15 @@ private:
 bool succeeded(const std::string& answer)
 {
     return contains(answer, "<IMETHODRESPONSE") && !contains(answer, "<ERROR");
+}
+
+// The alerts of the bodies as "kind seq", in their order of arrival.
+std::vector<std::string> alerts(const std::vector<std::string>& bodies)
+{
+    std::vector<std::string> out;
+    for (const std::string& b : bodies)
+        out.push_back(alertProperty(b, "Kind") + " " + alertProperty(b, "Seq"));
+    return out;
 }
 
 // The sequence numbers of the alerts of one kind, sorted.
@@ -383,6 +401,84 @@ TEST(SmisEndToEnd, AListenerThatIsDownTriggersTheSubscriptionsPolicy)
     ASSERT_EQ(1u, listed.count("ignore")) << server.failures();
     EXPECT_EQ(ignoreBefore, listed["ignore"]);
     EXPECT_TRUE(contains(server.failures(), "OnFatalErrorPolicy=\"Ignore\"")) << server.failures();
+}
+
+// A listener that takes an export and does not answer holds back only
+// itself: the other listener hears every alert at once, in order; the held
+// one's line keeps as many as the delivery queue, in order, and each one
+// beyond is given up as a failed delivery under its subscription's policy.
+TEST(SmisEndToEnd, AListenerThatHoldsItsAnswersHoldsBackOnlyItself)
+{
+    // Two delivery workers and lines of 4; an attempt outlasts the test.
+    SmisServer server(cimomtest::setting("DeliveryThreadCount", "uint32", "4") +
+                      cimomtest::setting("DeliveryQueueSize", "uint32", "4") +
+                      cimomtest::setting("DeliveryAttemptTimeout", "uint32", "3600"));
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    Listener live;
+    indicationtest::Listener held(e2eDir() + "/listener.py", {"0", "hold"});
+    ASSERT_TRUE(live.ready && held.ready);
+    // Whatever fails below, the held answers go before the server stops.
+    struct Release {
+        const std::string file;
+        ~Release() { cimomtest::writeFile(file, "go"); }
+    } release{held.dir() + "/release"};
+
+    ASSERT_TRUE(succeeded(server.query("all", "SELECT * FROM E2E_Alert"))) << server.diagnostics();
+    ASSERT_TRUE(succeeded(server.destination("live", live.url())));
+    ASSERT_TRUE(succeeded(server.destination("held", held.url())));
+    for (const char* d : {"live", "held"})
+        ASSERT_TRUE(succeeded(server.subscription(Reader, "all", d, 2))) << server.diagnostics();
+
+    // The held listener has the first alert and holds its answer.
+    ASSERT_TRUE(contains(server.raise(1, "a0"), "<RETURNVALUE")) << server.diagnostics();
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return held.bodies().size() == 1; }, 120))
+        << server.diagnostics();
+    // One alert at a time, each heard by the live listener before the next:
+    // its own line never fills.
+    const unsigned burst = 10;
+    const unsigned line = 4;
+    std::vector<std::string> expected{"a0 1"};
+    for (unsigned i = 1; i <= burst; ++i) {
+        const std::string kind = "a" + std::to_string(i);
+        ASSERT_TRUE(contains(server.raise(1, kind), "<RETURNVALUE")) << server.diagnostics();
+        expected.push_back(kind + " 1");
+        ASSERT_TRUE(cimomtest::waitUntil([&] { return live.bodies().size() >= expected.size(); },
+                                         120))
+            << "the live listener waits for the held one at " << kind << "\n"
+            << server.failures();
+    }
+    EXPECT_EQ(expected, alerts(live.bodies())) << server.failures();
+    // Still held: it held nobody back.
+    EXPECT_EQ(std::vector<std::string>{"a0 1"}, alerts(held.bodies()));
+
+    // Those beyond its line are given up, each as a failed delivery.
+    const std::string givenUp =
+        "Delivery to destination 'held' given up: its line is full (4 waiting)";
+    const std::string failed = "ProtocolAdapter cim-xml Adapter failed to deliver indication. "
+                               "OnFatalErrorPolicy=\"Ignore\". destination: held. url: " +
+                               held.url();
+    const auto count = [&](const std::string& text) {
+        std::istringstream log(servertest::serverLog(server.dir()));
+        unsigned n = 0;
+        for (std::string l; std::getline(log, l);)
+            n += contains(l, text) ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return count(failed) == burst - line; }, 120))
+        << server.failures();
+
+    // Answered, the held listener gets what its line kept, in order.
+    cimomtest::writeFile(held.dir() + "/release", "go");
+    std::vector<std::string> kept{"a0 1"};
+    for (unsigned i = 1; i <= line; ++i)
+        kept.push_back("a" + std::to_string(i) + " 1");
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return held.bodies().size() >= kept.size(); }, 120));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+    EXPECT_EQ(kept, alerts(held.bodies())) << server.failures();
+    EXPECT_EQ(expected, alerts(live.bodies()));
+    EXPECT_EQ(burst - line, count(givenUp)) << server.failures();
+    EXPECT_EQ(burst - line, count(failed)) << server.failures();
 }
 
 }  // namespace
