@@ -65,6 +65,10 @@ std::string shown(const tapi::InstanceRef& instance, const std::string& name)
 // service, a pool and the volumes of that system. Outside the "80" mode
 // the instances' names are the names the data file registers them under.
 class Provisioning : public ::testing::Test {
+public:
+    // The pool the volume was made from, as the session knows it.
+    tapi::InstanceRef poolOf(const tapi::InstanceRef& volume) { return sim.session().poolOfVolume(volume); }
+
 protected:
     explicit Provisioning(const std::string& version = "76", const assoctest::Texts& more = {})
         : sim(version, "ProvisioningTest", true, more, shippedFiles())
@@ -150,11 +154,14 @@ const std::vector<CreateCase> CREATE_CASES = {
      },
      {{"JobStatus", "3"}, {"Name", "<pool>"}, {"OtherRecoveryAction", "104857600"},
       {"ElementName", "vol one"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
-    {"the pool wins over the element", "CreateOrModifyElementFromStoragePool",
-     [](Provisioning&, const tapi::InstanceRef& pool, const Refs& volumes, const Refs&) {
-         return Args{{"InPool", ref(pool)}, {"TheElement", ref(volumes[0])}, {"Size", GIB}};
+    {"the element with its own pool grows", "CreateOrModifyElementFromStoragePool",
+     [](Provisioning& p, const tapi::InstanceRef&, const Refs& volumes, const Refs&) {
+         return Args{{"InPool", ref(p.poolOf(volumes[0]))},
+                     {"TheElement", ref(volumes[0])},
+                     {"Size", tapi::Value(static_cast<tapi::Value::uint64>(68719476736), T::TYPE_UINT64)},
+                     {"VantorNumberOfDevices", tapi::Value(static_cast<tapi::Value::uint32>(3), T::TYPE_UINT32)}};
      },
-     {{"JobStatus", "1"}, {"Name", "<pool>"}, {"OtherRecoveryAction", "1073741824"},
+     {{"JobStatus", "1"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "68719476736"},
       {"ElementName", "<digits>"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
     {"the element without a pool, no devices", "CreateOrModifyElementFromStoragePool",
      [](Provisioning&, const tapi::InstanceRef&, const Refs& volumes, const Refs&) {
@@ -296,6 +303,14 @@ TEST_F(Provisioning, ARequestForNoPoolOrNoVolumeToGrowIsRefused)
     const tapi::Value held(static_cast<tapi::Value::uint64>(std::stoull(shown(volumes[0], "ConsumableBlocks")) * 512),
                            T::TYPE_UINT64);
     const tapi::Value smaller(static_cast<tapi::Value::uint64>(held.getUint64() - 512), T::TYPE_UINT64);
+    const tapi::InstanceRef ownPool = poolOf(volumes[0]);
+    ASSERT_TRUE(ownPool);
+    tapi::InstanceRef otherPool;
+    for (const tapi::InstanceRef& candidate : all("Pool%InstanceID="))
+        if (!otherPool && candidate->getClass().isA(sim.cls("CIM_StoragePool")) &&
+            candidate->instanceName() != ownPool->instanceName())
+            otherPool = candidate;
+    ASSERT_TRUE(otherPool);
     const auto sizes = [](const tapi::Value& one) {
         return numbers<tapi::Value::uint64>({one.getUint64()}, T::TYPE_UINT64_ARRAY);
     };
@@ -317,6 +332,14 @@ TEST_F(Provisioning, ARequestForNoPoolOrNoVolumeToGrowIsRefused)
         {"a pool as the element", CREATE_METHOD, {{"TheElement", ref(pool)}, {"Size", GIB}}, 5,
          "TheElement is no volume: "},
         {"one block less", CREATE_METHOD, {{"TheElement", ref(volumes[0])}, {"Size", smaller}}, 4097,
+         "a volume does not shrink: "},
+        {"another pool than the element's", CREATE_METHOD,
+         {{"InPool", ref(otherPool)}, {"TheElement", ref(volumes[0])}, {"Size", held}}, 5, "InPool "},
+        {"another pool than the element's, one block less", CREATE_METHOD,
+         {{"InPool", ref(otherPool)}, {"TheElement", ref(volumes[0])}, {"Size", smaller}}, 4097,
+         "a volume does not shrink: "},
+        {"the element's pool, one block less", CREATE_METHOD,
+         {{"InPool", ref(ownPool)}, {"TheElement", ref(volumes[0])}, {"Size", smaller}}, 4097,
          "a volume does not shrink: "},
     };
     for (const auto& c : cases) {
