@@ -329,6 +329,20 @@ const std::vector<CreateCase> CREATE_CASES = {
       {"$S+10000000C9ABCDEF5000C50012345678-wwnToGroup", {"$S+IG1"}},
       {"$S.iqn-wwnToGroup", {"$S+IG1"}},
       {"$S+IG1-Igroup", {}}}},
+    {"an iSCSI initiator is not supported and makes nothing",
+     [](Array& t) {
+         return Args{{"GroupName", text("IG1")}, {"Type", u16(2)},
+                     {"Members", refs({t.hid[0], t.identifier("I+IQN.1994-05.COM.REDHAT:ABC124")})}};
+     },
+     1, {},
+     {{"$S+IG1-iwwn", {}}, {"$S-iwwn", {}}, {"$S+10000000C9ABCDEF5000C50012345678-wwnToGroup", {}}}},
+    {"an initiator of IDType 5 is not supported whatever its id",
+     [](Array& t) {
+         return Args{{"GroupName", text("IG1")}, {"Type", u16(2)},
+                     {"Members", refs({t.sim.make("QX_StorageHardwareID", {{"InstanceID", "W+iqn.2001-04.x:y"}},
+                                                  {{"StorageID", "iqn.2001-04.x:y"}, {"IDType", "5"}})})}};
+     },
+     1, {}, {{"$S+IG1-iwwn", {}}, {"$S-iwwn", {}}, {"W+iqn.2001-04.x:y-wwnToGroup", {}}}},
     {"cascaded initiator group",
      [](Array& t) {
          return Args{{"GroupName", text("$S+IG1")}, {"Type", u16(2)},
@@ -401,12 +415,13 @@ TEST_F(Masking, CreateGroupBuildsEachKind)
             EXPECT_EQ(c.properties, got);
         }
         t.expectLists(c.lists, c.name);
-        // Members reach the key-property map only once the call was typed.
+        // Members reach the key-property map only once the call was typed
+        // and its members taken.
         for (const Arg& a : args) {
             if (a.name != "Members")
                 continue;
             for (const tapi::InstanceRef& m : a.value.getReferenceArray())
-                EXPECT_EQ(c.code != 5, static_cast<bool>(t.sim.session().GetInstanceRefFromKeyPropsMap(
+                EXPECT_EQ(c.code == 0, static_cast<bool>(t.sim.session().GetInstanceRefFromKeyPropsMap(
                                            m->instanceName())))
                     << m->instanceName();
         }
@@ -424,6 +439,49 @@ TEST_F(Masking, CreateGroupSetsTheIdentifiersStorageIDs)
                      shown(hid[2], "StorageID")}));
     for (const tapi::InstanceRef& h : hid)
         EXPECT_EQ(h.get(), sim.session().GetInstanceRefFromInstIDMap(h->instanceName()).get());
+}
+
+// An identifier keeps the StorageID it was made with as it joins a group,
+// by either method: none is cut to its last characters or changed in case.
+TEST_F(Masking, MembersKeepTheStorageIDTheyWereMadeWith)
+{
+    const tapi::InstanceRef made = sim.make("QX_StorageHardwareID", {{"InstanceID", "W+20000000C9ABCD0110000000c9abcd01"}},
+                                            {{"StorageID", "10:00:00:00:c9:ab:cd:01"}, {"IDType", "2"}});
+    const tapi::InstanceRef added = sim.make("QX_StorageHardwareID", {{"InstanceID", "W+10000000C9ABCD02"}},
+                                             {{"StorageID", "10000000c9abcd02"}, {"IDType", "2"}});
+    tapi::ParameterSet set =
+        parameters(CCS, "CreateGroup", {{"GroupName", text("IG1")}, {"Type", u16(2)}, {"Members", refs({made})}});
+    ASSERT_EQ(0, call("CreateGroup", set).getSint32());
+    tapi::ParameterSet more = parameters(CCS, "AddMembers", {{"MaskingGroup", ref(set.find("MaskingGroup")->getValue().getReference())},
+                                                              {"Members", refs({added})}});
+    ASSERT_EQ(4096, call("AddMembers", more).getSint32());
+    EXPECT_EQ((Names{"10:00:00:00:c9:ab:cd:01 2", "10000000c9abcd02 2"}),
+              (Names{shown(made, "StorageID") + " " + shown(made, "IDType"),
+                     shown(added, "StorageID") + " " + shown(added, "IDType")}));
+    EXPECT_EQ((Names{"W+10000000C9ABCD02", "W+20000000C9ABCD0110000000c9abcd01"}), listed("$S+IG1-iwwn"));
+}
+
+// An iSCSI initiator joins no group: the array has no iSCSI ports. The
+// call is not supported (1), makes no job and changes no list.
+TEST_F(Masking, AnISCSIInitiatorIsNotAddedToAGroup)
+{
+    const tapi::InstanceRef group = sim.add("QX_InitiatorMaskingGroup", {{"InstanceID", expand("$S+IG1")}});
+    list("$S+IG1-iwwn", {hid[0]});
+    const std::size_t jobs = jobCount();
+    const tapi::InstanceRef iscsi = sim.make("QX_StorageHardwareID", {{"InstanceID", "I+IQN.1994-05.COM.REDHAT:ABC124"}},
+                                             {{"StorageID", "iqn.1994-05.com.redhat:abc124"}, {"IDType", "5"}});
+    tapi::ParameterSet set =
+        parameters(CCS, "AddMembers", {{"MaskingGroup", ref(group)}, {"Members", refs({hid[2], iscsi})}});
+    EXPECT_EQ(1, call("AddMembers", set).getSint32());
+    EXPECT_EQ(nullptr, set.find("Job"));
+    EXPECT_EQ(jobs, jobCount());
+    expectLists({{"$S+IG1-iwwn", {"hid0"}},
+                 {"$S-iwwn", {}},
+                 {"$S+2100000E1E0F0A0B-wwnToGroup", {}},
+                 {"I+IQN.1994-05.COM.REDHAT:ABC124-wwnToGroup", {}}},
+                "AddMembers");
+    EXPECT_EQ("iqn.1994-05.com.redhat:abc124", shown(iscsi, "StorageID"));
+    EXPECT_EQ("<unset>", shown(hid[2], "StorageID"));
 }
 
 // A name names one group of each kind of the system: a second CreateGroup

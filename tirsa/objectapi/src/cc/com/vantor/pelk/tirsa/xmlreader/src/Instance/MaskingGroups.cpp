@@ -234,9 +234,7 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
         // Every member counts as a hardware identifier once the first is one.
         for (const api::InstanceRef& member : members) {
             const std::string s = idOf(member);
-            member->setProperty("StorageID", stringValue(storageIdOf(s)));
-            Instance::identifyHardwareId(*member);
-            member->assurePopulated();
+            Instance::identifyMember(*member);
             session.AddInstanceRefToInstIDMap(member->instanceName(), member);
             session.InsertTostrVecRefMap(id + "-iwwn", member);
             session.InsertTostrVecRefMap(systemName + "-iwwn", member);
@@ -362,11 +360,16 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
     naming.unlock();
 
     creation.members = membersOf(parameters, PARAM_NAME_Members);
-    // A host port is in one initiator group of the system at a time.
+    // A host port is in one initiator group of the system at a time, and
+    // an iSCSI initiator in none: the array has no iSCSI ports.
     if (type == 2)
         for (const api::InstanceRef& member : creation.members) {
             if (!isA(member, *creation.hardwareId))
                 continue;
+            if (Instance::isIscsiHardwareId(*member)) {
+                methodlog::error(__FILE__, __LINE__, "CreateGroup: no iSCSI ports for " + idOf(member));
+                return sint32Value(1);
+            }
             for (const api::InstanceRef& holder : session.getStrVecRefMap(idOf(member) + "-wwnToGroup"))
                 if (holder && idOf(holder).find(systemName) != std::string::npos) {
                     methodlog::error(__FILE__, __LINE__,
