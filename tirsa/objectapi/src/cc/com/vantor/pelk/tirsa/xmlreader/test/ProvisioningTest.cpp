@@ -1153,6 +1153,89 @@ TEST_F(ReturnAfterRestart, AJobKeepsItsOwnerAcrossARestart)
     EXPECT_EQ(Names{jobName + " " + serviceName}, pairs);
 }
 
+// A name a client gives reads as no record of another kind: a volume whose
+// ElementName spells the deletion mark of a shipped volume, or the key of
+// another volume's view or a job's volume, changes none of them, before a
+// restart or after it. Marks that name no shipped record, and an entry
+// under a mark's key that a client's name left in a file kept before names
+// had a key of their own, delete nothing; a shipped volume deleted for good
+// stays deleted.
+TEST_F(ReturnAfterRestart, NoVolumeNameReadsAsAnotherRecord)
+{
+    std::string shippedName, oldEntryName, deletedName, madeName, madeView, madeJob;
+    Names tricks;
+    std::map<std::string, std::string> entries;
+    {
+        std::unique_ptr<AssocSession> sim = started(true);
+        xr::Session& s = sim->session();
+        const tapi::InstanceRef service = first(*sim, "Corv_StorageConfigurationService");
+        const tapi::InstanceRef pool = first(*sim, "Corv_VirtualProvisioningPool");
+        std::unique_ptr<xr::Session::InstanceVector> shipped(s.FindInstanceRefInInstIDMap(":Corv_StorageVolume%"));
+        ASSERT_TRUE(shipped && shipped->size() >= 3);
+        shippedName = (*shipped)[0]->instanceName();
+        oldEntryName = (*shipped)[1]->instanceName();
+        deletedName = (*shipped)[2]->instanceName();
+        const auto make = [&](const std::string& elementName, std::string& jobName) {
+            tapi::InstanceRef job;
+            EXPECT_EQ(4096, call(*sim, service, "CreateOrModifyElementFromStoragePool",
+                                 {{"InPool", ref(pool)}, {"ElementName", text(elementName)}, {"Size", GIB}}, job));
+            if (!job)
+                return std::string();
+            EXPECT_EQ("100", completed(*sim, job));
+            jobName = job->instanceName();
+            return s.GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
+        };
+        madeName = make("plain", madeJob);
+        ASSERT_FALSE(madeName.empty());
+        madeView = s.GetInstanceRefFromJobVolRefMap(madeName);
+        ASSERT_FALSE(madeView.empty());
+        std::string ignored;
+        for (const std::string& trick :
+             {std::string(xr::Session::DELETED_RECORD) + s.registeredIdOf(shippedName),
+              std::string(xr::Session::DELETED_RECORD) + shippedName, madeName, madeView, madeJob + "dev=1"}) {
+            tricks.push_back(make(trick, ignored));
+            ASSERT_FALSE(tricks.back().empty()) << trick;
+        }
+        // What a client's name left under a mark's key before names had a
+        // key of their own; a mark of a volume made at run time.
+        s.AddInstanceRefToJobVolRefMap(std::string(xr::Session::DELETED_RECORD) + s.registeredIdOf(oldEntryName),
+                                       "00042");
+        s.AddInstanceRefToJobVolRefMap(std::string(xr::Session::DELETED_RECORD) + madeName, xr::Session::DELETED_MARK);
+        tapi::InstanceRef job;
+        const tapi::InstanceRef gone = s.findInstance(deletedName, tapi::PropertySet::EMPTY);
+        ASSERT_TRUE(gone);
+        ASSERT_EQ(4096, call(*sim, service, "VantorReturnToStoragePool", {{"TheElements", refs({gone})}}, job));
+        ASSERT_EQ("100", completed(*sim, job));
+        for (const std::string& key : {madeName, madeView, madeJob + "dev=1"})
+            entries[key] = s.GetInstanceRefFromJobVolRefMap(key);
+        EXPECT_EQ((std::map<std::string, std::string>{
+                      {madeName, madeView}, {madeView, madeName}, {madeJob + "dev=1", madeName}}),
+                  entries);
+        Names all = tricks;
+        all.insert(all.end(), {shippedName, oldEntryName, madeName});
+        for (const std::string& name : all)
+            EXPECT_TRUE(s.findInstance(name, tapi::PropertySet::EMPTY)) << name;
+        EXPECT_FALSE(s.findInstance(deletedName, tapi::PropertySet::EMPTY));
+    }
+    std::unique_ptr<AssocSession> again = started(true);
+    xr::Session& s = again->session();
+    for (const auto& entry : entries)
+        EXPECT_EQ(entry.second, s.GetInstanceRefFromJobVolRefMap(entry.first)) << entry.first;
+    std::unique_ptr<xr::Session::InstanceVector> shipped(s.FindInstanceRefInInstIDMap(":Corv_StorageVolume%"));
+    ASSERT_TRUE(shipped);
+    Names present;
+    for (const tapi::InstanceRef& v : *shipped)
+        present.push_back(v->instanceName());
+    Names kept = tricks;
+    kept.insert(kept.end(), {shippedName, oldEntryName, madeName});
+    for (const std::string& name : kept) {
+        EXPECT_NE(present.end(), std::find(present.begin(), present.end(), name)) << name;
+        EXPECT_TRUE(s.findInstance(name, tapi::PropertySet::EMPTY)) << name;
+    }
+    EXPECT_EQ(present.end(), std::find(present.begin(), present.end(), deletedName)) << "the deleted volume came back";
+    EXPECT_FALSE(s.findInstance(deletedName, tapi::PropertySet::EMPTY));
+}
+
 TEST_F(ReturnAfterRestart, AJobMadeVolumeIsFoundAndDeletedByTheFirstRequest)
 {
     std::string volumeName, serviceName;
