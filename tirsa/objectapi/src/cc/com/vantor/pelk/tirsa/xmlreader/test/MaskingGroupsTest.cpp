@@ -531,6 +531,84 @@ TEST_F(Masking, CreateGroupOfATakenNameIsRefusedForItsKindOnly)
     EXPECT_EQ(Names{}, listed("$S+SG1-iwwn"));
 }
 
+// A group's id is built from its whole name and no group of any kind
+// shares it: names that hold the separator, or spell another kind's id,
+// make groups of ids and lists of their own, each listed under its own
+// name; a second group of a name and kind is still refused.
+TEST_F(Masking, EveryGroupHasAnIdOfItsOwnBuiltFromItsWholeName)
+{
+    const struct {
+        const char* name;
+        uint16_t type;
+        int32_t code;
+        const char* id;  // "" when refused
+    } steps[] = {
+        {"IG+foo", 4, 0, "$S+SG+IG+foo"},
+        {"foo", 3, 0, "$S+foo"},
+        {"foo", 2, 0, "$S+IG+foo"},
+        {"p+q", 3, 0, "$S+PG+p+q"},
+        {"q", 2, 0, "$S+q"},
+        {"$S+foo", 4, 0, "$S+SG+$S+foo"},
+        {"foo", 4, 0, "$S+SG+foo"},
+        {"foo", 2, 5, ""},
+        {"IG+foo", 4, 5, ""},
+        {"p+q", 3, 5, ""},
+        {"$S+foo", 3, 5, ""},
+    };
+    Names ids;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.name) + " of type " + std::to_string(step.type));
+        const std::size_t jobs = jobCount();
+        tapi::ParameterSet set = parameters(
+            CCS, "CreateGroup", {{"GroupName", text(expand(step.name))}, {"Type", u16(step.type)}});
+        EXPECT_EQ(step.code, call("CreateGroup", set).getSint32());
+        EXPECT_EQ(jobs, jobCount());
+        const tapi::Parameter* out = set.find("MaskingGroup");
+        if (step.code != 0) {
+            EXPECT_EQ(nullptr, out);
+            continue;
+        }
+        ASSERT_NE(nullptr, out);
+        const tapi::InstanceRef group = out->getValue().getReference();
+        EXPECT_EQ((Names{step.id, std::string(step.name) == "$S+foo" ? "foo" : step.name}),
+                  (Names{shown(group, "InstanceID"), shown(group, "ElementName")}));
+        ids.push_back(shown(group, "InstanceID"));
+    }
+    // Each group is registered under its own name, and none under another's.
+    Names registered;
+    for (const char* cls : {"QX_DeviceMaskingGroup", "QX_TargetMaskingGroup", "QX_InitiatorMaskingGroup"})
+        for (const tapi::InstanceRef& g : all(":" + std::string(cls) + "%InstanceID=" + systemName))
+            registered.push_back(shown(g, "InstanceID"));
+    std::sort(ids.begin(), ids.end());
+    std::sort(registered.begin(), registered.end());
+    EXPECT_EQ(ids, registered);
+    EXPECT_EQ((Names{"$S+SG+$S+foo", "$S+SG+IG+foo", "$S+SG+foo"}), [&] {
+        Names device = listed("$S-groups");
+        std::sort(device.begin(), device.end());
+        return device;
+    }());
+
+    // A child keeps its whole name as it joins a parent, by either method.
+    const auto made = [&](const std::string& name, uint16_t type, const Refs& members) {
+        tapi::ParameterSet set = parameters(
+            CCS, "CreateGroup", {{"GroupName", text(name)}, {"Type", u16(type)}, {"Members", refs(members)}});
+        EXPECT_EQ(0, call("CreateGroup", set).getSint32()) << name;
+        const tapi::Parameter* out = set.find("MaskingGroup");
+        return out == nullptr ? tapi::InstanceRef() : out->getValue().getReference();
+    };
+    const tapi::InstanceRef initiatorChild = made("c+d", 2, {});
+    const tapi::InstanceRef deviceChild = made("e+f", 4, {});
+    const tapi::InstanceRef deviceParent = made("parent", 4, {});
+    ASSERT_TRUE(initiatorChild && deviceChild && deviceParent);
+    ASSERT_TRUE(made("parent", 2, {initiatorChild}));
+    tapi::ParameterSet added =
+        parameters(CCS, "AddMembers", {{"MaskingGroup", ref(deviceParent)}, {"Members", refs({deviceChild})}});
+    ASSERT_EQ(4096, call("AddMembers", added).getSint32());
+    EXPECT_EQ((Names{"$S+IG+c+d c+d", "$S+SG+e+f e+f"}),
+              (Names{shown(initiatorChild, "InstanceID") + " " + shown(initiatorChild, "ElementName"),
+                     shown(deviceChild, "InstanceID") + " " + shown(deviceChild, "ElementName")}));
+}
+
 // A host port is in one initiator group of the system: a second group of
 // it is refused and makes nothing; once its group is deleted it may join
 // another.

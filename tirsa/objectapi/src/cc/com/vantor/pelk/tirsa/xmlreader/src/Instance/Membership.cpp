@@ -96,8 +96,12 @@ void addMasking(Session& session, const MemberClasses& classes, const std::strin
                 const std::string elementName = c.find(systemName) != std::string::npos
                                                     ? Instance::split(c, plus, 2)
                                                     : systemName + plus + c;
-                member->setProperty("ElementName", stringValue(elementName));
-                member->assurePopulated();
+                // A child keeps the name it was made with; its id may hold
+                // more separators than a name's last part.
+                if (textOrEmpty(member, "ElementName").empty()) {
+                    member->setProperty("ElementName", stringValue(elementName));
+                    member->assurePopulated();
+                }
                 session.InsertTostrVecRefMap(c + "-pgroup", group);
             }
         }
