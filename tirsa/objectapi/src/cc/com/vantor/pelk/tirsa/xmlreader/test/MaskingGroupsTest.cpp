@@ -607,6 +607,11 @@ TEST_F(Masking, EveryGroupHasAnIdOfItsOwnBuiltFromItsWholeName)
     EXPECT_EQ((Names{"$S+IG+c+d c+d", "$S+SG+e+f e+f"}),
               (Names{shown(initiatorChild, "InstanceID") + " " + shown(initiatorChild, "ElementName"),
                      shown(deviceChild, "InstanceID") + " " + shown(deviceChild, "ElementName")}));
+    // A view's device groups, read through the association, keep theirs.
+    const tapi::InstanceRef shownBy = view("V1");
+    list("$S-V1-group", {deviceChild});
+    EXPECT_EQ(Names{deviceChild->instanceName()}, sim.sessionAssociators(shownBy, "QX_DeviceMaskingGroup", ""));
+    EXPECT_EQ("e+f", shown(deviceChild, "ElementName"));
 }
 
 // A host port is in one initiator group of the system: a second group of
