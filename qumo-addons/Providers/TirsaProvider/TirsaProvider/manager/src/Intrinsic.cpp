@@ -146,7 +146,14 @@ api::Value declaredReturn(const api::Value& returned, const api::MethodDef& defi
         return returned;
     if (!returned.isAssigned())
         return api::Value(declared);
-    return api::Value(returned.toString(), declared);
+    const std::string text = returned.toString();
+    try {
+        return api::Value(text, declared);
+    } catch (const std::exception&) {
+        Exception::raise("The answer " + text + " of method " + definition.getName() + " does not fit its type " +
+                             api::Type(declared).toString() + ".",
+                         Family::ERROR_FAMILY_FAILED, Exception::Internal);
+    }
 }
 
 // The server's text of a parameter value for the trace.
