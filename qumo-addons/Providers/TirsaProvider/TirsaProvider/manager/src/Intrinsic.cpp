@@ -133,6 +133,29 @@ api::Type::TypeE objectTypeFor(api::Type::TypeE type, bool qualified)
     return api::Type::isArray(type) ? C::Type::OBJECT_ARRAY : C::Type::OBJECT;
 }
 
+// A method's answer in the type the method declares (DSP0200): an
+// implementation may hand back its number in another integer type. A value
+// the declared type cannot hold fails here rather than reaching the client
+// in the wrong type.
+api::Value declaredReturn(const api::Value& returned, const api::MethodDef& definition)
+{
+    const api::Type::TypeE declared = definition.getType().getType();
+    const api::Type::TypeE own = returned.getType().getType();
+    if (own == declared || declared == api::Type::TYPE_UNKNOWN || api::Type::isArray(declared) ||
+        api::Type::isArray(own) || declared == api::Type::TYPE_REFERENCE || own == api::Type::TYPE_REFERENCE)
+        return returned;
+    if (!returned.isAssigned())
+        return api::Value(declared);
+    const std::string text = returned.toString();
+    try {
+        return api::Value(text, declared);
+    } catch (const std::exception&) {
+        Exception::raise("The answer " + text + " of method " + definition.getName() + " does not fit its type " +
+                             api::Type(declared).toString() + ".",
+                         Family::ERROR_FAMILY_FAILED, Exception::Internal);
+    }
+}
+
 // The server's text of a parameter value for the trace.
 WXNString traceText(const WXNSmrPtr<IWexaValue>& value, const api::Value& converted)
 {
@@ -567,7 +590,8 @@ void Intrinsic::InvokeMethod(WXNSmrPtr<IWexaValue>& result,
     }
     const bool embedded = definition.findQualifier("EmbeddedObject") != nullptr ||
                           definition.findQualifier("EmbeddedInstance") != nullptr;
-    result = C::Value::f2n(returned, objectTypeFor(returned.getType().getType(), embedded));
+    const api::Value answer = declaredReturn(returned, definition);
+    result = C::Value::f2n(answer, objectTypeFor(answer.getType().getType(), embedded));
 }
 
 void Intrinsic::AssociatorNames(NameCollector& results, const WXNSmrPtr<IWexaInstanceName>& name,

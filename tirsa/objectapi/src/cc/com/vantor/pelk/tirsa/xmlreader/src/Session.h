@@ -484,10 +484,17 @@ public:
     // on) and the cache.
     void forgetVolume(const api::InstanceRef& volume);
     // The job map's key of a data record deleted for good: this, then the
-    // record's name.
+    // record's name; its value is DELETED_MARK.
     static const char DELETED_RECORD[];
+    static const char DELETED_MARK[];
+    // The job map's key of a volume's ElementName: this, then the name. A
+    // name a client chose is kept apart from the array's own keys (instance
+    // names, job entries, deleted records), so that no name reads as one.
+    static const char ELEMENT_NAME_ENTRY[];
     // At start, with persistence on: the records deleted for good before
-    // go again, with the volumes made from them.
+    // go again, with the volumes made from them. Only a mark of a record of
+    // the shipped data counts; any other entry under the key (a name a
+    // client gave before names were kept apart) deletes nothing.
     void dropDeletedRecords();
     // forgetRecord, and with persistence on noted for the next start.
     void forgetRecordForGood(const std::string& recordName);

@@ -319,6 +319,8 @@ void Session::removeVolume(const api::InstanceRef& volume)
 }
 
 const char Session::DELETED_RECORD[] = "deleted record ";
+const char Session::DELETED_MARK[] = "deleted";
+const char Session::ELEMENT_NAME_ENTRY[] = "element name ";
 
 void Session::forgetVolume(const api::InstanceRef& volume)
 {
@@ -348,7 +350,7 @@ void Session::forgetRecordForGood(const std::string& recordName)
     // A volume of the data stays deleted after a restart: the next start
     // loads its record again, and takes it out once more.
     if (forgetRecord(recordName) && getPersistOperation())
-        AddInstanceRefToJobVolRefMap(DELETED_RECORD + recordName, "deleted");
+        AddInstanceRefToJobVolRefMap(DELETED_RECORD + recordName, DELETED_MARK);
 }
 
 void Session::dropDeletedRecords()
@@ -361,6 +363,12 @@ void Session::dropDeletedRecords()
         if (entry.first.compare(0, prefix.size(), prefix) != 0)
             continue;
         const std::string record = entry.first.substr(prefix.size());
+        XMLInstance shipped;
+        std::string shippedClass;
+        if (entry.second != DELETED_MARK || !recordNamed(record, shipped, shippedClass)) {
+            note(blog::Severity_WARNING, __LINE__, "no deleted record: " + entry.first.substr(0, 512));
+            continue;
+        }
         try {
             const api::InstanceRef volume = GetInstanceRefFromInstIDMap(record);
             if (volume) {

@@ -134,6 +134,12 @@ public:
     {
         return sim.add("QX_StorageHardwareID", {{"InstanceID", "W+ABC"}}, {{"StorageID", "ABC"}});
     }
+    // An iSCSI initiator's identifier, as an array with iSCSI ports keeps it.
+    tapi::InstanceRef iscsiHardwareId()
+    {
+        return sim.add("QX_StorageHardwareID", {{"InstanceID", "I+IQN.1994-05.COM.REDHAT:ABC124"}},
+                       {{"StorageID", "iqn.1994-05.com.redhat:abc124"}, {"IDType", "5"}});
+    }
 
     AssocSession sim;
     int64_t saved[4] = {};
@@ -245,11 +251,17 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
          "0 +MaskingGroup",
          {"+instance QX_InitiatorMaskingGroup%InstanceID=$CORV+X5",
           "changed QX_StorageHardwareID%InstanceID=W+ABC IDType=2",
-          "changed QX_StorageHardwareID%InstanceID=W+ABC StorageID=W+ABC",
           "keyprops QX_StorageHardwareID%InstanceID=W+ABC",
           "list $CORV+X5-iwwn [QX_StorageHardwareID%InstanceID=W+ABC]",
           "list $CORV-iwwn [QX_StorageHardwareID%InstanceID=W+ABC, QX_StorageHardwareID%InstanceID=W+20000000C900000110000000C9000001]",
           "list W+ABC-wwnToGroup [QX_InitiatorMaskingGroup%InstanceID=$CORV+X5]"}},
+        {"CreateGroup of an initiator group with an iSCSI hardware id", at(&BadInput::corvCcs),
+         "CreateGroup",
+         [](BadInput& t) {
+             return Args{{"GroupName", text("X6")}, {"Type", u16(2)}, {"Members", refs({t.iscsiHardwareId()})}};
+         },
+         "1",
+         {}},
         {"CreateGroup with a number for GroupName", at(&BadInput::corvCcs), "CreateGroup",
          [](BadInput&) { return Args{{"GroupName", u16(7)}, {"Type", u16(4)}}; },
          "raised FAILED 0: Implementation error: Missing case for type UINT16.",
@@ -282,9 +294,15 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
          "4096 +Job",
          {"+instance job",
           "changed QX_StorageHardwareID%InstanceID=W+ABC IDType=2",
-          "changed QX_StorageHardwareID%InstanceID=W+ABC StorageID=W+ABC",
           "list $CORV+IG-iwwn [QX_StorageHardwareID%InstanceID=W+ABC, QX_StorageHardwareID%InstanceID=W+20000000C900000110000000C9000001]",
           "list W+ABC-wwnToGroup [QX_InitiatorMaskingGroup%InstanceID=$CORV+IG, QX_InitiatorMaskingGroup%InstanceID=$CORV+X5]"}},
+        {"AddMembers of an iSCSI hardware id", at(&BadInput::corvCcs), "AddMembers",
+         [](BadInput& t) {
+             return Args{{"MaskingGroup", ref(t.initiatorGroup)},
+                         {"Members", refs({t.shortHardwareId(), t.iscsiHardwareId()})}};
+         },
+         "1",
+         {}},
         {"RemoveMembers without inputs", at(&BadInput::corvCcs), "RemoveMembers", none, "4096",
          {"+instance job"}},
         {"RemoveMembers with empty Members", at(&BadInput::corvCcs), "RemoveMembers",
@@ -413,8 +431,8 @@ TEST_F(HardwareIdInput, IdentifierHandlersAnswerBadInputWithTheirCodeAndChangeOn
         {"CreateStorageHardwareID of a short id", at(&BadInput::corvHids),
          "CreateStorageHardwareID",
          [](BadInput&) { return Args{{"StorageID", text("ABC")}, {"VantorNodeID", text("N")}}; },
-         "0 +HardwareID",
-         {"+instance QX_StorageHardwareID%InstanceID=W+NABC"}},
+         "5",
+         {}},
         {"DeleteStorageHardwareID without inputs", at(&BadInput::corvHids),
          "DeleteStorageHardwareID", none, "0",
          {}},

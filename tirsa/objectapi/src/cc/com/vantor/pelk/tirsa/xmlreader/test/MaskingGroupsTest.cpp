@@ -329,6 +329,20 @@ const std::vector<CreateCase> CREATE_CASES = {
       {"$S+10000000C9ABCDEF5000C50012345678-wwnToGroup", {"$S+IG1"}},
       {"$S.iqn-wwnToGroup", {"$S+IG1"}},
       {"$S+IG1-Igroup", {}}}},
+    {"an iSCSI initiator is not supported and makes nothing",
+     [](Array& t) {
+         return Args{{"GroupName", text("IG1")}, {"Type", u16(2)},
+                     {"Members", refs({t.hid[0], t.identifier("I+IQN.1994-05.COM.REDHAT:ABC124")})}};
+     },
+     1, {},
+     {{"$S+IG1-iwwn", {}}, {"$S-iwwn", {}}, {"$S+10000000C9ABCDEF5000C50012345678-wwnToGroup", {}}}},
+    {"an initiator of IDType 5 is not supported whatever its id",
+     [](Array& t) {
+         return Args{{"GroupName", text("IG1")}, {"Type", u16(2)},
+                     {"Members", refs({t.sim.make("QX_StorageHardwareID", {{"InstanceID", "W+iqn.2001-04.x:y"}},
+                                                  {{"StorageID", "iqn.2001-04.x:y"}, {"IDType", "5"}})})}};
+     },
+     1, {}, {{"$S+IG1-iwwn", {}}, {"$S-iwwn", {}}, {"W+iqn.2001-04.x:y-wwnToGroup", {}}}},
     {"cascaded initiator group",
      [](Array& t) {
          return Args{{"GroupName", text("$S+IG1")}, {"Type", u16(2)},
@@ -401,12 +415,13 @@ TEST_F(Masking, CreateGroupBuildsEachKind)
             EXPECT_EQ(c.properties, got);
         }
         t.expectLists(c.lists, c.name);
-        // Members reach the key-property map only once the call was typed.
+        // Members reach the key-property map only once the call was typed
+        // and its members taken.
         for (const Arg& a : args) {
             if (a.name != "Members")
                 continue;
             for (const tapi::InstanceRef& m : a.value.getReferenceArray())
-                EXPECT_EQ(c.code != 5, static_cast<bool>(t.sim.session().GetInstanceRefFromKeyPropsMap(
+                EXPECT_EQ(c.code == 0, static_cast<bool>(t.sim.session().GetInstanceRefFromKeyPropsMap(
                                            m->instanceName())))
                     << m->instanceName();
         }
@@ -424,6 +439,49 @@ TEST_F(Masking, CreateGroupSetsTheIdentifiersStorageIDs)
                      shown(hid[2], "StorageID")}));
     for (const tapi::InstanceRef& h : hid)
         EXPECT_EQ(h.get(), sim.session().GetInstanceRefFromInstIDMap(h->instanceName()).get());
+}
+
+// An identifier keeps the StorageID it was made with as it joins a group,
+// by either method: none is cut to its last characters or changed in case.
+TEST_F(Masking, MembersKeepTheStorageIDTheyWereMadeWith)
+{
+    const tapi::InstanceRef made = sim.make("QX_StorageHardwareID", {{"InstanceID", "W+20000000C9ABCD0110000000c9abcd01"}},
+                                            {{"StorageID", "10:00:00:00:c9:ab:cd:01"}, {"IDType", "2"}});
+    const tapi::InstanceRef added = sim.make("QX_StorageHardwareID", {{"InstanceID", "W+10000000C9ABCD02"}},
+                                             {{"StorageID", "10000000c9abcd02"}, {"IDType", "2"}});
+    tapi::ParameterSet set =
+        parameters(CCS, "CreateGroup", {{"GroupName", text("IG1")}, {"Type", u16(2)}, {"Members", refs({made})}});
+    ASSERT_EQ(0, call("CreateGroup", set).getSint32());
+    tapi::ParameterSet more = parameters(CCS, "AddMembers", {{"MaskingGroup", ref(set.find("MaskingGroup")->getValue().getReference())},
+                                                              {"Members", refs({added})}});
+    ASSERT_EQ(4096, call("AddMembers", more).getSint32());
+    EXPECT_EQ((Names{"10:00:00:00:c9:ab:cd:01 2", "10000000c9abcd02 2"}),
+              (Names{shown(made, "StorageID") + " " + shown(made, "IDType"),
+                     shown(added, "StorageID") + " " + shown(added, "IDType")}));
+    EXPECT_EQ((Names{"W+10000000C9ABCD02", "W+20000000C9ABCD0110000000c9abcd01"}), listed("$S+IG1-iwwn"));
+}
+
+// An iSCSI initiator joins no group: the array has no iSCSI ports. The
+// call is not supported (1), makes no job and changes no list.
+TEST_F(Masking, AnISCSIInitiatorIsNotAddedToAGroup)
+{
+    const tapi::InstanceRef group = sim.add("QX_InitiatorMaskingGroup", {{"InstanceID", expand("$S+IG1")}});
+    list("$S+IG1-iwwn", {hid[0]});
+    const std::size_t jobs = jobCount();
+    const tapi::InstanceRef iscsi = sim.make("QX_StorageHardwareID", {{"InstanceID", "I+IQN.1994-05.COM.REDHAT:ABC124"}},
+                                             {{"StorageID", "iqn.1994-05.com.redhat:abc124"}, {"IDType", "5"}});
+    tapi::ParameterSet set =
+        parameters(CCS, "AddMembers", {{"MaskingGroup", ref(group)}, {"Members", refs({hid[2], iscsi})}});
+    EXPECT_EQ(1, call("AddMembers", set).getSint32());
+    EXPECT_EQ(nullptr, set.find("Job"));
+    EXPECT_EQ(jobs, jobCount());
+    expectLists({{"$S+IG1-iwwn", {"hid0"}},
+                 {"$S-iwwn", {}},
+                 {"$S+2100000E1E0F0A0B-wwnToGroup", {}},
+                 {"I+IQN.1994-05.COM.REDHAT:ABC124-wwnToGroup", {}}},
+                "AddMembers");
+    EXPECT_EQ("iqn.1994-05.com.redhat:abc124", shown(iscsi, "StorageID"));
+    EXPECT_EQ("<unset>", shown(hid[2], "StorageID"));
 }
 
 // A name names one group of each kind of the system: a second CreateGroup
@@ -471,6 +529,89 @@ TEST_F(Masking, CreateGroupOfATakenNameIsRefusedForItsKindOnly)
     }
     EXPECT_EQ(Names{}, listed("$S+SG1-twwn"));
     EXPECT_EQ(Names{}, listed("$S+SG1-iwwn"));
+}
+
+// A group's id is built from its whole name and no group of any kind
+// shares it: names that hold the separator, or spell another kind's id,
+// make groups of ids and lists of their own, each listed under its own
+// name; a second group of a name and kind is still refused.
+TEST_F(Masking, EveryGroupHasAnIdOfItsOwnBuiltFromItsWholeName)
+{
+    const struct {
+        const char* name;
+        uint16_t type;
+        int32_t code;
+        const char* id;  // "" when refused
+    } steps[] = {
+        {"IG+foo", 4, 0, "$S+SG+IG+foo"},
+        {"foo", 3, 0, "$S+foo"},
+        {"foo", 2, 0, "$S+IG+foo"},
+        {"p+q", 3, 0, "$S+PG+p+q"},
+        {"q", 2, 0, "$S+q"},
+        {"$S+foo", 4, 0, "$S+SG+$S+foo"},
+        {"foo", 4, 0, "$S+SG+foo"},
+        {"foo", 2, 5, ""},
+        {"IG+foo", 4, 5, ""},
+        {"p+q", 3, 5, ""},
+        {"$S+foo", 3, 5, ""},
+    };
+    Names ids;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.name) + " of type " + std::to_string(step.type));
+        const std::size_t jobs = jobCount();
+        tapi::ParameterSet set = parameters(
+            CCS, "CreateGroup", {{"GroupName", text(expand(step.name))}, {"Type", u16(step.type)}});
+        EXPECT_EQ(step.code, call("CreateGroup", set).getSint32());
+        EXPECT_EQ(jobs, jobCount());
+        const tapi::Parameter* out = set.find("MaskingGroup");
+        if (step.code != 0) {
+            EXPECT_EQ(nullptr, out);
+            continue;
+        }
+        ASSERT_NE(nullptr, out);
+        const tapi::InstanceRef group = out->getValue().getReference();
+        EXPECT_EQ((Names{step.id, std::string(step.name) == "$S+foo" ? "foo" : step.name}),
+                  (Names{shown(group, "InstanceID"), shown(group, "ElementName")}));
+        ids.push_back(shown(group, "InstanceID"));
+    }
+    // Each group is registered under its own name, and none under another's.
+    Names registered;
+    for (const char* cls : {"QX_DeviceMaskingGroup", "QX_TargetMaskingGroup", "QX_InitiatorMaskingGroup"})
+        for (const tapi::InstanceRef& g : all(":" + std::string(cls) + "%InstanceID=" + systemName))
+            registered.push_back(shown(g, "InstanceID"));
+    std::sort(ids.begin(), ids.end());
+    std::sort(registered.begin(), registered.end());
+    EXPECT_EQ(ids, registered);
+    EXPECT_EQ((Names{"$S+SG+$S+foo", "$S+SG+IG+foo", "$S+SG+foo"}), [&] {
+        Names device = listed("$S-groups");
+        std::sort(device.begin(), device.end());
+        return device;
+    }());
+
+    // A child keeps its whole name as it joins a parent, by either method.
+    const auto made = [&](const std::string& name, uint16_t type, const Refs& members) {
+        tapi::ParameterSet set = parameters(
+            CCS, "CreateGroup", {{"GroupName", text(name)}, {"Type", u16(type)}, {"Members", refs(members)}});
+        EXPECT_EQ(0, call("CreateGroup", set).getSint32()) << name;
+        const tapi::Parameter* out = set.find("MaskingGroup");
+        return out == nullptr ? tapi::InstanceRef() : out->getValue().getReference();
+    };
+    const tapi::InstanceRef initiatorChild = made("c+d", 2, {});
+    const tapi::InstanceRef deviceChild = made("e+f", 4, {});
+    const tapi::InstanceRef deviceParent = made("parent", 4, {});
+    ASSERT_TRUE(initiatorChild && deviceChild && deviceParent);
+    ASSERT_TRUE(made("parent", 2, {initiatorChild}));
+    tapi::ParameterSet added =
+        parameters(CCS, "AddMembers", {{"MaskingGroup", ref(deviceParent)}, {"Members", refs({deviceChild})}});
+    ASSERT_EQ(4096, call("AddMembers", added).getSint32());
+    EXPECT_EQ((Names{"$S+IG+c+d c+d", "$S+SG+e+f e+f"}),
+              (Names{shown(initiatorChild, "InstanceID") + " " + shown(initiatorChild, "ElementName"),
+                     shown(deviceChild, "InstanceID") + " " + shown(deviceChild, "ElementName")}));
+    // A view's device groups, read through the association, keep theirs.
+    const tapi::InstanceRef shownBy = view("V1");
+    list("$S-V1-group", {deviceChild});
+    EXPECT_EQ(Names{deviceChild->instanceName()}, sim.sessionAssociators(shownBy, "QX_DeviceMaskingGroup", ""));
+    EXPECT_EQ("e+f", shown(deviceChild, "ElementName"));
 }
 
 // A host port is in one initiator group of the system: a second group of

@@ -644,11 +644,14 @@ TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
          {{"VantorNodeID", text("20000000C9ABCDEF")}, {"StorageID", text("10000000C9ABCDEF")},
           {"VantorHostName", text("hostA")}},
          "W+20000000C9ABCDEF10000000C9ABCDEF", "hostA", "10000000C9ABCDEF", "2"},
-        {"an iSCSI storage ID",
-         {{"StorageID", text("iqn.1994-05.com.host:a")}, {"VantorNodeID", text("n1")}},
-         "I+IQN.1994-05.COM.HOST:A", "", "iqn.1994-05.com.host:a", "5"},
-        {"an iSCSI node ID drops the node", {{"VantorNodeID", text("iqn.x")}, {"StorageID", text("p:q")}},
-         "I+P:Q", "", "p:q", "5"},
+        {"a WWN in pairs joined by colons, in lower case",
+         {{"StorageID", text("10:00:00:00:c9:ab:cd:01")}, {"IDType", u16(2)}}, "W+10000000C9ABCD01", "",
+         "10000000C9ABCD01", "2"},
+        {"a WWN in pairs joined by dashes", {{"StorageID", text("10-00-00-00-C9-AB-CD-02")}},
+         "W+10000000C9ABCD02", "", "10000000C9ABCD02", "2"},
+        {"node and storage ID in pairs",
+         {{"VantorNodeID", text("20:00:00:00:c9:ab:cd:03")}, {"StorageID", text("10:00:00:00:c9:ab:cd:03")}},
+         "W+20000000C9ABCD0310000000C9ABCD03", "", "10000000C9ABCD03", "2"},
         {"the same identifier again keeps the first host",
          {{"StorageID", text("10000000C9ABCDEF")}, {"VantorHostName", text("later")}, {"IDType", u16(2)}},
          "W+10000000C9ABCDEF", "", "10000000C9ABCDEF", "2"},
@@ -680,9 +683,9 @@ TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
     EXPECT_EQ("10000000C9000010", shown(old, "StorageID"));
     EXPECT_EQ("2", shown(old, "IDType"));
 
-    // A call that names no port, or a port of another kind than it is,
-    // or a number where the storage ID's text belongs: nothing made, no
-    // output.
+    // A call that names no port, a port by anything but its WWN, an iSCSI
+    // initiator (the array has no iSCSI ports: not supported), or a number
+    // where the storage ID's text belongs: nothing made, no output.
     struct Refused {
         const char* name;
         Args args;
@@ -691,23 +694,35 @@ TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
     const std::vector<Refused> refused = {
         {"nothing given", {}, 5},
         {"an empty storage ID", {{"StorageID", text("")}, {"IDType", u16(2)}}, 5},
-        {"a WWN as an iSCSI name", {{"StorageID", text("10000000C9000011")}, {"IDType", u16(5)}}, 5},
-        {"an iSCSI name as a WWN", {{"StorageID", text("iqn.1994-05.com.host:b")}, {"IDType", u16(2)}}, 5},
+        {"a WWN as an iSCSI name", {{"StorageID", text("10000000C9000011")}, {"IDType", u16(5)}}, 1},
+        {"an iSCSI name as a WWN", {{"StorageID", text("iqn.1994-05.com.host:b")}, {"IDType", u16(2)}}, 1},
+        {"an iSCSI name", {{"StorageID", text("iqn.1994-05.com.redhat:abc124")}, {"IDType", u16(5)}}, 1},
+        {"an iSCSI node ID", {{"VantorNodeID", text("iqn.x")}, {"StorageID", text("10000000C9000013")}}, 1},
+        {"no hexadecimal digits", {{"StorageID", text("ZZZZ-not-hex!")}, {"IDType", u16(2)}}, 5},
+        {"sixteen characters, not all digits", {{"StorageID", text("10000000C900001G")}}, 5},
+        {"fifteen digits", {{"StorageID", text("10000000C900001")}}, 5},
+        {"seventeen digits", {{"StorageID", text("10000000C90000011")}}, 5},
+        {"a short id", {{"StorageID", text("ABC")}, {"VantorNodeID", text("N")}}, 5},
+        {"pairs joined by two separators", {{"StorageID", text("10:00:00:00-c9:00:00:14")}}, 5},
+        {"pairs joined by dots", {{"StorageID", text("10.00.00.00.c9.00.00.15")}}, 5},
+        {"a node ID that is no WWN", {{"VantorNodeID", text("node")}, {"StorageID", text("10000000C9000016")}}, 5},
+        {"a megabyte", {{"StorageID", text(std::string(1 << 20, 'A'))}, {"IDType", u16(2)}}, 5},
+        {"another kind of identifier", {{"StorageID", text("10000000C9000017")}, {"IDType", u16(3)}}, 5},
         {"a number for the storage ID", {{"StorageID", u16(5)}}, 4},
         {"a text for IDType", {{"StorageID", text("10000000C9000012")}, {"IDType", text("2")}}, 4},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);
-        const std::size_t count = sim.session().getInstIDMapCopy().size();
+        const auto before = sim.session().getInstIDMapCopy();
         tapi::ParameterSet set = parameters(HIDS, "CreateStorageHardwareID", r.args);
         EXPECT_EQ(r.code, call(corvHids, "CreateStorageHardwareID", set));
-        EXPECT_EQ(count, sim.session().getInstIDMapCopy().size());
+        EXPECT_EQ(before, sim.session().getInstIDMapCopy());
         EXPECT_EQ(r.args.size(), set.size());
     }
 
     failNext(std::string(CORV) + "+CreateStorageHardwareID", 2);
     for (int n = 1; n <= 3; ++n) {
-        const std::string storage = "F" + std::to_string(n);
+        const std::string storage = "10000000C90000F" + std::to_string(n);
         tapi::ParameterSet again =
             parameters(HIDS, "CreateStorageHardwareID", {{"StorageID", text(storage)}});
         if (n < 3)
@@ -721,12 +736,12 @@ TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
 
     // The whole Farlight export delay, once the identifier is there.
     setDelays({0, 0, 1, 0});
-    tapi::ParameterSet slow = parameters(HIDS, "CreateStorageHardwareID", {{"StorageID", text("D1")}});
+    tapi::ParameterSet slow = parameters(HIDS, "CreateStorageHardwareID", {{"StorageID", text("10000000C90000D1")}});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(0, call(corvHids, "CreateStorageHardwareID", slow));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(
-        "root/vantor:QX_StorageHardwareID%InstanceID=W+D1"));
+        "root/vantor:QX_StorageHardwareID%InstanceID=W+10000000C90000D1"));
     setDelays({0, 0, 0, 0});
 }
 

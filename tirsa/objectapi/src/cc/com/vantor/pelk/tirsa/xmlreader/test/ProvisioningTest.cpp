@@ -65,6 +65,10 @@ std::string shown(const tapi::InstanceRef& instance, const std::string& name)
 // service, a pool and the volumes of that system. Outside the "80" mode
 // the instances' names are the names the data file registers them under.
 class Provisioning : public ::testing::Test {
+public:
+    // The pool the volume was made from, as the session knows it.
+    tapi::InstanceRef poolOf(const tapi::InstanceRef& volume) { return sim.session().poolOfVolume(volume); }
+
 protected:
     explicit Provisioning(const std::string& version = "76", const assoctest::Texts& more = {})
         : sim(version, "ProvisioningTest", true, more, shippedFiles())
@@ -150,11 +154,14 @@ const std::vector<CreateCase> CREATE_CASES = {
      },
      {{"JobStatus", "3"}, {"Name", "<pool>"}, {"OtherRecoveryAction", "104857600"},
       {"ElementName", "vol one"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
-    {"the pool wins over the element", "CreateOrModifyElementFromStoragePool",
-     [](Provisioning&, const tapi::InstanceRef& pool, const Refs& volumes, const Refs&) {
-         return Args{{"InPool", ref(pool)}, {"TheElement", ref(volumes[0])}, {"Size", GIB}};
+    {"the element with its own pool grows", "CreateOrModifyElementFromStoragePool",
+     [](Provisioning& p, const tapi::InstanceRef&, const Refs& volumes, const Refs&) {
+         return Args{{"InPool", ref(p.poolOf(volumes[0]))},
+                     {"TheElement", ref(volumes[0])},
+                     {"Size", tapi::Value(static_cast<tapi::Value::uint64>(68719476736), T::TYPE_UINT64)},
+                     {"VantorNumberOfDevices", tapi::Value(static_cast<tapi::Value::uint32>(3), T::TYPE_UINT32)}};
      },
-     {{"JobStatus", "1"}, {"Name", "<pool>"}, {"OtherRecoveryAction", "1073741824"},
+     {{"JobStatus", "1"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "68719476736"},
       {"ElementName", "<digits>"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
     {"the element without a pool, no devices", "CreateOrModifyElementFromStoragePool",
      [](Provisioning&, const tapi::InstanceRef&, const Refs& volumes, const Refs&) {
@@ -296,6 +303,14 @@ TEST_F(Provisioning, ARequestForNoPoolOrNoVolumeToGrowIsRefused)
     const tapi::Value held(static_cast<tapi::Value::uint64>(std::stoull(shown(volumes[0], "ConsumableBlocks")) * 512),
                            T::TYPE_UINT64);
     const tapi::Value smaller(static_cast<tapi::Value::uint64>(held.getUint64() - 512), T::TYPE_UINT64);
+    const tapi::InstanceRef ownPool = poolOf(volumes[0]);
+    ASSERT_TRUE(ownPool);
+    tapi::InstanceRef otherPool;
+    for (const tapi::InstanceRef& candidate : all("Pool%InstanceID="))
+        if (!otherPool && candidate->getClass().isA(sim.cls("CIM_StoragePool")) &&
+            candidate->instanceName() != ownPool->instanceName())
+            otherPool = candidate;
+    ASSERT_TRUE(otherPool);
     const auto sizes = [](const tapi::Value& one) {
         return numbers<tapi::Value::uint64>({one.getUint64()}, T::TYPE_UINT64_ARRAY);
     };
@@ -317,6 +332,14 @@ TEST_F(Provisioning, ARequestForNoPoolOrNoVolumeToGrowIsRefused)
         {"a pool as the element", CREATE_METHOD, {{"TheElement", ref(pool)}, {"Size", GIB}}, 5,
          "TheElement is no volume: "},
         {"one block less", CREATE_METHOD, {{"TheElement", ref(volumes[0])}, {"Size", smaller}}, 4097,
+         "a volume does not shrink: "},
+        {"another pool than the element's", CREATE_METHOD,
+         {{"InPool", ref(otherPool)}, {"TheElement", ref(volumes[0])}, {"Size", held}}, 5, "InPool "},
+        {"another pool than the element's, one block less", CREATE_METHOD,
+         {{"InPool", ref(otherPool)}, {"TheElement", ref(volumes[0])}, {"Size", smaller}}, 4097,
+         "a volume does not shrink: "},
+        {"the element's pool, one block less", CREATE_METHOD,
+         {{"InPool", ref(ownPool)}, {"TheElement", ref(volumes[0])}, {"Size", smaller}}, 4097,
          "a volume does not shrink: "},
     };
     for (const auto& c : cases) {
@@ -1128,6 +1151,89 @@ TEST_F(ReturnAfterRestart, AJobKeepsItsOwnerAcrossARestart)
                         one->getProperty("OwningElement").getValue().getReference()->instanceName());
     }
     EXPECT_EQ(Names{jobName + " " + serviceName}, pairs);
+}
+
+// A name a client gives reads as no record of another kind: a volume whose
+// ElementName spells the deletion mark of a shipped volume, or the key of
+// another volume's view or a job's volume, changes none of them, before a
+// restart or after it. Marks that name no shipped record, and an entry
+// under a mark's key that a client's name left in a file kept before names
+// had a key of their own, delete nothing; a shipped volume deleted for good
+// stays deleted.
+TEST_F(ReturnAfterRestart, NoVolumeNameReadsAsAnotherRecord)
+{
+    std::string shippedName, oldEntryName, deletedName, madeName, madeView, madeJob;
+    Names tricks;
+    std::map<std::string, std::string> entries;
+    {
+        std::unique_ptr<AssocSession> sim = started(true);
+        xr::Session& s = sim->session();
+        const tapi::InstanceRef service = first(*sim, "Corv_StorageConfigurationService");
+        const tapi::InstanceRef pool = first(*sim, "Corv_VirtualProvisioningPool");
+        std::unique_ptr<xr::Session::InstanceVector> shipped(s.FindInstanceRefInInstIDMap(":Corv_StorageVolume%"));
+        ASSERT_TRUE(shipped && shipped->size() >= 3);
+        shippedName = (*shipped)[0]->instanceName();
+        oldEntryName = (*shipped)[1]->instanceName();
+        deletedName = (*shipped)[2]->instanceName();
+        const auto make = [&](const std::string& elementName, std::string& jobName) {
+            tapi::InstanceRef job;
+            EXPECT_EQ(4096, call(*sim, service, "CreateOrModifyElementFromStoragePool",
+                                 {{"InPool", ref(pool)}, {"ElementName", text(elementName)}, {"Size", GIB}}, job));
+            if (!job)
+                return std::string();
+            EXPECT_EQ("100", completed(*sim, job));
+            jobName = job->instanceName();
+            return s.GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
+        };
+        madeName = make("plain", madeJob);
+        ASSERT_FALSE(madeName.empty());
+        madeView = s.GetInstanceRefFromJobVolRefMap(madeName);
+        ASSERT_FALSE(madeView.empty());
+        std::string ignored;
+        for (const std::string& trick :
+             {std::string(xr::Session::DELETED_RECORD) + s.registeredIdOf(shippedName),
+              std::string(xr::Session::DELETED_RECORD) + shippedName, madeName, madeView, madeJob + "dev=1"}) {
+            tricks.push_back(make(trick, ignored));
+            ASSERT_FALSE(tricks.back().empty()) << trick;
+        }
+        // What a client's name left under a mark's key before names had a
+        // key of their own; a mark of a volume made at run time.
+        s.AddInstanceRefToJobVolRefMap(std::string(xr::Session::DELETED_RECORD) + s.registeredIdOf(oldEntryName),
+                                       "00042");
+        s.AddInstanceRefToJobVolRefMap(std::string(xr::Session::DELETED_RECORD) + madeName, xr::Session::DELETED_MARK);
+        tapi::InstanceRef job;
+        const tapi::InstanceRef gone = s.findInstance(deletedName, tapi::PropertySet::EMPTY);
+        ASSERT_TRUE(gone);
+        ASSERT_EQ(4096, call(*sim, service, "VantorReturnToStoragePool", {{"TheElements", refs({gone})}}, job));
+        ASSERT_EQ("100", completed(*sim, job));
+        for (const std::string& key : {madeName, madeView, madeJob + "dev=1"})
+            entries[key] = s.GetInstanceRefFromJobVolRefMap(key);
+        EXPECT_EQ((std::map<std::string, std::string>{
+                      {madeName, madeView}, {madeView, madeName}, {madeJob + "dev=1", madeName}}),
+                  entries);
+        Names all = tricks;
+        all.insert(all.end(), {shippedName, oldEntryName, madeName});
+        for (const std::string& name : all)
+            EXPECT_TRUE(s.findInstance(name, tapi::PropertySet::EMPTY)) << name;
+        EXPECT_FALSE(s.findInstance(deletedName, tapi::PropertySet::EMPTY));
+    }
+    std::unique_ptr<AssocSession> again = started(true);
+    xr::Session& s = again->session();
+    for (const auto& entry : entries)
+        EXPECT_EQ(entry.second, s.GetInstanceRefFromJobVolRefMap(entry.first)) << entry.first;
+    std::unique_ptr<xr::Session::InstanceVector> shipped(s.FindInstanceRefInInstIDMap(":Corv_StorageVolume%"));
+    ASSERT_TRUE(shipped);
+    Names present;
+    for (const tapi::InstanceRef& v : *shipped)
+        present.push_back(v->instanceName());
+    Names kept = tricks;
+    kept.insert(kept.end(), {shippedName, oldEntryName, madeName});
+    for (const std::string& name : kept) {
+        EXPECT_NE(present.end(), std::find(present.begin(), present.end(), name)) << name;
+        EXPECT_TRUE(s.findInstance(name, tapi::PropertySet::EMPTY)) << name;
+    }
+    EXPECT_EQ(present.end(), std::find(present.begin(), present.end(), deletedName)) << "the deleted volume came back";
+    EXPECT_FALSE(s.findInstance(deletedName, tapi::PropertySet::EMPTY));
 }
 
 TEST_F(ReturnAfterRestart, AJobMadeVolumeIsFoundAndDeletedByTheFirstRequest)

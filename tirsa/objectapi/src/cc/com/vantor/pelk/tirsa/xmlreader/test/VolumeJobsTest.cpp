@@ -301,7 +301,7 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
     Strings entries;
     const auto entriesOf = [&](Array& array) {
         return Strings{array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1"),
-                       array->GetInstanceRefFromJobVolRefMap("kept"),
+                       array->GetInstanceRefFromJobVolRefMap(std::string(xr::Session::ELEMENT_NAME_ENTRY) + "kept"),
                        array->GetInstanceRefFromJobVolRefMap(volume),
                        array->GetInstanceRefFromJobVolRefMap(view),
                        array->GetInstanceRefFromJobVolRefMap("dropped")};

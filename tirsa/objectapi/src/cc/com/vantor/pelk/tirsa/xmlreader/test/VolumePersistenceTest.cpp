@@ -49,7 +49,7 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
         ASSERT_EQ(2u, poolViews.size());
         EXPECT_EQ(keptView, poolViews[1]);
         for (const std::string& key : {jobName + "dev=1", jobName + "dev=2", kept, keptView, gone,
-                                       std::string("kept")})
+                                       std::string(xr::Session::ELEMENT_NAME_ENTRY) + "kept"})
             before[key] = array->GetInstanceRefFromJobVolRefMap(key);
     }
     Array again(PERSISTENT, "volumes_prg.xml", ID, dir.path());

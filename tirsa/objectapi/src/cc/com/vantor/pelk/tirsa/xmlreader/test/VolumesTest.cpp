@@ -96,7 +96,11 @@ TEST(VolumeMaterialisationTest, CreationsOfBothFamilies)
         const xr::Session::InstanceVector listed = array->getStrVecRefMap(system);
         ASSERT_EQ(1u, listed.size()) << c.name;
         EXPECT_EQ(volume.get(), listed[0].get()) << c.name;
-        EXPECT_EQ(device, array->GetInstanceRefFromJobVolRefMap(text(volume, "ElementName"))) << c.name;
+        // The name the client gave is kept under a key of its own kind.
+        EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(text(volume, "ElementName"))) << c.name;
+        EXPECT_EQ(device, array->GetInstanceRefFromJobVolRefMap(std::string(xr::Session::ELEMENT_NAME_ENTRY) +
+                                                                text(volume, "ElementName")))
+            << c.name;
         EXPECT_EQ(name, array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1")) << c.name;
         // Making the volume announces nothing: that is the view's work.
         EXPECT_EQ(Strings(), array.listener->all()) << c.name;

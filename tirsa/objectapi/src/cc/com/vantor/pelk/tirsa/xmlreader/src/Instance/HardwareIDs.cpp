@@ -3,7 +3,6 @@
 // batch, each with its privilege record. Identifiers join their parts with
 // the session's separator, so that the controllers' lookups find them in
 // either mode.
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -67,7 +66,71 @@ api::PropertySet idKeys(const api::ClassDef& type, const std::string& id)
     return keys;
 }
 
+const char GROUP_MASKING_HIDS_CLASS[] = "Corv_StorageHardwareIDManagementService";
+// The longest iSCSI name (RFC 3720).
+const std::size_t ISCSI_NAME_MOST = 223;
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// An iSCSI name of IDType 5: printable, without blanks, of at most 223
+// characters.
+bool iscsiName(const std::string& given, uint16_t idType)
+{
+    if (idType != ISCSI_NAME || given.empty() || given.size() > ISCSI_NAME_MOST)
+        return false;
+    for (const char c : given)
+        if (c <= ' ' || c > '~')
+            return false;
+    return true;
+}
+
+// A port's world wide name as the array keeps it: 16 hexadecimal digits in
+// upper case. Clients write it bare or as eight pairs joined by ':' or '-';
+// anything else names no port, and false.
+bool portName(const std::string& given, std::string& name)
+{
+    const std::size_t DIGITS = 16;
+    const bool joined = given.size() == DIGITS + DIGITS / 2 - 1;
+    if (given.size() != DIGITS && !joined)
+        return false;
+    name.clear();
+    for (std::size_t at = 0; at < given.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(given[at]);
+        if (joined && at % 3 == 2) {
+            if (c != given[2] || (c != ':' && c != '-'))
+                return false;
+            continue;
+        }
+        if (std::isxdigit(c) == 0)
+            return false;
+        name += static_cast<char>(std::toupper(c));
+    }
+    return name.size() == DIGITS;
+}
+
 }  // namespace
+
+bool Instance::isIscsiHardwareId(const api::Instance& hid)
+{
+    const api::Property* kind = hid.findProperty("IDType");
+    if (kind != nullptr && !kind->getValue().isNull())
+        return kind->getValue().toString() == std::to_string(ISCSI_NAME);
+    const api::Property* id = hid.findProperty("InstanceID");
+    return id != nullptr && !id->getValue().isNull() && id->getValue().toString().compare(0, 1, "I") == 0;
+}
+
+void Instance::identifyMember(api::Instance& hid)
+{
+    if (!valued(hid, "StorageID"))
+        hid.setProperty("StorageID", text(storageIdOf(hid.getProperty("InstanceID").getValue().getString())));
+    identifyHardwareId(hid);
+    hid.assurePopulated();
+}
 
 bool Instance::identifyHardwareId(api::Instance& hid)
 {
@@ -124,37 +187,51 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& para
     int32_t code = 4;
     try {
         const api::ClassDef& type = requireClass(session, HARDWARE_ID_CLASS);
-        const std::string nodeId = stringOr(parameters, PARAM_NAME_VantorNodeID, "");
+        const std::string givenNode = stringOr(parameters, PARAM_NAME_VantorNodeID, "");
         const std::string hostName = stringOr(parameters, "VantorHostName", "");
         const std::string givenId = stringOr(parameters, PARAM_NAME_StorageID, "");
-        std::string storageId = givenId;
         const std::string plus = Session::sharedText(Session::PLUS);
-        std::string id = "W" + plus + nodeId + storageId;
-        if (id.find("iqn") != std::string::npos) {
-            std::transform(storageId.begin(), storageId.end(), storageId.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-            id = "I" + plus + storageId;
-        }
-        const bool iscsi = id.compare(0, 1, "I") == 0;
-        // The kind of name is the form's, and a port without its name is
-        // none: such a call makes nothing.
-        uint16_t idType = iscsi ? ISCSI_NAME : PORT_WWN;
+        const bool iscsiForm = (givenNode + givenId).find("iqn") != std::string::npos;
+        uint16_t idType = iscsiForm ? ISCSI_NAME : PORT_WWN;
         if (const api::Value* given = masking::given(parameters, "IDType")) {
             if (given->getType().getType() != api::Type::TYPE_UINT16)
                 refuse("IDType is no uint16");
             idType = given->getUint16();
         }
-        if (givenId.empty() || idType != (iscsi ? ISCSI_NAME : PORT_WWN)) {
+        // A port is named by its WWN (a node too, when given), an iSCSI
+        // initiator by its name; anything else is refused (5). The group
+        // masking array has no iSCSI ports, as its capabilities say: an iSCSI
+        // name is not supported there (1). Neither makes anything.
+        const bool iscsi = idType == ISCSI_NAME || iscsiForm;
+        const api::ClassDef* groupMasking = session.findClass(GROUP_MASKING_HIDS_CLASS, true);
+        std::string storageId;
+        std::string nodeId;
+        std::string id;
+        if (iscsi && groupMasking != nullptr && getClass().isA(*groupMasking)) {
+            methodlog::error(__FILE__, __LINE__,
+                             "invokeMethodCreateStorageHardwareID: no iSCSI ports: " + givenId.substr(0, 256));
+            code = 1;
+        } else if (iscsi ? !iscsiName(givenId, idType)
+                         : idType != PORT_WWN || !portName(givenId, storageId) ||
+                               (!givenNode.empty() && !portName(givenNode, nodeId))) {
             methodlog::error(__FILE__, __LINE__,
                              "invokeMethodCreateStorageHardwareID: no port of IDType " +
-                                 std::to_string(idType) + " in StorageID " + givenId);
+                                 std::to_string(idType) + " in StorageID " + givenId.substr(0, 256));
             code = 5;
         } else {
+            // An iSCSI name is kept as given; its identifier holds it in
+            // upper case, as the path exposure looks for it.
+            if (iscsi) {
+                storageId = givenId;
+                id = "I" + plus + upper(givenId);
+            } else {
+                id = "W" + plus + nodeId + storageId;
+            }
             debug(__LINE__, "instanceID " + id);
             api::InstanceRef made = type.newInstance(sessionRef, idKeys(type, id),
                                                      api::PropertySet::EMPTY);
             made->setProperty("VantorHostName", text(hostName));
-            made->setProperty(PARAM_NAME_StorageID, text(givenId));
+            made->setProperty(PARAM_NAME_StorageID, text(storageId));
             made->setProperty("IDType", u16(idType));
             made->assurePopulated();
             const std::string path = made->instanceName();

@@ -108,6 +108,13 @@ public:
         persist(session, instance);
     }
 
+    // The name the client gave, or the last part of an id given as the
+    // name.
+    std::string elementName() const
+    {
+        return groupName.find(systemName) != std::string::npos ? Instance::split(groupName, plus, 2) : groupName;
+    }
+
     void output(api::ParameterSet& parameters, const api::InstanceRef& group)
     {
         addOutput(session, parameters, Instance::CLASS_NAME_Corv_ControllerConfigurationService,
@@ -139,7 +146,7 @@ void GroupCreation::deviceGroup(const api::ClassDef& type, api::ParameterSet& pa
 {
     failOn("CreateGroup_SG", true);
     api::InstanceRef group = newGroup(type, id);
-    group->setProperty("ElementName", stringValue(Instance::split(id, plus, 2)));
+    group->setProperty("ElementName", stringValue(elementName()));
     group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
     group->setProperty("VantorMaximumBandwidth",
                        api::Value(static_cast<api::Value::uint32>(0), api::Type::TYPE_UINT32));
@@ -195,10 +202,7 @@ void GroupCreation::deviceGroup(const api::ClassDef& type, api::ParameterSet& pa
 void GroupCreation::targetGroup(const api::ClassDef& type, api::ParameterSet& parameters)
 {
     api::InstanceRef group = newGroup(type, id);
-    const std::string elementName = groupName.find(systemName) != std::string::npos
-                                        ? Instance::split(groupName, plus, 2)
-                                        : groupName;
-    group->setProperty("ElementName", stringValue(elementName));
+    group->setProperty("ElementName", stringValue(elementName()));
     group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
     group->assurePopulated();
     persist(session, group);
@@ -221,10 +225,7 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
     if (methodlog::debugging())
         debug(__LINE__, "create QX_StorageHardwareID ");
     api::InstanceRef group = newGroup(type, id);
-    const std::string elementName = groupName.find(systemName) != std::string::npos
-                                        ? Instance::split(groupName, plus, 2)
-                                        : groupName;
-    group->setProperty("ElementName", stringValue(elementName));
+    group->setProperty("ElementName", stringValue(elementName()));
     group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
     group->assurePopulated();
     if (!members.empty() && isA(members.front(), *hardwareId)) {
@@ -234,9 +235,7 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
         // Every member counts as a hardware identifier once the first is one.
         for (const api::InstanceRef& member : members) {
             const std::string s = idOf(member);
-            member->setProperty("StorageID", stringValue(storageIdOf(s)));
-            Instance::identifyHardwareId(*member);
-            member->assurePopulated();
+            Instance::identifyMember(*member);
             session.AddInstanceRefToInstIDMap(member->instanceName(), member);
             session.InsertTostrVecRefMap(id + "-iwwn", member);
             session.InsertTostrVecRefMap(systemName + "-iwwn", member);
@@ -248,7 +247,10 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
     } else if (!members.empty() && isA(members.front(), *initiatorGroupClass)) {
         for (const api::InstanceRef& child : members) {
             const std::string c = idOf(child);
-            child->setProperty("ElementName", stringValue(Instance::split(c, plus, 2)));
+            // A child keeps the name it was made with; its id may hold more
+            // separators than a name's last part.
+            if (textOrEmpty(child, "ElementName").empty())
+                child->setProperty("ElementName", stringValue(Instance::split(c, plus, 2)));
             child->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
             child->assurePopulated();
             storeAndCache(child);
@@ -329,44 +331,69 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
     creation.hardwareId = &requireClass(session, HARDWARE_ID);
     creation.initiatorGroupClass = &requireClass(session, INITIATOR_GROUP);
 
-    // A name names one group of each kind of the system. A group of
-    // another kind that holds the name keeps its key; this one's key then
-    // carries its kind before the name, where the name is still read. The
-    // name is taken under the same lock as it is tested, for the whole
-    // creation, so that of two calls for one name and kind the second finds
-    // it taken.
-    const std::string nameKey = groupKey(creation.groupName, systemName);
-    const std::string kindKey = systemName + creation.plus + KIND_TAGS[type] + creation.plus +
-                                Instance::split(nameKey, creation.plus, 2);
+    // A name names one group of each kind of the system, and a group's id
+    // is one no group of any kind has. The id is the system's name and the
+    // whole name; where the name holds the separator, or a group of another
+    // kind has that id, the group's kind stands between them. Ids of either
+    // form differ for different names and kinds; only a name that spells the
+    // system's name itself (taken whole as the id) can meet another group's,
+    // and is then refused. The id is taken under the same lock as it is
+    // tested, for the whole creation, so that of two calls for one name and
+    // kind the second finds it taken.
+    const std::string plainKey = systemName + creation.plus + creation.groupName;
+    const std::string kindKey =
+        systemName + creation.plus + KIND_TAGS[type] + creation.plus + creation.groupName;
+    const std::string nameKey = creation.groupName.find(systemName) != std::string::npos ? creation.groupName
+                                : creation.groupName.find(creation.plus) != std::string::npos ? kindKey
+                                                                                             : plainKey;
     const auto holds = [&](const char* className, const std::string& id) {
         const api::ClassDef* cls = session.findClass(className, true);
         return cls != nullptr &&
                static_cast<bool>(session.GetInstanceRefFromInstIDMap(creation.newGroup(*cls, id)->instanceName()));
     };
+    const auto unused = [&](const std::string& id) {
+        if (namesInCreation().count(id) != 0)
+            return false;
+        for (const char* any : {DEVICE_GROUP, TARGET_GROUP, INITIATOR_GROUP})
+            if (holds(any, id))
+                return false;
+        return true;
+    };
     std::unique_lock<std::mutex> naming(namesLock());
     const std::string sameKind = std::string(kind) + " " + nameKey;
-    if (namesInCreation().count(sameKind) != 0 || namesInCreation().count(kindKey) != 0) {
+    if (namesInCreation().count(sameKind) != 0) {
         methodlog::error(__FILE__, __LINE__, "CreateGroup: group being made " + sameKind);
         return sint32Value(5);
     }
-    if (holds(kind, nameKey) || holds(kind, kindKey)) {
-        methodlog::error(__FILE__, __LINE__, "CreateGroup: group exists " + sameKind);
+    // The ids a group of this name and kind has, made now or before.
+    for (const std::string& id : {nameKey, kindKey, plainKey})
+        if (holds(kind, id)) {
+            methodlog::error(__FILE__, __LINE__, "CreateGroup: group exists " + std::string(kind) + " " + id);
+            return sint32Value(5);
+        }
+    if (unused(nameKey)) {
+        creation.id = nameKey;
+    } else if (unused(kindKey)) {
+        creation.id = kindKey;
+    } else {
+        methodlog::error(__FILE__, __LINE__, "CreateGroup: the ids of " + sameKind + " are taken");
         return sint32Value(5);
     }
-    bool nameTaken = namesInCreation().count(nameKey) != 0;
-    for (const char* other : {DEVICE_GROUP, TARGET_GROUP, INITIATOR_GROUP})
-        nameTaken = nameTaken || (other != kind && holds(other, nameKey));
-    creation.id = nameTaken ? kindKey : nameKey;
     const NameInCreation reserved(creation.id);
     const NameInCreation reservedKind(sameKind);
     naming.unlock();
 
     creation.members = membersOf(parameters, PARAM_NAME_Members);
-    // A host port is in one initiator group of the system at a time.
+    // A host port is in one initiator group of the system at a time, and
+    // an iSCSI initiator in none: the array has no iSCSI ports.
     if (type == 2)
         for (const api::InstanceRef& member : creation.members) {
             if (!isA(member, *creation.hardwareId))
                 continue;
+            if (Instance::isIscsiHardwareId(*member)) {
+                methodlog::error(__FILE__, __LINE__, "CreateGroup: no iSCSI ports for " + idOf(member));
+                return sint32Value(1);
+            }
             for (const api::InstanceRef& holder : session.getStrVecRefMap(idOf(member) + "-wwnToGroup"))
                 if (holder && idOf(holder).find(systemName) != std::string::npos) {
                     methodlog::error(__FILE__, __LINE__,

@@ -65,9 +65,7 @@ void addMasking(Session& session, const MemberClasses& classes, const std::strin
     for (const api::InstanceRef& member : members) {
         if (isA(group, classes.initiatorGroup) && isA(member, classes.hardwareId)) {
             const std::string s = idOf(member);
-            member->setProperty("StorageID", stringValue(storageIdOf(s)));
-            Instance::identifyHardwareId(*member);
-            member->assurePopulated();
+            Instance::identifyMember(*member);
             session.InsertTostrVecRefMap(g + "-iwwn", member);
             session.InsertTostrVecRefMap(systemName + "-iwwn", member);
             session.InsertTostrVecRefMap(s + "-wwnToGroup", group);
@@ -98,8 +96,12 @@ void addMasking(Session& session, const MemberClasses& classes, const std::strin
                 const std::string elementName = c.find(systemName) != std::string::npos
                                                     ? Instance::split(c, plus, 2)
                                                     : systemName + plus + c;
-                member->setProperty("ElementName", stringValue(elementName));
-                member->assurePopulated();
+                // A child keeps the name it was made with; its id may hold
+                // more separators than a name's last part.
+                if (textOrEmpty(member, "ElementName").empty()) {
+                    member->setProperty("ElementName", stringValue(elementName));
+                    member->assurePopulated();
+                }
                 session.InsertTostrVecRefMap(c + "-pgroup", group);
             }
         }
@@ -187,6 +189,24 @@ void removeReplication(Session& session, const api::ClassDef& volume,
     }
 }
 
+// The id of an iSCSI initiator the call would put into an initiator group;
+// empty when none. Inputs that are no references are left to the call's
+// own reading.
+std::string iscsiInitiatorAdded(const MemberClasses& classes, const api::ParameterSet& parameters)
+{
+    const api::Parameter* masking = parameters.find("MaskingGroup");
+    const api::Parameter* members = parameters.find(Instance::PARAM_NAME_Members);
+    if (masking == nullptr || members == nullptr || !masking->getValue() || !members->getValue() ||
+        masking->getValue().getType().getType() != api::Type::TYPE_REFERENCE ||
+        members->getValue().getType().getType() != api::Type::TYPE_REFERENCE_ARRAY ||
+        !isA(masking->getValue().getReference(), classes.initiatorGroup))
+        return std::string();
+    for (const api::InstanceRef& member : members->getValue().getReferenceArray())
+        if (isA(member, classes.hardwareId) && Instance::isIscsiHardwareId(*member))
+            return idOf(member);
+    return std::string();
+}
+
 // The standard's group masking service names the group a job changed
 // (through the job's affected element); the controller configuration
 // service's jobs lead to nothing.
@@ -206,6 +226,13 @@ api::Value Instance::invokeMethodAddMembers(api::ParameterSet& parameters)
     const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
     Session& session = simulatedSession(getSession());
     const MemberClasses classes(session);
+    // The array has no iSCSI ports: such a member is not supported, and
+    // nothing is made.
+    const std::string iscsi = iscsiInitiatorAdded(classes, parameters);
+    if (!iscsi.empty()) {
+        methodlog::error(__FILE__, __LINE__, "invokeMethodAddMembers: no iSCSI ports for " + iscsi);
+        return sint32Value(1);
+    }
     bool completed = true;
     try {
         const api::InstanceRef job = createJob(METH_NAME_AddMembers);

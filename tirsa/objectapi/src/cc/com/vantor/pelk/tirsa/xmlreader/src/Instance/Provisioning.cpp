@@ -158,18 +158,19 @@ bool isPool(Session& session, const api::InstanceRef& element)
 
 // Why a modification of the element to that size is refused: 5 for no
 // element or none the array holds as a volume, 4097 (size not supported)
-// for a volume smaller than it is; 0 when it is taken.
-int32_t resizeRefusal(Session& session, const api::InstanceRef& element, uint64_t size)
+// for a volume smaller than it is; 0 when it is taken, the array's volume
+// then in volume.
+int32_t resizeRefusal(Session& session, const api::InstanceRef& element, uint64_t size,
+                      api::InstanceRef& volume)
 {
     if (!element) {
         methodlog::error(__FILE__, __LINE__, "neither InPool nor TheElement");
         return 5;
     }
     const api::ClassDef* volumeClass = session.findClass("CIM_StorageVolume", true);
-    const api::InstanceRef volume =
-        volumeClass != nullptr && element->getClass().isA(*volumeClass)
-            ? session.knownVolume(session.registeredIdOf(element->instanceName()))
-            : api::InstanceRef();
+    volume = volumeClass != nullptr && element->getClass().isA(*volumeClass)
+                 ? session.knownVolume(session.registeredIdOf(element->instanceName()))
+                 : api::InstanceRef();
     if (!volume) {
         methodlog::error(__FILE__, __LINE__, "TheElement is no volume: " + element->instanceName());
         return 5;
@@ -223,14 +224,32 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
         if (const api::Value* number = given(parameters, "VantorNumberOfDevices", false))
             count = std::to_string(number->getUint32());
 
-        // Checked before the job is made, so that a refused element leaves none.
+        // An element given is modified, whether or not the pool is named
+        // too; a pool named beside it must be the element's own. Checked
+        // before the job is made, so that a refused call leaves none.
         api::InstanceRef target = pool;
-        if (!target) {
-            if (const api::Value* element = given(parameters, "TheElement", false))
-                target = present(element->getReference(), "TheElement");
-            const int32_t refused = resizeRefusal(session, target, size);
+        const api::Value* element = given(parameters, "TheElement", false);
+        if (element != nullptr && element->isNull())
+            element = nullptr;
+        if (element != nullptr || !pool) {
+            api::InstanceRef named;
+            if (element != nullptr)
+                named = present(element->getReference(), "TheElement");
+            api::InstanceRef volume;
+            const int32_t refused = resizeRefusal(session, named, size, volume);
             if (refused != 0)
                 return api::Value(refused, api::Type::TYPE_SINT32);
+            if (pool) {
+                const api::InstanceRef own = session.poolOfVolume(volume);
+                if (!own || session.registeredIdOf(own->instanceName()) !=
+                                session.registeredIdOf(pool->instanceName())) {
+                    methodlog::error(__FILE__, __LINE__,
+                                     "InPool " + pool->instanceName() + " is not the pool of " +
+                                         volume->instanceName());
+                    return invalidParameter();
+                }
+            }
+            target = named;
             // The volume is resized: count and name are those of the volume.
             count = "1";
         }
@@ -309,7 +328,8 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
         if (!target) {
             if (const api::Value* element = given(parameters, "TheElement", false))
                 target = present(element->getReference(), "TheElement");
-            const int32_t refused = resizeRefusal(session, target, size);
+            api::InstanceRef volume;
+            const int32_t refused = resizeRefusal(session, target, size, volume);
             if (refused != 0)
                 return api::Value(refused, api::Type::TYPE_SINT32);
         }

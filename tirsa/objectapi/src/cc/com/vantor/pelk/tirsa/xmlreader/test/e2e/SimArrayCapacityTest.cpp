@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -156,6 +157,90 @@ TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
         EXPECT_EQ("6", error(m.get(v)).substr(0, 1));
     }
     EXPECT_EQ(before, space());
+}
+
+// The volume a request names is the one that grows, its own pool named
+// beside it or not; a pool that is not the volume's is refused, and
+// nothing is made or charged.
+TEST_P(SimArrayCapacity, TheNamedVolumeGrowsAndAnotherPoolIsRefused)
+{
+    const Methods m(*run);
+    const std::string service = m.service();
+    const std::string pool = m.pool();
+    ASSERT_FALSE(service.empty() || pool.empty()) << run->diagnostics();
+    const auto space = [&] { return property(m.get(pool).body, "RemainingManagedSpace"); };
+    const unsigned long long gib = std::stoull(GIB);
+    const servertest::Reply made = m.create("grows in its pool");
+    ASSERT_EQ("4096", returnValue(made)) << made.body;
+    const std::string creation = outReference(made, "Job");
+    EXPECT_EQ("100 {17,2} 7", until(m, creation).back());
+    const std::vector<std::string> ofJob = m.associatorNames(creation, "CIM_StorageVolume", "CIM_AffectedJobElement");
+    ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
+    const std::string volume = ofJob[0];
+    const std::vector<std::string> volumes = m.names("CIM_StorageVolume");
+    const std::string before = space();
+    ASSERT_TRUE(isNumber(before)) << before;
+
+    const servertest::Reply grown = m.invoke(
+        service, CREATE,
+        reference("InPool", pool) + reference("TheElement", volume) + param("Size", "uint64", std::to_string(3 * gib)));
+    ASSERT_EQ("4096", returnValue(grown)) << grown.body;
+    const std::string growth = outReference(grown, "Job");
+    EXPECT_EQ("100 {17,2} 7", until(m, growth).back());
+    EXPECT_EQ((std::vector<std::string>{volume}),
+              m.associatorNames(growth, "CIM_StorageVolume", "CIM_AffectedJobElement"));
+    EXPECT_EQ(std::to_string(3 * gib / 512), property(m.get(volume).body, "ConsumableBlocks"));
+    EXPECT_EQ(volumes, m.names("CIM_StorageVolume"));
+    EXPECT_EQ(std::to_string(std::stoull(before) - 2 * gib), space());
+
+    std::string other;
+    for (const std::string& p : m.names("CIM_StoragePool"))
+        if (other.empty() && p != pool)
+            other = p;
+    ASSERT_FALSE(other.empty());
+    const std::vector<std::string> jobs = m.names("CIM_ConcreteJob");
+    const servertest::Reply refused = m.invoke(
+        service, CREATE,
+        reference("InPool", other) + reference("TheElement", volume) + param("Size", "uint64", std::to_string(4 * gib)));
+    EXPECT_EQ("0", error(refused)) << refused.body;
+    EXPECT_EQ("5", returnValue(refused)) << refused.body;
+    EXPECT_EQ("", outReference(refused, "Job"));
+    EXPECT_EQ(jobs, m.names("CIM_ConcreteJob"));
+    EXPECT_EQ(std::to_string(3 * gib / 512), property(m.get(volume).body, "ConsumableBlocks"));
+    EXPECT_EQ(volumes, m.names("CIM_StorageVolume"));
+    EXPECT_EQ(std::to_string(std::stoull(before) - 2 * gib), space());
+}
+
+// Every answer of a method carries the type its class declares for it,
+// whatever the answer: a job started, a refusal, a size range.
+TEST_P(SimArrayCapacity, MethodAnswersCarryTheDeclaredType)
+{
+    const Methods m(*run);
+    const std::string service = m.service();
+    const std::string pool = m.pool();
+    ASSERT_FALSE(service.empty() || pool.empty()) << run->diagnostics();
+    // "<TYPE> <PARAMTYPE> <value>" of an answer, against the type its
+    // class's definition gives the method.
+    const auto typed = [&](const std::string& target, const std::string& method, const std::string& params) {
+        const servertest::Reply cls = run->intrinsic(
+            "GetClass", tirsae2e::iparam("ClassName", tirsae2e::className(classOf(target))) +
+                            tirsae2e::iparam("LocalOnly", "<VALUE>FALSE</VALUE>"));
+        std::smatch declared;
+        const std::regex method_re("<METHOD NAME=\"" + method + "\"[^>]*TYPE=\"([a-z0-9]+)\"");
+        const std::string declaredType =
+            std::regex_search(cls.body, declared, method_re) ? declared[1].str() : std::string("<undeclared>");
+        const servertest::Reply r = m.invoke(target, method, params);
+        std::smatch answered;
+        const std::regex answer_re("<RETURNVALUE PARAMTYPE=\"([a-z0-9]+)\"");
+        const std::string answerType =
+            std::regex_search(r.body, answered, answer_re) ? answered[1].str() : std::string("<untyped>");
+        return declaredType + " " + answerType + " " + returnValue(r);
+    };
+    EXPECT_EQ("uint32 uint32 4096", typed(service, CREATE,
+                                          reference("InPool", pool) + param("ElementName", "string", "typed") +
+                                              param("Size", "uint64", GIB)));
+    EXPECT_EQ("uint32 uint32 5", typed(service, CREATE, param("Size", "uint64", GIB)));
+    EXPECT_EQ("uint32 uint32 0", typed(pool, "GetSupportedSizeRange", param("ElementType", "uint16", "2")));
 }
 
 // A client that polls its job only through an association, from the

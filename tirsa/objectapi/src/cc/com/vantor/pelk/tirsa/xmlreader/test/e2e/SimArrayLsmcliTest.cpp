@@ -441,7 +441,8 @@ TEST_P(SimArrayLsmcli, MasksAVolumeToAnAccessGroup)
 // access group), listed from either side, unmasked and the groups
 // deleted. Every answer is checked whole against what the array holds,
 // the identifiers with the StorageID and IDType the client reads. An
-// iSCSI host stays refused, as the capabilities say.
+// iSCSI host stays refused, as the capabilities say, whether as a new
+// group or as a group's new member.
 TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
 {
     if (!run)
@@ -478,6 +479,16 @@ TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
               "NO_SUPPORT(153): Target SMI-S provider does not support iSCSI target port, which not allow "
               "creating iSCSI IQN access group");
     EXPECT_EQ("", check("access_groups", list("access_groups")));
+    // Nor does an iSCSI initiator join a group: the array answers that it
+    // does not support one (1), which the plug-in passes on as any answer
+    // it does not expect. Nothing is kept of it, and every later command
+    // works on the group as before.
+    const std::string groupsBefore = list("access_groups");
+    const Printed iscsi = lsmcli({"access-group-add", "--ag", one, "--init", "iqn.1994-05.com.redhat:abc124"});
+    EXPECT_EQ(PLUGIN_ERROR, iscsi.status) << iscsi.out << iscsi.err;
+    EXPECT_EQ("PLUGIN_BUG(2): invoke_method_wait(): Got unexpected rc code 1, out: []", iscsi.err);
+    EXPECT_EQ("", iscsi.out);
+    EXPECT_EQ(groupsBefore, list("access_groups"));
 
     for (const std::string& group : {one, two}) {
         const Printed masked = lsmcli({"volume-mask", "--vol", volume, "--ag", group});
@@ -518,6 +529,25 @@ TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
         EXPECT_EQ("", deleted.out);
     }
     EXPECT_EQ("", list("access_groups"));
+}
+
+// The WBEM library the client is written on reads each method's answer in
+// the type the class declares for it (uint32), whatever the answer.
+TEST_P(SimArrayLsmcli, PywbemReadsAnswersInTheirDeclaredType)
+{
+    if (!run)
+        return;
+    std::string command = "timeout 300 env";
+    for (const std::string& e : clientEnvironment())
+        command += " " + servertest::quoted(e);
+    command += " /usr/bin/python3 " + servertest::quoted(e2eDir() + "/pywbem_answers.py") + " " +
+               servertest::quoted(run->httpUrl()) + " " + servertest::quoted(run->credentials());
+    int status = -1;
+    const std::string said = servertest::run(command + " 2>&1", &status);
+    EXPECT_EQ(0, status) << said;
+    EXPECT_EQ("Corv_VirtualProvisioningPool GetSupportedSizeRange Uint32 0\n"
+              "Corv_StorageConfigurationService CreateOrModifyElementFromStoragePool Uint32 5\n",
+              said);
 }
 
 // libstoragemgmt's own test of a plug-in, unmodified, against the shipped

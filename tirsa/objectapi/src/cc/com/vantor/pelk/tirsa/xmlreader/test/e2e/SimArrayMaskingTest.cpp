@@ -462,6 +462,95 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
 // same instances, rebuilt from the lists the session mirrored to disk, and
 // the view's deletion after the restart cleans up as before it; once the
 // groups are deleted too, a second restart brings none of them back.
+// What a client names is taken whole and only for what it is, in process
+// and out of process: a host port by its WWN (pairs joined by colons
+// taken, kept as 16 upper-case digits), anything else refused with 5 and
+// an iSCSI name not supported (1), neither kept; groups of any kind and
+// name, separators in it or not, each with an id of its own and its name
+// as given, a second group of a name and kind refused.
+class SimArrayNamesTaken : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SimArrayNamesTaken, IdentifiersAndGroupNamesAreTakenWholeAndForWhatTheyAre)
+{
+    Options o;
+    o.outOfProcess = GetParam();
+    SimRun run(o);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const Masking m(run);
+    const std::string hids = m.hardwareIdService();
+    const std::string ccs = m.controllerService();
+    ASSERT_FALSE(hids.empty() || ccs.empty()) << run.diagnostics();
+
+    const std::vector<std::string> before = m.names("QX_StorageHardwareID");
+    const struct {
+        std::string storageId;
+        const char* code;
+    } refused[] = {
+        {"ZZZZ-not-hex!", "5"},
+        {"10000000C9ABCD7", "5"},
+        {std::string(1 << 20, 'A'), "5"},
+        {"iqn.1994-05.com.redhat:abc124", "1"},
+    };
+    for (const auto& r : refused) {
+        const servertest::Reply answer = m.createHardwareId(hids, r.storageId, "host");
+        EXPECT_EQ("0", error(answer)) << r.storageId.substr(0, 40);
+        EXPECT_EQ(r.code, returnValue(answer)) << r.storageId.substr(0, 40);
+        EXPECT_EQ("", outReference(answer, "HardwareID")) << r.storageId.substr(0, 40);
+    }
+    EXPECT_EQ(before, m.names("QX_StorageHardwareID"));
+    const servertest::Reply port = m.createHardwareId(hids, "10:00:00:00:c9:ab:cd:77", "host");
+    ASSERT_EQ("0", returnValue(port)) << port.body;
+    const std::string made = outReference(port, "HardwareID");
+    EXPECT_EQ("W-+-10000000C9ABCD77", key(made, "InstanceID"));
+    EXPECT_EQ("10000000C9ABCD77 2", property(m.get(made).body, "StorageID") + " " + property(m.get(made).body, "IDType"));
+
+    const struct {
+        GroupKind kind;
+        const char* name;
+        const char* code;
+        const char* id;
+    } groups[] = {
+        {GroupKind::Device, "IG-+-foo", "0", "CORVANTA-+-000290017351-+-SG-+-IG-+-foo"},
+        {GroupKind::Target, "foo", "0", "CORVANTA-+-000290017351-+-foo"},
+        {GroupKind::Initiator, "foo", "0", "CORVANTA-+-000290017351-+-IG-+-foo"},
+        {GroupKind::Target, "p-+-q", "0", "CORVANTA-+-000290017351-+-PG-+-p-+-q"},
+        {GroupKind::Initiator, "q", "0", "CORVANTA-+-000290017351-+-q"},
+        {GroupKind::Initiator, "foo", "5", ""},
+        {GroupKind::Device, "IG-+-foo", "5", ""},
+    };
+    const auto groupIds = [&] {
+        std::vector<std::string> all;
+        for (const char* cls : {"QX_DeviceMaskingGroup", "QX_TargetMaskingGroup", "QX_InitiatorMaskingGroup"})
+            for (const std::string& n : m.names(cls))
+                all.push_back(key(n, "InstanceID"));
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    std::vector<std::string> ids = groupIds();
+    for (const auto& g : groups) {
+        const servertest::Reply r = m.createGroup(ccs, g.kind, g.name, {});
+        EXPECT_EQ("0", error(r)) << g.name;
+        EXPECT_EQ(g.code, returnValue(r)) << g.name;
+        const std::string group = outReference(r, "MaskingGroup");
+        if (std::string(g.code) != "0") {
+            EXPECT_EQ("", group) << g.name;
+            continue;
+        }
+        EXPECT_EQ(g.id, key(group, "InstanceID")) << g.name;
+        EXPECT_EQ(g.name, property(m.get(group).body, "ElementName")) << g.name;
+        ids.push_back(key(group, "InstanceID"));
+    }
+    // Every group listed once, under its own id.
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, groupIds());
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, SimArrayNamesTaken, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "OutOfProcess" : "InProcess");
+                         });
+
 TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
 {
     SimRun run(quick());

@@ -137,6 +137,71 @@ TEST(SimArrayPersistence, AVolumeAndItsJobOutliveARestart)
     EXPECT_EQ(4, run.stop());
 }
 
+// No name a client gives a volume reads as a record of another kind: a
+// volume named after the deletion mark of a volume made before, or of a
+// shipped one (its name as the data writes it and as clients read it),
+// deletes none of them at the next start, in process and out of process.
+class SimArrayVolumeNames : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SimArrayVolumeNames, ANameSpellingADeletionMarkDeletesNothingAtTheNextStart)
+{
+    Options options;
+    options.conf = {{"persist_to_disk", "yes"}};
+    options.outOfProcess = GetParam();
+    SimRun run(options);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const Provisioning client(run);
+    const std::string service = client.service();
+    const std::string pool = client.pool();
+    ASSERT_FALSE(service.empty() || pool.empty()) << run.diagnostics();
+    const auto made = [&](const std::string& elementName) {
+        const servertest::Reply r = client.create(service, pool, elementName);
+        EXPECT_EQ("4096", returnValue(r)) << r.body;
+        const std::string job = outReference(r, "Job");
+        EXPECT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(job)) << run.diagnostics();
+        const std::vector<std::string> ofJob = client.associators(job, "CIM_StorageVolume");
+        EXPECT_EQ(1u, ofJob.size()) << run.diagnostics();
+        return ofJob.empty() ? std::string() : ofJob[0];
+    };
+    // A volume's name as the array writes it; SystemName as given.
+    const auto path = [](const std::string& volume, const std::string& systemName) {
+        return "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume%DeviceID=" +
+               key(volume, "DeviceID") + "%SystemCreationClassName=Corv_StorageSystem%SystemName=" + systemName;
+    };
+    const std::string first = made("first");
+    ASSERT_FALSE(first.empty());
+    std::vector<std::string> shipped;
+    for (const std::string& v : client.names("Corv_StorageVolume"))
+        if (key(v, "DeviceID") != key(first, "DeviceID"))
+            shipped.push_back(v);
+    ASSERT_FALSE(shipped.empty());
+    const std::string systemName = key(first, "SystemName");
+    std::string dataName = systemName;
+    for (std::string::size_type at = dataName.find("-+-"); at != std::string::npos; at = dataName.find("-+-", at))
+        dataName.replace(at, 3, "+");
+    for (const std::string& mark : {path(first, systemName), path(shipped[0], systemName), path(shipped[0], dataName)})
+        ASSERT_FALSE(made("deleted record " + mark).empty()) << mark;
+    const auto sorted = [&] {
+        std::vector<std::string> all = client.names("Corv_StorageVolume");
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::vector<std::string> before = sorted();
+    ASSERT_EQ(shipped.size() + 4, before.size());
+
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+    EXPECT_EQ(before, sorted()) << run.diagnostics();
+    for (const std::string& v : {first, shipped[0]})
+        EXPECT_EQ("0", error(client.get(v))) << v;
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, SimArrayVolumeNames, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "OutOfProcess" : "InProcess");
+                         });
+
 // A job read until the array retires it is gone for good: after a restart
 // it is not found, no placeholder stands in for it, and the volume it made
 // stays as it was.

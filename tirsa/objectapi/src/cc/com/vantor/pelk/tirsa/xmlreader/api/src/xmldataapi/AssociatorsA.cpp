@@ -185,16 +185,16 @@ void poolDiskDrive(const Query& q)
     q.emit(drive);
 }
 
-// Gives a device masking group the name its identifier holds. Groups are
-// shared by every query that lists them: the name is written only when it
-// differs, and then while no other query reads the model.
+// Gives a device masking group without a name the name its identifier
+// holds; a group that has one keeps it whole, whatever separators it holds.
+// Groups are shared by every query that lists them: the name is written
+// only when there is none, and then while no other query reads the model.
 void nameGroup(const Query& q, const tapi::InstanceRef& group)
 {
     const std::string name = q.split(Query::prop(group, "InstanceID"), 2);
     q.writeShared(
         [&] {
-            return group->findProperty("ElementName") == nullptr ||
-                   Query::prop(group, "ElementName") != name;
+            return group->findProperty("ElementName") == nullptr || Query::prop(group, "ElementName").empty();
         },
         [&] { group->setProperty("ElementName", stringValue(name)); });
     group->assurePopulated();
