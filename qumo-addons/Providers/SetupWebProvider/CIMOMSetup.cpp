@@ -637,8 +637,16 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         return;
     }
     const bool logout = r.path.compareTo("/qumosetup/logout", 0) == 0;
-    if (!logout && (isUnoffered(r.path) || !isRootPath(r.path)))
-        return;  // the dispatch answers 404
+    // A restricted page passed over for the caller's role is refused as
+    // such; a path that names no page says so.
+    if (!logout && isUnoffered(r.path)) {
+        webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
+        return;
+    }
+    if (!logout && !isRootPath(r.path)) {
+        webform::sendNoSuchPage(ostr, request, "The setup site", r.path, ROOT_PATH, "Back to the Setup Page");
+        return;
+    }
     // Logging out changes the session: only a POST with the form token
     // does it, anything else shows the main page. Any session may end
     // itself, whatever its role allows.

@@ -259,11 +259,7 @@ void refuseRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNSt
 void sendNoSuchPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& route)
 {
     const char* main = route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Main" : "/QumoConfig/Main";
-    const WXNString body = WXNString("<!DOCTYPE html>\n<html><head><title>Page Not Found</title></head><body>\n"
-                                     "<h2>Page Not Found</h2>\n<p>The administration site has no page \"") +
-                           webform::escape(route) + "\".</p>\n<p><a href=\"" + main +
-                           "\">Back to QUMO Config Page</a></p>\n</body></html>\n";
-    webform::sendPage(out, request, "404", "Not Found", body);
+    webform::sendNoSuchPage(out, request, "The administration site", route, main, "Back to QUMO Config Page");
 }
 
 }  // namespace

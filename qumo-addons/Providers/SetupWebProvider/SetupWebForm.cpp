@@ -615,6 +615,16 @@ void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
     sendEmpty(out, request, "404", "File Not Found");
 }
 
+void sendNoSuchPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* site,
+                    const WXNString& path, const char* back, const char* backText)
+{
+    const WXNString body = WXNString("<!DOCTYPE html>\n<html><head><title>Page Not Found</title></head><body>\n"
+                                     "<h2>Page Not Found</h2>\n<p>") +
+                           site + " has no page \"" + escape(path) + "\".</p>\n<p><a href=\"" + back + "\">" +
+                           backText + "</a></p>\n</body></html>\n";
+    sendPage(out, request, "404", "Not Found", body);
+}
+
 namespace {
 
 // The last outcome of a changing form per session, kept for the page the

@@ -183,6 +183,11 @@ void sendEmpty(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const 
                const char* reason);
 // "404 File Not Found", empty.
 void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
+// "404 Not Found" for a path of a site that names no page: a page that
+// says so (site: "The setup site", ...) with the link back (text backText)
+// to the site's main page.
+void sendNoSuchPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* site,
+                    const WXNString& path, const char* back, const char* backText);
 // Post, redirect, get: keeps the outcome (HTML) of the session's changing
 // form (the last one per account and credentials of the session) and
 // answers "303 See Other" to the page with its "Outcome" number, so that a

@@ -167,17 +167,19 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorIsRefusedTheRestrictedSetupPages
     const std::string token = setuptest::formToken(r.body);
     ASSERT_FALSE(token.empty()) << r.body;
     sec.data.clear();
+    // Refused, saying why.
+    const std::string refusal = setuptest::roleRefusal(SecAdmin, token, "/qumosetup/logout");
     for (const char* path : {"/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
                              "/qumosetup/setAutomanage"}) {
         r = send(s, path, sec);
-        EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
+        EXPECT_EQ(403, r.status) << path;
+        EXPECT_EQ(refusal, r.body) << path;
     }
     // The restart posted with the session's form value changes nothing.
     sec.data = "restart=Yes&SecurityToken=" + token;
     r = send(s, "/qumosetup/restartCIMOM", sec);
-    EXPECT_EQ(404, r.status);
-    EXPECT_EQ("", r.body);
+    EXPECT_EQ(403, r.status);
+    EXPECT_EQ(refusal, r.body);
     sec.data.clear();
     r = send(s, "/qumosetup", sec);
     EXPECT_EQ(200, r.status) << "the server still answers";

@@ -38,6 +38,8 @@ const char SecAdminPassword[] = "Sec-Admin-Pass-7781";
 using setuptest::Reply;
 using setuptest::SetupServer;
 using setuptest::formToken;
+using setuptest::noSuchPage;
+using setuptest::roleRefusal;
 
 std::string script(const std::string& port, const std::string& uri)
 {
@@ -197,13 +199,15 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     r = s.request("/QUMOSETUP/", admin);
     EXPECT_EQ(mainPage(s, "/QUMOSETUP/", token, false), r.body) << "the form token lasts";
 
-    // Paths without a page, in any case, get one empty answer.
+    // Paths without a page, in any case, get the page that says so, with
+    // the way back.
     for (const char* path : {"/qumosetup/other", "/QUMOSETUP/OTHER", "/qumosetup/resetall/more",
                              "/qumosetup/restartCIMOMs", "/qumosetup/addaccount2"}) {
         r = s.request(path, admin);
         EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
-        EXPECT_TRUE(contains(r.head, "Content-Length: 0")) << path << r.head;
+        const std::string page = noSuchPage("The setup site", path, "/qumosetup", "Back to the Setup Page");
+        EXPECT_EQ(page, r.body) << path;
+        EXPECT_TRUE(contains(r.head, "Content-Length: " + std::to_string(page.size()))) << path << r.head;
     }
 
     // An address the check refuses: page E1, nothing stored.
@@ -733,8 +737,8 @@ TEST(SetupSiteEndToEnd, ASecurityAdministratorNeitherSeesNorChangesTheNetwork)
     for (const char* path : {"/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
                              "/qumosetup/setAutomanage"}) {
         r = s.request(path, secadmin, "", own);
-        EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
+        EXPECT_EQ(403, r.status) << path;
+        EXPECT_EQ(roleRefusal(SecAdmin, token, "/qumosetup/logout"), r.body) << path;
     }
     r = s.request("/qumosetup", secadmin, "IPAddress=10.0.0.1&Ports=80/443&SecurityToken=" + token, own);
     EXPECT_EQ(mainPage(s, "/qumosetup", token, true), r.body);

@@ -20,8 +20,9 @@ administrator's Delete User of an administrator account asks first, is
 refused (the account kept) and its answer, reached by a redirect, is
 reloaded without a second deletion; the administrator's deletion of it is
 done once; the monitor changes its own password from its refusal page;
-a login at the setup site opens the administration site and an unknown
-page there answers 404; the support site's query results are a table of
+a login at the setup site opens the administration site, and an unknown
+page of each of the three sites answers 404 with a page that says so and
+leads back to the site's main page; the support site's query results are a table of
 the server's own page, with no stylesheet for the browser to run; and
 authentication switched off on the dynamic settings
 page takes an explicit choice, shows in an anonymous CIM-XML call and in
@@ -152,14 +153,16 @@ class Walk:
         b.set_server_credentials(SECADMIN, SECADMIN_PASSWORD)
         self.setup_login(SECADMIN, SECADMIN_PASSWORD)
         token = b.driver.find_element(By.NAME, "SecurityToken").get_attribute("value")
+        refusal = ('Access Denied\nThe role of account "%s" does not allow this page.\n'
+                   'Change the password of this account' % SECADMIN)
         for path in RESTRICTED:
             b.get(self.url(path))
-            # The browser's own page for an empty 404.
-            check("HTTP ERROR 404" in b.text(), "the security administrator gets 404 at " + path,
-                  b.text())
-            check(not b.driver.find_elements(By.TAG_NAME, "form"), "no form at " + path)
+            check_equal(refusal, b.text(), "the security administrator's refusal at " + path)
+            check_equal([self.url("/qumosetup/logout")],
+                        [f.get_attribute("action") for f in b.driver.find_elements(By.TAG_NAME, "form")],
+                        "the refusal's one form, the logout, at " + path)
         b.get(self.url("/qumosetup"))
-        check_equal(404, self.fetch_status("/qumosetup/restartCIMOM",
+        check_equal(403, self.fetch_status("/qumosetup/restartCIMOM",
                                            "restart=Yes&SecurityToken=" + token),
                     "a restart posted by the security administrator")
         check(self.server.running(), "the server is still running")
@@ -434,16 +437,27 @@ class Walk:
         b.get(self.url("/QumoConfig"))
         check("Logged in as admin" in b.text(), "a setup login opens the administration site", b.text())
         check("Access Denied" not in b.text(), "no refusal", b.text())
-        status = b.driver.execute_async_script(
-            "var done = arguments[arguments.length - 1];"
-            "fetch('/QumoConfig/NoSuchPage').then(function (r) { done(r.status); },"
-            " function (e) { done('' + e); });")
-        check_equal(404, status, "an unknown page of the administration site")
-        b.get(self.url("/QumoConfig/NoSuchPage"))
-        check_equal("Page Not Found", b.driver.title, "the unknown page's title")
-        b.driver.find_element(By.LINK_TEXT, "Back to QUMO Config Page").click()
-        b.page()
-        check("Logged in as admin" in b.text(), "its way back leads to the main page", b.text())
+        # An unknown page of each site says so, with the way back to the
+        # site's main page.
+        for path, site, back, main in (
+                ("/QumoConfig/NoSuchPage", "The administration site", "Back to QUMO Config Page",
+                 "Logged in as admin"),
+                ("/qumosetup/NoSuchPage", "The setup site", "Back to the Setup Page",
+                 "Management Server Networking Configuration"),
+                ("/QumoDebug/NoSuchPage", "The support site", "Back to debug menu",
+                 "Wexaline Management Server Debugging Facility")):
+            status = b.driver.execute_async_script(
+                "var done = arguments[arguments.length - 1];"
+                "fetch(arguments[0]).then(function (r) { done(r.status); },"
+                " function (e) { done('' + e); });", path)
+            check_equal(404, status, "the status of " + path)
+            b.get(self.url(path))
+            check_equal("Page Not Found", b.driver.title, "the title of " + path)
+            check_equal('Page Not Found\n%s has no page "%s".\n%s' % (site, path, back), b.text(),
+                        "the page of " + path)
+            b.driver.find_element(By.LINK_TEXT, back).click()
+            b.page()
+            check(main in b.text(), "the way back from %s leads to the main page" % path, b.text())
         # And the other way: a login at the administration site opens the
         # setup site.
         self.admin_login("admin", self.server.admin_password)
