@@ -602,13 +602,12 @@ void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& 
                   escape(rWhy) + " <br />";
 }
 
-void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, int errorCode,
+void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, int,
                                      WXNString& rOutputMsg) const
 {
+    // The reason says it in words; a plug-in's internal code is nothing a
+    // reader of the page could look up or act on.
     getHTMLErrorMessage(rHeader, rWhy, rOutputMsg);
-    // -1 is no code at all: nothing a reader could look up.
-    if (errorCode != -1)
-        rOutputMsg += WXNString("Internal Error Code: ") + WXNString::itoa(errorCode, 10) + "<br />";
     rOutputMsg += " <hr>";
 }
 

@@ -451,6 +451,14 @@ void requireGrantable(const TokenPtr& caller, const WXNString& account, const WX
         refuse(WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\"", account, who, why);
 }
 
+void requireCreatable(const TokenPtr& caller, const WXNString& account, const WXNString& role)
+{
+    const WXNString who = callerName(caller);
+    if (!who.isNull() && who.equalsIgnoreCase(account))
+        refuse("Creation", account, who, WXNString("the account \"") + account + "\" exists already");
+    requireGrantable(caller, account, role);
+}
+
 bool managerLacks(const char* operation)
 {
     // (plug-in, operation): what a loaded manager does not offer although

@@ -146,6 +146,9 @@ bool sessionMayUse(const WXNString& sessionToken, const char* className, const c
 // only a role whose every right one of its own roles holds, and never
 // changes the roles of its own account.
 void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role);
+// The same for making the account with the role: the caller's own account
+// exists already, and is refused as such.
+void requireCreatable(const TokenPtr& caller, const WXNString& account, const WXNString& role);
 // The same for removing the account: never the caller's own, and only one
 // whose every role the caller's roles hold the rights of.
 void requireRemovable(const TokenPtr& caller, const WXNString& account);

@@ -491,6 +491,102 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
     EXPECT_EQ(200, send(s, "/cimom", cimCall("madeadm:Made-Pass-1234")).status);
 }
 
+// The error block of an administration page, the reason escaped as the
+// page writes it.
+std::string errorBlock(const std::string& heading, const std::string& reason)
+{
+    std::string escaped;
+    for (char c : reason)
+        escaped += c == '"' ? std::string("&quot;") : c == '\'' ? std::string("&apos;") : std::string(1, c);
+    return "<hr> <font size=\"3\"> <b>Error: " + heading + " </b></font><br /><br />Reason: " + escaped +
+           " <br /> <hr>";
+}
+
+// What an administration page shows of a refusal: its error blocks, each
+// whole, in order.
+std::vector<std::string> errorBlocks(const std::string& page)
+{
+    std::vector<std::string> blocks;
+    const std::string opening = "<hr> <font size=\"3\"> <b>Error: ";
+    for (size_t at = page.find(opening); at != std::string::npos; at = page.find(opening, at + 1)) {
+        const size_t end = page.find(" <hr>", at + opening.size());
+        blocks.push_back(page.substr(at, end == std::string::npos ? std::string::npos : end + 5 - at));
+    }
+    return blocks;
+}
+
+// Each refusal a page shows says why in words, with either manager: the
+// security administrator's deletion of admin, a monitor's change of another
+// account's password, and the re-adding of an account that exists, the
+// caller's own included; no page shows an internal error code.
+TEST(AdminAccessEndToEnd, PageRefusalsSayWhyInWords)
+{
+    for (const char* manager : {"legacy_security", "kesto_security"}) {
+        SCOPED_TRACE(manager);
+        const bool legacy = std::string(manager) == "legacy_security";
+        SetupServer s(manager);
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+        addAccount(s, Monitor, MonitorPassword, "monitor");
+        const struct {
+            const char* user;
+            std::string password;
+            const char* form;    // the page with the form
+            const char* action;  // where it posts
+            std::string fields;
+            std::string block;
+        } cases[] = {
+            {SecAdmin, SecAdminPassword, "/QumoConfig/DeleteUserPage", "/QumoConfig/DeleteUser",
+             "Username=admin&Scope=local",
+             errorBlock("Delete User Operation Failed",
+                        legacy ? "Access Denied: Deletion of \"admin\" user is not allowed"
+                               : std::string("Refused: the role \"administrator\" of \"admin\" holds rights that "
+                                             "the role of \"") + SecAdmin + "\" does not hold")},
+            {Monitor, MonitorPassword, "/QumoConfig/ChangePasswordPage", "/QumoConfig/ChangePassword",
+             std::string("Username=") + SecAdmin + "&CurrentPassword=" + SecAdminPassword +
+                 "&NewPassword=Other-Pass-9911&ConfirmNewPassword=Other-Pass-9911",
+             errorBlock("Change Password Operation Failed",
+                        legacy ? std::string("Access Denied: the role of \"") + Monitor +
+                                     "\" does not allow changing another account's password"
+                               : std::string("Change password failed: Access Denied for user \"") + Monitor +
+                                     "\" to perform this operation.")},
+            {"admin", s.adminPassword, "/QumoConfig/AddUserPage", "/QumoConfig/AddUser",
+             "Username=admin&Password=Again-Pass-1234&ReEnterPassword=Again-Pass-1234&Role=administrator"
+             "&PasswordNeverExpires=true",
+             errorBlock("Add User Operation Failed", "Refused: the account \"admin\" exists already")},
+            {"admin", s.adminPassword, "/QumoConfig/AddUserPage", "/QumoConfig/AddUser",
+             std::string("Username=") + Monitor +
+                 "&Password=Again-Pass-1234&ReEnterPassword=Again-Pass-1234&Role=monitor&PasswordNeverExpires=true",
+             errorBlock("Add User Operation Failed",
+                        legacy ? std::string("The specified user already exists. ")
+                               : std::string("Create user failed: ObjectAlreadyExistsException at createUser, "
+                                             "Error Message=\"The user ") + Monitor + " exists\"")},
+        };
+        wxn_test::ScratchDir jars;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.user) + " " + c.action);
+            Call call;
+            call.credentials = std::string(c.user) + ":" + c.password;
+            call.jar = jars.path() + "/" + c.user;
+            const std::string value = pageSession(s, call, c.user, c.password, c.form);
+            ASSERT_FALSE(value.empty());
+            call.data = c.fields + "&SecurityToken=" + value;
+            const Reply r = send(s, c.action, call);
+            EXPECT_EQ(200, r.status);
+            EXPECT_EQ(std::vector<std::string>{c.block}, errorBlocks(r.body)) << r.body;
+            EXPECT_FALSE(contains(r.body, "Error Code")) << r.body;
+        }
+        // Nothing was changed: the accounts (the toolkit manager lists them
+        // sorted), and the passwords they had.
+        EXPECT_EQ(legacy ? "admin\n" + std::string(SecAdmin) + "\n" + Monitor + "\n"
+                         : "admin\n" + std::string(Monitor) + "\n" + SecAdmin + "\n",
+                  manage(s, "listUsers", "").body);
+        for (const std::string& credentials : {std::string(SecAdmin) + ":" + SecAdminPassword,
+                                               std::string(Monitor) + ":" + MonitorPassword, admin(s)})
+            EXPECT_NE(401, send(s, "/cimom", cimCall(credentials)).status) << credentials;
+    }
+}
+
 // The toolkit manager changes roles: no account changes its own, and a
 // security administrator gives no role it does not hold.
 TEST(AdminAccessEndToEnd, NoAccountChangesItsOwnRole)

@@ -447,7 +447,9 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
     // Its own password only: the user manager refuses another's.
     const Reply other = manage(monitor, "changePassword", "Username=admin&CurrentPassword=a&NewPassword=b");
     EXPECT_EQ(400, other.status);
-    EXPECT_EQ("Error: Change Password Operation Failed\n\nReason: Access Denied\nInternal Error Code: 2", other.body);
+    EXPECT_EQ(std::string("Error: Change Password Operation Failed\n\nReason: Access Denied: the role of \"") + MonitorUser +
+                  "\" does not allow changing another account's password\nInternal Error Code: 2",
+              other.body);
     Browser b(monitor);
     // The pages refuse the live session with 403, say why and offer the
     // logout, and the page that changes its own password.
