@@ -337,7 +337,7 @@ ChangeResult applyNetworkChange(Request& r, WXNString& result)
 }
 
 // The result page of a network change, then the server's end.
-[[noreturn]] void restart(Request& r, const std::string& script, const WXNString& changes)
+void restart(Request& r, const std::string& script, const WXNString& changes)
 {
     std::ostringstream page;
     page << script << "<HTML>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">\n<BODY>\n"
@@ -363,8 +363,8 @@ ChangeResult applyNetworkChange(Request& r, WXNString& result)
     webform::answerByRedirect(WXNString(), WXNString());
     CIMOMSetup::_sendPage(r.ostr, r.request.getProtocol(), page.str(), true);
     r.ostr.reset();
-    logLine("CIMOMSetup", "Shutting down CIMOM per setup page request", WexaTraceLog::WEXA_ERROR);
-    dv_si_server_shutdown(DV_SI_EXIT_RESTART);
+    logLine("CIMOMSetup", "Shutting down CIMOM per setup page request", WexaTraceLog::WEXA_INFORMATION);
+    webform::endServerAfterThisRequest(DV_SI_EXIT_RESTART);
 }
 
 void writeAddressOptions(std::ostringstream& page, bool& disableApply)
@@ -525,6 +525,7 @@ void rootPage(Request& r)
             return;
         case CHANGED:
             restart(r, script.str(), changes);
+            return;
         case NO_CHANGE:
             break;
         }

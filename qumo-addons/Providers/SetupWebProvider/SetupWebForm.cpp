@@ -10,6 +10,7 @@
 #include <sstream>
 #include <cctype>
 #include <string>
+#include <thread>
 
 #include "AuthenticationHelper.h"
 #include "CIMOMWebPageTools.h"
@@ -31,6 +32,7 @@
 #include "WXNLog.h"
 #include "WexaBaseException.h"
 #include "WexaSecurityRoleFactory.h"
+#include "dv_si_shutdown.h"
 
 namespace qumo {
 namespace webform {
@@ -855,6 +857,11 @@ bool restartedBySupervisor()
 {
     const char* supervised = std::getenv("QUMO_SUPERVISED");
     return supervised != nullptr && *supervised != '\0';
+}
+
+void endServerAfterThisRequest(int code)
+{
+    std::thread([code] { dv_si_server_shutdown(code); }).detach();
 }
 
 bool answered()

@@ -240,6 +240,11 @@ bool restartedBySupervisor();
 // What a page says once the server has stopped to be restarted and no
 // supervisor starts it again.
 extern const char* const NotRestartedText;
+// Ends the server with code once the calling request has been answered:
+// the shutdown runs on a thread of its own and, like any shutdown, waits
+// for the requests still counted; this one is among them, so it must not
+// wait on the request's own thread.
+void endServerAfterThisRequest(int code);
 
 // ---- the setup site --------------------------------------------------------
 

@@ -158,6 +158,28 @@ std::string login(const std::string& user, const std::string& password)
     return "Username=" + user + "&Password=" + password + "&Language=";
 }
 
+// A requested restart is told at information level (the line asked) and
+// waits for no request, the one that asked for it included: no error from
+// that line to the end of the shutdown.
+void expectQuietShutdown(const std::string& log, const std::string& asked)
+{
+    const size_t from = log.find(asked);
+    ASSERT_NE(std::string::npos, from) << log;
+    const size_t start = log.rfind('\n', from) + 1;
+    const size_t done = log.find("Shutdown complete", start);
+    ASSERT_NE(std::string::npos, done) << log;
+    const std::string shutdown = log.substr(start, log.find('\n', done) - start);
+    std::string errorLines;
+    for (size_t at = 0; at < shutdown.size();) {
+        const size_t end = std::min(shutdown.find('\n', at), shutdown.size());
+        const std::string line = shutdown.substr(at, end - at);
+        if (contains(line, "-E- "))
+            errorLines += line + "\n";
+        at = end + 1;
+    }
+    EXPECT_EQ("", errorLines) << shutdown;
+}
+
 TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
 {
     SetupServer s("legacy_security");
@@ -281,7 +303,7 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     EXPECT_TRUE(contains(ports, "Name=\"ActiveSecurePort\" Type=\"uint32\" Value=\"443\"")) << ports;
     EXPECT_TRUE(contains(ports, "Name=\"ActiveNonSecurePort\" Type=\"uint32\" Value=\"80\""))
         << ports;
-    EXPECT_TRUE(contains(serverLog(s.run), "Shutting down CIMOM per setup page request"));
+    expectQuietShutdown(serverLog(s.run), "-I- CIMOMSetup: Shutting down CIMOM per setup page request");
 }
 
 // Settings that cannot be saved or read: the error pages, no shutdown,
@@ -440,7 +462,7 @@ TEST(SetupSiteEndToEnd, TheRestartPageRestartsTheServerUnderTheSupervisor)
     ASSERT_TRUE(cimomtest::waitUntil(
         [&] { return contains(wxn_test::readFile(errors), "ended to be restarted") && started(2); }, 120))
         << wxn_test::readFile(errors) << serverLog(run);
-    EXPECT_TRUE(contains(serverLog(run), "Shut down CIMOM per setup page request"));
+    expectQuietShutdown(serverLog(run), "-I- CIMOMSetup: Shut down CIMOM per setup page request");
     EXPECT_NE(firstLock, wxn_test::readFile(lock));
     unlink(jar.c_str());
     EXPECT_EQ(200, login(token));
