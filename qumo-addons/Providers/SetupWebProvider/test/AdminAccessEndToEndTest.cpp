@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -671,6 +672,84 @@ TEST(AdminAccessEndToEnd, AnotherAccountsPasswordChangeEndsOnlyThatAccountsSessi
     // Over CIM-XML the old password is refused, the new one let in.
     EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + MonitorPassword)).status);
     EXPECT_NE(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + newPassword)).status);
+}
+
+// A change of one's own password, over the server's Basic authentication
+// with a page session and over the page session alone: the answer itself
+// (no redirect, which the old credentials would no longer open) says that
+// it was done and how to go on, and ends the session's cookie; the old
+// credentials then open nothing, the new ones a new login.
+TEST(AdminAccessEndToEnd, AnOwnPasswordChangeAnswersWithItsOutcomeAndTheWayOn)
+{
+    const auto basicOff = [](const std::string& conf) {
+        const std::string path = conf + "/Security_settings.xml";
+        std::string text = wxn_test::readFile(path);
+        const std::string on = "\"NonCIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"true\"";
+        const size_t at = text.find(on);
+        ASSERT_NE(std::string::npos, at) << text;
+        text.replace(at, on.size(), "\"NonCIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"false\"");
+        servertest::writeFile(path, text);
+    };
+    const std::string answer =
+        std::string("<html><head><title>QUMO Security Change Password</title></head><body>"
+                    "<hr> <font size=\"3\"><b>Password changed for user \"") +
+        Monitor +
+        "\"</b></font><br /><hr><p>The sessions of this account have ended and the browser still holds its old "
+        "password: log in again with the new one. Where the browser asks for the user name and password, give "
+        "the new password.</p>\n<p><a href=\"/QumoConfig\">Log in with the new password</a></p></body></html>";
+    for (const bool basic : {true, false}) {
+        SCOPED_TRACE(basic ? "over Basic and the page session" : "over the page session alone");
+        std::unique_ptr<SetupServer> made =
+            basic ? std::unique_ptr<SetupServer>(new SetupServer("legacy_security"))
+                  : std::unique_ptr<SetupServer>(new SetupServer("legacy_security", basicOff));
+        SetupServer& s = *made;
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        wxn_test::ScratchDir jars;
+        // The management calls take Basic credentials: without them the
+        // account is made on the Add User page.
+        Call adm;
+        adm.jar = jars.path() + "/admin";
+        if (basic)
+            adm.credentials = admin(s);
+        const std::string admValue = pageSession(s, adm, "admin", s.adminPassword, "/QumoConfig/AddUserPage");
+        ASSERT_FALSE(admValue.empty());
+        adm.data = std::string("Username=") + Monitor + "&Password=" + MonitorPassword + "&ReEnterPassword=" +
+                   MonitorPassword + "&Role=monitor&PasswordNeverExpires=true&SecurityToken=" + admValue;
+        ASSERT_TRUE(contains(send(s, "/QumoConfig/AddUser", adm).body, "added to Qumo User List"));
+        const std::string newPassword = "Mon1tor-Own-Pass-9";
+        Call mon;
+        if (basic)
+            mon.credentials = std::string(Monitor) + ":" + MonitorPassword;
+        mon.jar = jars.path() + "/mon";
+        const std::string value = pageSession(s, mon, Monitor, MonitorPassword, "/QumoConfig/ChangePasswordPage");
+        ASSERT_FALSE(value.empty());
+        mon.data = std::string("Username=") + Monitor + "&CurrentPassword=" + MonitorPassword + "&NewPassword=" +
+                   newPassword + "&ConfirmNewPassword=" + newPassword + "&SecurityToken=" + value;
+        Reply r = send(s, "/QumoConfig/ChangePassword", mon);
+        EXPECT_EQ(200, r.status) << r.head;
+        EXPECT_EQ(answer, r.body);
+        EXPECT_TRUE(contains(r.head, "Set-Cookie: SecurityToken=;")) << r.head;
+        mon.data.clear();
+        // Whatever the browser still holds opens nothing more.
+        r = send(s, "/QumoConfig/ChangePasswordPage", mon);
+        if (basic)
+            EXPECT_EQ(401, r.status);
+        else
+            EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
+        // The way on: a new login with the new password.
+        Call again;
+        if (basic)
+            again.credentials = std::string(Monitor) + ":" + newPassword;
+        again.jar = jars.path() + "/again";
+        r = send(s, "/QumoConfig", again);
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
+        again.data = std::string("Username=") + Monitor + "&Password=" + newPassword;
+        r = send(s, "/QumoConfig/WebLogin", again);
+        EXPECT_EQ(403, r.status);
+        EXPECT_EQ(setuptest::roleRefusal(Monitor, setuptest::formToken(r.body), "/QumoConfig/Logout"), r.body);
+        EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + MonitorPassword)).status);
+    }
 }
 
 // A monitor's session on the setup site: refused with 403 and a page that

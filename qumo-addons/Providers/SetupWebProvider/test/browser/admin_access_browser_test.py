@@ -418,15 +418,28 @@ class Walk:
         b.fill("CurrentPassword", MONITOR_PASSWORDS[1], form)
         b.fill("NewPassword", MONITOR_OWN_PASSWORD, form)
         b.fill("ConfirmNewPassword", MONITOR_OWN_PASSWORD, form)
-        # The answer is reached by a redirect, which the old password no
-        # longer opens: it is asked for with the new one, as a browser asks
-        # again once the old one is refused.
-        b.submit(form, read=False)
+        # The browser still sends the old password: the answer itself shows
+        # the outcome and the way on, a new login with the new password.
+        b.submit(form)
+        check_equal(
+            'Password changed for user "%s"\n'
+            "The sessions of this account have ended and the browser still holds its old password: log in "
+            "again with the new one. Where the browser asks for the user name and password, give the new "
+            "password.\nLog in with the new password" % MONITOR, b.text(), "the answer to the monitor's change")
+        check_equal("QUMO Security Change Password", b.driver.title, "the answer's title")
+        check(b.cookie("SecurityToken") is None or b.cookie("SecurityToken")["value"] == "",
+              "the answer ends the session cookie", repr(b.cookie("SecurityToken")))
+        # The way on, once the browser has been given the new password, as
+        # it asks when the old one is refused: the login, then the session.
         b.set_server_credentials(MONITOR, MONITOR_OWN_PASSWORD)
-        b.driver.refresh()
+        b.driver.find_element(By.LINK_TEXT, "Log in with the new password").click()
         b.page()
-        check('Password changed for user "%s"' % MONITOR in b.text(), "the monitor changes its own password",
-              b.text())
+        form = b.form("/QumoConfig/WebLogin")
+        b.fill("Username", MONITOR, form)
+        b.fill("Password", MONITOR_OWN_PASSWORD, form)
+        b.submit(form)
+        check('The role of account "%s" does not allow this page.' % MONITOR in b.text(),
+              "a new login with the new password opens the monitor's session", b.text())
         check_equal("401", self.cim_status(MONITOR, MONITOR_PASSWORDS[1]), "the old password over CIM-XML")
         check_equal("200", self.cim_status(MONITOR, MONITOR_OWN_PASSWORD), "the new password over CIM-XML")
         b.set_server_credentials("admin", self.server.admin_password)
