@@ -485,10 +485,15 @@ void displayMainPage(Request& r)
          << helper._tr("ENUM_LANG_WARNING", "Warning") << "</b></font></div>\n"
          << helper._tr("ENUM_LANG_DOMAIN_SECURITY", "Domain Security is") << " <em>"
          << helper._tr("ENUM_LANG_NOT", "not") << "</em> "
-         << helper._tr("ENUM_LANG_SECURITY_NOT_INITIALIZED",
-                       "initialized.  If you will not add this system to an existing domain, "
-                       "first verify and, if necessary, modify the network settings above, and "
-                       "then initialize security.")
+         // Only a page that shows the network settings asks to check them.
+         << (r.isSecAdminFlag
+                 ? helper._tr("ENUM_LANG_SECURITY_NOT_INITIALIZED_NO_NETWORK",
+                              "initialized.  If you will not add this system to an existing domain, "
+                              "initialize security.")
+                 : helper._tr("ENUM_LANG_SECURITY_NOT_INITIALIZED",
+                              "initialized.  If you will not add this system to an existing domain, "
+                              "first verify and, if necessary, modify the network settings above, and "
+                              "then initialize security."))
          << "<br><br>\n";
     helper.postForm(page, "/qumosetup/addaccount",
                     helper._tr("ENUM_LANG_CREATE_NEW_ACCOUNT", "Create New Account"), "");

@@ -149,8 +149,12 @@ void QumoConfig::displayQumoAddUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& 
     pageLog("Display security admin add user page");
     WXNString roles("<select name=\"Role\">");
     WexaSecurityRoleListPtr list = QumoSecurityHelper::getInstance()->getRoleList();
+    const TokenPtr caller = sessionSecurityToken(token);
+    // Only the roles the caller may give.
     if (!list.IsNull())
         for (size_t i = 0; i < list->entries(); ++i) {
+            if (!webform::mayGrant(caller, list->at(i)->name()))
+                continue;
             const WXNString name = escape(list->at(i)->name());
             roles += WXNString("<option value=\"") + name + "\">" + name + "</option>";
         }

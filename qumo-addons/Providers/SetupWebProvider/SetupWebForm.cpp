@@ -453,6 +453,13 @@ void requireGrantable(const TokenPtr& caller, const WXNString& account, const WX
         refuse(WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\"", account, who, why);
 }
 
+bool mayGrant(const TokenPtr& caller, const WXNString& role)
+{
+    const WXNString who = callerName(caller);
+    WXNSmrPtr<security::ISecurityManager> m = manager();
+    return !who.isNull() && !m.IsNull() && holdsRightsOf(*m, who, caller, role);
+}
+
 void requireCreatable(const TokenPtr& caller, const WXNString& account, const WXNString& role)
 {
     const WXNString who = callerName(caller);

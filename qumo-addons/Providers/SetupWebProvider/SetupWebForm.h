@@ -146,6 +146,9 @@ bool sessionMayUse(const WXNString& sessionToken, const char* className, const c
 // only a role whose every right one of its own roles holds, and never
 // changes the roles of its own account.
 void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role);
+// Whether the caller may give the role to another account: one of its own
+// roles holds every right of the role.
+bool mayGrant(const TokenPtr& caller, const WXNString& role);
 // The same for making the account with the role: the caller's own account
 // exists already, and is refused as such.
 void requireCreatable(const TokenPtr& caller, const WXNString& account, const WXNString& role);

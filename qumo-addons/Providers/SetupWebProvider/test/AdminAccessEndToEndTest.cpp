@@ -9,8 +9,10 @@
 // posts and role listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -490,6 +492,95 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
                           "Username=madeadm&Password=Made-Pass-1234&Role=administrator&PasswordNeverExpires=true")
                        .status);
     EXPECT_EQ(200, send(s, "/cimom", cimCall("madeadm:Made-Pass-1234")).status);
+}
+
+// The targets of a page's links, in order.
+std::vector<std::string> linkTargets(const std::string& page)
+{
+    static const std::regex link("<a href=\"([^\"]*)\">");
+    std::vector<std::string> targets;
+    for (std::sregex_iterator it(page.begin(), page.end(), link), end; it != end; ++it)
+        targets.push_back((*it)[1].str());
+    return targets;
+}
+
+// The values of the options of the select named name.
+std::vector<std::string> options(const std::string& page, const std::string& name)
+{
+    std::vector<std::string> values;
+    const size_t start = page.find("<select name=\"" + name + "\">");
+    if (start == std::string::npos)
+        return values;
+    const std::string select = page.substr(start, page.find("</select>", start) - start);
+    static const std::regex option("<option value=\"([^\"]*)\">");
+    for (std::sregex_iterator it(select.begin(), select.end(), option), end; it != end; ++it)
+        values.push_back((*it)[1].str());
+    return values;
+}
+
+// The administration menu and the Add User form offer only what the
+// account's role may do and the security manager carries out: with the
+// legacy manager no Modify User and no password rules; a security
+// administrator only the pages its role opens and only the roles it may
+// give; each link shown opens its page.
+TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
+{
+    const std::vector<std::string> all = {
+        "/QumoConfig/log", "/QumoConfig/LoggingOptions", "/QumoConfig/AddUserPage",
+        "/QumoConfig/ModifyUserPageList", "/QumoConfig/ChangePasswordPage",
+        "/QumoConfig/ChangeLocalDirectorySettingsPage", "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers",
+        "/QumoConfig/SecurityLog", "/QumoConfig/IPFilteringPage", "/QumoConfig/LocalIPFilteringPage",
+        "/QumoConfig/manageCertificates", "/QumoConfig/LDAPConfigPage", "/QumoConfig/OSLoginConfigPage",
+        "/QumoConfig/DynamicSettings", "/QumoConfig/Logout"};
+    const auto without = [](std::vector<std::string> links, const std::vector<std::string>& left) {
+        for (const std::string& l : left)
+            links.erase(std::remove(links.begin(), links.end(), l), links.end());
+        return links;
+    };
+    const std::vector<std::string> notForLegacy = {"/QumoConfig/ModifyUserPageList",
+                                                   "/QumoConfig/ChangeLocalDirectorySettingsPage"};
+    const std::vector<std::string> notForSecAdmin = {
+        "/QumoConfig/log", "/QumoConfig/LoggingOptions", "/QumoConfig/SecurityLog", "/QumoConfig/IPFilteringPage",
+        "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/LDAPConfigPage", "/QumoConfig/DynamicSettings"};
+    const std::vector<std::string> allRoles = {"administrator", "manager", "monitor", "securityadministrator"};
+    for (const char* manager : {"legacy_security", "kesto_security"}) {
+        SCOPED_TRACE(manager);
+        const bool legacy = std::string(manager) == "legacy_security";
+        SetupServer s(manager);
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+        const struct {
+            const char* user;
+            std::string password;
+            std::vector<std::string> links;
+            std::vector<std::string> roles;
+        } accounts[] = {
+            {"admin", s.adminPassword, legacy ? without(all, notForLegacy) : all, allRoles},
+            {SecAdmin, SecAdminPassword,
+             without(legacy ? without(all, notForLegacy) : all, notForSecAdmin), {"securityadministrator"}},
+        };
+        wxn_test::ScratchDir jars;
+        for (const auto& a : accounts) {
+            SCOPED_TRACE(a.user);
+            Call c;
+            c.credentials = std::string(a.user) + ":" + a.password;
+            c.jar = jars.path() + "/" + a.user;
+            c.data = std::string("Username=") + a.user + "&Password=" + a.password;
+            const Reply main = send(s, "/QumoConfig/WebLogin", c);
+            c.data.clear();
+            ASSERT_EQ(200, main.status) << main.body;
+            EXPECT_EQ(a.links, linkTargets(main.body));
+            EXPECT_EQ(a.roles, options(send(s, "/QumoConfig/AddUserPage", c).body, "Role"));
+            for (const std::string& link : a.links) {
+                if (link == "/QumoConfig/Logout")
+                    continue;
+                const Reply r = send(s, link, c);
+                EXPECT_EQ(200, r.status) << link;
+                EXPECT_FALSE(contains(r.body, "Not supported by the configured security manager")) << link;
+                EXPECT_FALSE(contains(r.body, "Access Denied")) << link;
+            }
+        }
+    }
 }
 
 // The error block of an administration page, the reason escaped as the

@@ -114,8 +114,10 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
     }
     page += "<hr>\n<div align=\"Center\"><font color=\"red\"><b>Warning</b></font></div>\n"
             "Domain Security is <em>not</em> initialized.  If you will not add this system to an "
-            "existing domain, first verify and, if necessary, modify the network settings above, "
-            "and then initialize security.<br><br>\n"
+            "existing domain, " +
+            // The network settings are shown only to a role that may change them.
+            std::string(securityAdministrator ? "" : "first verify and, if necessary, modify the network settings above, and then ") +
+            "initialize security.<br><br>\n"
             "  <form method=\"POST\" action=\"/qumosetup/addaccount\">\n"
             "    <input type=\"submit\" value=\"Create New Account\">\n"
             "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"

@@ -298,10 +298,11 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     std::vector<std::string> links;
     for (std::sregex_iterator it(main.body.begin(), main.body.end(), link), end; it != end; ++it)
         links.push_back((*it)[1].str());
+    // The legacy manager neither modifies accounts nor keeps password
+    // rules: their pages are not offered.
     const std::vector<std::string> expected = {
         "/QumoConfig/log",           "/QumoConfig/LoggingOptions",
-        "/QumoConfig/AddUserPage",   "/QumoConfig/ModifyUserPageList",
-        "/QumoConfig/ChangePasswordPage", "/QumoConfig/ChangeLocalDirectorySettingsPage",
+        "/QumoConfig/AddUserPage",   "/QumoConfig/ChangePasswordPage",
         "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers",
         "/QumoConfig/SecurityLog",   "/QumoConfig/IPFilteringPage",
         "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/manageCertificates",

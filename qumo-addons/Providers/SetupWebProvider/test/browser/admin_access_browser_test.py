@@ -9,8 +9,9 @@ setup site's form: the administrator sees the restart page, the security
 administrator is refused the restricted pages (and a restart posted from
 its own page), the server going on (checked over CIM-XML); a wrong
 password at the administration login says so and is in the security log
-with the user and the address; the security administrator's Add User with
-the administrator role is refused (the user list, CIM-XML, the security
+with the user and the address; the security administrator's Add User
+offers only the role it may give, and one posted with the administrator
+role is refused (the user list, CIM-XML, the security
 log); the administrator's change of a monitor's password keeps the
 administrator's session (CIM-XML with both passwords) and its answer,
 reached by a redirect, is reloaded without a second change; the monitor is
@@ -247,19 +248,27 @@ class Walk:
         return out.stdout.split()
 
     def security_administrator_grants_no_more_than_it_holds(self):
-        """The security administrator's Add User with the administrator
-        role: refused on the page and in the security log; the account is
-        not made (the user list, a CIM-XML call by it)."""
+        """The security administrator's Add User offers the one role it may
+        give; posted with the administrator role all the same, it is refused
+        on the page and in the security log, and the account is not made
+        (the user list, a CIM-XML call by it)."""
         b = self.browser
         b.set_server_credentials(SECADMIN, SECADMIN_PASSWORD)
         text = self.admin_login(SECADMIN, SECADMIN_PASSWORD)
         check("Logged in as " + SECADMIN in text, "the security administrator's main page", text)
         b.get(self.url("/QumoConfig/AddUserPage"))
         form = b.form("/QumoConfig/AddUser")
+        roles = Select(form.find_element(By.NAME, "Role"))
+        check_equal(["securityadministrator"], [o.get_attribute("value") for o in roles.options],
+                    "the roles the security administrator is offered")
         b.fill("Username", MADE, form)
         b.fill("Password", MADE_PASSWORD, form)
         b.fill("ReEnterPassword", MADE_PASSWORD, form)
-        Select(form.find_element(By.NAME, "Role")).select_by_value("administrator")
+        # A role the form does not offer, posted all the same.
+        b.driver.execute_script(
+            "var s = document.querySelector('select[name=Role]');"
+            "var o = document.createElement('option'); o.value = 'administrator';"
+            "s.appendChild(o); s.value = o.value;")
         b.submit(form)
         text = b.text()
         refusal = ('Refused: the role "administrator" grants rights that the role of "%s" does not hold'
