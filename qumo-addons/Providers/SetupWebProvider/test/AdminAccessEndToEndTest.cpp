@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -494,6 +495,19 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
     EXPECT_EQ(200, send(s, "/cimom", cimCall("madeadm:Made-Pass-1234")).status);
 }
 
+// Runs check once with a server of each security manager, started, with
+// the security administrator's account made.
+void withEachManager(const std::function<void(SetupServer& s, bool legacy)>& check)
+{
+    for (const char* manager : {"legacy_security", "kesto_security"}) {
+        SCOPED_TRACE(manager);
+        SetupServer s(manager);
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+        check(s, std::string(manager) == "legacy_security");
+    }
+}
+
 // The targets of a page's links, in order.
 std::vector<std::string> linkTargets(const std::string& page)
 {
@@ -543,12 +557,7 @@ TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
         "/QumoConfig/log", "/QumoConfig/LoggingOptions", "/QumoConfig/SecurityLog", "/QumoConfig/IPFilteringPage",
         "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/LDAPConfigPage", "/QumoConfig/DynamicSettings"};
     const std::vector<std::string> allRoles = {"administrator", "manager", "monitor", "securityadministrator"};
-    for (const char* manager : {"legacy_security", "kesto_security"}) {
-        SCOPED_TRACE(manager);
-        const bool legacy = std::string(manager) == "legacy_security";
-        SetupServer s(manager);
-        ASSERT_TRUE(s.started) << s.diagnostics();
-        addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+    withEachManager([&](SetupServer& s, bool legacy) {
         const struct {
             const char* user;
             std::string password;
@@ -580,7 +589,7 @@ TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
                 EXPECT_FALSE(contains(r.body, "Access Denied")) << link;
             }
         }
-    }
+    });
 }
 
 // The error block of an administration page, the reason escaped as the
@@ -613,12 +622,7 @@ std::vector<std::string> errorBlocks(const std::string& page)
 // caller's own included; no page shows an internal error code.
 TEST(AdminAccessEndToEnd, PageRefusalsSayWhyInWords)
 {
-    for (const char* manager : {"legacy_security", "kesto_security"}) {
-        SCOPED_TRACE(manager);
-        const bool legacy = std::string(manager) == "legacy_security";
-        SetupServer s(manager);
-        ASSERT_TRUE(s.started) << s.diagnostics();
-        addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+    withEachManager([&](SetupServer& s, bool legacy) {
         addAccount(s, Monitor, MonitorPassword, "monitor");
         const struct {
             const char* user;
@@ -676,7 +680,7 @@ TEST(AdminAccessEndToEnd, PageRefusalsSayWhyInWords)
         for (const std::string& credentials : {std::string(SecAdmin) + ":" + SecAdminPassword,
                                                std::string(Monitor) + ":" + MonitorPassword, admin(s)})
             EXPECT_NE(401, send(s, "/cimom", cimCall(credentials)).status) << credentials;
-    }
+    });
 }
 
 // The toolkit manager changes roles: no account changes its own, and a
