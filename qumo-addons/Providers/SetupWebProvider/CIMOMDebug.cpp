@@ -524,6 +524,7 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
             r.page(call);
         return false;
     }
+    webform::sendNoSuchPage(out, request, "The support site", cut, Prefix, "Back to debug menu");
     return false;
 }
 

@@ -104,8 +104,9 @@ private:
     static WXNString _deleteDirectoryFiles();
     // The stop page's text; the shutdown after it was written.
     static WXNString _stopText();
-    // Ends the server in order with the exit code.
-    [[noreturn]] static void _shutdown(WXNGenericHTTPOStream& out, int code);
+    // Ends the server in order with the exit code once the request has been
+    // answered.
+    static void _shutdown(WXNGenericHTTPOStream& out, int code);
     // The directory, reset and stop texts as one answer, then the stop.
     static void _resetAll(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& securityToken);
 };

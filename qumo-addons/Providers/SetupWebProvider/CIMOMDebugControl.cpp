@@ -68,8 +68,8 @@ WXNString CIMOMDebug::_stopText()
 
 void CIMOMDebug::_shutdown(WXNGenericHTTPOStream&, int code)
 {
-    debugsite::log("Shutting down CIMOM per debug page request", WexaTraceLog::WEXA_ERROR, "CIMOMSetup");
-    dv_si_server_shutdown(code);
+    debugsite::log("Shutting down CIMOM per debug page request", WexaTraceLog::WEXA_INFORMATION, "CIMOMSetup");
+    webform::endServerAfterThisRequest(code);
 }
 
 void CIMOMDebug::StopCIMOM(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)

@@ -337,7 +337,7 @@ ChangeResult applyNetworkChange(Request& r, WXNString& result)
 }
 
 // The result page of a network change, then the server's end.
-[[noreturn]] void restart(Request& r, const std::string& script, const WXNString& changes)
+void restart(Request& r, const std::string& script, const WXNString& changes)
 {
     std::ostringstream page;
     page << script << "<HTML>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">\n<BODY>\n"
@@ -363,8 +363,8 @@ ChangeResult applyNetworkChange(Request& r, WXNString& result)
     webform::answerByRedirect(WXNString(), WXNString());
     CIMOMSetup::_sendPage(r.ostr, r.request.getProtocol(), page.str(), true);
     r.ostr.reset();
-    logLine("CIMOMSetup", "Shutting down CIMOM per setup page request", WexaTraceLog::WEXA_ERROR);
-    dv_si_server_shutdown(DV_SI_EXIT_RESTART);
+    logLine("CIMOMSetup", "Shutting down CIMOM per setup page request", WexaTraceLog::WEXA_INFORMATION);
+    webform::endServerAfterThisRequest(DV_SI_EXIT_RESTART);
 }
 
 void writeAddressOptions(std::ostringstream& page, bool& disableApply)
@@ -485,10 +485,15 @@ void displayMainPage(Request& r)
          << helper._tr("ENUM_LANG_WARNING", "Warning") << "</b></font></div>\n"
          << helper._tr("ENUM_LANG_DOMAIN_SECURITY", "Domain Security is") << " <em>"
          << helper._tr("ENUM_LANG_NOT", "not") << "</em> "
-         << helper._tr("ENUM_LANG_SECURITY_NOT_INITIALIZED",
-                       "initialized.  If you will not add this system to an existing domain, "
-                       "first verify and, if necessary, modify the network settings above, and "
-                       "then initialize security.")
+         // Only a page that shows the network settings asks to check them.
+         << (r.isSecAdminFlag
+                 ? helper._tr("ENUM_LANG_SECURITY_NOT_INITIALIZED_NO_NETWORK",
+                              "initialized.  If you will not add this system to an existing domain, "
+                              "initialize security.")
+                 : helper._tr("ENUM_LANG_SECURITY_NOT_INITIALIZED",
+                              "initialized.  If you will not add this system to an existing domain, "
+                              "first verify and, if necessary, modify the network settings above, and "
+                              "then initialize security."))
          << "<br><br>\n";
     helper.postForm(page, "/qumosetup/addaccount",
                     helper._tr("ENUM_LANG_CREATE_NEW_ACCOUNT", "Create New Account"), "");
@@ -525,6 +530,7 @@ void rootPage(Request& r)
             return;
         case CHANGED:
             restart(r, script.str(), changes);
+            return;
         case NO_CHANGE:
             break;
         }
@@ -637,8 +643,16 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         return;
     }
     const bool logout = r.path.compareTo("/qumosetup/logout", 0) == 0;
-    if (!logout && (isUnoffered(r.path) || !isRootPath(r.path)))
-        return;  // the dispatch answers 404
+    // A restricted page passed over for the caller's role is refused as
+    // such; a path that names no page says so.
+    if (!logout && isUnoffered(r.path)) {
+        webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
+        return;
+    }
+    if (!logout && !isRootPath(r.path)) {
+        webform::sendNoSuchPage(ostr, request, "The setup site", r.path, ROOT_PATH, "Back to the Setup Page");
+        return;
+    }
     // Logging out changes the session: only a POST with the form token
     // does it, anything else shows the main page. Any session may end
     // itself, whatever its role allows.

@@ -11,7 +11,6 @@
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
 #include "WXNLog.h"
-#include "WXNSocket.h"
 #include "WexaTraceLog.h"
 #include "dv_si_shutdown.h"
 
@@ -217,13 +216,10 @@ void CIMOMSetup::DisplayRestartCIMOMPage(WXNGenericHTTPOStream& ostr, WXNHTTPReq
     if (p.stage != ACT)
         return;
     ostr.reset();
-    WXNSocket* socket = ostr.getSocket();
     _logSetupEvent(ostr, p.session, "Restart ManagementServer");
-    if (socket != nullptr)
-        socket->closesocket();
-    WXNLog::log("CIMOMSetup", "Shut down CIMOM per setup page request", WexaTraceLog::WEXA_ERROR,
+    WXNLog::log("CIMOMSetup", "Shut down CIMOM per setup page request", WexaTraceLog::WEXA_INFORMATION,
                 WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
-    dv_si_server_shutdown(DV_SI_EXIT_RESTART);
+    webform::endServerAfterThisRequest(DV_SI_EXIT_RESTART);
 }
 
 }  // namespace qumo

@@ -255,15 +255,36 @@ void refuseRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNSt
                              route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Logout" : "/QumoConfig/Logout");
 }
 
+// Whether the main page's link to path leads the session to a page its
+// role may use and that the configured security manager carries out.
+bool linkServes(const WXNString& token, const char* path)
+{
+    // (page, what the manager must offer): pages that only say "not
+    // supported" without it.
+    static const struct {
+        const char* path;
+        const char* operation;
+    } Needs[] = {{"/QumoConfig/ModifyUserPageList", "setPasswordAge"},
+                 {"/QumoConfig/ChangeLocalDirectorySettingsPage", "setPasswordQuality"}};
+    for (const auto& n : Needs)
+        if (is(path, n.path) && webform::managerLacks(n.operation))
+            return false;
+    if (is(path, "/QumoConfig/Logout"))
+        return true;
+    // The certificate pages are the setup site's.
+    if (is(path, "/QumoConfig/manageCertificates"))
+        return webform::sessionMayUse(token, webform::SetupClass, "_manageCertificatesPage");
+    for (const Route& r : Routes)
+        if (is(path, r.path))
+            return webform::sessionMayUse(token, webform::AdminClass, r.member);
+    return true;
+}
+
 // A path of the site that names no page: 404, with the way back.
 void sendNoSuchPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& route)
 {
     const char* main = route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Main" : "/QumoConfig/Main";
-    const WXNString body = WXNString("<!DOCTYPE html>\n<html><head><title>Page Not Found</title></head><body>\n"
-                                     "<h2>Page Not Found</h2>\n<p>The administration site has no page \"") +
-                           webform::escape(route) + "\".</p>\n<p><a href=\"" + main +
-                           "\">Back to QUMO Config Page</a></p>\n</body></html>\n";
-    webform::sendPage(out, request, "404", "Not Found", body);
+    webform::sendNoSuchPage(out, request, "The administration site", route, main, "Back to QUMO Config Page");
 }
 
 }  // namespace
@@ -606,13 +627,12 @@ void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& 
                   escape(rWhy) + " <br />";
 }
 
-void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, int errorCode,
+void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, int,
                                      WXNString& rOutputMsg) const
 {
+    // The reason says it in words; a plug-in's internal code is nothing a
+    // reader of the page could look up or act on.
     getHTMLErrorMessage(rHeader, rWhy, rOutputMsg);
-    // -1 is no code at all: nothing a reader could look up.
-    if (errorCode != -1)
-        rOutputMsg += WXNString("Internal Error Code: ") + WXNString::itoa(errorCode, 10) + "<br />";
     rOutputMsg += " <hr>";
 }
 
@@ -715,10 +735,18 @@ void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
                                    {"", "Logout", "/QEQumoConfig/Logout"}};
     const Link* links = reduced ? Reduced : Full;
     const size_t count = reduced ? sizeof Reduced / sizeof Reduced[0] : sizeof Full / sizeof Full[0];
+    // A link is shown only where the session's role may follow it and the
+    // security manager carries it out; a section's heading goes with its
+    // first link shown.
+    const char* section = nullptr;
     for (size_t i = 0; i < count; ++i) {
         if (links[i].section != nullptr)
-            page += *links[i].section == '\0' ? WXNString("<br />")
-                                               : WXNString("<br /><b>") + links[i].section + "</b><br />";
+            section = links[i].section;
+        if (!reduced && !linkServes(token, links[i].path))
+            continue;
+        if (section != nullptr)
+            page += *section == '\0' ? WXNString("<br />") : WXNString("<br /><b>") + section + "</b><br />";
+        section = nullptr;
         page += WXNString("<a href=\"") + links[i].path + "\">" + links[i].text + "</a><br />";
     }
     page += "</body></html>";

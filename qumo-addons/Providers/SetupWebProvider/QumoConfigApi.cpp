@@ -206,7 +206,7 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, To
         role.toLower();
         const int age = passwordAgeOf(v.at(3));
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
-        webform::requireGrantable(token, v.at(0), role);
+        webform::requireCreatable(token, v.at(0), role);
         users->createUser(v.at(0), v.at(1), role, *token, age);
         answer = WXNString("User ") + quoted(v.at(0)) + " added to Qumo User List";
     });

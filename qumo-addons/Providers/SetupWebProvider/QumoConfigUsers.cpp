@@ -22,6 +22,10 @@ namespace {
 using webform::escape;
 
 const char* const BackToMain = "Back to QUMO Config Page";
+// After a change of one's own password: what ended and how to go on.
+const char* const OwnPasswordChangedText =
+    "The sessions of this account have ended and the browser still holds its old password: log in again "
+    "with the new one. Where the browser asks for the user name and password, give the new password.";
 
 void pageLog(const char* text)
 {
@@ -145,8 +149,12 @@ void QumoConfig::displayQumoAddUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& 
     pageLog("Display security admin add user page");
     WXNString roles("<select name=\"Role\">");
     WexaSecurityRoleListPtr list = QumoSecurityHelper::getInstance()->getRoleList();
+    const TokenPtr caller = sessionSecurityToken(token);
+    // Only the roles the caller may give.
     if (!list.IsNull())
         for (size_t i = 0; i < list->entries(); ++i) {
+            if (!webform::mayGrant(caller, list->at(i)->name()))
+                continue;
             const WXNString name = escape(list->at(i)->name());
             roles += WXNString("<option value=\"") + name + "\">" + name + "</option>";
         }
@@ -182,7 +190,7 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WX
     try {
         WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         const TokenPtr caller = sessionSecurityToken(token);
-        webform::requireGrantable(caller, f.at(0), role);
+        webform::requireCreatable(caller, f.at(0), role);
         users->createUser(f.at(0), f.at(1), role, *caller, age);
         getHTMLMessage(WXNString("User \"") + escape(f.at(0)) + "\" added to Qumo User List", message);
     } catch (const WexaBaseException& e) {
@@ -373,21 +381,20 @@ void QumoConfig::changePassword(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
         const WXNString self = _sessionUser(token);
         const bool own = user.equalsIgnoreCase(self);
         users->changePassword(user, f.at(1), f.at(2), *sessionSecurityToken(token));
-        // The account's sessions end with its old password; only an account
-        // that changed its own is given a new session, in its own browser.
+        // The account's sessions end with its old password.
         CWebSessionManager::getInstance()->logOutByUserName(user, WXNString(""));
-        if (own) {
-            WXNString address;
-            WXNString port;
-            out.getPeerAddressString(address, port);
-            WXNSmrPtr<security::IAuthenticator> authenticator = getAuthenticator();
-            TokenPtr renewed;
-            if (!authenticator.IsNull())
-                renewed = authenticator->authenticate(self, f.at(2), request.getPeerName());
-            token = webform::openSession(self, f.at(2), renewed, address);
-            setCurrentUser(self);
-        }
         getHTMLMessage(WXNString("Password changed for user \"") + escape(user) + "\"", message);
+        if (own) {
+            // The browser still sends the old password (its Basic
+            // credentials) and the ended session: the outcome is this answer
+            // itself, as a redirect to it would be refused, with the way on.
+            webform::expireSessionCookie();
+            WXNString page = WXNString("<html><head><title>QUMO Security Change Password</title></head><body>") +
+                             message + "<p>" + OwnPasswordChangedText +
+                             "</p>\n<p><a href=\"/QumoConfig\">Log in with the new password</a></p></body></html>";
+            sendResponseToBrowser(out, request, page, true);
+            return;
+        }
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage("Change Password Operation Failed", e.getMessage(), e.getCode(), message);
     }

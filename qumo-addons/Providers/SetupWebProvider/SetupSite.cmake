@@ -63,5 +63,21 @@ if(QUMO_TESTS)
         ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=${QUMO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
       qumo_set_test_cost(setupweb_browser_${plugin})
     endforeach()
+    # The harness's own test: a library preloaded into a server commits a
+    # fault at exit; built to recover from its report where the sanitizer
+    # is asked to.
+    add_library(setupweb_planted_fault MODULE ${SETUPWEB_DIR}/test/browser/PlantedFault.cpp)
+    target_compile_options(setupweb_planted_fault PRIVATE ${QUMO_TEST_COMPILE_OPTIONS})
+    if(QUMO_SANITIZE MATCHES "address")
+      target_compile_options(setupweb_planted_fault PRIVATE -fsanitize-recover=address)
+    endif()
+    add_dependencies(setupweb_browser_deps setupweb_planted_fault)
+    add_test(NAME setupweb_browser_harness
+             COMMAND /usr/bin/python3 ${SETUPWEB_DIR}/test/browser/harness_reports_test.py
+                     --qumo $<TARGET_FILE:qumo> --source ${CMAKE_SOURCE_DIR}
+                     --build ${CMAKE_BINARY_DIR} --security legacy_security
+                     --plant $<TARGET_FILE:setupweb_planted_fault>)
+    set_tests_properties(setupweb_browser_harness PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77
+      ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=${QUMO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
 endif()

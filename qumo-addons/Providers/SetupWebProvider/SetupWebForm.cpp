@@ -10,6 +10,7 @@
 #include <sstream>
 #include <cctype>
 #include <string>
+#include <thread>
 
 #include "AuthenticationHelper.h"
 #include "CIMOMWebPageTools.h"
@@ -31,6 +32,7 @@
 #include "WXNLog.h"
 #include "WexaBaseException.h"
 #include "WexaSecurityRoleFactory.h"
+#include "dv_si_shutdown.h"
 
 namespace qumo {
 namespace webform {
@@ -451,6 +453,21 @@ void requireGrantable(const TokenPtr& caller, const WXNString& account, const WX
         refuse(WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\"", account, who, why);
 }
 
+bool mayGrant(const TokenPtr& caller, const WXNString& role)
+{
+    const WXNString who = callerName(caller);
+    WXNSmrPtr<security::ISecurityManager> m = manager();
+    return !who.isNull() && !m.IsNull() && holdsRightsOf(*m, who, caller, role);
+}
+
+void requireCreatable(const TokenPtr& caller, const WXNString& account, const WXNString& role)
+{
+    const WXNString who = callerName(caller);
+    if (!who.isNull() && who.equalsIgnoreCase(account))
+        refuse("Creation", account, who, WXNString("the account \"") + account + "\" exists already");
+    requireGrantable(caller, account, role);
+}
+
 bool managerLacks(const char* operation)
 {
     // (plug-in, operation): what a loaded manager does not offer although
@@ -613,6 +630,16 @@ void sendEmpty(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const 
 void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
 {
     sendEmpty(out, request, "404", "File Not Found");
+}
+
+void sendNoSuchPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* site,
+                    const WXNString& path, const char* back, const char* backText)
+{
+    const WXNString body = WXNString("<!DOCTYPE html>\n<html><head><title>Page Not Found</title></head><body>\n"
+                                     "<h2>Page Not Found</h2>\n<p>") +
+                           site + " has no page \"" + escape(path) + "\".</p>\n<p><a href=\"" + back + "\">" +
+                           backText + "</a></p>\n</body></html>\n";
+    sendPage(out, request, "404", "Not Found", body);
 }
 
 namespace {
@@ -837,6 +864,11 @@ bool restartedBySupervisor()
 {
     const char* supervised = std::getenv("QUMO_SUPERVISED");
     return supervised != nullptr && *supervised != '\0';
+}
+
+void endServerAfterThisRequest(int code)
+{
+    std::thread([code] { dv_si_server_shutdown(code); }).detach();
 }
 
 bool answered()

@@ -146,6 +146,12 @@ bool sessionMayUse(const WXNString& sessionToken, const char* className, const c
 // only a role whose every right one of its own roles holds, and never
 // changes the roles of its own account.
 void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role);
+// Whether the caller may give the role to another account: one of its own
+// roles holds every right of the role.
+bool mayGrant(const TokenPtr& caller, const WXNString& role);
+// The same for making the account with the role: the caller's own account
+// exists already, and is refused as such.
+void requireCreatable(const TokenPtr& caller, const WXNString& account, const WXNString& role);
 // The same for removing the account: never the caller's own, and only one
 // whose every role the caller's roles hold the rights of.
 void requireRemovable(const TokenPtr& caller, const WXNString& account);
@@ -183,6 +189,11 @@ void sendEmpty(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const 
                const char* reason);
 // "404 File Not Found", empty.
 void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
+// "404 Not Found" for a path of a site that names no page: a page that
+// says so (site: "The setup site", ...) with the link back (text backText)
+// to the site's main page.
+void sendNoSuchPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* site,
+                    const WXNString& path, const char* back, const char* backText);
 // Post, redirect, get: keeps the outcome (HTML) of the session's changing
 // form (the last one per account and credentials of the session) and
 // answers "303 See Other" to the page with its "Outcome" number, so that a
@@ -232,6 +243,11 @@ bool restartedBySupervisor();
 // What a page says once the server has stopped to be restarted and no
 // supervisor starts it again.
 extern const char* const NotRestartedText;
+// Ends the server with code once the calling request has been answered:
+// the shutdown runs on a thread of its own and, like any shutdown, waits
+// for the requests still counted; this one is among them, so it must not
+// wait on the request's own thread.
+void endServerAfterThisRequest(int code);
 
 // ---- the setup site --------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -67,6 +68,22 @@ void notOffered(const char* text)
 [[noreturn]] void denied(const WXNString& message)
 {
     throw security::AccessDeniedException(kWhere, kWho, message);
+}
+
+// What a refusal of the resource's right says was refused.
+const char* deniedAction(const char* resource)
+{
+    static const struct {
+        const char* resource;
+        const char* action;
+    } Actions[] = {{"CreateUser", "creating an account"},
+                   {"DeleteUser", "deleting an account"},
+                   {"ChangePassword", "changing another account's password"},
+                   {"ListUsers", "listing the accounts"}};
+    for (const auto& row : Actions)
+        if (strcmp(row.resource, resource) == 0)
+            return row.action;
+    return "this operation";
 }
 
 // At most 34 bytes, a letter first. A ":" cannot be carried in an HTTP
@@ -283,7 +300,8 @@ WXNString LegacyUserManager::_checkCaller(const char* resource, const char* cast
     if (!authorized) {
         log("QUMO", WXNString(denialText) + "\"" + caller + "\" to perform this operation.",
             WexaTraceLog::WEXA_WARNING);
-        denied("Access Denied");
+        denied(WXNString("Access Denied: the role of \"") + caller + "\" does not allow " +
+               deniedAction(resource));
     }
     return caller;
 }
@@ -328,7 +346,7 @@ void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
     std::lock_guard<std::mutex> guard(_lock);
     if (rDeleteUser.equalsIgnoreCase(QumoSecurityHelper::defaultAdminUserId())) {
         log(kPluginSource, Msg::E_WEXASEC_ADMIN_USER_DELETION_DENIED, WexaTraceLog::WEXA_WARNING);
-        denied("Access Denied");
+        denied(WXNString("Access Denied: ") + Msg::E_WEXASEC_ADMIN_USER_DELETION_DENIED);
     }
     unsigned int position = 0;
     if (!_userByName.find(rDeleteUser, position)) {

@@ -9,7 +9,11 @@
 // posts and role listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -167,17 +171,19 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorIsRefusedTheRestrictedSetupPages
     const std::string token = setuptest::formToken(r.body);
     ASSERT_FALSE(token.empty()) << r.body;
     sec.data.clear();
+    // Refused, saying why.
+    const std::string refusal = setuptest::roleRefusal(SecAdmin, token, "/qumosetup/logout");
     for (const char* path : {"/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
                              "/qumosetup/setAutomanage"}) {
         r = send(s, path, sec);
-        EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
+        EXPECT_EQ(403, r.status) << path;
+        EXPECT_EQ(refusal, r.body) << path;
     }
     // The restart posted with the session's form value changes nothing.
     sec.data = "restart=Yes&SecurityToken=" + token;
     r = send(s, "/qumosetup/restartCIMOM", sec);
-    EXPECT_EQ(404, r.status);
-    EXPECT_EQ("", r.body);
+    EXPECT_EQ(403, r.status);
+    EXPECT_EQ(refusal, r.body);
     sec.data.clear();
     r = send(s, "/qumosetup", sec);
     EXPECT_EQ(200, r.status) << "the server still answers";
@@ -489,6 +495,194 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
     EXPECT_EQ(200, send(s, "/cimom", cimCall("madeadm:Made-Pass-1234")).status);
 }
 
+// Runs check once with a server of each security manager, started, with
+// the security administrator's account made.
+void withEachManager(const std::function<void(SetupServer& s, bool legacy)>& check)
+{
+    for (const char* manager : {"legacy_security", "kesto_security"}) {
+        SCOPED_TRACE(manager);
+        SetupServer s(manager);
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+        check(s, std::string(manager) == "legacy_security");
+    }
+}
+
+// The targets of a page's links, in order.
+std::vector<std::string> linkTargets(const std::string& page)
+{
+    static const std::regex link("<a href=\"([^\"]*)\">");
+    std::vector<std::string> targets;
+    for (std::sregex_iterator it(page.begin(), page.end(), link), end; it != end; ++it)
+        targets.push_back((*it)[1].str());
+    return targets;
+}
+
+// The values of the options of the select named name.
+std::vector<std::string> options(const std::string& page, const std::string& name)
+{
+    std::vector<std::string> values;
+    const size_t start = page.find("<select name=\"" + name + "\">");
+    if (start == std::string::npos)
+        return values;
+    const std::string select = page.substr(start, page.find("</select>", start) - start);
+    static const std::regex option("<option value=\"([^\"]*)\">");
+    for (std::sregex_iterator it(select.begin(), select.end(), option), end; it != end; ++it)
+        values.push_back((*it)[1].str());
+    return values;
+}
+
+// The administration menu and the Add User form offer only what the
+// account's role may do and the security manager carries out: with the
+// legacy manager no Modify User and no password rules; a security
+// administrator only the pages its role opens and only the roles it may
+// give; each link shown opens its page.
+TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
+{
+    const std::vector<std::string> all = {
+        "/QumoConfig/log", "/QumoConfig/LoggingOptions", "/QumoConfig/AddUserPage",
+        "/QumoConfig/ModifyUserPageList", "/QumoConfig/ChangePasswordPage",
+        "/QumoConfig/ChangeLocalDirectorySettingsPage", "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers",
+        "/QumoConfig/SecurityLog", "/QumoConfig/IPFilteringPage", "/QumoConfig/LocalIPFilteringPage",
+        "/QumoConfig/manageCertificates", "/QumoConfig/LDAPConfigPage", "/QumoConfig/OSLoginConfigPage",
+        "/QumoConfig/DynamicSettings", "/QumoConfig/Logout"};
+    const auto without = [](std::vector<std::string> links, const std::vector<std::string>& left) {
+        for (const std::string& l : left)
+            links.erase(std::remove(links.begin(), links.end(), l), links.end());
+        return links;
+    };
+    const std::vector<std::string> notForLegacy = {"/QumoConfig/ModifyUserPageList",
+                                                   "/QumoConfig/ChangeLocalDirectorySettingsPage"};
+    const std::vector<std::string> notForSecAdmin = {
+        "/QumoConfig/log", "/QumoConfig/LoggingOptions", "/QumoConfig/SecurityLog", "/QumoConfig/IPFilteringPage",
+        "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/LDAPConfigPage", "/QumoConfig/DynamicSettings"};
+    const std::vector<std::string> allRoles = {"administrator", "manager", "monitor", "securityadministrator"};
+    withEachManager([&](SetupServer& s, bool legacy) {
+        const struct {
+            const char* user;
+            std::string password;
+            std::vector<std::string> links;
+            std::vector<std::string> roles;
+        } accounts[] = {
+            {"admin", s.adminPassword, legacy ? without(all, notForLegacy) : all, allRoles},
+            {SecAdmin, SecAdminPassword,
+             without(legacy ? without(all, notForLegacy) : all, notForSecAdmin), {"securityadministrator"}},
+        };
+        wxn_test::ScratchDir jars;
+        for (const auto& a : accounts) {
+            SCOPED_TRACE(a.user);
+            Call c;
+            c.credentials = std::string(a.user) + ":" + a.password;
+            c.jar = jars.path() + "/" + a.user;
+            c.data = std::string("Username=") + a.user + "&Password=" + a.password;
+            const Reply main = send(s, "/QumoConfig/WebLogin", c);
+            c.data.clear();
+            ASSERT_EQ(200, main.status) << main.body;
+            EXPECT_EQ(a.links, linkTargets(main.body));
+            EXPECT_EQ(a.roles, options(send(s, "/QumoConfig/AddUserPage", c).body, "Role"));
+            for (const std::string& link : a.links) {
+                if (link == "/QumoConfig/Logout")
+                    continue;
+                const Reply r = send(s, link, c);
+                EXPECT_EQ(200, r.status) << link;
+                EXPECT_FALSE(contains(r.body, "Not supported by the configured security manager")) << link;
+                EXPECT_FALSE(contains(r.body, "Access Denied")) << link;
+            }
+        }
+    });
+}
+
+// The error block of an administration page, the reason escaped as the
+// page writes it.
+std::string errorBlock(const std::string& heading, const std::string& reason)
+{
+    std::string escaped;
+    for (char c : reason)
+        escaped += c == '"' ? std::string("&quot;") : c == '\'' ? std::string("&apos;") : std::string(1, c);
+    return "<hr> <font size=\"3\"> <b>Error: " + heading + " </b></font><br /><br />Reason: " + escaped +
+           " <br /> <hr>";
+}
+
+// What an administration page shows of a refusal: its error blocks, each
+// whole, in order.
+std::vector<std::string> errorBlocks(const std::string& page)
+{
+    std::vector<std::string> blocks;
+    const std::string opening = "<hr> <font size=\"3\"> <b>Error: ";
+    for (size_t at = page.find(opening); at != std::string::npos; at = page.find(opening, at + 1)) {
+        const size_t end = page.find(" <hr>", at + opening.size());
+        blocks.push_back(page.substr(at, end == std::string::npos ? std::string::npos : end + 5 - at));
+    }
+    return blocks;
+}
+
+// Each refusal a page shows says why in words, with either manager: the
+// security administrator's deletion of admin, a monitor's change of another
+// account's password, and the re-adding of an account that exists, the
+// caller's own included; no page shows an internal error code.
+TEST(AdminAccessEndToEnd, PageRefusalsSayWhyInWords)
+{
+    withEachManager([&](SetupServer& s, bool legacy) {
+        addAccount(s, Monitor, MonitorPassword, "monitor");
+        const struct {
+            const char* user;
+            std::string password;
+            const char* form;    // the page with the form
+            const char* action;  // where it posts
+            std::string fields;
+            std::string block;
+        } cases[] = {
+            {SecAdmin, SecAdminPassword, "/QumoConfig/DeleteUserPage", "/QumoConfig/DeleteUser",
+             "Username=admin&Scope=local",
+             errorBlock("Delete User Operation Failed",
+                        legacy ? "Access Denied: Deletion of \"admin\" user is not allowed"
+                               : std::string("Refused: the role \"administrator\" of \"admin\" holds rights that "
+                                             "the role of \"") + SecAdmin + "\" does not hold")},
+            {Monitor, MonitorPassword, "/QumoConfig/ChangePasswordPage", "/QumoConfig/ChangePassword",
+             std::string("Username=") + SecAdmin + "&CurrentPassword=" + SecAdminPassword +
+                 "&NewPassword=Other-Pass-9911&ConfirmNewPassword=Other-Pass-9911",
+             errorBlock("Change Password Operation Failed",
+                        legacy ? std::string("Access Denied: the role of \"") + Monitor +
+                                     "\" does not allow changing another account's password"
+                               : std::string("Change password failed: Access Denied for user \"") + Monitor +
+                                     "\" to perform this operation.")},
+            {"admin", s.adminPassword, "/QumoConfig/AddUserPage", "/QumoConfig/AddUser",
+             "Username=admin&Password=Again-Pass-1234&ReEnterPassword=Again-Pass-1234&Role=administrator"
+             "&PasswordNeverExpires=true",
+             errorBlock("Add User Operation Failed", "Refused: the account \"admin\" exists already")},
+            {"admin", s.adminPassword, "/QumoConfig/AddUserPage", "/QumoConfig/AddUser",
+             std::string("Username=") + Monitor +
+                 "&Password=Again-Pass-1234&ReEnterPassword=Again-Pass-1234&Role=monitor&PasswordNeverExpires=true",
+             errorBlock("Add User Operation Failed",
+                        legacy ? std::string("The specified user already exists. ")
+                               : std::string("Create user failed: ObjectAlreadyExistsException at createUser, "
+                                             "Error Message=\"The user ") + Monitor + " exists\"")},
+        };
+        wxn_test::ScratchDir jars;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.user) + " " + c.action);
+            Call call;
+            call.credentials = std::string(c.user) + ":" + c.password;
+            call.jar = jars.path() + "/" + c.user;
+            const std::string value = pageSession(s, call, c.user, c.password, c.form);
+            ASSERT_FALSE(value.empty());
+            call.data = c.fields + "&SecurityToken=" + value;
+            const Reply r = send(s, c.action, call);
+            EXPECT_EQ(200, r.status);
+            EXPECT_EQ(std::vector<std::string>{c.block}, errorBlocks(r.body)) << r.body;
+            EXPECT_FALSE(contains(r.body, "Error Code")) << r.body;
+        }
+        // Nothing was changed: the accounts (the toolkit manager lists them
+        // sorted), and the passwords they had.
+        EXPECT_EQ(legacy ? "admin\n" + std::string(SecAdmin) + "\n" + Monitor + "\n"
+                         : "admin\n" + std::string(Monitor) + "\n" + SecAdmin + "\n",
+                  manage(s, "listUsers", "").body);
+        for (const std::string& credentials : {std::string(SecAdmin) + ":" + SecAdminPassword,
+                                               std::string(Monitor) + ":" + MonitorPassword, admin(s)})
+            EXPECT_NE(401, send(s, "/cimom", cimCall(credentials)).status) << credentials;
+    });
+}
+
 // The toolkit manager changes roles: no account changes its own, and a
 // security administrator gives no role it does not hold.
 TEST(AdminAccessEndToEnd, NoAccountChangesItsOwnRole)
@@ -573,6 +767,84 @@ TEST(AdminAccessEndToEnd, AnotherAccountsPasswordChangeEndsOnlyThatAccountsSessi
     // Over CIM-XML the old password is refused, the new one let in.
     EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + MonitorPassword)).status);
     EXPECT_NE(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + newPassword)).status);
+}
+
+// A change of one's own password, over the server's Basic authentication
+// with a page session and over the page session alone: the answer itself
+// (no redirect, which the old credentials would no longer open) says that
+// it was done and how to go on, and ends the session's cookie; the old
+// credentials then open nothing, the new ones a new login.
+TEST(AdminAccessEndToEnd, AnOwnPasswordChangeAnswersWithItsOutcomeAndTheWayOn)
+{
+    const auto basicOff = [](const std::string& conf) {
+        const std::string path = conf + "/Security_settings.xml";
+        std::string text = wxn_test::readFile(path);
+        const std::string on = "\"NonCIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"true\"";
+        const size_t at = text.find(on);
+        ASSERT_NE(std::string::npos, at) << text;
+        text.replace(at, on.size(), "\"NonCIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"false\"");
+        servertest::writeFile(path, text);
+    };
+    const std::string answer =
+        std::string("<html><head><title>QUMO Security Change Password</title></head><body>"
+                    "<hr> <font size=\"3\"><b>Password changed for user \"") +
+        Monitor +
+        "\"</b></font><br /><hr><p>The sessions of this account have ended and the browser still holds its old "
+        "password: log in again with the new one. Where the browser asks for the user name and password, give "
+        "the new password.</p>\n<p><a href=\"/QumoConfig\">Log in with the new password</a></p></body></html>";
+    for (const bool basic : {true, false}) {
+        SCOPED_TRACE(basic ? "over Basic and the page session" : "over the page session alone");
+        std::unique_ptr<SetupServer> made =
+            basic ? std::unique_ptr<SetupServer>(new SetupServer("legacy_security"))
+                  : std::unique_ptr<SetupServer>(new SetupServer("legacy_security", basicOff));
+        SetupServer& s = *made;
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        wxn_test::ScratchDir jars;
+        // The management calls take Basic credentials: without them the
+        // account is made on the Add User page.
+        Call adm;
+        adm.jar = jars.path() + "/admin";
+        if (basic)
+            adm.credentials = admin(s);
+        const std::string admValue = pageSession(s, adm, "admin", s.adminPassword, "/QumoConfig/AddUserPage");
+        ASSERT_FALSE(admValue.empty());
+        adm.data = std::string("Username=") + Monitor + "&Password=" + MonitorPassword + "&ReEnterPassword=" +
+                   MonitorPassword + "&Role=monitor&PasswordNeverExpires=true&SecurityToken=" + admValue;
+        ASSERT_TRUE(contains(send(s, "/QumoConfig/AddUser", adm).body, "added to Qumo User List"));
+        const std::string newPassword = "Mon1tor-Own-Pass-9";
+        Call mon;
+        if (basic)
+            mon.credentials = std::string(Monitor) + ":" + MonitorPassword;
+        mon.jar = jars.path() + "/mon";
+        const std::string value = pageSession(s, mon, Monitor, MonitorPassword, "/QumoConfig/ChangePasswordPage");
+        ASSERT_FALSE(value.empty());
+        mon.data = std::string("Username=") + Monitor + "&CurrentPassword=" + MonitorPassword + "&NewPassword=" +
+                   newPassword + "&ConfirmNewPassword=" + newPassword + "&SecurityToken=" + value;
+        Reply r = send(s, "/QumoConfig/ChangePassword", mon);
+        EXPECT_EQ(200, r.status) << r.head;
+        EXPECT_EQ(answer, r.body);
+        EXPECT_TRUE(contains(r.head, "Set-Cookie: SecurityToken=;")) << r.head;
+        mon.data.clear();
+        // Whatever the browser still holds opens nothing more.
+        r = send(s, "/QumoConfig/ChangePasswordPage", mon);
+        if (basic)
+            EXPECT_EQ(401, r.status);
+        else
+            EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
+        // The way on: a new login with the new password.
+        Call again;
+        if (basic)
+            again.credentials = std::string(Monitor) + ":" + newPassword;
+        again.jar = jars.path() + "/again";
+        r = send(s, "/QumoConfig", again);
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
+        again.data = std::string("Username=") + Monitor + "&Password=" + newPassword;
+        r = send(s, "/QumoConfig/WebLogin", again);
+        EXPECT_EQ(403, r.status);
+        EXPECT_EQ(setuptest::roleRefusal(Monitor, setuptest::formToken(r.body), "/QumoConfig/Logout"), r.body);
+        EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + MonitorPassword)).status);
+    }
 }
 
 // A monitor's session on the setup site: refused with 403 and a page that

@@ -266,12 +266,15 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     r = s.request("/QumoDebug/SecurityGlobalAccounts", admin);
     EXPECT_TRUE(contains(r.body, "Contents of security file:<P>Unable to find or open the file.<P>")) << r.body;
 
-    // Paths without a page; file rows without their file.
-    for (const char* path : {"/QumoDebug/dump", "/QumoDebugX/log"}) {
-        r = s.request(path, admin);
-        EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
-    }
+    // Paths without a page: the site's with the way back, outside it an
+    // empty answer; file rows without their file.
+    r = s.request("/QumoDebug/dump", admin);
+    EXPECT_EQ(404, r.status);
+    EXPECT_EQ(setuptest::noSuchPage("The support site", "/QumoDebug/dump", "/QumoDebug", "Back to debug menu"),
+              r.body);
+    r = s.request("/QumoDebugX/log", admin);
+    EXPECT_EQ(404, r.status);
+    EXPECT_EQ("", r.body);
     for (const char* path : {"/QumoDebug/forward", "/QumoDebug/WexaNAS"}) {
         r = s.request(path, admin, "", "");
         EXPECT_EQ(404, r.status) << path;
@@ -336,7 +339,9 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     }
     r = s.request("/QumoDebug/TLDTraceLoggingMenu", admin);
     EXPECT_EQ(404, r.status);
-    EXPECT_EQ("", r.body);
+    EXPECT_EQ(setuptest::noSuchPage("The support site", "/QumoDebug/TLDTraceLoggingMenu", "/QumoDebug",
+                                    "Back to debug menu"),
+              r.body);
     r = s.request("/QumoDebug/", admin);
     ASSERT_NE(std::string::npos, r.body.find("<HTML>")) << r.body;
     EXPECT_EQ(menu, r.body.substr(r.body.find("<HTML>")));

@@ -24,6 +24,7 @@ using servertest::contains;
 using servertest::quoted;
 using setuptest::Reply;
 using setuptest::SetupServer;
+using setuptest::roleRefusal;
 using setuptest::formToken;
 
 const char FarlightSettings[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QumoSettings>\n</QumoSettings>\n";
@@ -290,10 +291,11 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
     const std::string own = "-u " + servertest::quoted("certsec:Sec-Admin-Pass-7781");
     r = s.request("/qumosetup/login", secadmin, login("certsec", "Sec-Admin-Pass-7781"), own);
     ASSERT_EQ(200, r.status) << r.body;
+    const std::string secToken = formToken(r.body);
     for (const char* path : {"/qumosetup/changeUpdateParameters", "/qumosetup/setAutomanage"}) {
         r = s.request(path, secadmin, "", own);
-        EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
+        EXPECT_EQ(403, r.status) << path;
+        EXPECT_EQ(roleRefusal("certsec", secToken, "/qumosetup/logout"), r.body) << path;
     }
     r = s.request("/qumosetup/manageCertificates", secadmin, "", own);
     EXPECT_EQ(200, r.status);

@@ -38,6 +38,8 @@ const char SecAdminPassword[] = "Sec-Admin-Pass-7781";
 using setuptest::Reply;
 using setuptest::SetupServer;
 using setuptest::formToken;
+using setuptest::noSuchPage;
+using setuptest::roleRefusal;
 
 std::string script(const std::string& port, const std::string& uri)
 {
@@ -112,8 +114,10 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
     }
     page += "<hr>\n<div align=\"Center\"><font color=\"red\"><b>Warning</b></font></div>\n"
             "Domain Security is <em>not</em> initialized.  If you will not add this system to an "
-            "existing domain, first verify and, if necessary, modify the network settings above, "
-            "and then initialize security.<br><br>\n"
+            "existing domain, " +
+            // The network settings are shown only to a role that may change them.
+            std::string(securityAdministrator ? "" : "first verify and, if necessary, modify the network settings above, and then ") +
+            "initialize security.<br><br>\n"
             "  <form method=\"POST\" action=\"/qumosetup/addaccount\">\n"
             "    <input type=\"submit\" value=\"Create New Account\">\n"
             "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
@@ -154,6 +158,28 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
 std::string login(const std::string& user, const std::string& password)
 {
     return "Username=" + user + "&Password=" + password + "&Language=";
+}
+
+// A requested restart is told at information level (the line asked) and
+// waits for no request, the one that asked for it included: no error from
+// that line to the end of the shutdown.
+void expectQuietShutdown(const std::string& log, const std::string& asked)
+{
+    const size_t from = log.find(asked);
+    ASSERT_NE(std::string::npos, from) << log;
+    const size_t start = log.rfind('\n', from) + 1;
+    const size_t done = log.find("Shutdown complete", start);
+    ASSERT_NE(std::string::npos, done) << log;
+    const std::string shutdown = log.substr(start, log.find('\n', done) - start);
+    std::string errorLines;
+    for (size_t at = 0; at < shutdown.size();) {
+        const size_t end = std::min(shutdown.find('\n', at), shutdown.size());
+        const std::string line = shutdown.substr(at, end - at);
+        if (contains(line, "-E- "))
+            errorLines += line + "\n";
+        at = end + 1;
+    }
+    EXPECT_EQ("", errorLines) << shutdown;
 }
 
 TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
@@ -197,13 +223,15 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     r = s.request("/QUMOSETUP/", admin);
     EXPECT_EQ(mainPage(s, "/QUMOSETUP/", token, false), r.body) << "the form token lasts";
 
-    // Paths without a page, in any case, get one empty answer.
+    // Paths without a page, in any case, get the page that says so, with
+    // the way back.
     for (const char* path : {"/qumosetup/other", "/QUMOSETUP/OTHER", "/qumosetup/resetall/more",
                              "/qumosetup/restartCIMOMs", "/qumosetup/addaccount2"}) {
         r = s.request(path, admin);
         EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
-        EXPECT_TRUE(contains(r.head, "Content-Length: 0")) << path << r.head;
+        const std::string page = noSuchPage("The setup site", path, "/qumosetup", "Back to the Setup Page");
+        EXPECT_EQ(page, r.body) << path;
+        EXPECT_TRUE(contains(r.head, "Content-Length: " + std::to_string(page.size()))) << path << r.head;
     }
 
     // An address the check refuses: page E1, nothing stored.
@@ -277,7 +305,7 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     EXPECT_TRUE(contains(ports, "Name=\"ActiveSecurePort\" Type=\"uint32\" Value=\"443\"")) << ports;
     EXPECT_TRUE(contains(ports, "Name=\"ActiveNonSecurePort\" Type=\"uint32\" Value=\"80\""))
         << ports;
-    EXPECT_TRUE(contains(serverLog(s.run), "Shutting down CIMOM per setup page request"));
+    expectQuietShutdown(serverLog(s.run), "-I- CIMOMSetup: Shutting down CIMOM per setup page request");
 }
 
 // Settings that cannot be saved or read: the error pages, no shutdown,
@@ -436,7 +464,7 @@ TEST(SetupSiteEndToEnd, TheRestartPageRestartsTheServerUnderTheSupervisor)
     ASSERT_TRUE(cimomtest::waitUntil(
         [&] { return contains(wxn_test::readFile(errors), "ended to be restarted") && started(2); }, 120))
         << wxn_test::readFile(errors) << serverLog(run);
-    EXPECT_TRUE(contains(serverLog(run), "Shut down CIMOM per setup page request"));
+    expectQuietShutdown(serverLog(run), "-I- CIMOMSetup: Shut down CIMOM per setup page request");
     EXPECT_NE(firstLock, wxn_test::readFile(lock));
     unlink(jar.c_str());
     EXPECT_EQ(200, login(token));
@@ -733,8 +761,8 @@ TEST(SetupSiteEndToEnd, ASecurityAdministratorNeitherSeesNorChangesTheNetwork)
     for (const char* path : {"/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
                              "/qumosetup/setAutomanage"}) {
         r = s.request(path, secadmin, "", own);
-        EXPECT_EQ(404, r.status) << path;
-        EXPECT_EQ("", r.body) << path;
+        EXPECT_EQ(403, r.status) << path;
+        EXPECT_EQ(roleRefusal(SecAdmin, token, "/qumosetup/logout"), r.body) << path;
     }
     r = s.request("/qumosetup", secadmin, "IPAddress=10.0.0.1&Ports=80/443&SecurityToken=" + token, own);
     EXPECT_EQ(mainPage(s, "/qumosetup", token, true), r.body);

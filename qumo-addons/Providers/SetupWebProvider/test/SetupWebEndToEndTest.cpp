@@ -298,10 +298,11 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     std::vector<std::string> links;
     for (std::sregex_iterator it(main.body.begin(), main.body.end(), link), end; it != end; ++it)
         links.push_back((*it)[1].str());
+    // The legacy manager neither modifies accounts nor keeps password
+    // rules: their pages are not offered.
     const std::vector<std::string> expected = {
         "/QumoConfig/log",           "/QumoConfig/LoggingOptions",
-        "/QumoConfig/AddUserPage",   "/QumoConfig/ModifyUserPageList",
-        "/QumoConfig/ChangePasswordPage", "/QumoConfig/ChangeLocalDirectorySettingsPage",
+        "/QumoConfig/AddUserPage",   "/QumoConfig/ChangePasswordPage",
         "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers",
         "/QumoConfig/SecurityLog",   "/QumoConfig/IPFilteringPage",
         "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/manageCertificates",
@@ -447,7 +448,9 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
     // Its own password only: the user manager refuses another's.
     const Reply other = manage(monitor, "changePassword", "Username=admin&CurrentPassword=a&NewPassword=b");
     EXPECT_EQ(400, other.status);
-    EXPECT_EQ("Error: Change Password Operation Failed\n\nReason: Access Denied\nInternal Error Code: 2", other.body);
+    EXPECT_EQ(std::string("Error: Change Password Operation Failed\n\nReason: Access Denied: the role of \"") + MonitorUser +
+                  "\" does not allow changing another account's password\nInternal Error Code: 2",
+              other.body);
     Browser b(monitor);
     // The pages refuse the live session with 403, say why and offer the
     // logout, and the page that changes its own password.

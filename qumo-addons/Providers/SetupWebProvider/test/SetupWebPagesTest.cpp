@@ -677,23 +677,10 @@ TEST_F(AdministrationPages, MainPagesWhole)
     EXPECT_EQ("HTTP/1.1 200 OK", main.statusLine);
     EXPECT_EQ("no-cache", main.headers.at("cache-control"));
     const std::string version = str(qumo::webform::escape(qumo::webform::versionText()));
+    // Without a security manager no role holds any right: of the links
+    // only the logout is left (the servers' tests show the others).
     EXPECT_EQ("<html><head><title>QUMO Administration Page</title></head><body><h2>QUMO Administration</h2>QUMO "
               "Version " + version + "<br />Logged in as pageadmin<br /><br />"
-              "<br /><b>Logging:</b><br /><a href=\"/QumoConfig/log\">Display Log File</a><br />"
-              "<a href=\"/QumoConfig/LoggingOptions\">Logging Options</a><br />"
-              "<br /><b>Security:</b><br /><a href=\"/QumoConfig/AddUserPage\">Add User</a><br />"
-              "<a href=\"/QumoConfig/ModifyUserPageList\">Modify User</a><br />"
-              "<a href=\"/QumoConfig/ChangePasswordPage\">Change Password</a><br />"
-              "<a href=\"/QumoConfig/ChangeLocalDirectorySettingsPage\">Set Password quality</a><br />"
-              "<a href=\"/QumoConfig/DeleteUserPage\">Delete User</a><br />"
-              "<a href=\"/QumoConfig/ListUsers\">List Users</a><br />"
-              "<a href=\"/QumoConfig/SecurityLog\">Display Security Log File</a><br />"
-              "<a href=\"/QumoConfig/IPFilteringPage\">Client IP Filtering</a><br />"
-              "<a href=\"/QumoConfig/LocalIPFilteringPage\">Local IP Filtering</a><br />"
-              "<a href=\"/QumoConfig/manageCertificates\">SSL Certificate Management</a><br />"
-              "<a href=\"/QumoConfig/LDAPConfigPage\">LDAP Configuration</a><br />"
-              "<a href=\"/QumoConfig/OSLoginConfigPage\">OSLogin Configuration</a><br />"
-              "<br /><a href=\"/QumoConfig/DynamicSettings\">Dynamic Settings</a><br />"
               "<br /><a href=\"/QumoConfig/Logout\">Logout</a><br /></body></html>",
               main.body);
     const Answer reduced = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {

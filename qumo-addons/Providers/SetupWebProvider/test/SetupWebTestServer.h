@@ -134,6 +134,15 @@ inline std::string roleRefusal(const std::string& user, const std::string& formV
            "\"><input type=\"submit\" value=\"Logout\"></form>\n</body></html>\n";
 }
 
+// The page of a site's path that names no page, with the way back.
+inline std::string noSuchPage(const std::string& site, const std::string& path, const std::string& back,
+                              const std::string& backText)
+{
+    return "<!DOCTYPE html>\n<html><head><title>Page Not Found</title></head><body>\n<h2>Page Not Found</h2>\n"
+           "<p>" + site + " has no page \"" + path + "\".</p>\n<p><a href=\"" + back + "\">" + backText +
+           "</a></p>\n</body></html>\n";
+}
+
 // What a login form says after refused credentials.
 const char* const LoginFailed = "<b>Login failed: the user name or the password is not right.</b>";
 

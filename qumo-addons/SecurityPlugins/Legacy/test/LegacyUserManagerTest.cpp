@@ -162,7 +162,7 @@ TEST_F(LegacyUserManagerTest, CallerChecksAndDeletion)
         users().createUser("eve", "pw", "administrator", *monitor, 0);
         ADD_FAILURE() << "a monitor created a user";
     } catch (const AccessDeniedException& e) {
-        EXPECT_EQ("Access Denied", wxntest::str(e.getMessage()));
+        EXPECT_EQ("Access Denied: the role of \"mon\" does not allow creating an account", wxntest::str(e.getMessage()));
         EXPECT_EQ(2, e.getCode());
     }
     EXPECT_TRUE(legacytest::contains(install().takeLog(),
@@ -170,8 +170,16 @@ TEST_F(LegacyUserManagerTest, CallerChecksAndDeletion)
                                      "for user \"mon\" to perform this operation."));
     EXPECT_THROW(users().deleteUser("admin", *monitor), AccessDeniedException);
 
-    for (const char* name : {"admin", "ADMIN"})
-        EXPECT_THROW(users().deleteUser(name, *token), AccessDeniedException) << name;
+    // Refused saying why.
+    for (const char* name : {"admin", "ADMIN"}) {
+        try {
+            users().deleteUser(name, *token);
+            ADD_FAILURE() << name;
+        } catch (const AccessDeniedException& e) {
+            EXPECT_EQ("Access Denied: Deletion of \"admin\" user is not allowed", wxntest::str(e.getMessage()))
+                << name;
+        }
+    }
     try {
         users().deleteUser("nobody", *token);
         ADD_FAILURE();

@@ -9,8 +9,9 @@ setup site's form: the administrator sees the restart page, the security
 administrator is refused the restricted pages (and a restart posted from
 its own page), the server going on (checked over CIM-XML); a wrong
 password at the administration login says so and is in the security log
-with the user and the address; the security administrator's Add User with
-the administrator role is refused (the user list, CIM-XML, the security
+with the user and the address; the security administrator's Add User
+offers only the role it may give, and one posted with the administrator
+role is refused (the user list, CIM-XML, the security
 log); the administrator's change of a monitor's password keeps the
 administrator's session (CIM-XML with both passwords) and its answer,
 reached by a redirect, is reloaded without a second change; the monitor is
@@ -20,8 +21,9 @@ administrator's Delete User of an administrator account asks first, is
 refused (the account kept) and its answer, reached by a redirect, is
 reloaded without a second deletion; the administrator's deletion of it is
 done once; the monitor changes its own password from its refusal page;
-a login at the setup site opens the administration site and an unknown
-page there answers 404; the support site's query results are a table of
+a login at the setup site opens the administration site, and an unknown
+page of each of the three sites answers 404 with a page that says so and
+leads back to the site's main page; the support site's query results are a table of
 the server's own page, with no stylesheet for the browser to run; and
 authentication switched off on the dynamic settings
 page takes an explicit choice, shows in an anonymous CIM-XML call and in
@@ -152,14 +154,16 @@ class Walk:
         b.set_server_credentials(SECADMIN, SECADMIN_PASSWORD)
         self.setup_login(SECADMIN, SECADMIN_PASSWORD)
         token = b.driver.find_element(By.NAME, "SecurityToken").get_attribute("value")
+        refusal = ('Access Denied\nThe role of account "%s" does not allow this page.\n'
+                   'Change the password of this account' % SECADMIN)
         for path in RESTRICTED:
             b.get(self.url(path))
-            # The browser's own page for an empty 404.
-            check("HTTP ERROR 404" in b.text(), "the security administrator gets 404 at " + path,
-                  b.text())
-            check(not b.driver.find_elements(By.TAG_NAME, "form"), "no form at " + path)
+            check_equal(refusal, b.text(), "the security administrator's refusal at " + path)
+            check_equal([self.url("/qumosetup/logout")],
+                        [f.get_attribute("action") for f in b.driver.find_elements(By.TAG_NAME, "form")],
+                        "the refusal's one form, the logout, at " + path)
         b.get(self.url("/qumosetup"))
-        check_equal(404, self.fetch_status("/qumosetup/restartCIMOM",
+        check_equal(403, self.fetch_status("/qumosetup/restartCIMOM",
                                            "restart=Yes&SecurityToken=" + token),
                     "a restart posted by the security administrator")
         check(self.server.running(), "the server is still running")
@@ -244,19 +248,27 @@ class Walk:
         return out.stdout.split()
 
     def security_administrator_grants_no_more_than_it_holds(self):
-        """The security administrator's Add User with the administrator
-        role: refused on the page and in the security log; the account is
-        not made (the user list, a CIM-XML call by it)."""
+        """The security administrator's Add User offers the one role it may
+        give; posted with the administrator role all the same, it is refused
+        on the page and in the security log, and the account is not made
+        (the user list, a CIM-XML call by it)."""
         b = self.browser
         b.set_server_credentials(SECADMIN, SECADMIN_PASSWORD)
         text = self.admin_login(SECADMIN, SECADMIN_PASSWORD)
         check("Logged in as " + SECADMIN in text, "the security administrator's main page", text)
         b.get(self.url("/QumoConfig/AddUserPage"))
         form = b.form("/QumoConfig/AddUser")
+        roles = Select(form.find_element(By.NAME, "Role"))
+        check_equal(["securityadministrator"], [o.get_attribute("value") for o in roles.options],
+                    "the roles the security administrator is offered")
         b.fill("Username", MADE, form)
         b.fill("Password", MADE_PASSWORD, form)
         b.fill("ReEnterPassword", MADE_PASSWORD, form)
-        Select(form.find_element(By.NAME, "Role")).select_by_value("administrator")
+        # A role the form does not offer, posted all the same.
+        b.driver.execute_script(
+            "var s = document.querySelector('select[name=Role]');"
+            "var o = document.createElement('option'); o.value = 'administrator';"
+            "s.appendChild(o); s.value = o.value;")
         b.submit(form)
         text = b.text()
         refusal = ('Refused: the role "administrator" grants rights that the role of "%s" does not hold'
@@ -415,15 +427,28 @@ class Walk:
         b.fill("CurrentPassword", MONITOR_PASSWORDS[1], form)
         b.fill("NewPassword", MONITOR_OWN_PASSWORD, form)
         b.fill("ConfirmNewPassword", MONITOR_OWN_PASSWORD, form)
-        # The answer is reached by a redirect, which the old password no
-        # longer opens: it is asked for with the new one, as a browser asks
-        # again once the old one is refused.
-        b.submit(form, read=False)
+        # The browser still sends the old password: the answer itself shows
+        # the outcome and the way on, a new login with the new password.
+        b.submit(form)
+        check_equal(
+            'Password changed for user "%s"\n'
+            "The sessions of this account have ended and the browser still holds its old password: log in "
+            "again with the new one. Where the browser asks for the user name and password, give the new "
+            "password.\nLog in with the new password" % MONITOR, b.text(), "the answer to the monitor's change")
+        check_equal("QUMO Security Change Password", b.driver.title, "the answer's title")
+        check(b.cookie("SecurityToken") is None or b.cookie("SecurityToken")["value"] == "",
+              "the answer ends the session cookie", repr(b.cookie("SecurityToken")))
+        # The way on, once the browser has been given the new password, as
+        # it asks when the old one is refused: the login, then the session.
         b.set_server_credentials(MONITOR, MONITOR_OWN_PASSWORD)
-        b.driver.refresh()
+        b.driver.find_element(By.LINK_TEXT, "Log in with the new password").click()
         b.page()
-        check('Password changed for user "%s"' % MONITOR in b.text(), "the monitor changes its own password",
-              b.text())
+        form = b.form("/QumoConfig/WebLogin")
+        b.fill("Username", MONITOR, form)
+        b.fill("Password", MONITOR_OWN_PASSWORD, form)
+        b.submit(form)
+        check('The role of account "%s" does not allow this page.' % MONITOR in b.text(),
+              "a new login with the new password opens the monitor's session", b.text())
         check_equal("401", self.cim_status(MONITOR, MONITOR_PASSWORDS[1]), "the old password over CIM-XML")
         check_equal("200", self.cim_status(MONITOR, MONITOR_OWN_PASSWORD), "the new password over CIM-XML")
         b.set_server_credentials("admin", self.server.admin_password)
@@ -434,16 +459,27 @@ class Walk:
         b.get(self.url("/QumoConfig"))
         check("Logged in as admin" in b.text(), "a setup login opens the administration site", b.text())
         check("Access Denied" not in b.text(), "no refusal", b.text())
-        status = b.driver.execute_async_script(
-            "var done = arguments[arguments.length - 1];"
-            "fetch('/QumoConfig/NoSuchPage').then(function (r) { done(r.status); },"
-            " function (e) { done('' + e); });")
-        check_equal(404, status, "an unknown page of the administration site")
-        b.get(self.url("/QumoConfig/NoSuchPage"))
-        check_equal("Page Not Found", b.driver.title, "the unknown page's title")
-        b.driver.find_element(By.LINK_TEXT, "Back to QUMO Config Page").click()
-        b.page()
-        check("Logged in as admin" in b.text(), "its way back leads to the main page", b.text())
+        # An unknown page of each site says so, with the way back to the
+        # site's main page.
+        for path, site, back, main in (
+                ("/QumoConfig/NoSuchPage", "The administration site", "Back to QUMO Config Page",
+                 "Logged in as admin"),
+                ("/qumosetup/NoSuchPage", "The setup site", "Back to the Setup Page",
+                 "Management Server Networking Configuration"),
+                ("/QumoDebug/NoSuchPage", "The support site", "Back to debug menu",
+                 "Wexaline Management Server Debugging Facility")):
+            status = b.driver.execute_async_script(
+                "var done = arguments[arguments.length - 1];"
+                "fetch(arguments[0]).then(function (r) { done(r.status); },"
+                " function (e) { done('' + e); });", path)
+            check_equal(404, status, "the status of " + path)
+            b.get(self.url(path))
+            check_equal("Page Not Found", b.driver.title, "the title of " + path)
+            check_equal('Page Not Found\n%s has no page "%s".\n%s' % (site, path, back), b.text(),
+                        "the page of " + path)
+            b.driver.find_element(By.LINK_TEXT, back).click()
+            b.page()
+            check(main in b.text(), "the way back from %s leads to the main page" % path, b.text())
         # And the other way: a login at the administration site opens the
         # setup site.
         self.admin_login("admin", self.server.admin_password)

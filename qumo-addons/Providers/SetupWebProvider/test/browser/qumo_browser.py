@@ -7,6 +7,12 @@ against the server's HTTPS port. The server's own authentication of web
 requests is met by an Authorization header that the browser adds to every
 request (set through the DevTools protocol); the pages' own logins are
 typed into their forms.
+
+The sanitizers' reports of every process a walk starts go to files of a
+directory of the walk's own (as the C++ test programs route theirs): a
+report there or in a server's console, and a server that the walk left
+running and that does not end on SIGTERM with its shutdown's status, fail
+the walk.
 """
 
 import argparse
@@ -66,6 +72,83 @@ def read_text(path):
         return ""
 
 
+# The exit status of a server stopped with SIGTERM: its shutdown's code.
+TERMINATED_STATUS = 4
+
+# The lines that open a report of AddressSanitizer, the leak checker,
+# ThreadSanitizer or UndefinedBehaviorSanitizer.
+REPORT_OPENINGS = (
+    "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
+    "ThreadSanitizer: reported", "ThreadSanitizer: CHECK failed", "AddressSanitizer: CHECK failed",
+    "SUMMARY: AddressSanitizer", "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: ThreadSanitizer",
+    "SUMMARY: LeakSanitizer", ": runtime error: ")
+
+
+def sanitizer_reports(output):
+    """Every line of output from the first that opens a report to the end;
+    empty when there is none."""
+    found = [at for at in (output.find(o) for o in REPORT_OPENINGS) if at >= 0]
+    if not found:
+        return ""
+    return output[output.rfind("\n", 0, min(found)) + 1:]
+
+
+class ProcessReports:
+    """What the processes a walk starts leave behind for it to read: the
+    reports their sanitizers write to <directory>/report.<pid> once route()
+    has put log_path=<directory>/report in every sanitizer's options of this
+    process's environment (the walk's own interpreter has no sanitizer), and
+    the faults found where its servers ended."""
+
+    VARIABLES = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS")
+
+    def __init__(self):
+        self.directory = None
+        self.read = {}
+        self.faults = []
+
+    def route(self):
+        self.directory = tempfile.mkdtemp(prefix="qumo-reports")
+        for variable in self.VARIABLES:
+            given = os.environ.get(variable, "")
+            # The last value of an option is the one that holds.
+            os.environ[variable] = (given + ":" if given else "") + \
+                "log_path=" + os.path.join(self.directory, "report")
+
+    def fresh(self):
+        """The reports written since the last call, each headed by its
+        process id."""
+        out = ""
+        if self.directory is None:
+            return out
+        for name in sorted(os.listdir(self.directory)):
+            if not name.startswith("report."):
+                continue
+            text = read_text(os.path.join(self.directory, name))
+            seen = self.read.get(name, 0)
+            reports = sanitizer_reports(text[seen:])
+            if reports:
+                out += "---- process %s:\n%s" % (name[len("report."):], reports)
+            self.read[name] = len(text)
+        return out
+
+    def fault(self, what):
+        self.faults.append(what)
+
+    def take(self):
+        """The faults and the reports not yet taken."""
+        reports = self.fresh()
+        faults, self.faults = self.faults, []
+        return "\n".join(faults + (["reported:\n" + reports] if reports else []))
+
+    def remove(self):
+        if self.directory is not None:
+            shutil.rmtree(self.directory, ignore_errors=True)
+
+
+REPORTS = ProcessReports()
+
+
 def started_server(args, prepare=None, **start_args):
     """A server made on a run directory and ports of its own, readied by
     prepare(server) and started. A port that another test took between its
@@ -106,6 +189,7 @@ class Server:
         self.exit_code = None
         self.conf = None
         self.admin_password = None
+        self.checked = False
 
     def make(self):
         env = dict(os.environ)
@@ -193,6 +277,8 @@ class Server:
         stopped = self.wait_exit(120) is not None
         check(stopped, "the server stops for the restart",
               "" if stopped else self.thread_stacks() + self.log()[-4000:])
+        check_equal(TERMINATED_STATUS, self.exit_code,
+                    "the server's status after SIGTERM for the restart")
         self.console.close()
         self.start(extra_env)
 
@@ -231,13 +317,29 @@ class Server:
         return out.stdout[-60000:]
 
     def stop(self):
+        """Ends the server if it still runs: SIGTERM, and past a bound
+        SIGKILL. One left running must end with its shutdown's status (one
+        the walk ended itself, the walk checks); a report in its console or
+        in the report files fails the walk (REPORTS)."""
+        if self.process is None or self.checked:
+            return
+        self.checked = True
         if self.running():
             self.process.send_signal(signal.SIGTERM)
             if self.wait_exit(90) is None:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait()
-        if self.process is not None:
-            self.console.close()
+                REPORTS.fault("the server on port %d did not end within 90 s of SIGTERM and "
+                              "was killed" % self.https_port)
+            elif self.exit_code != TERMINATED_STATUS:
+                REPORTS.fault("the server on port %d ended by SIGTERM with status %d, not with "
+                              "its shutdown's status %d"
+                              % (self.https_port, self.exit_code, TERMINATED_STATUS))
+        self.console.close()
+        reports = sanitizer_reports(read_text(self.console.name))
+        if reports:
+            REPORTS.fault("the server on port %d reported in its console:\n%s"
+                          % (self.https_port, reports))
 
     def remove(self):
         shutil.rmtree(self.scratch, ignore_errors=True)
@@ -416,6 +518,7 @@ def run_walk(walk_class, extra_arguments=()):
         parser.add_argument(name)
     parser.add_argument("--keep", action="store_true", help="keep the run directory")
     args = parser.parse_args()
+    REPORTS.route()
     walk = walk_class(args)
     status = 0
     try:
@@ -426,7 +529,6 @@ def run_walk(walk_class, extra_arguments=()):
         untitled = sorted({url.split("?")[0] for url, title in getattr(walk.browser, "titles", [])
                            if url.startswith("https:") and not title.strip()})
         check_equal([], untitled, "pages without a title")
-        print("PASS (%s)" % args.security)
     except Exception:
         traceback.print_exc()
         if walk.server is not None:
@@ -434,6 +536,13 @@ def run_walk(walk_class, extra_arguments=()):
         status = 1
     finally:
         walk.stop()
+        faults = REPORTS.take()
+        REPORTS.remove()
+        if faults:
+            print("FAIL: the walk's processes did not end cleanly:\n" + faults)
+            status = 1
+        elif status == 0:
+            print("PASS (%s)" % args.security)
         if walk.server is None:
             pass
         elif args.keep or status != 0:
