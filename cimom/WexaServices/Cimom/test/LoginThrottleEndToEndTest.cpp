@@ -342,18 +342,21 @@ TEST(LoginThrottleEndToEnd, AFloodOfRefusalsIsSummedAndLeavesTheEarlierLines)
          at = log.find("from client 127.0.0.1", at + 1))
         ++fromGuessers;
     EXPECT_LE(fromGuessers, lines + 3 * (flood.checked + 1)) << "lines about the guessers' address";
-    // The administrator's first login after the flood says how many
-    // failures came before it.
+    // The administrator's logins from another address have no failures
+    // there to tell of; the first on the guessers' address says how many
+    // came before it from there.
     EXPECT_GE(letIn, 1);
+    EXPECT_EQ(std::string::npos, log.find("login succeeded. User \"admin\" from client 127.0.0.2")) << log;
+    EXPECT_TRUE(letInAgain(server));
+    const std::string after = securityLog(server);
     std::smatch success;
     ASSERT_TRUE(std::regex_search(
-        log, success,
-        std::regex("Basic authentication: login succeeded\\. User \"admin\" from client 127\\.0\\.0\\.2 after "
+        after, success,
+        std::regex("Basic authentication: login succeeded\\. User \"admin\" from client 127\\.0\\.0\\.1 after "
                    "(\\d+) failed logins")))
-        << log;
+        << after;
     EXPECT_GE(std::stoul(success[1]), flood.checked);
     EXPECT_LE(std::stoul(success[1]), flood.checked + guessers);
-    EXPECT_TRUE(letInAgain(server));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
