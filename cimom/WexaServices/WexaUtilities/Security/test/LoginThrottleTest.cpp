@@ -668,10 +668,16 @@ TEST_F(WxnLoginThrottle, TheTablesDropByAgeAndTheAccountUnderAttackOutlastsNames
                                                          std::to_string(i % 250)).c_str());
     EXPECT_EQ(500, delay("admin", "10.200.0.1"));
     EXPECT_EQ(3 * LoginThrottle::MaxKeys, _throttle.keys());
-    // Names whose failures have left the window go with the next failure.
+    EXPECT_EQ(LoginThrottle::MaxKeys, _throttle.guessers());
+    // Names whose failures have left the window go with the next failure;
+    // the addresses accounts failed from, past their memory.
     _now += seconds(61);
     fail("zed", "10.2.0.1");
     EXPECT_EQ(3u, _throttle.keys());
+    EXPECT_EQ(LoginThrottle::MaxKeys, _throttle.guessers());
+    _now += LoginThrottle::GuesserMemory;
+    fail("zed", "10.2.0.1");
+    EXPECT_EQ(1u, _throttle.guessers());
 }
 
 }  // namespace
