@@ -12,9 +12,9 @@
 // their outcome instead: they may all be right, and a right password is
 // never refused for being one of many at once.
 // An account has the same budget over every address, for the addresses
-// it has failed from (since their last success, for up to GuesserMemory):
-// guesses spread over many addresses share the account's attempts in
-// flight and its delay. An address the account never failed from is not
+// it has failed from (for GuesserMemory after the last failure there, or
+// until a success there): guesses spread over many addresses share the
+// account's attempts in flight and its delay. An address the account never failed from is not
 // held to that budget, so guesses elsewhere never keep the account's user
 // out on another address: the user's first attempt there waits only for
 // that address's own places.
@@ -32,9 +32,10 @@
 // has the place of an address of its own.
 //
 // LoginAttempt is the one way the logins use it: its constructor asks for
-// admission; finish counts the outcome, writes a failure to the security
-// log with the user name and the client address (a success after failures
-// of the account at that address with their count), and waits out the
+// admission, waiting for the attempts under way where they alone keep it
+// out; finish counts the outcome, writes a failure to the security log
+// with the user name and the client address (a success after failures of
+// the account at that address with their count), and waits out the
 // failure's delay on the calling worker, holding no lock, so other
 // clients' requests go on. Refusals are summed: for each address, one
 // line per account (for its first SummedAccounts accounts, the rest in
