@@ -1,6 +1,7 @@
 // The login throttle against the shipped server, with curl for every
 // client: guessers of the administrator's password on one address leave
 // the administrator's new connections from another address let in at once;
+// guessers on many addresses share the account's budget;
 // an address spraying fresh names has its passwords checked no faster than
 // its budget of failures allows; and a flood of refusals is summed in the
 // security log, one line per account and address per interval, leaving
@@ -219,6 +220,52 @@ TEST(LoginThrottleEndToEnd, GuessersOnOneAddressLeaveTheAdministratorLetInOnAnot
     EXPECT_EQ(0u, guessed.other) << guessed.sample;
     EXPECT_GT(guessed.refused, guessed.checked);
     EXPECT_LE(guessed.checked, mostChecked(since(start))) << "guesses checked";
+    EXPECT_TRUE(letInAgain(server));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+TEST(LoginThrottleEndToEnd, GuessersSpreadOverManyAddressesShareTheAccountsBudget)
+{
+    servertest::ShippedServer server;
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    ASSERT_FALSE(server.password.empty()) << server.diagnostics();
+
+    // A guesser on each of twenty addresses, none of them past its own
+    // free failures for long.
+    const int addresses = 20;
+    const int guessingSeconds = 10;
+    std::vector<std::thread> threads;
+    std::mutex lock;
+    Tally guessed;
+    const Clock::time_point start = Clock::now();
+    for (int a = 0; a < addresses; ++a)
+        threads.emplace_back([&, a] {
+            Tally t;
+            t.add(guess(server, "127.1.0." + std::to_string(a + 1), "admin", "wrong-" + std::to_string(a),
+                        guessingSeconds));
+            std::lock_guard<std::mutex> guard(lock);
+            guessed.add(t);
+        });
+    // The administrator meanwhile, from an address the account never
+    // failed from.
+    std::vector<Login> logins;
+    while (since(start) < 1000L * guessingSeconds - 1000)
+        logins.push_back(login(server, "127.0.0.2"));
+    for (std::thread& t : threads)
+        t.join();
+    const long elapsed = since(start);
+    std::cout << "guessing from " << addresses << " addresses for " << elapsed << " ms: " << guessed.checked
+              << " guesses checked, " << guessed.refused << " refused at once" << std::endl;
+
+    EXPECT_EQ(0u, guessed.other) << guessed.sample;
+    // Each address's first guess, then the account's budget over them all.
+    EXPECT_LE(guessed.checked, addresses + mostChecked(elapsed)) << "guesses checked in " << elapsed << " ms";
+    EXPECT_GT(guessed.refused, 0u);
+    ASSERT_FALSE(logins.empty());
+    for (size_t i = 0; i < logins.size(); ++i) {
+        EXPECT_EQ(200, logins[i].status) << "login " << i;
+        EXPECT_LT(logins[i].seconds, 1.0) << "login " << i;
+    }
     EXPECT_TRUE(letInAgain(server));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
