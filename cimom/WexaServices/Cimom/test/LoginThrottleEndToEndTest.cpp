@@ -87,8 +87,9 @@ std::string guess(const servertest::ShippedServer& server, const std::string& ad
                            " 2>/dev/null");
 }
 
-// Guessers running at once for the given seconds, each a curl of its own.
-Tally guessAtOnce(const servertest::ShippedServer& server, int guessers, int seconds)
+// Guessers running at once for the given seconds, each a curl of its own,
+// from 127.0.0.1 or, with spread, each from an address of its own.
+Tally guessAtOnce(const servertest::ShippedServer& server, int guessers, int seconds, bool spread = false)
 {
     std::vector<std::thread> threads;
     std::mutex lock;
@@ -96,7 +97,8 @@ Tally guessAtOnce(const servertest::ShippedServer& server, int guessers, int sec
     for (int g = 0; g < guessers; ++g)
         threads.emplace_back([&, g] {
             Tally t;
-            t.add(guess(server, "127.0.0.1", "admin", "wrong-" + std::to_string(g), seconds));
+            t.add(guess(server, spread ? "127.1.0." + std::to_string(g + 1) : std::string("127.0.0.1"), "admin",
+                        "wrong-" + std::to_string(g), seconds));
             std::lock_guard<std::mutex> guard(lock);
             all.add(t);
         });
@@ -234,25 +236,15 @@ TEST(LoginThrottleEndToEnd, GuessersSpreadOverManyAddressesShareTheAccountsBudge
     // free failures for long.
     const int addresses = 20;
     const int guessingSeconds = 10;
-    std::vector<std::thread> threads;
-    std::mutex lock;
     Tally guessed;
     const Clock::time_point start = Clock::now();
-    for (int a = 0; a < addresses; ++a)
-        threads.emplace_back([&, a] {
-            Tally t;
-            t.add(guess(server, "127.1.0." + std::to_string(a + 1), "admin", "wrong-" + std::to_string(a),
-                        guessingSeconds));
-            std::lock_guard<std::mutex> guard(lock);
-            guessed.add(t);
-        });
+    std::thread guessing([&] { guessed = guessAtOnce(server, addresses, guessingSeconds, true); });
     // The administrator meanwhile, from an address the account never
     // failed from.
     std::vector<Login> logins;
     while (since(start) < 1000L * guessingSeconds - 1000)
         logins.push_back(login(server, "127.0.0.2"));
-    for (std::thread& t : threads)
-        t.join();
+    guessing.join();
     const long elapsed = since(start);
     std::cout << "guessing from " << addresses << " addresses for " << elapsed << " ms: " << guessed.checked
               << " guesses checked, " << guessed.refused << " refused at once" << std::endl;
