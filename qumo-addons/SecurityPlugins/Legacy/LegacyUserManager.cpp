@@ -86,14 +86,16 @@ const char* deniedAction(const char* resource)
     return "this operation";
 }
 
-// At most 34 bytes, a letter first. A ":" cannot be carried in an HTTP
+// At most 34 bytes, a letter first and no white space last, so that no
+// name looks like another in a list. A ":" cannot be carried in an HTTP
 // Basic user name, so such a name could never log in.
 bool validName(const WXNString& name)
 {
     const char* p = name.buffer();
     if (p == nullptr || name.length() == 0 || name.length() > kMaxNameLength)
         return false;
-    if (!isalpha(static_cast<unsigned char>(p[0])))
+    if (!isalpha(static_cast<unsigned char>(p[0])) ||
+        isspace(static_cast<unsigned char>(p[name.length() - 1])))
         return false;
     return name.find(':') < 0;
 }
@@ -193,7 +195,7 @@ LegacyUserManager::LegacyUserManager(LegacySecurityManager* pSecurityManager)
     }
     if (!_createUserAccountTable_local(_userAccountTable) && fileExists(path))
         _recoverDamagedFile(path);
-    if (_userByName.contains(name))
+    if (_holdsNameLocked(name))
         return;
     if (!hash.valid())
         password = QumoSecurityHelper::defaultAdminPassword(kPluginSource);
@@ -233,7 +235,7 @@ void LegacyUserManager::_recoverDamagedFile(const WXNString& path)
                            " and is rewritten with the accounts that could be read",
         WexaTraceLog::WEXA_ERROR);
     _loadHashTable();
-    if (_userByName.contains(QumoSecurityHelper::defaultAdminUserId()) && !_updateAccountFile())
+    if (_holdsNameLocked(QumoSecurityHelper::defaultAdminUserId()) && !_updateAccountFile())
         failed("Unable to write to file");
 }
 
@@ -253,7 +255,7 @@ void LegacyUserManager::_createUserLocked(WXNString const& rNewUser,
         log(kPluginSource, Msg::E_WEXASEC_USERNAME_INVALID, WexaTraceLog::WEXA_WARNING);
         failed(Msg::E_WEXASEC_USERNAME_INVALID);
     }
-    if (_userByName.contains(rNewUser)) {
+    if (_holdsNameLocked(rNewUser)) {
         log(kPluginSource, "User (" + rNewUser + ")" + Msg::E_WEXASEC_USER_ALREADY_EXISTS,
             WexaTraceLog::WEXA_WARNING);
         failed(Msg::E_WEXASEC_USER_ALREADY_EXISTS);
@@ -511,6 +513,14 @@ bool LegacyUserManager::doesUserExist(WXNString const& rName) const
 {
     std::lock_guard<std::mutex> guard(_lock);
     return _userByName.contains(rName);
+}
+
+bool LegacyUserManager::_holdsNameLocked(const WXNString& name) const
+{
+    for (uint64_t i = 0; i < _userAccountTable.entries(); ++i)
+        if (_userAccountTable.at(i)->Name.equalsIgnoreCase(name))
+            return true;
+    return false;
 }
 
 void LegacyUserManager::_loadHashTable()

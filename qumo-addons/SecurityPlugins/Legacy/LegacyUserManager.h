@@ -125,6 +125,9 @@ private:
     void _recoverDamagedFile(const WXNString& path);
     void _replaceOldDigest(const UserDataEntry& old, const WXNString& password);
 
+    // Whether an account has the name in any case: "Admin" beside "admin"
+    // would be two lines a reader cannot tell apart. The lock is held.
+    bool _holdsNameLocked(const WXNString& name) const;
     bool _createUserAccountTable_local(UserAccountTable& table);
     bool _updateAccountFile();
     void _loadHashTable();

@@ -3,7 +3,9 @@
 // administrator goes on working on a connection it opened before. Past
 // the free failures the guesses are checked one at a time, each wrong one
 // answered after its delay, the rest refused at once with Retry-After; the
-// administrator's requests are answered without waiting.
+// administrator's requests are answered without waiting. And the right
+// password from many clients of one address at once, each request on a
+// new connection, is never refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,6 +231,41 @@ TEST(LoginGuessingEndToEnd, GuessesOverManyConnectionsAreBoundedAndTheRightfulUs
     const Answer a = later.exchange(mine);
     EXPECT_EQ(200, a.status) << a.head;
     EXPECT_LT(Clock::now() - sent, milliseconds(MaxDelayMs / 2));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+TEST(LoginGuessingEndToEnd, TheRightPasswordFromManyClientsOfOneAddressAtOnceIsNeverRefused)
+{
+    servertest::ShippedServer server;
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    ASSERT_FALSE(server.password.empty()) << server.diagnostics();
+    const std::string request = "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " +
+                                base64("admin:" + server.password) + "\r\n\r\n";
+
+    // Eight clients, each logging in a thousand times, every time on a new
+    // connection, so that every request is a login of its own.
+    const int clients = 8;
+    const int logins = 1000;
+    std::vector<std::vector<std::string>> unlike(clients);
+    std::atomic<int> waiting(clients);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            --waiting;
+            while (waiting.load() != 0)
+                std::this_thread::yield();
+            for (int i = 0; i < logins; ++i) {
+                Connection connection(server.httpPort);
+                const Answer a = connection.exchange(request);
+                if (a.status != 200 && unlike[static_cast<size_t>(c)].size() < 5)
+                    unlike[static_cast<size_t>(c)].push_back("login " + std::to_string(i) + ": " + a.head);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int c = 0; c < clients; ++c)
+        EXPECT_EQ(std::vector<std::string>(), unlike[static_cast<size_t>(c)]) << "client " << c;
+    EXPECT_EQ(std::string::npos, wxn_test::readFile(server.run + "/logs/securitylog.txt").find("refused unchecked"));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

@@ -1,6 +1,7 @@
 // The login throttle against the shipped server, with curl for every
 // client: guessers of the administrator's password on one address leave
 // the administrator's new connections from another address let in at once;
+// guessers on many addresses share the account's budget;
 // an address spraying fresh names has its passwords checked no faster than
 // its budget of failures allows; and a flood of refusals is summed in the
 // security log, one line per account and address per interval, leaving
@@ -86,8 +87,9 @@ std::string guess(const servertest::ShippedServer& server, const std::string& ad
                            " 2>/dev/null");
 }
 
-// Guessers running at once for the given seconds, each a curl of its own.
-Tally guessAtOnce(const servertest::ShippedServer& server, int guessers, int seconds)
+// Guessers running at once for the given seconds, each a curl of its own,
+// from 127.0.0.1 or, with spread, each from an address of its own.
+Tally guessAtOnce(const servertest::ShippedServer& server, int guessers, int seconds, bool spread = false)
 {
     std::vector<std::thread> threads;
     std::mutex lock;
@@ -95,7 +97,8 @@ Tally guessAtOnce(const servertest::ShippedServer& server, int guessers, int sec
     for (int g = 0; g < guessers; ++g)
         threads.emplace_back([&, g] {
             Tally t;
-            t.add(guess(server, "127.0.0.1", "admin", "wrong-" + std::to_string(g), seconds));
+            t.add(guess(server, spread ? "127.1.0." + std::to_string(g + 1) : std::string("127.0.0.1"), "admin",
+                        "wrong-" + std::to_string(g), seconds));
             std::lock_guard<std::mutex> guard(lock);
             all.add(t);
         });
@@ -223,6 +226,42 @@ TEST(LoginThrottleEndToEnd, GuessersOnOneAddressLeaveTheAdministratorLetInOnAnot
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
+TEST(LoginThrottleEndToEnd, GuessersSpreadOverManyAddressesShareTheAccountsBudget)
+{
+    servertest::ShippedServer server;
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    ASSERT_FALSE(server.password.empty()) << server.diagnostics();
+
+    // A guesser on each of twenty addresses, none of them past its own
+    // free failures for long.
+    const int addresses = 20;
+    const int guessingSeconds = 10;
+    Tally guessed;
+    const Clock::time_point start = Clock::now();
+    std::thread guessing([&] { guessed = guessAtOnce(server, addresses, guessingSeconds, true); });
+    // The administrator meanwhile, from an address the account never
+    // failed from.
+    std::vector<Login> logins;
+    while (since(start) < 1000L * guessingSeconds - 1000)
+        logins.push_back(login(server, "127.0.0.2"));
+    guessing.join();
+    const long elapsed = since(start);
+    std::cout << "guessing from " << addresses << " addresses for " << elapsed << " ms: " << guessed.checked
+              << " guesses checked, " << guessed.refused << " refused at once" << std::endl;
+
+    EXPECT_EQ(0u, guessed.other) << guessed.sample;
+    // Each address's first guess, then the account's budget over them all.
+    EXPECT_LE(guessed.checked, addresses + mostChecked(elapsed)) << "guesses checked in " << elapsed << " ms";
+    EXPECT_GT(guessed.refused, 0u);
+    ASSERT_FALSE(logins.empty());
+    for (size_t i = 0; i < logins.size(); ++i) {
+        EXPECT_EQ(200, logins[i].status) << "login " << i;
+        EXPECT_LT(logins[i].seconds, 1.0) << "login " << i;
+    }
+    EXPECT_TRUE(letInAgain(server));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
 TEST(LoginThrottleEndToEnd, AnAddressSprayingFreshNamesHasItsPasswordsCheckedWithinItsBudget)
 {
     servertest::ShippedServer server;
@@ -342,18 +381,21 @@ TEST(LoginThrottleEndToEnd, AFloodOfRefusalsIsSummedAndLeavesTheEarlierLines)
          at = log.find("from client 127.0.0.1", at + 1))
         ++fromGuessers;
     EXPECT_LE(fromGuessers, lines + 3 * (flood.checked + 1)) << "lines about the guessers' address";
-    // The administrator's first login after the flood says how many
-    // failures came before it.
+    // The administrator's logins from another address have no failures
+    // there to tell of; the first on the guessers' address says how many
+    // came before it from there.
     EXPECT_GE(letIn, 1);
+    EXPECT_EQ(std::string::npos, log.find("login succeeded. User \"admin\" from client 127.0.0.2")) << log;
+    EXPECT_TRUE(letInAgain(server));
+    const std::string after = securityLog(server);
     std::smatch success;
     ASSERT_TRUE(std::regex_search(
-        log, success,
-        std::regex("Basic authentication: login succeeded\\. User \"admin\" from client 127\\.0\\.0\\.2 after "
+        after, success,
+        std::regex("Basic authentication: login succeeded\\. User \"admin\" from client 127\\.0\\.0\\.1 after "
                    "(\\d+) failed logins")))
-        << log;
+        << after;
     EXPECT_GE(std::stoul(success[1]), flood.checked);
     EXPECT_LE(std::stoul(success[1]), flood.checked + guessers);
-    EXPECT_TRUE(letInAgain(server));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

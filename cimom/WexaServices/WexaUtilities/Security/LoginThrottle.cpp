@@ -1,7 +1,10 @@
 #include "LoginThrottle.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <thread>
 
 #include "QumoSecurityHelper.h"
@@ -14,6 +17,7 @@ constexpr std::chrono::milliseconds LoginThrottle::MaxDelay;
 const size_t LoginThrottle::MaxKeys;
 constexpr std::chrono::seconds LoginThrottle::SummaryInterval;
 const size_t LoginThrottle::SummedAccounts;
+constexpr std::chrono::hours LoginThrottle::GuesserMemory;
 
 namespace {
 
@@ -62,13 +66,42 @@ std::string LoginThrottle::accountKey(const WXNString& account)
     return key;
 }
 
-std::string LoginThrottle::pairKey(const std::string& account, const WXNString& address)
+std::string LoginThrottle::pairKey(const std::string& account, const std::string& bucket)
 {
     // No address holds a NUL.
-    std::string key = text(address);
+    std::string key = bucket;
     key += '\0';
     key += account;
     return key;
+}
+
+std::string LoginThrottle::bucketOf(const WXNString& address)
+{
+    // A host is given a whole /64 and picks its addresses in it at will;
+    // a mapped address is the IPv4 peer it stands for.
+    const std::string peer = text(address);
+    unsigned char bytes[16];
+    if (peer.find(':') == std::string::npos || ::inet_pton(AF_INET6, peer.c_str(), bytes) != 1)
+        return peer;
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    char shown[INET6_ADDRSTRLEN];
+    if (std::memcmp(bytes, mapped, sizeof mapped) == 0)
+        return ::inet_ntop(AF_INET, bytes + 12, shown, sizeof shown) != nullptr ? std::string(shown) : peer;
+    std::memset(bytes + 8, 0, 8);
+    if (::inet_ntop(AF_INET6, bytes, shown, sizeof shown) == nullptr)
+        return peer;
+    return std::string(shown) + "/64";
+}
+
+LoginThrottle::Place LoginThrottle::place(size_t failures, size_t underWay)
+{
+    // Attempts under way may all fail: they count before their outcome, so
+    // that many at once get no more than the free failures checked. Within
+    // the free failures they may as well all be right: the next attempt
+    // waits for their outcome rather than be refused for them.
+    if (underWay == 0 || failures + underWay < FreeFailures)
+        return Place::Free;
+    return failures < FreeFailures ? Place::AfterThoseUnderWay : Place::Taken;
 }
 
 std::chrono::milliseconds LoginThrottle::delayAfter(size_t failures)
@@ -156,104 +189,163 @@ void LoginThrottle::leave(UnderWay& table, const std::string& key)
         table.erase(found);
 }
 
-size_t LoginThrottle::failuresOf(const std::string& account, const WXNString& address, TimePoint now)
+void LoginThrottle::mark(const std::string& pair, TimePoint now)
+{
+    while (!_guessers.ages.empty() && now - _guessers.ages.front().second >= GuesserMemory) {
+        _guessers.names.erase(_guessers.ages.front().first);
+        _guessers.ages.pop_front();
+    }
+    const auto found = _guessers.names.find(pair);
+    if (found != _guessers.names.end()) {
+        found->second->second = now;
+        _guessers.ages.splice(_guessers.ages.end(), _guessers.ages, found->second);
+        return;
+    }
+    if (_guessers.names.size() >= MaxKeys) {
+        _guessers.names.erase(_guessers.ages.front().first);
+        _guessers.ages.pop_front();
+    }
+    _guessers.names.emplace(pair, _guessers.ages.insert(_guessers.ages.end(), std::make_pair(pair, now)));
+}
+
+bool LoginThrottle::marked(const std::string& pair, TimePoint now)
+{
+    const auto found = _guessers.names.find(pair);
+    if (found == _guessers.names.end())
+        return false;
+    if (now - found->second->second < GuesserMemory)
+        return true;
+    _guessers.ages.erase(found->second);
+    _guessers.names.erase(found);
+    return false;
+}
+
+void LoginThrottle::unmark(const std::string& pair)
+{
+    const auto found = _guessers.names.find(pair);
+    if (found == _guessers.names.end())
+        return;
+    _guessers.ages.erase(found->second);
+    _guessers.names.erase(found);
+}
+
+size_t LoginThrottle::failuresOf(const std::string& account, const std::string& bucket, TimePoint now)
 {
     size_t failures = recent(_accounts, account, now);
-    if (!address.isNull())
-        failures = std::max(failures, recent(_addresses, text(address), now));
+    if (!bucket.empty())
+        failures = std::max(failures, recent(_addresses, bucket, now));
     return failures;
 }
 
 LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WXNString& address)
 {
     const std::string name = accountKey(account);
-    const std::string pair = pairKey(name, address);
-    const std::string from = text(address);
+    const std::string from = bucketOf(address);
+    const std::string pair = pairKey(name, from);
     Admission admission;
-    std::lock_guard<std::mutex> guard(_lock);
-    const TimePoint now = _clock();
-    // Before this attempt is counted in a sum of its own.
-    takeEnded(now, admission.ended);
-    // Attempts under way may all fail: they count before their outcome, so
-    // that many connections at once get no more than the free failures.
-    // The places are the address's and the account's at that address:
-    // none is the account's alone, so that guesses from one address never
-    // keep the account's user out on another.
-    const size_t pairUnderWay = underWay(_pairsUnderWay, pair);
-    const bool pairBusy = pairUnderWay > 0 && recent(_pairs, pair, now) + pairUnderWay >= FreeFailures;
-    bool busy = pairBusy;
-    Failures* fromRecord = nullptr;
-    if (!address.isNull()) {
-        const size_t fromUnderWay = underWay(_addressesUnderWay, from);
-        const size_t fromFailures = recent(_addresses, from, now);
-        if (fromFailures > 0)
-            fromRecord = &_addresses.names.find(from)->second;
-        const bool reserved = fromRecord != nullptr && now < fromRecord->reservedUntil;
-        busy = busy || (fromUnderWay > 0 && fromFailures + fromUnderWay >= FreeFailures) ||
-               (reserved && fromRecord->reservedFor != pair);
-        // Another account behind the address, refused only for the
-        // address's place, has its next turn: the guesses at one account
-        // cannot take every turn from it.
-        if (busy && !pairBusy && fromRecord != nullptr && !reserved) {
-            fromRecord->reservedFor = pair;
-            fromRecord->reservedUntil = now + retryAfter(failuresOf(name, address, now)) + std::chrono::seconds(1);
+    std::unique_lock<std::mutex> guard(_lock);
+    for (;;) {
+        const TimePoint now = _clock();
+        // Before this attempt is counted in a sum of its own.
+        takeEnded(now, admission.ended);
+        // The places are the address's, the account's at that address and,
+        // for an address it failed from, the account's over every address:
+        // none is the account's alone, so that guesses from some addresses
+        // never keep the account's user out on another.
+        const Place pairPlace = place(recent(_pairs, pair, now), underWay(_pairsUnderWay, pair));
+        const Place accountPlace = marked(pair, now)
+                                       ? place(recent(_accounts, name, now), underWay(_accountsUnderWay, name))
+                                       : Place::Free;
+        Place fromPlace = Place::Free;
+        Failures* fromRecord = nullptr;
+        bool reserved = false;
+        if (!from.empty()) {
+            const size_t fromFailures = recent(_addresses, from, now);
+            if (fromFailures > 0)
+                fromRecord = &_addresses.names.find(from)->second;
+            reserved = fromRecord != nullptr && now < fromRecord->reservedUntil;
+            fromPlace = reserved && fromRecord->reservedFor != pair
+                            ? Place::Taken
+                            : place(fromFailures, underWay(_addressesUnderWay, from));
         }
+        const Place worst = std::max({pairPlace, accountPlace, fromPlace});
+        if (worst == Place::AfterThoseUnderWay) {
+            _released.wait(guard);
+            continue;
+        }
+        if (worst == Place::Taken) {
+            // Another account behind the address, refused only for the
+            // address's place, has its next turn: the guesses at one account
+            // cannot take every turn from it.
+            if (pairPlace != Place::Taken && accountPlace != Place::Taken && fromRecord != nullptr && !reserved) {
+                fromRecord->reservedFor = pair;
+                fromRecord->reservedUntil = now + retryAfter(failuresOf(name, from, now)) + std::chrono::seconds(1);
+            }
+            admission.retryAfter = retryAfter(failuresOf(name, from, now));
+            countRefusal(name, account, from, now);
+            return admission;
+        }
+        if (fromRecord != nullptr && fromRecord->reservedFor == pair)
+            fromRecord->reservedUntil = TimePoint();
+        break;
     }
-    if (busy) {
-        admission.retryAfter = retryAfter(failuresOf(name, address, now));
-        countRefusal(name, account, address, now);
-        return admission;
-    }
-    if (fromRecord != nullptr && fromRecord->reservedFor == pair)
-        fromRecord->reservedUntil = TimePoint();
     admission.admitted = true;
     ++_pairsUnderWay[pair];
-    if (!address.isNull())
+    ++_accountsUnderWay[name];
+    if (!from.empty())
         ++_addressesUnderWay[from];
     return admission;
 }
 
 void LoginThrottle::release(const WXNString& account, const WXNString& address)
 {
-    const std::string pair = pairKey(accountKey(account), address);
-    std::lock_guard<std::mutex> guard(_lock);
-    leave(_pairsUnderWay, pair);
-    if (!address.isNull())
-        leave(_addressesUnderWay, text(address));
+    const std::string name = accountKey(account);
+    const std::string from = bucketOf(address);
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        leave(_pairsUnderWay, pairKey(name, from));
+        leave(_accountsUnderWay, name);
+        if (!from.empty())
+            leave(_addressesUnderWay, from);
+    }
+    _released.notify_all();
 }
 
 std::chrono::milliseconds LoginThrottle::delayFor(const WXNString& account, const WXNString& address)
 {
     std::lock_guard<std::mutex> guard(_lock);
-    return delayAfter(failuresOf(accountKey(account), address, _clock()));
+    return delayAfter(failuresOf(accountKey(account), bucketOf(address), _clock()));
 }
 
 std::chrono::milliseconds LoginThrottle::failed(const WXNString& account, const WXNString& address)
 {
     const std::string name = accountKey(account);
+    const std::string from = bucketOf(address);
+    const std::string pair = pairKey(name, from);
     std::lock_guard<std::mutex> guard(_lock);
     const TimePoint now = _clock();
-    const std::chrono::milliseconds delay = delayAfter(failuresOf(name, address, now));
+    const std::chrono::milliseconds delay = delayAfter(failuresOf(name, from, now));
     add(_accounts, name, now);
-    add(_pairs, pairKey(name, address), now);
-    if (!address.isNull())
-        add(_addresses, text(address), now);
+    add(_pairs, pair, now);
+    mark(pair, now);
+    if (!from.empty())
+        add(_addresses, from, now);
     return delay;
 }
 
 size_t LoginThrottle::succeeded(const WXNString& account, const WXNString& address)
 {
-    const std::string name = accountKey(account);
+    // The account's failures elsewhere stay: its user's every login would
+    // otherwise give the guessers on other addresses their free failures
+    // again.
+    const std::string pair = pairKey(accountKey(account), bucketOf(address));
     std::lock_guard<std::mutex> guard(_lock);
-    size_t forgotten = 0;
-    const auto found = _accounts.names.find(name);
-    if (found != _accounts.names.end()) {
-        forgotten = found->second.total;
-        drop(_accounts, found);
-    }
-    const auto pair = _pairs.names.find(pairKey(name, address));
-    if (pair != _pairs.names.end())
-        drop(_pairs, pair);
+    unmark(pair);
+    const auto found = _pairs.names.find(pair);
+    if (found == _pairs.names.end())
+        return 0;
+    const size_t forgotten = found->second.total;
+    drop(_pairs, found);
     return forgotten;
 }
 
@@ -268,10 +360,15 @@ size_t LoginThrottle::keys()
     return _accounts.names.size() + _addresses.names.size() + _pairs.names.size();
 }
 
-void LoginThrottle::countRefusal(const std::string& key, const WXNString& account, const WXNString& address,
+size_t LoginThrottle::guessers()
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return _guessers.names.size();
+}
+
+void LoginThrottle::countRefusal(const std::string& key, const WXNString& account, const std::string& from,
                                  TimePoint now)
 {
-    const std::string from = text(address);
     auto found = _sums.find(from);
     if (found == _sums.end()) {
         // Addresses with refusals have failures in the table: bounded with it.

@@ -1,13 +1,23 @@
 // LoginThrottle: bounds password guessing without ever locking an account
 // out, and without slowing the rightful user. Every failed password check
 // is counted for its account, for its client address, and for the two
-// together. Attempts go on freely until the account from that address,
-// or the address over every account it tries, has FreeFailures failures
-// within Window (attempts under way counted as failures to come); past
-// that, each of the two has one attempt in flight at a time, and a
-// further one is refused at once, unchecked, with the seconds after which
-// to try again. No place is the account's alone: guesses from one address
-// never keep the account's user out on another.
+// together. Addresses are taken by the network a host holds: an IPv6
+// address by its /64, an IPv4-mapped one as its IPv4 address.
+// Attempts go on freely until the account from that address, or the
+// address over every account it tries, has FreeFailures failures within
+// Window (attempts under way counted as failures to come); past that,
+// each of the two has one attempt in flight at a time, and a further one
+// is refused at once, unchecked, with the seconds after which to try
+// again. An attempt that only the attempts under way keep out waits for
+// their outcome instead: they may all be right, and a right password is
+// never refused for being one of many at once.
+// An account has the same budget over every address, for the addresses
+// it has failed from (for GuesserMemory after the last failure there, or
+// until a success there): guesses spread over many addresses share the
+// account's attempts in flight and its delay. An address the account never failed from is not
+// held to that budget, so guesses elsewhere never keep the account's user
+// out on another address: the user's first attempt there waits only for
+// that address's own places.
 // Only the answer to a wrong password waits: FirstDelay after the free
 // failures of the account or of the address, twice as long for each
 // failure after, up to MaxDelay; the attempt keeps its places while it
@@ -16,29 +26,34 @@
 // address's next turn, kept for it until a second after the Retry-After it
 // was told, so that guesses at one account behind an address do not keep
 // the address's other accounts out. A right password is answered at
-// once. A success forgets the account's failures, not the address's. An
-// attempt whose address is not known (empty) counts for its account
-// alone, and has the place of an address of its own.
+// once. A success forgets the account's failures at its address, not
+// those from elsewhere nor the address's over other accounts. An attempt
+// whose address is not known (empty) counts for its account alone, and
+// has the place of an address of its own.
 //
 // LoginAttempt is the one way the logins use it: its constructor asks for
-// admission; finish counts the outcome, writes a failure to the security
-// log with the user name and the client address (a success after failures
-// with their count), and waits out the failure's delay on the calling
-// worker, holding no lock, so other clients' requests go on. Refusals are
-// summed: for each address, one line per account (for its first
-// SummedAccounts accounts, the rest in one more line) per SummaryInterval,
-// with the count, written by the first attempt after the interval ends.
+// admission, waiting for the attempts under way where they alone keep it
+// out; finish counts the outcome, writes a failure to the security log
+// with the user name and the client address (a success after failures of
+// the account at that address with their count), and waits out the
+// failure's delay on the calling worker, holding no lock, so other
+// clients' requests go on. Refusals are summed: for each address, one
+// line per account (for its first SummedAccounts accounts, the rest in
+// one more line) per SummaryInterval, with the count, written by the
+// first attempt after the interval ends.
 //
 // Thread-safety: any thread; the counts are under one mutex, held only to
 // read or change them, for an amortised constant time per attempt (no
 // scan of a table). Each table keeps at most MaxKeys names, dropping by
 // age: first those that failed once, the stalest first, then those that
-// failed more; attempts under way and sums of refusals are bounded by the
-// connections and the tables.
+// failed more; the addresses an account failed from keep at most MaxKeys
+// pairs, the stalest going first; attempts under way and sums of refusals
+// are bounded by the connections and the tables.
 #ifndef QUMO_LOGIN_THROTTLE_H
 #define QUMO_LOGIN_THROTTLE_H
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -64,6 +79,7 @@ public:
     static const size_t MaxKeys = 10000;
     static constexpr std::chrono::seconds SummaryInterval{10};
     static const size_t SummedAccounts = 8;
+    static constexpr std::chrono::hours GuesserMemory{1};
 
     // The refusals of one interval from one address: for one account, or
     // (account empty, others set) for the accounts past SummedAccounts.
@@ -97,12 +113,17 @@ public:
     std::chrono::milliseconds delayFor(const WXNString& account, const WXNString& address);
     // Counts a failure; the delay its answer waits, as delayFor before it.
     std::chrono::milliseconds failed(const WXNString& account, const WXNString& address);
-    // Forgets the failures of the account (from everywhere), not those of
-    // the address; the account's failures it forgot.
+    // Forgets the failures of the account at the address, not those of the
+    // account elsewhere nor those of the address; the failures it forgot.
     size_t succeeded(const WXNString& account, const WXNString& address);
     void wait(std::chrono::milliseconds delay) const;
     // The names the failure tables hold: accounts, addresses, both.
     size_t keys();
+    // The pairs of account and address held as failed from.
+    size_t guessers();
+    // The key an address is counted under: its network for IPv6, the
+    // IPv4 address of an IPv4-mapped one, else the address itself.
+    static std::string bucketOf(const WXNString& address);
 
 private:
     // The failures of one name within the window, oldest first; age is its
@@ -125,6 +146,15 @@ private:
         std::list<std::string> repeated;
     };
     typedef std::unordered_map<std::string, size_t> UnderWay;
+    // Pairs of account and address by their last failure, oldest first.
+    struct Marks {
+        typedef std::list<std::pair<std::string, TimePoint>> Ages;
+        Ages ages;
+        std::unordered_map<std::string, Ages::iterator> names;
+    };
+    // Whether one of the budgets lets an attempt in: at once, once the
+    // attempts under way have their outcome, or not before its delay.
+    enum class Place { Free, AfterThoseUnderWay, Taken };
     // The refusals of one address in the interval that began at start.
     struct Sum {
         struct Account {
@@ -138,7 +168,8 @@ private:
     };
 
     static std::string accountKey(const WXNString& account);
-    static std::string pairKey(const std::string& account, const WXNString& address);
+    static std::string pairKey(const std::string& account, const std::string& bucket);
+    static Place place(size_t failures, size_t underWay);
     static std::chrono::milliseconds delayAfter(size_t failures);
     static std::chrono::seconds retryAfter(size_t failures);
     // The failures of the name within the window; older ones are dropped.
@@ -147,10 +178,13 @@ private:
     static void drop(Table& table, std::unordered_map<std::string, Failures>::iterator found);
     static size_t underWay(const UnderWay& table, const std::string& key);
     static void leave(UnderWay& table, const std::string& key);
+    void mark(const std::string& pair, TimePoint now);
+    bool marked(const std::string& pair, TimePoint now);
+    void unmark(const std::string& pair);
     // Failures of the account or of the address, whichever is more; under
     // the lock.
-    size_t failuresOf(const std::string& account, const WXNString& address, TimePoint now);
-    void countRefusal(const std::string& key, const WXNString& account, const WXNString& address, TimePoint now);
+    size_t failuresOf(const std::string& account, const std::string& bucket, TimePoint now);
+    void countRefusal(const std::string& key, const WXNString& account, const std::string& bucket, TimePoint now);
     void takeEnded(TimePoint now, std::vector<Refusals>& ended);
     static void summed(const std::string& address, const Sum& sum, TimePoint now,
                        std::vector<Refusals>& ended);
@@ -158,11 +192,15 @@ private:
     Clock _clock;
     Sleep _sleep;
     std::mutex _lock;
+    // Told when an attempt gives its places back.
+    std::condition_variable _released;
     Table _accounts;
     Table _addresses;
     Table _pairs;
+    Marks _guessers;
     UnderWay _pairsUnderWay;
     UnderWay _addressesUnderWay;
+    UnderWay _accountsUnderWay;
     // Sums by address, and their addresses in the order their intervals
     // began.
     std::unordered_map<std::string, Sum> _sums;

@@ -128,6 +128,15 @@ TEST_F(LegacyUserManagerTest, NameAndRoleRules)
         {"bob", "InvalidRole", nullptr},
         {"carol", "Administrator", "The role value specified is invalid. "},
         {"bob", "manager", "The specified user already exists. "},
+        // One account whatever the case, and no blank at either end.
+        {"Admin", "administrator", "The specified user already exists. "},
+        {"ADMIN", "monitor", "The specified user already exists. "},
+        {"BoB", "monitor", "The specified user already exists. "},
+        {"admin ", "administrator", "The username is invalid. "},
+        {"admin\t", "administrator", "The username is invalid. "},
+        {"erin\n", "monitor", "The username is invalid. "},
+        {" erin", "monitor", "The username is invalid. "},
+        {"er in", "monitor", nullptr},
         {"dave", "securityadministrator", nullptr},
     };
     for (const Case& c : cases) {
@@ -140,12 +149,42 @@ TEST_F(LegacyUserManagerTest, NameAndRoleRules)
             EXPECT_EQ(1, e.getCode()) << c.name;
         }
     }
-    EXPECT_EQ("admin," + name34 + ",bob,dave", names());
+    EXPECT_EQ("admin," + name34 + ",bob,er in,dave", names());
 
     // The file keeps them, in order, across a restart.
     _manager.reset();
     start();
-    EXPECT_EQ("admin," + name34 + ",bob,dave", names());
+    EXPECT_EQ("admin," + name34 + ",bob,er in,dave", names());
+}
+
+// A file written before names were compared without regard to case may
+// hold two that differ only by it: both still load and log in with their
+// own passwords, and no third spelling is added beside them.
+TEST_F(LegacyUserManagerTest, AFileWithNamesDifferingOnlyByCaseStillLoads)
+{
+    start();
+    _manager.reset();
+    const std::string before = legacytest::readClear(install().accountsFile());
+    const size_t end = before.find("</SecurityLocalAccounts>");
+    ASSERT_NE(std::string::npos, end) << before;
+    ASSERT_TRUE(legacytest::writeClear(
+        install().accountsFile(),
+        before.substr(0, end) + legacytest::accountLine("bob", legacytest::base64("bob:bob-pw"), "monitor") +
+            legacytest::accountLine("Bob", legacytest::base64("Bob:Bob-pw"), "manager") + before.substr(end)));
+    start();
+    EXPECT_EQ("admin,bob,Bob", names());
+    EXPECT_FALSE(login("bob", "bob-pw").IsNull());
+    EXPECT_FALSE(login("Bob", "Bob-pw").IsNull());
+    EXPECT_TRUE(login("Bob", "bob-pw").IsNull());
+    WXNSmrPtr<ISecurityToken> token = admin();
+    for (const char* name : {"BOB", "bob", "Bob", "ADMIN"})
+        try {
+            users().createUser(name, "pw", "monitor", *token, 0);
+            ADD_FAILURE() << name << " was created";
+        } catch (const OperationFailedException& e) {
+            EXPECT_EQ("The specified user already exists. ", wxntest::str(e.getMessage())) << name;
+        }
+    EXPECT_EQ("admin,bob,Bob", names());
 }
 
 TEST_F(LegacyUserManagerTest, CallerChecksAndDeletion)

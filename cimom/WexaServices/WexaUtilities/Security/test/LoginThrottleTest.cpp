@@ -1,17 +1,25 @@
 // The login throttle on a clock and a sleep of the test's own: no delay
 // for the first five failures, then a doubling one up to its ceiling;
-// failures counted per account (any case) and per address, forgotten
-// after a minute; a success forgetting the account but not the address;
-// past the free failures one attempt under way per account at an address
-// and per address over every account, others refused unchecked with the
-// seconds to wait, and never on another address; only a wrong password's
-// answer delayed; LoginAttempt's security-log lines, refusals summed; and
-// the tables' bound, by age.
+// failures counted per account (any case) and per address (an IPv6 one by
+// its /64), forgotten after a minute; a success forgetting the account at
+// its address only; past the free failures one attempt under way per
+// account at an address, per address over every account and per account
+// over the addresses it failed from, others refused unchecked with the
+// seconds to wait, and never on an address the account did not fail
+// from; attempts kept out only by those under way waiting for them; only
+// a wrong password's answer delayed; LoginAttempt's security-log lines,
+// refusals summed; and the tables' bound, by age.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "LoginThrottle.h"
@@ -41,7 +49,23 @@ sectest::RecordingLog* securityLog()
 class WxnLoginThrottle : public ::testing::Test {
 protected:
     WxnLoginThrottle()
-        : _throttle([this] { return _now; }, [this](milliseconds d) { _slept.push_back(static_cast<long>(d.count())); })
+        : _main(std::this_thread::get_id()),
+          _throttle(
+              [this] {
+                  // Called under the throttle's lock at each look at an
+                  // attempt: an attempt of another thread that has looked
+                  // is refused, admitted or waiting.
+                  if (std::this_thread::get_id() != _main) {
+                      std::lock_guard<std::mutex> guard(_callsLock);
+                      ++_calls;
+                      _called.notify_all();
+                  }
+                  return _now;
+              },
+              [this](milliseconds d) {
+                  std::lock_guard<std::mutex> guard(_callsLock);
+                  _slept.push_back(static_cast<long>(d.count()));
+              })
     {
     }
 
@@ -55,7 +79,72 @@ protected:
         return static_cast<long>(_throttle.delayFor(account, address).count());
     }
 
+    // The lines of a LoginAttempt need the log, whichever case runs first.
+    void SetUp() override { securityLog(); }
+
+    // Until other threads' attempts have been looked at n times in all.
+    void lookedAt(size_t n)
+    {
+        std::unique_lock<std::mutex> guard(_callsLock);
+        _called.wait(guard, [&] { return _calls >= n; });
+    }
+
+    // What became of attempts of other threads made while others were
+    // under way.
+    struct AtOnce {
+        // Those let in or refused before any of those under way had its
+        // outcome.
+        size_t decidedWhileUnderWay = 0;
+        size_t refused = 0;
+    };
+    // Attempts of other threads, each of the account and address that
+    // of(i) gives, finished as right or wrong once admitted; the attempts
+    // held, under way before them, have their outcome (right or wrong) once
+    // every one of the others has been looked at.
+    AtOnce atOnce(std::vector<std::unique_ptr<LoginAttempt>>& held, bool heldRight, size_t others,
+                  const std::function<std::pair<std::string, std::string>(size_t)>& of, bool othersRight)
+    {
+        std::atomic<size_t> decided(0);
+        std::atomic<size_t> refused(0);
+        std::vector<std::thread> threads;
+        const size_t before = _calls;
+        for (size_t i = 0; i < others; ++i)
+            threads.emplace_back([&, i] {
+                const std::pair<std::string, std::string> who = of(i);
+                LoginAttempt attempt(who.first.c_str(), who.second.c_str(), "Basic authentication", _throttle);
+                ++decided;
+                if (attempt.refused())
+                    ++refused;
+                attempt.finish(othersRight);
+            });
+        lookedAt(before + others);
+        AtOnce result;
+        result.decidedWhileUnderWay = decided.load();
+        for (auto& h : held)
+            h->finish(heldRight);
+        for (std::thread& t : threads)
+            t.join();
+        held.clear();
+        result.refused = refused.load();
+        return result;
+    }
+
+    std::vector<std::unique_ptr<LoginAttempt>> hold(size_t n, const std::function<std::pair<std::string, std::string>(size_t)>& of)
+    {
+        std::vector<std::unique_ptr<LoginAttempt>> held;
+        for (size_t i = 0; i < n; ++i) {
+            const std::pair<std::string, std::string> who = of(i);
+            held.emplace_back(new LoginAttempt(who.first.c_str(), who.second.c_str(), "Basic authentication", _throttle));
+            EXPECT_FALSE(held.back()->refused()) << who.first << " from " << who.second;
+        }
+        return held;
+    }
+
+    const std::thread::id _main;
     LoginThrottle::TimePoint _now = LoginThrottle::TimePoint() + std::chrono::hours(1);
+    std::mutex _callsLock;
+    std::condition_variable _called;
+    size_t _calls = 0;
     std::vector<long> _slept;
     LoginThrottle _throttle;
 };
@@ -121,14 +210,20 @@ TEST_F(WxnLoginThrottle, FailuresOlderThanAMinuteCountNoMore)
     EXPECT_EQ(0, delay("carol", "10.0.0.3")) << "four within the minute";
 }
 
-TEST_F(WxnLoginThrottle, ASuccessForgetsTheAccountButNotTheAddress)
+TEST_F(WxnLoginThrottle, ASuccessForgetsTheAccountAtItsAddressOnly)
 {
     fail("dave", "10.0.0.4", 6);
     EXPECT_EQ(500, delay("dave", "10.0.0.5"));
-    _throttle.succeeded("Dave", "10.0.0.5");
-    EXPECT_EQ(0, delay("dave", "10.0.0.5"));
-    EXPECT_EQ(500, delay("dave", "10.0.0.4")) << "the address's failures stay";
-    EXPECT_EQ(500, delay("erin", "10.0.0.4"));
+    EXPECT_EQ(0u, _throttle.succeeded("Dave", "10.0.0.5")) << "none of them from there";
+    // The failures from elsewhere stay: a login of the account's user gives
+    // the guessers on other addresses no free failures again.
+    EXPECT_EQ(500, delay("dave", "10.0.0.5"));
+    EXPECT_EQ(500, delay("erin", "10.0.0.4")) << "the address's failures stay";
+    EXPECT_EQ(1u, _throttle.guessers());
+    EXPECT_EQ(6u, _throttle.succeeded("DAVE", "10.0.0.4"));
+    EXPECT_EQ(0u, _throttle.guessers()) << "no longer an address the account fails from";
+    EXPECT_EQ(0u, _throttle.succeeded("dave", "10.0.0.4"));
+    EXPECT_EQ(500, delay("dave", "10.0.0.4"));
 }
 
 TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
@@ -288,26 +383,35 @@ TEST_F(WxnLoginThrottle, AnotherAccountBehindTheGuessersAddressHasItsNextTurn)
 
 TEST_F(WxnLoginThrottle, ManyAttemptsAtOnceHaveNoMoreThanTheFreeFailuresCheckedPerAddress)
 {
-    // account of each attempt -> how many of 200 at once from one address
-    // are checked: the same account, or a fresh name each.
+    // 200 at once from one address, all wrong: the same account, or a
+    // fresh name each. The free failures are checked at once, the others
+    // wait for their outcome; then they are checked one at a time, each
+    // answered after its delay, or refused unchecked.
     const struct {
         bool fresh;
         const char* address;
     } cases[] = {{false, "10.0.0.7"}, {true, "10.0.0.8"}};
     for (const auto& c : cases) {
-        std::vector<std::unique_ptr<LoginAttempt>> attempts;
-        size_t admitted = 0;
-        for (int i = 0; i < 200; ++i) {
-            const std::string account = c.fresh ? "name" + std::to_string(i) : std::string("admin");
-            attempts.emplace_back(new LoginAttempt(account.c_str(), c.address, "Basic authentication", _throttle));
-            admitted += attempts.back()->refused() ? 0 : 1;
-        }
-        EXPECT_EQ(LoginThrottle::FreeFailures, admitted) << c.address;
-        for (auto& a : attempts)
-            a->finish(false);
+        const auto of = [&](size_t i) {
+            return std::make_pair(c.fresh ? "name" + std::to_string(i) : std::string("admin"), std::string(c.address));
+        };
+        std::vector<std::unique_ptr<LoginAttempt>> held = hold(LoginThrottle::FreeFailures, of);
+        const size_t others = 200 - LoginThrottle::FreeFailures;
+        const AtOnce r = atOnce(held, false, others, [&](size_t i) { return of(i + LoginThrottle::FreeFailures); }, false);
+        EXPECT_EQ(0u, r.decidedWhileUnderWay) << c.address;
+        // Each checked past the free failures (none when the others all
+        // looked while the last of the five was being counted) was answered
+        // after a longer delay than the one before it: one at a time.
+        const size_t checked = others - r.refused;
+        std::vector<long> delays;
+        for (size_t i = 0; i < checked; ++i)
+            delays.push_back(static_cast<long>(std::min<long long>(250LL << std::min<size_t>(i, 4), 4000)));
+        EXPECT_EQ(delays, _slept) << c.address;
+        _slept.clear();
+        _now += seconds(61);
     }
-    EXPECT_EQ(std::vector<long>(), _slept) << "the free failures are answered at once";
     // Past the free failures: one at a time, whichever the names.
+    fail("someone", "10.0.0.8", 5);
     std::vector<std::unique_ptr<LoginAttempt>> attempts;
     for (int i = 0; i < 200; ++i) {
         attempts.emplace_back(new LoginAttempt(("more" + std::to_string(i)).c_str(), "10.0.0.8",
@@ -329,35 +433,199 @@ TEST_F(WxnLoginThrottle, ManyAttemptsAtOnceHaveNoMoreThanTheFreeFailuresCheckedP
     EXPECT_EQ(500, delay("someone", "10.0.0.8"));
 }
 
+// Logins of one address at once, more than its free failures, with right
+// passwords: those past the free failures wait for the ones under way and
+// are then let in, never refused. The same account each time, or an
+// account each.
+TEST_F(WxnLoginThrottle, ARightPasswordIsNeverRefusedForTheAttemptsUnderWay)
+{
+    const struct {
+        bool fresh;
+        const char* address;
+    } cases[] = {{false, "127.0.0.1"}, {true, "127.0.0.2"}};
+    for (const auto& c : cases) {
+        const auto of = [&](size_t i) {
+            return std::make_pair(c.fresh ? "user" + std::to_string(i) : std::string("admin"), std::string(c.address));
+        };
+        std::vector<std::unique_ptr<LoginAttempt>> held = hold(LoginThrottle::FreeFailures, of);
+        const AtOnce r = atOnce(held, true, 20, [&](size_t i) { return of(i + LoginThrottle::FreeFailures); }, true);
+        EXPECT_EQ(0u, r.decidedWhileUnderWay) << c.address;
+        EXPECT_EQ(0u, r.refused) << c.address;
+    }
+    EXPECT_EQ(std::vector<long>(), _slept);
+    EXPECT_EQ(0u, _throttle.keys());
+
+    // Four failures and one more under way, of another connection: its
+    // outcome decides, and it is right.
+    fail("admin", "127.0.0.3", 4);
+    std::vector<std::unique_ptr<LoginAttempt>> held =
+        hold(1, [](size_t) { return std::make_pair(std::string("admin"), std::string("127.0.0.3")); });
+    const AtOnce r =
+        atOnce(held, true, 1, [](size_t) { return std::make_pair(std::string("admin"), std::string("127.0.0.3")); }, true);
+    EXPECT_EQ(0u, r.decidedWhileUnderWay);
+    EXPECT_EQ(0u, r.refused);
+}
+
+// One failure from each of a thousand addresses, none past its own free
+// failures: the account is past its own, and every address it failed from
+// shares one attempt under way and the account's delay. An address it
+// never failed from is not held to that: its user gets in, and that login
+// gives the guessers no turn back.
+TEST_F(WxnLoginThrottle, AnAccountGuessedFromManyAddressesHasOneAttemptUnderWayOverThemAll)
+{
+    const auto guesser = [](size_t i) { return "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1); };
+    for (size_t i = 0; i < 1000; ++i)
+        fail("admin", guesser(i).c_str());
+    EXPECT_EQ(1000u, _throttle.guessers());
+    EXPECT_EQ(4000, delay("admin", guesser(0).c_str()));
+    LoginAttempt guess("admin", guesser(0).c_str(), "Basic authentication", _throttle);
+    ASSERT_FALSE(guess.refused());
+    // account, address -> refused, and the seconds to wait
+    const struct {
+        const char* account;
+        std::string address;
+        bool refused;
+        long retryAfter;
+    } cases[] = {
+        {"admin", guesser(1), true, 4},
+        {"ADMIN", guesser(999), true, 4},
+        {"admin", "127.0.0.2", false, 0},
+        {"admin", "", false, 0},
+        {"bob", guesser(1), false, 0},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) {
+            LoginAttempt attempt(c.account, c.address.c_str(), "Basic authentication", _throttle);
+            EXPECT_EQ(c.refused, attempt.refused()) << c.account << " from " << c.address << ", round " << round;
+            EXPECT_EQ(c.retryAfter, attempt.retryAfter().count()) << c.account << " from " << c.address;
+            attempt.finish(true);
+        }
+    EXPECT_EQ(1000u, _throttle.guessers());
+    guess.finish(false);
+    EXPECT_EQ(std::vector<long>{4000}, _slept);
+    // The next turn, and the one after it, as the first.
+    {
+        LoginAttempt next("admin", guesser(500).c_str(), "Basic authentication", _throttle);
+        EXPECT_FALSE(next.refused());
+        EXPECT_TRUE(LoginAttempt("admin", guesser(3).c_str(), "Basic authentication", _throttle).refused());
+        next.finish(false);
+    }
+    EXPECT_EQ((std::vector<long>{4000, 4000}), _slept);
+    // A right password from an address the account failed from, with
+    // nothing under way, gets in; that address shares no more.
+    {
+        LoginAttempt right("admin", guesser(3).c_str(), "Basic authentication", _throttle);
+        EXPECT_FALSE(right.refused());
+        LoginAttempt other("admin", guesser(4).c_str(), "Basic authentication", _throttle);
+        EXPECT_TRUE(other.refused());
+        right.finish(true);
+    }
+    EXPECT_EQ(999u, _throttle.guessers());
+    LoginAttempt under("admin", guesser(5).c_str(), "Basic authentication", _throttle);
+    ASSERT_FALSE(under.refused());
+    EXPECT_FALSE(LoginAttempt("admin", guesser(3).c_str(), "Basic authentication", _throttle).refused());
+    // An hour on, the addresses it failed from are forgotten.
+    under.finish(true);
+    _now += std::chrono::hours(1);
+    LoginAttempt later("admin", guesser(6).c_str(), "Basic authentication", _throttle);
+    ASSERT_FALSE(later.refused());
+    EXPECT_FALSE(LoginAttempt("admin", guesser(7).c_str(), "Basic authentication", _throttle).refused());
+}
+
+TEST_F(WxnLoginThrottle, AnIPv6AddressCountsByItsNetworkAndAMappedOneAsItsIPv4Address)
+{
+    // peer address -> the key it is counted under
+    const struct {
+        const char* address;
+        const char* bucket;
+    } buckets[] = {
+        {"192.0.2.1", "192.0.2.1"},
+        {"::ffff:192.0.2.1", "192.0.2.1"},
+        {"::FFFF:192.0.2.1", "192.0.2.1"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"2001:DB8:1:2::ffff", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::1", "::/64"},
+        {"fe80::1%eth0", "fe80::1%eth0"},
+        {"", ""},
+        {"Unknown Peer IP", "Unknown Peer IP"},
+    };
+    for (const auto& b : buckets)
+        EXPECT_EQ(b.bucket, LoginThrottle::bucketOf(b.address)) << b.address;
+
+    for (int i = 1; i <= 5; ++i)
+        fail(("a" + std::to_string(i)).c_str(), ("2001:db8:1:2::" + std::to_string(i)).c_str());
+    fail("admin", "::ffff:198.51.100.7", 5);
+    // account, address -> the delay its wrong password would wait
+    const struct {
+        const char* account;
+        const char* address;
+        long delay;
+    } delays[] = {
+        {"b", "2001:db8:1:2:ffff:ffff:ffff:ffff", 250},
+        {"b", "2001:db8:1:3::1", 0},
+        {"b", "198.51.100.7", 250},
+        {"b", "::ffff:198.51.100.7", 250},
+        {"b", "198.51.100.8", 0},
+    };
+    for (const auto& d : delays)
+        EXPECT_EQ(d.delay, delay(d.account, d.address)) << d.account << " from " << d.address;
+    // Past the network's free failures, one attempt under way over it.
+    LoginAttempt first("c", "2001:db8:1:2::100", "Basic authentication", _throttle);
+    ASSERT_FALSE(first.refused());
+    EXPECT_TRUE(LoginAttempt("d", "2001:db8:1:2::200", "Basic authentication", _throttle).refused());
+    EXPECT_FALSE(LoginAttempt("d", "2001:db8:1:3::200", "Basic authentication", _throttle).refused());
+}
+
+// A success tells the failures of its account from its own address, not
+// those from others.
+TEST_F(WxnLoginThrottle, ASuccessCountsTheFailuresOfItsOwnAddress)
+{
+    sectest::RecordingLog* security = securityLog();
+    fail("admin", "127.0.0.1");
+    fail("admin", "127.0.0.3", 2);
+    for (const char* address : {"127.0.0.2", "127.0.0.1", "127.0.0.1", "127.0.0.3"}) {
+        LoginAttempt attempt("admin", address, "Basic authentication", _throttle);
+        ASSERT_FALSE(attempt.refused()) << address;
+        attempt.finish(true);
+    }
+    EXPECT_EQ((std::vector<std::string>{
+                  "QUMO|2|Basic authentication: login succeeded. User \"admin\" from client 127.0.0.1 after 1 failed "
+                  "login",
+                  "QUMO|2|Basic authentication: login succeeded. User \"admin\" from client 127.0.0.3 after 2 failed "
+                  "logins"}),
+              security->take());
+}
+
 TEST_F(WxnLoginThrottle, RefusalsAreSummedPerAccountAndAddressPerInterval)
 {
     sectest::RecordingLog* security = securityLog();
     fail("admin", "10.0.0.1", 7);
-    fail("admin", "10.0.0.2", 5);
+    fail("carol", "10.0.0.2", 5);
     security->take();
     const auto refuse = [this](const std::string& account, const char* address, int times) {
         for (int i = 0; i < times; ++i)
             EXPECT_TRUE(LoginAttempt(account.c_str(), address, "Basic authentication", _throttle).refused());
     };
     std::unique_ptr<LoginAttempt> one(new LoginAttempt("admin", "10.0.0.1", "Basic authentication", _throttle));
-    std::unique_ptr<LoginAttempt> two(new LoginAttempt("admin", "10.0.0.2", "Basic authentication", _throttle));
+    std::unique_ptr<LoginAttempt> two(new LoginAttempt("carol", "10.0.0.2", "Basic authentication", _throttle));
     refuse("admin", "10.0.0.1", 1000);
     refuse("Admin", "10.0.0.1", 5);
     refuse("bob", "10.0.0.1", 2);
-    refuse("admin", "10.0.0.2", 1);
+    refuse("carol", "10.0.0.2", 1);
     _now += std::chrono::milliseconds(9999);
     refuse("admin", "10.0.0.1", 1);
     EXPECT_EQ(std::vector<std::string>(), security->take()) << "nothing before the interval ends";
     _now += std::chrono::milliseconds(1);
     // The first attempt after the interval writes its sums, from any
     // address, and is counted in the next.
-    refuse("admin", "10.0.0.2", 1);
+    refuse("carol", "10.0.0.2", 1);
     EXPECT_EQ((std::vector<std::string>{
                   "QUMO|2|1006 login attempts for user \"admin\" from client 10.0.0.1 refused unchecked in 10 s after "
                   "repeated failures",
                   "QUMO|2|2 login attempts for user \"bob\" from client 10.0.0.1 refused unchecked in 10 s after "
                   "repeated failures",
-                  "QUMO|2|1 login attempt for user \"admin\" from client 10.0.0.2 refused unchecked in 10 s after "
+                  "QUMO|2|1 login attempt for user \"carol\" from client 10.0.0.2 refused unchecked in 10 s after "
                   "repeated failures"}),
               security->take());
     // Past the accounts summed one by one, the others in one line.
@@ -365,10 +633,10 @@ TEST_F(WxnLoginThrottle, RefusalsAreSummedPerAccountAndAddressPerInterval)
         refuse("user" + std::to_string(i), "10.0.0.1", static_cast<int>(i) + 1);
     _now += seconds(25);
     {
-        LoginAttempt later("carol", "10.0.0.3", "Basic authentication", _throttle);
+        LoginAttempt later("dave", "10.0.0.3", "Basic authentication", _throttle);
         EXPECT_FALSE(later.refused());
     }
-    std::vector<std::string> expected{"QUMO|2|1 login attempt for user \"admin\" from client 10.0.0.2 refused "
+    std::vector<std::string> expected{"QUMO|2|1 login attempt for user \"carol\" from client 10.0.0.2 refused "
                                       "unchecked in 25 s after repeated failures"};
     for (size_t i = 0; i < LoginThrottle::SummedAccounts; ++i)
         expected.push_back("QUMO|2|" + std::to_string(i + 1) + (i == 0 ? " login attempt" : " login attempts") +
@@ -378,11 +646,14 @@ TEST_F(WxnLoginThrottle, RefusalsAreSummedPerAccountAndAddressPerInterval)
                        "after repeated failures");
     EXPECT_EQ(expected, security->take());
 
-    // A success after failures says how many came before it.
+    // A success after failures says how many came before it from there.
+    fail("admin", "10.0.0.9", 5);
     one->finish(true);
     two->finish(true);
     EXPECT_EQ((std::vector<std::string>{"QUMO|2|Basic authentication: login succeeded. User \"admin\" from client "
-                                        "10.0.0.1 after 12 failed logins"}),
+                                        "10.0.0.1 after 7 failed logins",
+                                        "QUMO|2|Basic authentication: login succeeded. User \"carol\" from client "
+                                        "10.0.0.2 after 5 failed logins"}),
               security->take());
 }
 
@@ -397,10 +668,16 @@ TEST_F(WxnLoginThrottle, TheTablesDropByAgeAndTheAccountUnderAttackOutlastsNames
                                                          std::to_string(i % 250)).c_str());
     EXPECT_EQ(500, delay("admin", "10.200.0.1"));
     EXPECT_EQ(3 * LoginThrottle::MaxKeys, _throttle.keys());
-    // Names whose failures have left the window go with the next failure.
+    EXPECT_EQ(LoginThrottle::MaxKeys, _throttle.guessers());
+    // Names whose failures have left the window go with the next failure;
+    // the addresses accounts failed from, past their memory.
     _now += seconds(61);
     fail("zed", "10.2.0.1");
     EXPECT_EQ(3u, _throttle.keys());
+    EXPECT_EQ(LoginThrottle::MaxKeys, _throttle.guessers());
+    _now += LoginThrottle::GuesserMemory;
+    fail("zed", "10.2.0.1");
+    EXPECT_EQ(1u, _throttle.guessers());
 }
 
 }  // namespace
