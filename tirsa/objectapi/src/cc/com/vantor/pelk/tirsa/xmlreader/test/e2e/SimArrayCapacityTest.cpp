@@ -404,17 +404,18 @@ TEST(SimArrayVolumeIndications, ASubscriberToVolumeCreationsHearsTheNewVolume)
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 
-// A listener that holds its answers holds back no job: with one worker and
-// a queue of one to match and to deliver, the read that makes a job's
-// volumes answers while their indications wait, and once the listener
-// answers again it hears each of them once, in the order raised: per
-// volume its creation, its view's and the pool's change.
+// A listener that holds its answers holds back no job: with one worker to
+// match and one to deliver, the read that makes a job's volumes answers
+// while their indications wait in the listener's line (just long enough
+// for them all, so that none is given up), and once the listener answers
+// again it hears each of them once, in the order raised: per volume its
+// creation, its view's and the pool's change.
 TEST(SimArrayVolumeIndications, AJobsReadDoesNotWaitForAListenerThatHoldsItsAnswers)
 {
     Options o;
     o.conf = {{"persist_to_disk", "no"}};
     o.indicationSettings = cimomtest::setting("DeliveryThreadCount", "uint32", "2") +
-                           cimomtest::setting("DeliveryQueueSize", "uint32", "2") +
+                           cimomtest::setting("DeliveryQueueSize", "uint32", "12") +
                            cimomtest::setting("DeliveryAttemptTimeout", "uint32", "600");
     SimRun run(o);
     ASSERT_TRUE(run.started) << run.diagnostics();
