@@ -930,6 +930,18 @@ int pipeTo(pid_t pid)
 // readable when it ends, so the wait needs no thread of its own.
 // ---- a host killed again and again within its start window
 
+// What an enumeration of the items through the proxy ends with: "answered",
+// or the text of its failure.
+std::string enumerated(const tapi::SessionRef& proxy, const tapi::ClassDef& items)
+{
+    try {
+        rows(proxy->getInstances(items, whole()));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "answered";
+}
+
 // Six kills, each within the window of its host's start: the watchdog
 // waits before the sixth and seventh start, requests answer meanwhile
 // with the reason, and the seventh host serves the provider again, in the
@@ -959,14 +971,8 @@ TEST(OoppProcessQuickKills, SixKillsSlowTheRestartsAndTheProviderIsServedAgain)
                                        (kill == 5 ? "2" : "4") + " s";
             ASSERT_TRUE(waitUntil([&] { return Harness::testLog().find(reason) != std::string::npos; }, 30000))
                 << Harness::testLog();
-            std::string outcome = "answered";
-            try {
-                rows(proxy->getInstances(items, whole()));
-            } catch (const std::exception& e) {
-                outcome = e.what();
-            }
             EXPECT_EQ("C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: provider host is down: " + reason,
-                      outcome);
+                      enumerated(proxy, items));
         }
         ASSERT_TRUE(waitUntil([&] { return world.starts() > starts && registrations() > starts; }, 60000))
             << Harness::testLog();
@@ -975,6 +981,57 @@ TEST(OoppProcessQuickKills, SixKillsSlowTheRestartsAndTheProviderIsServedAgain)
     EXPECT_EQ(7u, world.starts());
     proxy = tapi::SessionRef();
     Harness::finalStop();
+}
+
+// ---- a host program that is away for a while
+
+// The host program goes (being replaced, say) and its host is killed:
+// every restart fails, is tried again after the back-off, and requests are
+// told meanwhile that the host cannot be started and when it is tried
+// again. Once the program is back the next restart serves the provider, in
+// the same test process. Real time: waits of 2 s and more.
+TEST(OoppProcessProgramGone, AHostProgramAwayForAWhileServesAgainOnceBack)
+{
+    Spec spec;
+    spec.instance = "pg";
+    spec.count = 20;
+    spec.autoRestart = true;
+    spec.trace = false;
+    Harness world(spec, 1);
+    const std::string program = world.dir + "/QUMO_oopp";
+    ASSERT_EQ(0, ::symlink((binDir() + "/QUMO_oopp").c_str(), program.c_str()));
+    com::vantor::pelk::tirsa::oopp::testhook::setHostProgram(program);
+    tapi::SessionRef proxy = world.open();
+    Harness::startup();
+    const tapi::ClassDef& items = proxy->getClass(fq(items::ITEM));
+    ASSERT_EQ(20u, rows(proxy->getInstances(items, whole())).size());
+    const auto registrations = [] {
+        return count(Harness::testLog(), "sending requests for provider itemhost, to port: ");
+    };
+    const unsigned registered = registrations();
+
+    ASSERT_EQ(0, ::unlink(program.c_str()));
+    ASSERT_EQ(0, ::kill(world.hostPid(), SIGKILL));
+    const std::string reason =
+        "itemhost could not be started: host program " + program + ": No such file or directory; restarting in ";
+    ASSERT_TRUE(waitUntil([&] { return Harness::testLog().find(reason + "2 s") != std::string::npos; }, 60000))
+        << Harness::testLog();
+    const std::string outcome = enumerated(proxy, items);
+    // The wait may have moved on to a later one meanwhile.
+    const std::string told = "C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: provider host is down: " + reason;
+    EXPECT_EQ(told, outcome.substr(0, told.size()));
+    const std::string wait = outcome.size() > told.size() ? outcome.substr(told.size()) : std::string();
+    EXPECT_TRUE(wait == "2 s" || wait == "4 s" || wait == "8 s") << outcome;
+    EXPECT_EQ(1u, world.starts());
+
+    ASSERT_EQ(0, ::symlink((binDir() + "/QUMO_oopp").c_str(), program.c_str()));
+    ASSERT_TRUE(waitUntil([&] { return world.starts() == 2 && registrations() > registered; }, 120000))
+        << Harness::testLog();
+    EXPECT_EQ(20u, rows(proxy->getInstances(items, whole())).size());
+    EXPECT_EQ(2u, world.starts());
+    proxy = tapi::SessionRef();
+    Harness::finalStop();
+    com::vantor::pelk::tirsa::oopp::testhook::setHostProgram(std::string());
 }
 
 int awaitExit(pid_t pid, unsigned ms)
