@@ -1191,4 +1191,81 @@ TEST(OoppProcessStartFailures, ARegistrationThatNeverComesFailsTheStartAndLeaves
     EXPECT_NE(std::string::npos, Harness::testLog().find("oopp did not register back")) << Harness::testLog();
 }
 
+// ---- a host that ends while it serves
+
+// A host told to stop while every one of its workers serves a call and more
+// calls wait for a worker: it takes no further call, answers every call it
+// took, and only then tears its sessions down. A call it no longer takes
+// is told the host's state in words once it has ended.
+TEST(OoppProcessEnding, AHostToldToStopAnswersEveryCallItTookFirst)
+{
+    Spec spec;
+    spec.instance = "en";
+    spec.count = 3;
+    Harness world(spec, 1);
+    tapi::SessionRef proxy = world.open();
+    Harness::startup();
+    const tapi::ClassDef& cls = proxy->getClass(fq(items::ITEM));
+    const tapi::InstanceRef sleeper = proxy->getInstance(
+        [&] {
+            tapi::Session::InstanceIteratorRef it = proxy->getInstances(cls, tapi::PropertySet::EMPTY);
+            return it->next()->instanceName();
+        }(),
+        tapi::PropertySet::EMPTY);
+    const auto call = [&] {
+        try {
+            tapi::ParameterSet set;
+            set.add(tapi::Parameter(cls.getMethod("Sleep", false).getParameter("Milliseconds"),
+                                    Value(static_cast<Value::uint32>(3000), Type::TYPE_UINT32)));
+            sleeper->invokeMethod("Sleep", set);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("answered");
+    };
+    const pid_t host = world.hostPid();
+    ASSERT_GT(host, 0);
+    const unsigned executing = count(world.hostLog(), "executing...");
+    // Beyond the host's 64 workers.
+    const unsigned calls = 70;
+    std::vector<std::string> outcomes(calls);
+    std::vector<std::thread> callers;
+    for (unsigned i = 0; i < calls; ++i)
+        callers.emplace_back([&, i] { outcomes[i] = call(); });
+    const bool busy = waitUntil([&] { return count(world.hostLog(), "executing...") >= executing + 64; }, 60000);
+    if (busy) {
+        const int in = ::open(("/proc/" + std::to_string(host) + "/fd/0").c_str(), O_WRONLY);
+        EXPECT_GE(in, 0);
+        EXPECT_EQ(1, ::write(in, "\x06", 1));
+        ::close(in);
+    }
+    // One more once the host has stopped taking calls: its port refuses.
+    const int port = world.hostPort();
+    const auto refused = [port] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<uint16_t>(port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool no = ::connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 && errno == ECONNREFUSED;
+        ::close(fd);
+        return no;
+    };
+    const bool closed = busy && port != 0 && waitUntil(refused, 30000);
+    const std::string late = closed ? call() : std::string("not sent");
+    for (std::thread& t : callers)
+        t.join();
+    ASSERT_TRUE(busy) << world.hostLog();
+    ASSERT_TRUE(closed) << world.hostLog();
+    EXPECT_EQ(std::vector<std::string>(calls, "answered"), outcomes);
+    // The late call found the host gone, and the server collected it.
+    EXPECT_EQ("C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: provider host is down", late);
+    EXPECT_EQ(1u, count(world.hostLog(), "shutdown completed successfully")) << world.hostLog();
+    EXPECT_NE(0, ::kill(host, 0));
+    EXPECT_EQ("C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: provider host is down", call());
+    EXPECT_EQ(1u, world.starts());
+    proxy = tapi::SessionRef();
+    Harness::finalStop();
+}
+
 }  // namespace
