@@ -128,6 +128,21 @@ std::vector<pid_t> hostsOf(const std::string& dir)
     return found;
 }
 
+// What the server log says of the host's life: per line the severity
+// letter, a blank and the bridge's text.
+std::vector<std::string> hostLifeLines(const std::string& log)
+{
+    const std::string source = "- TirsaProvider: ";
+    const std::string about = source + "provider host " + OOPP_HOST + " ";
+    std::vector<std::string> told;
+    for (const std::string& l : tirsae2e::lines(log)) {
+        const std::string::size_type at = l.find(about);
+        if (at != std::string::npos && at > 0)
+            told.push_back(std::string(1, l[at - 1]) + " " + l.substr(at + source.size()));
+    }
+    return told;
+}
+
 // Whether wanted occur in this order among the messages; an entry ending
 // in "..." stands for any message that begins with the rest.
 bool inOrder(const std::vector<std::string>& got, const std::vector<std::string>& wanted)
@@ -569,6 +584,7 @@ TEST_F(TirsaKillWithRestart, AKilledEnumerationGivesACimErrorAndTheRestartedHost
     tirsae2e::QumoRun& run = world->run;
     const std::size_t from = run.pidLines().size();
     const std::string logBefore = run.tirsaLog();
+    const std::string serverLogBefore = run.serverLog();
     const unsigned registered = world->registrations();
     Reply killed;
     Clock::time_point answered;
@@ -615,6 +631,15 @@ TEST_F(TirsaKillWithRestart, AKilledEnumerationGivesACimErrorAndTheRestartedHost
         << run.tirsaLog().substr(logBefore.size());
     EXPECT_NE(pid, run.hostPid());
     EXPECT_EQ(registered + 1, world->registrations());
+    // The server log, where an administrator looks, says so too: one line
+    // for the death with the wait before the restart, one for the restart.
+    EXPECT_EQ((std::vector<std::string>{"E provider host " + std::string(OOPP_HOST) + " (process " +
+                                            std::to_string(pid) +
+                                            ") ended unexpectedly: Received signal SIGKILL:  Killed; restarting in 0 s",
+                                        "I provider host " + std::string(OOPP_HOST) + " restarted: process " +
+                                            std::to_string(run.hostPid())}),
+              hostLifeLines(run.serverLog().substr(std::min(serverLogBefore.size(), run.serverLog().size()))))
+        << run.serverLog().substr(std::min(serverLogBefore.size(), run.serverLog().size()));
 
     // The next enumeration is whole.
     expectAllItems(world->post(enumerateItems()), 10000);
@@ -806,6 +831,11 @@ TEST(TirsaKillWithoutRestart, RequestsFailAtOnceUntilTheServerStartsAgain)
     EXPECT_EQ(1u, countMessage(run.tirsaLog(), std::string(OOPP_HOST) + " terminated unexpectedly"))
         << run.tirsaLog();
     EXPECT_EQ(0u, countMessage(run.tirsaLog(), std::string("restarting ") + OOPP_HOST));
+    EXPECT_EQ((std::vector<std::string>{"E provider host " + std::string(OOPP_HOST) + " (process " +
+                                        std::to_string(pid) +
+                                        ") ended unexpectedly: Received signal SIGKILL:  Killed; it is not restarted"}),
+              hostLifeLines(run.serverLog()))
+        << run.serverLog();
 
     // A new start of the server starts a new host, which serves.
     EXPECT_EQ(4, world.stop()) << world.diagnostics();

@@ -16,6 +16,10 @@
 
 class WexaProviderArgument;
 
+namespace com::vantor::pelk::tirsa::oopp::provider {
+class IHostLifeLog;
+}
+
 namespace qumo::provider::tirsa::manager {
 
 class Container;
@@ -142,6 +146,9 @@ private:
     std::unique_ptr<Container> container;
     qumo::IProvider* n_provider2;
     std::atomic<bool> shutDown{false};
+    // Where the out-of-process hosts' deaths and restarts reach the server
+    // log, from start-up to shutdown.
+    std::shared_ptr<com::vantor::pelk::tirsa::oopp::provider::IHostLifeLog> hostLifeLog;
 };
 
 // The provider whose start-up is running, or null; taken under a lock.

@@ -53,6 +53,16 @@ public:
     CurrentStartup& operator=(const CurrentStartup&) = delete;
 };
 
+// The controllers' lines on provider hosts, in the server log beside the
+// bridge's own.
+class ServerHostLifeLog : public com::vantor::pelk::tirsa::oopp::provider::IHostLifeLog {
+public:
+    void hostLine(bool failure, const std::string& text) override
+    {
+        logLine(WXNString(text.c_str()), failure ? WexaTraceLog::WEXA_ERROR : WexaTraceLog::WEXA_INFORMATION);
+    }
+};
+
 namespace Scope = translator::F::Context::Provider::Scope;
 typedef translator::N::Session::D ServerTransaction;
 
@@ -662,6 +672,9 @@ bool TirsaProvider::getVersion(WXNString& version)
 void TirsaProvider::startup()
 {
     CurrentStartup current(*this);
+    // Before the session starts its host: its first death is told too.
+    hostLifeLog = std::make_shared<ServerHostLifeLog>();
+    com::vantor::pelk::tirsa::oopp::provider::OOPPControllerImpl::setLifeLog(hostLifeLog);
     if (nativeMode())
         n_provider2->startup();
     try {
@@ -703,6 +716,12 @@ void TirsaProvider::shutdown()
                     WexaTraceLog::WEXA_WARNING);
         }
     }
+    // The hosts have stopped once the sessions are closed; what the
+    // controllers say after that is no longer the server's.
+    struct EndLifeLog {
+        const std::shared_ptr<com::vantor::pelk::tirsa::oopp::provider::IHostLifeLog>& log;
+        ~EndLifeLog() { com::vantor::pelk::tirsa::oopp::provider::OOPPControllerImpl::clearLifeLog(log.get()); }
+    } endLifeLog{hostLifeLog};
     try {
         Exception::operationGuard("shutdown", [&] { Intrinsic::shutdown(*container); });
     } catch (...) {

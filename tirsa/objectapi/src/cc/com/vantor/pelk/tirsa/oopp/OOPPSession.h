@@ -159,6 +159,11 @@ public:
     // Post start-up: subscribes the drain to the sessions this one does not
     // stand for.
     void startup();
+    // Takes no further requests from the peer and waits until those taken
+    // have been answered; the rest of the session stands. Not under the
+    // session registry's lock (the requests may need it). Never throws;
+    // may come again.
+    void stopAccepting();
     // Closes drain, connector and acceptor and (server side) stops the host
     // for good; never throws.
     void shutdown();

@@ -71,6 +71,10 @@ public:
     void startup(const bexl::io::Properties& config);
     // The event loop until the parent watch says stop, then shut-down.
     void run() override;
+    // Takes no further requests and waits for those taken, so that what
+    // ends the process next (shut-down, or exit after a failed start-up)
+    // never meets a request half served. Any thread; may come again.
+    void stopServing();
     int exitStatus() const { return exit_status; }
 
 private:

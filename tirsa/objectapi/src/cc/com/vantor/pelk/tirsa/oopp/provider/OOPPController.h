@@ -1,8 +1,10 @@
 // com::vantor::pelk::tirsa::oopp::provider::OOPPController: starts the
 // provider host QUMO_oopp as a child process with a pipe to its standard
 // input, tells whether it still runs, stops it, and with a watchdog starts
-// it again when it ends without being told to. It knows nothing of
-// requests or registration: the protocol session that owns it does.
+// it again when it ends without being told to, for as long as it is not
+// stopped for good: a start that fails is tried again after the same
+// back-off as a host that ends at once. It knows nothing of requests or
+// registration: the protocol session that owns it does.
 //
 // Each start makes a new connection secret, puts it on the peer endpoint
 // the session's acceptor and connector share, and hands it to the child as
@@ -16,12 +18,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dv_si_command.h"
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/bexl/mem/RefCntObject.h"
 #include "com/vantor/pelk/bexl/mt/CriticalSection.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/IHostLifeLog.h"
 
 namespace com::vantor::pelk::bexl::io {
 class Properties;
@@ -63,7 +67,8 @@ public:
     // Starts the host unless it runs; throws the object-layer Exception
     // "failed to start <id>" when it cannot.
     virtual void start() = 0;
-    // Starts a watchdog thread and returns at once.
+    // Starts a watchdog thread and returns at once. The watchdog watches
+    // every host it starts itself, until a final stop.
     virtual void watch() = 0;
     // Stops the host; down true makes the stop final: nothing restarts it.
     virtual void stop(bool down) = 0;
@@ -112,7 +117,8 @@ public:
     bool isShutdown() const { return shutdown.load(); }
     // Up while running; RestartPending while a watchdog will start it
     // again at once; Down otherwise, also while the watchdog waits before
-    // a restart (requests then fail at once, with the reason).
+    // a restart (requests then fail at once, with the reason: the host's
+    // quick ends or the failure of the last start, and the wait).
     ipc::tcp::HostState hostState();
     // The current child, 0 when none.
     pid_t getPid() const { return pid.load(); }
@@ -122,6 +128,11 @@ public:
     // working directory. Process-wide.
     static void setWorkArea(const std::string& area);
     static std::string getWorkArea();
+    // Where every controller of the process tells host deaths and
+    // restarts besides its own log; null: nowhere else. clearLifeLog
+    // removes log only if it is still the one set. Process-wide.
+    static void setLifeLog(const std::shared_ptr<IHostLifeLog>& log);
+    static void clearLifeLog(const IHostLifeLog* log);
 
 protected:
     ~OOPPControllerImpl() override;
@@ -130,14 +141,22 @@ private:
     // start; Refused once a final stop is recorded (tested under locker).
     enum StartResult { Refused, AlreadyUp, Launched };
     StartResult startUnlessShutdown();
-    // Under locker: the start itself; the non-blocking status; closing and
-    // collecting the child.
+    // Under locker: the start itself (a refusal records its reason in
+    // launchFault); the non-blocking status; closing and collecting the
+    // child.
     void launch();
+    [[noreturn]] void refuse(const std::string& reason);
     State check();
     void finish();
+    // Under locker: the wait (ms) before the next restart, from the quick
+    // failures in a row: 0 until QUICK_FAILURES, then doubling.
+    std::int64_t nextWait() const;
     // The wait before the next restart (ms): 0 until too many quick
     // failures in a row; then logs it once and tells requests why.
     std::int64_t restartWait();
+    // A restart of the watchdog failed (why, when launch left no reason):
+    // it counts as a quick failure.
+    void restartFailed(const std::string& why);
     void watchdogEnded() { --watchdogs; }
     static void runWatchdog(Watchdog* dog);
 
@@ -151,9 +170,11 @@ private:
     std::atomic<pid_t> pid;
     // Monotonic milliseconds of the current start.
     std::int64_t startedAt;
-    // Hosts that ended within the quick-failure window of their start, in a
-    // row; a longer run resets it.
+    // Hosts that ended within the quick-failure window of their start, and
+    // restarts that failed, in a row; a longer run resets it.
     unsigned quickFailures;
+    // Why the last start failed; empty once one succeeds.
+    std::string launchFault;
     // Watchdog threads alive (a restarting one hands over to the next).
     std::atomic<int> watchdogs;
     // A watchdog waits before its restart (restartWait).

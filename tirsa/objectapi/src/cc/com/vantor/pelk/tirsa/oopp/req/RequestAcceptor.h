@@ -5,8 +5,13 @@
 // a worker; one beyond the 128 connections not yet admitted is closed at
 // once. An admitted connection gets a RequestReceiver, run on one of 64
 // workers; up to 2048 more admitted connections wait for a worker, and one
-// beyond is closed unanswered. close() may come from another thread and
-// ends the accept loop.
+// beyond is closed unanswered. close() may come from another thread: it
+// ends the accept loop first, then drops the connections that wait for a
+// worker and waits for those being served while the workers answer within
+// a second. finish() ends the loop as well and then serves every
+// connection taken to its end: for a caller that tears the sessions down
+// next and holds nothing a request needs (the session registry's lock).
+// Either may come again.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_REQUESTACCEPTOR_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_REQUESTACCEPTOR_H
 
@@ -44,6 +49,7 @@ public:
 
     void open() override;
     void close() override;
+    void finish();
     HandlerRef makeServiceHandler() override;
     void activateServiceHandler(const HandlerRef& handler) override;
 

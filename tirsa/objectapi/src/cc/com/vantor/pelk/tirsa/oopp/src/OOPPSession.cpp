@@ -530,6 +530,18 @@ void OOPPSession::startup()
     }
 }
 
+void OOPPSession::stopAccepting()
+{
+    try {
+        acceptor->finish();
+    } catch (const std::exception& e) {
+        OOPP_LOG(WARNING, "exception while closing the acceptor of " << escaped(getConfigSessionId()) << ": "
+                                                                      << escaped(e.what()));
+    } catch (...) {
+        OOPP_LOG(WARNING, "unknown exception closing the acceptor of " << escaped(getConfigSessionId()));
+    }
+}
+
 void OOPPSession::shutdown()
 {
     if (shutDown.exchange(true))

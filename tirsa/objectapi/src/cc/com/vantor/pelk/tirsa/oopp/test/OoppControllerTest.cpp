@@ -14,6 +14,8 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -140,6 +142,26 @@ std::string failureOf(const std::function<void()>& body)
     return "no exception";
 }
 
+// What the controllers tell the administrator's log, each line marked
+// "failure: " or "info: ".
+class LifeLines : public oopp::provider::IHostLifeLog {
+public:
+    void hostLine(bool failure, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        told.push_back((failure ? "failure: " : "info: ") + text);
+    }
+    Lines lines() const
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return told;
+    }
+
+private:
+    mutable std::mutex lock;
+    Lines told;
+};
+
 class OoppController : public ::testing::Test {
 protected:
     void SetUp() override
@@ -168,6 +190,7 @@ protected:
             EXPECT_TRUE(alone()) << "a watchdog still runs";
         }
         controller = OOPPControllerImplRef();
+        OOPPControllerImpl::setLifeLog(nullptr);
         testhook::setHostProgram("");
         testhook::setTimeDivisor(1);
         OOPPControllerImpl::setWorkArea("");
@@ -530,28 +553,82 @@ TEST_F(OoppController, AHostThatRanPastTheWindowStartsTheCountAgain)
     EXPECT_EQ(10u, starts());
 }
 
-TEST_F(OoppController, ThreeFailedRestartsLeaveTheHostDown)
+// A restart that cannot start the program counts as a quick failure and
+// is tried again after the back-off, never given up: while the watchdog
+// waits, requests are told the start's failure and the wait, and once the
+// program can run again the host serves without anyone else's help. The
+// administrator's log has one line for the death and one for each restart,
+// with its wait.
+TEST_F(OoppController, ARestartThatCannotStartIsTriedAgainUntilTheProgramIsBack)
 {
-    modes("sleep:1000\n");
+    const std::shared_ptr<LifeLines> life = std::make_shared<LifeLines>();
+    OOPPControllerImpl::setLifeLog(life);
+    // A window of 15 s, waits of 1 s and 2 s.
+    testhook::setTimeDivisor(2);
+    modes("exit\nobey\n");
     controller->start();
-    controller->watch();
-    ASSERT_TRUE(waitFor([&] { return hostHas("record.0"); }));
-    // From now on a start refuses the program.
+    const pid_t first = controller->getPid();
+    // The host runs already; from the next start on the program is refused.
     ASSERT_EQ(0, ::chmod(program.c_str(), 0775));
-    const std::string fault = "ERROR : host program " + program + " may be written by group or others";
+    controller->watch();
+    const std::string fault = "host program " + program + " may be written by group or others";
     Lines expected = {"TRACE : starting standin ...", "ERROR : standin terminated unexpectedly",
-                      "TRACE : standin changed state: Down", "INFO : restarting standin"};
-    for (int i = 0; i < 3; ++i) {
-        expected.push_back(fault);
-        expected.push_back("ERROR : failed to start standin");
-        expected.push_back("ERROR : failed to restart standin, exception: failed to start standin");
-    }
-    EXPECT_EQ(expected,
-              until("ERROR : failed to restart standin, exception: failed to start standin", 3));
-    EXPECT_TRUE(alone());
-    EXPECT_EQ(Lines{}, fresh());
+                      "TRACE : standin changed state: Down"};
+    const auto attempt = [&] {
+        for (const std::string& l :
+             Lines{"INFO : restarting standin", "ERROR : " + fault, "ERROR : failed to start standin",
+                   "ERROR : failed to restart standin, exception: failed to start standin"})
+            expected.push_back(l);
+    };
+    for (int i = 0; i < 4; ++i)
+        attempt();
+    const std::string waiting = "standin could not be started: " + fault + "; restarting in ";
+    expected.push_back("ERROR : " + waiting + "2 s");
+    attempt();
+    expected.push_back("ERROR : " + waiting + "4 s");
+    EXPECT_EQ(expected, until("ERROR : " + waiting + "4 s"));
+    // Down, with the true reason (the wait may have moved on meanwhile).
     EXPECT_EQ(tcp::HostState::Down, controller->hostState());
+    EXPECT_EQ(waiting, peer->downReason().substr(0, waiting.size())) << peer->downReason();
     EXPECT_EQ(1u, starts());
+
+    ASSERT_EQ(0, ::chmod(program.c_str(), 0755));
+    ASSERT_TRUE(waitFor([&] { return hostHas("record.1"); }));
+    EXPECT_TRUE(waitFor([&] { return controller->hostState() == tcp::HostState::Up; }));
+    EXPECT_EQ("", peer->downReason());
+    const pid_t second = controller->getPid();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(2u, starts());
+
+    // The host started again is watched by the same watchdog.
+    ASSERT_EQ(0, ::kill(second, SIGKILL));
+    ASSERT_TRUE(waitFor([&] { return hostHas("record.2"); }));
+    const pid_t third = controller->getPid();
+    controller->stop(true);
+    EXPECT_TRUE(alone());
+    OOPPControllerImpl::clearLifeLog(life.get());
+
+    const Lines told = life->lines();
+    ASSERT_GE(told.size(), 7u) << joined(told);
+    const std::string refused = "failure: provider host standin could not be restarted: " + fault + "; restarting in ";
+    Lines head = {"failure: provider host standin (process " + std::to_string(first) +
+                      ") ended unexpectedly: exit status 3; restarting in 0 s",
+                  refused + "0 s", refused + "0 s", refused + "0 s", refused + "2 s", refused + "4 s"};
+    EXPECT_EQ(head, Lines(told.begin(), told.begin() + 6)) << joined(told);
+    // Possibly more refusals before the program was back, then the restart.
+    std::size_t at = 6;
+    while (at < told.size() && told[at].compare(0, refused.size(), refused) == 0)
+        ++at;
+    // Each refusal and the death of the host that ran only briefly are
+    // quick failures in a row: the wait doubles on from 2 s at the fifth.
+    const std::size_t quick = at + 1;
+    const std::string wait = std::to_string(std::min<std::size_t>(2u << (quick - 5), 60)) + " s";
+    const Lines tail = {"info: provider host standin restarted: process " + std::to_string(second),
+                        "failure: provider host standin (process " + std::to_string(second) +
+                            ") ended unexpectedly: Received signal SIGKILL:  Killed; restarting in " + wait,
+                        "info: provider host standin restarted: process " + std::to_string(third)};
+    EXPECT_EQ(tail, Lines(told.begin() + static_cast<long>(at), told.end())) << joined(told);
+    EXPECT_EQ(3u, starts());
 }
 
 TEST_F(OoppController, HostStateTellsWhetherARestartIsPending)

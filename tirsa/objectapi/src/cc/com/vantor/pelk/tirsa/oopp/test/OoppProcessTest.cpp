@@ -930,6 +930,18 @@ int pipeTo(pid_t pid)
 // readable when it ends, so the wait needs no thread of its own.
 // ---- a host killed again and again within its start window
 
+// What an enumeration of the items through the proxy ends with: "answered",
+// or the text of its failure.
+std::string enumerated(const tapi::SessionRef& proxy, const tapi::ClassDef& items)
+{
+    try {
+        rows(proxy->getInstances(items, whole()));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "answered";
+}
+
 // Six kills, each within the window of its host's start: the watchdog
 // waits before the sixth and seventh start, requests answer meanwhile
 // with the reason, and the seventh host serves the provider again, in the
@@ -959,14 +971,8 @@ TEST(OoppProcessQuickKills, SixKillsSlowTheRestartsAndTheProviderIsServedAgain)
                                        (kill == 5 ? "2" : "4") + " s";
             ASSERT_TRUE(waitUntil([&] { return Harness::testLog().find(reason) != std::string::npos; }, 30000))
                 << Harness::testLog();
-            std::string outcome = "answered";
-            try {
-                rows(proxy->getInstances(items, whole()));
-            } catch (const std::exception& e) {
-                outcome = e.what();
-            }
             EXPECT_EQ("C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: provider host is down: " + reason,
-                      outcome);
+                      enumerated(proxy, items));
         }
         ASSERT_TRUE(waitUntil([&] { return world.starts() > starts && registrations() > starts; }, 60000))
             << Harness::testLog();
@@ -975,6 +981,57 @@ TEST(OoppProcessQuickKills, SixKillsSlowTheRestartsAndTheProviderIsServedAgain)
     EXPECT_EQ(7u, world.starts());
     proxy = tapi::SessionRef();
     Harness::finalStop();
+}
+
+// ---- a host program that is away for a while
+
+// The host program goes (being replaced, say) and its host is killed:
+// every restart fails, is tried again after the back-off, and requests are
+// told meanwhile that the host cannot be started and when it is tried
+// again. Once the program is back the next restart serves the provider, in
+// the same test process. Real time: waits of 2 s and more.
+TEST(OoppProcessProgramGone, AHostProgramAwayForAWhileServesAgainOnceBack)
+{
+    Spec spec;
+    spec.instance = "pg";
+    spec.count = 20;
+    spec.autoRestart = true;
+    spec.trace = false;
+    Harness world(spec, 1);
+    const std::string program = world.dir + "/QUMO_oopp";
+    ASSERT_EQ(0, ::symlink((binDir() + "/QUMO_oopp").c_str(), program.c_str()));
+    com::vantor::pelk::tirsa::oopp::testhook::setHostProgram(program);
+    tapi::SessionRef proxy = world.open();
+    Harness::startup();
+    const tapi::ClassDef& items = proxy->getClass(fq(items::ITEM));
+    ASSERT_EQ(20u, rows(proxy->getInstances(items, whole())).size());
+    const auto registrations = [] {
+        return count(Harness::testLog(), "sending requests for provider itemhost, to port: ");
+    };
+    const unsigned registered = registrations();
+
+    ASSERT_EQ(0, ::unlink(program.c_str()));
+    ASSERT_EQ(0, ::kill(world.hostPid(), SIGKILL));
+    const std::string reason =
+        "itemhost could not be started: host program " + program + ": No such file or directory; restarting in ";
+    ASSERT_TRUE(waitUntil([&] { return Harness::testLog().find(reason + "2 s") != std::string::npos; }, 60000))
+        << Harness::testLog();
+    const std::string outcome = enumerated(proxy, items);
+    // The wait may have moved on to a later one meanwhile.
+    const std::string told = "C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: provider host is down: " + reason;
+    EXPECT_EQ(told, outcome.substr(0, told.size()));
+    const std::string wait = outcome.size() > told.size() ? outcome.substr(told.size()) : std::string();
+    EXPECT_TRUE(wait == "2 s" || wait == "4 s" || wait == "8 s") << outcome;
+    EXPECT_EQ(1u, world.starts());
+
+    ASSERT_EQ(0, ::symlink((binDir() + "/QUMO_oopp").c_str(), program.c_str()));
+    ASSERT_TRUE(waitUntil([&] { return world.starts() == 2 && registrations() > registered; }, 120000))
+        << Harness::testLog();
+    EXPECT_EQ(20u, rows(proxy->getInstances(items, whole())).size());
+    EXPECT_EQ(2u, world.starts());
+    proxy = tapi::SessionRef();
+    Harness::finalStop();
+    com::vantor::pelk::tirsa::oopp::testhook::setHostProgram(std::string());
 }
 
 int awaitExit(pid_t pid, unsigned ms)
@@ -1132,6 +1189,97 @@ TEST(OoppProcessStartFailures, ARegistrationThatNeverComesFailsTheStartAndLeaves
     const pid_t pid = static_cast<pid_t>(std::stol(pidText));
     EXPECT_TRUE(waitUntil([&] { return ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0; }, 5000));
     EXPECT_NE(std::string::npos, Harness::testLog().find("oopp did not register back")) << Harness::testLog();
+}
+
+// ---- a host that ends while it serves
+
+// A host told to stop while every one of its workers serves a call and more
+// calls wait for a worker: it takes no further call, answers every call it
+// took, and only then tears its sessions down. A call it no longer takes
+// is told the host's state in words once it has ended.
+TEST(OoppProcessEnding, AHostToldToStopAnswersEveryCallItTookFirst)
+{
+    Spec spec;
+    spec.instance = "en";
+    spec.count = 3;
+    Harness world(spec, 1);
+    tapi::SessionRef proxy = world.open();
+    Harness::startup();
+    const tapi::ClassDef& cls = proxy->getClass(fq(items::ITEM));
+    const tapi::InstanceRef sleeper = proxy->getInstance(
+        [&] {
+            tapi::Session::InstanceIteratorRef it = proxy->getInstances(cls, tapi::PropertySet::EMPTY);
+            return it->next()->instanceName();
+        }(),
+        tapi::PropertySet::EMPTY);
+    const auto call = [&] {
+        try {
+            tapi::ParameterSet set;
+            set.add(tapi::Parameter(cls.getMethod("Sleep", false).getParameter("Milliseconds"),
+                                    Value(static_cast<Value::uint32>(3000), Type::TYPE_UINT32)));
+            sleeper->invokeMethod("Sleep", set);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("answered");
+    };
+    const pid_t host = world.hostPid();
+    ASSERT_GT(host, 0);
+    const unsigned executing = count(world.hostLog(), "executing...");
+    // Beyond the host's 64 workers.
+    const unsigned calls = 70;
+    std::vector<std::string> outcomes(calls);
+    std::vector<std::thread> callers;
+    for (unsigned i = 0; i < calls; ++i)
+        callers.emplace_back([&, i] { outcomes[i] = call(); });
+    const bool busy = waitUntil([&] { return count(world.hostLog(), "executing...") >= executing + 64; }, 60000);
+    if (busy) {
+        const int in = ::open(("/proc/" + std::to_string(host) + "/fd/0").c_str(), O_WRONLY);
+        EXPECT_GE(in, 0);
+        EXPECT_EQ(1, ::write(in, "\x06", 1));
+        ::close(in);
+    }
+    // One more once the host has stopped taking calls: its port refuses.
+    const int port = world.hostPort();
+    const auto refused = [port] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<uint16_t>(port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool no =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 && errno == ECONNREFUSED;
+        ::close(fd);
+        return no;
+    };
+    const bool closed = busy && port != 0 && waitUntil(refused, 30000);
+    const std::string late = closed ? call() : std::string("not sent");
+    for (std::thread& t : callers)
+        t.join();
+    ASSERT_TRUE(busy) << world.hostLog();
+    ASSERT_TRUE(closed) << world.hostLog();
+    // Every call the host took was answered: the 64 its workers served, and
+    // those that waited for a worker. On a busy machine a call may not have
+    // reached the host before it closed its port: it is told the host is
+    // down, or, caught in the listener's backlog, that the connection
+    // closed.
+    const std::string down = "C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: provider host is down";
+    const std::string cut =
+        "C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: connection closed before the last reply";
+    unsigned answered = 0;
+    for (const std::string& o : outcomes) {
+        answered += o == "answered";
+        EXPECT_TRUE(o == "answered" || o == down || o == cut) << o;
+    }
+    EXPECT_LE(64u, answered);
+    // The late call found the host gone, and the server collected it.
+    EXPECT_EQ(down, late);
+    EXPECT_EQ(1u, count(world.hostLog(), "shutdown completed successfully")) << world.hostLog();
+    EXPECT_NE(0, ::kill(host, 0));
+    EXPECT_EQ(down, call());
+    EXPECT_EQ(1u, world.starts());
+    proxy = tapi::SessionRef();
+    Harness::finalStop();
 }
 
 }  // namespace

@@ -266,9 +266,23 @@ void OOPP::watchParent()
     mine->detach();
 }
 
+void OOPP::stopServing()
+{
+    bexl::mem::RcoRef<OOPPSession> session;
+    {
+        Holder hold(locker.acquire());
+        session = oopp_session;
+    }
+    if (!!session)
+        session->stopAccepting();
+}
+
 void OOPP::shutdown()
 {
     StackTrack mark("shutdown()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // The sessions' own shut-down handlers run in no fixed order: requests
+    // end before the first of them does.
+    stopServing();
     Holder hold(locker.acquire());
     OOPP_LOG(TRACE, "shutting down ... ");
     api::MetaSession::Shutdown::runAll();

@@ -17,6 +17,7 @@
 #include "CI_Closure.h"
 #include "CI_HeldSigpipe.h"
 #include "CI_Thread.h"
+#include "dv_si_error.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/Runnable.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
@@ -46,6 +47,40 @@ std::string& workArea()
 {
     static std::string area;
     return area;
+}
+
+std::mutex lifeLogLock;
+std::shared_ptr<IHostLifeLog>& lifeLog()
+{
+    static std::shared_ptr<IHostLifeLog> log;
+    return log;
+}
+
+// A line for the administrator's log, where one is set.
+void tellLife(bool failure, const std::string& text)
+{
+    std::shared_ptr<IHostLifeLog> log;
+    {
+        std::lock_guard<std::mutex> hold(lifeLogLock);
+        log = lifeLog();
+    }
+    if (log)
+        log->hostLine(failure, text);
+}
+
+std::string seconds(std::int64_t ms)
+{
+    return std::to_string(ms / 1000) + " s";
+}
+
+// How a collected child ended: its exit status, or the platform's text of
+// the signal that ended it.
+std::string howItEnded(dv_err_t status)
+{
+    if (status >= 0 && status <= 255)
+        return "exit status " + std::to_string(status);
+    const char* text = dv_si_strerror(status);
+    return text != nullptr ? std::string(text) : "status " + std::to_string(status);
 }
 
 std::int64_t nowMs()
@@ -221,10 +256,7 @@ void OOPPController::parseConfig(const bexl::io::Properties& settings)
 
 class OOPPControllerImpl::Watchdog : public bexl::mt::Runnable {
 public:
-    explicit Watchdog(const OOPPControllerImplRef& c)
-        : ctrlr(c), sleep_time(DEFAULT_SLEEP), retry_count(DEFAULT_RETRYCOUNT)
-    {
-    }
+    explicit Watchdog(const OOPPControllerImplRef& c) : ctrlr(c), sleep_time(DEFAULT_SLEEP) {}
     ~Watchdog() override { ctrlr->watchdogEnded(); }
 
     void run() override;
@@ -233,34 +265,42 @@ private:
     friend class OOPPControllerImpl;
     OOPPControllerImplRef ctrlr;
     std::uint32_t sleep_time;
-    std::size_t retry_count;
 };
 
 void OOPPControllerImpl::Watchdog::run()
 {
     StackTrack marker("run()", "Watchdog", NAMESPACE_NAME, __LINE__);
-    while (ctrlr->status() == Up)
-        sleepFor(seam::waitMs(sleep_time));
-    if (ctrlr->isShutdown())
-        return;
-    // A host that keeps failing at once is tried again less and less often,
-    // never given up: it may recover (a full disk, a peer that was away).
-    const std::int64_t until = nowMs() + seam::waitMs(ctrlr->restartWait());
-    while (nowMs() < until && !ctrlr->isShutdown())
-        sleepFor(std::min<std::int64_t>(until - nowMs(), seam::waitMs(sleep_time)));
-    if (ctrlr->isShutdown())
-        return;
     const std::string id = escaped(ctrlr->providerId);
-    OOPP_LOG(INFO, "restarting " << id);
-    for (std::size_t attempt = 0; attempt < retry_count; ++attempt) {
-        try {
-            // A final stop that came meanwhile ends the watch quietly; a
-            // host someone else started already has its watchdog.
-            if (ctrlr->startUnlessShutdown() == Launched)
-                ctrlr->watch();
-            return;
-        } catch (const api::Exception& e) {
-            OOPP_LOG(ERROR, "failed to restart " << id << ", exception: " << e.detail());
+    for (;;) {
+        while (ctrlr->status() == Up)
+            sleepFor(seam::waitMs(sleep_time));
+        // A host that keeps failing at once, or cannot be started (a full
+        // disk, a program being replaced), is tried again less and less
+        // often, never given up: it may recover. This thread watches the
+        // hosts it starts itself, so a restart never depends on another
+        // thread being made.
+        for (;;) {
+            if (ctrlr->isShutdown())
+                return;
+            const std::int64_t until = nowMs() + seam::waitMs(ctrlr->restartWait());
+            while (nowMs() < until && !ctrlr->isShutdown())
+                sleepFor(std::min<std::int64_t>(until - nowMs(), seam::waitMs(sleep_time)));
+            if (ctrlr->isShutdown())
+                return;
+            OOPP_LOG(INFO, "restarting " << id);
+            try {
+                // A final stop that came meanwhile ends the watch quietly; a
+                // host someone else started already has its watchdog.
+                if (ctrlr->startUnlessShutdown() != Launched)
+                    return;
+                tellLife(false, "provider host " + id + " restarted: process " + std::to_string(ctrlr->getPid()));
+                break;
+            } catch (const std::exception& e) {
+                const api::Exception* own = dynamic_cast<const api::Exception*>(&e);
+                const std::string why = own != nullptr ? own->detail() : std::string(e.what());
+                OOPP_LOG(ERROR, "failed to restart " << id << ", exception: " << why);
+                ctrlr->restartFailed(why);
+            }
         }
     }
 }
@@ -296,6 +336,22 @@ void OOPPControllerImpl::setWorkArea(const std::string& area)
     workArea() = area;
 }
 
+void OOPPControllerImpl::setLifeLog(const std::shared_ptr<IHostLifeLog>& log)
+{
+    std::lock_guard<std::mutex> hold(lifeLogLock);
+    lifeLog() = log;
+}
+
+void OOPPControllerImpl::clearLifeLog(const IHostLifeLog* log)
+{
+    std::shared_ptr<IHostLifeLog> gone;
+    {
+        std::lock_guard<std::mutex> hold(lifeLogLock);
+        if (lifeLog().get() == log)
+            gone.swap(lifeLog());
+    }
+}
+
 std::string OOPPControllerImpl::getWorkArea()
 {
     {
@@ -329,25 +385,32 @@ OOPPControllerImpl::StartResult OOPPControllerImpl::startUnlessShutdown()
     return Launched;
 }
 
+void OOPPControllerImpl::refuse(const std::string& reason)
+{
+    launchFault = reason;
+    refuseStart(providerId, reason);
+}
+
 void OOPPControllerImpl::launch()
 {
+    launchFault.clear();
     const std::string program = hostProgramPath();
     const std::string fault = programFault(program);
     if (!fault.empty())
-        refuseStart(providerId, fault);
+        refuse(fault);
     if (!namesOneDirectory(providerId))
-        refuseStart(providerId, "provider id " + escaped(providerId) + " cannot name a directory");
+        refuse("provider id " + escaped(providerId) + " cannot name a directory");
     const std::string area = getWorkArea();
     const std::string oopp = area + "/oopp";
     const std::string dir = oopp + "/" + providerId;
     for (const std::string& d : {area, oopp}) {
         const std::string failure = makeDir(d);
         if (!failure.empty())
-            refuseStart(providerId, failure);
+            refuse(failure);
     }
     const std::string failure = makePrivateDir(dir);
     if (!failure.empty())
-        refuseStart(providerId, failure);
+        refuse(failure);
 
     // The endpoint holds the new secret before the child exists, so the
     // host's first connection finds it.
@@ -355,7 +418,7 @@ void OOPPControllerImpl::launch()
     try {
         secret = ipc::tcp::ConnectionSecret::generate();
     } catch (const api::Exception& e) {
-        refuseStart(providerId, e.detail());
+        refuse(e.detail());
     }
     peer->setSecret(secret);
 
@@ -366,8 +429,7 @@ void OOPPControllerImpl::launch()
     const dv_err_t err = dv_si_command_openv(argv, "wXd", dv_si_current_user_extern, &pipe,
                                              program.c_str(), dir.c_str());
     if (err != 0)
-        refuseStart(providerId, "cannot start host program " + escaped(program) + ": " +
-                                    errorText(static_cast<int>(err)));
+        refuse("cannot start host program " + escaped(program) + ": " + errorText(static_cast<int>(err)));
     startedAt = nowMs();
     pid.store(pipe.pid);
     state.store(Up);
@@ -398,12 +460,18 @@ OOPPController::State OOPPControllerImpl::check()
     dv_err_t exit = 0;
     if (dv_si_command_status(&pipe, &exit) != 0)
         return Up;
-    OOPP_LOG(ERROR, escaped(providerId) << " terminated unexpectedly");
+    const std::string id = escaped(providerId);
+    OOPP_LOG(ERROR, id << " terminated unexpectedly");
     if (nowMs() - startedAt < seam::waitMs(limits::QUICK_FAILURE_MS))
         ++quickFailures;
     else
         quickFailures = 0;
+    const pid_t ended = pipe.pid;
     finish();
+    // A watchdog takes the wait this line names (restartWait).
+    tellLife(true, "provider host " + id + " (process " + std::to_string(ended) + ") ended unexpectedly: " +
+                       howItEnded(exit) +
+                       (watchdogs.load() > 0 ? "; restarting in " + seconds(nextWait()) : "; it is not restarted"));
     return Down;
 }
 
@@ -418,25 +486,48 @@ void OOPPControllerImpl::finish()
     OOPP_LOG(TRACE, escaped(providerId) << " changed state: Down");
 }
 
+std::int64_t OOPPControllerImpl::nextWait() const
+{
+    if (quickFailures < limits::QUICK_FAILURES)
+        return 0;
+    std::int64_t wait = DEFAULT_SLEEP;
+    for (unsigned n = limits::QUICK_FAILURES; n < quickFailures && wait < limits::RESTART_WAIT_MAX_MS; ++n)
+        wait *= 2;
+    return std::min<std::int64_t>(wait, limits::RESTART_WAIT_MAX_MS);
+}
+
 std::int64_t OOPPControllerImpl::restartWait()
 {
     Holder hold(locker.acquire());
-    if (quickFailures < limits::QUICK_FAILURES) {
+    const std::int64_t wait = nextWait();
+    const std::string id = escaped(providerId);
+    // The death itself was told with its wait (check); a failed start is
+    // told here, with the wait before the next.
+    if (!launchFault.empty())
+        tellLife(true, "provider host " + id + " could not be restarted: " + launchFault + "; restarting in " +
+                           seconds(wait));
+    if (wait == 0) {
         waiting.store(false);
         peer->setDownReason(std::string());
         return 0;
     }
-    std::int64_t wait = DEFAULT_SLEEP;
-    for (unsigned n = limits::QUICK_FAILURES; n < quickFailures && wait < limits::RESTART_WAIT_MAX_MS; ++n)
-        wait *= 2;
-    wait = std::min<std::int64_t>(wait, limits::RESTART_WAIT_MAX_MS);
-    const std::string reason = escaped(providerId) + " ended " + std::to_string(quickFailures) +
-                               " times in a row within " + std::to_string(limits::QUICK_FAILURE_MS / 1000) +
-                               " s of its start; restarting in " + std::to_string(wait / 1000) + " s";
+    const std::string reason =
+        launchFault.empty()
+            ? id + " ended " + std::to_string(quickFailures) + " times in a row within " +
+                  seconds(limits::QUICK_FAILURE_MS) + " of its start; restarting in " + seconds(wait)
+            : id + " could not be started: " + launchFault + "; restarting in " + seconds(wait);
     OOPP_LOG(ERROR, reason);
     peer->setDownReason(reason);
     waiting.store(true);
     return wait;
+}
+
+void OOPPControllerImpl::restartFailed(const std::string& why)
+{
+    Holder hold(locker.acquire());
+    ++quickFailures;
+    if (launchFault.empty())
+        launchFault = why;
 }
 
 void OOPPControllerImpl::stop(bool down)

@@ -23,6 +23,16 @@ namespace oopp = com::vantor::pelk::tirsa::oopp;
 namespace tcp = com::vantor::pelk::tirsa::oopp::ipc::tcp;
 using oopp::provider::failureStatus;
 
+// The exit of a start-up that failed: a registration the server took may
+// already have brought requests, which end before exit tears the object
+// layer down under them.
+[[noreturn]] void failed(const oopp::provider::OOPPRef& host, int status)
+{
+    if (!!host)
+        host->stopServing();
+    dv_si_process_exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -57,13 +67,13 @@ int main(int argc, char** argv)
         thread = com::vantor::pelk::bexl::mt::Thread::start(*host, true, nullptr);
     } catch (const com::vantor::pelk::bexl::sys::system_error& e) {
         OOPP_LOG(ERROR, "main() failed: " << e.what() << "\n");
-        dv_si_process_exit(failureStatus(e.error()));
+        failed(host, failureStatus(e.error()));
     } catch (const std::exception& e) {
         OOPP_LOG(ERROR, "main() failed : " << e.what() << "\n");
-        dv_si_process_exit(1);
+        failed(host, 1);
     } catch (...) {
         OOPP_LOG(ERROR, "main() failed : unknown exception\n");
-        dv_si_process_exit(1);
+        failed(host, 1);
     }
     // The thread owns what join hands back.
     const std::exception* failure = thread->join();

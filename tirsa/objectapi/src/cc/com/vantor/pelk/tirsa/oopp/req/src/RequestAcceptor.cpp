@@ -58,10 +58,21 @@ void RequestAcceptor::open()
 
 void RequestAcceptor::close()
 {
-    oopp_session.clear();
+    // No connection is taken any more before the workers go.
+    ServiceAcceptor::close();
     admitting.shutdown(false, true);
     workers.shutdown(false, true);
+    oopp_session.clear();
+}
+
+void RequestAcceptor::finish()
+{
     ServiceAcceptor::close();
+    // Every connection taken is served to its end, however long the
+    // workers take to get to it.
+    admitting.shutdown(true, true);
+    workers.shutdown(true, true);
+    oopp_session.clear();
 }
 
 RequestAcceptor::HandlerRef RequestAcceptor::makeServiceHandler()
