@@ -231,6 +231,12 @@ void WSManagementInfo10::setSelectorSet(const WXNSmrPtr<SOAPElement>& element, c
         m_selectorSet[isNamespace ? SOAPString(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR) : *name] = value;
     }
 
+    // A filter's selector set names no namespace: the header's applies.
+    if (cimNamespace.IsNull()) {
+        const SelectorMap::const_iterator given = m_selectorSet.find(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR);
+        if (given != m_selectorSet.end())
+            cimNamespace = given->second;
+    }
     SOAPStringPtr className = getTargetCIMClass();
     if (cimNamespace.IsNull() || className.IsNull())
         return;
