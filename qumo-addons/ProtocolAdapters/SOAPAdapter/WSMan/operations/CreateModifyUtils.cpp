@@ -55,13 +55,6 @@ bool eprBelongsTo(const WXNSmrPtr<WSAddressingEPR>& epr, const WXNSmrPtr<SOAPEle
 
 }  // namespace
 
-std::ostream& operator<<(std::ostream& out, const CI_Exception_& e)
-{
-    const CI_String text = e.asString(78);
-    out.write(text.data(), static_cast<std::streamsize>(text.length()));
-    return out;
-}
-
 WSManUtil::PropertyListPtr CreateModifyUtils::bodyInstanceSetToPropertyList(const WXNString& cimNamespace,
                                                                            const WXNString& className,
                                                                            const WXNSmrPtr<SOAPMessage>& message,
