@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <time.h>
 #include <wchar.h>
 
 #include "dv_si_signal.h"
@@ -137,15 +138,26 @@ TEST(SignalTest, SigtermShutsDownThroughTheShutdownModuleWithCodeFour)
     std::string mark = dir / "shutdown.txt";
     Child c({probe(), "serve"}, child_env({{"QUMO_TEST_SHUTDOWN_FILE", mark}}));
     ASSERT_TRUE(c.wait_out("ready ")) << c.err();
+    const time_t before = time(nullptr);
     ASSERT_TRUE(c.signal(SIGTERM));
     int st = c.finish();
+    const time_t after = time(nullptr);
     EXPECT_TRUE(exited_with(st, 4)) << describe(st) << "\n" << c.err();
+    // The time the signal came, as a date and a time of day.
+    bool dated = false;
+    for (time_t t = before; t <= after && !dated; ++t) {
+        struct tm local;
+        char when[64];
+        ASSERT_NE(localtime_r(&t, &local), nullptr);
+        ASSERT_GT(strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %Z", &local), 0u);
+        dated = c.err().find(std::string("\nSIGTERM received at ") + when + ", shutting down...\n") !=
+                std::string::npos;
+    }
+    EXPECT_TRUE(dated) << c.err();
     // The module ran the process-wide shutdown registry; the platform's
     // fallbacks for a missing or returning module were not needed.
     EXPECT_EQ(read_file(mark), "closure on Registry shutdown thread 0/1\n");
     EXPECT_EQ(c.err().find("Server shutdown module"), std::string::npos) << c.err();
-    EXPECT_NE(c.err().find("\nSIGTERM received at "), std::string::npos) << c.err();
-    EXPECT_NE(c.err().find(", shutting down...\n"), std::string::npos) << c.err();
 }
 
 TEST(SignalTest, ExternalSwitchLeavesSigtermAloneButFaultsReported)

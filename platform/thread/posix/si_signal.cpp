@@ -218,13 +218,20 @@ void *AwaitSIG(void *)
             ready = true;
         }
         switch (sig) {
-        case SIGTERM:
-            dv_si_syslog(SI_LOG_ERR, "\nSIGTERM received at %ld, shutting down...\n",
-                         static_cast<long>(time(nullptr)));
+        case SIGTERM: {
+            // A time a reader takes in at a glance, as the log lines give it.
+            const time_t now = time(nullptr);
+            struct tm local;
+            char when[64] = "";
+            if (localtime_r(&now, &local) == nullptr ||
+                strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %Z", &local) == 0)
+                snprintf(when, sizeof when, "%ld s after the epoch", static_cast<long>(now));
+            dv_si_syslog(SI_LOG_ERR, "\nSIGTERM received at %s, shutting down...\n", when);
             // Keeps a main thread in dv_si_thread_waitexit from returning
             // while the shutdown runs.
             si_thread_count_hold();
             dv_si_server_shutdown(4);
+        }
         case SIGUSR1: {
             dv_err_t err = dv_si_roll_err_file(nullptr, nullptr);
             if (err != 0)

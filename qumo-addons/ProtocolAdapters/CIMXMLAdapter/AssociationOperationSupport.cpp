@@ -25,13 +25,14 @@ void readFilter(Base& op, void (Base::*set)(const WXNString&), const WXNCIMMetho
 }  // namespace
 
 WXNSmrPtr<IWexaInstanceName> AssociationOperationSupport::readSource(
-    WexaOperationBase& op, const WXNSmrPtr<WXNCIMMethodCall>& call, const ParamNameSet& required,
+    WexaOperationBase& op, IWexaOperationHandlerContext* context, const WXNSmrPtr<WXNCIMMethodCall>& call,
+    const ParamNameSet& required,
     const ParamNameSet& optional, const char* source, const char* missingText, bool trace)
 {
     if (!IntrinsicOperationSupport::beginReading(op, call, required, optional))
         return WXNSmrPtr<IWexaInstanceName>();
     const WXNSmrPtr<IWexaInstanceName> path =
-        IntrinsicOperationSupport::readInstancePath(*call, WXNCIMStrings::OBJECTNAME);
+        IntrinsicOperationSupport::readTargetPath(context, *call, WXNCIMStrings::OBJECTNAME);
     if (path.IsNull()) {
         AdapterUtils::log(source, missingText, WexaTraceLog::WEXA_ERROR);
         op.setErrorCode(4);

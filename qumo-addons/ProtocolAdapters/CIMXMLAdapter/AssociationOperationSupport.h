@@ -28,11 +28,13 @@ namespace cimxmlpa {
 
 class AssociationOperationSupport {
 public:
-    // The first reading steps, then ObjectName as an instance path, whose
-    // class becomes op's class name. Null when the reading ends here: a
-    // missing or non-reference ObjectName logs missingText at error from
-    // source and records status 4. trace: the source's class is logged.
+    // The first reading steps, then ObjectName as an instance path (its
+    // keys named as context's class declares them), whose class becomes
+    // op's class name. Null when the reading ends here: a missing or
+    // non-reference ObjectName logs missingText at error from source and
+    // records status 4. trace: the source's class is logged.
     static WXNSmrPtr<IWexaInstanceName> readSource(WexaOperationBase& op,
+                                                   IWexaOperationHandlerContext* context,
                                                    const WXNSmrPtr<WXNCIMMethodCall>& call,
                                                    const ParamNameSet& required,
                                                    const ParamNameSet& optional,

@@ -45,7 +45,7 @@ void AssociatorsOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
     typedef AssociationOperationSupport Support;
     try {
         const WXNSmrPtr<IWexaInstanceName> source = Support::readSource(
-            *this, call, *reqParamSet, *optParamSet, kReadSource,
+            *this, getOperationHandlerContext(), call, *reqParamSet, *optParamSet, kReadSource,
             "Missing required parameter OBJECTNAME, or OBJECTNAME is not a REFERENCE type", false);
         if (source.IsNull())
             return;

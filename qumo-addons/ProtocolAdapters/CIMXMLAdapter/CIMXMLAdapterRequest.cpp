@@ -14,6 +14,7 @@
 #include "CIMUtil.h"
 #include "CIMXMLAdapter.h"
 #include "CIMXMLUtil.h"
+#include "DeclaredTyping.h"
 #include "HTTPAdapterInput.h"
 #include "HTTPAdapterInputData.h"
 #include "IntrinsicMethodTable.h"
@@ -220,12 +221,34 @@ bool sameIgnoringCase(const std::string& a, const WXNString& b)
     return WXNString(a.data(), a.size()).equalsIgnoreCase(b);
 }
 
+// Whether the header's text of a key and the body's name one value. A key
+// the class declares with a numeric or boolean type compares as a value of
+// that type (01 is 1, TRUE is true); string and date-time keys, and keys
+// of a class the server does not describe, compare exactly, as instance
+// names do.
+bool sameKeyValue(const std::string& header, const WXNString& body, const qumo::IPropertyDef* declared)
+{
+    const WXNString given(header.data(), header.size());
+    if (declared != nullptr) {
+        const WXNString typeName = declared->getType().getName();
+        const bool textual = typeName.equalsIgnoreCase("string") || typeName.equalsIgnoreCase("char16") ||
+                             typeName.equalsIgnoreCase("datetime");
+        if (!textual) {
+            const WXNSmrPtr<IWexaValue> a = DeclaredTyping::fromText(given, typeName);
+            const WXNSmrPtr<IWexaValue> b = DeclaredTyping::fromText(body, typeName);
+            return !a.IsNull() && !b.IsNull() && a->toString().equals(b->toString());
+        }
+    }
+    return given.equals(body);
+}
+
 // Whether a CIMObject header names the class, or the instance, that an
-// extrinsic call's body targets; the reason in errMsg when not. Key names
-// and values compare without regard to case, as instance names do; a
-// reference key is matched by its name, since its text form is the
-// client's own.
-bool namesTarget(const WXNString& header, const IWexaInstanceName& target, WXNString& errMsg)
+// extrinsic call's body targets; the reason in errMsg when not. Class and
+// key names compare without regard to case, key values as sameKeyValue
+// says; a reference key is matched by its name, since its text form is
+// the client's own. cimClass (may be null) declares the keys' types.
+bool namesTarget(const WXNString& header, const IWexaInstanceName& target, const IWexaClass* cimClass,
+                 WXNString& errMsg)
 {
     const std::string text = percentDecoded(header);
     // The namespace alone (compared already) names no other object.
@@ -264,7 +287,9 @@ bool namesTarget(const WXNString& header, const IWexaInstanceName& target, WXNSt
         if ((!type.IsNull() && type->isReference()) || key->isReferenceString())
             continue;
         const WXNString text = !value.IsNull() && value->isAssigned() ? value->toString() : WXNString();
-        same = sameIgnoringCase(match->second, text);
+        const qumo::IPropertyDef* declared =
+            cimClass == nullptr ? nullptr : DeclaredTyping::findProperty(*cimClass, key->getName());
+        same = sameKeyValue(match->second, text, declared);
     }
     if (!same) {
         errMsg = "CIMObject value does not name the instance of the request";
@@ -465,7 +490,11 @@ bool CIMXMLAdapter::_validateCIMMethodAndCIMObject(const WXNHTTPRequest& request
                 // A body without a target is refused by its operation.
                 const WXNSmrPtr<IWexaInstanceName> target =
                     IntrinsicOperationSupport::readInstancePath(*call, WXNCIMStrings::OBJECTNAME);
-                if (!target.IsNull() && !namesTarget(*object, *target, errMsg))
+                if (target.IsNull())
+                    continue;
+                const WXNSmrPtr<IWexaClass> cimClass =
+                    DeclaredTyping::findClass(&context, call->getNameSpace(), target->getClassname());
+                if (!namesTarget(*object, *target, cimClass.Get(), errMsg))
                     return false;
             }
         }

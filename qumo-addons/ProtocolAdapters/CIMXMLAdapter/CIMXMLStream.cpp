@@ -2,15 +2,8 @@
 
 #include <charconv>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define CIMXMLSTREAM_AVX2 1
-#endif
-
 #include "CIMXMLWriterMemo.h"
+#include "CI_XmlScan.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNNetException.h"
 
@@ -65,87 +58,11 @@ bool sentByMessage(std::ostream* target)
     return http != nullptr && http->getStreamType() != WXNGenericHTTPStreamBuf::NotEncoded;
 }
 
-#if defined(__SSE2__)
-// The bytes of x that are not copied as they are, one bit each.
-inline int specialMask(__m128i x)
-{
-    // Unsigned x <= 0x1f: NUL and every control byte.
-    const __m128i controls = _mm_set1_epi8(0x1f);
-    __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(x, controls), controls);
-    // '"' and '&' differ in one bit only, as do '<' and '>'.
-    special = _mm_or_si128(special,
-                           _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x04)), _mm_set1_epi8('&')));
-    special = _mm_or_si128(special,
-                           _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x02)), _mm_set1_epi8('>')));
-    return _mm_movemask_epi8(special);
-}
-#endif
+// The bytes the escaper does not copy as they are: the controls and
+// markup, the quotation mark among them.
+constexpr unsigned kSpecial = CI_XmlScan::QUOTE;
 
-#if defined(__SSE2__)
-// The n (below 16) bytes at p, the rest zero, read in words without a
-// read past the text and without a store the load would wait for.
-inline __m128i loadShort(const unsigned char* p, size_t n)
-{
-    uint64_t low = 0;
-    uint64_t high = 0;
-    if (n >= 8) {
-        std::memcpy(&low, p, 8);
-        if (n > 8) {
-            std::memcpy(&high, p + n - 8, 8);
-            high >>= (16 - n) * 8;
-        }
-    } else if (n >= 4) {
-        uint32_t first;
-        uint32_t last;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + n - 4, 4);
-        low = first | (static_cast<uint64_t>(last) << ((n - 4) * 8));
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            low |= static_cast<uint64_t>(p[i]) << (i * 8);
-    }
-    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
-}
-#endif
-
-// The first byte from p on that is not copied as it is, or end. Most text
-// has none: sixteen bytes are looked at together where the CPU can.
-inline const unsigned char* nextSpecial(const unsigned char* p, const unsigned char* end)
-{
-#if defined(__SSE2__)
-    while (end - p >= 16) {
-        const int mask = specialMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-    if (p < end) {
-        const size_t rest = static_cast<size_t>(end - p);
-        const int mask = specialMask(loadShort(p, rest)) & ((1 << rest) - 1);
-        return mask != 0 ? p + __builtin_ctz(static_cast<unsigned>(mask)) : end;
-    }
-    return p;
-#else
-    while (p < end && kBytes.cls[*p] == COPY)
-        ++p;
-    return p;
-#endif
-}
-
-#if defined(CIMXMLSTREAM_AVX2)
-// The bytes of x that are not copied as they are, one bit each; as
-// specialMask.
-__attribute__((target("avx2"))) inline unsigned specialMask32(__m256i x)
-{
-    const __m256i controls = _mm256_set1_epi8(0x1f);
-    __m256i special = _mm256_cmpeq_epi8(_mm256_max_epu8(x, controls), controls);
-    special = _mm256_or_si256(
-        special, _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x04)), _mm256_set1_epi8('&')));
-    special = _mm256_or_si256(
-        special, _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x02)), _mm256_set1_epi8('>')));
-    return static_cast<unsigned>(_mm256_movemask_epi8(special));
-}
-
+#if defined(CI_XMLSCAN_WIDE)
 // copyClean for long texts where the processor has AVX2: 64 bytes looked
 // at per step, then 32.
 __attribute__((target("avx2"))) void copyCleanWide(const unsigned char*& p,
@@ -158,7 +75,7 @@ __attribute__((target("avx2"))) void copyCleanWide(const unsigned char*& p,
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), a);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), b);
         const uint64_t mask =
-            specialMask32(a) | (static_cast<uint64_t>(specialMask32(b)) << 32);
+            CI_XmlScan::mask32<kSpecial>(a) | (static_cast<uint64_t>(CI_XmlScan::mask32<kSpecial>(b)) << 32);
         if (mask != 0) {
             // The bytes stored past the special one are written over later.
             const int clean = __builtin_ctzll(mask);
@@ -172,7 +89,7 @@ __attribute__((target("avx2"))) void copyCleanWide(const unsigned char*& p,
     while (end - p >= 32 && outEnd - out >= 32) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), x);
-        const unsigned mask = specialMask32(x);
+        const unsigned mask = CI_XmlScan::mask32<kSpecial>(x);
         if (mask != 0) {
             const int clean = __builtin_ctz(mask);
             p += clean;
@@ -183,14 +100,6 @@ __attribute__((target("avx2"))) void copyCleanWide(const unsigned char*& p,
         out += 32;
     }
 }
-
-// Asked once: every processor of a machine has the same extensions. The
-// answers are read in first, as this may run before the library's own
-// initialisers.
-const bool kWide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 // Copies clean bytes from p to out while both have sixteen to spare, and
@@ -199,18 +108,18 @@ const bool kWide = [] {
 inline void copyClean(const unsigned char*& p, const unsigned char* end, char*& out,
                       const char* outEnd)
 {
-#if defined(CIMXMLSTREAM_AVX2)
-    if (kWide && end - p >= 64 && outEnd - out >= 64)
+#if defined(CI_XMLSCAN_WIDE)
+    if (end - p >= 64 && outEnd - out >= 64 && CI_XmlScan::hasWide())
         copyCleanWide(p, end, out, outEnd);
 #endif
 #if defined(__SSE2__)
     while (end - p >= 16 && outEnd - out >= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
-        const int mask = specialMask(x);
+        const unsigned mask = CI_XmlScan::mask16<kSpecial>(x);
         if (mask != 0) {
             // The bytes stored past the special one are written over later.
-            const int clean = __builtin_ctz(static_cast<unsigned>(mask));
+            const int clean = __builtin_ctz(mask);
             p += clean;
             out += clean;
             return;
@@ -500,7 +409,7 @@ bool CIMXMLStream::Buffer::appendEscaped(const char* text, size_t length, int ti
         copyClean(p, end, out, epptr());
         pbump(static_cast<int>(out - pptr()));
         const unsigned char* run = p;
-        p = nextSpecial(p, end);
+        p = CI_XmlScan::next<kSpecial>(p, end);
         if (p != run)
             append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
         if (p == end)

@@ -42,7 +42,7 @@ void DeleteInstanceOperation::setRequestParameters(WXNSmrPtr<WXNCIMMethodCall>& 
         if (!IntrinsicOperationSupport::beginReading(*this, call, *reqParamSet, *optParamSet))
             return;
         const WXNSmrPtr<IWexaInstanceName> path =
-            IntrinsicOperationSupport::readInstancePath(*call, WXNCIMStrings::INSTANCENAME);
+            IntrinsicOperationSupport::readTargetPath(getOperationHandlerContext(), *call, WXNCIMStrings::INSTANCENAME);
         if (path.IsNull()) {
             AdapterUtils::log(kReadSource, "Missing InstanceName.", WexaTraceLog::WEXA_ERROR);
             setErrorCode(4);

@@ -52,7 +52,7 @@ void GetInstanceOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& call)
         if (!Support::beginReading(*this, call, *reqParamSet, *optParamSet))
             return;
         const WXNSmrPtr<IWexaInstanceName> path =
-            Support::readInstancePath(*call, WXNCIMStrings::INSTANCENAME);
+            Support::readTargetPath(getOperationHandlerContext(), *call, WXNCIMStrings::INSTANCENAME);
         if (path.IsNull()) {
             AdapterUtils::log(kReadSource, "Missing InstanceName parameter",
                               WexaTraceLog::WEXA_ERROR);

@@ -2,6 +2,9 @@
 
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
+#include "CWexaInstanceName.h"
+#include "CWexaProperty.h"
+#include "DeclaredTyping.h"
 #include "IWexaType.h"
 #include "IWexaValue.h"
 #include "WXNCIMParamValue.h"
@@ -84,6 +87,35 @@ WXNSmrPtr<IWexaInstanceName> IntrinsicOperationSupport::readInstancePath(
     if (type.IsNull() || !type->isReference())
         return WXNSmrPtr<IWexaInstanceName>();
     return value->getReference();
+}
+
+WXNSmrPtr<IWexaInstanceName> IntrinsicOperationSupport::readTargetPath(IWexaOperationHandlerContext* context,
+                                                                    const WXNCIMMethodCall& call,
+                                                                    const char* paramName)
+{
+    const WXNSmrPtr<IWexaInstanceName> path = readInstancePath(call, paramName);
+    if (path.IsNull())
+        return path;
+    const WXNSmrPtr<IWexaClass> cimClass =
+        DeclaredTyping::findClass(context, call.getNameSpace(), path->getClassname());
+    if (cimClass.IsNull())
+        return path;
+    bool respelled = false;
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keys(new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+    for (size_t i = 0; i < path->getNumberOfKeyProperties(); ++i) {
+        const WXNSmrPtr<IWexaProperty> key = path->getKeyPropertyAt(i);
+        const qumo::IPropertyDef* declared =
+            key.IsNull() ? nullptr : DeclaredTyping::findProperty(*cimClass, key->getName());
+        if (declared == nullptr || declared->getName().equals(key->getName())) {
+            keys->append(key);
+            continue;
+        }
+        keys->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(declared->getName(), key->getValue(), true)));
+        respelled = true;
+    }
+    if (!respelled)
+        return path;
+    return WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(path->getClassname(), keys, path->getNameSpacePath()));
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > IntrinsicOperationSupport::readPropertyList(

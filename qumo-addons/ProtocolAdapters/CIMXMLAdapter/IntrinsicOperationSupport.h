@@ -74,6 +74,13 @@ public:
     // with a type, and the type is a reference.
     static WXNSmrPtr<IWexaInstanceName> readInstancePath(const WXNCIMMethodCall& call,
                                                          const char* paramName);
+    // The same path with its keys named as the class the context describes
+    // declares them: CIM names match in any letter case, and a provider
+    // looks its keys up by the names it declared. The path as read where
+    // the class is not described or names no such key.
+    static WXNSmrPtr<IWexaInstanceName> readTargetPath(IWexaOperationHandlerContext* context,
+                                                       const WXNCIMMethodCall& call,
+                                                       const char* paramName);
 
     // PropertyList: the lower-cased texts of the array without duplicates,
     // in order; null when the parameter is absent or has no value.

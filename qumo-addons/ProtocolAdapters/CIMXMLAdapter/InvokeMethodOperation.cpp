@@ -51,7 +51,7 @@ void InvokeMethodOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& call)
         // The reader turns the LOCALINSTANCEPATH or LOCALCLASSPATH into
         // this parameter.
         const WXNSmrPtr<IWexaInstanceName> target =
-            IntrinsicOperationSupport::readInstancePath(*call, WXNCIMStrings::OBJECTNAME);
+            IntrinsicOperationSupport::readTargetPath(getOperationHandlerContext(), *call, WXNCIMStrings::OBJECTNAME);
         if (target.IsNull()) {
             AdapterUtils::log(kReadSource,
                               "No InstanceName or ClassName specified for extrinsic method " +

@@ -41,7 +41,7 @@ void ReferenceNamesOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
     typedef AssociationOperationSupport Support;
     try {
         const WXNSmrPtr<IWexaInstanceName> source =
-            Support::readSource(*this, call, *reqParamSet, *optParamSet, kReadSource,
+            Support::readSource(*this, getOperationHandlerContext(), call, *reqParamSet, *optParamSet, kReadSource,
                                 "Missing ObjectName parameter.", true);
         if (source.IsNull())
             return;

@@ -43,7 +43,7 @@ void ReferencesOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
     typedef AssociationOperationSupport Support;
     try {
         const WXNSmrPtr<IWexaInstanceName> source =
-            Support::readSource(*this, call, *reqParamSet, *optParamSet, kReadSource,
+            Support::readSource(*this, getOperationHandlerContext(), call, *reqParamSet, *optParamSet, kReadSource,
                                 "Missing ObjectName parameter.", false);
         if (source.IsNull())
             return;

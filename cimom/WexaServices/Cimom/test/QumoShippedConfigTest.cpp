@@ -321,18 +321,39 @@ TEST(QumoShippedConfig, MadeAgainWithoutPortsARunDirectoryKeepsThoseItWasMadeWit
     EXPECT_EQ(0, status);
     EXPECT_EQ("", errors) << "nobody edited a file";
 
-    // Other ports asked for: the two files that hold the ports are kept
-    // and named, once, on one line.
+    // Other ports asked for: written into the two files that hold them,
+    // which are then what would be made with those ports, said once.
     EXPECT_EQ(conf, RunDir(run, 5988, 5989).make(&status, &errors));
     EXPECT_EQ(0, status);
-    EXPECT_EQ("make-run-config: kept as they are in " + run +
-                  " (they differ from what would be made now): config/NetworkPort_settings.xml, "
-                  "config/Port_settings.xml\n",
+    EXPECT_EQ("make-run-config: the ports of " + run +
+                  " are now 5988 (HTTP) and 5989 (HTTPS); they were 16001 and 16002\n",
               errors);
-    EXPECT_EQ(16001, settingIn(conf + "/NetworkPort_settings.xml", "ActiveNonSecurePort"));
+    wxn_test::ScratchDir other;
+    const std::string made = RunDir(other.path() + "/run", 5988, 5989).make(&status, &errors);
+    ASSERT_EQ(0, status) << errors;
+    for (const char* file : {"/Port_settings.xml", "/NetworkPort_settings.xml"})
+        EXPECT_EQ(wxn_test::readFile(made + file), wxn_test::readFile(conf + file)) << file;
     EXPECT_EQ(conf, RunDir(run, 5988, 5989).make(&status, &errors));
     EXPECT_EQ(0, status);
     EXPECT_EQ("", errors) << "said once";
+    EXPECT_EQ(conf, RunDir(run, 0, 0).make(&status, &errors, false));
+    EXPECT_EQ("", errors) << "the ports now held are those compared with";
+    // A file that no longer holds a port as the script writes it: named,
+    // and neither file changed.
+    editFile(conf + "/NetworkPort_settings.xml", "Name=\"PortPair1SecurePort\" Type=\"uint32\" Value=\"5989\"",
+             "Name=\"PortPair1SecurePort\" Value=\"5989\" Type=\"uint32\"");
+    const std::string portsBefore = wxn_test::readFile(conf + "/Port_settings.xml");
+    const std::string networkBefore = wxn_test::readFile(conf + "/NetworkPort_settings.xml");
+    EXPECT_EQ("", RunDir(run, 17001, 17002).make(&status, &errors));
+    EXPECT_EQ(2, status);
+    EXPECT_EQ("make-run-config: the ports given were not applied: " + conf +
+                  "/NetworkPort_settings.xml holds the setting PortPair1SecurePort not at all, not once in "
+                  "the form this script writes; set the ports there by hand, or make a new run directory\n",
+              errors);
+    EXPECT_EQ(portsBefore, wxn_test::readFile(conf + "/Port_settings.xml"));
+    EXPECT_EQ(networkBefore, wxn_test::readFile(conf + "/NetworkPort_settings.xml"));
+    editFile(conf + "/NetworkPort_settings.xml", "Name=\"PortPair1SecurePort\" Value=\"5989\" Type=\"uint32\"",
+             "Name=\"PortPair1SecurePort\" Type=\"uint32\" Value=\"5989\"");
     // A file the administrator changes later is named then, once.
     editFile(conf + "/QUMO_settings.xml", "Name=\"IPv6Enabled\" Type=\"boolean\" Value=\"false\"",
              "Name=\"IPv6Enabled\" Type=\"boolean\" Value=\"true\"");
@@ -475,11 +496,17 @@ TEST(QumoShippedConfig, APortInUseIsNamedOnTheConsoleWithItsAddressAndReason)
     EXPECT_EQ(7, server.ended()) << server.output() << serverLog(dir.run);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    // The one error line says what to do; nothing of the listeners'
+    // bookkeeping follows it, on the console or in the log.
     const std::string line = "-E- Could not listen on address 127.0.0.1, port " +
-                             std::to_string(fresh.httpPort) + ": Address already in use";
-    EXPECT_EQ(std::vector<std::string>{line}, linesFrom(server.output(), "-E- Could not listen"))
-        << server.output();
+                             std::to_string(fresh.httpPort) +
+                             ": Address already in use (another program, or another qumo, listens there: "
+                             "stop it, or give this server another port)";
+    EXPECT_EQ(std::vector<std::string>{line}, linesFrom(server.output(), "-E- ")) << server.output();
     EXPECT_EQ(1u, linesFrom(serverLog(dir.run), line.substr(4)).size()) << serverLog(dir.run);
+    const std::string log = serverLog(dir.run);
+    EXPECT_EQ(std::vector<std::string>(), linesFrom(log, "-E- setTotal")) << log;
+    EXPECT_EQ(std::vector<std::string>(), linesFrom(log, "Failure to start listener")) << log;
     EXPECT_LT(seconds, 60.0);
 }
 
@@ -558,10 +585,15 @@ TEST(QumoShippedConfig, ACopiedRunDirectoryRunsOnItself)
     const int httpsPort = freePort();
     ASSERT_GT(httpPort, 0);
     ASSERT_GT(httpsPort, 0);
-    editFile(copy + "/config/Port_settings.xml", "<port>" + std::to_string(fresh.httpPort) + "</port>",
-             "<port>" + std::to_string(httpPort) + "</port>");
-    editFile(copy + "/config/Port_settings.xml", "<port>" + std::to_string(fresh.httpsPort) + "</port>",
-             "<port>" + std::to_string(httpsPort) + "</port>");
+    // Ports given for the copy are what it listens on.
+    int status = -1;
+    std::string errors;
+    EXPECT_EQ(copy + "/config", RunDir(copy, httpPort, httpsPort).make(&status, &errors));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("make-run-config: the ports of " + copy + " are now " + std::to_string(httpPort) + " (HTTP) and " +
+                  std::to_string(httpsPort) + " (HTTPS); they were " + std::to_string(fresh.httpPort) + " and " +
+                  std::to_string(fresh.httpsPort) + "\n",
+              errors);
     // The copy's log starts empty, so that what it holds is the copy's own.
     servertest::writeFile(copy + "/logs/cimomlog.txt", "");
     const size_t originalLog = serverLog(run).size();

@@ -285,10 +285,15 @@ void WXNHTTPServerListener::run()
         WXNString reason = e.getMessage();
         {
             WXNCriticalSectionGuard guard(_socketCritSect);
-            if (_socket != nullptr && _socket->getBindError() != 0)
-                reason = WexaBaseException::getErrorText(_socket->getBindError());
+            const int bindError = _socket != nullptr ? _socket->getBindError() : 0;
+            if (bindError != 0)
+                reason = WexaBaseException::getErrorText(bindError);
             _startError = "Could not listen on address " + _host + ", port " +
                           WXNString::i64toa(_portData.getPort(), 10) + ": " + reason;
+            // The one case a user meets at every second start.
+            if (bindError == EADDRINUSE)
+                _startError += " (another program, or another qumo, listens there: stop it, or give this "
+                               "server another port)";
         }
         _startSemaphore.release(1);
         throw;

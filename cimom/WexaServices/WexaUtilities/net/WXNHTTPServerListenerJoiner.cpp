@@ -61,7 +61,9 @@ void WXNHTTPServerListenerJoiner::setTotal(size_t threads)
         instance->shutdown = true;
     const WXNString text = WXNString("Total WXNHTTPServerListener threads: ") +
                            WXNString::i64toa(static_cast<int64_t>(threads), 10);
-    log("setTotal", text.data(), instance->shutdown ? 1 : 0);
+    // A start-up that gave up has said why already, at error: this is
+    // only the listeners' bookkeeping.
+    log("setTotal", text.data(), 0);
 }
 
 bool WXNHTTPServerListenerJoiner::setEvent()

@@ -5,6 +5,7 @@
 
 #include "AdapterTestSupport.h"
 #include "IntrinsicMethodTable.h"
+#include "MetadataTestSupport.h"
 
 namespace {
 
@@ -367,3 +368,73 @@ TEST(CIMXMLAdapterRequest, InternalDigestRequestsAreServedWithoutAuthentication)
 
 }  // namespace
 
+
+namespace {
+
+// A context whose repository describes one class, Test_Counted, keyed by a
+// number, a flag and a text.
+class CountedContext : public cxatest::TestContext {
+public:
+    CountedContext() : counted(new cxameta::Class("Test_Counted"))
+    {
+        auto* c = static_cast<cxameta::Class*>(counted.Get());
+        c->property("Number", cxameta::type("uint32"));
+        c->property("Flag", cxameta::type("boolean"));
+        c->property("Label", cxameta::type("string"));
+    }
+    WXNSmrPtr<IWexaClass> getClass(const WXNString&, const WXNString& className) override
+    {
+        return className.equalsIgnoreCase("Test_Counted") ? counted : WXNSmrPtr<IWexaClass>();
+    }
+    WXNSmrPtr<IWexaClass> counted;
+};
+
+}  // namespace
+
+// The CIMObject header of an extrinsic call names the body's instance when
+// each key names the same value: typed keys as values of their declared
+// type, string keys exactly.
+TEST(CIMXMLAdapterRequest, CIMObjectKeysCompareAsTheirDeclaredType)
+{
+    cxatest::disableAuthentication();
+    const std::string body = message(simplereq(
+        "<METHODCALL NAME=\"Reset\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+        "<NAMESPACE NAME=\"cimv2\"/></LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"Test_Counted\">"
+        "<KEYBINDING NAME=\"Number\"><KEYVALUE VALUETYPE=\"numeric\">1</KEYVALUE></KEYBINDING>"
+        "<KEYBINDING NAME=\"Flag\"><KEYVALUE VALUETYPE=\"boolean\">true</KEYVALUE></KEYBINDING>"
+        "<KEYBINDING NAME=\"Label\"><KEYVALUE VALUETYPE=\"string\">a</KEYVALUE></KEYBINDING>"
+        "</INSTANCENAME></LOCALINSTANCEPATH></METHODCALL>"));
+    const struct {
+        const char* keys;
+        bool named;
+    } cases[] = {
+        {"Number=1,Flag=true,Label=\"a\"", true},
+        {"Number=01,Flag=true,Label=\"a\"", true},
+        {"Number=0x1,Flag=TRUE,Label=\"a\"", true},
+        {"number=1,FLAG=true,label=\"a\"", true},
+        {"Number=2,Flag=true,Label=\"a\"", false},
+        {"Number=one,Flag=true,Label=\"a\"", false},
+        {"Number=1,Flag=false,Label=\"a\"", false},
+        {"Number=1,Flag=true,Label=\"A\"", false},
+        {"Number=1,Flag=true,Label=\"a \"", false},
+    };
+    for (const auto& c : cases) {
+        CountedContext context;
+        cimxmlpa::CIMXMLAdapter adapter(context);
+        const std::string request =
+            "POST /cimom HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/xml; charset=\"utf-8\"\r\n"
+            "CIMOperation: MethodCall\r\nCIMMethod: Reset\r\nCIMObject: root/cimv2:Test_Counted." +
+            std::string(c.keys) + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        const cxatest::Outcome o = cxatest::run(adapter, request);
+        const std::string head = o.written.substr(0, o.written.find("\r\n\r\n") + 4);
+        if (c.named) {
+            EXPECT_EQ(0u, o.written.find("HTTP/1.1 200 OK\r\n")) << c.keys << "\n" << o.written;
+            EXPECT_FALSE(contains(head, "CIMError")) << c.keys << "\n" << head;
+        } else {
+            EXPECT_EQ(0u, o.written.find("HTTP/1.1 400 Bad Request\r\n")) << c.keys << "\n" << o.written;
+            EXPECT_TRUE(contains(head, "\r\nCIMError: header-mismatch\r\n")) << c.keys << "\n" << head;
+            EXPECT_TRUE(contains(head, "QumoErrorDetail: CIMObject value does not name the instance of the request"))
+                << c.keys << "\n" << head;
+        }
+    }
+}

@@ -219,6 +219,9 @@ TEST(CIMXMLConnectionEndToEnd, CIMObjectMustNameTheNamespaceAndTheObjectOfTheBod
         {"extrinsic, key name in other case", post("Resize", "root/cxtest:CX_Widget.ID=\"w1\"", resize), true},
         {"extrinsic, other class", post("Resize", "root/cxtest:CX_Gadget.Id=\"w1\"", resize), false},
         {"extrinsic, other instance", post("Resize", "root/cxtest:CX_Widget.Id=\"w2\"", resize), false},
+        // String key values are compared exactly: another letter case names
+        // another instance.
+        {"extrinsic, key value in other case", post("Resize", "root/cxtest:CX_Widget.Id=\"W1\"", resize), false},
         {"extrinsic, other key", post("Resize", "root/cxtest:CX_Widget.Name=\"w1\"", resize), false},
         {"extrinsic, a key too many",
          post("Resize", "root/cxtest:CX_Widget.Id=\"w1\",Name=\"w1\"", resize), false},

@@ -15,7 +15,7 @@
 #include "TavraHttpRequest.h"
 #include "ValueText.h"
 #include "VisitorUtils.h"
-#include "XmlScan.h"
+#include "CI_XmlScan.h"
 
 namespace tavra {
 namespace visitors {
@@ -217,62 +217,11 @@ void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const 
 
 bool AtomVisitor::xmlClean(const std::string& text) { return xmlClean(text.data(), text.size()); }
 
-namespace {
-
-#if defined(__x86_64__) && defined(__SSE2__)
-// From p, with at least 32 bytes to end.
-__attribute__((target("avx2"))) bool xmlCleanWide(const unsigned char* p, const unsigned char* const end)
-{
-    for (; end - p >= 128; p += 128) {
-        const __m256i* v = reinterpret_cast<const __m256i*>(p);
-        const __m256i a = _mm256_loadu_si256(v);
-        const __m256i b = _mm256_loadu_si256(v + 1);
-        const __m256i c = _mm256_loadu_si256(v + 2);
-        const __m256i d = _mm256_loadu_si256(v + 3);
-        if ((xmlSpecialMask32(a) | xmlSpecialMask32(b) | xmlSpecialMask32(c) | xmlSpecialMask32(d)) != 0)
-            return false;
-    }
-    for (; end - p >= 32; p += 32) {
-        if (xmlSpecialMask32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))) != 0)
-            return false;
-    }
-    // The last thirty-two bytes, overlapping those already scanned.
-    return p == end || xmlSpecialMask32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32))) == 0;
-}
-#endif
-
-}  // namespace
-
 bool AtomVisitor::xmlClean(const char* data, size_t n)
 {
     // What CIMUtil::xmlEncode returns unchanged; a NUL (which ends the C
     // text it reads) is not clean either.
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
-    const unsigned char* const end = p + n;
-#if defined(__x86_64__) && defined(__SSE2__)
-    if (n >= 64 && hasWideScan())
-        return xmlCleanWide(p, end);
-#endif
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, the rest of a long text in one overlapping
-    // block.
-    if (n >= 16) {
-        for (;; p += 16) {
-            if (end - p < 16)
-                p = end - 16;
-            if (xmlSpecialMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) != 0)
-                return false;
-            if (end - p == 16)
-                return true;
-        }
-    }
-#endif
-    for (; p < end; ++p) {
-        const unsigned char u = *p;
-        if (u < 0x20 || u == 0x7f || (u | 2) == '>' || (u | 4) == '&')
-            return false;
-    }
-    return true;
+    return CI_XmlScan::next<CI_XmlScan::QUOTE | CI_XmlScan::DEL>(data, data + n) == data + n;
 }
 
 // A reference (its keys) or an embedded object (all its properties) as an

@@ -6,7 +6,7 @@
 #include "JsonEscaping.h"
 #include "TavraHttpRequest.h"
 #include "Utf8Text.h"
-#include "XmlScan.h"
+#include "CI_XmlScan.h"
 #include "ValueText.h"
 #include "VisitorUtils.h"
 #include "WXNHTTPRequest.h"
@@ -298,23 +298,14 @@ std::string AtomVisitorSupport::xmlEscape(const std::string& s)
 
 const std::string& AtomVisitorSupport::xmlEscaped(const std::string& s, std::string& buffer)
 {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-    const unsigned char* const end = p + s.size();
-#if defined(__SSE2__)
-    // Sixteen bytes at a time up to the first that may need escaping.
-    for (; end - p >= 16; p += 16) {
-        if (xmlEscapeMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) != 0)
-            break;
-    }
-#endif
-    for (; p < end; ++p) {
-        if (xmlSpecial(*p) || *p >= 0x80) {
-            // Well-formed UTF-8 comes back as it was.
-            buffer = xmlEscape(s);
-            return buffer == s ? s : buffer;
-        }
-    }
-    return s;
+    using namespace CI_XmlScan;
+    const char* const end = s.data() + s.size();
+    // The escape spells out the apostrophe too, and checks UTF-8.
+    if (next<QUOTE | APOSTROPHE | DEL | HIGH>(s.data(), end) == end)
+        return s;
+    // Well-formed UTF-8 comes back as it was.
+    buffer = xmlEscape(s);
+    return buffer == s ? s : buffer;
 }
 
 std::string AtomVisitorSupport::jsonEscape(const std::string& s)

@@ -238,6 +238,62 @@ TEST_F(ServerProfileEndToEnd, InteropShowsTheObjectManagerAndWhatHangsFromIt)
     EXPECT_TRUE(contains(hosted.out, "QUMO_ObjectManager")) << hosted.out;
 }
 
+namespace {
+
+// The object path with its key names in capitals and, with values, its
+// key values too.
+std::string capitalised(std::string path, bool values)
+{
+    bool quoted = false;
+    for (size_t i = path.find('.', path.find("/interop:")); i < path.size(); ++i) {
+        if (path[i] == '"')
+            quoted = !quoted;
+        else if (!quoted || values)
+            path[i] = static_cast<char>(toupper(static_cast<unsigned char>(path[i])));
+    }
+    return path;
+}
+
+// What wbemcli printed after the path it was given (which it echoes).
+std::string afterPath(const std::string& out)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '"')
+            quoted = !quoted;
+        else if (out[i] == ' ' && !quoted)
+            return out.substr(i);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Key names are CIM names: in any letter case they name the instance the
+// declared ones name, for its provider too; a key value keeps its case.
+TEST_F(ServerProfileEndToEnd, KeyNamesInAnyLetterCaseNameTheSameInstance)
+{
+    Answer managers = wbemcli({"ein", "{url}/interop:CIM_ObjectManager"});
+    ASSERT_EQ(1u, lines(managers.out).size()) << managers.out;
+    const std::string manager = objectPath(lines(managers.out)[0]);
+    const std::string shouted = capitalised(manager, false);
+    ASSERT_NE(manager, shouted);
+    ASSERT_TRUE(contains(shouted, ",NAME=\"VANTOR:localhost\"")) << shouted;
+    const Answer declared = wbemcli({"gi", manager});
+    ASSERT_EQ(0, declared.status) << declared.out;
+    const Answer capitals = wbemcli({"gi", shouted});
+    EXPECT_EQ(0, capitals.status) << capitals.out;
+    EXPECT_EQ(afterPath(declared.out), afterPath(capitals.out)) << shouted;
+    // The same for the source of an association.
+    const Answer linked = wbemcli({"ain", "-ac", "CIM_CommMechanismForManager", manager});
+    ASSERT_EQ(2u, lines(linked.out).size()) << linked.out;
+    EXPECT_EQ(linked.out, wbemcli({"ain", "-ac", "CIM_CommMechanismForManager", shouted}).out) << shouted;
+    // A key value in other letters names no instance.
+    const Answer other = wbemcli({"gi", capitalised(manager, true)});
+    EXPECT_NE(0, other.status) << other.out;
+    EXPECT_TRUE(contains(other.out, "CIM_ERR_NOT_FOUND")) << other.out;
+}
+
 TEST_F(ServerProfileEndToEnd, ClientWalksFromRegisteredProfileToObjectManager)
 {
     // As SMI-S clients do: the Server profile among the registered

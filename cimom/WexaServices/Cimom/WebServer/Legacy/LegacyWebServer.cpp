@@ -229,12 +229,16 @@ bool LegacyWebServer::_startHTTPServers(IQumoServer& server, std::vector<PortDat
                     const bool up = listener->start() == 0 &&
                                     listener->waitForNetworkToStart(listenerStartTimeout() * 1000);
                     if (!up) {
+                        // The listener's own reason names the address, the
+                        // port and the cause; the general line only stands
+                        // in for it when there is none.
                         const WXNString why = listener->getStartError();
                         if (!why.isNull())
                             logStartupError("CIMOM", why);
-                        logStartupError("CIMOM", "Failure to start listener on port - " +
-                                                     WXNString::ultoa(portData.getPort()) +
-                                                     ", interface - " + interface + ".");
+                        else
+                            logStartupError("CIMOM", "Failure to start listener on port - " +
+                                                         WXNString::ultoa(portData.getPort()) +
+                                                         ", interface - " + interface + ".");
                         listener->stop();
                         return false;
                     }

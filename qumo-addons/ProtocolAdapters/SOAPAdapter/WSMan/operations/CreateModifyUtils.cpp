@@ -55,13 +55,6 @@ bool eprBelongsTo(const WXNSmrPtr<WSAddressingEPR>& epr, const WXNSmrPtr<SOAPEle
 
 }  // namespace
 
-std::ostream& operator<<(std::ostream& out, const CI_Exception_& e)
-{
-    const CI_String text = e.asString(78);
-    out.write(text.data(), static_cast<std::streamsize>(text.length()));
-    return out;
-}
-
 WSManUtil::PropertyListPtr CreateModifyUtils::bodyInstanceSetToPropertyList(const WXNString& cimNamespace,
                                                                            const WXNString& className,
                                                                            const WXNSmrPtr<SOAPMessage>& message,
@@ -192,12 +185,14 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromProperty(const WXNSmrPtr<IW
     }
     if (type.isAtomic()) {
         SOAPStringPtr text = element->getTextValue();
+        const SOAPString given = text.IsNull() ? SOAPString() : *text;
         try {
-            value = WSManUtil::parseAtomicValue(type, text.IsNull() ? SOAPString() : *text, false);
-        } catch (const CI_Exception& e) {
-            std::ostringstream reason;
-            reason << "Property '" << toSoap(propertyName) << "' caused a error. " << e;
-            sendException(message, reason.str(), WXF_FAULT_INVALID_REPRESENTATION, INVALID_VALUE, 3);
+            value = WSManUtil::parseAtomicValue(type, given, false);
+        } catch (const CI_Exception&) {
+            // The class library's text carries its own codes, which say
+            // nothing to a client.
+            sendException(message, WSManUtil::refusedValueText("Property", propertyName, type, given),
+                          WXF_FAULT_INVALID_REPRESENTATION, INVALID_VALUE, 3);
         }
     }
     return value;

@@ -8,8 +8,6 @@
 #ifndef WSMAN_CREATE_MODIFY_UTILS_H
 #define WSMAN_CREATE_MODIFY_UTILS_H
 
-#include <ostream>
-
 #include "IPropertyDef.h"
 #include "SOAPMessage.h"
 #include "WSManFaultCode.h"
@@ -18,7 +16,6 @@
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 
-class CI_Exception_;
 class IWexaClass;
 class IWexaRepository;
 class IWexaType;
@@ -47,8 +44,5 @@ public:
     [[noreturn]] static void sendException(const WXNSmrPtr<SOAPMessage>& soapMessage, const SOAPString& msg,
                                            WSManFaultCode faultCode, const SOAPString& detailUri, int senderReciever);
 };
-
-// The exception's full text, chained causes first, folded at 78 columns.
-std::ostream& operator<<(std::ostream& out, const CI_Exception_& e);
 
 #endif

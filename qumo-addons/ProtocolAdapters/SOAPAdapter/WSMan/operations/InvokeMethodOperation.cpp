@@ -292,12 +292,12 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
     if (declared.isAtomic() && !objectPath) {
         // A value that does not convert is refused before the method runs.
         SOAPStringPtr text = element->getTextValue();
+        const SOAPString given = text.IsNull() ? SOAPString() : *text;
         try {
-            return WSManUtil::parseAtomicValue(declared, text.IsNull() ? SOAPString() : *text, false);
-        } catch (const CI_Exception& e) {
-            std::ostringstream reason;
-            reason << "Parameter '" << toSoap(paramName) << "' caused a error. " << e;
-            sendException(message, reason.str(), WSMAN_FAULT_INVALID_PARAMETER, INVALID_VALUE, 3);
+            return WSManUtil::parseAtomicValue(declared, given, false);
+        } catch (const CI_Exception&) {
+            sendException(message, WSManUtil::refusedValueText("Parameter", paramName, declared, given),
+                          WSMAN_FAULT_INVALID_PARAMETER, INVALID_VALUE, 3);
         }
     }
     if (isEmbeddedInstance(message, methodDef, paramName, declared))

@@ -151,6 +151,11 @@ public:
     // unless ignoreExceptions, which gives null instead.
     static WXNSmrPtr<IWexaValue> parseAtomicValue(const IWexaType& ptype, const SOAPString& text,
                                                   bool ignoreExceptions);
+    // The fault text for text that does not read as the declared type of
+    // what ("Property", "Parameter") name: the name, the text refused
+    // (shortened when long) and the type expected, in words.
+    static SOAPString refusedValueText(const char* what, const WXNString& name, const IWexaType& ptype,
+                                       const SOAPString& text);
     static WXNSmrPtr<IWexaValue> makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element);
     static WXNSmrPtr<IWexaObject> extractEmbeddedInstance(const WXNString& classNameSpace,
                                                           const WXNSmrPtr<IWexaRepository>& repo,

@@ -124,6 +124,36 @@ WXNSmrPtr<IWexaValue> readAtomic(const WXNString& typeName, const WXNString& tex
     return V(new CWexaValue(CIMUtil::xmlDecode(text), CWexaType::string));
 }
 
+// What a value of each type readAtomic refuses must look like, in words.
+const struct {
+    const char* type;
+    const char* words;
+} EXPECTED_FORMS[] = {
+    {"uint8", "a whole number from 0 to 255"},
+    {"uint16", "a whole number from 0 to 65535"},
+    {"uint32", "a whole number from 0 to 4294967295"},
+    {"uint64", "a whole number from 0 to 18446744073709551615"},
+    {"sint8", "a whole number from -128 to 127"},
+    {"sint16", "a whole number from -32768 to 32767"},
+    {"sint32", "a whole number from -2147483648 to 2147483647"},
+    {"sint64", "a whole number from -9223372036854775808 to 9223372036854775807"},
+    {"real32", "a decimal number such as 1.5 or 2.5E3"},
+    {"real64", "a decimal number such as 1.5 or 2.5E3"},
+};
+
+// Enough of a refused value to recognise it, cut before a character's
+// continuation bytes so that the fault stays valid UTF-8.
+SOAPString shownValue(const SOAPString& text)
+{
+    const size_t limit = 64;
+    if (text.size() <= limit)
+        return text;
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end) + "...";
+}
+
 }  // namespace
 
 WXNSmrPtr<IWexaValue> WSManUtil::parseAtomicValue(const IWexaType& ptype, const SOAPString& text, bool ignoreExceptions)
@@ -142,6 +172,19 @@ WXNSmrPtr<IWexaValue> WSManUtil::parseAtomicValue(const IWexaType& ptype, const 
             return WXNSmrPtr<IWexaValue>();
         throw CI_Exception(e);
     }
+}
+
+SOAPString WSManUtil::refusedValueText(const char* what, const WXNString& name, const IWexaType& ptype,
+                                       const SOAPString& text)
+{
+    const WXNString typeName = ptype.getName();
+    const SOAPString type = WXNStringToSoapString(typeName);
+    SOAPString words = "a value of the type " + type;
+    for (const auto& form : EXPECTED_FORMS)
+        if (typeName.equalsIgnoreCase(form.type))
+            words = SOAPString(form.words) + " (" + type + ")";
+    return SOAPString(what) + " '" + WXNStringToSoapString(name) + "' cannot take \"" + shownValue(text) +
+           "\": it takes " + words + ".";
 }
 
 WXNSmrPtr<IWexaValue> WSManUtil::makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element)

@@ -199,9 +199,9 @@ TEST_F(WSManCreatePutTest, BodyAndCallFaults)
         {"letter case", BODY_URI, keys, bodyOf("<p:name>x</p:name>"), 0, "wxf:InvalidRepresentation",
          "No property named 'name'", DETAIL + "MissingValues"},
         {"unreadable number", BODY_URI, keys, bodyOf("<p:Count>12x</p:Count>"), 0, "wxf:InvalidRepresentation",
-         "Property 'Count' caused a error. ", DETAIL + "InvalidValue"},
+         "Property 'Count' cannot take \"12x\": it takes a whole number from 0 to 4294967295 (uint32).", DETAIL + "InvalidValue"},
         {"empty number", BODY_URI, keys, bodyOf("<p:Count/>"), 0, "wxf:InvalidRepresentation",
-         "Property 'Count' caused a error. ", DETAIL + "InvalidValue"},
+         "Property 'Count' cannot take \"\": it takes a whole number from 0 to 4294967295 (uint32).", DETAIL + "InvalidValue"},
         {"provider refuses", BODY_URI, keys, bodyOf("<p:Name>n</p:Name>"), 7, "a:ActionNotSupported",
          "provider failed", ""},
     };
@@ -229,12 +229,30 @@ TEST_F(WSManCreatePutTest, BodyAndCallFaults)
 
 TEST_F(WSManCreatePutTest, FaultTextsNameTheCause)
 {
-    const Outcome number =
-        create(request(CREATE, BODY_URI, nsSelector(), bodyOf("<p:Count>99999999999</p:Count>")));
-    ASSERT_TRUE(number.faulted);
-    // The class library's text of the range error follows the fixed part.
-    EXPECT_GT(number.fault.reason.size(), std::string("Property 'Count' caused a error. ").size() + 5)
-        << number.fault.reason;
+    // A value that does not read: the property, the text refused and the
+    // type, whole, for Create and for Put; a long text shortened at a
+    // character's start.
+    const std::string longText = std::string(63, '7') + "\xC3\xA9" + std::string(100, '8');
+    const std::string expected = "\": it takes a whole number from 0 to 4294967295 (uint32).";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string reason;
+    } values[] = {
+        {"letters", "abc", "Property 'Count' cannot take \"abc" + expected},
+        {"past the range", "99999999999", "Property 'Count' cannot take \"99999999999" + expected},
+        {"negative", "-1", "Property 'Count' cannot take \"-1" + expected},
+        {"long", longText, "Property 'Count' cannot take \"" + std::string(63, '7') + "..." + expected},
+    };
+    for (const auto& v : values) {
+        const std::string body = bodyOf("<p:Count>" + v.text + "</p:Count>");
+        const Outcome created = create(request(CREATE, BODY_URI, nsSelector(), body));
+        ASSERT_TRUE(created.faulted) << v.what;
+        EXPECT_EQ(v.reason, created.fault.reason) << v.what;
+        const Outcome modified = put(request(PUT, BODY_URI, nsSelector() + sel("Id", "t1"), body));
+        ASSERT_TRUE(modified.faulted) << v.what;
+        EXPECT_EQ(v.reason, modified.fault.reason) << v.what;
+    }
     const Outcome space =
         create(request(CREATE, BODY_URI, sel("__cimnamespace", "no/such"), bodyOf("<p:Id>1</p:Id>")));
     ASSERT_TRUE(space.faulted);

@@ -636,6 +636,15 @@ TEST_F(WSManEnumerationOperationTest, SelectorFilterNarrowsAndIsChecked)
     ASSERT_FALSE(r.faulted) << r.fault.printed;
     EXPECT_EQ(1u, count(r.out, "<i:Oh_Thing ")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("<i:Id>c</i:Id>"));
+    // A selector name in other letters is the same name.
+    for (const char* name : {"ID", "id"}) {
+        w.alpha.instances.clear();
+        const Outcome spelled =
+            run(simpleOp<PullInstancesWithPathOperation>(), pull(openFive(selectorFilter(sel(name, "c")))));
+        ASSERT_FALSE(spelled.faulted) << name << ": " << spelled.fault.printed;
+        EXPECT_EQ(1u, count(spelled.out, "<i:Oh_Thing ")) << name << ": " << spelled.out;
+        EXPECT_NE(std::string::npos, spelled.out.find("<i:Id>c</i:Id>")) << name;
+    }
 
     struct Case {
         const char* what;

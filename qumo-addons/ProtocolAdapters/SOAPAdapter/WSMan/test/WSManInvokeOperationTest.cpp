@@ -300,11 +300,11 @@ TEST_F(WSManInvokeTest, FaultsOfTheRequest)
         // A value that does not convert to its declared type is refused
         // before the method runs.
         {"letters for a number", RESET, BODY_URI, targetSelectors(), input("<p:Count>x</p:Count>"), "s:Sender",
-         "wsman:InvalidParameter", "Parameter 'Count' caused a error.", INVALID_VALUE},
+         "wsman:InvalidParameter", "Parameter 'Count' cannot take \"x\": it takes a whole number from 0 to 4294967295 (uint32).", INVALID_VALUE},
         {"negative for an unsigned", RESET, BODY_URI, targetSelectors(), input("<p:Count>-1</p:Count>"), "s:Sender",
-         "wsman:InvalidParameter", "Parameter 'Count' caused a error.", INVALID_VALUE},
+         "wsman:InvalidParameter", "Parameter 'Count' cannot take \"-1\": it takes a whole number from 0 to 4294967295 (uint32).", INVALID_VALUE},
         {"no text for a number", RESET, BODY_URI, targetSelectors(), input("<p:Count></p:Count>"), "s:Sender",
-         "wsman:InvalidParameter", "Parameter 'Count' caused a error.", INVALID_VALUE},
+         "wsman:InvalidParameter", "Parameter 'Count' cannot take \"\": it takes a whole number from 0 to 4294967295 (uint32).", INVALID_VALUE},
         {"no method element", RESET, BODY_URI, targetSelectors(), "", "s:Sender", "wsman:InvalidParameter",
          "Body has no Reset_INPUT method element", ""},
         {"parameters without method element", RESET, BODY_URI, targetSelectors(), "<p:Force>true</p:Force>",

@@ -16,11 +16,18 @@
 #include "SOAPTypes.h"
 #include "WSAddressingEPR.h"
 
+// Selector names are CIM names, which compare without regard to the case
+// of their ASCII letters (DSP0004).
+struct SelectorNameLess {
+    bool operator()(const SOAPString& a, const SOAPString& b) const;
+};
+
 class WSManagementInfo {
 public:
-    // Ordered by name, one value per name; a null value is an empty Selector.
-    typedef std::map<SOAPString, SOAPStringPtr> SelectorMap;
-    typedef std::map<SOAPString, WXNSmrPtr<WSAddressingEPR> > EprMap;
+    // Ordered by name, one value per name whatever its case; a null value
+    // is an empty Selector.
+    typedef std::map<SOAPString, SOAPStringPtr, SelectorNameLess> SelectorMap;
+    typedef std::map<SOAPString, WXNSmrPtr<WSAddressingEPR>, SelectorNameLess> EprMap;
 
     virtual ~WSManagementInfo() {}
 

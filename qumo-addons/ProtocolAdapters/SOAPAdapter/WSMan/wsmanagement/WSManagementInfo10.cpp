@@ -9,6 +9,8 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "CWSManFaultCode.h"
@@ -38,6 +40,49 @@ struct DepthGuard {
     DepthGuard() { ++embeddedDepth; }
     ~DepthGuard() { --embeddedDepth; }
 };
+
+unsigned char folded(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+// The property of the class named so, in any case.
+const qumo::IPropertyDef* propertyNamed(const IWexaClass& cls, const SOAPString& name)
+{
+    const WXNString wanted(name.data(), name.size());
+    IPropertyDefIteratorRef defs = cls.getPropertyDefs(true);
+    if (defs.get() == nullptr)
+        return cls.findPropertyDef(wanted, true);
+    while (defs->hasNext()) {
+        const qumo::IPropertyDef& def = defs->next();
+        if (def.getName().equalsIgnoreCase(wanted))
+            return &def;
+    }
+    return nullptr;
+}
+
+// Every name of the map that names a property of the class, spelled as
+// the class declares it, so that what follows (the name checks, the key
+// bindings handed on) meets the declared names alone.
+template <class Map>
+void spellAsDeclared(Map& map, const IWexaClass& cls)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        auto next = std::next(it);
+        const qumo::IPropertyDef* def = propertyNamed(cls, it->first);
+        if (def != nullptr) {
+            const WXNString& declared = def->getName();
+            const SOAPString spelled(declared.data(), declared.length());
+            if (spelled != it->first) {
+                auto node = map.extract(it);
+                node.key() = spelled;
+                map.insert(std::move(node));
+            }
+        }
+        it = next;
+    }
+}
 
 // Counts the top-level elements of a selector text and names the first.
 class TopLevelCounter : public DefaultHandler {
@@ -116,11 +161,6 @@ WXNSmrPtr<SOAPMessage> versionOf(const WXNSmrPtr<SOAPMessage>& message)
                                      WSManConstants::WS_MANAGEMENT_ERROR_INVALID_VALUE_URI, prefix, ns);
 }
 
-WXNString wxn(const SOAPString& text)
-{
-    return WXNString(text.data(), text.size());
-}
-
 }  // namespace
 
 WSManagementInfo10::WSManagementInfo10()
@@ -184,11 +224,19 @@ void WSManagementInfo10::setSelectorSet(const WXNSmrPtr<SOAPElement>& element, c
         SOAPStringPtr value = child->getTextValue();
         if (m_dupSelectorName.IsNull() && m_selectorSet.count(*name) != 0)
             m_dupSelectorName = name;
-        if (*name == WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR && !value.IsNull())
+        const bool isNamespace = !SelectorNameLess()(*name, WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR) &&
+                                 !SelectorNameLess()(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR, *name);
+        if (isNamespace && !value.IsNull())
             cimNamespace = value;
-        m_selectorSet[*name] = value;
+        m_selectorSet[isNamespace ? SOAPString(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR) : *name] = value;
     }
 
+    // A filter's selector set names no namespace: the header's applies.
+    if (cimNamespace.IsNull()) {
+        const SelectorMap::const_iterator given = m_selectorSet.find(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR);
+        if (given != m_selectorSet.end())
+            cimNamespace = given->second;
+    }
     SOAPStringPtr className = getTargetCIMClass();
     if (cimNamespace.IsNull() || className.IsNull())
         return;
@@ -202,6 +250,8 @@ void WSManagementInfo10::setSelectorSet(const WXNSmrPtr<SOAPElement>& element, c
     }
     if (cls.IsNull())
         return;
+    spellAsDeclared(m_selectorSet, *cls);
+    spellAsDeclared(m_eprMap, *cls);
     for (const WXNSmrPtr<SOAPElement>& child : children) {
         if (child.IsNull() || child->getQname()->localNameRef() != WSManConstants::WS_MANAGEMENT_SELECTOR_LOCALNAME)
             continue;
@@ -209,11 +259,18 @@ void WSManagementInfo10::setSelectorSet(const WXNSmrPtr<SOAPElement>& element, c
         SOAPStringPtr value = child->getTextValue();
         if (name.IsNull() || value.IsNull())
             continue;
-        const qumo::IPropertyDef* property = cls->findPropertyDef(wxn(*name), true);
+        const qumo::IPropertyDef* property = propertyNamed(*cls, *name);
         if (property == nullptr || property->findQualifier("Reference", false) == nullptr)
             continue;
-        m_eprMap[*name] = parseEmbeddedEPR(*value, message);
+        const WXNString& declared = property->getName();
+        m_eprMap[SOAPString(declared.data(), declared.length())] = parseEmbeddedEPR(*value, message);
     }
+}
+
+bool SelectorNameLess::operator()(const SOAPString& a, const SOAPString& b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return folded(x) < folded(y); });
 }
 
 WXNSmrPtr<WSAddressingEPR> WSManagementInfo10::parseEmbeddedEPR(const SOAPString& text,

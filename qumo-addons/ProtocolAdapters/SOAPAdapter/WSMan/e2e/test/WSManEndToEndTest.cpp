@@ -219,6 +219,17 @@ std::string actionFor(const std::string& subcode)
                                     : "http://schemas.xmlsoap.org/ws/2004/09/enumeration/fault";
 }
 
+// The answer with its own MessageID, which is new in every answer, blanked.
+std::string withoutOwnMessageId(std::string body)
+{
+    const std::string open = "<wsa:MessageID>", close = "</wsa:MessageID>";
+    const size_t begin = body.find(open);
+    const size_t end = begin == std::string::npos ? begin : body.find(close, begin);
+    if (end != std::string::npos)
+        body.replace(begin + open.size(), end - begin - open.size(), "X");
+    return body;
+}
+
 // The subcode of a "code | subcode | reason" text.
 std::string subcodeIn(const std::string& fault)
 {
@@ -371,6 +382,47 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
             << r.name << "\n" << r.answer.body;
         answers.push_back(r.answer.file);
     }
+    // A value that does not read, and one selector given twice in two
+    // letter cases: each fault whole.
+    auto selector = [](const std::string& name, const std::string& value) {
+        return "<wsman:Selector Name=\"" + name + "\">" + value + "</wsman:Selector>";
+    };
+    const std::string inCxtest = selector("__cimnamespace", "root/cxtest");
+    const struct {
+        const char* name;
+        Answer answer;
+        std::string fault;
+    } wholeRows[] = {
+        {"Put of letters for a number", post(server, "put-widget", user, password, dir, {{"@SERIAL@", "abc"}}),
+         "s:Sender | InvalidRepresentation | Property 'Serial' cannot take \"abc\": it takes a whole number from 0 "
+         "to 18446744073709551615 (uint64)."},
+        {"Invoke with letters for a number", fail("abc"),
+         "s:Sender | InvalidParameter | Parameter 'Code' cannot take \"abc\": it takes a whole number from 0 to "
+         "4294967295 (uint32)."},
+        {"one selector in two letter cases",
+         post(server, "get-selectors", user, password, dir,
+              {{"@SELECTORS@", inCxtest + selector("Id", "w1") + selector("ID", "w1")}}),
+         "s:Sender | InvalidSelectors | The selector 'ID' is given more than once"},
+    };
+    for (const auto& r : wholeRows) {
+        EXPECT_EQ(400, r.answer.status) << r.name << "\n" << r.answer.body;
+        EXPECT_EQ(r.fault, faultOf(r.answer.body)) << r.name << "\n" << r.answer.body;
+        answers.push_back(r.answer.file);
+    }
+    // Selector names are CIM names: any letter case names the instance the
+    // declared spelling names, and the answer is the same.
+    const Answer declared =
+        post(server, "get-selectors", user, password, dir, {{"@SELECTORS@", inCxtest + selector("Id", "w1")}});
+    EXPECT_EQ(200, declared.status) << declared.body;
+    EXPECT_TRUE(contains(declared.body, ":Id>w1<")) << declared.body;
+    answers.push_back(declared.file);
+    for (const std::string& spelled :
+         {selector("__CIMNamespace", "root/cxtest") + selector("id", "w1"), inCxtest + selector("ID", "w1")}) {
+        const Answer a = post(server, "get-selectors", user, password, dir, {{"@SELECTORS@", spelled}});
+        EXPECT_EQ(200, a.status) << spelled << "\n" << a.body;
+        EXPECT_EQ(withoutOwnMessageId(declared.body), withoutOwnMessageId(a.body)) << spelled;
+        answers.push_back(a.file);
+    }
     // Faults of the header parse, each header before the MessageID: the
     // fault as the header alone gives it, related to that MessageID.
     const struct {
@@ -453,17 +505,6 @@ void writeRequest(const std::string& path, const std::string& name,
         for (size_t at = text.find(v.first); at != std::string::npos; at = text.find(v.first, at))
             text.replace(at, v.first.size(), v.second);
     cimomtest::writeFile(path, text);
-}
-
-// The answer with its own MessageID, which is new in every answer, blanked.
-std::string withoutOwnMessageId(std::string body)
-{
-    const std::string open = "<wsa:MessageID>", close = "</wsa:MessageID>";
-    const size_t begin = body.find(open);
-    const size_t end = begin == std::string::npos ? begin : body.find(close, begin);
-    if (end != std::string::npos)
-        body.replace(begin + open.size(), end - begin - open.size(), "X");
-    return body;
 }
 
 }  // namespace

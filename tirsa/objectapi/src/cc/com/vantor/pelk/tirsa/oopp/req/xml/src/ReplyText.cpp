@@ -6,13 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
-
+#include "CI_XmlScan.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 
 namespace com::vantor::pelk::tirsa::oopp::xml {
@@ -41,81 +35,12 @@ struct Classes {
 
 const Classes CLASSES;
 
-// The bytes the reader takes as they stand in an ins: printable ASCII but
-// for markup.
-struct Plain {
-    bool text[256];
-    Plain()
-    {
-        for (int c = 0; c < 256; ++c)
-            text[c] = c >= 0x20 && c < 0x7f && c != '<' && c != '&' && c != '>';
-    }
-};
-
-const Plain PLAIN;
-
-// The first byte from p on that is not plain. An ins is most of a reply:
-// sixteen bytes at a time where the processor can, thirty-two where it has
-// AVX2. Plain bytes are plain text for the writer too.
-const char* plainRun16(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    // Signed bytes: below 0x20 takes in 0x80 and above too.
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i del = _mm_set1_epi8(0x7f);
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i gt = _mm_set1_epi8('>');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
-        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, lt));
-        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, amp));
-        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, gt));
-        const int found = _mm_movemask_epi8(other);
-        if (found != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(found));
-        p += 16;
-    }
-#endif
-    while (p < end && PLAIN.text[static_cast<unsigned char>(*p)])
-        ++p;
-    return p;
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define OOPP_PLAIN_RUN_AVX2 1
-__attribute__((target("avx2"))) const char* plainRun32(const char* p, const char* end)
-{
-    const __m256i space = _mm256_set1_epi8(0x20);
-    const __m256i del = _mm256_set1_epi8(0x7f);
-    const __m256i lt = _mm256_set1_epi8('<');
-    const __m256i amp = _mm256_set1_epi8('&');
-    const __m256i gt = _mm256_set1_epi8('>');
-    while (end - p >= 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        __m256i other = _mm256_or_si256(_mm256_cmpgt_epi8(space, v), _mm256_cmpeq_epi8(v, del));
-        other = _mm256_or_si256(other, _mm256_cmpeq_epi8(v, lt));
-        other = _mm256_or_si256(other, _mm256_cmpeq_epi8(v, amp));
-        other = _mm256_or_si256(other, _mm256_cmpeq_epi8(v, gt));
-        const unsigned found = static_cast<unsigned>(_mm256_movemask_epi8(other));
-        if (found != 0)
-            return p + __builtin_ctz(found);
-        p += 32;
-    }
-    return plainRun16(p, end);
-}
-
-const bool HAS_AVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-#endif
-
+// The first byte from p on that the reader does not take as it stands in
+// an ins: all but printable ASCII, and markup. An ins is most of a reply.
+// Plain bytes are plain text for the writer too.
 const char* plainRun(const char* p, const char* end)
 {
-#if defined(OOPP_PLAIN_RUN_AVX2)
-    if (HAS_AVX2)
-        return plainRun32(p, end);
-#endif
-    return plainRun16(p, end);
+    return CI_XmlScan::next<CI_XmlScan::DEL | CI_XmlScan::HIGH>(p, end);
 }
 
 // The length of the well-formed UTF-8 character at p, or 0.
