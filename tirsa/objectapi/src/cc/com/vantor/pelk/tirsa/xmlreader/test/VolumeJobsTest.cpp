@@ -18,6 +18,7 @@
 
 #include "com/vantor/pelk/bexl/sys/system_error.h"
 
+#include "CallStores.h"
 #include "support/CacheFilesWait.h"
 #include "VolumeTestSupport.h"
 #include "support/LogCapture.h"
@@ -375,10 +376,12 @@ std::string storedText(const std::string& dir)
 }
 
 // A job read whose writes cannot be stored (the journal beside the cache
-// file on a full disk) makes nothing: a creation's volumes and views are
-// taken back, a growth leaves its volume as it was, the pool has its space,
-// nothing is announced, and the job ends failed with the reason; what a
-// later start finds is what was before.
+// file on a full disk, where the job's failure cannot be stored either)
+// makes nothing and fails with the reason: a creation's volumes and views
+// are taken back, a growth leaves its volume as it was, the pool has its
+// space, nothing is announced, and the job is as stored, not answered as
+// ended. What a later start finds is what was before, and the job's first
+// read there completes it once, as on a host that never failed.
 TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
 {
     enum Kind { CREATION, GROWTH, DELETION, REPLICA };
@@ -421,6 +424,10 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
                 job = array.job("Corv", "CreateReplica", {{"Name", CORV_POOL}, {"ElementName", "replica"}});
                 array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", made);
             }
+            // The job as its method would have stored it.
+            array->cacheInstance(job, true, 1);
+            array->flushCachedInstances();
+            const std::string stored = progress(job);
             const std::size_t synchronizations = array->storageSyncVec->size();
             jobName = job->instanceName();
             // A whole file the folder is writing would take the journal's place.
@@ -430,12 +437,15 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
                 }
             ::unlink(journal.c_str());
             ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str())) << c.name;
-            const api::InstanceRef read = array.read(job);
-            ASSERT_TRUE(read) << c.name;
-            EXPECT_EQ("100 [17,6] 10", progress(read).substr(0, 13)) << c.name;
-            EXPECT_NE(std::string::npos, text(read, "ErrorDescription").find(
-                                             com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)))
-                << c.name << ": " << text(read, "ErrorDescription");
+            std::string failure;
+            try {
+                array.read(job);
+            } catch (const api::Exception& e) {
+                failure = e.what();
+            }
+            EXPECT_NE(std::string::npos, failure.find(com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)))
+                << c.name << ": " << failure;
+            EXPECT_EQ(stored, progress(job)) << c.name;
             EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
             EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
             Strings volumesNow;
@@ -464,6 +474,11 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
             ASSERT_TRUE(after.at(made)) << c.name;
             EXPECT_EQ("2048", text(after.at(made), "ConsumableBlocks")) << c.name;
         }
+        const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
+        ASSERT_TRUE(job) << c.name;
+        EXPECT_EQ("100 [17,2] 7", progress(job).substr(0, 12)) << c.name << ": " << text(job, "ErrorDescription");
+        if (c.kind == CREATION)
+            EXPECT_NE("", after->GetInstanceRefFromJobVolRefMap(jobName + "dev=1")) << c.name;
     }
 }
 
@@ -493,13 +508,13 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
                     ASSERT_TRUE(tirsatest::foldSettled(entry.path().string()));
                 }
             }
-            xr::Session::DeferredStore deferral(*before.operator->());
+            xr::CallStores deferral(*before.operator->());
             const std::string untouched = storedText(files.path());
             before->AddTostrVecRefMap("deferred list", {pool});
             before->flushCachedInstances();
             {
                 // A nested one ends with the outer one.
-                xr::Session::DeferredStore inner(*before.operator->());
+                xr::CallStores inner(*before.operator->());
                 before->AddTostrVecRefMap("deferred list", {});
                 before->AddTostrVecRefMap("deferred list", {pool, pool});
                 inner.commit();
