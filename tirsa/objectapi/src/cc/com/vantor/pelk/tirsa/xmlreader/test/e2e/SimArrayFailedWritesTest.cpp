@@ -5,10 +5,11 @@
 // whole array (every instance of every class with every property, read
 // over CIM-XML, as a start finds it) is then as it was before the call,
 // and so it stays once the space is back, after a SIGTERM and a start and
-// after a kill -9 and a start, in process and out of process. A volume's deletion is not made at
-// the next start, a hardware ID is not written by the next call that is
-// stored, a creation job whose completing read failed is not answered
-// ended and completes once on its next read.
+// after a kill -9 and a start, in process and out of process. A volume's
+// deletion is not made at the next start, a hardware ID or a host's
+// initiator is not written by the next call that is stored, a creation job
+// whose completing read failed is not answered ended and completes once on
+// its next read.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -233,6 +234,16 @@ struct Case {
 };
 
 const char* const STORAGE_ID = "2100001b32a1b2c3";
+const char* const REGISTERED_PORT = "10000000c9fedcba";
+const char* const REGISTERED_NODE = "20000000c9fedcba";
+
+std::string strings(const std::string& name, const std::vector<std::string>& values)
+{
+    std::string xml = "<PARAMVALUE NAME=\"" + name + "\" PARAMTYPE=\"string\"><VALUE.ARRAY>";
+    for (const std::string& v : values)
+        xml += "<VALUE>" + tirsae2e::xmlEscaped(v) + "</VALUE>";
+    return xml + "</VALUE.ARRAY></PARAMVALUE>";
+}
 
 std::string answerOf(const servertest::Reply& r)
 {
@@ -262,6 +273,20 @@ const std::vector<Case>& cases()
              EXPECT_NE("", m.volume("later", failure)) << failure;
              for (const std::string& id : m.names("QX_StorageHardwareID"))
                  EXPECT_EQ(std::string::npos, id.find(STORAGE_ID)) << id;
+         }},
+        {"a host's initiator registered",
+         [](const Masking&, std::string&) { return std::string(); },
+         [](const Masking& m, const std::string&) {
+             return answerOf(m.invoke(m.hardwareIdService(),
+                                      "VantorManuallyRegisterHostInitiators",
+                                      strings("UnRegisteredStorageIDs", {REGISTERED_PORT}) +
+                                          strings("UnRegisteredNodeIDs", {REGISTERED_NODE}) +
+                                          param("Hostname", "string", "failedhost")));
+         },
+         [](const Masking& m, const std::string&) {
+             for (const char* cls : {"QX_StorageHardwareID", "VANTOR_Privilege"})
+                 for (const std::string& n : m.names(cls))
+                     EXPECT_EQ(std::string::npos, n.find(REGISTERED_PORT)) << n;
          }},
         {"a creation job read to its end",
          [](const Masking& m, std::string& failure) {
