@@ -237,14 +237,6 @@ const char* const STORAGE_ID = "2100001b32a1b2c3";
 const char* const REGISTERED_PORT = "10000000c9fedcba";
 const char* const REGISTERED_NODE = "20000000c9fedcba";
 
-std::string strings(const std::string& name, const std::vector<std::string>& values)
-{
-    std::string xml = "<PARAMVALUE NAME=\"" + name + "\" PARAMTYPE=\"string\"><VALUE.ARRAY>";
-    for (const std::string& v : values)
-        xml += "<VALUE>" + tirsae2e::xmlEscaped(v) + "</VALUE>";
-    return xml + "</VALUE.ARRAY></PARAMVALUE>";
-}
-
 std::string answerOf(const servertest::Reply& r)
 {
     return error(r).substr(0, 1) + " " + returnValue(r);
