@@ -477,8 +477,9 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
         const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
         ASSERT_TRUE(job) << c.name;
         EXPECT_EQ("100 [17,2] 7", progress(job).substr(0, 12)) << c.name << ": " << text(job, "ErrorDescription");
-        if (c.kind == CREATION)
+        if (c.kind == CREATION) {
             EXPECT_NE("", after->GetInstanceRefFromJobVolRefMap(jobName + "dev=1")) << c.name;
+        }
     }
 }
 
