@@ -78,6 +78,11 @@ bool CallStores::listNoted(const std::string& key)
     return !notedLists.insert(key).second;
 }
 
+bool CallStores::instanceNoted(const void* instance)
+{
+    return !notedInstances.insert(instance).second;
+}
+
 void CallStores::commit()
 {
     if (done || outermost != nullptr)

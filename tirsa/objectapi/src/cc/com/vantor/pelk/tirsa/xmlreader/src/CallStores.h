@@ -6,12 +6,13 @@
 // journal record; the indications of the changes wait too and go out only
 // once that write is done. Each of the session's own changes in memory (its
 // maps and lists, a pool's charges, a record taken out) notes what takes it
-// back here as it is made, so that no site lists them by hand: when the
-// write fails, or a write inside failed, or another write took back records
-// of the cache meanwhile, everything noted is taken back, the latest first,
-// with what the cache has not written, and the failure is raised, so that
-// the call answers no success. Ones opened inside another of the same
-// session end with the outermost. Not shared between threads.
+// back here as it is made, as does a simulated instance before its values
+// first change, so that no site lists them by hand: when the write fails,
+// or a write inside failed, or another write took back records of the
+// cache meanwhile, everything noted is taken back, the latest first, with
+// what the cache has not written, and the failure is raised, so that the
+// call answers no success. Ones opened inside another of the same session
+// end with the outermost. Not shared between threads.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 
@@ -61,6 +62,8 @@ public:
     // Whether the list's content before the change is noted already: its
     // first change notes it, later ones of the same change need not.
     bool listNoted(const std::string& key);
+    // The same for an instance's values.
+    bool instanceNoted(const void* instance);
 
 private:
     void takeBack();
@@ -76,6 +79,7 @@ private:
     std::vector<std::function<void()>> undos;
     std::vector<std::string> lists;
     std::set<std::string> notedLists;
+    std::set<const void*> notedInstances;
     std::vector<std::function<void()>> announcements;
 };
 

@@ -2,7 +2,6 @@
 // makes its volumes on the first read and then counts down by reads; a
 // deletion job announces and forgets its volumes on its first read.
 #include "Session.h"
-#include "CallStores.h"
 
 #include <cctype>
 #include <climits>
@@ -256,14 +255,6 @@ void Session::completeResize(api::InstanceRef& job, const JobCompletion&)
         return;
     }
     const api::InstanceRef before = snapshotOf(volume);
-    // A volume the cache never held has nobody else to put its size back.
-    CallStores::onFailure(*this, [volume, before] {
-        for (const char* name : {"BlockSize", "ConsumableBlocks", "NumberOfBlocks", "VantorSpaceConsumed"})
-            if (before->getClass().findProperty(name) != nullptr)
-                if (const api::Property* was = before->findProperty(name))
-                    volume->setProperty(name, was->getValue());
-        volume->assurePopulated();
-    });
     volume->setProperty("BlockSize", Value(static_cast<Value::uint64>(512), Type::TYPE_UINT64));
     volume->setProperty("ConsumableBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
     if (volume->findProperty("NumberOfBlocks") != nullptr)
