@@ -19,6 +19,7 @@
 #include "com/vantor/pelk/bexl/sys/system_error.h"
 
 #include "CallStores.h"
+#include "SmallDisk.h"
 #include "support/CacheFilesWait.h"
 #include "VolumeTestSupport.h"
 #include "support/LogCapture.h"
@@ -481,6 +482,61 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
             EXPECT_NE("", after->GetInstanceRefFromJobVolRefMap(jobName + "dev=1")) << c.name;
         }
     }
+}
+
+// A job read whose work cannot be stored while its end can (a disk of the
+// test's own with two pages left: the read's changes do not fit, the job's
+// failure does) ends the job failed, answered and stored: the next start
+// finds it failed with the reason, nothing made, the pool's space as it was.
+TEST(VolumeJobTest, AJobWhoseWorkCannotBeStoredEndsFailedAndStaysSoAfterARestart)
+{
+    bexltest::TempDir files;
+    xmlsimtest::SmallDisk disk(files.path());
+    if (!disk.mounted)
+        GTEST_SKIP() << "the cache needs a disk of its own that can be filled: " << disk.why;
+    const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "0"}};
+    const std::string id = "h111:ended";
+    const std::string journal = files.path() + "/xmlReaderSession.h111_ended.InstCache.db.journal";
+    const std::string full = com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC);
+    std::string jobName, pool;
+    Strings volumes;
+    const auto volumesOf = [](Array& array) {
+        Strings names;
+        for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
+            names.push_back(v->instanceName());
+        return names;
+    };
+    // The job ended failed with the reason; no volume of it, none more of
+    // the system, the pool's space as it was.
+    const auto failedWithNothingMade = [&](Array& array, const api::InstanceRef& job) {
+        ASSERT_TRUE(job);
+        EXPECT_EQ("100 [17,6] 10", progress(job).substr(0, 13));
+        EXPECT_NE(std::string::npos, text(job, "ErrorDescription").find(full)) << text(job, "ErrorDescription");
+        EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace"));
+        EXPECT_EQ(volumes, volumesOf(array));
+        EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1"));
+    };
+    {
+        Array array(persisted, "volumes_prg.xml", id, files.path());
+        api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"JobStatus", "40"}});
+        array->cacheInstance(job, true, 1);
+        array->flushCachedInstances();
+        jobName = job->instanceName();
+        pool = text(array.at(CORV_POOL), "RemainingManagedSpace");
+        volumes = volumesOf(array);
+        for (const auto& entry : std::filesystem::directory_iterator(files.path()))
+            if (entry.path().extension() != ".journal") {
+                ASSERT_TRUE(tirsatest::foldSettled(entry.path().string()));
+            }
+        ASSERT_TRUE(disk.fill(journal));
+        ASSERT_TRUE(disk.spare(2 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))));
+        failedWithNothingMade(array, array.read(job));
+        ASSERT_TRUE(disk.free());
+    }
+    xr::Session::uniqueID = 1;
+    Array after(persisted, "volumes_prg.xml", id, files.path());
+    failedWithNothingMade(after, after->getJob(jobName, api::PropertySet::EMPTY));
 }
 
 // A job read's writes reach the cache file at its end, each list once:
