@@ -1,6 +1,7 @@
 #include "CallStores.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "Session.h"
 #include "XmlReaderLog.h"
@@ -19,7 +20,8 @@ void logError(unsigned line, const std::string& text)
 
 }  // namespace
 
-CallStores::CallStores(Session& session) : session(session), outer(openCall), outermost(openFor(session))
+CallStores::CallStores(Session& session)
+    : session(session), outer(openCall), outermost(openFor(session)), exceptionsAtOpen(std::uncaught_exceptions())
 {
     openCall = this;
     if (outermost == nullptr)
@@ -29,10 +31,16 @@ CallStores::CallStores(Session& session) : session(session), outer(openCall), ou
 CallStores::~CallStores()
 {
     if (outermost == nullptr && !done) {
-        try {
-            commit();
-        } catch (const api::Exception& e) {
-            session.logException("call stores : ", e);
+        // A change its code left half made is not stored.
+        if (std::uncaught_exceptions() > exceptionsAtOpen) {
+            takeBack();
+            done = true;
+        } else {
+            try {
+                commit();
+            } catch (const api::Exception& e) {
+                session.logException("call stores : ", e);
+            }
         }
     }
     // Opened and closed in order on one thread: this is the innermost.

@@ -35,7 +35,8 @@ public:
     explicit CallStores(Session& session);
     CallStores(const CallStores&) = delete;
     CallStores& operator=(const CallStores&) = delete;
-    // An outermost one not yet committed commits; a failure is logged.
+    // An outermost one not yet committed commits, a failure logged; left
+    // by an exception, it takes everything back instead.
     ~CallStores();
 
     // The outermost: what waited is written, and announced once written;
@@ -75,6 +76,7 @@ private:
     bool undoing = false;
     bool flush = false;
     uint64_t takeBacksAtOpen = 0;
+    int exceptionsAtOpen = 0;
     std::unique_ptr<api::Exception> first;
     std::vector<std::function<void()>> undos;
     std::vector<std::string> lists;

@@ -3,6 +3,7 @@
 // volumes and views the entries name, found by their names again.
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -169,10 +170,11 @@ TEST(VolumePersistence, WithoutPersistenceNothingIsMirrored)
     EXPECT_EQ("", again->GetInstanceRefFromJobVolRefMap(jobName + "dev=1"));
 }
 
-// A change whose write fails is taken back whole by the one log its steps
-// filled as they went, the site listing nothing: the session's maps and
-// lists, the pool's charge and figures, the instance changed in place and
-// the cache are as before it; a change that is stored keeps all of it.
+// A change whose write fails, or that its code leaves by an exception, is
+// taken back whole by the one log its steps filled as they went, the site
+// listing nothing: the session's maps and lists, the pool's charge and
+// figures, the instance changed in place and the cache are as before it; a
+// change that is stored keeps all of it.
 TEST(VolumePersistence, AChangeThatCannotBeStoredIsTakenBackWhole)
 {
     bexltest::TempDir dir;
@@ -221,6 +223,14 @@ TEST(VolumePersistence, AChangeThatCannotBeStoredIsTakenBackWhole)
         array->flushCachedInstances();
     };
     const std::string before = state();
+    // Left by an exception: not stored, taken back.
+    try {
+        xr::CallStores call(*array.operator->());
+        change();
+        throw std::runtime_error("left half made");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(before, state());
     {
         ::unlink(journal.c_str());
         ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
