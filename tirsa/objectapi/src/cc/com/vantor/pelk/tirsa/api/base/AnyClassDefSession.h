@@ -177,10 +177,19 @@ public:
     // and which there are): equal counts, the same cached instances.
     uint64_t cachedInstancesChanges() const { return cache_changes.load(std::memory_order_acquire); }
     // Puts the records changed since the last write on disk now, appended
-    // to the journal beside the cache file; failures are thrown. Once the
+    // to the journal beside the cache file as one record, so that a crash
+    // leaves all of them or none; failures are thrown. A write that fails
+    // takes its records back: the cache holds again what the files hold,
+    // the instances of stored records their stored values. Once the
     // journal has outgrown the file, the session's folder thread writes the
     // file whole, outside the call.
     void flushCachedInstances() override;
+    // Counts the failed writes that took records back: a caller whose
+    // changes were among them learns so from a count that moved.
+    uint64_t cacheTakeBacks() const { return take_backs.load(std::memory_order_acquire); }
+    // Takes back the records changed since the last write, as a failed
+    // write does; for a caller whose change failed before its write.
+    void takeBackCachedInstances();
     bool registerShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
     bool unregisterShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
     // A null reference: this base has no transactions.
@@ -252,6 +261,11 @@ private:
         bool stored;
         // The line the files hold for it, when stored.
         std::shared_ptr<const std::string> line;
+        // The record before the change, without its instance (which would
+        // hold the session): whether there was one, and its flags.
+        bool existed;
+        bool persist;
+        uint32_t ses_rc_bias;
     };
     typedef std::map<Type::String, Change, bexl::type::StringLessIgnoreCase> ChangeMap;
     enum class Kind { INSTANCES, REFERENCES, ASSOCIATORS };
@@ -278,6 +292,9 @@ private:
     void foldWhenAsked() const;
     // Notes name as changed before its record in cache changes.
     void noteChange(const InstCache& cache, bool subscription, const Type::String& name) const;
+    // After a failed write, under lock: every record noted as changed is
+    // put back as it was before its change, with the values the files hold.
+    void takeBackChanges() const;
     std::string journalPath() const { return cache_db + ".journal"; }
     bool is_subscription(const api::ClassDef& cd) const;
     const api::ClassDef* get_subs_class() const;
@@ -318,6 +335,7 @@ private:
     mutable InstCache inst_cache;
     mutable InstCache subs_cache;
     mutable std::atomic<uint64_t> cache_changes{0};
+    mutable std::atomic<uint64_t> take_backs{0};
     // The classes of inst_cache's instances while cache_changes is
     // cached_classes_at: most classes of a listing have none cached.
     mutable std::vector<const api::ClassDef*> cached_classes;

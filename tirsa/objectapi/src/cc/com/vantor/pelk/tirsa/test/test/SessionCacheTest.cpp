@@ -460,6 +460,52 @@ TEST(CacheWriteFailure, EveryFailedWriteIsLoggedWithThePathAndTheReason)
     }
 }
 
+// A write that fails takes its changes back: the cache holds what the
+// files hold (a label changed in place on the cached instance itself, a
+// record removed, one added), the bias with it; a later write that
+// succeeds writes its own change and not the failed ones, and a new
+// session reads what the first one holds.
+TEST(CacheWriteFailure, AFailedWriteTakesItsChangesBackAndALaterOneLeavesThemOut)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    const std::map<uint32_t, std::string> stored = {{1, "kept"}, {2, "kept"}};
+    {
+        FileSession s("b1", path);
+        const auto& base = dynamic_cast<const com::vantor::pelk::tirsa::api::base::AnyClassDefSession&>(*s.ref());
+        const auto bias = [&] { return s->refCount(false) - s->refCount(true); };
+        s->cacheInstance(newDisk(s.ref(), 1, "kept"), true, 1);
+        s->cacheInstance(newDisk(s.ref(), 2, "kept"), true, 1);
+        s->flushCachedInstances();
+        const uint32_t biasBefore = bias();
+        const uint64_t takenBefore = base.cacheTakeBacks();
+        const std::string first = newDisk(s.ref(), 1)->instanceName();
+        const api::InstanceRef held = base.searchCache(first, nullptr);
+        ASSERT_TRUE(held);
+        ASSERT_EQ(0, ::unlink(journal.c_str()));
+        ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+        held->setProperty("Label", Value("changed in place", Type::TYPE_STRING));
+        s->cacheInstance(held, true, 1);
+        EXPECT_TRUE(s->uncacheInstance(newDisk(s.ref(), 2)));
+        s->cacheInstance(newDisk(s.ref(), 3, "added"), true, 1);
+        EXPECT_THROW(s->flushCachedInstances(), api::Exception);
+        EXPECT_EQ(stored, cachedLabels(s.ref()));
+        EXPECT_EQ("kept", held->getProperty("Label").getValue().getString()) << "the holder's instance too";
+        EXPECT_EQ(biasBefore, bias());
+        EXPECT_EQ(takenBefore + 1, base.cacheTakeBacks());
+
+        ASSERT_EQ(0, ::unlink(journal.c_str()));
+        s->cacheInstance(newDisk(s.ref(), 5, "later"), true, 1);
+        s->flushCachedInstances();
+        EXPECT_EQ(takenBefore + 1, base.cacheTakeBacks());
+    }
+    std::map<uint32_t, std::string> expected = stored;
+    expected[5] = "later";
+    FileSession back("b2", path);
+    EXPECT_EQ(expected, cachedLabels(back.ref()));
+}
+
 // ---- the journal of changes
 
 // In a cache of 10,000 records, a flush writes what changed: the cache file
@@ -572,6 +618,47 @@ TEST(CacheJournal, ADamagedLastRecordIsLeftOut)
         expected[5] = "after";
         FileSession s("t3", path);
         EXPECT_EQ(expected, cachedLabels(s.ref()));
+    }
+}
+
+// A write of several changes (a label changed, a record removed, one
+// added) is one record of the journal: a crash anywhere in its append
+// leaves all of the changes or none, never some of them.
+TEST(CacheJournal, AWriteOfSeveralChangesIsOneRecordACrashLeavesWholeOrNotAtAll)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    const std::map<uint32_t, std::string> before = {{1, "first"}, {2, "first"}, {3, "first"}};
+    const std::map<uint32_t, std::string> after = {{1, "changed"}, {3, "first"}, {4, "added"}};
+    {
+        FileSession s("w1", path);
+        for (uint32_t disk = 1; disk <= 3; ++disk)
+            s->cacheInstance(newDisk(s.ref(), disk, "first"), true, 1);
+        s->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, 3));
+        s->cacheInstance(newDisk(s.ref(), 1, "changed"), true, 1);
+        EXPECT_TRUE(s->uncacheInstance(newDisk(s.ref(), 2)));
+        s->cacheInstance(newDisk(s.ref(), 4, "added"), true, 1);
+        s->flushCachedInstances();
+    }
+    const std::string text = readAll(journal);
+    const std::vector<std::size_t> starts = recordStarts(text);
+    ASSERT_EQ(2u, starts.size()) << "one record and the end: " << text;
+    const std::string file = readAll(path);
+    // The append cut in its frame, across its inner records, one byte
+    // short, and whole.
+    std::vector<std::size_t> cuts = {1, 12, text.size() - 2, text.size() - 1, text.size()};
+    for (std::size_t cut = 20; cut < text.size(); cut += text.size() / 25)
+        cuts.push_back(cut);
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        TempDir copy;
+        const std::string other = copy.file("cache");
+        writeFile(other, file);
+        writeFile(journalOf(other), text.substr(0, cut));
+        FileSession s("w2", other);
+        ASSERT_EQ(cut == text.size() ? after : before, cachedLabels(s.ref()));
     }
 }
 

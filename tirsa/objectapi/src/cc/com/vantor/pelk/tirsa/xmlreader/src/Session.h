@@ -320,29 +320,11 @@ public:
                                              const api::InstanceRef& policy);
     api::InstanceRef GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const;
 
-    // While one lives on a thread, that thread's writes of the cache file
-    // and of the related-instance lists' mirrors wait for its end, where
-    // each list is mirrored once and the file written once: a job read
-    // that makes thousands of volumes would otherwise rewrite the whole
-    // file several times per volume. The indications of the changes wait
-    // too and go out once the writes are done, so that none announces what
-    // a restart would not find. Nested ones end with the outermost.
-    class DeferredStore {
-    public:
-        explicit DeferredStore(Session& session);
-        // What waited is written; a failure is logged.
-        ~DeferredStore();
-        // What waited is written; a failure is raised.
-        void commit();
-        DeferredStore(const DeferredStore&) = delete;
-        DeferredStore& operator=(const DeferredStore&) = delete;
-
-    private:
-        Session& session;
-        bool outermost;
-        bool done = false;
-    };
+    // The cache's write, or, while a CallStores of this session is open on
+    // the thread, a note that it waits for that one's end.
     void flushCachedInstances() override;
+    // The cache's write now, whatever is open.
+    void writeCache();
 
     // Related-instance lists, mirrored into the cache with persistence on.
     InstanceVector getStrVecRefMap(const std::string& key);
@@ -412,6 +394,9 @@ public:
     // TimeBeforeRemoval a zero interval, since its reads retire it, not a
     // time, and no time is promised.
     static void settleJobState(const api::InstanceRef& job);
+    // A completing read's work on a job not yet complete: the common step,
+    // the action its Notify names, the job's state stored.
+    void completeJob(api::InstanceRef& job);
     // A simulated instance of the same class with the same keys and
     // properties, for a reader that must not see later changes.
     static api::InstanceRef snapshotOf(const api::InstanceRef& instance);
@@ -420,9 +405,6 @@ public:
     struct JobCompletion {
         std::vector<uint16_t> status;
         std::string errorDescription;
-        // What takes back each change the action made, latest last: run
-        // from the last when the read's writes cannot be stored.
-        mutable std::vector<std::function<void()>> undo;
     };
     // A "CreateVolume" job whose Name is a volume: the volume grows to the
     // job's size, charging its pool, or the job fails with nothing changed.
@@ -467,9 +449,6 @@ public:
     // space goes back to its pool, and it leaves its groups, its system's
     // list, the maps, the instance data and the cache.
     void removeVolume(const api::InstanceRef& volume);
-    // A volume and its view that a read made, taken back without a word:
-    // its space, its lists and maps, its view, its job's entry.
-    void unmakeVolume(const api::InstanceRef& volume, const std::string& jobEntry);
     // What a job took of its pool for volumes it did not make goes back
     // when this ends, however the job's read ends.
     struct ReservationRelease {
@@ -477,8 +456,6 @@ public:
         const api::InstanceRef& job;
         ~ReservationRelease();
     };
-    // What puts a volume about to be removed back as it is now.
-    std::function<void()> keepForUndo(const api::InstanceRef& volume);
     // Its part without announcement or pool: out of its groups, its
     // system's list, the maps, the instance data (for good, with persistence
     // on) and the cache.
@@ -530,7 +507,7 @@ public:
     static std::string wwnOf(uint64_t counter);
     enum class LifeCycle { Creation, Modification, Deletion };
     // Made for the session and sent in the calling thread (at the end of
-    // the thread's DeferredStore of that session, if one lives); previous
+    // the thread's CallStores of that session, if one is open); previous
     // only for a modification, and only when not null.
     static void sendIndication(LifeCycle kind, const api::SessionRef& session,
                                const api::InstanceRef& source,
@@ -832,18 +809,16 @@ private:
     // the cache when text is empty.
     void putLocation(const api::ClassDef& locationClass, const api::PropertyDef& position,
                      const std::string& key, const std::string& text);
-    // What a DeferredStore of this thread holds back.
-    struct Deferred {
-        const Session* owner = nullptr;
-        int depth = 0;
-        bool flush = false;
-        std::vector<std::string> lists;
-        std::vector<std::function<void()>> announcements;
-    };
-    static thread_local Deferred deferred;
-    bool deferring() const { return deferred.owner == this && deferred.depth > 0; }
+    // Whether a CallStores of this session is open on the thread.
+    bool deferring() const;
+    // Under the map's lock, before a change of the entry: what takes it
+    // back, noted in the CallStores open on the thread.
+    void noteIdEntry(const std::string& id);
+    void noteJobVolEntry(const std::string& key);
+    void noteList(const std::string& key);
 
     friend class SessionManager;
+    friend class CallStores;
 };
 
 template <class List>

@@ -3,6 +3,7 @@
 // entries leave the lookup maps; the instance waits with its record in the
 // deleted-instances map of its class until it is revived.
 #include "Session.h"
+#include "CallStores.h"
 
 #include <mutex>
 
@@ -73,6 +74,9 @@ XMLInstance Session::takeRecord(std::size_t group, std::size_t at)
     } noted{*this};
     XMLClass& records = xmlClassVector[group];
     const XMLInstance taken = records.GetXMLInstanceVector()[at];
+    CallStores::onFailure(*this, [this, className = records.GetClassName(), taken] {
+        restoreRecord(className, taken);
+    });
     if (debugging())
         debug(__LINE__, "delete instance = " + taken.GetInstanceName());
     if (taken.IsValid()) {

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Session.h"
 #include "XmlReaderLog.h"
@@ -248,9 +249,30 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     std::lock_guard<std::recursive_mutex> completing(jobLock);
     if (job->getProperty("PercentComplete").getValue().getUint16() == 100)
         return job;
-    // The read's work reaches the cache file at once, at its end.
-    DeferredStore batch(*this);
+    try {
+        // What the read changes is stored whole or not at all, at its end.
+        CallStores completion(*this);
+        completeJob(job);
+        completion.commit();
+    } catch (const api::Exception& e) {
+        // Nothing of it is kept, nor announced: the job is as stored. It
+        // ends failed only once that end is stored too; else the read
+        // fails, and the job stays as the next start finds it.
+        logException("getJob : ", e);
+        CallStores failure(*this);
+        job->setProperty("Status", text("Error"));
+        job->setProperty("PercentComplete", uint16Value(100));
+        job->setProperty("ErrorDescription", text(e.what()));
+        settleJobState(job);
+        job->assurePopulated();
+        persistJob(job);
+        failure.commit();
+    }
+    return job;
+}
 
+void Session::completeJob(api::InstanceRef& job)
+{
     const std::string notify = textOf(job, "Notify");
     JobCompletion done;
     done.errorDescription = textOf(job, "ErrorDescription");
@@ -274,37 +296,16 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     settleJobState(job);
     job->assurePopulated();
     persistJob(job);
-    try {
-        batch.commit();
-    } catch (const api::Exception& e) {
-        // What could not be stored is not made: nothing of it was
-        // announced, it is taken back, and the job ends failed, saying why.
-        logException("getJob : ", e);
-        for (auto undo = done.undo.rbegin(); undo != done.undo.rend(); ++undo) {
-            try {
-                (*undo)();
-            } catch (const api::Exception& again) {
-                logException("getJob undo : ", again);
-            }
-        }
-        job->setProperty("Status", text("Error"));
-        job->setProperty("PercentComplete", uint16Value(100));
-        job->setProperty("ErrorDescription", text(e.what()));
-        settleJobState(job);
-        job->assurePopulated();
-        try {
-            persistJob(job);
-        } catch (const api::Exception& again) {
-            logException("getJob : ", again);
-        }
-    }
-    return job;
 }
 
 void Session::retireJob(const std::string& name, const api::InstanceRef& job)
 {
     std::lock_guard<std::recursive_mutex> retiring(jobLock);
-    retiredJobs.insert(name);
+    if (retiredJobs.insert(name).second)
+        CallStores::onFailure(*this, [this, name] {
+            std::lock_guard<std::recursive_mutex> back(jobLock);
+            retiredJobs.erase(name);
+        });
     RemoveInstanceRefToInstIDMap(name);
     // Its entries would bring a placeholder back after a restart.
     eraseJobEntries(name);

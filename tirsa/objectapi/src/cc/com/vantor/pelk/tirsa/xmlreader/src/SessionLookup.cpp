@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Session.h"
 #include "XMLDataApi.h"
@@ -240,20 +241,24 @@ api::InstanceRef Session::findInstance(const std::string& requested,
             // written: the answer is a copy taken under the lock of those
             // changes, and the read count is raised under it too.
             std::lock_guard<std::recursive_mutex> reading(self.jobLock);
+            CallStores read(self);
             const api::Value::sint64 reads = ref->getProperty(JOB_COUNTER).getValue().getSint64();
             if (reads == 100) {
                 self.retireJob(name, ref);
+                read.commit();
                 return snapshotOf(ref);
             }
             if (ref->getProperty("PercentComplete").getValue().getUint16() == 100) {
                 ref->setProperty(JOB_COUNTER, api::Value(reads + 1, Type::TYPE_SINT64));
                 self.persistJob(ref);
             }
+            read.commit();
             return snapshotOf(ref);
         } catch (const api::Exception& e) {
+            // A read whose change could not be stored fails, saying why.
             caught(__LINE__, "findinstance job : ", e);
+            throw;
         }
-        return ref;
 
     case Test::VolumeView:
         try {

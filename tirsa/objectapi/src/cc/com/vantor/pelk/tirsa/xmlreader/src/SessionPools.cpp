@@ -4,6 +4,7 @@
 // go through the ledger below, under one lock; a charge that does not fit
 // is refused, and the figures a client reads are derived from it alone.
 #include "Session.h"
+#include "CallStores.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -187,6 +188,14 @@ bool Session::takeSpace(const api::SessionRef& self, const api::InstanceRef& poo
         showFigures(pool, ledger);
         if (announce)
             charged = snapshotOf(pool);
+        CallStores::onFailure(*this, [this, pool, holder, holding, from, reserved] {
+            std::lock_guard<std::mutex> again(poolLock);
+            PoolLedger& back = ledgerOf(pool);
+            back.hold(holder, holding);
+            if (!from.empty())
+                back.hold(from, reserved);
+            showFigures(pool, back);
+        });
     }
     // The announcement may go out later (a deferred store) or be read after
     // further charges: it carries the pool as this charge left it.

@@ -112,8 +112,6 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
         target->setProperty("Caption", Value(pool, Type::TYPE_STRING));
         target->assurePopulated();
         view = sendVolumeViewIndication(self, job, target);
-        const std::string entry = job->instanceName() + "dev=1";
-        done.undo.push_back([this, target, entry] { unmakeVolume(target, entry); });
     }
     // The view step gives a volume the family's block size; a replica has
     // its source's.
@@ -158,10 +156,6 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
     sync->assurePopulated();
 
     appendSynchronization(sync);
-    done.undo.push_back([this, sync] {
-        removeSynchronization(sync);
-        unregisterSynchronization(sync);
-    });
     const std::string pairKey = textOf(target, "DeviceID") + textOf(target, "SystemName") +
                                 textOf(source, "DeviceID") + textOf(source, "SystemName");
     AddInstanceRefToInstIDMap(pairKey, sync);

@@ -126,6 +126,31 @@ bool contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
+// Under lock, before the change of map's entry under key: what takes the
+// change back (the entry as it is now, or none, then after), noted in the
+// change open on this thread for owner; nothing outside one.
+template <class Map>
+void noteEntry(const Session& owner, Map& map, bexl::mt::SysMutex& lock,
+               const typename Map::key_type& key, std::function<void()> after = nullptr)
+{
+    if (CallStores::openFor(owner) == nullptr)
+        return;
+    const auto it = map.find(key);
+    const bool had = it != map.end();
+    typename Map::mapped_type was = had ? it->second : typename Map::mapped_type();
+    CallStores::onFailure(owner, [&map, &lock, key, had, was, after] {
+        {
+            Hold hold(lock.acquire());
+            if (had)
+                map[key] = was;
+            else
+                map.erase(key);
+        }
+        if (after)
+            after();
+    });
+}
+
 }  // namespace
 
 namespace mirror {
@@ -232,6 +257,7 @@ void Session::AddInstanceRefToInstIDMap(const std::string& id, const api::Instan
         if (!instance)
             return;
         Hold hold(mutex2->acquire());
+        noteIdEntry(id);
         instIDMap[id] = instance;
         ++idMapChanges;
     } catch (const api::Exception& e) {
@@ -243,8 +269,14 @@ void Session::RemoveInstanceRefToInstIDMap(const std::string& id)
 {
     StackTrack track("RemoveInstanceRefToInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Hold hold(mutex2->acquire());
+    noteIdEntry(id);
     instIDMap.erase(id);
     ++idMapChanges;
+}
+
+void Session::noteIdEntry(const std::string& id)
+{
+    noteEntry(*this, instIDMap, *mutex2, id, [this] { ++idMapChanges; });
 }
 
 Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& fragment) const
@@ -385,6 +417,7 @@ void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api:
             return;
         }
         Hold hold(mutex8->acquire());
+        noteEntry(*this, keyPropsIDMap, *mutex8, keyText, [this] { noteRelationChange(); });
         keyPropsIDMap[keyText] = instance;
         noteRelationChange();
     } catch (const api::Exception& e) {
@@ -409,6 +442,7 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
         restoreJobVolRefMap();
         {
             Hold hold(mutex3->acquire());
+            noteJobVolEntry(jobId);
             if (volumeId.empty())
                 JobVolRefMap.erase(jobId);
             else
@@ -441,6 +475,11 @@ bool ownKey(const std::string& key, const std::string& jobName)
 
 const char Session::OWNER_ENTRY[] = "+owner";
 
+void Session::noteJobVolEntry(const std::string& key)
+{
+    noteEntry(*this, JobVolRefMap, *mutex3, key, [this] { noteRelationChange(); });
+}
+
 void Session::eraseJobEntries(const std::string& jobName)
 {
     StackTrack track("eraseJobEntries()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -455,6 +494,7 @@ void Session::eraseJobEntries(const std::string& jobName)
                 continue;
             }
             erased.push_back(it->first);
+            noteJobVolEntry(it->first);
             it = JobVolRefMap.erase(it);
         }
         noteRelationChange();
@@ -510,12 +550,13 @@ void Session::registerPersistedPools()
 
 namespace {
 
-bool putPair(Session::RefPairMap& map, bexl::mt::SysMutex& lock, const api::InstanceRef& key,
-             const api::InstanceRef& value)
+bool putPair(const Session& owner, Session::RefPairMap& map, bexl::mt::SysMutex& lock,
+             const api::InstanceRef& key, const api::InstanceRef& value, std::function<void()> undone)
 {
     if (!key || !value)
         return false;
     Hold hold(lock.acquire());
+    noteEntry(owner, map, lock, key, std::move(undone));
     map[key] = value;
     return true;
 }
@@ -535,7 +576,7 @@ void Session::AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
 {
     StackTrack track("AddInstanceRefToVoltoVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        if (putPair(VoltoVolRefMap, *mutex4, source, target))
+        if (putPair(*this, VoltoVolRefMap, *mutex4, source, target, [this] { noteRelationChange(); }))
             noteRelationChange();
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
@@ -553,7 +594,7 @@ void Session::AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
 {
     StackTrack track("AddInstanceRefToGroupToViewRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        if (putPair(GroupToViewRefMap, *mutex7, group, view))
+        if (putPair(*this, GroupToViewRefMap, *mutex7, group, view, [this] { noteRelationChange(); }))
             noteRelationChange();
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
@@ -570,7 +611,7 @@ void Session::AddInstanceRefToGroupToPolicyRefMap(const api::InstanceRef& group,
                                                   const api::InstanceRef& policy)
 {
     StackTrack track("AddInstanceRefToGroupToPolicyRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (putPair(GroupToPolicyRefMap, *mutex8, group, policy))
+    if (putPair(*this, GroupToPolicyRefMap, *mutex8, group, policy, [this] { noteRelationChange(); }))
         noteRelationChange();
 }
 
@@ -673,62 +714,26 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
 
 // ---- writes held back
 
-thread_local Session::Deferred Session::deferred;
-
-Session::DeferredStore::DeferredStore(Session& session) : session(session)
+bool Session::deferring() const
 {
-    // Another session's deferral on this thread is left alone.
-    outermost = deferred.depth == 0;
-    if (outermost)
-        deferred.owner = &session;
-    if (deferred.owner == &session)
-        ++deferred.depth;
-}
-
-void Session::DeferredStore::commit()
-{
-    if (done)
-        return;
-    done = true;
-    if (deferred.owner != &session)
-        return;
-    if (--deferred.depth > 0)
-        return;
-    std::vector<std::string> lists;
-    lists.swap(deferred.lists);
-    std::vector<std::function<void()>> announcements;
-    announcements.swap(deferred.announcements);
-    const bool flush = deferred.flush;
-    deferred = Deferred();
-    for (const std::string& key : lists)
-        session.mirrorStrVecList(key);
-    if (flush || !lists.empty())
-        session.flushCachedInstances();
-    // Only what the writes above keep is announced; a failed write
-    // announces nothing, as without a deferral.
-    for (const std::function<void()>& announce : announcements)
-        announce();
-}
-
-Session::DeferredStore::~DeferredStore()
-{
-    try {
-        commit();
-    } catch (const api::Exception& e) {
-        session.logException("deferred store : ", e);
-    }
+    return CallStores::openFor(*this) != nullptr;
 }
 
 void Session::flushCachedInstances()
 {
-    if (deferring()) {
-        deferred.flush = true;
+    if (CallStores* call = CallStores::openFor(*this)) {
+        call->deferFlush();
         return;
     }
+    writeCache();
+}
+
+void Session::writeCache()
+{
     try {
         AnyClassDefSession::flushCachedInstances();
     } catch (const api::Exception& e) {
-        CallStores::failed(e);
+        CallStores::failed(*this, e);
         throw;
     }
 }
@@ -739,6 +744,7 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
     try {
         {
             Hold hold(mutex6->acquire());
+            noteList(key);
             strVecRefMap[key].assign(list.begin(), list.end());
             strVecNames.erase(key);
             noteListChange(key, nullptr, nullptr);
@@ -749,13 +755,31 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
     }
 }
 
+void Session::noteList(const std::string& key)
+{
+    CallStores* call = CallStores::openFor(*this);
+    // The first change of a list in a change notes it as it was.
+    if (call == nullptr || call->listNoted(key))
+        return;
+    noteEntry(*this, strVecRefMap, *mutex6, key, [this, key] {
+        {
+            Hold hold(mutex6->acquire());
+            strVecNames.erase(key);
+            strVecChanges.erase(key);
+            noteRelationChange();
+        }
+        // Its mirror is the cache's, taken back with it: written whole next.
+        const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
+        listMirrors.erase(key);
+    });
+}
+
 void Session::persistStrVecList(const std::string& key)
 {
     if (contains(key, "Manifest") || !getPersistOperation())
         return;
-    if (deferring()) {
-        if (std::find(deferred.lists.begin(), deferred.lists.end(), key) == deferred.lists.end())
-            deferred.lists.push_back(key);
+    if (CallStores* call = CallStores::openFor(*this)) {
+        call->deferList(key);
         return;
     }
     mirrorStrVecList(key);
@@ -918,8 +942,10 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
             const auto list = strVecRefMap.find(key);
             absent = list == strVecRefMap.end();
             const auto names = strVecNames.find(key);
-            if (absent || names == strVecNames.end() || !names->second.insert(name).second)
+            if (absent || names == strVecNames.end() || names->second.count(name) != 0)
                 return false;
+            noteList(key);
+            names->second.insert(name);
             list->second.push_front(instance);
             noteListChange(key, &name, &instance);
             return true;
@@ -954,6 +980,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
             // Past the limit the unread members stay as they are.
             if (!unread.empty() && attempt < MOST_LIST_ATTEMPTS)
                 continue;
+            noteList(key);
             StrVecStore::mapped_type next{instance};
             std::unordered_set<std::string> names{name};
             for (const api::InstanceRef& member : current) {
@@ -1008,6 +1035,7 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
             const auto it = strVecRefMap.find(key);
             if (it == strVecRefMap.end())
                 return;
+            noteList(key);
             StrVecStore::mapped_type kept;
             for (const api::InstanceRef& member : it->second) {
                 if (dropped.count(member.get()) == 0)
@@ -1035,6 +1063,7 @@ void Session::RemovestrVecRefMap(const std::string& key)
             const auto it = strVecRefMap.find(key);
             if (it == strVecRefMap.end())
                 return;
+            noteList(key);
             strVecRefMap.erase(it);
             strVecNames.erase(key);
             strVecChanges.erase(key);

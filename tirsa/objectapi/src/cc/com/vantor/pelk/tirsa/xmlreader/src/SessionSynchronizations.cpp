@@ -4,6 +4,7 @@
 // without it every synchronization class would enumerate empty although
 // the volumes the records relate came back.
 #include "Session.h"
+#include "CallStores.h"
 
 #include <algorithm>
 #include <map>
@@ -72,6 +73,16 @@ void Session::appendSynchronization(const api::InstanceRef& record)
         storageSyncVec->push_back(record);
         noteRelationChange();
     }
+    CallStores::onFailure(*this, [this, record] {
+        Hold hold(Instance::mutex60->acquire());
+        for (auto it = storageSyncVec->end(); it != storageSyncVec->begin();) {
+            if (*--it == record) {
+                storageSyncVec->erase(it);
+                break;
+            }
+        }
+        noteRelationChange();
+    });
     if (!getPersistOperation())
         return;
     cacheOwnEnds(record);

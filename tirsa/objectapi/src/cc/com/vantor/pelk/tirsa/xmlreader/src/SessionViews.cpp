@@ -5,6 +5,8 @@
 // life-cycle indications.
 #include "Session.h"
 
+#include "CallStores.h"
+
 #include <algorithm>
 #include <mutex>
 #include <sstream>
@@ -124,8 +126,8 @@ void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
     StackTrack track("sendIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const auto* owner = dynamic_cast<const Session*>(session.get());
     const auto announce = [owner](auto indication) {
-        if (owner != nullptr && owner->deferring())
-            deferred.announcements.push_back([indication] { indication->send(); });
+        if (CallStores* call = owner != nullptr ? CallStores::openFor(*owner) : nullptr)
+            call->deferAnnouncement([indication] { indication->send(); });
         else
             indication->send();
     };

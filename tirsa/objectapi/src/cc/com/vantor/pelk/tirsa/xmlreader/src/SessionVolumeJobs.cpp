@@ -222,34 +222,10 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
         }
 
         sendVolumeViewIndication(self, job, volume);
-        const std::string entry = jobName + "dev=" + std::to_string(i);
-        done.undo.push_back([this, volume, entry] { unmakeVolume(volume, entry); });
     }
 }
 
-void Session::unmakeVolume(const api::InstanceRef& volume, const std::string& jobEntry)
-{
-    StackTrack track("unmakeVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const std::string volumeName = volume->instanceName();
-    const api::InstanceRef pool = poolOfVolume(volume);
-    const std::string viewName = GetInstanceRefFromJobVolRefMap(volumeName);
-    if (pool)
-        takeSpace(api::SessionRef(this), pool, volumeName, 0, std::string(), false);
-    if (!viewName.empty()) {
-        const api::InstanceRef view = GetInstanceRefFromInstIDMap(viewName);
-        AddInstanceRefToJobVolRefMap(viewName, std::string());
-        RemoveInstanceRefToInstIDMap(viewName);
-        if (pool && view)
-            RemoveItemstrVecRefMap(pool->instanceName(), "SVDeviceID",
-                                   volume->getProperty("DeviceID").getValue().getString());
-        if (view && getPersistOperation())
-            uncacheInstance(view);
-    }
-    forgetVolume(volume);
-    AddInstanceRefToJobVolRefMap(jobEntry, std::string());
-}
-
-void Session::completeResize(api::InstanceRef& job, const JobCompletion& done)
+void Session::completeResize(api::InstanceRef& job, const JobCompletion&)
 {
     StackTrack track("completeResize()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
@@ -279,18 +255,6 @@ void Session::completeResize(api::InstanceRef& job, const JobCompletion& done)
         return;
     }
     const api::InstanceRef before = snapshotOf(volume);
-    // Taken back: the volume as it was, and what it held of its pool.
-    done.undo.push_back([this, self, volume, before, pool, held] {
-        for (const char* name : {"BlockSize", "ConsumableBlocks", "NumberOfBlocks", "VantorSpaceConsumed"})
-            if (before->getClass().findProperty(name) != nullptr)
-                if (const api::Property* was = before->findProperty(name))
-                    volume->setProperty(name, was->getValue());
-        volume->assurePopulated();
-        if (pool)
-            takeSpace(self, pool, volume->instanceName(), held, std::string(), false);
-        if (getPersistOperation())
-            cacheInstance(volume, true, 1);
-    });
     volume->setProperty("BlockSize", Value(static_cast<Value::uint64>(512), Type::TYPE_UINT64));
     volume->setProperty("ConsumableBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
     if (volume->findProperty("NumberOfBlocks") != nullptr)
@@ -382,7 +346,7 @@ void Session::dropDeletedRecords()
     }
 }
 
-void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& done)
+void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&)
 {
     StackTrack track("completeVolumeDeletion()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());
@@ -396,57 +360,8 @@ void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&
         const api::InstanceRef volume = knownVolume(registeredIdOf(id));
         if (!volume)
             continue;
-        done.undo.push_back(keepForUndo(volume));
         removeVolume(volume);
     }
-}
-
-std::function<void()> Session::keepForUndo(const api::InstanceRef& volume)
-{
-    const api::SessionRef self(this);
-    const std::string volumeName = volume->instanceName();
-    const std::string registered = registeredIdOf(volumeName);
-    const std::string system = volume->getProperty("SystemName").getValue().getString();
-    const std::string device = volume->getProperty("DeviceID").getValue().getString();
-    const std::string view = GetInstanceRefFromJobVolRefMap(volumeName);
-    const api::InstanceRef pool = poolOfVolume(volume);
-    const uint64_t held = pool ? heldFor(pool, volumeName) : 0;
-    XMLInstance record;
-    std::string recordClass;
-    const bool recorded = recordNamed(registered, record, recordClass);
-    std::vector<std::string> groups;
-    for (const api::InstanceRef& group : getStrVecRefMap(system + "-groups")) {
-        if (!group)
-            continue;
-        const std::string key = group->getProperty("InstanceID").getValue().toString() + "-volume";
-        for (const api::InstanceRef& member : getStrVecRefMap(key))
-            if (member && member->getProperty("DeviceID").getValue().toString() == device) {
-                groups.push_back(key);
-                break;
-            }
-    }
-    bool listed = false;
-    for (const api::InstanceRef& member : getStrVecRefMap(system))
-        listed = listed || (member && member->getProperty("DeviceID").getValue().toString() == device);
-    return [=] {
-        AddInstanceRefToInstIDMap(volumeName, volume);
-        if (registered != volumeName)
-            AddInstanceRefToInstIDMap(registered, volume);
-        if (recorded) {
-            restoreRecord(recordClass, record);
-            AddInstanceRefToJobVolRefMap(DELETED_RECORD + registered, std::string());
-        }
-        if (!view.empty())
-            AddInstanceRefToJobVolRefMap(volumeName, view);
-        if (listed)
-            InsertTostrVecRefMap(system, volume);
-        for (const std::string& key : groups)
-            InsertTostrVecRefMap(key, volume);
-        if (pool)
-            takeSpace(self, pool, volumeName, held, std::string(), false);
-        if (getPersistOperation())
-            cacheInstance(volume, true, 1);
-    };
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -160,7 +160,9 @@ TEST(InterceptionPersisted, AClientsChangeIsCachedAndSurvivesARestart)
 
 // A client's change that cannot be stored (the journal beside the cache
 // file on a full disk) fails the call with the reason, and neither the
-// registered instance nor the cache nor the client's copy keeps it.
+// registered instance nor the cache nor the client's copy keeps it: the
+// cache holds what its files hold, no record of a shipped volume they
+// never held, so that no later write stores the change either.
 TEST(InterceptionPersisted, AChangeThatCannotBeStoredFailsAndIsUndone)
 {
     const std::string name =
@@ -186,11 +188,15 @@ TEST(InterceptionPersisted, AChangeThatCannotBeStoredFailsAndIsUndone)
                      + com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)});
             EXPECT_EQ(before, prop(registered, "ElementName"));
             EXPECT_EQ(before, prop(target, "ElementName"));
-            const tapi::InstanceRef cached = s.session().searchCache(registered->instanceName(), nullptr);
-            ASSERT_TRUE(cached);
-            EXPECT_EQ(before, prop(cached, "ElementName"));
+            EXPECT_FALSE(s.session().searchCache(registered->instanceName(), nullptr));
         }
         ASSERT_EQ(0, ::unlink(journal.c_str()));
+        // A later change that is stored takes nothing of the failed one along.
+        Texts otherKeys = VOLUME_KEYS;
+        otherKeys.back().second = "0B00";
+        s.session().cacheInstance(s.make("Corv_StorageVolume", otherKeys, {{"ElementName", "later"}}), true, 1);
+        s.session().flushCachedInstances();
+        EXPECT_FALSE(s.session().searchCache(registered->instanceName(), nullptr));
     }
     MethodSession again("Unstored", folder.path, true);
     EXPECT_EQ(before, prop(again.registered(name), "ElementName"));

@@ -18,6 +18,8 @@
 
 #include "com/vantor/pelk/bexl/sys/system_error.h"
 
+#include "CallStores.h"
+#include "SmallDisk.h"
 #include "support/CacheFilesWait.h"
 #include "VolumeTestSupport.h"
 #include "support/LogCapture.h"
@@ -375,10 +377,12 @@ std::string storedText(const std::string& dir)
 }
 
 // A job read whose writes cannot be stored (the journal beside the cache
-// file on a full disk) makes nothing: a creation's volumes and views are
-// taken back, a growth leaves its volume as it was, the pool has its space,
-// nothing is announced, and the job ends failed with the reason; what a
-// later start finds is what was before.
+// file on a full disk, where the job's failure cannot be stored either)
+// makes nothing and fails with the reason: a creation's volumes and views
+// are taken back, a growth leaves its volume as it was, the pool has its
+// space, nothing is announced, and the job is as stored, not answered as
+// ended. What a later start finds is what was before, and the job's first
+// read there completes it once, as on a host that never failed.
 TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
 {
     enum Kind { CREATION, GROWTH, DELETION, REPLICA };
@@ -421,6 +425,10 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
                 job = array.job("Corv", "CreateReplica", {{"Name", CORV_POOL}, {"ElementName", "replica"}});
                 array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", made);
             }
+            // The job as its method would have stored it.
+            array->cacheInstance(job, true, 1);
+            array->flushCachedInstances();
+            const std::string stored = progress(job);
             const std::size_t synchronizations = array->storageSyncVec->size();
             jobName = job->instanceName();
             // A whole file the folder is writing would take the journal's place.
@@ -430,12 +438,15 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
                 }
             ::unlink(journal.c_str());
             ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str())) << c.name;
-            const api::InstanceRef read = array.read(job);
-            ASSERT_TRUE(read) << c.name;
-            EXPECT_EQ("100 [17,6] 10", progress(read).substr(0, 13)) << c.name;
-            EXPECT_NE(std::string::npos, text(read, "ErrorDescription").find(
-                                             com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)))
-                << c.name << ": " << text(read, "ErrorDescription");
+            std::string failure;
+            try {
+                array.read(job);
+            } catch (const api::Exception& e) {
+                failure = e.what();
+            }
+            EXPECT_NE(std::string::npos, failure.find(com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)))
+                << c.name << ": " << failure;
+            EXPECT_EQ(stored, progress(job)) << c.name;
             EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
             EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
             Strings volumesNow;
@@ -464,7 +475,68 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
             ASSERT_TRUE(after.at(made)) << c.name;
             EXPECT_EQ("2048", text(after.at(made), "ConsumableBlocks")) << c.name;
         }
+        const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
+        ASSERT_TRUE(job) << c.name;
+        EXPECT_EQ("100 [17,2] 7", progress(job).substr(0, 12)) << c.name << ": " << text(job, "ErrorDescription");
+        if (c.kind == CREATION) {
+            EXPECT_NE("", after->GetInstanceRefFromJobVolRefMap(jobName + "dev=1")) << c.name;
+        }
     }
+}
+
+// A job read whose work cannot be stored while its end can (a disk of the
+// test's own with two pages left: the read's changes do not fit, the job's
+// failure does) ends the job failed, answered and stored: the next start
+// finds it failed with the reason, nothing made, the pool's space as it was.
+TEST(VolumeJobTest, AJobWhoseWorkCannotBeStoredEndsFailedAndStaysSoAfterARestart)
+{
+    bexltest::TempDir files;
+    xmlsimtest::SmallDisk disk(files.path());
+    if (!disk.mounted)
+        GTEST_SKIP() << "the cache needs a disk of its own that can be filled: " << disk.why;
+    const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "0"}};
+    const std::string id = "h111:ended";
+    const std::string journal = files.path() + "/xmlReaderSession.h111_ended.InstCache.db.journal";
+    const std::string full = com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC);
+    std::string jobName, pool;
+    Strings volumes;
+    const auto volumesOf = [](Array& array) {
+        Strings names;
+        for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
+            names.push_back(v->instanceName());
+        return names;
+    };
+    // The job ended failed with the reason; no volume of it, none more of
+    // the system, the pool's space as it was.
+    const auto failedWithNothingMade = [&](Array& array, const api::InstanceRef& job) {
+        ASSERT_TRUE(job);
+        EXPECT_EQ("100 [17,6] 10", progress(job).substr(0, 13));
+        EXPECT_NE(std::string::npos, text(job, "ErrorDescription").find(full)) << text(job, "ErrorDescription");
+        EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace"));
+        EXPECT_EQ(volumes, volumesOf(array));
+        EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1"));
+    };
+    {
+        Array array(persisted, "volumes_prg.xml", id, files.path());
+        api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"JobStatus", "40"}});
+        array->cacheInstance(job, true, 1);
+        array->flushCachedInstances();
+        jobName = job->instanceName();
+        pool = text(array.at(CORV_POOL), "RemainingManagedSpace");
+        volumes = volumesOf(array);
+        for (const auto& entry : std::filesystem::directory_iterator(files.path()))
+            if (entry.path().extension() != ".journal") {
+                ASSERT_TRUE(tirsatest::foldSettled(entry.path().string()));
+            }
+        ASSERT_TRUE(disk.fill(journal));
+        ASSERT_TRUE(disk.spare(2 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))));
+        failedWithNothingMade(array, array.read(job));
+        ASSERT_TRUE(disk.free());
+    }
+    xr::Session::uniqueID = 1;
+    Array after(persisted, "volumes_prg.xml", id, files.path());
+    failedWithNothingMade(after, after->getJob(jobName, api::PropertySet::EMPTY));
 }
 
 // A job read's writes reach the cache file at its end, each list once:
@@ -493,13 +565,13 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
                     ASSERT_TRUE(tirsatest::foldSettled(entry.path().string()));
                 }
             }
-            xr::Session::DeferredStore deferral(*before.operator->());
+            xr::CallStores deferral(*before.operator->());
             const std::string untouched = storedText(files.path());
             before->AddTostrVecRefMap("deferred list", {pool});
             before->flushCachedInstances();
             {
                 // A nested one ends with the outer one.
-                xr::Session::DeferredStore inner(*before.operator->());
+                xr::CallStores inner(*before.operator->());
                 before->AddTostrVecRefMap("deferred list", {});
                 before->AddTostrVecRefMap("deferred list", {pool, pool});
                 inner.commit();

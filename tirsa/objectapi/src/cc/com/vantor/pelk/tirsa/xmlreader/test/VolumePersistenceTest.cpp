@@ -2,10 +2,15 @@
 // every entry a volume job's completion made, each removal, and the
 // volumes and views the entries name, found by their names again.
 #include <map>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "CallStores.h"
 #include "VolumeTestSupport.h"
 
 namespace {
@@ -163,6 +168,88 @@ TEST(VolumePersistence, WithoutPersistenceNothingIsMirrored)
     }
     Array again(PERSISTENT, "volumes_prg.xml", ID, dir.path());
     EXPECT_EQ("", again->GetInstanceRefFromJobVolRefMap(jobName + "dev=1"));
+}
+
+// A change whose write fails, or that its code leaves by an exception, is
+// taken back whole by the one log its steps filled as they went, the site
+// listing nothing: the session's maps and lists, the pool's charge and
+// figures, the instance changed in place and the cache are as before it; a
+// change that is stored keeps all of it.
+TEST(VolumePersistence, AChangeThatCannotBeStoredIsTakenBackWhole)
+{
+    bexltest::TempDir dir;
+    Array array(PERSISTENT, "volumes_prg.xml", "h71g:taken", dir.path());
+    const std::string journal = dir.path() + "/xmlReaderSession.h71g_taken.InstCache.db.journal";
+    const api::InstanceRef pool = array.at(CORV_POOL);
+    const api::InstanceRef group = array.at(GROUP);
+    ASSERT_TRUE(pool && group);
+    const api::ClassDef& everything = array.cls("CIM_ManagedElement");
+    const auto nameOf = [](const api::InstanceRef& i) { return i ? i->instanceName() : std::string("null"); };
+    const auto state = [&] {
+        std::ostringstream all;
+        for (const auto& e : array->getInstIDMapCopy())
+            all << "id " << e.first << " " << nameOf(e.second) << "\n";
+        for (const auto& e : array->getKeyPropsMapCopy())
+            all << "key " << e.first << " " << nameOf(e.second) << "\n";
+        for (const auto& e : array->getJobVolRefMapCopy())
+            all << "job " << e.first << " " << e.second << "\n";
+        // An empty list reads as none.
+        for (const auto& e : array->getStrVecRefMapCopy()) {
+            if (e.second.empty())
+                continue;
+            all << "list " << e.first;
+            for (const api::InstanceRef& member : e.second)
+                all << " " << nameOf(member);
+            all << "\n";
+        }
+        all << "pair " << nameOf(array->GetInstanceRefFromVoltoVolRefMap(pool)) << "\n";
+        all << "space " << array->spaceLeft(pool) << " " << text(pool, "RemainingManagedSpace") << "\n";
+        all << "group " << text(group, "ElementName") << "\n";
+        for (auto cached = array->getCachedInstances(everything, api::PropertySet::EMPTY); cached->hasNext();)
+            all << "cached " << cached->next()->marshal(true) << "\n";
+        return all.str();
+    };
+    const auto change = [&] {
+        array->AddInstanceRefToInstIDMap("taken id", group);
+        array->RemoveInstanceRefToInstIDMap(CORV_POOL);
+        array->AddInstanceRefToKeyPropsMap("taken key", group);
+        array->AddInstanceRefToJobVolRefMap("taken job", "taken volume");
+        array->AddTostrVecRefMap("taken list", {pool, group});
+        array->InsertTostrVecRefMap(CORV_POOL, group);
+        array->AddInstanceRefToVoltoVolRefMap(pool, group);
+        ASSERT_TRUE(array->takeSpace(array.ref, pool, "taken holder", 1048576));
+        Array::set(group, "ElementName", "taken");
+        array->cacheInstance(group, true, 1);
+        array->flushCachedInstances();
+    };
+    const std::string before = state();
+    // Left by an exception: not stored, taken back.
+    try {
+        xr::CallStores call(*array.operator->());
+        change();
+        throw std::runtime_error("left half made");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(before, state());
+    {
+        ::unlink(journal.c_str());
+        ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+        xr::CallStores call(*array.operator->());
+        change();
+        EXPECT_THROW(call.commit(), api::Exception);
+    }
+    EXPECT_EQ(before, state());
+    ASSERT_EQ(0, ::unlink(journal.c_str()));
+    {
+        xr::CallStores call(*array.operator->());
+        change();
+        call.commit();
+    }
+    const std::string after = state();
+    EXPECT_NE(before, after);
+    for (const char* made : {"id taken id", "key taken key", "job taken job taken volume", "list taken list",
+                             "group taken"})
+        EXPECT_NE(std::string::npos, after.find(made)) << made;
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 // was written, one framed record per change: "P", the bias and the
 // marshalled form of a record put, or "D", the cache ("I" or "S") and the
 // name of a record removed, each part after one blank. A write appends the
-// changed records to the journal; once the journal has outgrown the cache
+// changed records to the journal as one framed record: the one change
+// itself, or "B", one blank and the framed changes one after the other, so
+// that a crash in the append leaves all of them or none (a journal of
+// single changes, as earlier writes left it, reads as before). A write
+// that fails takes its changes back in memory. Once the journal has outgrown the cache
 // file, the session's folder thread writes the file again whole, from the
 // lines the files hold, and then keeps in the journal only what was
 // appended meanwhile. Replaying a record over a cache that already holds
@@ -15,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -30,7 +35,10 @@
 #include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/NamespaceNames.h"
 #include "com/vantor/pelk/tirsa/api/base/src/Internal.h"
@@ -360,12 +368,108 @@ void AnyClassDefSession::noteChange(const InstCache& cache, bool subscription,
     if (found != cache.end())
         line = found->second.line;
     const bool stored = !!line;
-    changes.emplace(name, Change{subscription, stored, std::move(line)});
+    const bool existed = found != cache.end();
+    changes.emplace(name, Change{subscription, stored, std::move(line), existed,
+                                 existed && found->second.persist,
+                                 existed ? found->second.ses_rc_bias : 0});
+}
+
+namespace {
+
+// The marshalled form in a record's line, after its bias and blank.
+std::string marshalledOf(const std::string& line)
+{
+    const std::size_t blank = line.find(' ');
+    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
+}
+
+// The non-key values of to become those of from, the ones from lacks
+// going; only those that differ are touched (some never change).
+void restoreValues(api::Instance& to, const api::Instance& from)
+{
+    std::vector<std::string> gone;
+    for (CI_AutoPtr_U<ConstPropertyIterator> now = to.getProperties(false); now->hasNext();) {
+        const Property& p = now->next();
+        if (!p.getDefinition().isKey() && from.findProperty(p.getName()) == nullptr)
+            gone.push_back(p.getName());
+    }
+    for (const std::string& name : gone)
+        to.removeProperty(name);
+    for (CI_AutoPtr_U<ConstPropertyIterator> then = from.getProperties(false); then->hasNext();) {
+        const Property& p = then->next();
+        if (p.getDefinition().isKey())
+            continue;
+        const Property* now = to.findProperty(p.getName());
+        if (now == nullptr || now->getValue() != p.getValue())
+            to.setProperty(p.getName(), p.getValue());
+    }
+}
+
+}  // namespace
+
+void AnyClassDefSession::takeBackChanges() const
+{
+    ChangeMap undone;
+    undone.swap(changes);
+    for (const auto& change : undone) {
+        const Change& was = change.second;
+        InstCache& cache = was.subscription ? subs_cache : inst_cache;
+        const std::size_t before = subs_cache.size();
+        const auto found = cache.find(change.first);
+        try {
+            if (was.line) {
+                const std::string stored = marshalledOf(*was.line);
+                if (found == cache.end()) {
+                    InstCacheRec rec(unmarshal(stored, true), was.persist, was.ses_rc_bias);
+                    rec.line = was.line;
+                    putRecord(cache, change.first, rec);
+                } else {
+                    // The holders of the instance see again what the files
+                    // hold, whatever was changed in place since.
+                    const api::InstanceRef now = found->second.instance;
+                    try {
+                        if (now->marshal(true) != stored)
+                            restoreValues(*now, *unmarshal(stored, true));
+                    } catch (const Exception& e) {
+                        logError("Not taken back in place: " + change.first + ": " + e.what());
+                    }
+                    InstCacheRec rec(now, was.persist, was.ses_rc_bias);
+                    rec.line = was.line;
+                    putRecord(cache, change.first, rec);
+                }
+            } else if (!was.existed && found != cache.end()) {
+                adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
+                InstCacheRec gone = found->second;
+                cache.erase(found);
+                ++cache_changes;
+            } else if (was.existed && found != cache.end()) {
+                // Held in memory only: its flags as they were.
+                InstCacheRec rec = found->second;
+                rec.persist = was.persist;
+                rec.ses_rc_bias = was.ses_rc_bias;
+                putRecord(cache, change.first, rec);
+            }
+        } catch (const Exception& e) {
+            logError("Not taken back: " + change.first + ": " + e.what());
+        }
+        if (was.subscription && subs_cache.size() != before)
+            const_cast<AnyClassDefSession*>(this)->notifySubscriptionCount(
+                static_cast<uint32_t>(before), static_cast<uint32_t>(subs_cache.size()));
+    }
+    clearStatus(CACHE_MODIFIED);
+    take_backs.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void AnyClassDefSession::flushCachedInstances()
 {
     store(true);
+}
+
+void AnyClassDefSession::takeBackCachedInstances()
+{
+    StateLock lock(this);
+    if (!changes.empty())
+        takeBackChanges();
 }
 
 // ---- the cache file
@@ -375,7 +479,7 @@ void AnyClassDefSession::store(bool throw_error) const
     StackTrack mark("store()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     StateLock lock(this);
     if (has(CACHE_MODIFIED)) {
-        std::string records;
+        std::vector<std::string> records;
         // Lines that become the records' once the journal holds them.
         std::vector<std::pair<InstCacheRec*, std::shared_ptr<const std::string>>> appended;
         for (const auto& change : changes) {
@@ -389,20 +493,29 @@ void AnyClassDefSession::store(bool throw_error) const
                     appended.emplace_back(&found->second, change.second.line);
                     continue;
                 }
-                records += journal::frame("P " + *line);
+                records.push_back("P " + *line);
                 appended.emplace_back(&found->second, std::move(line));
             } else if (change.second.stored) {
                 std::string removal = change.second.subscription ? "D S " : "D I ";
                 removal += change.first;
-                records += journal::frame(removal);
+                records.push_back(std::move(removal));
             }
         }
         if (!records.empty()) {
+            std::string entry;
+            if (records.size() == 1) {
+                entry = journal::frame(records.front());
+            } else {
+                std::string batch = "B ";
+                for (const std::string& record : records)
+                    batch += journal::frame(record);
+                entry = journal::frame(batch);
+            }
             const std::string path = journalPath();
             journal::Append done;
             {
                 const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
-                done = journal::append(path, records);
+                done = journal::append(path, entry);
             }
             if (done != journal::Append::DONE) {
                 const int err = bexl::sys::sys_err_num();
@@ -410,11 +523,17 @@ void AnyClassDefSession::store(bool throw_error) const
                 // to: the next write folds.
                 if (done == journal::Append::FAILED)
                     journal_bytes = SIZE_MAX;
+                // Nor is what it held kept in memory, to be written by a
+                // later write as if it had been; at the end (no caller to
+                // tell) the memory goes anyway, and its records with the
+                // session.
+                if (throw_error)
+                    takeBackChanges();
                 failWrite(throw_error, done == journal::Append::NOT_OPENED, path, err);
                 return;
             }
-            journal_bytes = journal_bytes > SIZE_MAX - records.size() ? SIZE_MAX
-                                                                      : journal_bytes + records.size();
+            journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX
+                                                                    : journal_bytes + entry.size();
         }
         // The changes are on disk.
         for (auto& line : appended)
@@ -599,9 +718,9 @@ bool AnyClassDefSession::replayJournal() const
         }
         failRead("Unable to open ", path, " for reading: ", err);
     }
-    journal::Reader reader(text);
-    std::string payload;
-    while (reader.next(payload)) {
+    // One change; a batch's changes are all read before any is applied.
+    const std::function<bool(const std::string&, bool)> apply = [&](const std::string& payload,
+                                                                     bool inBatch) {
         RecordReader fields(payload);
         std::string kind;
         std::string word;
@@ -613,7 +732,7 @@ bool AnyClassDefSession::replayJournal() const
             InstCacheRec rec(inst, true, n);
             rec.line = recordLine(n, word);
             putRecord(get_cache(inst->getClass()), inst->instanceName(), rec);
-            continue;
+            return true;
         }
         // A removed name runs to the end of the record, blanks and all.
         const std::size_t name_at = 4;
@@ -627,9 +746,28 @@ bool AnyClassDefSession::replayJournal() const
                 cache.erase(found);
                 ++cache_changes;
             }
-            continue;
+            return true;
+        }
+        if (kind == "B" && !inBatch && payload.size() > 2 && payload[1] == ' ') {
+            const std::string inner = payload.substr(2);
+            journal::Reader changes(inner);
+            std::vector<std::string> each;
+            for (std::string one; changes.next(one);)
+                each.push_back(std::move(one));
+            if (changes.end() != inner.size())
+                return false;
+            for (const std::string& one : each)
+                if (!apply(one, true))
+                    return false;
+            return true;
         }
         return false;
+    };
+    journal::Reader reader(text);
+    std::string payload;
+    while (reader.next(payload)) {
+        if (!apply(payload, false))
+            return false;
     }
     journal_bytes = reader.end();
     if (reader.end() == text.size())

@@ -77,8 +77,9 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
     // A provider started again from its cache file may be asked a method
     // first: what the file holds is registered before the handler looks.
     session.Initialize();
-    // A method whose changes could not be stored answers no success.
-    CallStores stores;
+    // A method's changes are stored as one, at its end; one that could not
+    // be stored makes nothing and answers no success.
+    CallStores stores(session);
     api::Value answer;
     try {
         answer = dispatchMethod(session, mine, name, methodClassGroups(),
@@ -89,11 +90,11 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
                                     return true;
                                 });
     } catch (const api::Exception&) {
-        // A handler that ends on a failed write makes nothing either.
-        stores.check();
+        // What a handler that ends so changed is kept as it was before.
+        stores.commit();
         throw;
     }
-    stores.check();
+    stores.commit();
     return answer;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
 #include "Instance/MaskingSupport.h"
@@ -75,7 +76,7 @@ api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
     bool completed = true;
     // The deletion reaches the disk once, when the call ends: a host that
     // dies in the wait leaves the group whole there, to be deleted again.
-    Session::DeferredStore durable(session);
+    CallStores durable(session);
     api::InstanceRef deleted;
     try {
         if (const api::Parameter* group = parameters.find("MaskingGroup")) {

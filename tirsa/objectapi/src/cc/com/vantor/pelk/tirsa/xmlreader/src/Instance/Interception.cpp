@@ -92,12 +92,12 @@ void Instance::setProperties(const api::PropertySet& properties)
     // they had, and the client's call fails.
     const Before mine(api::InstanceRef(this), properties);
     const Before registered(changed, properties);
-    CallStores stores;
+    CallStores stores(session);
     api::base::InstanceOps::setProperties(properties);
     try {
         session.cacheInstance(changed, true, 1);
         session.flushCachedInstances();
-        stores.check();
+        stores.commit();
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "setProperties: ", e);
         registered.restore();

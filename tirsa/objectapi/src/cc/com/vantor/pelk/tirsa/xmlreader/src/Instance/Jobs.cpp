@@ -113,14 +113,6 @@ api::InstanceRef Instance::createJob(std::string methodName)
             session.AddInstanceRefToInstIDMap(jobName, job);
             registered = true;
         }
-        // A method that fails for a write hands out no job to read.
-        CallStores::onFailure([sessionRef, jobName, job] {
-            Session& owner = simulatedSession(sessionRef);
-            owner.RemoveInstanceRefToInstIDMap(jobName);
-            owner.eraseJobEntries(jobName);
-            if (Session::getPersistOperation())
-                owner.uncacheInstance(job);
-        });
         // The job's owner: the element whose method made it.
         session.AddInstanceRefToJobVolRefMap(jobName + Session::OWNER_ENTRY, instanceName());
         if (Session::getPersistOperation()) {

@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 
-#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
 #include "Instance/MaskingSupport.h"
@@ -408,19 +407,6 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
     if (delay > 0)
         com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(delay));
 
-    // A call that fails for a write leaves no group: not registered, listed
-    // or cached, with no lists of its own.
-    CallStores::onFailure([sessionRef = getSession(), name = creation.newGroup(*groupClass, creation.id)->instanceName(),
-                           id = creation.id, system = systemName] {
-        Session& owner = simulatedSession(sessionRef);
-        const api::InstanceRef group = owner.GetInstanceRefFromInstIDMap(name);
-        owner.RemoveInstanceRefToInstIDMap(name);
-        owner.RemoveItemstrVecRefMap(system + "-groups", "InstanceID", id);
-        for (const char* list : {"-volume", "-group", "-twwn", "-iwwn", "-Igroup"})
-            owner.RemovestrVecRefMap(id + list);
-        if (group && Session::getPersistOperation())
-            owner.uncacheInstance(group);
-    });
     if (type == 4)
         creation.deviceGroup(*groupClass, parameters);
     else if (type == 3)

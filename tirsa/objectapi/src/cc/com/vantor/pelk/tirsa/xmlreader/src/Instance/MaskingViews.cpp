@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Instance/MaskingSupport.h"
 #include "Session.h"
@@ -144,7 +145,7 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
     bool completed = false;
     // The deletion reaches the disk once, when the call ends: a host that
     // dies in the wait leaves the view whole there, to be deleted again.
-    Session::DeferredStore durable(session);
+    CallStores durable(session);
     api::InstanceRef deleted;
     try {
         if (const api::Value* given = masking::given(parameters, "ProtocolController")) {

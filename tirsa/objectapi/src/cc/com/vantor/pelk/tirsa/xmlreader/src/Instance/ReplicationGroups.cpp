@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
 #include "Instance/ReplicationSupport.h"
@@ -232,7 +233,7 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
     // The deletion reaches the disk once, when the call ends: a provider
     // that dies in the wait leaves the group whole there, to be deleted
     // again.
-    Session::DeferredStore durable(session);
+    CallStores durable(session);
     try {
         if (const api::Value* group = given(parameters, REPLICATION_GROUP))
             forgetGroup(session, groupClass, *group);

@@ -28,14 +28,6 @@ const char* const NODE = "20000000c9abcdef";
 const char* const PORT = "10000000c9abcdef";
 const char* const TAIL = "430ecfb0d106e411982eb1c3dea5ea5f";
 
-std::string strings(const std::string& name, const std::vector<std::string>& values)
-{
-    std::string xml = "<PARAMVALUE NAME=\"" + name + "\" PARAMTYPE=\"string\"><VALUE.ARRAY>";
-    for (const std::string& v : values)
-        xml += "<VALUE>" + tirsae2e::xmlEscaped(v) + "</VALUE>";
-    return xml + "</VALUE.ARRAY></PARAMVALUE>";
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

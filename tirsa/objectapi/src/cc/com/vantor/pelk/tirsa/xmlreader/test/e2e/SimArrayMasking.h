@@ -194,6 +194,15 @@ inline std::vector<std::string> valuesOf(const std::string& instanceXml)
     return out;
 }
 
+// A string array parameter of a method call.
+inline std::string strings(const std::string& name, const std::vector<std::string>& values)
+{
+    std::string xml = "<PARAMVALUE NAME=\"" + name + "\" PARAMTYPE=\"string\"><VALUE.ARRAY>";
+    for (const std::string& v : values)
+        xml += "<VALUE>" + tirsae2e::xmlEscaped(v) + "</VALUE>";
+    return xml + "</VALUE.ARRAY></PARAMVALUE>";
+}
+
 // The INSTANCE elements of an answer, in order.
 inline std::vector<std::string> instancesOf(const std::string& body)
 {

@@ -289,9 +289,11 @@ TEST(SimArrayPersistence, AChangeThatCannotBeStoredFailsTheCallAndIsNotMade)
 }
 
 // A volume creation whose job's read cannot be stored (the journal beside
-// the cache file on a full disk) ends its job failed with the reason and
-// makes nothing: no volume of the job, none more of the system, the pool's
-// space as it was, in this run and after a restart.
+// the cache file on a full disk, where the job's failure cannot be stored
+// either) makes nothing: the read fails with the reason, never answering
+// the job ended; no volume of the job, none more of the system, the pool's
+// space as it was, in this run and after a restart, where the job's reads
+// complete it once, as on a host that never failed.
 TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAndMakesNothing)
 {
     wxn_test::ScratchDir scratch;
@@ -315,15 +317,13 @@ TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAndMakesNo
     ASSERT_TRUE(cimomtest::waitUntil([&] { return fileStat(journal).st_size <= fileStat(cache).st_size; }, 30));
     ::unlink(journal.c_str());
     ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
-    const std::vector<std::string> reads = client.readUntilComplete(job);
-    ASSERT_FALSE(reads.empty());
-    EXPECT_EQ("100", reads.back()) << ::testing::PrintToString(reads);
-    const servertest::Reply ended = client.get(job);
-    EXPECT_EQ("{17,6}", property(ended.body, "OperationalStatus")) << ended.body;
-    EXPECT_EQ("10", property(ended.body, "JobState"));
-    EXPECT_NE(std::string::npos, property(ended.body, "ErrorDescription").find("No space left on device"))
-        << property(ended.body, "ErrorDescription");
-    EXPECT_EQ(std::vector<std::string>{}, client.associators(job, "CIM_StorageVolume"));
+    for (int read = 0; read < 2; ++read) {
+        const servertest::Reply failed = client.get(job);
+        EXPECT_EQ(failedBy("Error writing \"xmlReaderSession.TirsaProvider.InstCache.db.journal\": No space left on device"),
+                  error(failed))
+            << failed.body.substr(0, 3000);
+        EXPECT_EQ("<absent>", property(failed.body, "PercentComplete"));
+    }
     EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume")));
     EXPECT_EQ(before, space());
     ASSERT_EQ(0, ::unlink(journal.c_str()));
@@ -332,6 +332,12 @@ TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAndMakesNo
     ASSERT_TRUE(run.start()) << run.diagnostics();
     EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume"))) << run.diagnostics();
     EXPECT_EQ(before, space());
+    const std::vector<std::string> reads = client.readUntilComplete(job);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ("100", reads.back()) << ::testing::PrintToString(reads);
+    EXPECT_EQ("7", property(client.get(job).body, "JobState"));
+    EXPECT_EQ(1u, client.associators(job, "CIM_StorageVolume").size());
+    EXPECT_EQ(volumes.size() + 1, client.associators(system, "CIM_StorageVolume").size());
     EXPECT_EQ(4, run.stop());
 }
 
