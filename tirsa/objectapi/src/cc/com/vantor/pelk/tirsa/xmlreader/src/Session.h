@@ -556,8 +556,7 @@ public:
     void populateInstances(api::InstanceCollector& instances, const api::ClassDef& type,
                            const api::PropertySet& constraints, bool skipTirsa);
     // The instances of the association class (or of a class under it)
-    // that the session keeps as lists: masking groups' members, the
-    // volumes jobs made or grew.
+    // that the references of the array's elements give.
     void addRunTimeAssociations(api::InstanceCollector& instances, const api::ClassDef& target,
                                 const api::PropertySet& constraints);
     void ConstructAssociationMap();
