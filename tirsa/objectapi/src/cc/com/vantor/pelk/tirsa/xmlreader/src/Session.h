@@ -313,6 +313,9 @@ public:
     void AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
                                         const api::InstanceRef& target);
     api::InstanceRef GetInstanceRefFromVoltoVolRefMap(const api::InstanceRef& source) const;
+    // Takes out the pairing of the two volumes, either way, known by their
+    // names.
+    void forgetVolumePair(const api::InstanceRef& one, const api::InstanceRef& other);
     void AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
                                            const api::InstanceRef& view);
     api::InstanceRef GetInstanceRefFromGroupToViewRefMap(const api::InstanceRef& group) const;

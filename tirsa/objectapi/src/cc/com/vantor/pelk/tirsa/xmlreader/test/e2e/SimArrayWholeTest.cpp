@@ -204,9 +204,11 @@ protected:
 // What a client finds through associations after a restart: the masking
 // service's groups (through its service-affects association and in that
 // association's enumeration), every shipped disk's extent and system once
-// the pools have named their disks, and the pool's volumes made at run
-// time in the enumeration of the pool allocations; a shipped volume's
-// growth job names the volume.
+// the pools have named their disks, the references of every pool (the
+// capabilities of those the rules made among them), no replica source of
+// a detached clone, and the pool's volumes made at run time in the
+// enumeration of the pool allocations; a shipped volume's growth job names
+// the volume.
 TEST_P(SimArrayWhole, AssociationsAnswerAlikeAfterASigtermAndAKill)
 {
     const Masking& c = *client;
@@ -227,8 +229,24 @@ TEST_P(SimArrayWhole, AssociationsAnswerAlikeAfterASigtermAndAKill)
     ASSERT_EQ("", c.createViewGroups(controller, "KEPT", {volume}, ports, {Masking::hardwareId("10000000C9E00011")},
                                      groups));
     // Each pool names its disk, as a client listing the disks asks.
-    for (const std::string& pool : c.names("CIM_StoragePool"))
+    const std::vector<std::string> pools = c.names("CIM_StoragePool");
+    for (const std::string& pool : pools)
         c.associatorNames(pool, "CIM_DiskDrive");
+    // A clone of the volume, detached from it.
+    const std::string replication = c.only("Corv_ReplicationService");
+    ASSERT_EQ("done", done(c.invoke(replication, "CreateElementReplica",
+                                    reference("SourceElement", volume) + param("SyncType", "uint16", "8"))));
+    const std::vector<std::string> synchronizations = outerNames(
+        run->intrinsic("EnumerateInstanceNames", tirsae2e::iparam("ClassName", tirsae2e::className(
+                                                                                  "CIM_StorageSynchronized")))
+            .body);
+    ASSERT_EQ(1u, synchronizations.size()) << run->diagnostics();
+    const std::string clone =
+        referenceProperty(instancesOf(c.get(synchronizations[0]).body).at(0), "SyncedElement");
+    ASSERT_FALSE(clone.empty()) << run->diagnostics();
+    ASSERT_EQ("done", done(c.invoke(replication, "ModifyReplicaSynchronization",
+                                    param("Operation", "uint16", "8") +
+                                        reference("Synchronization", synchronizations[0]))));
 
     const auto enumerated = [&](const char* cls) {
         return fullNamedAll(outerNames(
@@ -241,6 +259,11 @@ TEST_P(SimArrayWhole, AssociationsAnswerAlikeAfterASigtermAndAKill)
                 namedAll(c.associatorNames(masking, group, "CIM_ServiceAffectsElement"));
         for (const char* cls : {"CIM_ServiceAffectsElement", "CIM_AllocatedFromStoragePool"})
             seen[std::string("enumerated ") + cls] = enumerated(cls);
+        // A detached clone is no replica of its source.
+        seen["associators " + named(clone)] = fullNamedAll(c.associatorNames(clone, "CIM_StorageVolume"));
+        for (const std::string& pool : pools)
+            seen["references " + named(pool)] =
+                fullNamedAll(outerNames(run->intrinsic("ReferenceNames", tirsae2e::iparam("ObjectName", pool)).body));
         for (const std::string& disk : c.names("Corv_DiskDrive")) {
             seen["references " + named(disk)] =
                 fullNamedAll(outerNames(run->intrinsic("ReferenceNames", tirsae2e::iparam("ObjectName", disk)).body));
@@ -255,9 +278,10 @@ TEST_P(SimArrayWhole, AssociationsAnswerAlikeAfterASigtermAndAKill)
                                    "),Dependent=(" + fullNamed(volume) + ")";
     const std::vector<std::string>& allocations = before.at("enumerated CIM_AllocatedFromStoragePool");
     EXPECT_EQ(1, std::count(allocations.begin(), allocations.end(), allocation)) << allocation;
+    EXPECT_EQ(std::vector<std::string>{}, before.at("associators " + named(clone)));
     std::size_t disks = 0;
     for (const auto& entry : before) {
-        if (entry.first.compare(0, 11, "references ") != 0)
+        if (entry.first.compare(0, 26, "references Corv_DiskDrive.") != 0)
             continue;
         ++disks;
         unsigned extents = 0;

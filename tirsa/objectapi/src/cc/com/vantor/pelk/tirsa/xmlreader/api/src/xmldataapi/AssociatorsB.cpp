@@ -492,8 +492,20 @@ tapi::InstanceRef capabilitiesOf(const Query& q, const std::string& s)
     return x;
 }
 
+// Whether the instance's association records hold one of that name.
+bool mapped(const Query& q, const tapi::Instance& instance, const std::string& name)
+{
+    for (const Session::AssociationList& entry : q.ses.getAssociationEntries(instance))
+        for (const XMLInstance* record : entry)
+            if (record != nullptr && record->GetInstanceName() == name)
+                return true;
+    return false;
+}
+
 // A pool the rules make has capabilities as a pool of the data has, each
-// linked to it as the data links them, once.
+// linked to it as the data links them, once. The links are records in
+// memory: after a restart, which reads the capabilities' list back from
+// the cache, they are made again.
 void linkPoolCapabilities(const Query& q, const tapi::InstanceRef& built)
 {
     // Linked to the instance that lookups give.
@@ -501,13 +513,21 @@ void linkPoolCapabilities(const Query& q, const tapi::InstanceRef& built)
     const tapi::InstanceRef& pool = held ? held : built;
     const std::string id = Query::prop(pool, "InstanceID");
     const std::string key = id + "-elementcapab";
-    if (cached(q, key))
-        return;
-    for (const tapi::InstanceRef& x : {capabilitiesOf(q, id), configurationCapabilitiesOf(q, id)}) {
-        insert(q, key, x);
-        XMLInstance record;
+    XMLDataApi::InstanceList capabilities = q.list(key);
+    const bool known = !capabilities.empty();
+    if (!known)
+        capabilities = {capabilitiesOf(q, id), configurationCapabilitiesOf(q, id)};
+    for (const tapi::InstanceRef& x : capabilities) {
+        if (!x)
+            continue;
+        if (!known)
+            insert(q, key, x);
         // Named by what it links: no counter of the session's is drawn.
-        record.SetInstanceName("ElementCapabilities " + x->instanceName());
+        const std::string name = "ElementCapabilities " + x->instanceName();
+        if (mapped(q, *pool, name))
+            continue;
+        XMLInstance record;
+        record.SetInstanceName(name);
         record.SetLeafClass("VANTOR_ElementCapabilities");
         record.AddProperty("ManagedElement", "REFERENCE", "TRUE", pool->instanceName());
         record.AddProperty("Capabilities", "REFERENCE", "TRUE", x->instanceName());
@@ -569,10 +589,22 @@ Next serviceLevelPools(const Query& q)
     const std::string key = n + "-pools";
     if (!has(e, "V3"))
         return CONTINUE;
-    if (addCached(q, key))
-        return END;
-    Query::debug("make array pool for " + n);
     const std::string sep = plus();
+    // The virtual pool of each service-level pool, known by its name.
+    const auto virtualPoolOf = [&](const std::string& v) {
+        return upper(n + sep + "TP" + sep + "DG1_FBA10K_" + v);
+    };
+    if (addCached(q, key)) {
+        for (const tapi::InstanceRef& pool : q.list(key))
+            if (pool)
+                linkPoolCapabilities(q, pool);
+        for (const char* v : {"SRP_1", "SRP_2"})
+            if (const tapi::InstanceRef vpool =
+                    q.lookup("root/vantor:Corv_VirtualProvisioningPool%InstanceID=" + virtualPoolOf(v)))
+                linkPoolCapabilities(q, vpool);
+        return END;
+    }
+    Query::debug("make array pool for " + n);
     for (const char* suffix : {"1", "2"}) {
         const std::string v = std::string("SRP_") + suffix;
         tapi::InstanceRef pool =
@@ -587,8 +619,8 @@ Next serviceLevelPools(const Query& q)
         // Nothing keeps virtual pools under this key, so they are made anew.
         if (!cached(q, n + sep + "SR" + sep + "SRP" + "-vpool")) {
             const std::string u = "DG1_FBA10K_" + v;
-            tapi::InstanceRef vpool = build(q, "Corv_VirtualProvisioningPool",
-                                            {{"InstanceID", upper(n + sep + "TP" + sep + u)}});
+            tapi::InstanceRef vpool =
+                build(q, "Corv_VirtualProvisioningPool", {{"InstanceID", virtualPoolOf(v)}});
             // The same capacities as the virtual pool's own query gives it.
             setPoolCapacity(*vpool, POOL_CAPACITY, u);
             vpool->setProperty("OperationalStatus", u16s({2}));

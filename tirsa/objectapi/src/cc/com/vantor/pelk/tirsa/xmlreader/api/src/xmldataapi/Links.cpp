@@ -84,7 +84,11 @@ public:
         : q(q), role(role), sourceName(q.source->instanceName()),
           sourceRecordName(XMLDataApi::recordText(sourceName))
     {
-        const tapi::InstanceRef registered = q.lookup(sourceRecordName);
+        // An element of the records is registered under its record's
+        // name, one made at run time under its own.
+        tapi::InstanceRef registered = q.lookup(sourceRecordName);
+        if (!isSource(registered) && sourceRecordName != sourceName)
+            registered = q.lookup(sourceName);
         if (isSource(registered))
             sourceRegistered = registered;
     }
