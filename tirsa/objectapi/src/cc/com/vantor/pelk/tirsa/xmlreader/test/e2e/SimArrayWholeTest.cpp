@@ -2,7 +2,15 @@
 // before it: through the real qumo with the instances kept on disk, in
 // process and out of process, what a client finds through associations is
 // the same after a SIGTERM and a start, and after the array's process is
-// killed and started again.
+// killed and started again. And the whole array: after every kind of
+// change a client makes (volumes made, grown, renamed and returned;
+// shipped volumes grown and returned; hardware identifiers; masking groups
+// made, filled, emptied and deleted; a view; a clone and a snapshot, the
+// clone's synchronization detached), simarray_whole.py reads every
+// instance of every class with its properties, the associator and
+// reference names of every instance, and holds every association class's
+// enumeration against the references of its ends; the read is the same
+// after a SIGTERM and a start, and after a kill and a start.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -128,6 +136,38 @@ protected:
         EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();
     }
 
+    // The whole array in simarray_whole.py's form; what it found wrong
+    // (or why it could not read) in wrong.
+    std::string whole(std::string& wrong) const
+    {
+        static int n = 0;
+        const std::string file = run->dir + "/whole" + std::to_string(++n) + ".json";
+        const std::string err = file + ".err";
+        int status = -1;
+        servertest::run("/usr/bin/python3 " + servertest::quoted(e2eDir() + "/simarray_whole.py") + " " +
+                            servertest::quoted(run->httpUrl()) + " " + servertest::quoted(run->credentials()) + " " +
+                            servertest::quoted(file) + " 2>" + servertest::quoted(err),
+                        &status);
+        wrong = status == 0 ? std::string() : "simarray_whole.py " + std::to_string(status) + ":\n" +
+                                                  wxn_test::readFile(err).substr(0, 20000);
+        return wxn_test::readFile(file);
+    }
+
+    // The lines in which two reads differ (diff's form), at most 20,000
+    // characters; empty when they are the same.
+    std::string differences(const std::string& a, const std::string& b) const
+    {
+        if (a == b)
+            return std::string();
+        static int n = 0;
+        const std::string first = run->dir + "/compared" + std::to_string(++n);
+        cimomtest::writeFile(first + ".a", a);
+        cimomtest::writeFile(first + ".b", b);
+        const std::string said = servertest::run("diff " + servertest::quoted(first + ".a") + " " +
+                                                 servertest::quoted(first + ".b"));
+        return said.empty() ? "the reads differ" : said.substr(0, 20000);
+    }
+
     // The job of a call that answered 4096, read until it ends: its last
     // read "<PercentComplete> <OperationalStatus> <JobState>".
     std::string jobEnd(const servertest::Reply& r) const
@@ -178,6 +218,108 @@ protected:
                   namedAll(client->associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement")))
             << volume;
         EXPECT_EQ(std::to_string(bytes / 512), property(client->get(volume).body, "ConsumableBlocks")) << volume;
+    }
+
+    void returned(const std::string& service, const std::string& volume) const
+    {
+        EXPECT_EQ("100 {17,2} 7", jobEnd(client->invoke(service, "ReturnToStoragePool",
+                                                        reference("TheElement", volume))))
+            << volume;
+        EXPECT_EQ("6", error(client->get(volume)).substr(0, 1)) << volume;
+    }
+
+    // Every change a client can make, each answer checked whole.
+    void change()
+    {
+        const Masking& c = *client;
+        const std::string service = c.service();
+        const std::string controller = c.controllerService();
+        const std::string hardware = c.hardwareIdService();
+        const std::string replication = c.only("Corv_ReplicationService");
+        ASSERT_FALSE(service.empty() || controller.empty() || hardware.empty() || replication.empty())
+            << run->diagnostics();
+
+        // Volumes of the client's own: grown, renamed, returned.
+        const std::string grown = made("whole grown");
+        const std::string renamed = made("whole renamed");
+        const std::string gone = made("whole returned");
+        ASSERT_FALSE(grown.empty() || renamed.empty() || gone.empty());
+        grow(service, grown, 3 * GIB_BYTES);
+        const servertest::Reply modified = run->intrinsic(
+            "ModifyInstance",
+            tirsae2e::iparam("ModifiedInstance",
+                             "<VALUE.NAMEDINSTANCE>" + renamed +
+                                 "<INSTANCE CLASSNAME=\"Corv_StorageVolume\"><PROPERTY NAME=\"ElementName\" "
+                                 "TYPE=\"string\"><VALUE>whole renamed again</VALUE></PROPERTY></INSTANCE>"
+                                 "</VALUE.NAMEDINSTANCE>") +
+                tirsae2e::propertyList({"ElementName"}));
+        EXPECT_EQ("0", error(modified)) << modified.body;
+        EXPECT_EQ("whole renamed again", property(c.get(renamed).body, "ElementName"));
+        returned(service, gone);
+
+        // Shipped volumes: one grown from 8 to 16 GiB, one returned.
+        grow(service, shippedVolume("0A00"), 16 * GIB_BYTES);
+        returned(service, shippedVolume("0A03"));
+
+        // A host's two ports, its groups and a view of the grown volume.
+        for (const char* id : {"10000000C9E00001", "10000000C9E00002", "10000000C9E00003"}) {
+            const servertest::Reply r = c.createHardwareId(hardware, id, "WHOLE");
+            EXPECT_EQ("done", done(r)) << r.body;
+        }
+        std::vector<std::string> ports;
+        for (const std::string& p : c.names("Corv_FCSCSIProtocolEndpoint"))
+            if (key(p, "SystemName").compare(0, std::string(SYSTEM).size(), SYSTEM) == 0 && ports.size() < 2)
+                ports.push_back(p);
+        ASSERT_EQ(2u, ports.size()) << run->diagnostics();
+        std::string devices, targets, initiators, emptied, deleted;
+        ASSERT_EQ("", groupMade(c.createGroup(controller, GroupKind::Device, "WHOLE_SG", {grown}),
+                                "QX_DeviceMaskingGroup", devices));
+        ASSERT_EQ("", groupMade(c.createGroup(controller, GroupKind::Target, "WHOLE_PG", ports),
+                                "QX_TargetMaskingGroup", targets));
+        ASSERT_EQ("", groupMade(c.createGroup(controller, GroupKind::Initiator, "WHOLE_IG",
+                                              {Masking::hardwareId("10000000C9E00001")}),
+                                "QX_InitiatorMaskingGroup", initiators));
+        ASSERT_EQ("", groupMade(c.createGroup(controller, GroupKind::Device, "WHOLE_EMPTIED", {renamed}),
+                                "QX_DeviceMaskingGroup", emptied));
+        ASSERT_EQ("", groupMade(c.createGroup(controller, GroupKind::Initiator, "WHOLE_DELETED",
+                                              {Masking::hardwareId("10000000C9E00003")}),
+                                "QX_InitiatorMaskingGroup", deleted));
+        for (const servertest::Reply& r :
+             {c.addMembers(controller, devices, {renamed}),
+              c.addMembers(controller, initiators, {Masking::hardwareId("10000000C9E00002")}),
+              c.removeMembers(controller, emptied, {renamed}), c.deleteGroup(controller, deleted)})
+            EXPECT_EQ("done", done(r)) << r.body;
+        EXPECT_EQ("100 {17,2} 7", jobEnd(c.createView(controller, "WHOLE_MV", devices, targets, initiators)));
+        EXPECT_FALSE(c.view(controller, SYSTEM, "WHOLE_MV").empty()) << run->diagnostics();
+
+        // A clone and a snapshot of the grown volume; the clone detached.
+        for (const char* syncType : {"8", "7"}) {
+            const servertest::Reply r = c.invoke(replication, "CreateElementReplica",
+                                                 reference("SourceElement", grown) +
+                                                     param("SyncType", "uint16", syncType));
+            EXPECT_EQ("100 {17,2} 7", jobEnd(r)) << "SyncType " << syncType;
+        }
+        std::string clone, seen;
+        for (const std::string& s : outerNames(run->intrinsic("EnumerateInstanceNames",
+                                                             tirsae2e::iparam("ClassName", tirsae2e::className(
+                                                                                               "CIM_StorageSynchronized")))
+                                                   .body)) {
+            seen += named(s) + " " + property(c.get(s).body, "SyncType") + "\n";
+            if (property(c.get(s).body, "SyncType") == "8")
+                clone = s;
+        }
+        ASSERT_FALSE(clone.empty()) << seen;
+        EXPECT_EQ("done", done(c.invoke(replication, "ModifyReplicaSynchronization",
+                                        param("Operation", "uint16", "8") + reference("Synchronization", clone))));
+        EXPECT_EQ("6", error(c.get(clone)).substr(0, 1)) << error(c.get(clone));
+    }
+
+    // SIGTERM, its clean end, and a start with the array's host up.
+    bool stopAndStart()
+    {
+        if (run->stop() != 4 || !run->start())
+            return false;
+        return !GetParam() || cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60);
     }
 
     // Kills the process that serves the array and starts it again: the
@@ -291,14 +433,30 @@ TEST_P(SimArrayWhole, AssociationsAnswerAlikeAfterASigtermAndAKill)
     }
     EXPECT_EQ(16u, disks);
 
-    ASSERT_EQ(4, run->stop()) << run->diagnostics();
-    ASSERT_TRUE(run->start()) << run->diagnostics();
-    if (GetParam()) {
-        ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
-    }
+    ASSERT_TRUE(stopAndStart()) << run->diagnostics();
     EXPECT_EQ(before, read()) << "after a SIGTERM and a start";
     ASSERT_TRUE(killAndStart()) << run->diagnostics();
     EXPECT_EQ(before, read()) << "after a kill and a start";
+}
+
+TEST_P(SimArrayWhole, ReadsTheSameAfterASigtermAndAKill)
+{
+    change();
+    ASSERT_FALSE(HasFatalFailure());
+    std::string wrong;
+    const std::string before = whole(wrong);
+    ASSERT_FALSE(before.empty()) << wrong;
+    EXPECT_EQ("", wrong);
+
+    ASSERT_TRUE(stopAndStart()) << run->diagnostics();
+    const std::string restarted = whole(wrong);
+    EXPECT_EQ("", wrong);
+    EXPECT_EQ("", differences(before, restarted)) << "after a SIGTERM and a start";
+
+    ASSERT_TRUE(killAndStart()) << run->diagnostics();
+    const std::string killed = whole(wrong);
+    EXPECT_EQ("", wrong);
+    EXPECT_EQ("", differences(before, killed)) << "after a kill and a start";
 }
 
 INSTANTIATE_TEST_SUITE_P(InProcess, SimArrayWhole, ::testing::Values(false));
