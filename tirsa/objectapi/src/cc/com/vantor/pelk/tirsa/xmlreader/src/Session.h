@@ -313,6 +313,9 @@ public:
     void AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
                                         const api::InstanceRef& target);
     api::InstanceRef GetInstanceRefFromVoltoVolRefMap(const api::InstanceRef& source) const;
+    // Takes out the pairing of the two volumes, either way, known by their
+    // names.
+    void forgetVolumePair(const api::InstanceRef& one, const api::InstanceRef& other);
     void AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
                                            const api::InstanceRef& view);
     api::InstanceRef GetInstanceRefFromGroupToViewRefMap(const api::InstanceRef& group) const;
@@ -540,8 +543,7 @@ public:
     void populateInstances(api::InstanceCollector& instances, const api::ClassDef& type,
                            const api::PropertySet& constraints, bool skipTirsa);
     // The instances of the association class (or of a class under it)
-    // that the session keeps as lists: masking groups' members, the
-    // volumes jobs made or grew.
+    // that the references of the array's elements give.
     void addRunTimeAssociations(api::InstanceCollector& instances, const api::ClassDef& target,
                                 const api::PropertySet& constraints);
     void ConstructAssociationMap();

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -113,25 +114,53 @@ private:
     std::set<std::string> names;
 };
 
-// The associations the session keeps as lists, not as records: each
-// enumerated from the end that holds the list.
-struct RunTimeAssociation {
-    const char* base;
-    std::vector<const char*> holders;
-    const char* role;  // the holder's
+// Passes every instance on but those of the object layer's own classes,
+// whatever their case, as the enumerations of the records leave them out.
+class WithoutTirsa : public api::InstanceCollector {
+public:
+    explicit WithoutTirsa(api::InstanceCollector& out) : out(out) {}
+
+    bool add(const api::InstanceRef& instance) override
+    {
+        if (instance && strncasecmp(instance->getClass().getName().c_str(), "TIRSA", 5) == 0)
+            return true;
+        return out.add(instance);
+    }
+
+private:
+    api::InstanceCollector& out;
 };
 
-const RunTimeAssociation RUN_TIME_ASSOCIATIONS[] = {
-    {"CIM_MemberOfCollection",
-     {"QX_DeviceMaskingGroup", "QX_TargetMaskingGroup", "QX_InitiatorMaskingGroup"},
-     "Collection"},
-    {"CIM_AffectedJobElement", {"QX_ConcreteJob"}, "AffectingElement"},
-    {"CIM_OwningJobElement", {"QX_ConcreteJob"}, "OwnedElement"},
-    {"CIM_AssociatedInitiatorMaskingGroup", {"Corv_LunMaskingView"}, "Dependent"},
-    {"CIM_AssociatedTargetMaskingGroup", {"Corv_LunMaskingView"}, "Dependent"},
-    {"CIM_AssociatedDeviceMaskingGroup", {"Corv_LunMaskingView"}, "Dependent"},
-    {"CIM_ServiceAffectsElement", {"Corv_GroupMaskingMappingService"}, "AffectingElement"},
+// Passes on the associations that refer to the end of that name: some
+// rules answer for a class whatever the end asked.
+class Referring : public api::InstanceCollector {
+public:
+    Referring(api::InstanceCollector& out, const std::string& end) : out(out), end(end) {}
+
+    bool add(const api::InstanceRef& instance) override
+    {
+        if (!instance)
+            return true;
+        try {
+            for (CI_AutoPtr_U<api::ConstPropertyIterator> p = instance->getProperties(false); p->hasNext();) {
+                const api::Value& value = p->next().getValue();
+                if (value.isAssigned() && value.getType().getType() == Type::TYPE_REFERENCE &&
+                    value.getReference() && value.getReference()->instanceName() == end)
+                    return out.add(instance);
+            }
+        } catch (const api::Exception&) {
+            // An end without its keys is no end of this one.
+        }
+        return true;
+    }
+
+private:
+    api::InstanceCollector& out;
+    const std::string& end;
 };
+
+// The session's own store of its lists, no element of the array.
+const char LOCATION_CLASS[] = "VANTOR_Location";
 
 // Whether the constraints ask for instances with their properties.
 bool readsJobs(const api::PropertySet& constraints)
@@ -490,26 +519,67 @@ void Session::collectInstances(api::InstanceCollector& instances, const api::Cla
 void Session::addRunTimeAssociations(api::InstanceCollector& instances, const api::ClassDef& target,
                                      const api::PropertySet& constraints)
 {
-    const api::SessionRef self(this);
-    for (const RunTimeAssociation& kind : RUN_TIME_ASSOCIATIONS) {
-        const api::ClassDef* base = findClass(kind.base, true);
-        if (base == nullptr || !(base->isA(target) || target.isA(*base)))
-            continue;
-        for (const char* holder : kind.holders) {
-            InstIDMap held = getInstIDMapEntriesOf(holder);
-            // A holder of the run before may be in the cache file only.
-            const api::ClassDef* holderClass = getPersistOperation() ? findClass(holder, true) : nullptr;
-            if (holderClass != nullptr)
-                for (InstanceIteratorRef cached = getCachedInstances(*holderClass, api::PropertySet::EMPTY);
-                     cached->hasNext();) {
-                    const api::InstanceRef one = cached->next();
-                    if (one && one->getClass().getName() == holder)
-                        held.emplace(one->instanceName(), one);
-                }
-            for (const auto& entry : held)
-                api::XMLDataApi::getReferences(self, instances, entry.second, api::Instance::classDef(), target,
-                                               kind.role, constraints);
+    // An association is listed as its ends answer for it: the references
+    // of every element the session holds and, after a restart, of those
+    // the instance cache kept that nothing has looked up yet.
+    const api::ClassDef& association = api::Association::classDef();
+    const api::ClassDef* store = findClass(LOCATION_CLASS, true);
+    // An end is of a class that a reference of the association, or of a
+    // class under it, names.
+    ClassDefVector classes(1, &target);
+    getClassChildren(classes, target);
+    std::set<const api::ClassDef*> endClasses;
+    bool anyEnd = false;  // a reference of a class not known here
+    for (const api::ClassDef* cls : classes)
+        for (CI_AutoPtr_U<api::ConstPropertyDefIterator> p = cls->getProperties(false); p->hasNext();) {
+            const api::PropertyDef& property = p->next();
+            if (property.getType().getType() != Type::TYPE_REFERENCE)
+                continue;
+            const api::ClassDef* referenced = property.getReferenceClassDef();
+            if (referenced != nullptr)
+                endClasses.insert(referenced);
+            anyEnd = anyEnd || referenced == nullptr;
         }
+    std::map<const api::ClassDef*, bool> ofEnd;
+    const auto mayEnd = [&](const api::ClassDef& cls) {
+        if (anyEnd)
+            return true;
+        const auto known = ofEnd.find(&cls);
+        if (known != ofEnd.end())
+            return known->second;
+        bool may = false;
+        for (const api::ClassDef* end : endClasses)
+            may = may || cls.isA(*end);
+        ofEnd.emplace(&cls, may);
+        return may;
+    };
+    std::map<std::string, api::InstanceRef> ends;
+    std::set<const api::Instance*> seen;
+    const auto take = [&](const api::InstanceRef& end) {
+        if (!end || !seen.insert(end.get()).second || end->getClass().isA(association) ||
+            (store != nullptr && end->getClass().isA(*store)) || !mayEnd(end->getClass()))
+            return;
+        try {
+            ends.emplace(end->instanceName(), end);
+        } catch (const api::Exception&) {
+            // Without its keys it is the end of nothing.
+        }
+    };
+    for (const auto& entry : getInstIDMapCopy())
+        take(entry.second);
+    if (getPersistOperation())
+        for (InstanceIteratorRef cached =
+                 getCachedInstances(getClass(sharedText(prgNameSpace) + ":CIM_ManagedElement"),
+                                    api::PropertySet::EMPTY);
+             cached->hasNext();)
+            take(cached->next());
+    const api::SessionRef self(this);
+    static const std::string anyRole;
+    WithoutTirsa listed(instances);
+    for (const auto& end : ends) {
+        Referring referring(listed, end.first);
+        api::XMLDataApi::getReferences(self, referring, end.second, api::Instance::classDef(), target, anyRole,
+                                       constraints);
     }
 }
 

@@ -589,6 +589,30 @@ api::InstanceRef Session::GetInstanceRefFromVoltoVolRefMap(const api::InstanceRe
     return getPair(VoltoVolRefMap, *mutex4, source);
 }
 
+void Session::forgetVolumePair(const api::InstanceRef& one, const api::InstanceRef& other)
+{
+    if (!one || !other)
+        return;
+    const std::string first = one->instanceName();
+    const std::string second = other->instanceName();
+    bool forgotten = false;
+    {
+        Hold hold(mutex4->acquire());
+        for (auto it = VoltoVolRefMap.begin(); it != VoltoVolRefMap.end();) {
+            const std::string key = it->first ? it->first->instanceName() : std::string();
+            const std::string value = it->second ? it->second->instanceName() : std::string();
+            if ((key == first && value == second) || (key == second && value == first)) {
+                it = VoltoVolRefMap.erase(it);
+                forgotten = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (forgotten)
+        noteRelationChange();
+}
+
 void Session::AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
                                                 const api::InstanceRef& view)
 {

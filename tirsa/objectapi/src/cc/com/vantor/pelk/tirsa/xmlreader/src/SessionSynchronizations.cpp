@@ -171,6 +171,9 @@ void Session::unregisterSynchronization(const api::InstanceRef& record)
                                 keyText(source, "DeviceID") + keyText(source, "SystemName");
     if (GetInstanceRefFromInstIDMap(pairKey).get() == record.get())
         RemoveInstanceRefToInstIDMap(pairKey);
+    // Nor is either volume the other's replica any more, in this run as
+    // after a restart, which pairs the volumes of the records left.
+    forgetVolumePair(source, target);
 }
 
 Session::InstanceVector Session::synchronizationsCopy() const

@@ -18,6 +18,7 @@ qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTes
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayCapacityTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayStartTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayFailedWritesTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayWholeTest.cpp
           LIBS CimomCore)
 # The storage client libstoragemgmt (built by the test into the build tree
 # from the client archives beside the checkout) managing the array.

@@ -367,8 +367,14 @@ TEST(SessionEnumeration, SmiS80)
         {"CIM_StorageVolume", {"V1", "V2", "V3"}},
         {"Farl_StorageVolume", {}},
         // An association class leaves out its TIRSA classes, whatever their
-        // case; a plain class does not.
-        {"CIM_SystemDevice", {"SD-A", "SD-B"}},
+        // case; a plain class does not. It lists what its ends answer: the
+        // system's volume of its list of volumes too.
+        {"CIM_SystemDevice",
+         {"SD-A", "SD-B",
+          "root/vantor:VANTOR_SystemDevice%GroupComponent=root/vantor:Corv_StorageSystem\\%CreationClassName\\="
+          "Corv_StorageSystem\\%Name\\=CORVANTA000123456789%PartComponent=root/vantor:Corv_StorageVolume\\%"
+          "CreationClassName\\=Corv_StorageVolume\\%DeviceID\\=00003\\%SystemCreationClassName\\="
+          "Corv_StorageSystem\\%SystemName\\=CORVANTA000123456789"}},
         {"TIRSA_SystemDevice", {}},
         {"TIRSA_Element", {"TE"}},
     };

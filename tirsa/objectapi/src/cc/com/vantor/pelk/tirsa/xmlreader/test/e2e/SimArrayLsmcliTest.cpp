@@ -550,6 +550,96 @@ TEST_P(SimArrayLsmcli, PywbemReadsAnswersInTheirDeclaredType)
               said);
 }
 
+// A storage administrator's day with a restart in the middle: two new
+// hosts, six volumes, three of them masked, one grown, a clone and a copy,
+// the clone masked; the server stopped by SIGTERM and started; then every
+// volume unmasked and deleted and the hosts' groups deleted. Every answer
+// is checked whole, and after the restart the array lists what it did
+// before.
+TEST_P(SimArrayLsmcli, AnAdministratorsDayOutlivesARestart)
+{
+    if (!run)
+        return;
+    const char* const hosts[] = {"day_host1", "day_host2"};
+    std::vector<std::string> groups;
+    for (const char* port : {NEW_HOST_PORT, SECOND_NEW_HOST_PORT}) {
+        const char* name = hosts[groups.size()];
+        const Printed made = lsmcli({"access-group-create", "--name", name, "--init", port, "--sys", SYSTEM});
+        ASSERT_EQ(0, made.status) << name << ": " << made.err;
+        EXPECT_EQ("", check("access_groups", made.out, {"--name", name}));
+        groups.push_back(fields(made.out, 0));
+    }
+    std::vector<std::string> volumes;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string name = "day_vol" + std::to_string(n);
+        const std::string id =
+            madeVolume(lsmcli({"volume-create", "--name", name, "--size", "1GiB", "--pool", POOL}), name, GIB);
+        ASSERT_FALSE(id.empty()) << name;
+        volumes.push_back(id);
+    }
+    madeVolume(lsmcli({"-f", "volume-resize", "--vol", volumes[3], "--size", "2GiB"}), "day_vol4", "2147483648");
+    const std::string clone = madeVolume(
+        lsmcli({"volume-replicate", "--vol", volumes[4], "--name", "day_clone", "--rep-type", "CLONE"}), "day_clone",
+        GIB);
+    const std::string copy = madeVolume(
+        lsmcli({"volume-replicate", "--vol", volumes[4], "--name", "day_copy", "--rep-type", "COPY"}), "day_copy",
+        GIB);
+    ASSERT_FALSE(clone.empty() || copy.empty());
+    // Which volume each group shows.
+    const std::vector<std::pair<std::string, std::string>> masks = {
+        {volumes[0], groups[0]}, {volumes[1], groups[0]}, {volumes[2], groups[1]}, {clone, groups[1]}};
+    for (const auto& mask : masks) {
+        const Printed masked = lsmcli({"volume-mask", "--vol", mask.first, "--ag", mask.second});
+        EXPECT_EQ(0, masked.status) << mask.first << ": " << masked.err;
+        EXPECT_EQ("", masked.out);
+    }
+    const auto shown = [&] {
+        std::vector<std::string> out;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const Printed p = lsmcli({"access-group-volumes", "--ag", groups[g]});
+            EXPECT_EQ(0, p.status) << hosts[g] << ": " << p.err;
+            EXPECT_EQ("", check("ag_volumes", p.out, {"--name", hosts[g]})) << hosts[g];
+            out.push_back(p.out);
+        }
+        return out;
+    };
+    const std::string groupsBefore = list("access_groups");
+    const std::string volumesBefore = list("volumes");
+    const std::vector<std::string> shownBefore = shown();
+    EXPECT_EQ(2u, tirsae2e::lines(shownBefore[0]).size()) << shownBefore[0];
+    EXPECT_EQ(2u, tirsae2e::lines(shownBefore[1]).size()) << shownBefore[1];
+
+    ASSERT_EQ(4, run->stop()) << run->diagnostics();
+    ASSERT_TRUE(run->start()) << run->diagnostics();
+    if (GetParam()) {
+        ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
+    }
+    EXPECT_EQ(groupsBefore, list("access_groups"));
+    EXPECT_EQ(volumesBefore, list("volumes"));
+    EXPECT_EQ(shownBefore, shown());
+
+    for (const auto& mask : masks) {
+        const Printed unmasked = lsmcli({"volume-unmask", "--vol", mask.first, "--ag", mask.second});
+        EXPECT_EQ(0, unmasked.status) << mask.first << ": " << unmasked.err;
+        EXPECT_EQ("", unmasked.out);
+    }
+    EXPECT_EQ((std::vector<std::string>{"", ""}), shown());
+    std::vector<std::string> all = {clone, copy};
+    all.insert(all.end(), volumes.begin(), volumes.end());
+    for (const std::string& v : all) {
+        const Printed deleted = lsmcli({"-f", "volume-delete", "--vol", v});
+        EXPECT_EQ(0, deleted.status) << v << ": " << deleted.err;
+        EXPECT_EQ("", deleted.out) << v;
+        EXPECT_EQ("", check("absent", "", {"--id", v}));
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const Printed deleted = lsmcli({"-f", "access-group-delete", "--ag", groups[g]});
+        EXPECT_EQ(0, deleted.status) << hosts[g] << ": " << deleted.err;
+        EXPECT_EQ("", deleted.out);
+    }
+    EXPECT_EQ("", list("access_groups"));
+}
+
 // libstoragemgmt's own test of a plug-in, unmodified, against the shipped
 // array: it passes whole, and what it skips is what the array's
 // capabilities leave out. With an access group made first it masks and

@@ -240,6 +240,23 @@ public:
                           tirsae2e::param("Type", "uint16", std::to_string(static_cast<int>(kind))) +
                           references("Members", members));
     }
+    // The three groups of a view, named prefix_SG, prefix_PG and prefix_IG,
+    // with the volumes, ports and hardware identifiers given; what differs
+    // from the whole answers, or "".
+    struct ViewGroups {
+        std::string devices, targets, initiators;
+    };
+    std::string createViewGroups(const std::string& service, const std::string& prefix,
+                                 const std::vector<std::string>& volumes, const std::vector<std::string>& ports,
+                                 const std::vector<std::string>& hardwareIds, ViewGroups& made) const
+    {
+        return groupMade(createGroup(service, GroupKind::Device, prefix + "_SG", volumes), "QX_DeviceMaskingGroup",
+                         made.devices) +
+               groupMade(createGroup(service, GroupKind::Target, prefix + "_PG", ports), "QX_TargetMaskingGroup",
+                         made.targets) +
+               groupMade(createGroup(service, GroupKind::Initiator, prefix + "_IG", hardwareIds),
+                         "QX_InitiatorMaskingGroup", made.initiators);
+    }
     servertest::Reply addMembers(const std::string& service, const std::string& group,
                                  const std::vector<std::string>& members) const
     {

@@ -96,14 +96,11 @@ TEST_F(SimArrayMaskingCrash, AHostKilledInADeletionsWaitLeavesTheViewWholeAndThe
     const Reply id = c.createHardwareId(hidService, storageId, "CRASH");
     ASSERT_EQ("0", error(id)) << id.body;
     ASSERT_EQ("0", returnValue(id)) << id.body;
-    std::string devices, targets, initiators;
-    ASSERT_EQ("", groupMade(c.createGroup(service, GroupKind::Device, "CRASH_SG", {volume}),
-                            "QX_DeviceMaskingGroup", devices));
-    ASSERT_EQ("", groupMade(c.createGroup(service, GroupKind::Target, "CRASH_PG", ports), "QX_TargetMaskingGroup",
-                            targets));
-    ASSERT_EQ("", groupMade(c.createGroup(service, GroupKind::Initiator, "CRASH_IG",
-                                          {Masking::hardwareId(storageId)}),
-                            "QX_InitiatorMaskingGroup", initiators));
+    Masking::ViewGroups groups;
+    ASSERT_EQ("", c.createViewGroups(service, "CRASH", {volume}, ports, {Masking::hardwareId(storageId)}, groups));
+    const std::string& devices = groups.devices;
+    const std::string& targets = groups.targets;
+    const std::string& initiators = groups.initiators;
     const Keys viewsBefore = c.keysOf(service, "Corv_LunMaskingView", "DeviceID");
     ASSERT_EQ("", jobAnswered(c.createView(service, "CRASH_MV", devices, targets, initiators)));
     const std::string view = c.view(service, system, "CRASH_MV");

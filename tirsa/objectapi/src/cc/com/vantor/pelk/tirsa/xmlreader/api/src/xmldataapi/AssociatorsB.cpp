@@ -159,6 +159,21 @@ void enter(const Query& q, const tapi::InstanceRef& x)
     sessionOf(q).AddInstanceRefToInstIDMap(x->instanceName(), x);
 }
 
+// Whether the instance's association records hold one of the leaf class
+// that refers to the other end.
+bool linked(const Query& q, const tapi::Instance& instance, const char* leaf, const std::string& other)
+{
+    for (const Session::AssociationList& entry : q.ses.getAssociationEntries(instance))
+        for (const XMLInstance* record : entry) {
+            if (record == nullptr || record->GetLeafClass() != leaf)
+                continue;
+            for (const XMLProperty& p : record->GetXMLPropertyVector())
+                if (p.GetType() == "REFERENCE" && p.GetValue() == other)
+                    return true;
+        }
+    return false;
+}
+
 // The instance registered under x's name, else x, registered now: a rule
 // that builds on every query hands out the one it built first.
 tapi::InstanceRef keep(const Query& q, const tapi::InstanceRef& x)
@@ -296,12 +311,44 @@ Next iscsiEndpoint(const Query& q)
     return CONTINUE;
 }
 
+// The endpoint of a front-end FC port of the processor, registered, and
+// linked to the port once: clients reach a port's endpoint, and the port
+// from it, as they reach those of the data files. The endpoint and the
+// link live in memory: after a restart, which reads the ports' list back
+// from the cache, they are made again.
+void linkEndpoint(const Query& q, const tapi::InstanceRef& port, const std::string& processor,
+                  const std::string& index)
+{
+    const tapi::InstanceRef endpoint =
+        keep(q, build(q, "Corv_FCSCSIProtocolEndpoint",
+                      {{"CreationClassName", "Corv_FCSCSIProtocolEndpoint"},
+                       {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                       {"SystemName", farlight(q) ? processor : processor + plus() + index},
+                       {"Name", Query::prop(port, "PermanentAddress")}}));
+    if (linked(q, *port, "VANTOR_DeviceSAPImplementation", endpoint->instanceName()))
+        return;
+    XMLInstance record;
+    record.SetInstanceName(std::to_string(sessionOf(q).getNextClassID() + 9500000));
+    record.SetLeafClass("VANTOR_DeviceSAPImplementation");
+    record.AddProperty("Antecedent", "REFERENCE", "TRUE", port->instanceName());
+    record.AddProperty("Dependent", "REFERENCE", "TRUE", endpoint->instanceName());
+    sessionOf(q).pushToAssociationMap(port.get(), record);
+    sessionOf(q).pushToAssociationMap(endpoint.get(), record);
+}
+
 Next frontEndPorts(const Query& q)
 {
     const std::string n = q.prop("Name");
     const std::string key = n + "-ports";
-    if (addCached(q, key))
+    if (addCached(q, key)) {
+        if (has(n, "FA-"))
+            for (const tapi::InstanceRef& port : q.list(key)) {
+                const std::string device = port ? Query::prop(port, "DeviceID") : std::string();
+                if (!device.empty())
+                    linkEndpoint(q, port, n, device.substr(device.size() - 1));
+            }
         return CONTINUE;
+    }
     const std::string::size_type dash = n.rfind('-');
     std::string p = mid(n, dash == std::string::npos ? 0 : dash + 1, 2);
     std::string f = "Corv_FrontEndFCPort";
@@ -376,24 +423,8 @@ Next frontEndPorts(const Query& q)
             enter(q, port);
             q.emit(port);
             insert(q, key, port);
-            if (has(n, "FA-")) {
-                tapi::InstanceRef endpoint =
-                    build(q, "Corv_FCSCSIProtocolEndpoint",
-                          {{"CreationClassName", "Corv_FCSCSIProtocolEndpoint"},
-                           {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
-                           {"SystemName", farlight(q) ? m : m + plus() + i},
-                           {"Name", wwn}});
-                enter(q, endpoint);
-                // Clients reach a port's endpoint, and the port from it, as
-                // they reach those of the data files.
-                XMLInstance record;
-                record.SetInstanceName(std::to_string(sessionOf(q).getNextClassID() + 9500000));
-                record.SetLeafClass("VANTOR_DeviceSAPImplementation");
-                record.AddProperty("Antecedent", "REFERENCE", "TRUE", port->instanceName());
-                record.AddProperty("Dependent", "REFERENCE", "TRUE", endpoint->instanceName());
-                sessionOf(q).pushToAssociationMap(port.get(), record);
-                sessionOf(q).pushToAssociationMap(endpoint.get(), record);
-            }
+            if (has(n, "FA-"))
+                linkEndpoint(q, port, m, i);
         }
     }
     return CONTINUE;
@@ -493,7 +524,9 @@ tapi::InstanceRef capabilitiesOf(const Query& q, const std::string& s)
 }
 
 // A pool the rules make has capabilities as a pool of the data has, each
-// linked to it as the data links them, once.
+// linked to it as the data links them, once. The links are records in
+// memory: after a restart, which reads the capabilities' list back from
+// the cache, they are made again.
 void linkPoolCapabilities(const Query& q, const tapi::InstanceRef& built)
 {
     // Linked to the instance that lookups give.
@@ -501,10 +534,17 @@ void linkPoolCapabilities(const Query& q, const tapi::InstanceRef& built)
     const tapi::InstanceRef& pool = held ? held : built;
     const std::string id = Query::prop(pool, "InstanceID");
     const std::string key = id + "-elementcapab";
-    if (cached(q, key))
-        return;
-    for (const tapi::InstanceRef& x : {capabilitiesOf(q, id), configurationCapabilitiesOf(q, id)}) {
-        insert(q, key, x);
+    XMLDataApi::InstanceList capabilities = q.list(key);
+    const bool known = !capabilities.empty();
+    if (!known)
+        capabilities = {capabilitiesOf(q, id), configurationCapabilitiesOf(q, id)};
+    for (const tapi::InstanceRef& x : capabilities) {
+        if (!x)
+            continue;
+        if (!known)
+            insert(q, key, x);
+        if (linked(q, *pool, "VANTOR_ElementCapabilities", x->instanceName()))
+            continue;
         XMLInstance record;
         // Named by what it links: no counter of the session's is drawn.
         record.SetInstanceName("ElementCapabilities " + x->instanceName());
@@ -569,10 +609,22 @@ Next serviceLevelPools(const Query& q)
     const std::string key = n + "-pools";
     if (!has(e, "V3"))
         return CONTINUE;
-    if (addCached(q, key))
-        return END;
-    Query::debug("make array pool for " + n);
     const std::string sep = plus();
+    // The virtual pool of each service-level pool, known by its name.
+    const auto virtualPoolOf = [&](const std::string& v) {
+        return upper(n + sep + "TP" + sep + "DG1_FBA10K_" + v);
+    };
+    if (addCached(q, key)) {
+        for (const tapi::InstanceRef& pool : q.list(key))
+            if (pool)
+                linkPoolCapabilities(q, pool);
+        for (const char* v : {"SRP_1", "SRP_2"})
+            if (const tapi::InstanceRef vpool =
+                    q.lookup("root/vantor:Corv_VirtualProvisioningPool%InstanceID=" + virtualPoolOf(v)))
+                linkPoolCapabilities(q, vpool);
+        return END;
+    }
+    Query::debug("make array pool for " + n);
     for (const char* suffix : {"1", "2"}) {
         const std::string v = std::string("SRP_") + suffix;
         tapi::InstanceRef pool =
@@ -587,8 +639,8 @@ Next serviceLevelPools(const Query& q)
         // Nothing keeps virtual pools under this key, so they are made anew.
         if (!cached(q, n + sep + "SR" + sep + "SRP" + "-vpool")) {
             const std::string u = "DG1_FBA10K_" + v;
-            tapi::InstanceRef vpool = build(q, "Corv_VirtualProvisioningPool",
-                                            {{"InstanceID", upper(n + sep + "TP" + sep + u)}});
+            tapi::InstanceRef vpool =
+                build(q, "Corv_VirtualProvisioningPool", {{"InstanceID", virtualPoolOf(v)}});
             // The same capacities as the virtual pool's own query gives it.
             setPoolCapacity(*vpool, POOL_CAPACITY, u);
             vpool->setProperty("OperationalStatus", u16s({2}));
@@ -640,6 +692,23 @@ tapi::InstanceRef backEndEndpoint(const Query& q, const std::string& array)
                   {"Name", system + plus() + "0"}});
 }
 
+// The collection's links to its back-end endpoints, once.
+void linkCollectionMembers(const Query& q, const tapi::InstanceRef& collection,
+                           std::initializer_list<tapi::InstanceRef> members)
+{
+    const std::string name = collection->instanceName();
+    for (const tapi::InstanceRef& member : members) {
+        if (linked(q, *collection, "Corv_MemberOfCollection_RRC_BESPE", member->instanceName()))
+            continue;
+        XMLInstance record;
+        record.SetInstanceName(std::to_string(sessionOf(q).getNextClassID() + 9500000));
+        record.SetLeafClass("Corv_MemberOfCollection_RRC_BESPE");
+        record.AddProperty("Collection", "REFERENCE", "TRUE", name);
+        record.AddProperty("Member", "REFERENCE", "TRUE", member->instanceName());
+        sessionOf(q).pushToAssociationMap(collection.get(), record);
+    }
+}
+
 // Every Corvanta array is served. Built once per array; the collections are
 // kept in the list under the array's Name, so repeated queries grow neither
 // the maps nor the record counter. The two back-end endpoints are the same
@@ -665,14 +734,20 @@ Next remoteReplicationCollections(const Query& q)
 
     const std::string key = local + "-rrcollections";
     std::lock_guard<std::mutex> once(rrCollectionsLock);
-    if (addCached(q, key))
+    const tapi::InstanceRef localEnd = keep(q, backEndEndpoint(q, local));
+    const tapi::InstanceRef remoteEnd = keep(q, backEndEndpoint(q, remote));
+    if (addCached(q, key)) {
+        // After a restart the collections come back from the cache, their
+        // members' links, kept in memory, do not.
+        for (const tapi::InstanceRef& c : q.list(key))
+            if (c)
+                linkCollectionMembers(q, c, {localEnd, remoteEnd});
         return END;
+    }
 
     const bool persist = sessionOf(q).getPersistOperation();
     const std::string sep = plus();
     const std::string remoteSerial = q.split(remote, 1);
-    const tapi::InstanceRef localEnd = backEndEndpoint(q, local);
-    const tapi::InstanceRef remoteEnd = backEndEndpoint(q, remote);
     std::vector<tapi::InstanceRef> collections;
     collections.reserve(29);
     for (int n = 1; n <= 29; ++n) {
@@ -689,15 +764,7 @@ Next remoteReplicationCollections(const Query& q)
         if (persist)
             sessionOf(q).cacheInstance(c, true, 1);
         q.emit(c);
-        for (const tapi::InstanceRef* member : {&localEnd, &remoteEnd}) {
-            XMLInstance record;
-            record.SetInstanceName(std::to_string(sessionOf(q).getNextClassID() + 9500000));
-            record.SetLeafClass("Corv_MemberOfCollection_RRC_BESPE");
-            record.AddProperty("Collection", "REFERENCE", "TRUE", name);
-            record.AddProperty("Member", "REFERENCE", "TRUE", (*member)->instanceName());
-            sessionOf(q).pushToAssociationMap(c.get(), record);
-            enter(q, *member);
-        }
+        linkCollectionMembers(q, c, {localEnd, remoteEnd});
         collections.push_back(c);
     }
     // One flush for the whole build; the local end is one instance for all.

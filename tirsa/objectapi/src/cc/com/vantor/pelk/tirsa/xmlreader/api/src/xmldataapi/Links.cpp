@@ -84,7 +84,11 @@ public:
         : q(q), role(role), sourceName(q.source->instanceName()),
           sourceRecordName(XMLDataApi::recordText(sourceName))
     {
-        const tapi::InstanceRef registered = q.lookup(sourceRecordName);
+        // An element of the records is registered under its record's
+        // name, one made at run time under its own.
+        tapi::InstanceRef registered = q.lookup(sourceRecordName);
+        if (!isSource(registered) && sourceRecordName != sourceName)
+            registered = q.lookup(sourceName);
         if (isSource(registered))
             sourceRegistered = registered;
     }
@@ -100,6 +104,12 @@ public:
         const tapi::ClassDef& own = q.source->getClass();
         return (&cls == &own || cls.getName() == own.getName()) && x->instanceName() == sourceName;
     }
+
+    // The object the association records are mapped to: the one the
+    // session registered under the source's name. After a restart the
+    // source may be another object of that name, read back from the
+    // instance cache.
+    const tapi::Instance& mapped() const { return sourceRegistered ? *sourceRegistered : *q.source; }
 
     // The instance a record's reference value names when the value is the
     // source's registered name (as the records write it, with the "+"
@@ -178,7 +188,7 @@ void recordLinks(const Query& q, const tapi::ClassDef& through, Links& links)
 {
     std::vector<std::pair<const XMLProperty*, tapi::InstanceRef>> ends;
     std::vector<bool> near;
-    const std::vector<Session::AssociationList> entries = q.ses.getAssociationEntries(*q.source);
+    const std::vector<Session::AssociationList> entries = q.ses.getAssociationEntries(links.mapped());
     std::size_t records = 0;
     for (const std::vector<const XMLInstance*>& entry : entries)
         records += entry.size();
@@ -367,7 +377,9 @@ void jobLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     const long volumes = std::strtol(count.c_str(), nullptr, 10);
     const tapi::ClassDef* volumeClass = q.findClass("CIM_StorageVolume");
     for (long i = 1; i <= volumes; ++i) {
-        const tapi::InstanceRef volume = q.lookup(q.jobVol(name + "dev=" + std::to_string(i)));
+        // A shipped volume is registered under its record's name.
+        const tapi::InstanceRef volume =
+            q.lookup(q.ses.registeredIdOf(q.jobVol(name + "dev=" + std::to_string(i))));
         if (Query::isA(volume, volumeClass))
             links.add(affected, "AffectingElement", volume, "AffectedElement", nullptr);
     }

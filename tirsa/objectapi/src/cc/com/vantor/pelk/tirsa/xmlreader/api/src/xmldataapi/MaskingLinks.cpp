@@ -5,6 +5,7 @@
 // system, and a job and the view or group it made or changed (the
 // job-to-volume map under the job's name). A group or view that has been
 // deleted is no end, although a list of the other end may still name it.
+#include <map>
 #include <string>
 
 #include "Session.h"
@@ -13,6 +14,8 @@
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader::api {
@@ -136,10 +139,25 @@ void MaskingLinks::ofService()
         return;
     const std::string system = textOf(q.source, "SystemName");
     const std::string prefix = system + Session::sharedText(Session::PLUS);
-    for (const GroupKind& kind : GROUP_KINDS)
+    for (const GroupKind& kind : GROUP_KINDS) {
+        // The groups the session holds and, after a restart, those the
+        // instance cache kept that nothing has looked up yet.
+        std::map<std::string, tapi::InstanceRef> groups;
         for (const auto& entry : q.ses.getInstIDMapEntriesOf(kind.groupClass))
-            if (textOf(entry.second, "InstanceID").compare(0, prefix.size(), prefix) == 0)
-                add(affects, "AffectingElement", entry.second, "AffectedElement");
+            groups.emplace(entry.second->instanceName(), entry.second);
+        const tapi::ClassDef* groupClass = q.findClass(kind.groupClass);
+        if (groupClass != nullptr && q.ses.getPersistOperation())
+            for (tapi::Session::InstanceIteratorRef kept =
+                     q.ses.getCachedInstances(*groupClass, tapi::PropertySet::EMPTY);
+                 kept->hasNext();) {
+                const tapi::InstanceRef group = kept->next();
+                if (group && group->getClass().getName() == kind.groupClass)
+                    groups.emplace(group->instanceName(), group);
+            }
+        for (const auto& group : groups)
+            if (textOf(group.second, "InstanceID").compare(0, prefix.size(), prefix) == 0)
+                add(affects, "AffectingElement", group.second, "AffectedElement");
+    }
     const tapi::ClassDef* viewClass = q.findClass(VIEW);
     for (const tapi::InstanceRef& view : q.list(system + "-view"))
         if (Query::isA(view, viewClass))

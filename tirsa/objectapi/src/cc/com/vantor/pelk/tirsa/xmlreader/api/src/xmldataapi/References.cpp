@@ -295,6 +295,34 @@ void replicaTarget(const Query& q)
     q.emit(found ? found : lookup(q, device + system + other));
 }
 
+// The run-time synchronizations that name the source, for a question of a
+// class above theirs, which the rules, answering the names of the classes
+// they know, leave unanswered. Read from a copy of the list.
+void synchronizationsAbove(const Query& q, const tapi::ClassDef& through)
+{
+    if (XMLDataApi::isGeneric(through) || has(through.getFqName(), "StorageSynchronized"))
+        return;
+    InstanceList records;
+    {
+        bmt::MutexHolder<bmt::MutexOps> hold(SimInstance::mutex60->acquire());
+        if (q.ses.storageSyncVec)
+            records = *q.ses.storageSyncVec;
+    }
+    const std::string name = q.name();
+    for (const tapi::InstanceRef& record : records) {
+        if (!record || !record->getClass().isA(through))
+            continue;
+        for (const char* end : {"SystemElement", "SyncedElement"}) {
+            const tapi::Property* p = record->findProperty(end);
+            if (p != nullptr && p->getValue().isAssigned() && p->getValue().getReference() &&
+                p->getValue().getReference()->instanceName() == name) {
+                q.emit(record);
+                break;
+            }
+        }
+    }
+}
+
 struct Rule {
     const char* resultPart;
     const char* label;
@@ -385,6 +413,11 @@ void XMLDataApi::getReferences(const tapi::SessionRef& session, tapi::InstanceCo
     Answer answer(keeping, nullptr, nullptr);
     const Query q(session, answer, source, remoteClass, resultClass, role, noResultRole, props);
     referenceRules(q, resultClass);
+    try {
+        synchronizationsAbove(q, resultClass);
+    } catch (const tapi::Exception& e) {
+        Query::logError("synchronizations : ", e);
+    }
     bool failed = false;
     for (const Link& link : getLinks(q, resultClass, role)) {
         try {
