@@ -45,6 +45,13 @@ set(QUMO_TESTS_ALONE
   "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/Rest"
   "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/CimXmlOutOfProcess"
   "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/CimXmlHostKilled"
+  # A call that cannot be stored, then a restart, each row reading the
+  # whole array three times: a minute or more a row with the sanitizers.
+  "xmlsim_EndToEndTest:Ways/SimArrayFailedWrites.ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAfterARestartToo/InProcessFullDiskStopped"
+  "xmlsim_EndToEndTest:Ways/SimArrayFailedWrites.ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAfterARestartToo/InProcessFullDiskKilled"
+  "xmlsim_EndToEndTest:Ways/SimArrayFailedWrites.ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAfterARestartToo/InProcessReadOnlyCacheStopped"
+  "xmlsim_EndToEndTest:Ways/SimArrayFailedWrites.ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAfterARestartToo/InProcessReadOnlyCacheKilled"
+  "xmlsim_EndToEndTest:Ways/SimArrayFailedWrites.ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAfterARestartToo/OutOfProcessFullDiskKilled"
 )
 
 # Suites whose cases run only inside another case of their program, as its

@@ -90,23 +90,14 @@ void KeptAnswers::keep(const AnswerKey& key, std::shared_ptr<const Kept> answer)
 {
     const std::size_t size = answer->members.size();
     // The counts only grow: an answer of another state is never served
-    // again, and would hold instances the session may have let go.
-    bool purged = false;
-    for (auto it = answers.begin(); it != answers.end();) {
-        if (it->second->stamp == answer->stamp) {
-            ++it;
-            continue;
-        }
-        members -= it->second->members.size();
-        it = answers.erase(it);
-        purged = true;
-    }
-    if (purged) {
-        std::deque<AnswerKey> left;
-        for (AnswerKey& k : order)
-            if (answers.count(k) != 0)
-                left.push_back(std::move(k));
-        order.swap(left);
+    // again, and would hold instances the session may have let go. Every
+    // answer kept is of one state, since each keep drops the others, so
+    // one comparison tells whether all of them go: a scan per keep made a
+    // walk over every end of an association quadratic.
+    if (!answers.empty() && !(answers.begin()->second->stamp == answer->stamp)) {
+        answers.clear();
+        order.clear();
+        members = 0;
     }
     if (size > MAX_KEPT_MEMBERS)
         return;
