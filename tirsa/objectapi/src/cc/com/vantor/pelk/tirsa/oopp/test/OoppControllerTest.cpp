@@ -660,8 +660,9 @@ TEST_F(OoppController, HostStateTellsWhetherARestartIsPending)
                      "TRACE : standin changed state: Down", "INFO : restarting standin",
                      "TRACE : starting standin ..."}),
               until("TRACE : starting standin ...", 2));
-    if (seen != tcp::HostState::RestartPending)
+    if (seen != tcp::HostState::RestartPending) {
         EXPECT_EQ(tcp::HostState::Up, seen);
+    }
     // Up once the start that logged that line is through.
     EXPECT_TRUE(waitFor([&] { return controller->hostState() == tcp::HostState::Up; }));
     ASSERT_TRUE(waitFor([&] { return hostHas("record.2"); }));
