@@ -5,7 +5,15 @@
 // started it, the report shown.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <linux/sched.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -84,6 +92,50 @@ TEST(QumoServerEnd, AServerThatDoesNotEndAsItsShutdownEndsFailsTheTest)
     EXPECT_TRUE(end.killed);
     EXPECT_EQ(SIGKILL, end.signal);
     EXPECT_FALSE(deaf.running());
+}
+
+// A process that takes pid, waiting for a signal; -1 with errno when the
+// pid cannot be chosen (it needs the right to choose ids).
+pid_t sleeperWithPid(pid_t pid)
+{
+    struct clone_args args;
+    std::memset(&args, 0, sizeof args);
+    args.exit_signal = SIGCHLD;
+    args.set_tid = reinterpret_cast<uintptr_t>(&pid);
+    args.set_tid_size = 1;
+    const long got = syscall(SYS_clone3, &args, sizeof args);
+    if (got == 0) {
+        // As any process started from a shell: SIGTERM ends it.
+        signal(SIGTERM, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        pause();
+        _exit(0);
+    }
+    return static_cast<pid_t>(got);
+}
+
+// Once the harness has seen a server end, its pid may soon be another
+// process's (or thread's, which a signal reaches as its process): stopping
+// the server again sends nothing.
+TEST(QumoServerEnd, AServerSeenToEndIsNotSignalledThroughItsOldPid)
+{
+    wxntest::TempDir dir;
+    servertest::Server server("exit 3", dir.path(), {}, "/bin/sh");
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return !server.running(); }));
+    const pid_t old = server.pid();
+    const pid_t other = sleeperWithPid(old);
+    if (other < 0 && (errno == EPERM || errno == ENOSYS || errno == EEXIST))
+        GTEST_SKIP() << "cannot start a process with the pid " << old << " again: " << std::strerror(errno);
+    ASSERT_EQ(old, other) << std::strerror(errno);
+    EXPECT_EQ(3, server.terminate());
+    server.signalTerm();
+    usleep(200000);
+    int st = 0;
+    EXPECT_EQ(0, waitpid(other, &st, WNOHANG)) << "the process now holding the pid was signalled";
+    kill(other, SIGKILL);
+    waitpid(other, &st, 0);
 }
 
 // A real process built with the sanitizer commits a fault: its report,

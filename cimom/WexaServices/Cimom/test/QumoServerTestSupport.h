@@ -173,8 +173,14 @@ public:
             _errors = Errors{true, errors()};
         return !_ended;
     }
-    // Sends SIGTERM; see ended.
-    void signalTerm() { kill(_pid, SIGTERM); }
+    // Sends SIGTERM unless the end has been seen; see ended. Once waited
+    // for, the pid may be any process's or thread's: on a busy machine the
+    // ids come round within a minute.
+    void signalTerm()
+    {
+        if (running())
+            kill(_pid, SIGTERM);
+    }
     // The exit code once the process has ended, -1 when it did not end in
     // time or ended by a signal.
     int ended()

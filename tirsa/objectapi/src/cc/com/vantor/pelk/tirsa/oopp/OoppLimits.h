@@ -14,6 +14,9 @@ constexpr unsigned SECRET_TIMEOUT_MS = 5000;
 // end, then SIGTERM to its process group, the wait after it, then SIGKILL.
 constexpr unsigned STOP_EXIT_WAIT_MS = 5000;
 constexpr unsigned STOP_TERM_WAIT_MS = 2000;
+// A host ended by SIGTERM answers the calls it took for at most this long
+// before it tears down.
+constexpr unsigned STOP_SERVING_MS = 60000;
 // A host that ends within QUICK_FAILURE_MS of its start failed quickly;
 // from QUICK_FAILURES such ends in a row on the watchdog waits before each
 // restart: the first wait the watchdog's poll, each further one twice the

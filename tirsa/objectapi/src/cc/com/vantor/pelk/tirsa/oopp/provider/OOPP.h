@@ -81,8 +81,12 @@ private:
     void eventLoop();
     void watchParent();
     void shutdown();
+    // The shutdown registry's closure: stopServing unless the host's own
+    // shut-down, which holds locker while it runs the registry, has begun.
+    void stopServingOnSignal();
 
     std::atomic<bool> go_down;
+    std::atomic<bool> shutting_down;
     const int exit_status;
     const unsigned sleep_time;
     std::string configId;

@@ -1197,8 +1197,11 @@ TEST(OoppProcessStartFailures, ARegistrationThatNeverComesFailsTheStartAndLeaves
 // calls wait for a worker: it takes no further call, answers every call it
 // took, and only then tears its sessions down. A call it no longer takes
 // is told the host's state in words once it has ended.
-TEST(OoppProcessEnding, AHostToldToStopAnswersEveryCallItTookFirst)
+class OoppProcessEnding : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OoppProcessEnding, AHostToldToStopAnswersEveryCallItTookFirst)
 {
+    const bool bySignal = GetParam();
     Spec spec;
     spec.instance = "en";
     spec.count = 3;
@@ -1233,7 +1236,9 @@ TEST(OoppProcessEnding, AHostToldToStopAnswersEveryCallItTookFirst)
     for (unsigned i = 0; i < calls; ++i)
         callers.emplace_back([&, i] { outcomes[i] = call(); });
     const bool busy = waitUntil([&] { return count(world.hostLog(), "executing...") >= executing + 64; }, 60000);
-    if (busy) {
+    if (busy && bySignal) {
+        EXPECT_EQ(0, ::kill(host, SIGTERM));
+    } else if (busy) {
         const int in = ::open(("/proc/" + std::to_string(host) + "/fd/0").c_str(), O_WRONLY);
         EXPECT_GE(in, 0);
         EXPECT_EQ(1, ::write(in, "\x06", 1));
@@ -1274,12 +1279,20 @@ TEST(OoppProcessEnding, AHostToldToStopAnswersEveryCallItTookFirst)
     EXPECT_LE(64u, answered);
     // The late call found the host gone, and the server collected it.
     EXPECT_EQ(down, late);
-    EXPECT_EQ(1u, count(world.hostLog(), "shutdown completed successfully")) << world.hostLog();
+    // The stop byte's end returns through the host's main; SIGTERM's ends
+    // from the shutdown registry.
+    EXPECT_EQ(bySignal ? 0u : 1u, count(world.hostLog(), "shutdown completed successfully")) << world.hostLog();
     EXPECT_NE(0, ::kill(host, 0));
     EXPECT_EQ(down, call());
     EXPECT_EQ(1u, world.starts());
     proxy = tapi::SessionRef();
     Harness::finalStop();
 }
+
+// The stop byte of its server, or a SIGTERM from anyone.
+INSTANTIATE_TEST_SUITE_P(Told, OoppProcessEnding, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "BySigterm" : "ByStopByte");
+                         });
 
 }  // namespace

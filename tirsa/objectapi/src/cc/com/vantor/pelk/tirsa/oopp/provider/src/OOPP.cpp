@@ -23,6 +23,7 @@
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppLimits.h"
 #include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
@@ -83,7 +84,7 @@ ipc::tcp::ConnectionSecretRef OOPP::readStartSecret(int fd)
     return secret;
 }
 
-OOPP::OOPP() : go_down(false), exit_status(0), sleep_time(DEFAULT_SLEEP), locker(true), timer(nullptr) {}
+OOPP::OOPP() : go_down(false), shutting_down(false), exit_status(0), sleep_time(DEFAULT_SLEEP), locker(true), timer(nullptr) {}
 
 OOPP::~OOPP() = default;
 
@@ -218,6 +219,17 @@ void OOPP::startup(const Properties& config)
     // host then shuts down in order instead of waiting to be terminated.
     oopp_session->getPeerEndpoint()->setHostProbe(
         [this] { return go_down.load() ? ipc::tcp::HostState::Down : ipc::tcp::HostState::Up; });
+    // A SIGTERM (the controller's last resort, or anyone's) ends the process
+    // through the shutdown registry, newest closure first: before anything
+    // is torn down the host stops taking calls and answers those it took,
+    // as on the stop byte.
+    CI_Closure* ending = new CI_ClosureM0<OOPP>(this, &OOPP::stopServingOnSignal);
+    try {
+        CI_ShutdownRegistry::std()->insert(ending, CI_RelTime(static_cast<int32_t>(limits::STOP_SERVING_MS / 1000), 0));
+    } catch (...) {
+        ending->detach();
+        throw;
+    }
     try {
         oopp_session->registerOopp(providerId, portId);
     } catch (const std::exception& e) {
@@ -277,9 +289,16 @@ void OOPP::stopServing()
         session->stopAccepting();
 }
 
+void OOPP::stopServingOnSignal()
+{
+    if (!shutting_down.load())
+        stopServing();
+}
+
 void OOPP::shutdown()
 {
     StackTrack mark("shutdown()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    shutting_down.store(true);
     // The sessions' own shut-down handlers run in no fixed order: requests
     // end before the first of them does.
     stopServing();
