@@ -1282,6 +1282,7 @@ TEST_P(OoppProcessEnding, AHostToldToStopAnswersEveryCallItTookFirst)
     // The stop byte's end returns through the host's main; SIGTERM's ends
     // from the shutdown registry.
     EXPECT_EQ(bySignal ? 0u : 1u, count(world.hostLog(), "shutdown completed successfully")) << world.hostLog();
+    EXPECT_EQ(bySignal ? 0u : 1u, count(world.hostLog(), "the server told this host to stop")) << world.hostLog();
     EXPECT_NE(0, ::kill(host, 0));
     EXPECT_EQ(down, call());
     EXPECT_EQ(1u, world.starts());

@@ -268,6 +268,11 @@ void OOPP::watchParent()
         if (std::cin >> c && c == OOPP_REQ_ACK)
             stop = true;
     }
+    // Which of the two tells whether the server meant this host to end.
+    if (stop)
+        OOPP_LOG(INFO, "the server told this host to stop");
+    else
+        OOPP_LOG(WARNING, "the server's stop channel ended; stopping");
     {
         std::lock_guard<std::mutex> hold(wake_lock);
         go_down.store(true);
