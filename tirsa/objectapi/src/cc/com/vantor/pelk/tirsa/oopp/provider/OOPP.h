@@ -72,8 +72,9 @@ public:
     // The event loop until the parent watch says stop, then shut-down.
     void run() override;
     // Takes no further requests and waits for those taken, so that what
-    // ends the process next (shut-down, or exit after a failed start-up)
-    // never meets a request half served. Any thread; may come again.
+    // ends the process next (shut-down, exit after a failed start-up, or
+    // SIGTERM's, whose shutdown registry runs this first) never meets a
+    // request half served. Any thread; may come again.
     void stopServing();
     int exitStatus() const { return exit_status; }
 
@@ -81,12 +82,8 @@ private:
     void eventLoop();
     void watchParent();
     void shutdown();
-    // The shutdown registry's closure: stopServing unless the host's own
-    // shut-down, which holds locker while it runs the registry, has begun.
-    void stopServingOnSignal();
 
     std::atomic<bool> go_down;
-    std::atomic<bool> shutting_down;
     const int exit_status;
     const unsigned sleep_time;
     std::string configId;
@@ -97,6 +94,10 @@ private:
     std::string peerPortId;
     std::string portId;
     bexl::mt::CriticalSection locker;
+    // Changed under both; stopServing takes only session_lock, so that a
+    // SIGTERM's shut-down never waits behind a start-up or a shut-down
+    // that holds locker.
+    std::mutex session_lock;
     bexl::mem::RcoRef<OOPPSession> oopp_session;
     std::vector<api::SessionRef> sessions;
     CI_ClosureM0S<OOPP>* timer;

@@ -84,7 +84,7 @@ ipc::tcp::ConnectionSecretRef OOPP::readStartSecret(int fd)
     return secret;
 }
 
-OOPP::OOPP() : go_down(false), shutting_down(false), exit_status(0), sleep_time(DEFAULT_SLEEP), locker(true), timer(nullptr) {}
+OOPP::OOPP() : go_down(false), exit_status(0), sleep_time(DEFAULT_SLEEP), locker(true), timer(nullptr) {}
 
 OOPP::~OOPP() = default;
 
@@ -212,7 +212,10 @@ void OOPP::startup(const Properties& config)
         working);
     // Anything but a protocol session leaves the reference null, and its
     // first use fails with the null-reference error.
-    oopp_session = bexl::mem::RcoRef<OOPPSession>(dynamic_cast<OOPPSession*>(parent.get()));
+    {
+        std::lock_guard<std::mutex> serving(session_lock);
+        oopp_session = bexl::mem::RcoRef<OOPPSession>(dynamic_cast<OOPPSession*>(parent.get()));
+    }
     portId = oopp_session->getPortId();
     // A stop that comes while the host is still starting (its parent is
     // going away) ends the registration's connection attempts, and the
@@ -223,7 +226,7 @@ void OOPP::startup(const Properties& config)
     // through the shutdown registry, newest closure first: before anything
     // is torn down the host stops taking calls and answers those it took,
     // as on the stop byte.
-    CI_Closure* ending = new CI_ClosureM0<OOPP>(this, &OOPP::stopServingOnSignal);
+    CI_Closure* ending = new CI_ClosureM0<OOPP>(this, &OOPP::stopServing);
     try {
         CI_ShutdownRegistry::std()->insert(ending, CI_RelTime(static_cast<int32_t>(limits::STOP_SERVING_MS / 1000), 0));
     } catch (...) {
@@ -287,23 +290,16 @@ void OOPP::stopServing()
 {
     bexl::mem::RcoRef<OOPPSession> session;
     {
-        Holder hold(locker.acquire());
+        std::lock_guard<std::mutex> serving(session_lock);
         session = oopp_session;
     }
     if (!!session)
         session->stopAccepting();
 }
 
-void OOPP::stopServingOnSignal()
-{
-    if (!shutting_down.load())
-        stopServing();
-}
-
 void OOPP::shutdown()
 {
     StackTrack mark("shutdown()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    shutting_down.store(true);
     // The sessions' own shut-down handlers run in no fixed order: requests
     // end before the first of them does.
     stopServing();
@@ -313,7 +309,10 @@ void OOPP::shutdown()
     sessions.clear();
     if (!!oopp_session)
         oopp_session->getPeerEndpoint()->setHostProbe(std::function<ipc::tcp::HostState()>());
-    oopp_session.clear();
+    {
+        std::lock_guard<std::mutex> serving(session_lock);
+        oopp_session.clear();
+    }
     api::Session::releaseSessions(true);
     CI_ShutdownRegistry::std()->shutdown();
     OOPP_LOG(TRACE, "completed shutdown");
