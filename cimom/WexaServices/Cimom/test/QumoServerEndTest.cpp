@@ -122,20 +122,28 @@ pid_t sleeperWithPid(pid_t pid)
 TEST(QumoServerEnd, AServerSeenToEndIsNotSignalledThroughItsOldPid)
 {
     wxntest::TempDir dir;
-    servertest::Server server("exit 3", dir.path(), {}, "/bin/sh");
-    ASSERT_TRUE(cimomtest::waitUntil([&] { return !server.running(); }));
-    const pid_t old = server.pid();
-    const pid_t other = sleeperWithPid(old);
-    if (other < 0 && (errno == EPERM || errno == ENOSYS || errno == EEXIST))
-        GTEST_SKIP() << "cannot start a process with the pid " << old << " again: " << std::strerror(errno);
-    ASSERT_EQ(old, other) << std::strerror(errno);
-    EXPECT_EQ(3, server.terminate());
-    server.signalTerm();
-    usleep(200000);
-    int st = 0;
-    EXPECT_EQ(0, waitpid(other, &st, WNOHANG)) << "the process now holding the pid was signalled";
-    kill(other, SIGKILL);
-    waitpid(other, &st, 0);
+    // On a busy machine another process may take the id first: a few tries.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::unique_ptr<servertest::Server> server(new servertest::Server("exit 3", dir.path(), {}, "/bin/sh"));
+        ASSERT_TRUE(cimomtest::waitUntil([&] { return !server->running(); }));
+        const pid_t old = server->pid();
+        const pid_t other = sleeperWithPid(old);
+        if (other < 0 && errno == EEXIST)
+            continue;
+        if (other < 0 && (errno == EPERM || errno == ENOSYS))
+            GTEST_SKIP() << "cannot start a process with a chosen pid: " << std::strerror(errno);
+        ASSERT_EQ(old, other) << std::strerror(errno);
+        EXPECT_EQ(3, server->terminate());
+        server->signalTerm();
+        server.reset();
+        usleep(200000);
+        int st = 0;
+        EXPECT_EQ(0, waitpid(other, &st, WNOHANG)) << "the process now holding the pid was signalled";
+        kill(other, SIGKILL);
+        waitpid(other, &st, 0);
+        return;
+    }
+    FAIL() << "every pid was taken again before the test could take it";
 }
 
 // A real process built with the sanitizer commits a fault: its report,
