@@ -63,11 +63,11 @@ TEST(SessionManager, SessionsAreBoundToTheirPrincipalAndEndWhenRemoved)
     EXPECT_EQ(anonymous.Get(), store->getItem("uuid:b").Get());
     EXPECT_TRUE(store->getItem("uuid:none").IsNull());
 
-    // Ended: never found again, and erased by the next pass.
+    // Ended: never found again, and erased by the next pass (which may
+    // already have come: the time-out thread runs its first as it starts).
     store->removeItem("uuid:a");
     store->removeItem("uuid:none");
     EXPECT_TRUE(store->getItem("uuid:a", "alice").IsNull());
-    EXPECT_TRUE(store->contains("uuid:a"));
     EXPECT_TRUE(waitFor([&] { return !store->contains("uuid:a"); }, 3000));
     EXPECT_TRUE(store->contains("uuid:b"));
     store->removeItem("uuid:b");
