@@ -143,6 +143,10 @@ set(QUMO_TEST_COSTS
 set(QUMO_TEST_TIMEOUTS
   "xmlsim_EndToEndTest.SimArrayCrash=900"
   "tirsaprov_TirsaKillTest.TirsaKillWithRestart=900"
+  # Every instance and association of the array read three times: 76 s
+  # clean, over 330 s out of process with both processors shared.
+  "xmlsim_EndToEndTest.InProcess/SimArrayWhole=900"
+  "xmlsim_EndToEndTest.OutOfProcess/SimArrayWhole=900"
 )
 
 # qumo_test_timeout(<test> <var>): the test's own limit, or "" when it has none.
