@@ -174,6 +174,11 @@ size_t AuthenticationHelper::sessionCount()
     return httpSessionCookieManager.getDeltaListCount();
 }
 
+bool AuthenticationHelper::endSession(const WXNString& sessionId)
+{
+    return httpSessionCookieManager.remove(sessionId);
+}
+
 bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
                                                WXNGenericHTTPIStream& istr,
                                                WXNGenericHTTPOStream& ostr, TokenPtr& token)

@@ -77,6 +77,9 @@ protected:
     static void setSessionLifetimeTicks(size_t ticks);
     // Cookie sessions that will time out; for tests.
     static size_t sessionCount();
+    // Ends a cookie session at once, as its time-out would; false when
+    // there is none. For tests.
+    static bool endSession(const WXNString& sessionId);
 
 private:
     AuthenticationHelper() = delete;

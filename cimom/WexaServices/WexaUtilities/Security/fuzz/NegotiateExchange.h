@@ -2,8 +2,9 @@
 // its seeds: each line of the input (carriage returns dropped, at most
 // eight) is the text after "Negotiate" in the Authorization field of one
 // request on this thread, so that lines continue one exchange; a last
-// request with a token the test plug-in refuses ends it, so that no input
-// leaves an exchange to the next. Needs the settings of AuthTestSupport.h
+// request with a token the test plug-in refuses ends it, and the session
+// an accepted request opened is ended, so that no input leaves an exchange
+// or a session to the next. Needs the settings of AuthTestSupport.h
 // with Negotiate offered and the test security plug-in.
 #ifndef NEGOTIATE_EXCHANGE_H
 #define NEGOTIATE_EXCHANGE_H
@@ -62,6 +63,9 @@ inline std::vector<std::string> exchange(const uint8_t* data, std::size_t size)
             continue;
         }
         const authtest::Exchange e = authtest::run(raw);
+        const std::string session = authtest::sessionCookie(e.answer);
+        if (!session.empty())
+            authtest::Helper::endSession(session.c_str());
         answers.push_back(e.result ? "accepted " + e.user : e.written.substr(0, e.written.find("\r\n")));
     }
     return answers;

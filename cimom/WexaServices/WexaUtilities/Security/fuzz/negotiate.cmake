@@ -16,4 +16,13 @@ if(QUMO_TESTS AND TARGET testauthsecurityplugin)
                    ${CMAKE_CURRENT_LIST_DIR}/negotiate_seeds/long_token.txt)
   set_tests_properties(fuzz_negotiate_token.RunsInBoundedMemory PROPERTIES
                        ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=1" TIMEOUT 600)
+  # libFuzzer stops looking for leaks after every run once a thousand runs
+  # kept more than they freed: accepted exchanges, each opening a session,
+  # must leave nothing behind for it to keep looking.
+  add_test(NAME fuzz_negotiate_token.KeepsLookingForLeaks
+           COMMAND fuzz_negotiate_token -runs=1100
+                   ${CMAKE_CURRENT_LIST_DIR}/negotiate_seeds/ok.txt
+                   ${CMAKE_CURRENT_LIST_DIR}/negotiate_seeds/refused_step.txt)
+  set_tests_properties(fuzz_negotiate_token.KeepsLookingForLeaks PROPERTIES
+                       FAIL_REGULAR_EXPRESSION "disabled leak detection" TIMEOUT 600)
 endif()

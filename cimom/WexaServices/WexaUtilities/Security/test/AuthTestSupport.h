@@ -33,6 +33,7 @@ inline std::string str(const WXNString& s)
 struct Helper : AuthenticationHelper {
     using AuthenticationHelper::setSessionLifetimeTicks;
     using AuthenticationHelper::sessionCount;
+    using AuthenticationHelper::endSession;
 };
 
 // Points the security settings at the test plug-in; schemes null leaves
