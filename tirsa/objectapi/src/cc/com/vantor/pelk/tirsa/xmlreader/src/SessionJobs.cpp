@@ -14,6 +14,7 @@
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
@@ -204,6 +205,16 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     if (logs(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__, "findInstance look in cache " + name);
     if (!job) {
+        // A name that does not decode to the class's keys denotes no job, as
+        // for every other class; only the read's own failures fail it.
+        try {
+            api::PropertySet keys;
+            api::InstanceName::decode(keys, name, self);
+        } catch (const api::Exception& e) {
+            if (logs(blog::Severity_DEBUG))
+                note(blog::Severity_DEBUG, __LINE__, "getJob no job of " + name + ": " + e.what());
+            return api::InstanceRef();
+        }
         job = AnyClassDefSession::findInstance(name, constraints);
         if (job) {
             if (logs(blog::Severity_DEBUG))

@@ -85,6 +85,8 @@ TEST(SessionLookup, WhereEachKindOfNameIsLookedUp)
         {"other name in the map", other, "map", "marker view"},
         {"other name of the data", CORV_SYSTEM, "", CORV_SYSTEM},
         {"other name nowhere", other, "", "(none)"},
+        {"job name that does not decode", "root/vantor:QX_ConcreteJob%InstanceID=CORV000100+7%?;", "", "(none)"},
+        {"job name with a key of no name", "root/vantor:QX_ConcreteJob%InstanceID=CORV000100+7%=", "", "(none)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
