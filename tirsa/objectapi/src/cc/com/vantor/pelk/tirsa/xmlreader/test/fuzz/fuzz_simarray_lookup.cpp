@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Instance/Instance.h"
+#include "ScratchDir.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/log/Write.h"
@@ -65,6 +66,12 @@ struct Array {
     std::string volume;  // a volume it made
 };
 
+const std::string& scratch()
+{
+    static const xmlsimfuzz::ScratchDir made("fuzz_simarray_lookup");
+    return made.path();
+}
+
 std::string fixture(const std::string& name)
 {
     return std::string(XMLSIM_TEST_DIR) + "/fixtures/volumes/" + name;
@@ -86,7 +93,7 @@ Array& array()
         p.setProperty("VERSION", "46");
         p.setProperty("persist_to_disk", "no");
         p.setProperty("corv_vol_create_delay_sec", "30");
-        p.setProperty("db.dir", "/tmp");
+        p.setProperty("db.dir", scratch());
         a.ref = api::SessionRef(new xr::Session(id, p));
         a.session = static_cast<xr::Session*>(a.ref.get());
         a.session->findClass("CIM_ManagedElement", true);

@@ -20,6 +20,7 @@
 #include "Instance/Instance.h"
 #include "Instance/MethodTable.h"
 #include "Instance/ReplicationSupport.h"
+#include "ScratchDir.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -65,7 +66,7 @@ private:
 };
 
 struct World {
-    std::string dir;
+    xmlsimfuzz::ScratchDir dir{"fuzz_simarray_methods_"};
     xr::Session* session = nullptr;
     tapi::SessionRef ref;
     std::vector<std::string> classes;
@@ -91,8 +92,6 @@ World& world()
 {
     static World* w = [] {
         World* made = new World;
-        char pattern[] = "/tmp/fuzz_simarray_methods_XXXXXX";
-        made->dir = mkdtemp(pattern);
         com::vantor::pelk::bexl::io::Properties config;
         const std::string prefix = "FuzzMethods/com.vantor.pelk.tirsa.xmlreader.Session.";
         // The shipped array: its services, pools, ports, volumes and tier
@@ -101,7 +100,7 @@ World& world()
         config.setProperty(prefix + "prgxmlfilepath", std::string(XMLSIM_DATA_DIR) + "/SimArray_prg.xml");
         config.setProperty("VERSION", "46");
         config.setProperty("persist_to_disk", "No");
-        config.setProperty("db.dir", made->dir);
+        config.setProperty("db.dir", made->dir.path());
         made->session = new xr::Session("FuzzMethods", config);
         made->ref = tapi::SessionRef(made->session);
         made->session->findClass("CIM_ManagedElement", true);

@@ -4,17 +4,16 @@
 // separators, and given to one instance as XML property records
 // ("name|type|key|value|values..."). Refusals are the object layer's
 // exceptions; anything else is a fault.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "Instance/Instance.h"
 #include "PRGParser.h"
+#include "ScratchDir.h"
 #include "Session.h"
 #include "XMLInstanceParser.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
@@ -35,13 +34,9 @@ const std::string FIXTURES = std::string(XMLSIM_TEST_DIR) + "/fixtures/instance/
 struct Fixture {
     Fixture()
     {
-        char templ[] = "/tmp/fuzz_xmlsim_convertXXXXXX";
-        if (::mkdtemp(templ) == nullptr)
-            std::abort();
-        dir = templ;
         const std::string prefix = "FuzzConvert/com.vantor.pelk.tirsa.xmlreader.Session.";
         com::vantor::pelk::bexl::io::Properties config;
-        config.setProperty("db.dir", dir);
+        config.setProperty("db.dir", dir.path());
         config.setProperty(prefix + "xmlfilepath", FIXTURES + "instances.xml");
         config.setProperty(prefix + "prgxmlfilepath", FIXTURES + "classes_prg.xml");
         simulated = new xr::Session("FuzzConvert", config);
@@ -54,16 +49,9 @@ struct Fixture {
         }
         if (volume == nullptr)
             std::abort();
-        cache = xr::Session::session_persist_path("FuzzConvert", config);
     }
-    ~Fixture()
-    {
-        session = api::SessionRef();
-        ::unlink(cache.c_str());
-        ::rmdir(dir.c_str());
-    }
-    std::string dir;
-    std::string cache;
+    ~Fixture() { session = api::SessionRef(); }
+    xmlsimfuzz::ScratchDir dir{"fuzz_xmlsim_convert"};
     xr::Session* simulated = nullptr;
     api::SessionRef session;
     const api::ClassDef* volume = nullptr;

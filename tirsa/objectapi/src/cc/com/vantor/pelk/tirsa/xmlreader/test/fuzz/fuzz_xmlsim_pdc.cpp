@@ -1,7 +1,5 @@
 // libFuzzer target of the performance-data rules reader: each input is the
 // whole file, read from a temporary file into one simulated session.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 
 #include "FuzzFile.h"
 #include "PDCConfigDataParser.h"
+#include "ScratchDir.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 
@@ -19,21 +18,12 @@ namespace {
 struct SessionFixture {
     SessionFixture()
     {
-        char templ[] = "/tmp/fuzz_xmlsim_cacheXXXXXX";
-        if (::mkdtemp(templ) == nullptr)
-            std::abort();
-        dir = templ;
-        settings.setProperty("db.dir", dir);
+        settings.setProperty("db.dir", dir.path());
         simulated = new xr::Session("fuzz:simarray", settings);
         session = com::vantor::pelk::tirsa::api::SessionRef(simulated);
     }
-    ~SessionFixture()
-    {
-        session = com::vantor::pelk::tirsa::api::SessionRef();
-        ::unlink(xr::Session::session_persist_path("fuzz:simarray", settings).c_str());
-        ::rmdir(dir.c_str());
-    }
-    std::string dir;
+    ~SessionFixture() { session = com::vantor::pelk::tirsa::api::SessionRef(); }
+    xmlsimfuzz::ScratchDir dir{"fuzz_xmlsim_cache"};
     com::vantor::pelk::bexl::io::Properties settings;
     xr::Session* simulated;
     com::vantor::pelk::tirsa::api::SessionRef session;
