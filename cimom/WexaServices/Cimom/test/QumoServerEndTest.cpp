@@ -130,8 +130,13 @@ TEST(QumoServerEnd, AServerSeenToEndIsNotSignalledThroughItsOldPid)
         const pid_t other = sleeperWithPid(old);
         if (other < 0 && errno == EEXIST)
             continue;
-        if (other < 0 && (errno == EPERM || errno == ENOSYS))
-            GTEST_SKIP() << "cannot start a process with a chosen pid: " << std::strerror(errno);
+        if (other < 0 && (errno == EPERM || errno == ENOSYS)) {
+            // Without the right to choose ids, the harness's own account of
+            // what it sent.
+            EXPECT_EQ(3, server->terminate());
+            EXPECT_FALSE(server->signalTerm());
+            return;
+        }
         ASSERT_EQ(old, other) << std::strerror(errno);
         EXPECT_EQ(3, server->terminate());
         server->signalTerm();

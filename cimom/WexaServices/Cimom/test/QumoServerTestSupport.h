@@ -173,13 +173,15 @@ public:
             _errors = Errors{true, errors()};
         return !_ended;
     }
-    // Sends SIGTERM unless the end has been seen; see ended. Once waited
-    // for, the pid may be any process's or thread's: on a busy machine the
-    // ids come round within a minute.
-    void signalTerm()
+    // Sends SIGTERM unless the end has been seen, and says whether it did;
+    // see ended. Once waited for, the pid may be any process's or thread's:
+    // on a busy machine the ids come round within a minute.
+    bool signalTerm()
     {
-        if (running())
-            kill(_pid, SIGTERM);
+        if (!running())
+            return false;
+        kill(_pid, SIGTERM);
+        return true;
     }
     // The exit code once the process has ended, -1 when it did not end in
     // time or ended by a signal.
