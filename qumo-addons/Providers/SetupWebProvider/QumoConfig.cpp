@@ -255,6 +255,33 @@ void refuseRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNSt
                              route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Logout" : "/QumoConfig/Logout");
 }
 
+// Whether the configured security manager carries out what the page
+// offers, where it needs more than the user manager: LDAP servers, an
+// OS-login authority, a certificate store.
+bool managerServes(const char* path)
+{
+    WXNSmrPtr<security::ISecurityManager> manager = security::QumoSecurityManager::getSecurityManager();
+    if (manager.IsNull())
+        return true;
+    if (is(path, "/QumoConfig/LDAPConfigPage"))
+        return !manager->getLDAPConfigurationManager().IsNull();
+    if (is(path, "/QumoConfig/OSLoginConfigPage")) {
+        WXNSmrPtr<security::IOSLoginConfigurationManager> osLogin = manager->getOSLoginConfigurationManager();
+        if (osLogin.IsNull())
+            return false;
+        try {
+            osLogin->getAuthorityName();
+        } catch (const WexaBaseException&) {
+            // No operating-system sign-in is set up for the manager.
+            return false;
+        }
+        return true;
+    }
+    if (is(path, "/QEQumoConfig/manageCertificates"))
+        return !webform::managerLacks("listCertificates");
+    return true;
+}
+
 // Whether the main page's link to path leads the session to a page its
 // role may use and that the configured security manager carries out.
 bool linkServes(const WXNString& token, const char* path)
@@ -269,8 +296,13 @@ bool linkServes(const WXNString& token, const char* path)
     for (const auto& n : Needs)
         if (is(path, n.path) && webform::managerLacks(n.operation))
             return false;
-    if (is(path, "/QumoConfig/Logout"))
+    if (is(path, "/QumoConfig/Logout") || is(path, "/QEQumoConfig/Logout"))
         return true;
+    if (!managerServes(path))
+        return false;
+    // The reduced site's only page holds the certificate store's options.
+    if (is(path, "/QEQumoConfig/manageCertificates"))
+        return webform::sessionMayUse(token, webform::SetupClass, "_qeManageCertificatesPage");
     // The certificate pages are the setup site's.
     if (is(path, "/QumoConfig/manageCertificates"))
         return webform::sessionMayUse(token, webform::SetupClass, "_manageCertificatesPage");
@@ -742,7 +774,7 @@ void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
     for (size_t i = 0; i < count; ++i) {
         if (links[i].section != nullptr)
             section = links[i].section;
-        if (!reduced && !linkServes(token, links[i].path))
+        if (!linkServes(token, links[i].path))
             continue;
         if (section != nullptr)
             page += *section == '\0' ? WXNString("<br />") : WXNString("<br /><b>") + section + "</b><br />";

@@ -28,14 +28,38 @@ inline WXNString pageStart(const char* title)
 // The form posting to "/QumoConfig/<action>" with the hidden field.
 inline WXNString formStart(const char* action, const WXNString& token)
 {
-    return WXNString("<form method=\"POST\" enctype=\"No Method used\" action=\"/QumoConfig/") + action + "\">" +
+    return WXNString("<form method=\"POST\" action=\"/QumoConfig/") + action + "\">" +
            webform::antiForgeryField(token);
+}
+
+// The web session of this thread's request: the one a login of the
+// request opened, else the one its cookie names.
+inline WXNString requestSession()
+{
+    const webform::RequestScope* scope = webform::RequestScope::current();
+    if (scope == nullptr)
+        return WXNString();
+    if (scope->cookiePending())
+        return scope->cookieToken();
+    return webform::sessionToken(scope->request());
+}
+
+// The way on from a page: the link to the main page where the session's
+// role may open it, else (a role that may only change its own password)
+// the site's logout, so that no page leads to a refusal.
+inline WXNString wayBack(const char* label, const char* before = "<br />", const char* after = "<br /><br /><hr>")
+{
+    const WXNString session = requestSession();
+    if (webform::sessionMayUse(session, webform::AdminClass, "displayQumoConfig"))
+        return WXNString(before) + "<a href=/QumoConfig/Main>" + label + "</a>" + after;
+    return WXNString(before) + "<form method=\"POST\" action=\"/QumoConfig/Logout\">" +
+           webform::antiForgeryField(session) + "<input type=\"submit\" value=\"Logout\"></form>" + after;
 }
 
 // The back link to the main page, the links carrying no token.
 inline WXNString backLink(const char* label)
 {
-    return WXNString("<br /><a href=/QumoConfig/Main>") + label + "</a><br /><br /><hr>";
+    return wayBack(label);
 }
 
 // The fields of the names (ended by an empty name), missing ones empty.
