@@ -569,6 +569,10 @@ void rootPage(Request& r)
     // shows the main page and changes nothing.
     if (posted && !r.isSecAdminFlag && webform::isPost(r.request) &&
         webform::checkAntiForgery(r.securityToken, r.url)) {
+        // The script leads to the secure port in force.
+        std::ostringstream script;
+        CIMOMSetup::_writeSecureAddressScript(script, r.request, false);
+        CIMOMSetup::_answerByRedirect(r.securityToken, r.url);
         NetworkChange change;
         if (!planNetworkChange(r, change))
             return;
@@ -577,10 +581,6 @@ void rootPage(Request& r)
             return;
         }
         if (change.any()) {
-            // The script leads to the secure port in force.
-            std::ostringstream script;
-            CIMOMSetup::_writeSecureAddressScript(script, r.request, false);
-            CIMOMSetup::_answerByRedirect(r.securityToken, r.url);
             WXNString changes;
             if (applyNetworkChange(r, change, changes))
                 restart(r, script.str(), changes);

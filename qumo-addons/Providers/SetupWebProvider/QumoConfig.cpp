@@ -264,7 +264,7 @@ bool managerServes(const char* path)
     if (manager.IsNull())
         return true;
     if (is(path, "/QumoConfig/LDAPConfigPage"))
-        return !manager->getLDAPConfigurationManager().IsNull();
+        return !manager->getLDAPConfigurationManager().IsNull() && !webform::managerLacks("ldapServers");
     if (is(path, "/QumoConfig/OSLoginConfigPage")) {
         WXNSmrPtr<security::IOSLoginConfigurationManager> osLogin = manager->getOSLoginConfigurationManager();
         if (osLogin.IsNull())

@@ -6,6 +6,7 @@
 #define QUMO_QUMO_CONFIG_PAGE_FRAME_H
 
 #include "CIMOMWebPageTools.h"
+#include "CWebSessionManager.h"
 #include "SetupWebForm.h"
 #include "WXNLog.h"
 #include "WXNString.h"
@@ -50,7 +51,8 @@ inline WXNString requestSession()
 inline WXNString wayBack(const char* label, const char* before = "<br />", const char* after = "<br /><br /><hr>")
 {
     const WXNString session = requestSession();
-    if (webform::sessionMayUse(session, webform::AdminClass, "displayQumoConfig"))
+    const bool live = !session.isNull() && !CWebSessionManager::getInstance()->getSecurityToken(session).IsNull();
+    if (!live || webform::sessionMayUse(session, webform::AdminClass, "displayQumoConfig"))
         return WXNString(before) + "<a href=/QumoConfig/Main>" + label + "</a>" + after;
     return WXNString(before) + "<form method=\"POST\" action=\"/QumoConfig/Logout\">" +
            webform::antiForgeryField(session) + "<input type=\"submit\" value=\"Logout\"></form>" + after;
@@ -59,7 +61,7 @@ inline WXNString wayBack(const char* label, const char* before = "<br />", const
 // The back link to the main page, the links carrying no token.
 inline WXNString backLink(const char* label)
 {
-    return wayBack(label);
+    return WXNString("<br /><a href=/QumoConfig/Main>") + label + "</a><br /><br /><hr>";
 }
 
 // The fields of the names (ended by an empty name), missing ones empty.

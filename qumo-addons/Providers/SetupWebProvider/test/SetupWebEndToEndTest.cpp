@@ -299,14 +299,13 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     for (std::sregex_iterator it(main.body.begin(), main.body.end(), link), end; it != end; ++it)
         links.push_back((*it)[1].str());
     // The legacy manager neither modifies accounts nor keeps password
-    // rules: their pages are not offered.
+    // rules, LDAP servers or OS-login mappings: their pages are not offered.
     const std::vector<std::string> expected = {
         "/QumoConfig/log",           "/QumoConfig/LoggingOptions",
         "/QumoConfig/AddUserPage",   "/QumoConfig/ChangePasswordPage",
         "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers",
         "/QumoConfig/SecurityLog",   "/QumoConfig/IPFilteringPage",
         "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/manageCertificates",
-        "/QumoConfig/LDAPConfigPage", "/QumoConfig/OSLoginConfigPage",
         "/QumoConfig/DynamicSettings", "/QumoConfig/Logout"};
     EXPECT_EQ(expected, links);
     EXPECT_FALSE(contains(main.body, "SecurityToken="));
@@ -318,8 +317,10 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     EXPECT_EQ(1u, again.cookies.size());
     EXPECT_EQ(404, b.get("/QumoConfig/Main/").status);
 
+    // The reduced site's one page is the certificate store's, which the
+    // legacy manager does not keep.
     const Reply reduced = b.get("/QEQumoConfig/Main");
-    EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/manageCertificates\">SSL Certificate Management</a>"));
+    EXPECT_FALSE(contains(reduced.body, "manageCertificates")) << reduced.body;
     EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/Logout\">Logout</a>"));
 
     // Over TLS the cookie is also marked secure.
@@ -1025,9 +1026,30 @@ TEST_F(SetupWebKestoEndToEnd, PasswordQualityAgesAndRoles)
     EXPECT_EQ("\"kuser\" successfully modified", r.body);
     r = manage(admin, "getPasswordExpiration", "Username=kuser");
     EXPECT_EQ("Password expiry set to 30 days\n", r.body);
+    // The Modify User page as a whole: the account and the quality's days
+    // are shown, not fields to type in; the form posts as forms do.
+    const auto modifyPage = [&value](bool neverExpires, const std::string& message) {
+        return "<html><head><title>QUMO Security Admin Modify User</title></head><body><font size=\"3\"><b>"
+               "Modify User:</b></font><br /><br /><form method=\"POST\" action=\"/QumoConfig/ModifyUser\">"
+               "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + value + "\"><table border=\"0\" "
+               "cellspacing=\"3\"><tr><td>User Name:</td><td>kuser<input type=\"hidden\" name=\"Username\" "
+               "value=\"kuser\"></td></tr><tr><td>Scope:</td><td><select name=\"Scope\"><option value=\"1\" "
+               "selected>Local</option></select></td></tr><tr><td><br />Password expiration option</td><td><br />"
+               "<input type=\"radio\" name=\"PasswordNeverExpires\" value=\"true\"" +
+               std::string(neverExpires ? " checked" : "") + ">Password never expires<br /><input type=\"radio\" "
+               "name=\"PasswordNeverExpires\" value=\"false\"" + std::string(neverExpires ? "" : " checked") +
+               ">Password expires after 30 days (the days are set by Set Password quality, for every account)"
+               "</td></tr></table><input type=\"submit\" value=\"Modify User\"></form><br/><br/>" + message +
+               "<br /><a href=/QumoConfig/ModifyUserPageList>Back to Modify User List Page</a><br /><a "
+               "href=/QumoConfig/Main>Back to QUMO Config Page</a><br /><br /><hr></body></html>";
+    };
     r = b.post("/QumoConfig/ModifyUserPage", "Username=kuser&SecurityToken=" + value);
-    EXPECT_TRUE(contains(r.body, "value=\"false\" checked>Password expiry set to ")) << r.body;
-    EXPECT_TRUE(contains(r.body, "name=\"PasswordExpiresAfter\" value=\"30\" readonly> days"));
+    EXPECT_EQ(modifyPage(false, ""), r.body);
+    // Sent as the page's form sends it, by hand.
+    r = b.post("/QumoConfig/ModifyUser", "SecurityToken=" + value + "&Username=kuser&Scope=1&PasswordNeverExpires=true");
+    EXPECT_EQ(modifyPage(true, "<hr> <font size=\"3\"><b>\"kuser\" successfully modified</b></font><br /><hr>"),
+              r.body);
+    EXPECT_EQ("Password never expires\n", manage(admin, "getPasswordExpiration", "Username=kuser").body);
 
     // A short password is refused on Add User with the plug-in's message.
     page = b.get("/QumoConfig/AddUserPage");
