@@ -104,9 +104,7 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
                 (otherPairActive ? other + listened : listened + other) +
                 "    </select></td>\n  </tr>\n"
                 "  <tr>\n    <td align=\"right\">Ports in force:</td>\n    <td><b>" + pair1 +
-                "</b></td>\n  </tr>\n"
-                "  <tr>\n    <td align=\"right\">Ports saved for the next start:</td>\n    <td><b>" +
-                (otherPairActive ? std::string("80/443") : pair1) + "</b></td>\n  </tr>\n</table>\n"
+                "</b></td>\n  </tr>\n</table>\n"
                 "<div align=\"Center\"><input type=\"submit\" value=\"Apply Settings\"" +
                 (any ? "" : " disabled=\"true\"") + "></div>\n"
                 "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
@@ -280,8 +278,35 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     EXPECT_EQ(loginForm, r.body) << "a logged-out session changes nothing";
     EXPECT_TRUE(s.server().running());
 
-    // A new address and the other pair: stored, saved, and the server ends.
+    // A new address and the other pair: the change asks first, saying
+    // what it stores, that the listeners stay and that no supervisor
+    // starts the server again; nothing is stored yet.
+    const std::string pair1 = std::to_string(s.httpPort) + "/" + std::to_string(s.httpsPort);
     r = s.request("/qumosetup", admin, "IPAddress=10.0.0.1&Ports=80/443&SecurityToken=" + token);
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html>\n<META "
+              "http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<head><title>Management Server "
+              "Network Configuration</title></head>\n<body>\nManagement Server Network Configuration\n<hr "
+              "width=\"100%\" size=\"2\"><br>\n<div align=\"Center\">\n<b>Management Server Network "
+              "Configuration</b><br><br>\nApplying these settings:<br>\nstores the management address 10.0.0.1 "
+              "(ManagementIPAddress, QUMO_settings.xml)<br>\nstores the port pair 80/443 "
+              "(NetworkPort_settings.xml)<br>\nand restarts the Management Server.<br><br>\nThe server listens "
+              "where Port_settings.xml says, as before: nothing reads the stored address or port pair. Ports in "
+              "force: " + pair1 + "<br>\nNo supervisor starts the Management Server again: it must be started "
+              "again by hand.<br><br>\n<form method=\"POST\" action=\"/qumosetup\">\n<input type=\"hidden\" "
+              "name=\"IPAddress\" value=\"10.0.0.1\">\n<input type=\"hidden\" name=\"Ports\" "
+              "value=\"80/443\">\n<input type=\"hidden\" name=\"Confirm\" value=\"Yes\">\n<div "
+              "align=\"Center\"><input type=\"submit\" value=\"Apply and Restart\"></div>\n    <input "
+              "type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n    <input type=\"hidden\" "
+              "name=\"Language\" value=\"\">\n</form>\n<br>\n<form method=\"POST\" action=\"/qumosetup\">\n<div "
+              "align=\"Center\"><input type=\"submit\" value=\"Back\"></div>\n<input type=\"hidden\" "
+              "name=\"SecurityToken\" value=\"" + token + "\">\n<input type=\"hidden\" name=\"Language\" "
+              "value=\"\">\n</form>\n</div>\n</body>\n</html>\n",
+              r.body);
+    EXPECT_FALSE(contains(s.settings("QUMO"), "ManagementIPAddress"));
+    EXPECT_TRUE(s.server().running());
+    // Confirmed: stored, saved, and the server ends.
+    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.1&Ports=80/443&Confirm=Yes&SecurityToken=" + token);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
     EXPECT_EQ(script(std::to_string(s.httpsPort), "/qumosetup") +
@@ -289,7 +314,7 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
                   "CONTENT=\"no-cache\">\n<BODY>\n"
                   "Management Server Network Configuration\n<hr width=\"100%\" size=\"2\"><br>\n"
                   "Result of changing network configuration:<br>\n"
-                  "IP successfully set<br>Port successfully set<br>\n"
+                  "Management address stored<br>Port pair stored<br>\n"
                   "The Management Server has stopped. No supervisor starts it again: it must be started "
                   "again by hand.<BR>\n<br>\n<form method=\"POST\" action=\"/qumosetup\">\n"
                   "<div align=\"Center\"><input type=\"submit\" value=\"Back\"></div>\n"
@@ -511,7 +536,7 @@ TEST(SetupSiteEndToEnd, SettingsThatCannotBeSavedOrReadGiveTheErrorPages)
 
     // E2: the address cannot be saved.
     const std::string qumo = block("QUMO");
-    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.2&Ports=&SecurityToken=" + token);
+    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.2&Ports=&Confirm=Yes&SecurityToken=" + token);
     EXPECT_TRUE(contains(r.body, "<body>\nManagement Server Network Configuration\n")) << r.body;
     EXPECT_TRUE(contains(r.body, errorBlock("The network IP configuration could not be changed")))
         << r.body;
@@ -520,7 +545,7 @@ TEST(SetupSiteEndToEnd, SettingsThatCannotBeSavedOrReadGiveTheErrorPages)
 
     // E4: the address is saved, the port pair cannot be.
     const std::string ports = block("NetworkPort");
-    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.3&Ports=80/443&SecurityToken=" + token);
+    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.3&Ports=80/443&Confirm=Yes&SecurityToken=" + token);
     EXPECT_TRUE(contains(r.body, "<body>\nManagement Server Network Configuration\n")) << r.body;
     EXPECT_TRUE(contains(r.body, errorBlock("The network port configuration could not be changed")))
         << r.body;
