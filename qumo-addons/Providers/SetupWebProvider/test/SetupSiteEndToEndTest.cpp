@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -331,6 +332,44 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     EXPECT_TRUE(contains(ports, "Name=\"ActiveNonSecurePort\" Type=\"uint32\" Value=\"80\""))
         << ports;
     expectQuietShutdown(serverLog(s.run), "-I- CIMOMSetup: Shutting down CIMOM per setup page request");
+}
+
+// The lines of the server log, from each one's severity on, that hold the
+// text.
+std::vector<std::string> logLinesWith(const std::string& log, const std::string& text)
+{
+    static const std::regex severity("-[A-Z]- ");
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch at;
+        if (line.find(text) != std::string::npos)
+            lines.push_back(std::regex_search(line, at, severity) ? line.substr(at.position(0)) : line);
+    }
+    return lines;
+}
+
+// A client that rejects the server's certificate ends the handshake: one
+// line at information level, naming the client and its reason; no error.
+TEST(SetupSiteEndToEnd, AHandshakeTheClientEndsIsOneInformationLine)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    int status = 0;
+    const std::string out = servertest::run("timeout 30 openssl s_client -connect 127.0.0.1:" +
+                                                std::to_string(s.httpsPort) +
+                                                " -verify_return_error </dev/null 2>&1",
+                                            &status);
+    EXPECT_NE(0, status) << out;
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return contains(serverLog(s.run), "WXNSSLSocket::sslAccept"); }, 60))
+        << serverLog(s.run);
+    const std::vector<std::string> lines = logLinesWith(serverLog(s.run), "andshake");
+    ASSERT_EQ(2u, lines.size()) << serverLog(s.run);
+    EXPECT_EQ("-I- QUMO WebServer: Performing SSL handshake with incoming connection", lines[0]);
+    const std::regex ended("-I- WXNSSLSocket::sslAccept: TLS handshake with 127\\.0\\.0\\.1:[0-9]+ not completed\\. "
+                           "The client ended the handshake: it sent the alert \"unknown CA\"");
+    EXPECT_TRUE(std::regex_match(lines[1], ended)) << lines[1];
+    EXPECT_FALSE(contains(serverLog(s.run), "-E-")) << serverLog(s.run);
 }
 
 // Settings that cannot be saved or read: the error pages, no shutdown,
