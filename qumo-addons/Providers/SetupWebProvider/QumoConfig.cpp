@@ -255,6 +255,32 @@ void refuseRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNSt
                              route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Logout" : "/QumoConfig/Logout");
 }
 
+// Whether the manager finds its OS-login authority. A manager logs a
+// warning whenever it finds none, so the menu asks each manager once: an
+// authority set up later (the PAM service's file) is offered after a
+// restart.
+bool osLoginAuthorityFound(const security::ISecurityManager& manager)
+{
+    static std::mutex lock;
+    static const security::ISecurityManager* asked = nullptr;
+    static bool found = false;
+    std::lock_guard<std::mutex> guard(lock);
+    if (asked == &manager)
+        return found;
+    WXNSmrPtr<security::IOSLoginConfigurationManager> osLogin = manager.getOSLoginConfigurationManager();
+    found = !osLogin.IsNull();
+    if (found) {
+        try {
+            osLogin->getAuthorityName();
+        } catch (const WexaBaseException&) {
+            // No operating-system sign-in is set up for the manager.
+            found = false;
+        }
+    }
+    asked = &manager;
+    return found;
+}
+
 // Whether the configured security manager carries out what the page
 // offers, where it needs more than the user manager: LDAP servers, an
 // OS-login authority, a certificate store.
@@ -265,18 +291,8 @@ bool managerServes(const char* path)
         return true;
     if (is(path, "/QumoConfig/LDAPConfigPage"))
         return !manager->getLDAPConfigurationManager().IsNull() && !webform::managerLacks("ldapServers");
-    if (is(path, "/QumoConfig/OSLoginConfigPage")) {
-        WXNSmrPtr<security::IOSLoginConfigurationManager> osLogin = manager->getOSLoginConfigurationManager();
-        if (osLogin.IsNull())
-            return false;
-        try {
-            osLogin->getAuthorityName();
-        } catch (const WexaBaseException&) {
-            // No operating-system sign-in is set up for the manager.
-            return false;
-        }
-        return true;
-    }
+    if (is(path, "/QumoConfig/OSLoginConfigPage"))
+        return osLoginAuthorityFound(*manager);
     if (is(path, "/QEQumoConfig/manageCertificates"))
         return !webform::managerLacks("listCertificates");
     return true;

@@ -598,6 +598,14 @@ TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
                     EXPECT_FALSE(contains(r.body, refusal)) << link << ": " << refusal;
             }
         }
+        // The toolkit manager warns of the missing OS-login authority each
+        // time it is asked: the menus asked it once, for all their views.
+        const std::string log = servertest::serverLog(s.run);
+        size_t warnings = 0;
+        for (size_t at = log.find("Cannot find KESTO authority"); at != std::string::npos;
+             at = log.find("Cannot find KESTO authority", at + 1))
+            ++warnings;
+        EXPECT_EQ(legacy ? 0u : 1u, warnings) << log;
     });
 }
 

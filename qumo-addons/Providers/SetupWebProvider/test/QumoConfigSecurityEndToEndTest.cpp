@@ -718,6 +718,21 @@ TEST_F(QumoConfigSecurityEndToEnd, OSLoginMappingsLetTheMachinesUsersSignIn)
         GTEST_SKIP() << "libpam-wrapper and libnss-wrapper (scripts/install-deps) are not installed";
     Client b(world->admin());
     ASSERT_EQ(32u, b.login("admin", adminPassword(world->conf)).size());
+    // With the PAM service's file the manager has its OS-login authority:
+    // the menu offers every page, the OS-login one too.
+    const std::string menu = b.get("/QumoConfig/Main").body;
+    static const std::regex link("<a href=\"([^\"]*)\">");
+    std::vector<std::string> links;
+    for (std::sregex_iterator it(menu.begin(), menu.end(), link), end; it != end; ++it)
+        links.push_back((*it)[1].str());
+    const std::vector<std::string> all = {
+        "/QumoConfig/log", "/QumoConfig/LoggingOptions", "/QumoConfig/AddUserPage",
+        "/QumoConfig/ModifyUserPageList", "/QumoConfig/ChangePasswordPage",
+        "/QumoConfig/ChangeLocalDirectorySettingsPage", "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers",
+        "/QumoConfig/SecurityLog", "/QumoConfig/IPFilteringPage", "/QumoConfig/LocalIPFilteringPage",
+        "/QumoConfig/manageCertificates", "/QumoConfig/LDAPConfigPage", "/QumoConfig/OSLoginConfigPage",
+        "/QumoConfig/DynamicSettings", "/QumoConfig/Logout"};
+    EXPECT_EQ(all, links) << menu;
     Page p = b.get("/QumoConfig/OSLoginConfigPage");
     EXPECT_EQ("<html><head><title>OSLogin Configuration</title></head><body><font size=\"3\"><b>OSLogin "
               "Configuration:</b></font><br /><br /><a href=/QumoConfig/AddOSLoginRoleMappingPage>Add Role "
