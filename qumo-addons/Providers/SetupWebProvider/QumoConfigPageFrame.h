@@ -33,6 +33,12 @@ inline WXNString formStart(const char* action, const WXNString& token)
            webform::antiForgeryField(token);
 }
 
+// The back link to the main page, the links carrying no token.
+inline WXNString backLink(const char* label)
+{
+    return WXNString("<br /><a href=/QumoConfig/Main>") + label + "</a><br /><br /><hr>";
+}
+
 // The web session of this thread's request: the one a login of the
 // request opened, else the one its cookie names.
 inline WXNString requestSession()
@@ -48,20 +54,14 @@ inline WXNString requestSession()
 // The way on from a page: the link to the main page where the session's
 // role may open it, else (a role that may only change its own password)
 // the site's logout, so that no page leads to a refusal.
-inline WXNString wayBack(const char* label, const char* before = "<br />", const char* after = "<br /><br /><hr>")
+inline WXNString wayBack(const char* label)
 {
     const WXNString session = requestSession();
     const bool live = !session.isNull() && !CWebSessionManager::getInstance()->getSecurityToken(session).IsNull();
     if (!live || webform::sessionMayUse(session, webform::AdminClass, "displayQumoConfig"))
-        return WXNString(before) + "<a href=/QumoConfig/Main>" + label + "</a>" + after;
-    return WXNString(before) + "<form method=\"POST\" action=\"/QumoConfig/Logout\">" +
-           webform::antiForgeryField(session) + "<input type=\"submit\" value=\"Logout\"></form>" + after;
-}
-
-// The back link to the main page, the links carrying no token.
-inline WXNString backLink(const char* label)
-{
-    return WXNString("<br /><a href=/QumoConfig/Main>") + label + "</a><br /><br /><hr>";
+        return backLink(label);
+    return WXNString("<br /><form method=\"POST\" action=\"/QumoConfig/Logout\">") +
+           webform::antiForgeryField(session) + "<input type=\"submit\" value=\"Logout\"></form><br /><br /><hr>";
 }
 
 // The fields of the names (ended by an empty name), missing ones empty.

@@ -473,9 +473,22 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
                   r.body)
             << page;
     }
+    // Its own password's page leads on to the logout, not to the main
+    // page that refuses it.
     const Reply own = b.get("/QumoConfig/ChangePasswordPage");
     EXPECT_EQ(200, own.status);
-    EXPECT_TRUE(contains(own.body, "<title>QUMO Security Change Password</title>")) << own.body;
+    const std::string field = "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + value + "\">";
+    EXPECT_EQ("<html><head><title>QUMO Security Change Password</title></head><body><font size=\"3\"><b>Change "
+              "Password:</b></font><br /><br /><form method=\"POST\" action=\"/QumoConfig/ChangePassword\">" + field +
+                  "<table border=\"0\" cellspacing=\"3\"><tr><td>User Name:</td><td><input type=\"text\" "
+                  "name=\"Username\" value=\"\"></td></tr><tr><td>Current Password:</td><td><input "
+                  "type=\"password\" name=\"CurrentPassword\" value=\"\"></td></tr><tr><td>New Password: "
+                  "</td><td><input type=\"password\" name=\"NewPassword\" value=\"\"></td></tr><tr><td>Re-Enter "
+                  "New Password: </td><td><input type=\"password\" name=\"ConfirmNewPassword\" value=\"\"></td>"
+                  "</tr></table><input type=\"submit\" value=\"Change Password\"></form><br/><br/><br /><form "
+                  "method=\"POST\" action=\"/QumoConfig/Logout\">" + field +
+                  "<input type=\"submit\" value=\"Logout\"></form><br /><br /><hr></body></html>",
+              own.body);
     const Reply del = b.post("/QumoConfig/DeleteUser", "Username=admin&SecurityToken=" + value);
     EXPECT_EQ(403, del.status);
     EXPECT_TRUE(contains(manage(web->admin(), "listUsers", "").body, "admin\n"));

@@ -17,7 +17,6 @@ what it offers, or a file the server does not have.
 
 import html.parser
 import os
-import subprocess
 import sys
 import urllib.parse
 
@@ -74,34 +73,11 @@ class Targets(html.parser.HTMLParser):
             self._form = None
 
 
-class Walk:
-    def __init__(self, args):
-        self.args = args
-        self.server = None
-        self.browser = None
-
-    def start(self):
-        self.server = qb.started_server(self.args)
-        self.browser = qb.Browser("admin", self.server.admin_password)
-
-    def stop(self):
-        if self.browser is not None:
-            self.browser.quit()
-        if self.server is not None:
-            self.server.stop()
-
-    def url(self, path):
-        return self.server.base() + path
-
+class Walk(qb.ServerWalk):
     def make_account(self, role, user, password):
-        if role == "administrator" and user == "admin":
-            return
-        out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}", "-u",
-                              "admin:" + self.server.admin_password, "--data-raw",
-                              urllib.parse.urlencode({"Username": user, "Password": password, "Role": role,
-                                                      "PasswordNeverExpires": "true"}),
-                              self.url("/management/addUser")], capture_output=True, text=True)
-        check_equal("200", out.stdout, "the %s account %s is made" % (role, user))
+        check_equal("200", self.management("addUser", {"Username": user, "Password": password, "Role": role,
+                                                       "PasswordNeverExpires": "true"}),
+                    "the %s account %s is made" % (role, user))
 
     def fetch(self, method, target, body=""):
         """What the page's own request answers: status, address and text."""
