@@ -118,7 +118,10 @@ class Walk(qb.ServerWalk):
             status, address, text = self.fetch(method, path, body)
             what = "%s %s as %s (from %s)" % (method, path, role, origin)
             entry = origin == "the main page"
-            if not (entry and status == 403):
+            if entry and status == 403:
+                # A refusing entry is checked again where a page links it.
+                seen.discard(key)
+            else:
                 check_equal(200, status, "the status of " + what)
                 plain = "" if path.split("?")[0] in LOG_VIEWS else qb.strip_tags(text)
                 for refusal in REFUSALS:
