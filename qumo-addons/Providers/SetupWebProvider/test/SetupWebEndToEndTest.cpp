@@ -319,9 +319,13 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
 
     // The reduced site's one page is the certificate store's, which the
     // legacy manager does not keep.
+    const size_t from = main.body.find("QUMO Version ");
+    const std::string version = main.body.substr(from, main.body.find("<br />", from) - from);
     const Reply reduced = b.get("/QEQumoConfig/Main");
-    EXPECT_FALSE(contains(reduced.body, "manageCertificates")) << reduced.body;
-    EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/Logout\">Logout</a>"));
+    EXPECT_EQ("<html><head><title>QE QUMO Administration Page</title></head><body><h2>QE QUMO Administration</h2>" +
+                  version + "<br />Logged in as admin<br /><br /><br /><a href=\"/QEQumoConfig/Logout\">Logout</a>"
+                  "<br /></body></html>",
+              reduced.body);
 
     // Over TLS the cookie is also marked secure.
     const std::string tls = servertest::run(
