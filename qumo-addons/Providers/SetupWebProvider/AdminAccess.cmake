@@ -1,6 +1,7 @@
 # The tests of who reaches the administration sites: the end-to-end test
-# against the real server on the shipped configuration and the browser
-# walk, once with each security manager. Included by the folder's
+# against the real server on the shipped configuration, the browser walk
+# and the crawl of every link each role is shown, once with each security
+# manager. Included by the folder's
 # CMakeLists.txt.
 if(QUMO_TESTS)
   function(setupweb_access_test_links)
@@ -18,13 +19,20 @@ if(QUMO_TESTS)
   cmake_language(DEFER CALL setupweb_access_test_links)
 
   if(TARGET qumo)
-    foreach(plugin legacy_security kesto_security)
-      add_test(NAME setupweb_browser_access_${plugin}
-               COMMAND /usr/bin/python3 ${SETUPWEB_DIR}/test/browser/admin_access_browser_test.py
-                       --qumo $<TARGET_FILE:qumo> --source ${CMAKE_SOURCE_DIR}
-                       --build ${CMAKE_BINARY_DIR} --security ${plugin})
-      set_tests_properties(setupweb_browser_access_${plugin} PROPERTIES TIMEOUT 600
-        ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=${QUMO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    # access: the browser walk of who reaches what; links: every link each
+    # role is shown, opened as that role.
+    foreach(walk access:admin_access_browser_test links:link_crawl_walk)
+      string(REPLACE ":" ";" parts ${walk})
+      list(GET parts 0 name)
+      list(GET parts 1 script)
+      foreach(plugin legacy_security kesto_security)
+        add_test(NAME setupweb_browser_${name}_${plugin}
+                 COMMAND /usr/bin/python3 ${SETUPWEB_DIR}/test/browser/${script}.py
+                         --qumo $<TARGET_FILE:qumo> --source ${CMAKE_SOURCE_DIR}
+                         --build ${CMAKE_BINARY_DIR} --security ${plugin})
+        set_tests_properties(setupweb_browser_${name}_${plugin} PROPERTIES TIMEOUT 600
+          ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=${QUMO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+      endforeach()
     endforeach()
   endif()
 endif()

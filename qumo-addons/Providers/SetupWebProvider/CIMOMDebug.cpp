@@ -297,6 +297,19 @@ bool isFileRow(const char* path)
     return false;
 }
 
+// The file whose existence a menu row's page needs; empty for a row that
+// needs none.
+WXNString neededFile(const char* path)
+{
+    if (isFileRow(path))
+        return fileOf(path);
+    if (is(path, "/SecurityLocalAccounts"))
+        return debugsite::localAccountsFile();
+    if (is(path, "/SecurityGlobalAccounts"))
+        return debugsite::globalAccountsFile();
+    return WXNString();
+}
+
 bool fileExists(const WXNString& name)
 {
     struct stat status;
@@ -432,8 +445,10 @@ void CIMOMDebug::DebugMenu(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, 
                       "<INPUT type=\"submit\" value=\"Logout\">") +
             field + "</FORM></DIV>\n";
     for (const MenuItem& item : Menu) {
-        // A file is offered only while there is one; its group still ends.
-        if (isFileRow(item.path) && !fileExists(fileOf(item.path))) {
+        // A file, or a page that shows one, is offered only while there is
+        // one; its group still ends.
+        const WXNString needed = neededFile(item.path);
+        if (!needed.isNull() && !fileExists(needed)) {
             if (item.after == GroupEnd && menu.endsWith("<BR>\n"))
                 menu = menu.left(menu.length() - 5) + "<P>\n";
             continue;

@@ -233,21 +233,29 @@ bool CIMOMDebugDigestHider::HideDigests(WXNString& output, const WXNString& inpu
 
 namespace qumo {
 
+WXNString debugsite::localAccountsFile()
+{
+    return QumoSecurityHelper::getInstance()->localUserAccountsFile();
+}
+
+WXNString debugsite::globalAccountsFile()
+{
+    const WXNString common = commonDir();
+    return common.isNull() ? WXNString("PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml")
+                           : common + "/Providers/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml";
+}
+
 void CIMOMDebug::DisplayLocalSecurityFile(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
                                           const WXNString& securityToken)
 {
     debugsite::log("Get contents of local security file by Debug web request...");
-    _displaySecurityFile(out, request, securityToken, QumoSecurityHelper::getInstance()->localUserAccountsFile());
+    _displaySecurityFile(out, request, securityToken, debugsite::localAccountsFile());
 }
 
 void CIMOMDebug::DisplayGlobalSecurityFile(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
                                            const WXNString& securityToken)
 {
-    const WXNString common = debugsite::commonDir();
-    _displaySecurityFile(out, request, securityToken,
-                         common.isNull() ? WXNString("PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml")
-                                         : common + "/Providers/PersistenceProvider/GlobalDir/"
-                                                    "SecurityGlobalAccounts.xml");
+    _displaySecurityFile(out, request, securityToken, debugsite::globalAccountsFile());
 }
 
 void CIMOMDebug::_displaySecurityFile(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&,
@@ -273,7 +281,9 @@ void CIMOMDebug::_displaySecurityFile(WXNGenericHTTPOStream& out, WXNHTTPRequest
         // The clear text goes no further than this page.
         std::fill(text.begin(), text.end(), '\0');
     } else {
-        body += "Unable to find or open the file.";
+        // The menu offers the file only while it exists.
+        body += "Unable to find or open the file: the configured security manager keeps no such file, or it "
+                "has been removed.";
     }
     body += "<P>";
     const WXNString back = debugsite::backLink();

@@ -15,6 +15,7 @@
 #include "IWexaClientIndicationManager.h"
 #include "IWexaRepository.h"
 #include "ProviderRequest.h"
+#include "QumoConfigManager.h"
 #include "SetupWebForm.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
@@ -290,11 +291,40 @@ void CIMOMDebug::QueryDatabase(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     writeStreamed(out, request, "200", "text/html; charset=utf-8", resultPage(document));
 }
 
+namespace {
+
+// A listing page: its title as heading, what it shows or why it shows
+// nothing, and the way back.
+WXNString listingPage(const char* title, const WXNString& content)
+{
+    return WXNString("<HTML><HEAD><TITLE>") + title + "</TITLE></HEAD><H2>" + title + "</H2>" + content +
+           "<BR><BR>" + debugsite::backLink() + "</HTML>";
+}
+
+// Why the legacy indication manager's subscribers (of the kind named) are
+// not listed.
+WXNString legacySubscribersText(const char* kind)
+{
+    bool running = false;
+    if (!QumoConfigManager::getInstance()->getBool("QUMO", "EnableLegacyIndicationManager", running))
+        running = false;
+    return WXNString("<P>") +
+           (running ? WXNString("The legacy indication manager runs; its ") + kind +
+                          " are not shown to the support pages, so none is listed here."
+                    : WXNString("The legacy indication manager is off (EnableLegacyIndicationManager in "
+                                "QUMO_settings.xml), so it has no ") +
+                          kind + ".") +
+           " Subscriptions of CIM clients are the instances of CIM_IndicationSubscription in the interop "
+           "namespace.</P>";
+}
+
+}  // namespace
+
 void CIMOMDebug::GetCIMOMNotificationSubscriptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
                                                    const WXNString&)
 {
     debugsite::log("Display CIMOM subscriber list.");
-    const WXNString body = WXNString("<HTML><BR><BR>") + backLink() + "</HTML>";
+    const WXNString body = listingPage("Notification Subscribers", legacySubscribersText("notification subscribers"));
     writeStreamed(out, request, "200", "text/html", std::string(body.data(), body.length()));
 }
 
@@ -306,15 +336,24 @@ void CIMOMDebug::GetClientNotificationSubscriptions(WXNGenericHTTPOStream& out, 
     IWexaClientIndicationManager* manager = getClientIndicationManager();
     if (manager != nullptr)
         manager->dump(table);
-    debugsite::sendReport(out, request,
-                          WXNString("<HTML>") + WXNString(table.str().c_str()) + "<BR><BR>" + backLink() + "</HTML>");
+    std::string listed = table.str();
+    // The table's only row is its heading when nothing is subscribed.
+    size_t rows = 0;
+    for (size_t at = listed.find("<TR>"); at != std::string::npos; at = listed.find("<TR>", at + 1))
+        ++rows;
+    if (manager == nullptr)
+        listed = "<P>The client indication manager is not running: there are no client subscriptions.</P>";
+    else if (rows <= 1)
+        listed = "<P>No in-process client holds a notification subscription.</P>";
+    debugsite::sendReport(out, request, listingPage("Client Notification Subscriptions", WXNString(listed.c_str())));
 }
 
 void CIMOMDebug::GetProviderNotificationSubscriptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
                                                       const WXNString&)
 {
     debugsite::log("Display Provider subscriber list.");
-    debugsite::sendReport(out, request, WXNString("<HTML><BR><BR>") + backLink() + "</HTML>");
+    debugsite::sendReport(out, request,
+                          listingPage("Provider Subscribers", legacySubscribersText("provider subscribers")));
 }
 
 void CIMOMDebug::GetAllDomainNodes(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
@@ -338,9 +377,10 @@ void CIMOMDebug::DisplayMonitoredPerfCountersXML(WXNGenericHTTPOStream& out, WXN
 void CIMOMDebug::DisplayMonitoredPerfCounters(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
                                               const WXNString&)
 {
-    debugsite::sendReport(
-        out, request,
-        "<HTML><TITLE>CIMOM Performance Counters</TITLE><H1>CIMOM Performance Counters</H1></HTML>");
+    debugsite::sendReport(out, request,
+                          listingPage("CIMOM Performance Counters",
+                                      "<P>The CIMOM monitors no performance counters: none is configured for "
+                                      "it, so there are no values to show.</P>"));
 }
 
 }  // namespace qumo

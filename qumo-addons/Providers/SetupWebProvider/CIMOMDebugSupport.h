@@ -25,6 +25,9 @@ WXNString backLink();
 void sendReport(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& body);
 // QUMO/CommonDir made absolute; empty when it is not set.
 WXNString commonDir();
+// The accounts files the support pages show.
+WXNString localAccountsFile();
+WXNString globalAccountsFile();
 
 }  // namespace debugsite
 }  // namespace qumo

@@ -32,7 +32,7 @@ const char* const LOGIN_PATH = "/qumosetup/login";
 const char* const ROOT_PATH = "/qumosetup";
 
 // The fields the dispatcher reads, in this order.
-enum Field { F_IPADDRESS, F_PORTS, F_USERNAME, F_PASSWORD, F_TOKEN, F_LANGUAGE, F_METHOD };
+enum Field { F_IPADDRESS, F_PORTS, F_USERNAME, F_PASSWORD, F_TOKEN, F_LANGUAGE, F_METHOD, F_CONFIRM };
 
 typedef void (*Page)(WXNGenericHTTPOStream&, WXNHTTPRequest&, const WXNString&, bool);
 
@@ -265,14 +265,21 @@ void sendE3(Request& r)
               "ENUM_LANG_SAVE_DISK_FAIL", "Could not save to settings to disk");
 }
 
-enum ChangeResult { NO_CHANGE, CHANGED, FAILED };
+// What a posted network change would change: the address and the port
+// pair that differ from those stored.
+struct NetworkChange {
+    bool address = false;
+    bool ports = false;
+    uint32_t securePort = 0;
+    uint32_t nonSecurePort = 0;
 
-// Applies a posted address and port pair; CHANGED with the result lines
-// appended, FAILED with the error page sent.
-ChangeResult applyNetworkChange(Request& r, WXNString& result)
+    bool any() const { return address || ports; }
+};
+
+// Reads the posted change; false, with the error page sent, for an address
+// the change does not accept.
+bool planNetworkChange(Request& r, NetworkChange& change)
 {
-    QumoConfigManager* config = QumoConfigManager::getInstance();
-    bool changed = false;
     const WXNString& address = r.fields[F_IPADDRESS];
     if (!address.isNull()) {
         if (!CIMOMSetup::_isValidIPAddress(address)) {
@@ -280,60 +287,106 @@ ChangeResult applyNetworkChange(Request& r, WXNString& result)
                       "Management Server Network Configuration", "ENUM_LANG_TYPE_VALID_ADDRESS",
                       "Please enter valid addresses in the IP address fields",
                       "ENUM_LANG_SAVE_DISK_FAIL", "Could not save the settings to disk");
-            return FAILED;
+            return false;
         }
         WXNString current;
-        config->getString("QUMO", "ManagementIPAddress", current);
-        if (address.compareTo(current, 0) != 0) {
-            if (!config->setString("QUMO", "ManagementIPAddress", address) ||
-                !config->save("QUMO")) {
-                sendError(r, "ENUM_LANG_CHANGE_NETWORK_CONFIG",
-                          "Management Server Network Configuration", "ENUM_LANG_IP_SET_FAILED",
-                          "The network IP configuration could not be changed",
-                          "ENUM_LANG_SAVE_DISK_FAIL", "Could not save to settings to disk");
-                return FAILED;
-            }
-            result += r.text("ENUM_LANG_IP_SET_SUCCESS", "IP successfully set") + "<br>";
-            changed = true;
-        }
+        QumoConfigManager::getInstance()->getString("QUMO", "ManagementIPAddress", current);
+        change.address = address.compareTo(current, 0) != 0;
     }
     const WXNString& ports = r.fields[F_PORTS];
     WXNString active;
     WXNString inactive;
     WXNString error;
-    if (!ports.isNull() && CIMOMSetup::_getCurrentNetworkPortSettings(active, inactive, error) &&
-        ports.compareTo(active, 0) != 0) {
-        changed = true;
-        const int slash = ports.find('/');
-        const WXNString nonSecure = slash < 0 ? ports : ports.left(static_cast<size_t>(slash));
-        WXNString secure = slash < 0 ? WXNString() : ports.substr(static_cast<size_t>(slash) + 1);
-        const int blank = secure.find(" ");
-        int stop = blank;
-        for (const char* c : {"\t", "\n"}) {
-            const int at = secure.find(c);
-            if (at >= 0 && (stop < 0 || at < stop))
-                stop = at;
+    if (ports.isNull() || !CIMOMSetup::_getCurrentNetworkPortSettings(active, inactive, error) ||
+        ports.compareTo(active, 0) == 0)
+        return true;
+    change.ports = true;
+    const int slash = ports.find('/');
+    const WXNString nonSecure = slash < 0 ? ports : ports.left(static_cast<size_t>(slash));
+    WXNString secure = slash < 0 ? WXNString() : ports.substr(static_cast<size_t>(slash) + 1);
+    int stop = secure.find(" ");
+    for (const char* c : {"\t", "\n"}) {
+        const int at = secure.find(c);
+        if (at >= 0 && (stop < 0 || at < stop))
+            stop = at;
+    }
+    if (stop >= 0)
+        secure = secure.left(static_cast<size_t>(stop));
+    change.securePort = static_cast<uint32_t>(atoi(secure.isNull() ? "" : secure.buffer()));
+    change.nonSecurePort = static_cast<uint32_t>(atoi(nonSecure.isNull() ? "" : nonSecure.buffer()));
+    return true;
+}
+
+// Stores the planned change; true with the result lines appended, false
+// with the error page sent.
+bool applyNetworkChange(Request& r, const NetworkChange& change, WXNString& result)
+{
+    QumoConfigManager* config = QumoConfigManager::getInstance();
+    if (change.address) {
+        if (!config->setString("QUMO", "ManagementIPAddress", r.fields[F_IPADDRESS]) || !config->save("QUMO")) {
+            sendError(r, "ENUM_LANG_CHANGE_NETWORK_CONFIG",
+                      "Management Server Network Configuration", "ENUM_LANG_IP_SET_FAILED",
+                      "The network IP configuration could not be changed",
+                      "ENUM_LANG_SAVE_DISK_FAIL", "Could not save to settings to disk");
+            return false;
         }
-        if (stop >= 0)
-            secure = secure.left(static_cast<size_t>(stop));
-        const uint32_t securePort = static_cast<uint32_t>(atoi(secure.isNull() ? "" : secure.buffer()));
-        const uint32_t nonSecurePort =
-            static_cast<uint32_t>(atoi(nonSecure.isNull() ? "" : nonSecure.buffer()));
-        if (!config->setUint32("NetworkPort", "ActiveSecurePort", securePort) ||
-            !config->setUint32("NetworkPort", "ActiveNonSecurePort", nonSecurePort)) {
+        result += r.text("ENUM_LANG_IP_SET_SUCCESS", "Management address stored") + "<br>";
+    }
+    if (change.ports) {
+        if (!config->setUint32("NetworkPort", "ActiveSecurePort", change.securePort) ||
+            !config->setUint32("NetworkPort", "ActiveNonSecurePort", change.nonSecurePort)) {
             sendE3(r);
-            return FAILED;
+            return false;
         }
         if (!config->save("NetworkPort")) {
             sendError(r, "ENUM_LANG_SERVER_NETWORK_CONFIG",
                       "Management Server Network Configuration", "ENUM_LANG_PORT_SET_FAIL",
                       "The network port configuration could not be changed",
                       "ENUM_LANG_SAVE_DISK_FAIL", "Could not save to settings to disk");
-            return FAILED;
+            return false;
         }
-        result += r.text("ENUM_LANG_PORT_SET_SUCCESS", "Port successfully set") + "<br>";
+        result += r.text("ENUM_LANG_PORT_SET_SUCCESS", "Port pair stored") + "<br>";
     }
-    return changed ? CHANGED : NO_CHANGE;
+    return true;
+}
+
+// Asks before the change restarts the server, saying what it stores and
+// what it does not change.
+void confirmNetworkChange(Request& r, const NetworkChange& change)
+{
+    const WXNString formToken = webform::antiForgeryValue(r.securityToken);
+    std::ostringstream page;
+    CIMOMSetup::_htmlHeader(page, r.language,
+                            r.text("ENUM_LANG_CHANGE_NETWORK_CONFIG", "Management Server Network Configuration"));
+    page << r.text("ENUM_LANG_NETWORK_CHANGE_CONFIRM", "Applying these settings:") << "<br>\n";
+    if (change.address)
+        page << r.text("ENUM_LANG_NETWORK_CHANGE_ADDRESS", "stores the management address") << " "
+             << CIMUtil::xmlEncode(r.fields[F_IPADDRESS]) << " (ManagementIPAddress, QUMO_settings.xml)<br>\n";
+    if (change.ports)
+        page << r.text("ENUM_LANG_NETWORK_CHANGE_PORTS", "stores the port pair") << " " << change.nonSecurePort
+             << "/" << change.securePort << " (NetworkPort_settings.xml)<br>\n";
+    const WXNString inForce = CIMOMSetup::_getPortsInForce();
+    page << r.text("ENUM_LANG_NETWORK_CHANGE_RESTART", "and restarts the Management Server.") << "<br><br>\n"
+         << r.text("ENUM_LANG_NETWORK_CHANGE_LISTENERS",
+                   "The server listens where Port_settings.xml says, as before: nothing reads the stored "
+                   "address or port pair. Ports in force:")
+         << " " << CIMUtil::xmlEncode(inForce.isNull() ? WXNString("-") : inForce) << "<br>\n"
+         << CIMOMSetup::_restartOutcome(r.language) << "<br><br>\n"
+         << "<form method=\"POST\" action=\"" << ROOT_PATH << "\">\n";
+    auto hidden = [&page](const char* name, const WXNString& value) {
+        page << "<input type=\"hidden\" name=\"" << name << "\" value=\"" << CIMUtil::xmlEncode(value) << "\">\n";
+    };
+    hidden("IPAddress", r.fields[F_IPADDRESS]);
+    hidden("Ports", r.fields[F_PORTS]);
+    hidden("Confirm", "Yes");
+    CIMOMSetupHtmlHelper helper(formToken, r.language);
+    page << "<div align=\"Center\"><input type=\"submit\" value=\""
+         << r.text("ENUM_LANG_NETWORK_CHANGE_APPLY", "Apply and Restart") << "\"></div>\n";
+    helper.hiddenFields(page);
+    page << "</form>\n";
+    // Back changes nothing: the main page again.
+    CIMOMSetup::_htmlFooter(page, r.language, formToken, ROOT_PATH);
+    CIMOMSetup::_sendPage(r.ostr, r.request.getProtocol(), page.str());
 }
 
 // The result page of a network change, then the server's end.
@@ -432,10 +485,6 @@ void writeNetworkForm(Request& r, std::ostringstream& page, const WXNString& for
          << CIMOMSetup::_tr(lang, "ENUM_LANG_PORTS_IN_FORCE", "Ports in force") << ":</td>\n"
          << "    <td><b>" << CIMUtil::xmlEncode(inForce.isNull() ? WXNString("-") : inForce)
          << "</b></td>\n  </tr>\n"
-         // The stored pair is the one the next start takes.
-         << "  <tr>\n    <td align=\"right\">"
-         << CIMOMSetup::_tr(lang, "ENUM_LANG_PORTS_SAVED", "Ports saved for the next start") << ":</td>\n"
-         << "    <td><b>" << CIMUtil::xmlEncode(active) << "</b></td>\n  </tr>\n"
          << "</table>\n"
          << "<div align=\"Center\"><input type=\"submit\" value=\""
          << CIMOMSetup::_tr(lang, "ENUM_LANG_APPLY_SETTINGS", "Apply Settings") << "\""
@@ -520,19 +569,22 @@ void rootPage(Request& r)
     // shows the main page and changes nothing.
     if (posted && !r.isSecAdminFlag && webform::isPost(r.request) &&
         webform::checkAntiForgery(r.securityToken, r.url)) {
-        // The script leads to the secure port in force before the change.
+        // The script leads to the secure port in force.
         std::ostringstream script;
         CIMOMSetup::_writeSecureAddressScript(script, r.request, false);
         CIMOMSetup::_answerByRedirect(r.securityToken, r.url);
-        WXNString changes;
-        switch (applyNetworkChange(r, changes)) {
-        case FAILED:
+        NetworkChange change;
+        if (!planNetworkChange(r, change))
             return;
-        case CHANGED:
-            restart(r, script.str(), changes);
+        if (change.any() && r.fields[F_CONFIRM].compareTo("Yes", 0) != 0) {
+            confirmNetworkChange(r, change);
             return;
-        case NO_CHANGE:
-            break;
+        }
+        if (change.any()) {
+            WXNString changes;
+            if (applyNetworkChange(r, change, changes))
+                restart(r, script.str(), changes);
+            return;
         }
     }
     displayMainPage(r);
@@ -613,8 +665,8 @@ void CIMOMSetup::DisplayCIMOMNotInitialized(bool defaultLanguage, WXNGenericHTTP
 void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
                                   const WXNString& url, bool isPPP)
 {
-    static const WXNString names[] = {"IPAddress",     "Ports",    "Username", "Password",
-                                      "SecurityToken", "Language", "method",   ""};
+    static const WXNString names[] = {"IPAddress", "Ports",  "Username", "Password", "SecurityToken",
+                                      "Language",  "method", "Confirm",  ""};
     Request r(ostr, request, url, isPPP);
     CIMOMWebPageTools::ParseParameters(url, names, r.fields, true);
     if (!settleLanguage(r))

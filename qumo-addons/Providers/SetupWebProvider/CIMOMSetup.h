@@ -90,6 +90,13 @@ public:
     static void _incrementFailureCount();
     static int _getFailureCount();
 
+    // What a confirmation says before its "Yes" of what follows a restart:
+    // a supervisor starts the server again, or nothing does.
+    static WXNString _restartOutcome(const WXNString& language);
+    // The secure port the server listens on; the stored active one when it
+    // listens on none.
+    static WXNString _securePortInForce();
+
     // The active and the other port pair ("<non-secure>/<secure>"); false,
     // with the reason in errorString, when a setting cannot be read.
     // The ports the server listens on, as "<plain>/<secure>" (the first of

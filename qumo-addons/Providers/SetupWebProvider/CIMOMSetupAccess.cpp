@@ -41,18 +41,6 @@ std::string scriptString(const WXNString& text)
     return out;
 }
 
-WXNString securePort()
-{
-    WXNString port;
-    if (!QumoConfigManager::getInstance()->getString("NetworkPort", "ActiveSecurePort", port)) {
-        WXNLog::log("qumo::CIMOMSetup::_getCurrentNetworkPortSettings",
-                    "Could not retrieve the current Active SecurePort ", WexaTraceLog::WEXA_ERROR,
-                    WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
-        port = "443";
-    }
-    return port;
-}
-
 void sendLoginPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request, const WXNString& url,
                    const WXNString& language)
 {
@@ -72,7 +60,8 @@ void CIMOMSetup::_writeSecureAddressScript(std::ostream& buffer, const WXNHTTPRe
     if (colon >= 0)
         host = host.left(static_cast<size_t>(colon));
     const std::string target = "\"https://" + scriptString(host) + ":" +
-                               scriptString(securePort()) + scriptString(request.getUri()) + "\"";
+                               scriptString(CIMOMSetup::_securePortInForce()) + scriptString(request.getUri()) +
+                               "\"";
     if (compact) {
         buffer << "<script language=\"Javascript\" type=\"text/javascript\">\n"
                << "\tif (top.frames.length > 0) { top.location.href = self.location; }\n"

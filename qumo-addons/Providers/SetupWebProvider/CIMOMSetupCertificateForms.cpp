@@ -4,6 +4,8 @@
 #include "CIMOMSetupHtmlHelper.h"
 
 #include "CIMUtil.h"
+#include "QumoConfigSecurity.h"
+#include "SetupWebForm.h"
 #include "WXNNetUtil.h"
 #include "WXNSSLKeyTool.h"
 
@@ -137,13 +139,18 @@ void CIMOMSetupHtmlHelper::manageCertificatesPage(std::ostringstream& buffer) co
                      "Select this option to import the CA certificate file (as PEM data)."),
                  _site + "/importCAfile",
                  _tr("ENUM_LANG_CA_IMPORT", "Import CA certificate file"));
-    // The administration site's menu leads here only: its store pages too.
-    if (_site.compareTo("/QumoConfig", 0) == 0)
+    // The administration site's menu leads here only: its store pages too,
+    // where the configured security manager keeps a store.
+    if (_site.compareTo("/QumoConfig", 0) == 0 && !webform::managerLacks("listCertificates"))
         qeManageCertificatesPage(buffer);
 }
 
 void CIMOMSetupHtmlHelper::qeManageCertificatesPage(std::ostringstream& buffer) const
 {
+    if (webform::managerLacks("listCertificates")) {
+        buffer << "<hr>\n<p>" << securitypages::StoreMissing << "</p>\n";
+        return;
+    }
     static const struct {
         const char* headingKey;
         const char* heading;

@@ -79,6 +79,20 @@ WXNString CIMOMSetup::_getPortsInForce()
     return text(plain) + "/" + text(secure);
 }
 
+WXNString CIMOMSetup::_securePortInForce()
+{
+    const WXNString inForce = _getPortsInForce();
+    const int slash = inForce.find('/');
+    if (slash >= 0 && inForce.substr(static_cast<size_t>(slash) + 1) != "-")
+        return inForce.substr(static_cast<size_t>(slash) + 1);
+    WXNString port;
+    if (!QumoConfigManager::getInstance()->getString(PORT_CATEGORY, "ActiveSecurePort", port)) {
+        logError("Could not retrieve the current Active SecurePort ");
+        port = "443";
+    }
+    return port;
+}
+
 bool CIMOMSetup::_getCurrentNetworkPortSettings(WXNString& activePortPair,
                                                 WXNString& inActivePortPair,
                                                 WXNString& errorString)

@@ -97,6 +97,15 @@ void CIMOMSetup::_logSetupEvent(WXNGenericHTTPOStream& ostr, const WXNString& se
                   2, static_cast<uint32_t>(time(nullptr)));
 }
 
+WXNString CIMOMSetup::_restartOutcome(const WXNString& language)
+{
+    return webform::restartedBySupervisor()
+               ? _tr(language, "ENUM_LANG_SERVER_SUPERVISED_RESTART",
+                     "A supervisor starts the Management Server again: connect again once it has started.")
+               : _tr(language, "ENUM_LANG_SERVER_NOT_SUPERVISED",
+                     "No supervisor starts the Management Server again: it must be started again by hand.");
+}
+
 WXNString CIMOMSetup::_resetAll(WXNString language, CIMOMI18N& strTable, bool defaultLanguage,
                                 const WXNString& digest)
 {
@@ -183,11 +192,12 @@ void CIMOMSetup::DisplayRestartCIMOMPage(WXNGenericHTTPOStream& ostr, WXNHTTPReq
         page << helper._tr("ENUM_LANG_PROMPT_RESTART_SERVER",
                            "Do you really want to restart the Management Server")
              << " ?<br><br>\n";
-        p.radios(page, helper, "restart");
+        // What follows the restart stands before the choice.
         page << helper._tr("ENUM_LANG_SERVER_WILL_STOP",
                            "If you choose \"Yes\", the Management Server will stop and the "
-                           "connection will break. You can connect to the Management Server later.")
-             << "<br><br>\n";
+                           "connection will break.")
+             << " " << _restartOutcome(p.language) << "<br><br>\n";
+        p.radios(page, helper, "restart");
         p.submit(page, helper);
         helper.hiddenFields(page);
         page << "</form>\n</body>\n</html>\n";

@@ -255,6 +255,49 @@ void refuseRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNSt
                              route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Logout" : "/QumoConfig/Logout");
 }
 
+// Whether the manager finds its OS-login authority. A manager logs a
+// warning whenever it finds none, so the menu asks each manager once: an
+// authority set up later (the PAM service's file) is offered after a
+// restart.
+bool osLoginAuthorityFound(const security::ISecurityManager& manager)
+{
+    static std::mutex lock;
+    static const security::ISecurityManager* asked = nullptr;
+    static bool found = false;
+    std::lock_guard<std::mutex> guard(lock);
+    if (asked == &manager)
+        return found;
+    WXNSmrPtr<security::IOSLoginConfigurationManager> osLogin = manager.getOSLoginConfigurationManager();
+    found = !osLogin.IsNull();
+    if (found) {
+        try {
+            osLogin->getAuthorityName();
+        } catch (const WexaBaseException&) {
+            // No operating-system sign-in is set up for the manager.
+            found = false;
+        }
+    }
+    asked = &manager;
+    return found;
+}
+
+// Whether the configured security manager carries out what the page
+// offers, where it needs more than the user manager: LDAP servers, an
+// OS-login authority, a certificate store.
+bool managerServes(const char* path)
+{
+    WXNSmrPtr<security::ISecurityManager> manager = security::QumoSecurityManager::getSecurityManager();
+    if (manager.IsNull())
+        return true;
+    if (is(path, "/QumoConfig/LDAPConfigPage"))
+        return !manager->getLDAPConfigurationManager().IsNull() && !webform::managerLacks("ldapServers");
+    if (is(path, "/QumoConfig/OSLoginConfigPage"))
+        return osLoginAuthorityFound(*manager);
+    if (is(path, "/QEQumoConfig/manageCertificates"))
+        return !webform::managerLacks("listCertificates");
+    return true;
+}
+
 // Whether the main page's link to path leads the session to a page its
 // role may use and that the configured security manager carries out.
 bool linkServes(const WXNString& token, const char* path)
@@ -269,8 +312,13 @@ bool linkServes(const WXNString& token, const char* path)
     for (const auto& n : Needs)
         if (is(path, n.path) && webform::managerLacks(n.operation))
             return false;
-    if (is(path, "/QumoConfig/Logout"))
+    if (is(path, "/QumoConfig/Logout") || is(path, "/QEQumoConfig/Logout"))
         return true;
+    if (!managerServes(path))
+        return false;
+    // The reduced site's only page holds the certificate store's options.
+    if (is(path, "/QEQumoConfig/manageCertificates"))
+        return webform::sessionMayUse(token, webform::SetupClass, "_qeManageCertificatesPage");
     // The certificate pages are the setup site's.
     if (is(path, "/QumoConfig/manageCertificates"))
         return webform::sessionMayUse(token, webform::SetupClass, "_manageCertificatesPage");
@@ -742,7 +790,7 @@ void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
     for (size_t i = 0; i < count; ++i) {
         if (links[i].section != nullptr)
             section = links[i].section;
-        if (!reduced && !linkServes(token, links[i].path))
+        if (!linkServes(token, links[i].path))
             continue;
         if (section != nullptr)
             page += *section == '\0' ? WXNString("<br />") : WXNString("<br /><b>") + section + "</b><br />";

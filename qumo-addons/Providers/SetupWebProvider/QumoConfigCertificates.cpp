@@ -24,6 +24,14 @@ namespace qumo {
 using webform::escape;
 using namespace securitypages;
 
+namespace securitypages {
+
+const char* const StoreMissing =
+    "The configured security manager keeps no certificate store: the store pages need the toolkit security "
+    "manager (setting PluginName of the category Security: kesto_security).";
+
+}  // namespace securitypages
+
 namespace {
 
 const char* const CannotOpen = "Could not open certificate file";
@@ -33,10 +41,6 @@ const off_t MaxCertificateFile = 1024 * 1024;
 
 const char* const BackToCertificates =
     "<br /><a href=/QumoConfig/manageCertificates>Back to SSL Certificate Management page </a><br />";
-
-const char* const StoreMissing =
-    "The configured security manager keeps no certificate store: the store pages need the toolkit security "
-    "manager (setting PluginName of the category Security: kesto_security).";
 
 WXNSmrPtr<security::IUserManager> storeFor(const QumoConfig& config, const char* operation)
 {

@@ -6,6 +6,7 @@
 #define QUMO_QUMO_CONFIG_PAGE_FRAME_H
 
 #include "CIMOMWebPageTools.h"
+#include "CWebSessionManager.h"
 #include "SetupWebForm.h"
 #include "WXNLog.h"
 #include "WXNString.h"
@@ -28,7 +29,7 @@ inline WXNString pageStart(const char* title)
 // The form posting to "/QumoConfig/<action>" with the hidden field.
 inline WXNString formStart(const char* action, const WXNString& token)
 {
-    return WXNString("<form method=\"POST\" enctype=\"No Method used\" action=\"/QumoConfig/") + action + "\">" +
+    return WXNString("<form method=\"POST\" action=\"/QumoConfig/") + action + "\">" +
            webform::antiForgeryField(token);
 }
 
@@ -36,6 +37,31 @@ inline WXNString formStart(const char* action, const WXNString& token)
 inline WXNString backLink(const char* label)
 {
     return WXNString("<br /><a href=/QumoConfig/Main>") + label + "</a><br /><br /><hr>";
+}
+
+// The web session of this thread's request: the one a login of the
+// request opened, else the one its cookie names.
+inline WXNString requestSession()
+{
+    const webform::RequestScope* scope = webform::RequestScope::current();
+    if (scope == nullptr)
+        return WXNString();
+    if (scope->cookiePending())
+        return scope->cookieToken();
+    return webform::sessionToken(scope->request());
+}
+
+// The way on from a page: the link to the main page where the session's
+// role may open it, else (a role that may only change its own password)
+// the site's logout, so that no page leads to a refusal.
+inline WXNString wayBack(const char* label)
+{
+    const WXNString session = requestSession();
+    const bool live = !session.isNull() && !CWebSessionManager::getInstance()->getSecurityToken(session).IsNull();
+    if (!live || webform::sessionMayUse(session, webform::AdminClass, "displayQumoConfig"))
+        return backLink(label);
+    return WXNString("<br /><form method=\"POST\" action=\"/QumoConfig/Logout\">") +
+           webform::antiForgeryField(session) + "<input type=\"submit\" value=\"Logout\"></form><br /><br /><hr>";
 }
 
 // The fields of the names (ended by an empty name), missing ones empty.

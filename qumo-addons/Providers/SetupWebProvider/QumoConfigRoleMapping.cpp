@@ -65,7 +65,7 @@ security::ILDAPRoleMappingEntity::RoleMappingType mappingType(const WXNString& t
 
 WXNString formStart(const char* action, const WXNString& token)
 {
-    return WXNString("<form method=\"POST\" enctype=\"No Method used\" action=\"") + action + "\">" +
+    return WXNString("<form method=\"POST\" action=\"") + action + "\">" +
            webform::antiForgeryField(token);
 }
 

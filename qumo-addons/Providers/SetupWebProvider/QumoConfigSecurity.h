@@ -41,6 +41,8 @@ int leadingInt(const WXNString& text);
 security::ILDAPRoleMappingEntity::RoleMappingType mappingType(const WXNString& text, const char* invalid);
 extern const char* const InvalidTypeField;  // Invalid Value for field "Type"
 extern const char* const NullConfigurationManager;
+// Why the certificate-store pages do nothing under the configured manager.
+extern const char* const StoreMissing;
 
 // A form posted to action, with the session's anti-forgery value.
 WXNString formStart(const char* action, const WXNString& token);

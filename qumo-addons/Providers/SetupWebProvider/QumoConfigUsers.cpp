@@ -7,6 +7,7 @@
 #include "IAuthenticator.h"
 #include "LocalIPFiltering.h"
 #include "QumoConfig.h"
+#include "QumoConfigPageFrame.h"
 #include "QumoSecurityHelper.h"
 #include "SetupWebForm.h"
 #include "WXNGenericHTTPOStream.h"
@@ -63,7 +64,7 @@ WXNString frameStart(const char* title, const char* heading, const char* action,
                      const char* confirm = nullptr)
 {
     return WXNString("<html><head><title>") + title + "</title></head><body><font size=\"3\"><b>" + heading +
-           "</b></font><br /><br /><form method=\"POST\" enctype=\"No Method used\" action=\"/QumoConfig/" +
+           "</b></font><br /><br /><form method=\"POST\" action=\"/QumoConfig/" +
            action + "\"" +
            (confirm != nullptr ? WXNString(" onsubmit=\"return confirm('") + confirm + "')\"" : WXNString()) + ">" +
            webform::antiForgeryField(token) + "<table border=\"0\" cellspacing=\"3\">";
@@ -71,7 +72,7 @@ WXNString frameStart(const char* title, const char* heading, const char* action,
 
 WXNString backLink()
 {
-    return WXNString("<br /><a href=/QumoConfig/Main>") + BackToMain + "</a><br /><br /><hr>";
+    return adminpage::wayBack(BackToMain);
 }
 
 // The end of the form, the message and the back link.
@@ -93,7 +94,7 @@ WXNString input(const char* type, const char* name)
 
 const char* const LocalScope = "<select name=\"Scope\"><option value=\"1\" selected>Local</option></select>";
 
-WXNString radio(const char* name, const char* value, const char* text, bool checked)
+WXNString radio(const char* name, const char* value, const WXNString& text, bool checked)
 {
     return WXNString("<input type=\"radio\" name=\"") + name + "\" value=\"" + value + "\"" +
            (checked ? " checked" : "") + ">" + text;
@@ -261,7 +262,7 @@ void QumoConfig::displayQumoModifyUserList(WXNGenericHTTPOStream& out, WXNHTTPRe
         WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         WXNSmrPtr<WXNValSlist<WXNString> > list = users->listUsers(*sessionSecurityToken(token));
         WXNString form("<font size=\"3\"><b>Modify User:</b></font><br /><br /><form method=\"POST\" "
-                       "enctype=\"No Method used\" action=\"/QumoConfig/ModifyUserPage\">");
+                       "action=\"/QumoConfig/ModifyUserPage\">");
         form += webform::antiForgeryField(token);
         form += "<table border=\"0\" cellspacing=\"3\"><tr><td>User Name:</td><td><select name=\"Username\">";
         if (!list.IsNull())
@@ -306,14 +307,19 @@ void QumoConfig::displayQumoModifyUser(WXNGenericHTTPOStream& out, WXNHTTPReques
         return;
     }
     WXNString page = frameStart("QUMO Security Admin Modify User", "Modify User:", "ModifyUser", token);
-    page += labelled("User Name:", WXNString("<input type=\"text\" name=\"UserName\" value=\"") + escape(user) +
-                                       "\" readonly>");
+    // The account is the one chosen on the list page, and the days are
+    // the password quality's, the same for every account: both are shown,
+    // neither is a field to type in.
+    page += labelled("User Name:", escape(user) + "<input type=\"hidden\" name=\"Username\" value=\"" +
+                                       escape(user) + "\">");
     page += labelled("Scope:", LocalScope);
     page += WXNString("<tr><td><br />Password expiration option</td><td><br />") +
             radio("PasswordNeverExpires", "true", "Password never expires", age == 0) + "<br />" +
-            radio("PasswordNeverExpires", "false", "Password expiry set to ", age != 0) +
-            "<input type=\"text\" name=\"PasswordExpiresAfter\" value=\"" +
-            WXNString::itoa(quality.passwordsExpireAfter, 10) + "\" readonly> days</td></tr>";
+            radio("PasswordNeverExpires", "false",
+                  WXNString("Password expires after ") + WXNString::itoa(quality.passwordsExpireAfter, 10) +
+                      " days (the days are set by Set Password quality, for every account)",
+                  age != 0) +
+            "</td></tr>";
     page += WXNString("</table><input type=\"submit\" value=\"Modify User\"></form><br/><br/>") + message +
             "<br /><a href=/QumoConfig/ModifyUserPageList>Back to Modify User List Page</a>" + backLink() +
             "</body></html>";

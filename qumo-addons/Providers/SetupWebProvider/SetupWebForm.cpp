@@ -491,6 +491,9 @@ bool managerLacks(const char* operation)
                    {"LegacySecurityPlugin", "markCertificateTrusted"},
                    {"LegacySecurityPlugin", "assignPurpose"},
                    {"LegacySecurityPlugin", "listCertificates"},
+                   // Its LDAP manager hands everything to a provider that
+                   // this system does not ship.
+                   {"LegacySecurityPlugin", "ldapServers"},
                    // Its connection check asks the local filter only.
                    {"LegacySecurityPlugin", "clientIPFilter"}};
     WXNSmrPtr<security::ISecurityManager> m = manager();

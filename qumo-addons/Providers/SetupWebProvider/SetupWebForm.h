@@ -157,7 +157,8 @@ void requireCreatable(const TokenPtr& caller, const WXNString& account, const WX
 void requireRemovable(const TokenPtr& caller, const WXNString& account);
 // Whether the loaded security manager lacks the user-manager operation
 // (by the name of the operation, such as "changeUserRole", or
-// "clientIPFilter" for the trusted-client check of a connection).
+// "clientIPFilter" for the trusted-client check of a connection, or
+// "ldapServers" for LDAP servers and their role mappings).
 bool managerLacks(const char* operation);
 // What a page that sets the server's client IP filter says before its
 // form where the loaded manager does not apply that filter; else empty.

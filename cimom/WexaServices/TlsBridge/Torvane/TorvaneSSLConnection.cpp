@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -21,6 +22,36 @@ namespace {
 
 // WXNSocket::wait's time-out code: a read that waited for the peer in vain.
 const int RecvTimedOut = 5;
+// The code of a handshake that the peer ended: by an alert (a client that
+// does not trust the certificate) or by closing the connection.
+const int PeerEndedHandshake = 21;
+
+// How the peer ended a failed handshake, as a reason in words; empty when
+// the failure is not the peer's end of it. kind: SSL_get_error's; error:
+// the first error the library noted; savedErrno: errno after the call.
+std::string peerEnding(int kind, unsigned long error, int savedErrno)
+{
+    if (kind == SSL_ERROR_ZERO_RETURN)
+        return "it closed the connection";
+    if (kind == SSL_ERROR_SYSCALL && error == 0) {
+        if (savedErrno == 0 || savedErrno == EPIPE)
+            return "it closed the connection";
+        if (savedErrno == ECONNRESET)
+            return "it reset the connection";
+        return std::string();
+    }
+    if (kind != SSL_ERROR_SSL || ERR_GET_LIB(error) != ERR_LIB_SSL)
+        return std::string();
+    const int reason = ERR_GET_REASON(error);
+    if (reason == SSL_R_UNEXPECTED_EOF_WHILE_READING)
+        return "it closed the connection";
+    // The reasons of a received alert are the alert's code past an offset.
+    if (reason > SSL_AD_REASON_OFFSET && reason - SSL_AD_REASON_OFFSET < 256) {
+        const char* text = SSL_alert_desc_string_long(reason - SSL_AD_REASON_OFFSET);
+        return std::string("it sent the alert \"") + (text != nullptr ? text : "unknown") + "\"";
+    }
+    return std::string();
+}
 
 const char* const TYPE = "TorvaneSSL";
 
@@ -219,7 +250,9 @@ int TorvaneSSL::accept()
     const NonBlockingScope nonBlocking(fd, deadline > 0);
     for (;;) {
         ERR_clear_error();
+        errno = 0;
         const int result = SSL_accept(ssl_obj);
+        const int savedErrno = errno;
         if (result > 0)
             return result;
         const int kind = SSL_get_error(ssl_obj, result);
@@ -233,6 +266,13 @@ int TorvaneSSL::accept()
                                                      "did not end within %lld ms.",
                                                      budget),
                                   result);
+        }
+        // A client that will not go on (its certificate check failed, or it
+        // only probed the port) is no fault of the server.
+        const std::string ending = peerEnding(kind, ERR_peek_error(), savedErrno);
+        if (!ending.empty()) {
+            ERR_clear_error();
+            throw WXNNetException(WXNString("The client ended the handshake: ") + ending.c_str(), PeerEndedHandshake);
         }
         // An orderly end of the handshake (0) leaves no connection to use.
         throw WXNNetException(

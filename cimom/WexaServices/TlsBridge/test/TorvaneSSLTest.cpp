@@ -126,6 +126,18 @@ std::future<std::string> acceptAsync(TorvaneSSL& ssl)
     return std::async(std::launch::async, [&ssl] { return failure([&ssl] { ssl.accept(); }); });
 }
 
+// The server's failed accept as "<code>|<text>"; ACCEPTED where it
+// succeeds.
+std::string acceptFailure(TorvaneSSL& ssl)
+{
+    try {
+        ssl.accept();
+    } catch (const WXNNetException& e) {
+        return std::to_string(e.GetErrorCode()) + "|" + e.GetMessageText().buffer();
+    }
+    return ACCEPTED;
+}
+
 }  // namespace
 
 TEST(TorvaneSSL, HandshakeAndTraffic)
@@ -172,11 +184,15 @@ TEST(TorvaneSSL, RefusesUntrustedCertificateAndWrongHostName)
         const char* name;
         const Identity* serverId;
         const char* host;
+        const char* serverSide;  // the server's failure, code and text
     };
     const Case cases[] = {
-        {"untrusted certificate", &untrusted(), "localhost"},
-        {"wrong host name", &trusted(), "wrong.example"},
-        {"wrong address", &trusted(), "127.0.0.2"},
+        {"untrusted certificate", &untrusted(), "localhost",
+         "21|The client ended the handshake: it sent the alert \"unknown CA\""},
+        {"wrong host name", &trusted(), "wrong.example",
+         "21|The client ended the handshake: it sent the alert \"bad certificate\""},
+        {"wrong address", &trusted(), "127.0.0.2",
+         "21|The client ended the handshake: it sent the alert \"bad certificate\""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -184,12 +200,13 @@ TEST(TorvaneSSL, RefusesUntrustedCertificateAndWrongHostName)
         SocketPair pair;
         std::unique_ptr<TorvaneSSL> s = server(pair.fd[0], *k.serverId);
         std::unique_ptr<TorvaneSSL> c = client(pair.fd[1], trusted().cert, SSL_VER_VERIFY_PEER, k.host);
-        std::future<std::string> accepted = acceptAsync(*s);
+        std::future<std::string> accepted =
+            std::async(std::launch::async, [&s] { return acceptFailure(*s); });
         const std::string text = failure([&] { c->connect(3); });
         EXPECT_TRUE(contains(text, "Network|Error connecting SSL. Error details:  An error occurred "
                                    "as a result of an SSL protocol failure (error="))
             << text;
-        EXPECT_NE(ACCEPTED, accepted.get());
+        EXPECT_EQ(k.serverSide, accepted.get());
         // The refusal is an alert the client sends and the server receives.
         bool generated = false;
         bool received = false;
@@ -304,8 +321,8 @@ TEST(TorvaneSSL, BoundedWaitsAndEarlyEnds)
         SocketPair second;
         std::unique_ptr<TorvaneSSL> s = server(second.fd[0]);
         second.close(1);
-        EXPECT_TRUE(contains(failure([&] { s->accept(); }),
-                             "Network|Error accepting connection. Error details: "));
+        // The server's code of a handshake the peer ended, with its reason.
+        EXPECT_EQ("21|The client ended the handshake: it closed the connection", acceptFailure(*s));
     }
 }
 

@@ -191,19 +191,8 @@ bool WXNHTTPServerWorker::_handshake()
     WXNHTTPServerLog::security("QUMO WebServer",
                                "Performing SSL handshake with incoming connection",
                                WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_HIGH);
-    try {
-        secure->sslAccept();
-    } catch (const WXNNetException& e) {
-        WXNHTTPServerLog::security(
-            "QUMO WebServer", "Net Exception occured while doing SSL handshake. " + e.getMessage(),
-            WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
-        throw;
-    } catch (...) {
-        WXNHTTPServerLog::security("QUMO WebServer",
-                                   "Unknown Exception occured while doing SSL handshake",
-                                   WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
-        throw;
-    }
+    // The socket logs a failed handshake itself, once, with the client.
+    secure->sslAccept();
     WXNHTTPServerLog::security("QUMO Webserver",
                                "Secure connection has been established with incoming client",
                                WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_MEDIUM);

@@ -3,8 +3,8 @@
 //
 // The code is 0 for most failures, 4 for a connect time-out, 5 for a
 // receive time-out, the platform error number for a failed send, 3 for an
-// unusable socket stream, 20 for an invalid address and 12 to 19 for TLS
-// failures. getMessage gives a fixed text for the codes 1, 5, 7 to 10 and
+// unusable socket stream, 20 for an invalid address, 12 to 19 for TLS
+// failures and 21 for a TLS handshake that the peer ended. getMessage gives a fixed text for the codes 1, 5, 7 to 10 and
 // 12 to 19, and the constructor's message otherwise; GetMessageText always
 // gives the constructor's message.
 //

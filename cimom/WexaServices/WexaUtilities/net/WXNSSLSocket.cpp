@@ -32,6 +32,8 @@ namespace {
 // WXNSocket::wait's time-out code, which the TLS read gives for a peer
 // that sent nothing within the time-out.
 const int RecvTimedOut = 5;
+// The TLS adapter's code of a handshake that the peer ended.
+const int PeerEndedHandshake = 21;
 
 const char* const SOURCE = "WXNSSLSocket";
 // The server handshake's time-out, in milliseconds, on a connection that
@@ -414,12 +416,18 @@ void WXNSSLSocket::sslAccept()
         step = "_setRcvTimeout";
         _setRcvTimeout(_timeout);
     } catch (const WXNNetException& e) {
-        logLine(WXNString("WXNNetException at ") + step + ": " + e.getMessage(),
-                WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW, "WXNSSLSocket::sslAccept");
+        // The one line of a failed handshake, naming the client.
+        const WXNString client = getPeerIP() + ":" + getPeerPort();
+        if (e.GetErrorCode() == PeerEndedHandshake)
+            logLine("TLS handshake with " + client + " not completed. " + e.GetMessageText(),
+                    WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_LOW, "WXNSSLSocket::sslAccept");
+        else
+            logLine(WXNString("WXNNetException at ") + step + " with " + client + ": " + e.getMessage(),
+                    WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW, "WXNSSLSocket::sslAccept");
         throw;
     } catch (...) {
-        logLine(WXNString("Unknown exception at ") + step, WexaTraceLog::WEXA_ERROR,
-                WexaTraceLog::WEXA_DEBUG_LOW, "WXNSSLSocket::sslAccept");
+        logLine(WXNString("Unknown exception at ") + step + " with " + getPeerIP() + ":" + getPeerPort(),
+                WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW, "WXNSSLSocket::sslAccept");
         throw;
     }
 }

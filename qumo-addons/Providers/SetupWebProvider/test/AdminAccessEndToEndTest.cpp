@@ -544,15 +544,19 @@ TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
         "/QumoConfig/ModifyUserPageList", "/QumoConfig/ChangePasswordPage",
         "/QumoConfig/ChangeLocalDirectorySettingsPage", "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers",
         "/QumoConfig/SecurityLog", "/QumoConfig/IPFilteringPage", "/QumoConfig/LocalIPFilteringPage",
-        "/QumoConfig/manageCertificates", "/QumoConfig/LDAPConfigPage", "/QumoConfig/OSLoginConfigPage",
+        "/QumoConfig/manageCertificates", "/QumoConfig/LDAPConfigPage",
         "/QumoConfig/DynamicSettings", "/QumoConfig/Logout"};
+    // OS-login mappings need an OS-login authority: the toolkit manager has
+    // none without its PAM service's file (none here), the legacy manager
+    // none at all.
     const auto without = [](std::vector<std::string> links, const std::vector<std::string>& left) {
         for (const std::string& l : left)
             links.erase(std::remove(links.begin(), links.end(), l), links.end());
         return links;
     };
     const std::vector<std::string> notForLegacy = {"/QumoConfig/ModifyUserPageList",
-                                                   "/QumoConfig/ChangeLocalDirectorySettingsPage"};
+                                                   "/QumoConfig/ChangeLocalDirectorySettingsPage",
+                                                   "/QumoConfig/LDAPConfigPage"};
     const std::vector<std::string> notForSecAdmin = {
         "/QumoConfig/log", "/QumoConfig/LoggingOptions", "/QumoConfig/SecurityLog", "/QumoConfig/IPFilteringPage",
         "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/LDAPConfigPage", "/QumoConfig/DynamicSettings"};
@@ -585,10 +589,23 @@ TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
                     continue;
                 const Reply r = send(s, link, c);
                 EXPECT_EQ(200, r.status) << link;
-                EXPECT_FALSE(contains(r.body, "Not supported by the configured security manager")) << link;
-                EXPECT_FALSE(contains(r.body, "Access Denied")) << link;
+                // The log pages may quote any text.
+                if (link == "/QumoConfig/log" || link == "/QumoConfig/SecurityLog")
+                    continue;
+                for (const char* refusal : {"Not supported by the configured security manager", "Access Denied",
+                                            "keeps no such role mappings", "keeps no certificate store",
+                                            "Cannot find KESTO authority"})
+                    EXPECT_FALSE(contains(r.body, refusal)) << link << ": " << refusal;
             }
         }
+        // The toolkit manager warns of the missing OS-login authority each
+        // time it is asked: the menus asked it once, for all their views.
+        const std::string log = servertest::serverLog(s.run);
+        size_t warnings = 0;
+        for (size_t at = log.find("Cannot find KESTO authority"); at != std::string::npos;
+             at = log.find("Cannot find KESTO authority", at + 1))
+            ++warnings;
+        EXPECT_EQ(legacy ? 0u : 1u, warnings) << log;
     });
 }
 

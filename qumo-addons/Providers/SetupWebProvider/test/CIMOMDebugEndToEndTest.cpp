@@ -22,6 +22,22 @@
 
 namespace {
 
+// A listing page of the support site: its heading, what it says and the
+// way back.
+std::string listing(const std::string& title, const std::string& content)
+{
+    return "<HTML><HEAD><TITLE>" + title + "</TITLE></HEAD><H2>" + title + "</H2>" + content +
+           "<BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>";
+}
+
+// Why the subscriber pages list nothing on the shipped configuration.
+std::string legacyOff(const std::string& kind)
+{
+    return "<P>The legacy indication manager is off (EnableLegacyIndicationManager in QUMO_settings.xml), so it has "
+           "no " + kind + ". Subscriptions of CIM clients are the instances of CIM_IndicationSubscription in the "
+           "interop namespace.</P>";
+}
+
 using servertest::contains;
 using setuptest::Reply;
 using setuptest::SetupServer;
@@ -264,7 +280,11 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
         EXPECT_EQ("( value hidden )", (*it)[1].str());
     EXPECT_EQ(3u, digests) << shown;
     r = s.request("/QumoDebug/SecurityGlobalAccounts", admin);
-    EXPECT_TRUE(contains(r.body, "Contents of security file:<P>Unable to find or open the file.<P>")) << r.body;
+    // Reached by its address: says why there is nothing, with the way back.
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE><BODY>Contents of security file:<P>Unable to find or open the "
+              "file: the configured security manager keeps no such file, or it has been removed.<P><A "
+              "href=\"/QumoDebug\">Back to debug menu</A><P></BODY></HTML>",
+              r.body);
 
     // Paths without a page: the site's with the way back, outside it an
     // empty answer; file rows without their file.
@@ -284,7 +304,10 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     }
     r = s.request("/QumoDebug/displayperfcounters", admin);
     EXPECT_EQ(200, r.status);
-    EXPECT_EQ("<HTML><TITLE>CIMOM Performance Counters</TITLE><H1>CIMOM Performance Counters</H1></HTML>", r.body);
+    EXPECT_EQ("<HTML><HEAD><TITLE>CIMOM Performance Counters</TITLE></HEAD><H2>CIMOM Performance Counters</H2><P>The "
+              "CIMOM monitors no performance counters: none is configured for it, so there are no values to show."
+              "</P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+              r.body);
     r = s.request("/QumoDebug/getdomainnodes", admin);
     EXPECT_EQ(200, r.status);
     EXPECT_EQ("<HTML><HEAD><TITLE>Domain Nodes</TITLE></HEAD><H2>Domain Nodes</H2><P>This server is a stand-alone "
@@ -292,10 +315,12 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
               r.body);
     for (const char* version : {"", "--http1.0"}) {
         r = s.request("/QumoDebug/cimomsubscriptions", admin, "", version);
-        EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>", r.body) << version;
+        EXPECT_EQ(listing("Notification Subscribers", legacyOff("notification subscribers")), r.body) << version;
     }
     r = s.request("/QumoDebug/clientsubscriptions", admin);
-    EXPECT_EQ(0u, r.body.find("<HTML>")) << r.body;
+    EXPECT_EQ(listing("Client Notification Subscriptions",
+                      "<P>No in-process client holds a notification subscription.</P>"),
+              r.body);
     r = s.request("/QumoDebug/displayperfcountersxml", admin);
     EXPECT_EQ("<?xml version=\"1.0\"?>\n<WexaCimomCounterGroups></WexaCimomCounterGroups>", r.body);
     r = s.request("/ResourceUsage", admin);
@@ -321,7 +346,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
                                        note + back.substr(4)},
         {"/QumoDebug/setLogInfo", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to "
                                         "Main Menu</A></HTML>"},
-        {"/QumoDebug/provider0", false, "<HTML><TITLE>QUMO Support Pages</TITLE><BR>" + back},
+        {"/QumoDebug/provider0", false, listing("Provider Subscribers", legacyOff("provider subscribers"))},
         {"/QumoDebug/deleteLog", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Deleting CIMOM log file:  Success." + back},
     };
     for (const auto& row : rows) {
@@ -401,8 +426,7 @@ TEST(CIMOMDebugEndToEnd, TheMenuOffersWhatAnswersAndTheLoggingItSwitches)
     for (std::sregex_iterator it(menu.begin(), menu.end(), link), end; it != end; ++it)
         links.push_back((*it)[1].str());
     const std::vector<std::string> expected = {
-        "/QumoDebug/log", "/QumoDebug/SecurityLocalAccounts", "/QumoDebug/SecurityGlobalAccounts",
-        "/QumoDebug/WexaNAS", "/QumoDebug/getdomainnodes", "/QumoDebug/query",
+        "/QumoDebug/log", "/QumoDebug/SecurityLocalAccounts", "/QumoDebug/WexaNAS", "/QumoDebug/getdomainnodes", "/QumoDebug/query",
         "/QumoDebug/cimomsubscriptions", "/QumoDebug/provider0", "/QumoDebug/clientsubscriptions",
         "/QumoDebug/displayperfcounters"};
     EXPECT_EQ(expected, links);

@@ -266,7 +266,10 @@ TEST_F(InScratch, ReportPagesAndTheirLogLines)
          "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Clear out directory files by debug web request...\n"},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::GetProviderNotificationSubscriptions(o, r, "t"); },
-         "<HTML><TITLE>QUMO Support Pages</TITLE><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+         "<HTML><HEAD><TITLE>Provider Subscribers</TITLE></HEAD><H2>Provider Subscribers</H2><P>The legacy indication "
+         "manager is off (EnableLegacyIndicationManager in QUMO_settings.xml), so it has no provider subscribers. "
+         "Subscriptions of CIM clients are the instances of CIM_IndicationSubscription in the interop namespace.</P>"
+         "<BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Display Provider subscriber list.\n"},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::GetAllDomainNodes(o, r, "t"); },
          "<HTML><HEAD><TITLE>Domain Nodes</TITLE></HEAD><H2>Domain Nodes</H2><P>This server is a stand-alone node: "
@@ -506,8 +509,7 @@ TEST(CIMOMDebugMenu, TwelveGroupsWithTheLevelsOnOneLine)
         button("/deleteIndicationsLog", "Clear Indications Log File", "Clear the indications log file?") + "<BR>\n" +
         button("/indicationloggingon", "Turn indication logging ON") + "<BR>\n" +
         button("/indicationloggingoff", "Turn indication logging OFF") + "<P>\n" +
-        link("/SecurityLocalAccounts", "Security Provider Local Accounts ") + "<BR>\n" +
-        link("/SecurityGlobalAccounts", "Security Provider Global Accounts ") + "<BR>\n" +
+        // No accounts file is there: neither is offered.
         link("/getdomainnodes", "Display all domain nodes") + "<P>\n" +
         button("/stop", "Stop CIMOM: clean shutdown (the CIMOM must then be started again by hand)",
                "Stop the CIMOM? It must then be started again by hand.") +

@@ -318,8 +318,20 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
 
     // ---- Restart: a link asks; the confirmed post answers, closes and
     // the server ends through its shutdown path, to be started again.
+    // Before its Yes the question says that no supervisor starts the
+    // server again.
     r = s.request("/qumosetup/restartCIMOM?restart=Yes&SecurityToken=" + token, admin);
-    EXPECT_TRUE(contains(r.body, "Do you really want to restart the Management Server ?")) << r.body;
+    EXPECT_EQ(HEAD_START + "<head><title>Restart Management Server</title></head>\n<body>\n<form method=\"POST\">\n"
+                  "Restart Management Server\n<hr width=\"100%\" size=\"2\"><br>\n" + HELP +
+                  "Do you really want to restart the Management Server ?<br><br>\n"
+                  "If you choose \"Yes\", the Management Server will stop and the connection will break. No "
+                  "supervisor starts the Management Server again: it must be started again by hand.<br><br>\n"
+                  "<input type=\"radio\" name=\"restart\" value=\"Yes\">Yes\n"
+                  "<input type=\"radio\" name=\"restart\" value=\"No\" checked>No<br><br>\n"
+                  "<div align=\"Center\"><input type=\"submit\" value=\"Submit\"></div>\n"
+                  "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
+                  "    <input type=\"hidden\" name=\"Language\" value=\"\">\n</form>\n</body>\n</html>\n",
+              r.body);
     EXPECT_TRUE(s.server().running());
     r = s.request("/qumosetup/restartCIMOM", admin, "restart=Yes&SecurityToken=" + token);
     EXPECT_EQ(200, r.status);

@@ -287,7 +287,7 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
         for (const Row& r : rows)
             table += "<tr><td>" + std::string(r.label) + "</td><td>" + r.control + "</td></tr>";
         return "<font size=\"3\"><b>LDAP Server Information:</b></font><br /><br /><form method=\"POST\" "
-               "enctype=\"No Method used\" action=\"" +
+               "action=\"" +
                std::string(action) + "\">" + b.hidden() +
                "Use the fields below to configure QUMO access to your LDAP server. <br />Consult the QUMO "
                "Deployment and Configuration Guide for more information about these fields<br /><br /><table "
@@ -363,7 +363,7 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
 
     // The chooser and the update form filled from the server.
     const std::string chooser = "<font size=\"3\"><b>Update LDAP Server:</b></font><br /><br /><form method=\"POST\" "
-                                "enctype=\"No Method used\" action=\"/QumoConfig/UpdateLDAPServer\">" +
+                                "action=\"/QumoConfig/UpdateLDAPServer\">" +
                                 b.hidden() +
                                 "<table border=\"0\" cellspacing=\"3\"><tr><td> LDAP Authority Name: </td><td><select "
                                 "name=\"cfgName\"><option value=\"corp\">corp</option></select></td></tr></table><input "
@@ -392,7 +392,7 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
         "<html><head><title>OpenLDAP RoleMapping</title></head><body><font size=\"3\"><b>LDAP Server Role "
         "Mapping:</b></font><br /><br />";
     auto mappingForm = [&](const std::string& op, bool role) {
-        return "<form method=\"POST\" enctype=\"No Method used\" action=\"/QumoConfig/" + op +
+        return "<form method=\"POST\" action=\"/QumoConfig/" + op +
                "LDAPServerRoleMapping\">" + b.hidden() +
                (op == "Add" ? "You can map either a user or a group in your LDAP directory to an QUMO role <br />"
                               "Consult the QUMO Deployment and Configuration Guide for more information about "
@@ -556,7 +556,7 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
                    "\" value=\"\"></td></tr>";
         };
         return "<html><head><title>QUMO Security Admin Add Certificate</title></head><body><font size=\"3\"><b>Add "
-               "Certificate:</b></font><br /><br /><form method=\"POST\" enctype=\"No Method used\" "
+               "Certificate:</b></font><br /><br /><form method=\"POST\" "
                "action=\"/QumoConfig/AddCertificate\">" +
                b.hidden() +
                "Certificate file:<br /><input type=\"file\" name=\"CertificateFile\" size=\"60\"><br /><br />"
@@ -632,7 +632,7 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
     const size_t close = p.body.find("</select>", open);
     ASSERT_NE(std::string::npos, close) << p.body;
     EXPECT_EQ("<html><head><title>QUMO Security Admin Remove Certificate</title></head><body><font size=\"3\"><b>"
-              "Remove Certificate:</b></font><br /><br /><form method=\"POST\" enctype=\"No Method used\" "
+              "Remove Certificate:</b></font><br /><br /><form method=\"POST\" "
               "action=\"/QumoConfig/RemoveCertificate\">" +
                   b.hidden() + "<table border=\"0\" cellspacing=\"3\"><tr><td>Certificate Id:</td><td>" +
                   p.body.substr(open, close + 9 - open) +
@@ -660,8 +660,8 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
         const size_t from = now.body.find("<select name=\"CertificateId\">");
         const size_t to = now.body.find("</select>", from);
         return "<html><head><title>QUMO Security Admin Mark Certificate Trusted/Untrusted</title></head><body><font "
-               "size=\"3\"><b>Mark Certificate:</b></font><br /><br /><form method=\"POST\" enctype=\"No Method "
-               "used\" action=\"/QumoConfig/MarkCertificateTrusted\">" +
+               "size=\"3\"><b>Mark Certificate:</b></font><br /><br /><form method=\"POST\" "
+               "action=\"/QumoConfig/MarkCertificateTrusted\">" +
                b.hidden() + "<table border=\"0\" cellspacing=\"3\"><tr><td>Certificate Id:</td><td>" +
                now.body.substr(from, to + 9 - from) +
                "</td></tr><tr><td>Option:</td><td><input type=\"radio\" name=\"TrustedCertificate\" "
@@ -695,7 +695,7 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
         p = b.get("/QumoConfig/AssignCertificatePurposePage");
         EXPECT_EQ("<html><head><title>QUMO Security Admin Assign Certificate Purpose</title></head><body><font "
                   "size=\"3\"><b>Assign Purpose to Certificate:</b></font><br /><br /><form method=\"POST\" "
-                  "enctype=\"No Method used\" action=\"/QumoConfig/AssignCertificatePurpose\">" +
+                  "action=\"/QumoConfig/AssignCertificatePurpose\">" +
                       b.hidden() + "There are no certificates in the certificate store database.</form><br /><br />" +
                       back + "</body></html>",
                   p.body);
@@ -718,6 +718,21 @@ TEST_F(QumoConfigSecurityEndToEnd, OSLoginMappingsLetTheMachinesUsersSignIn)
         GTEST_SKIP() << "libpam-wrapper and libnss-wrapper (scripts/install-deps) are not installed";
     Client b(world->admin());
     ASSERT_EQ(32u, b.login("admin", adminPassword(world->conf)).size());
+    // With the PAM service's file the manager has its OS-login authority:
+    // the menu offers every page, the OS-login one too.
+    const std::string menu = b.get("/QumoConfig/Main").body;
+    static const std::regex link("<a href=\"([^\"]*)\">");
+    std::vector<std::string> links;
+    for (std::sregex_iterator it(menu.begin(), menu.end(), link), end; it != end; ++it)
+        links.push_back((*it)[1].str());
+    const std::vector<std::string> all = {
+        "/QumoConfig/log", "/QumoConfig/LoggingOptions", "/QumoConfig/AddUserPage",
+        "/QumoConfig/ModifyUserPageList", "/QumoConfig/ChangePasswordPage",
+        "/QumoConfig/ChangeLocalDirectorySettingsPage", "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers",
+        "/QumoConfig/SecurityLog", "/QumoConfig/IPFilteringPage", "/QumoConfig/LocalIPFilteringPage",
+        "/QumoConfig/manageCertificates", "/QumoConfig/LDAPConfigPage", "/QumoConfig/OSLoginConfigPage",
+        "/QumoConfig/DynamicSettings", "/QumoConfig/Logout"};
+    EXPECT_EQ(all, links) << menu;
     Page p = b.get("/QumoConfig/OSLoginConfigPage");
     EXPECT_EQ("<html><head><title>OSLogin Configuration</title></head><body><font size=\"3\"><b>OSLogin "
               "Configuration:</b></font><br /><br /><a href=/QumoConfig/AddOSLoginRoleMappingPage>Add Role "
@@ -728,7 +743,7 @@ TEST_F(QumoConfigSecurityEndToEnd, OSLoginMappingsLetTheMachinesUsersSignIn)
               p.body);
     auto page = [&](const std::string& verb, const std::string& lower, bool role, const std::string& message) {
         return "<html><head><title>OSLogin " + verb + " Role Mapping</title></head><body><font size=\"3\"><b>OSLogin " +
-               verb + " Role Mapping:</b></font><br /><br /><form method=\"POST\" enctype=\"No Method used\" "
+               verb + " Role Mapping:</b></font><br /><br /><form method=\"POST\" "
                "action=\"/QumoConfig/" + verb + "OSLoginRoleMapping\">" + b.hidden() + "You can " + lower +
                " a mapping between an OS user/group and an QUMO role (for \"domain users\", please use the "
                "following format: <i>domain\\userorgroupname</i>). <br /><br /><br /><table border=\"1\"><tr><th>"
@@ -814,7 +829,7 @@ TEST_F(QumoConfigSecurityEndToEnd, GSSMappingsChangeOneRoleOfTheSet)
                     const std::string& message) {
         return "<html><head><title>Windows Authentication Protocol " + verb +
                " Role Mapping</title></head><body><font size=\"3\"><b>Windows Authentication Protocol " + verb +
-               " Role Mapping:</b></font><br /><br /><form method=\"POST\" enctype=\"No Method used\" "
+               " Role Mapping:</b></font><br /><br /><form method=\"POST\" "
                "action=\"/QumoConfig/" + verb + "GSSRoleMapping\">" + b.hidden() + introduction +
                "<br /><br /><br /><table border=\"1\"><tr><th>User / Group</th><th>Name</th>" +
                (role ? "<th>QUMO Role</th>" : "") + "</tr><tr><td>" + TypeSelect +

@@ -142,7 +142,7 @@ protected:
     std::string field;
 };
 
-const char* const Open = "<form method=\"POST\" enctype=\"No Method used\" action=\"/QumoConfig/";
+const char* const Open = "<form method=\"POST\" action=\"/QumoConfig/";
 const char* const Back =
     "<br /><a href=/QumoConfig/Main>Back to QUMO Config Page</a><br /><br /><hr></body></html>";
 

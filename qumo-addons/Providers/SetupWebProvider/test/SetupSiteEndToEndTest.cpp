@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -104,9 +105,7 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
                 (otherPairActive ? other + listened : listened + other) +
                 "    </select></td>\n  </tr>\n"
                 "  <tr>\n    <td align=\"right\">Ports in force:</td>\n    <td><b>" + pair1 +
-                "</b></td>\n  </tr>\n"
-                "  <tr>\n    <td align=\"right\">Ports saved for the next start:</td>\n    <td><b>" +
-                (otherPairActive ? std::string("80/443") : pair1) + "</b></td>\n  </tr>\n</table>\n"
+                "</b></td>\n  </tr>\n</table>\n"
                 "<div align=\"Center\"><input type=\"submit\" value=\"Apply Settings\"" +
                 (any ? "" : " disabled=\"true\"") + "></div>\n"
                 "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
@@ -280,8 +279,35 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     EXPECT_EQ(loginForm, r.body) << "a logged-out session changes nothing";
     EXPECT_TRUE(s.server().running());
 
-    // A new address and the other pair: stored, saved, and the server ends.
+    // A new address and the other pair: the change asks first, saying
+    // what it stores, that the listeners stay and that no supervisor
+    // starts the server again; nothing is stored yet.
+    const std::string pair1 = std::to_string(s.httpPort) + "/" + std::to_string(s.httpsPort);
     r = s.request("/qumosetup", admin, "IPAddress=10.0.0.1&Ports=80/443&SecurityToken=" + token);
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html>\n<META "
+              "http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<head><title>Management Server "
+              "Network Configuration</title></head>\n<body>\nManagement Server Network Configuration\n<hr "
+              "width=\"100%\" size=\"2\"><br>\n<div align=\"Center\">\n<b>Management Server Network "
+              "Configuration</b><br><br>\nApplying these settings:<br>\nstores the management address 10.0.0.1 "
+              "(ManagementIPAddress, QUMO_settings.xml)<br>\nstores the port pair 80/443 "
+              "(NetworkPort_settings.xml)<br>\nand restarts the Management Server.<br><br>\nThe server listens "
+              "where Port_settings.xml says, as before: nothing reads the stored address or port pair. Ports in "
+              "force: " + pair1 + "<br>\nNo supervisor starts the Management Server again: it must be started "
+              "again by hand.<br><br>\n<form method=\"POST\" action=\"/qumosetup\">\n<input type=\"hidden\" "
+              "name=\"IPAddress\" value=\"10.0.0.1\">\n<input type=\"hidden\" name=\"Ports\" "
+              "value=\"80/443\">\n<input type=\"hidden\" name=\"Confirm\" value=\"Yes\">\n<div "
+              "align=\"Center\"><input type=\"submit\" value=\"Apply and Restart\"></div>\n    <input "
+              "type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n    <input type=\"hidden\" "
+              "name=\"Language\" value=\"\">\n</form>\n<br>\n<form method=\"POST\" action=\"/qumosetup\">\n<div "
+              "align=\"Center\"><input type=\"submit\" value=\"Back\"></div>\n<input type=\"hidden\" "
+              "name=\"SecurityToken\" value=\"" + token + "\">\n<input type=\"hidden\" name=\"Language\" "
+              "value=\"\">\n</form>\n</div>\n</body>\n</html>\n",
+              r.body);
+    EXPECT_FALSE(contains(s.settings("QUMO"), "ManagementIPAddress"));
+    EXPECT_TRUE(s.server().running());
+    // Confirmed: stored, saved, and the server ends.
+    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.1&Ports=80/443&Confirm=Yes&SecurityToken=" + token);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
     EXPECT_EQ(script(std::to_string(s.httpsPort), "/qumosetup") +
@@ -289,7 +315,7 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
                   "CONTENT=\"no-cache\">\n<BODY>\n"
                   "Management Server Network Configuration\n<hr width=\"100%\" size=\"2\"><br>\n"
                   "Result of changing network configuration:<br>\n"
-                  "IP successfully set<br>Port successfully set<br>\n"
+                  "Management address stored<br>Port pair stored<br>\n"
                   "The Management Server has stopped. No supervisor starts it again: it must be started "
                   "again by hand.<BR>\n<br>\n<form method=\"POST\" action=\"/qumosetup\">\n"
                   "<div align=\"Center\"><input type=\"submit\" value=\"Back\"></div>\n"
@@ -306,6 +332,44 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     EXPECT_TRUE(contains(ports, "Name=\"ActiveNonSecurePort\" Type=\"uint32\" Value=\"80\""))
         << ports;
     expectQuietShutdown(serverLog(s.run), "-I- CIMOMSetup: Shutting down CIMOM per setup page request");
+}
+
+// The lines of the server log, from each one's severity on, that hold the
+// text.
+std::vector<std::string> logLinesWith(const std::string& log, const std::string& text)
+{
+    static const std::regex severity("-[A-Z]- ");
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch at;
+        if (line.find(text) != std::string::npos)
+            lines.push_back(std::regex_search(line, at, severity) ? line.substr(at.position(0)) : line);
+    }
+    return lines;
+}
+
+// A client that rejects the server's certificate ends the handshake: one
+// line at information level, naming the client and its reason; no error.
+TEST(SetupSiteEndToEnd, AHandshakeTheClientEndsIsOneInformationLine)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    int status = 0;
+    const std::string out = servertest::run("timeout 30 openssl s_client -connect 127.0.0.1:" +
+                                                std::to_string(s.httpsPort) +
+                                                " -verify_return_error </dev/null 2>&1",
+                                            &status);
+    EXPECT_NE(0, status) << out;
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return contains(serverLog(s.run), "WXNSSLSocket::sslAccept"); }, 60))
+        << serverLog(s.run);
+    const std::vector<std::string> lines = logLinesWith(serverLog(s.run), "andshake");
+    ASSERT_EQ(2u, lines.size()) << serverLog(s.run);
+    EXPECT_EQ("-I- QUMO WebServer: Performing SSL handshake with incoming connection", lines[0]);
+    const std::regex ended("-I- WXNSSLSocket::sslAccept: TLS handshake with 127\\.0\\.0\\.1:[0-9]+ not completed\\. "
+                           "The client ended the handshake: it sent the alert \"unknown CA\"");
+    EXPECT_TRUE(std::regex_match(lines[1], ended)) << lines[1];
+    EXPECT_FALSE(contains(serverLog(s.run), "-E-")) << serverLog(s.run);
 }
 
 // Settings that cannot be saved or read: the error pages, no shutdown,
@@ -511,7 +575,7 @@ TEST(SetupSiteEndToEnd, SettingsThatCannotBeSavedOrReadGiveTheErrorPages)
 
     // E2: the address cannot be saved.
     const std::string qumo = block("QUMO");
-    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.2&Ports=&SecurityToken=" + token);
+    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.2&Ports=&Confirm=Yes&SecurityToken=" + token);
     EXPECT_TRUE(contains(r.body, "<body>\nManagement Server Network Configuration\n")) << r.body;
     EXPECT_TRUE(contains(r.body, errorBlock("The network IP configuration could not be changed")))
         << r.body;
@@ -520,7 +584,7 @@ TEST(SetupSiteEndToEnd, SettingsThatCannotBeSavedOrReadGiveTheErrorPages)
 
     // E4: the address is saved, the port pair cannot be.
     const std::string ports = block("NetworkPort");
-    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.3&Ports=80/443&SecurityToken=" + token);
+    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.3&Ports=80/443&Confirm=Yes&SecurityToken=" + token);
     EXPECT_TRUE(contains(r.body, "<body>\nManagement Server Network Configuration\n")) << r.body;
     EXPECT_TRUE(contains(r.body, errorBlock("The network port configuration could not be changed")))
         << r.body;

@@ -299,14 +299,13 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     for (std::sregex_iterator it(main.body.begin(), main.body.end(), link), end; it != end; ++it)
         links.push_back((*it)[1].str());
     // The legacy manager neither modifies accounts nor keeps password
-    // rules: their pages are not offered.
+    // rules, LDAP servers or OS-login mappings: their pages are not offered.
     const std::vector<std::string> expected = {
         "/QumoConfig/log",           "/QumoConfig/LoggingOptions",
         "/QumoConfig/AddUserPage",   "/QumoConfig/ChangePasswordPage",
         "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers",
         "/QumoConfig/SecurityLog",   "/QumoConfig/IPFilteringPage",
         "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/manageCertificates",
-        "/QumoConfig/LDAPConfigPage", "/QumoConfig/OSLoginConfigPage",
         "/QumoConfig/DynamicSettings", "/QumoConfig/Logout"};
     EXPECT_EQ(expected, links);
     EXPECT_FALSE(contains(main.body, "SecurityToken="));
@@ -318,9 +317,15 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     EXPECT_EQ(1u, again.cookies.size());
     EXPECT_EQ(404, b.get("/QumoConfig/Main/").status);
 
+    // The reduced site's one page is the certificate store's, which the
+    // legacy manager does not keep.
+    const size_t from = main.body.find("QUMO Version ");
+    const std::string version = main.body.substr(from, main.body.find("<br />", from) - from);
     const Reply reduced = b.get("/QEQumoConfig/Main");
-    EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/manageCertificates\">SSL Certificate Management</a>"));
-    EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/Logout\">Logout</a>"));
+    EXPECT_EQ("<html><head><title>QE QUMO Administration Page</title></head><body><h2>QE QUMO Administration</h2>" +
+                  version + "<br />Logged in as admin<br /><br /><br /><a href=\"/QEQumoConfig/Logout\">Logout</a>"
+                  "<br /></body></html>",
+              reduced.body);
 
     // Over TLS the cookie is also marked secure.
     const std::string tls = servertest::run(
@@ -472,9 +477,22 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
                   r.body)
             << page;
     }
+    // Its own password's page leads on to the logout, not to the main
+    // page that refuses it.
     const Reply own = b.get("/QumoConfig/ChangePasswordPage");
     EXPECT_EQ(200, own.status);
-    EXPECT_TRUE(contains(own.body, "<title>QUMO Security Change Password</title>")) << own.body;
+    const std::string field = "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + value + "\">";
+    EXPECT_EQ("<html><head><title>QUMO Security Change Password</title></head><body><font size=\"3\"><b>Change "
+              "Password:</b></font><br /><br /><form method=\"POST\" action=\"/QumoConfig/ChangePassword\">" + field +
+                  "<table border=\"0\" cellspacing=\"3\"><tr><td>User Name:</td><td><input type=\"text\" "
+                  "name=\"Username\" value=\"\"></td></tr><tr><td>Current Password:</td><td><input "
+                  "type=\"password\" name=\"CurrentPassword\" value=\"\"></td></tr><tr><td>New Password: "
+                  "</td><td><input type=\"password\" name=\"NewPassword\" value=\"\"></td></tr><tr><td>Re-Enter "
+                  "New Password: </td><td><input type=\"password\" name=\"ConfirmNewPassword\" value=\"\"></td>"
+                  "</tr></table><input type=\"submit\" value=\"Change Password\"></form><br/><br/><br /><form "
+                  "method=\"POST\" action=\"/QumoConfig/Logout\">" + field +
+                  "<input type=\"submit\" value=\"Logout\"></form><br /><br /><hr></body></html>",
+              own.body);
     const Reply del = b.post("/QumoConfig/DeleteUser", "Username=admin&SecurityToken=" + value);
     EXPECT_EQ(403, del.status);
     EXPECT_TRUE(contains(manage(web->admin(), "listUsers", "").body, "admin\n"));
@@ -1025,9 +1043,30 @@ TEST_F(SetupWebKestoEndToEnd, PasswordQualityAgesAndRoles)
     EXPECT_EQ("\"kuser\" successfully modified", r.body);
     r = manage(admin, "getPasswordExpiration", "Username=kuser");
     EXPECT_EQ("Password expiry set to 30 days\n", r.body);
+    // The Modify User page as a whole: the account and the quality's days
+    // are shown, not fields to type in; the form posts as forms do.
+    const auto modifyPage = [&value](bool neverExpires, const std::string& message) {
+        return "<html><head><title>QUMO Security Admin Modify User</title></head><body><font size=\"3\"><b>"
+               "Modify User:</b></font><br /><br /><form method=\"POST\" action=\"/QumoConfig/ModifyUser\">"
+               "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + value + "\"><table border=\"0\" "
+               "cellspacing=\"3\"><tr><td>User Name:</td><td>kuser<input type=\"hidden\" name=\"Username\" "
+               "value=\"kuser\"></td></tr><tr><td>Scope:</td><td><select name=\"Scope\"><option value=\"1\" "
+               "selected>Local</option></select></td></tr><tr><td><br />Password expiration option</td><td><br />"
+               "<input type=\"radio\" name=\"PasswordNeverExpires\" value=\"true\"" +
+               std::string(neverExpires ? " checked" : "") + ">Password never expires<br /><input type=\"radio\" "
+               "name=\"PasswordNeverExpires\" value=\"false\"" + std::string(neverExpires ? "" : " checked") +
+               ">Password expires after 30 days (the days are set by Set Password quality, for every account)"
+               "</td></tr></table><input type=\"submit\" value=\"Modify User\"></form><br/><br/>" + message +
+               "<br /><a href=/QumoConfig/ModifyUserPageList>Back to Modify User List Page</a><br /><a "
+               "href=/QumoConfig/Main>Back to QUMO Config Page</a><br /><br /><hr></body></html>";
+    };
     r = b.post("/QumoConfig/ModifyUserPage", "Username=kuser&SecurityToken=" + value);
-    EXPECT_TRUE(contains(r.body, "value=\"false\" checked>Password expiry set to ")) << r.body;
-    EXPECT_TRUE(contains(r.body, "name=\"PasswordExpiresAfter\" value=\"30\" readonly> days"));
+    EXPECT_EQ(modifyPage(false, ""), r.body);
+    // Sent as the page's form sends it, by hand.
+    r = b.post("/QumoConfig/ModifyUser", "SecurityToken=" + value + "&Username=kuser&Scope=1&PasswordNeverExpires=true");
+    EXPECT_EQ(modifyPage(true, "<hr> <font size=\"3\"><b>\"kuser\" successfully modified</b></font><br /><hr>"),
+              r.body);
+    EXPECT_EQ("Password never expires\n", manage(admin, "getPasswordExpiration", "Username=kuser").body);
 
     // A short password is refused on Add User with the plug-in's message.
     page = b.get("/QumoConfig/AddUserPage");

@@ -688,14 +688,13 @@ TEST_F(AdministrationPages, MainPagesWhole)
     });
     EXPECT_EQ("<html><head><title>QE QUMO Administration Page</title></head><body><h2>QE QUMO Administration</h2>QUMO "
               "Version " + version + "<br />Logged in as pageadmin<br /><br />"
-              "<br /><b>Security:</b><br /><a href=\"/QEQumoConfig/manageCertificates\">SSL Certificate "
-              "Management</a><br /><br /><a href=\"/QEQumoConfig/Logout\">Logout</a><br /></body></html>",
+              "<br /><a href=\"/QEQumoConfig/Logout\">Logout</a><br /></body></html>",
               reduced.body);
 }
 
 TEST_F(AdministrationPages, FormPagesWhole)
 {
-    const std::string open = "<form method=\"POST\" enctype=\"No Method used\" action=\"/QumoConfig/";
+    const std::string open = "<form method=\"POST\" action=\"/QumoConfig/";
     const std::string scope =
         "<tr><td>Scope:</td><td><select name=\"Scope\"><option value=\"1\" selected>Local</option></select></td></tr>";
     Answer a = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {

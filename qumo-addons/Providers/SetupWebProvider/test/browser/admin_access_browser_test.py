@@ -34,7 +34,6 @@ import http.client
 import os
 import subprocess
 import sys
-import urllib.parse
 
 from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.common.by import By
@@ -58,34 +57,9 @@ RESTRICTED = ("/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
               "/qumosetup/setAutomanage")
 
 
-class Walk:
-    def __init__(self, args):
-        self.args = args
-        self.server = None
-        self.browser = None
-
-    def start(self):
-        self.server = qb.started_server(self.args)
-        self.browser = qb.Browser("admin", self.server.admin_password)
-
-    def stop(self):
-        if self.browser is not None:
-            self.browser.quit()
-        if self.server is not None:
-            self.server.stop()
-
-    def url(self, path):
-        return self.server.base() + path
-
+class Walk(qb.ServerWalk):
     def security_log(self):
         return qb.read_text(os.path.join(self.server.run, "logs", "securitylog.txt"))
-
-    def management(self, call, fields):
-        out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}", "-u",
-                              "admin:" + self.server.admin_password, "--data-raw",
-                              urllib.parse.urlencode(fields), self.url("/management/" + call)],
-                             capture_output=True, text=True)
-        return out.stdout
 
     def cim_answers(self, user, password):
         code, out = self.server.wbemcli(user, password, "ecn", "/interop")

@@ -43,7 +43,14 @@ def _options(ctx, name):
 
 def _menus(ctx):
     text = ctx.admin_open("/QumoConfig/Main")
-    ctx.browser.driver.find_element(By.LINK_TEXT, "LDAP Configuration").click()
+    # The legacy manager keeps no LDAP servers: the main page leads there
+    # only under the toolkit manager; the page is reached by its address.
+    if ctx.args.security == "legacy_security":
+        check("LDAP Configuration" not in text and "OSLogin Configuration" not in text,
+              "no LDAP or OS-login link under the legacy manager", text)
+        ctx.browser.get(ctx.url("/QumoConfig/LDAPConfigPage"))
+    else:
+        ctx.browser.driver.find_element(By.LINK_TEXT, "LDAP Configuration").click()
     text = ctx.browser.text()
     for link in ("Add LDAP Server", "Delete LDAP Server", "Update LDAP Server", "Add Role Mapping",
                  "Delete Role Mapping", "Update Role Mapping", "List Role Mapping"):

@@ -29,6 +29,7 @@ import threading
 import sys
 import time
 import traceback
+import urllib.parse
 
 from selenium import webdriver
 from selenium.common.exceptions import NoAlertPresentException
@@ -502,6 +503,37 @@ def secrets_absent(named_texts, secrets):
 
 def strip_tags(html):
     return re.sub(r"<[^>]*>", "", html)
+
+
+class ServerWalk:
+    """A walk on a server of its own on the shipped configuration, with one
+    browser that meets the server's authentication as admin."""
+
+    def __init__(self, args):
+        self.args = args
+        self.server = None
+        self.browser = None
+
+    def start(self):
+        self.server = started_server(self.args)
+        self.browser = Browser("admin", self.server.admin_password)
+
+    def stop(self):
+        if self.browser is not None:
+            self.browser.quit()
+        if self.server is not None:
+            self.server.stop()
+
+    def url(self, path):
+        return self.server.base() + path
+
+    def management(self, call, fields):
+        """The status code of a "/management" call made as admin."""
+        out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}", "-u",
+                              "admin:" + self.server.admin_password, "--data-raw",
+                              urllib.parse.urlencode(fields), self.url("/management/" + call)],
+                             capture_output=True, text=True)
+        return out.stdout
 
 
 def run_walk(walk_class, extra_arguments=()):

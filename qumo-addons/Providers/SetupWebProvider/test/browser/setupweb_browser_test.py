@@ -291,11 +291,21 @@ class Walk:
             Select(b.driver.find_element(By.NAME, "IPAddress")).select_by_value(new)
         b.submit(b.form("/qumosetup"))
         text = b.text()
-        # No supervisor runs this server: the page says it is not started again.
-        check("IP successfully set" in text and "No supervisor starts it again: it must be started again "
+        # The change asks first, saying what it stores and, as no
+        # supervisor runs this server, that nothing starts it again.
+        check_equal("Applying these settings:\nstores the management address %s (ManagementIPAddress, "
+                    "QUMO_settings.xml)\nand restarts the Management Server.\n\nThe server listens where "
+                    "Port_settings.xml says, as before: nothing reads the stored address or port pair. Ports in "
+                    "force: %d/%d\nNo supervisor starts the Management Server again: it must be started again "
+                    "by hand." % (new, self.server.http_port, self.server.https_port),
+                    text[text.find("Applying"):text.find("by hand.") + len("by hand.")],
+                    "the network change's question")
+        b.submit(b.form("/qumosetup"))
+        text = b.text()
+        check("Management address stored" in text and "No supervisor starts it again: it must be started again "
               "by hand." in text and "is restarting" not in text,
               "the result page of the network change", text)
-        check("Port successfully set" not in text, "the active port pair is no change")
+        check("Port pair stored" not in text, "the active port pair is no change")
         code = self.server.wait_exit(120)
         check_equal(75, code, "the server's exit status after the network change: the restart status")
         check('Name="ManagementIPAddress" Type="string" Value="%s"' % new in

@@ -276,7 +276,10 @@ def pages(ctx):
         for digest in re.findall(r'Name="digest"><Value>([^<]*)</Value>', clear):
             check(digest not in b.page(), "no digest text in the page")
     else:
-        check("Unable to find or open the file." in text, "the toolkit keeps no accounts file", text)
+        # Not offered by the menu; its address says why in words.
+        check_equal("Contents of security file:\nUnable to find or open the file: the configured security "
+                    "manager keeps no such file, or it has been removed.\nBack to debug menu", text,
+                    "the toolkit keeps no accounts file")
 
     # Logout; the accounts made for the refusals go.
     menu(ctx)
