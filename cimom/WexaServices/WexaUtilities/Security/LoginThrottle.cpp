@@ -512,27 +512,27 @@ size_t LoginThrottle::succeeded(const Admission& admission)
     return countSuccess(admission.account, admission.bucket, admission.device, admission.standing, _clock());
 }
 
+LoginThrottle::Admission LoginThrottle::takenNow(const WXNString& account, const WXNString& address,
+                                                 const std::string& device)
+{
+    Admission admission;
+    admission.account = accountKey(account);
+    admission.bucket = bucketOf(address);
+    admission.device = device;
+    std::lock_guard<std::mutex> guard(_lock);
+    own(admission.account, admission.bucket, device, _clock(), admission.standing);
+    return admission;
+}
+
 std::chrono::milliseconds LoginThrottle::failed(const WXNString& account, const WXNString& address,
                                                 const std::string& device)
 {
-    const std::string name = accountKey(account);
-    const std::string from = bucketOf(address);
-    std::lock_guard<std::mutex> guard(_lock);
-    const TimePoint now = _clock();
-    Standing standing;
-    own(name, from, device, now, standing);
-    return countFailure(name, from, device, standing, now);
+    return failed(takenNow(account, address, device));
 }
 
 size_t LoginThrottle::succeeded(const WXNString& account, const WXNString& address, const std::string& device)
 {
-    const std::string name = accountKey(account);
-    const std::string from = bucketOf(address);
-    std::lock_guard<std::mutex> guard(_lock);
-    const TimePoint now = _clock();
-    Standing standing;
-    own(name, from, device, now, standing);
-    return countSuccess(name, from, device, standing, now);
+    return succeeded(takenNow(account, address, device));
 }
 
 std::chrono::milliseconds LoginThrottle::delayFor(const WXNString& account, const WXNString& address,
@@ -550,10 +550,7 @@ std::chrono::milliseconds LoginThrottle::delayFor(const WXNString& account, cons
 LoginThrottle::Standing LoginThrottle::standingOf(const WXNString& account, const WXNString& address,
                                                   const std::string& device)
 {
-    std::lock_guard<std::mutex> guard(_lock);
-    Standing standing;
-    own(accountKey(account), bucketOf(address), device, _clock(), standing);
-    return standing;
+    return takenNow(account, address, device).standing;
 }
 
 void LoginThrottle::wait(std::chrono::milliseconds delay) const

@@ -236,6 +236,8 @@ private:
     // An address made familiar, or its success noted.
     void familiar(const std::string& account, const std::string& bucket, TimePoint now);
     Place serverPlace(TimePoint now);
+    // An attempt as admit would take it now, holding no place.
+    Admission takenNow(const WXNString& account, const WXNString& address, const std::string& device);
     // Failures of the account or of the address, whichever is more; under
     // the lock.
     size_t failuresOf(const std::string& account, const std::string& bucket, TimePoint now);
