@@ -337,7 +337,7 @@ TEST(LoginThrottleEndToEnd, GuessersOnAnyNumberOfAddressesShareTheAccountsBudget
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
-// The administrator logs in once on 127.0.0.1, keeping its cookies; then
+// The administrator logs in on 127.0.0.1, keeping its cookies; then
 // guessers on that very address spend the address's and the account's
 // budgets. With its device token the administrator is let in at once, a
 // typo of its own among them; without, it is refused like the guessers.
@@ -348,6 +348,9 @@ TEST(LoginThrottleEndToEnd, ADeviceTokenLetsTheAdministratorInOnTheGuessersOwnAd
     ASSERT_FALSE(server.password.empty()) << server.diagnostics();
     wxn_test::ScratchDir scratch;
     const std::string jar = scratch.path() + "/cookies";
+    // The second login sends the session cookie back: a client that keeps
+    // them is given the token.
+    ASSERT_EQ(200, login(server, "127.0.0.1", jar).status);
     ASSERT_EQ(200, login(server, "127.0.0.1", jar).status);
     // The token, kept for the site, out of scripts' reach.
     const std::string kept = wxn_test::readFile(jar);

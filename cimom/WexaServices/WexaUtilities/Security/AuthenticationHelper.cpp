@@ -144,6 +144,14 @@ LoginDeviceToken::Proof deviceProof(const WXNHTTPRequest& request, const WXNStri
     return cookie.IsNull() ? LoginDeviceToken::Proof() : LoginDeviceToken::instance().verify(cookie->getValue(), user);
 }
 
+// Whether the client keeps this server's cookies: it sent one back. Only
+// such a client is given a device token.
+bool keepsCookies(const WXNHTTPRequest& request)
+{
+    return !request.getCookie(AuthenticationHelper::SESSION_COOKIE).IsNull() ||
+           !request.getCookie(LoginDeviceToken::CookieName).IsNull();
+}
+
 void giveDeviceToken(WXNHTTPResponse& response, const WXNGenericHTTPOStream& ostr, const WXNString& user)
 {
     const WXNString value = LoginDeviceToken::instance().issue(user);
@@ -315,7 +323,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             attempt.finish(result == SUCCESS, false);
             if (result == SUCCESS) {
                 rememberOnConnection(request, user, password);
-                newDevice = !device.valid() || LoginDeviceToken::instance().aging(device);
+                newDevice = keepsCookies(request) && (!device.valid() || LoginDeviceToken::instance().aging(device));
             }
             break;
         }

@@ -174,11 +174,9 @@ TEST_F(WxnAuthenticationEndToEnd, CredentialsThenTheCookieUntilItTimesOut)
     ASSERT_EQ(0, good.status) << good.err;
     const std::string id = sessionCookie(good.out);
     ASSERT_EQ(36u, id.size()) << good.out;
-    // The client is given a device token beside its session.
-    const std::string device = sessionCookie(good.out, "QumoDevice");
-    ASSERT_EQ(110u, device.size()) << good.out;
-    EXPECT_EQ("HTTP/1.1 200 OK\r\nSet-Cookie: QumoSecurity=" + id + "; HttpOnly; SameSite=Strict" +
-                  deviceField(device) + "\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\nhello admin\n",
+    EXPECT_EQ("HTTP/1.1 200 OK\r\nSet-Cookie: QumoSecurity=" + id +
+                  "; HttpOnly; SameSite=Strict\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\n"
+                  "hello admin\n",
               good.out);
 
     // The cookie alone, from curl's jar, several times within the time-out.
@@ -197,9 +195,17 @@ TEST_F(WxnAuthenticationEndToEnd, CredentialsThenTheCookieUntilItTimesOut)
     ASSERT_EQ(0, late.status) << late.err;
     EXPECT_EQ(challenge(), late.out);
 
-    // The device token outlives the session.
-    // A login that comes with it is given none again; one of another
-    // account is given one of its own.
+    // A login that sends a cookie back keeps them: it is given a device
+    // token beside its session; one that comes with it is given none
+    // again; one of another account is given one of its own.
+    wxn_test::ChildResult kept = curl({"-u", "admin:secret", "-b", jar(), "-c", jar(), url});
+    ASSERT_EQ(0, kept.status) << kept.err;
+    const std::string device = sessionCookie(kept.out, "QumoDevice");
+    ASSERT_EQ(110u, device.size()) << kept.out;
+    EXPECT_EQ("HTTP/1.1 200 OK\r\nSet-Cookie: QumoSecurity=" + sessionCookie(kept.out) +
+                  "; HttpOnly; SameSite=Strict" + deviceField(device) +
+                  "\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\nhello admin\n",
+              kept.out);
     wxn_test::ChildResult again = curl({"-u", "admin:secret", "-b", jar(), url});
     ASSERT_EQ(0, again.status) << again.err;
     EXPECT_EQ("HTTP/1.1 200 OK\r\nSet-Cookie: QumoSecurity=" + sessionCookie(again.out) +
@@ -246,8 +252,8 @@ TEST_F(WxnAuthenticationEndToEnd, ARoleWithoutTheRightAndAFailingPlugInGet403)
         const std::string id = sessionCookie(r.out);
         EXPECT_EQ(36u, id.size()) << c.name << r.out;
         if (c.answer == noRight) {
-            EXPECT_EQ("HTTP/1.1 403 Forbidden\r\nSet-Cookie: QumoSecurity=" + id + "; HttpOnly; SameSite=Strict" +
-                          deviceField(sessionCookie(r.out, "QumoDevice")) + noRight,
+            EXPECT_EQ("HTTP/1.1 403 Forbidden\r\nSet-Cookie: QumoSecurity=" + id +
+                          "; HttpOnly; SameSite=Strict" + noRight,
                       r.out)
                 << c.name;
         } else {
