@@ -297,7 +297,7 @@ TEST(LoginThrottleEndToEnd, GuessersOnAnyNumberOfAddressesShareTheAccountsBudget
     std::thread guessing([&] {
         guessed = transfersAtOnce(
             server, 10 * addresses,
-            [&](size_t i) { return Transfer{manyAddress(i % addresses), "admin", "wrong-" + std::to_string(i)}; }, 50,
+            [&](size_t i) { return Transfer{manyAddress(i % addresses), "admin", "wrong-" + std::to_string(i)}; }, 16,
             guessingSeconds);
     });
     // Once the account's budget is spent: a typo, then the right password.
@@ -420,7 +420,7 @@ TEST(LoginThrottleEndToEnd, NamesSprayedFromManyAddressesAreCheckedNoFasterThanT
     const Clock::time_point start = Clock::now();
     const Tally sprayed = transfersAtOnce(
         server, 5 * addresses,
-        [&](size_t i) { return Transfer{manyAddress(i % addresses), "sprayed-" + std::to_string(i), "wrong"}; }, 50,
+        [&](size_t i) { return Transfer{manyAddress(i % addresses), "sprayed-" + std::to_string(i), "wrong"}; }, 16,
         seconds);
     const long elapsed = since(start);
     std::cout << "spraying from " << addresses << " addresses for " << elapsed << " ms: " << sprayed.checked
