@@ -1,11 +1,13 @@
 // The login throttle against the shipped server, with curl for every
 // client: guessers of the administrator's password on one address leave
-// the administrator's new connections from another address let in at once;
-// guessers on many addresses share the account's budget;
-// an address spraying fresh names has its passwords checked no faster than
-// its budget of failures allows; and a flood of refusals is summed in the
-// security log, one line per account and address per interval, leaving
-// the earlier lines in place.
+// the administrator let in from a familiar address, after a typo there
+// too, and on the guessers' own address with its device token (a cookie
+// jar); guessers on any number of addresses share the account's budget;
+// names sprayed from many addresses are checked no faster than the
+// server's bound; an address spraying fresh names has its passwords
+// checked no faster than its budget of failures allows; and a flood of
+// refusals is summed in the security log, one line per account and
+// address per interval, leaving the earlier lines in place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <regex>
@@ -107,6 +110,47 @@ Tally guessAtOnce(const servertest::ShippedServer& server, int guessers, int sec
     return all;
 }
 
+long since(Clock::time_point start)
+{
+    return static_cast<long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
+}
+
+// Curls of many transfers at once, each its own connection from the
+// address, as the user, with the password, that of(i) gives, for i up to
+// count, one curl after another until the seconds end; their answers.
+struct Transfer {
+    std::string address;
+    std::string user;
+    std::string password;
+};
+Tally transfersAtOnce(const servertest::ShippedServer& server, size_t count,
+                      const std::function<Transfer(size_t)>& of, int parallel, int seconds)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string file = scratch.path() + "/transfers";
+    std::string config;
+    for (size_t i = 0; i < count; ++i) {
+        const Transfer t = of(i);
+        config += std::string(config.empty() ? "" : "next\n") + "silent\nurl = \"" + url(server) + "?i=" +
+                  std::to_string(i) + "\"\ninterface = \"" + t.address + "\"\nuser = \"" + t.user + ":" +
+                  t.password + "\"\noutput = \"/dev/null\"\nwrite-out = \"" + AnswerFormat + "\"\n";
+    }
+    cimomtest::writeFile(file, config);
+    Tally tally;
+    const Clock::time_point start = Clock::now();
+    for (long left = 1000L * seconds; left > 0; left = 1000L * seconds - since(start))
+        tally.add(servertest::run("timeout -s TERM " + std::to_string(static_cast<double>(left) / 1000) +
+                                  " stdbuf -oL curl -s --parallel --parallel-immediate --parallel-max " +
+                                  std::to_string(parallel) + " -K " + servertest::quoted(file) + " 2>/dev/null"));
+    return tally;
+}
+
+// The i-th of many loop-back addresses, none of 127.0.0.x.
+std::string manyAddress(size_t i)
+{
+    return "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+}
+
 // A new connection as the administrator with the right password from the
 // address: the status and curl's whole time of the exchange.
 struct Login {
@@ -130,7 +174,11 @@ std::string enumerateClassNames(const servertest::ShippedServer& server)
            servertest::quoted("http://127.0.0.1:" + std::to_string(server.httpPort) + "/cimom");
 }
 
-Login login(const servertest::ShippedServer& server, const std::string& address)
+// With a cookie jar, the cookies it holds are sent and those given kept;
+// with a password, that one instead of the right one. retryAfter: what
+// the answer's Retry-After said, empty when it had none.
+Login login(const servertest::ShippedServer& server, const std::string& address, const std::string& jar = "",
+            const std::string& password = "", std::string* retryAfter = nullptr)
 {
     static std::mutex lock;
     std::string request;
@@ -138,12 +186,19 @@ Login login(const servertest::ShippedServer& server, const std::string& address)
         std::lock_guard<std::mutex> guard(lock);
         request = enumerateClassNames(server);
     }
-    const std::string out = servertest::run("curl -s --max-time 30 --interface " + address + " -u " +
-                                            servertest::quoted("admin:" + server.password) +
-                                            " -o /dev/null -w '%{http_code} %{time_total}' " + request);
+    const std::string cookies =
+        jar.empty() ? std::string() : " -b " + servertest::quoted(jar) + " -c " + servertest::quoted(jar);
+    const std::string out = servertest::run(
+        "curl -s --max-time 30 --interface " + address + cookies + " -u " +
+        servertest::quoted("admin:" + (password.empty() ? server.password : password)) +
+        " -o /dev/null -w '%{http_code} %{time_total} %header{retry-after}' " + request);
     Login l;
     std::istringstream in(out);
     in >> l.status >> l.seconds;
+    if (retryAfter != nullptr) {
+        retryAfter->clear();
+        in >> *retryAfter;
+    }
     return l;
 }
 
@@ -161,16 +216,13 @@ std::string securityLog(const servertest::ShippedServer& server)
     return wxn_test::readFile(server.run + "/logs/securitylog.txt");
 }
 
-long since(Clock::time_point start)
-{
-    return static_cast<long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
-}
-
-TEST(LoginThrottleEndToEnd, GuessersOnOneAddressLeaveTheAdministratorLetInOnAnother)
+TEST(LoginThrottleEndToEnd, GuessersOnOneAddressLeaveTheAdministratorLetInOnAFamiliarOne)
 {
     servertest::ShippedServer server;
     ASSERT_TRUE(server.started) << server.diagnostics();
     ASSERT_FALSE(server.password.empty()) << server.diagnostics();
+    // The administrator has logged in from 127.0.0.2 before.
+    ASSERT_EQ(200, login(server, "127.0.0.2").status);
 
     const int guessers = 8;
     const int guessingSeconds = 10;
@@ -226,39 +278,161 @@ TEST(LoginThrottleEndToEnd, GuessersOnOneAddressLeaveTheAdministratorLetInOnAnot
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
-TEST(LoginThrottleEndToEnd, GuessersSpreadOverManyAddressesShareTheAccountsBudget)
+// Guessers on 300 addresses, each guess from the next address, more
+// addresses than the guesses the account's budget lets through: the
+// account's budget bounds them all, a new address as much as one that
+// failed. The administrator meanwhile, on an address it logged in from
+// before, makes a typo and is let in at once after it, again and again.
+TEST(LoginThrottleEndToEnd, GuessersOnAnyNumberOfAddressesShareTheAccountsBudgetAndATypoCostsLittle)
 {
     servertest::ShippedServer server;
     ASSERT_TRUE(server.started) << server.diagnostics();
     ASSERT_FALSE(server.password.empty()) << server.diagnostics();
+    ASSERT_EQ(200, login(server, "127.0.0.2").status);
 
-    // A guesser on each of twenty addresses, none of them past its own
-    // free failures for long.
-    const int addresses = 20;
+    const size_t addresses = 300;
     const int guessingSeconds = 10;
     Tally guessed;
     const Clock::time_point start = Clock::now();
-    std::thread guessing([&] { guessed = guessAtOnce(server, addresses, guessingSeconds, true); });
-    // The administrator meanwhile, from an address the account never
-    // failed from.
-    std::vector<Login> logins;
-    while (since(start) < 1000L * guessingSeconds - 1000)
-        logins.push_back(login(server, "127.0.0.2"));
+    std::thread guessing([&] {
+        guessed = transfersAtOnce(
+            server, 10 * addresses,
+            [&](size_t i) { return Transfer{manyAddress(i % addresses), "admin", "wrong-" + std::to_string(i)}; }, 16,
+            guessingSeconds);
+    });
+    // Once the account's budget is spent: a typo, then the right password.
+    const bool throttled = cimomtest::waitUntil(
+        [&] { return securityLog(server).find("ms after repeated failures") != std::string::npos; }, 30);
+    struct Pair {
+        Login typo;
+        std::string typoRetryAfter;
+        Login right;
+    };
+    std::vector<Pair> pairs;
+    while (throttled && since(start) < 1000L * guessingSeconds - 1500) {
+        Pair p;
+        p.typo = login(server, "127.0.0.2", "", "a-typo", &p.typoRetryAfter);
+        p.right = login(server, "127.0.0.2");
+        pairs.push_back(p);
+    }
     guessing.join();
     const long elapsed = since(start);
     std::cout << "guessing from " << addresses << " addresses for " << elapsed << " ms: " << guessed.checked
-              << " guesses checked, " << guessed.refused << " refused at once" << std::endl;
+              << " guesses checked, " << guessed.refused << " refused at once; the administrator's typo and login "
+              << pairs.size() << " times" << std::endl;
 
+    ASSERT_TRUE(throttled) << securityLog(server);
     EXPECT_EQ(0u, guessed.other) << guessed.sample;
-    // Each address's first guess, then the account's budget over them all.
-    EXPECT_LE(guessed.checked, addresses + mostChecked(elapsed)) << "guesses checked in " << elapsed << " ms";
-    EXPECT_GT(guessed.refused, 0u);
-    ASSERT_FALSE(logins.empty());
-    for (size_t i = 0; i < logins.size(); ++i) {
-        EXPECT_EQ(200, logins[i].status) << "login " << i;
-        EXPECT_LT(logins[i].seconds, 1.0) << "login " << i;
+    EXPECT_LE(guessed.checked, mostChecked(elapsed)) << "guesses checked in " << elapsed << " ms";
+    EXPECT_GT(guessed.refused, addresses);
+    ASSERT_GE(pairs.size(), 2u);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(401, pairs[i].typo.status) << "typo " << i;
+        EXPECT_EQ("", pairs[i].typoRetryAfter) << "typo " << i << " checked, not refused";
+        EXPECT_LT(pairs[i].typo.seconds, 1.0) << "typo " << i;
+        EXPECT_EQ(200, pairs[i].right.status) << "login " << i;
+        EXPECT_LT(pairs[i].right.seconds, 1.0) << "login " << i;
     }
     EXPECT_TRUE(letInAgain(server));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// The administrator logs in on 127.0.0.1, keeping its cookies; then
+// guessers on that very address spend the address's and the account's
+// budgets. With its device token the administrator is let in at once, a
+// typo of its own among them; without, it is refused like the guessers.
+TEST(LoginThrottleEndToEnd, ADeviceTokenLetsTheAdministratorInOnTheGuessersOwnAddress)
+{
+    servertest::ShippedServer server;
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    ASSERT_FALSE(server.password.empty()) << server.diagnostics();
+    wxn_test::ScratchDir scratch;
+    const std::string jar = scratch.path() + "/cookies";
+    // The second login sends the session cookie back: a client that keeps
+    // them is given the token.
+    ASSERT_EQ(200, login(server, "127.0.0.1", jar).status);
+    ASSERT_EQ(200, login(server, "127.0.0.1", jar).status);
+    // The token, kept for the site, out of scripts' reach.
+    const std::string kept = wxn_test::readFile(jar);
+    const std::regex device("#HttpOnly_127\\.0\\.0\\.1\tFALSE\t/\tFALSE\t\\d+\tQumoDevice\t1\\.\\d+\\.[0-9a-f]{32}\\.[0-9a-f]{64}\n");
+    ASSERT_TRUE(std::regex_search(kept, device)) << kept;
+    // Only the token: a session cookie would let the requests in unchecked.
+    const std::string onlyToken = scratch.path() + "/token";
+    {
+        std::string lines;
+        std::istringstream in(kept);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("\tQumoSecurity\t") == std::string::npos)
+                lines += line + "\n";
+        cimomtest::writeFile(onlyToken, lines);
+    }
+
+    const int guessingSeconds = 10;
+    Tally guessed;
+    const Clock::time_point start = Clock::now();
+    std::thread guessing([&] { guessed = guessAtOnce(server, 8, guessingSeconds); });
+    const bool throttled = cimomtest::waitUntil(
+        [&] { return securityLog(server).find("ms after repeated failures") != std::string::npos; }, 30);
+    std::vector<Login> withToken;
+    std::vector<std::string> typoRetryAfter;
+    size_t refusedWithout = 0;
+    size_t tried = 0;
+    while (throttled && since(start) < 1000L * guessingSeconds - 1500) {
+        std::string retry;
+        const Login typo = login(server, "127.0.0.1", onlyToken, "a-typo", &retry);
+        EXPECT_EQ(401, typo.status);
+        typoRetryAfter.push_back(retry);
+        withToken.push_back(login(server, "127.0.0.1", onlyToken));
+        login(server, "127.0.0.1", "", "", &retry);
+        refusedWithout += retry.empty() ? 0 : 1;
+        ++tried;
+    }
+    guessing.join();
+    std::cout << "guessers on the administrator's address: " << guessed.checked << " checked, " << guessed.refused
+              << " refused; with the token " << withToken.size() << " logins, without it " << refusedWithout
+              << " of " << tried << " refused" << std::endl;
+
+    ASSERT_TRUE(throttled) << securityLog(server);
+    ASSERT_GE(withToken.size(), 2u);
+    for (size_t i = 0; i < withToken.size(); ++i) {
+        EXPECT_EQ("", typoRetryAfter[i]) << "typo " << i << " checked, not refused";
+        EXPECT_EQ(200, withToken[i].status) << "login " << i;
+        EXPECT_LT(withToken[i].seconds, 1.0) << "login " << i;
+    }
+    EXPECT_GT(refusedWithout, 0u) << "without the token it shares the guessers' budget";
+    EXPECT_EQ(0u, guessed.other) << guessed.sample;
+    EXPECT_LE(guessed.checked, mostChecked(since(start)));
+    EXPECT_TRUE(letInAgain(server));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// Fresh names from a thousand addresses, each name and address within its
+// own free failures: the server's bound is what holds them, ten failures
+// a second however many ask.
+TEST(LoginThrottleEndToEnd, NamesSprayedFromManyAddressesAreCheckedNoFasterThanTheServersBound)
+{
+    servertest::ShippedServer server;
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    ASSERT_EQ(200, login(server, "127.0.0.2").status);
+
+    const size_t addresses = 1000;
+    const int seconds = 8;
+    const Clock::time_point start = Clock::now();
+    const Tally sprayed = transfersAtOnce(
+        server, 5 * addresses,
+        [&](size_t i) { return Transfer{manyAddress(i % addresses), "sprayed-" + std::to_string(i), "wrong"}; }, 16,
+        seconds);
+    const long elapsed = since(start);
+    std::cout << "spraying from " << addresses << " addresses for " << elapsed << " ms: " << sprayed.checked
+              << " checked, " << sprayed.refused << " refused at once" << std::endl;
+
+    EXPECT_EQ(0u, sprayed.other) << sprayed.sample;
+    EXPECT_GT(sprayed.refused, 0u);
+    EXPECT_GE(sprayed.checked, throttletest::ServerFailuresPerSecond);
+    EXPECT_LE(sprayed.checked, throttletest::ServerFailuresPerSecond * static_cast<size_t>(elapsed / 1000 + 1))
+        << "checked in " << elapsed << " ms";
+    // The administrator on its familiar address is not held to it.
+    EXPECT_EQ(200, login(server, "127.0.0.2").status);
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
@@ -266,6 +440,7 @@ TEST(LoginThrottleEndToEnd, AnAddressSprayingFreshNamesHasItsPasswordsCheckedWit
 {
     servertest::ShippedServer server;
     ASSERT_TRUE(server.started) << server.diagnostics();
+    ASSERT_EQ(200, login(server, "127.0.0.2").status);
 
     // 400 names, each tried once at a time over its own connection: four
     // curls of a hundred parallel transfers, going round their names.
@@ -310,7 +485,7 @@ TEST(LoginThrottleEndToEnd, AnAddressSprayingFreshNamesHasItsPasswordsCheckedWit
     EXPECT_GT(sprayed.refused, 0u);
     EXPECT_GE(sprayed.checked, FreeFailures);
     EXPECT_LE(sprayed.checked, mostChecked(elapsed)) << "passwords checked in " << elapsed << " ms";
-    // The budget is the address's: another address is let in.
+    // The budget is the address's: the administrator's own is let in.
     EXPECT_EQ(200, login(server, "127.0.0.2").status);
     EXPECT_TRUE(letInAgain(server));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();

@@ -11,6 +11,8 @@ namespace throttletest {
 const size_t FreeFailures = 5;
 const long FirstDelayMs = 250;
 const long MaxDelayMs = 4000;
+// Unfamiliar failures the whole server checks a second.
+const size_t ServerFailuresPerSecond = 10;
 // Refusals are summed in the security log over this many seconds.
 const long SummaryIntervalS = 10;
 

@@ -8,6 +8,7 @@
 #include "IContext.h"
 #include "ISecurityManager.h"
 #include "IUserManager.h"
+#include "LoginDeviceToken.h"
 #include "LoginThrottle.h"
 #include "QumoSecurityHelper.h"
 #include "QumoSecurityManager.h"
@@ -135,6 +136,32 @@ void rememberOnConnection(const WXNHTTPRequest& request, const WXNString& user, 
         t_connectionLogin.connection = connection;
 }
 
+// The device token of the request's cookie, when it is one this server
+// gave the user.
+LoginDeviceToken::Proof deviceProof(const WXNHTTPRequest& request, const WXNString& user)
+{
+    const WXNSmrPtr<WXNHTTPCookie> cookie = request.getCookie(LoginDeviceToken::CookieName);
+    return cookie.IsNull() ? LoginDeviceToken::Proof() : LoginDeviceToken::instance().verify(cookie->getValue(), user);
+}
+
+// Whether the client keeps this server's cookies: it sent one back. Only
+// such a client is given a device token.
+bool keepsCookies(const WXNHTTPRequest& request)
+{
+    return !request.getCookie(AuthenticationHelper::SESSION_COOKIE).IsNull() ||
+           !request.getCookie(LoginDeviceToken::CookieName).IsNull();
+}
+
+void giveDeviceToken(WXNHTTPResponse& response, const WXNGenericHTTPOStream& ostr, const WXNString& user)
+{
+    const WXNString value = LoginDeviceToken::instance().issue(user);
+    if (value.isNull())
+        return;
+    response.setCookie(WXNSmrPtr<WXNHTTPCookie>(new HTTPSessionCookie(
+        LoginDeviceToken::CookieName, value, ostr.isSecure(),
+        std::chrono::duration_cast<std::chrono::seconds>(LoginDeviceToken::Lifetime))));
+}
+
 WXNString seconds(std::chrono::seconds s)
 {
     return WXNString::ultoa(static_cast<unsigned long>(s.count()));
@@ -254,6 +281,8 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     WXNString password;
     // Set when the attempt was refused unchecked.
     std::chrono::seconds retryAfter(0);
+    // Set when a password login is to give the client a device token.
+    bool newDevice = false;
     bool announced = false;
     const auto announce = [&announced] {
         info("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
@@ -279,7 +308,10 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
                     t_connectionLogin = ConnectionLogin();
                 break;
             }
-            LoginAttempt attempt(user, address, "Basic authentication");
+            // A client that logged in before is held to its token's budget
+            // alone, whoever guesses beside it.
+            const LoginDeviceToken::Proof device = deviceProof(request, user);
+            LoginAttempt attempt(user, address, "Basic authentication", LoginThrottle::instance(), device.nonce);
             if (attempt.refused()) {
                 retryAfter = attempt.retryAfter();
                 break;
@@ -289,8 +321,10 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             result = token.IsNull() ? FAILED : SUCCESS;
             // The failure's line is written below, as for every scheme.
             attempt.finish(result == SUCCESS, false);
-            if (result == SUCCESS)
+            if (result == SUCCESS) {
                 rememberOnConnection(request, user, password);
+                newDevice = keepsCookies(request) && (!device.valid() || LoginDeviceToken::instance().aging(device));
+            }
             break;
         }
         case WXNHTTPAuthentication::DIGEST_METHOD:
@@ -347,6 +381,8 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             openSession(token, response, ostr, &user, &password, address);
         else
             openSession(token, response, ostr, nullptr, nullptr, address);
+        if (newDevice)
+            giveDeviceToken(response, ostr, user);
         break;
     }
     return token;

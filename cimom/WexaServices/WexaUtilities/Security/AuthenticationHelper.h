@@ -4,7 +4,11 @@
 // the credentials of its "Authorization" header, checked by the security
 // manager plug-in: Basic (through the login throttle, LoginThrottle.h; a
 // connection keeps the Basic credentials it was let in with and goes on
-// with them unthrottled), or Negotiate over several round trips. Digest
+// with them unthrottled), or Negotiate over several round trips. A Basic
+// login's success also gives a client that keeps this server's cookies
+// (it sent one back) a device token (cookie "QumoDevice",
+// LoginDeviceToken.h), unless it came with a fresh one of that account,
+// which the throttle then holds to a budget of its own. Digest
 // and "cso" credentials are refused: this server issues no Digest nonce,
 // so such a header could only be one the client made up or replayed.
 //

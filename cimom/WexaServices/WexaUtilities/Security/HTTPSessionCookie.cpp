@@ -1,9 +1,12 @@
 #include "HTTPSessionCookie.h"
 
-HTTPSessionCookie::HTTPSessionCookie(const WXNString& name, const WXNString& value, bool secure)
-    : WXNHTTPNetscapeCookie(name, value)
+HTTPSessionCookie::HTTPSessionCookie(const WXNString& name, const WXNString& value, bool secure,
+                                     std::chrono::seconds lifetime)
+    : WXNHTTPNetscapeCookie(name, value), _lifetime(lifetime)
 {
     setSecure(secure);
+    if (lifetime.count() > 0)
+        setPath("/");
 }
 
 HTTPSessionCookie::~HTTPSessionCookie() {}
@@ -11,6 +14,8 @@ HTTPSessionCookie::~HTTPSessionCookie() {}
 WXNString HTTPSessionCookie::toString() const
 {
     WXNString text = WXNHTTPNetscapeCookie::toString();
+    if (_lifetime.count() > 0)
+        text += "; Max-Age=" + WXNString::ultoa(static_cast<unsigned long>(_lifetime.count()));
     text += "; HttpOnly; SameSite=Strict";
     return text;
 }

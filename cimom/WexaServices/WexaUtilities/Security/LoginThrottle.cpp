@@ -17,11 +17,15 @@ constexpr std::chrono::milliseconds LoginThrottle::MaxDelay;
 const size_t LoginThrottle::MaxKeys;
 constexpr std::chrono::seconds LoginThrottle::SummaryInterval;
 const size_t LoginThrottle::SummedAccounts;
-constexpr std::chrono::hours LoginThrottle::GuesserMemory;
+const size_t LoginThrottle::ServerFailuresPerSecond;
+const size_t LoginThrottle::MaxFamiliar;
+const size_t LoginThrottle::MaxDevices;
+constexpr std::chrono::hours LoginThrottle::FamiliarMemory;
 
 namespace {
 
 const char Location[] = "QUMO";
+const std::chrono::seconds ServerWindow(1);
 
 WXNString shownAddress(const WXNString& address)
 {
@@ -45,7 +49,8 @@ WXNString times(size_t n)
 
 }  // namespace
 
-LoginThrottle::LoginThrottle(Clock clock, Sleep sleep) : _clock(std::move(clock)), _sleep(std::move(sleep))
+LoginThrottle::LoginThrottle(Clock clock, Sleep sleep, size_t serverFailures)
+    : _clock(std::move(clock)), _sleep(std::move(sleep)), _serverBound(std::max<size_t>(serverFailures, 1))
 {
     if (!_sleep)
         _sleep = [](std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); };
@@ -59,7 +64,6 @@ LoginThrottle& LoginThrottle::instance()
 
 std::string LoginThrottle::accountKey(const WXNString& account)
 {
-    // "Admin" and "admin" are one target for a guesser.
     std::string key = text(account);
     for (char& c : key)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -78,10 +82,14 @@ std::string LoginThrottle::pairKey(const std::string& account, const std::string
 std::string LoginThrottle::bucketOf(const WXNString& address)
 {
     // A host is given a whole /64 and picks its addresses in it at will;
-    // a mapped address is the IPv4 peer it stands for.
+    // a mapped address is the IPv4 peer it stands for; the zone names only
+    // the interface it came in on.
     const std::string peer = text(address);
+    if (peer.find(':') == std::string::npos)
+        return peer;
+    const std::string bare = peer.substr(0, peer.find('%'));
     unsigned char bytes[16];
-    if (peer.find(':') == std::string::npos || ::inet_pton(AF_INET6, peer.c_str(), bytes) != 1)
+    if (::inet_pton(AF_INET6, bare.c_str(), bytes) != 1)
         return peer;
     static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     char shown[INET6_ADDRSTRLEN];
@@ -131,7 +139,7 @@ size_t LoginThrottle::recent(Table& table, const std::string& key, TimePoint now
 {
     const auto found = table.names.find(key);
     if (found == table.names.end())
-        return 0;
+        return now < table.uncertainUntil ? FreeFailures : 0;
     std::deque<TimePoint>& times = found->second.times;
     while (!times.empty() && now - times.front() >= Window)
         times.pop_front();
@@ -157,12 +165,22 @@ void LoginThrottle::add(Table& table, const std::string& key, TimePoint now)
         }
     auto found = table.names.find(key);
     if (found == table.names.end()) {
+        // A name not held counts as failed before, so that what is pushed
+        // out gets no free failures back.
+        const size_t before = recent(table, key, now);
         if (table.names.size() >= MaxKeys) {
             std::list<std::string>& ages = table.once.empty() ? table.repeated : table.once;
-            drop(table, table.names.find(ages.front()));
+            const auto stalest = table.names.find(ages.front());
+            table.uncertainUntil = std::max(table.uncertainUntil, stalest->second.times.back() + Window);
+            drop(table, stalest);
         }
         found = table.names.emplace(key, Failures()).first;
         found->second.age = table.once.insert(table.once.end(), key);
+        if (before > 0) {
+            table.repeated.splice(table.repeated.end(), table.once, found->second.age);
+            found->second.repeated = true;
+            found->second.times.assign(before, now);
+        }
     } else {
         std::list<std::string>& from = found->second.repeated ? table.repeated : table.once;
         table.repeated.splice(table.repeated.end(), from, found->second.age);
@@ -189,44 +207,141 @@ void LoginThrottle::leave(UnderWay& table, const std::string& key)
         table.erase(found);
 }
 
-void LoginThrottle::mark(const std::string& pair, TimePoint now)
+size_t LoginThrottle::recent(Own& own, TimePoint now)
 {
-    while (!_guessers.ages.empty() && now - _guessers.ages.front().second >= GuesserMemory) {
-        _guessers.names.erase(_guessers.ages.front().first);
-        _guessers.ages.pop_front();
-    }
-    const auto found = _guessers.names.find(pair);
-    if (found != _guessers.names.end()) {
-        found->second->second = now;
-        _guessers.ages.splice(_guessers.ages.end(), _guessers.ages, found->second);
-        return;
-    }
-    if (_guessers.names.size() >= MaxKeys) {
-        _guessers.names.erase(_guessers.ages.front().first);
-        _guessers.ages.pop_front();
-    }
-    _guessers.names.emplace(pair, _guessers.ages.insert(_guessers.ages.end(), std::make_pair(pair, now)));
+    while (!own.times.empty() && now - own.times.front() >= Window)
+        own.times.pop_front();
+    return own.times.size();
 }
 
-bool LoginThrottle::marked(const std::string& pair, TimePoint now)
+bool LoginThrottle::busy(Own& own, TimePoint now)
 {
-    const auto found = _guessers.names.find(pair);
-    if (found == _guessers.names.end())
-        return false;
-    if (now - found->second->second < GuesserMemory)
-        return true;
-    _guessers.ages.erase(found->second);
-    _guessers.names.erase(found);
-    return false;
+    return own.underWay > 0 || recent(own, now) > 0;
 }
 
-void LoginThrottle::unmark(const std::string& pair)
+namespace {
+
+template <class Own>
+Own* findIn(std::vector<Own>& list, const std::string& key)
 {
-    const auto found = _guessers.names.find(pair);
-    if (found == _guessers.names.end())
+    for (Own& own : list)
+        if (own.key == key)
+            return &own;
+    return nullptr;
+}
+
+}  // namespace
+
+LoginThrottle::Known* LoginThrottle::knownFor(const std::string& account, TimePoint now, bool make)
+{
+    const auto found = _known.find(account);
+    if (found != _known.end()) {
+        _knownAges.splice(_knownAges.end(), _knownAges, found->second.age);
+        return &found->second;
+    }
+    if (!make)
+        return nullptr;
+    if (_known.size() >= MaxKeys) {
+        // The stalest goes only with nothing of it in the window.
+        const auto stalest = _known.find(_knownAges.front());
+        for (std::vector<Own>* list : {&stalest->second.addresses, &stalest->second.devices})
+            for (Own& own : *list)
+                if (busy(own, now))
+                    return nullptr;
+        _known.erase(stalest);
+        _knownAges.pop_front();
+    }
+    Known& made = _known[account];
+    made.age = _knownAges.insert(_knownAges.end(), account);
+    return &made;
+}
+
+namespace {
+
+// A place in list for key: a new one, or the stalest whose budget is idle.
+template <class Own, class Busy>
+Own* makeIn(std::vector<Own>& list, size_t most, const std::string& key, std::chrono::steady_clock::time_point now,
+            Busy busy)
+{
+    Own* slot = nullptr;
+    if (list.size() < most) {
+        list.emplace_back();
+        slot = &list.back();
+    } else {
+        for (Own& own : list)
+            if (!busy(own) && (slot == nullptr || own.lastUsed < slot->lastUsed))
+                slot = &own;
+        if (slot == nullptr)
+            return nullptr;
+        *slot = Own();
+    }
+    slot->key = key;
+    slot->lastUsed = now;
+    return slot;
+}
+
+}  // namespace
+
+LoginThrottle::Own* LoginThrottle::own(const std::string& account, const std::string& bucket,
+                                       const std::string& device, TimePoint now, Standing& standing)
+{
+    standing = Standing::Unfamiliar;
+    const auto isBusy = [now](Own& o) { return busy(o, now); };
+    if (!device.empty()) {
+        // The caller proved the token: its budget is made where there is room.
+        Known* known = knownFor(account, now, true);
+        Own* token = known == nullptr ? nullptr : findIn(known->devices, device);
+        if (known != nullptr && token == nullptr)
+            token = makeIn(known->devices, MaxDevices, device, now, isBusy);
+        if (token != nullptr) {
+            token->lastUsed = now;
+            standing = Standing::Device;
+            return token;
+        }
+    }
+    if (bucket.empty())
+        return nullptr;
+    Known* known = knownFor(account, now, false);
+    Own* address = known == nullptr ? nullptr : findIn(known->addresses, bucket);
+    if (address == nullptr || now - address->lastSuccess >= FamiliarMemory)
+        return nullptr;
+    address->lastUsed = now;
+    standing = Standing::Familiar;
+    return address;
+}
+
+LoginThrottle::Own* LoginThrottle::find(const std::string& account, const std::string& key, bool device)
+{
+    const auto found = _known.find(account);
+    if (found == _known.end())
+        return nullptr;
+    return findIn(device ? found->second.devices : found->second.addresses, key);
+}
+
+void LoginThrottle::familiar(const std::string& account, const std::string& bucket, TimePoint now)
+{
+    if (bucket.empty())
         return;
-    _guessers.ages.erase(found->second);
-    _guessers.names.erase(found);
+    Known* known = knownFor(account, now, true);
+    if (known == nullptr)
+        return;
+    Own* address = findIn(known->addresses, bucket);
+    if (address == nullptr)
+        address = makeIn(known->addresses, MaxFamiliar, bucket, now, [now](Own& o) { return busy(o, now); });
+    if (address == nullptr)
+        return;
+    address->lastUsed = now;
+    address->lastSuccess = now;
+}
+
+LoginThrottle::Place LoginThrottle::serverPlace(TimePoint now)
+{
+    while (!_serverFailures.empty() && now - _serverFailures.front() >= ServerWindow)
+        _serverFailures.pop_front();
+    const size_t failures = _serverFailures.size();
+    if (failures + _serverUnderWay < _serverBound)
+        return Place::Free;
+    return failures < _serverBound ? Place::AfterThoseUnderWay : Place::Taken;
 }
 
 size_t LoginThrottle::failuresOf(const std::string& account, const std::string& bucket, TimePoint now)
@@ -237,116 +352,205 @@ size_t LoginThrottle::failuresOf(const std::string& account, const std::string& 
     return failures;
 }
 
-LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WXNString& address)
+LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WXNString& address,
+                                              const std::string& device)
 {
-    const std::string name = accountKey(account);
-    const std::string from = bucketOf(address);
-    const std::string pair = pairKey(name, from);
     Admission admission;
+    admission.account = accountKey(account);
+    admission.bucket = bucketOf(address);
+    admission.device = device;
+    const std::string& name = admission.account;
+    const std::string& from = admission.bucket;
     std::unique_lock<std::mutex> guard(_lock);
     for (;;) {
         const TimePoint now = _clock();
         // Before this attempt is counted in a sum of its own.
         takeEnded(now, admission.ended);
-        // The places are the address's, the account's at that address and,
-        // for an address it failed from, the account's over every address:
-        // none is the account's alone, so that guesses from some addresses
-        // never keep the account's user out on another.
-        const Place pairPlace = place(recent(_pairs, pair, now), underWay(_pairsUnderWay, pair));
-        const Place accountPlace = marked(pair, now)
-                                       ? place(recent(_accounts, name, now), underWay(_accountsUnderWay, name))
-                                       : Place::Free;
+        Own* budget = own(name, from, device, now, admission.standing);
+        if (budget != nullptr) {
+            const size_t failures = recent(*budget, now);
+            const Place mine = place(failures, budget->underWay);
+            if (mine == Place::AfterThoseUnderWay) {
+                _released.wait(guard);
+                continue;
+            }
+            if (mine == Place::Taken) {
+                admission.retryAfter = retryAfter(failures);
+                countRefusal(name, account, from, now);
+                return admission;
+            }
+            ++budget->underWay;
+            admission.admitted = true;
+            return admission;
+        }
+        // The account's places over every unfamiliar address, the
+        // address's over every account and the server's.
+        const Place accountPlace = place(recent(_accounts, name, now), underWay(_accountsUnderWay, name));
         Place fromPlace = Place::Free;
         Failures* fromRecord = nullptr;
         bool reserved = false;
         if (!from.empty()) {
             const size_t fromFailures = recent(_addresses, from, now);
-            if (fromFailures > 0)
+            if (fromFailures > 0 && _addresses.names.count(from) != 0)
                 fromRecord = &_addresses.names.find(from)->second;
             reserved = fromRecord != nullptr && now < fromRecord->reservedUntil;
-            fromPlace = reserved && fromRecord->reservedFor != pair
+            fromPlace = reserved && fromRecord->reservedFor != name
                             ? Place::Taken
                             : place(fromFailures, underWay(_addressesUnderWay, from));
         }
-        const Place worst = std::max({pairPlace, accountPlace, fromPlace});
+        const Place server = serverPlace(now);
+        const Place worst = std::max({accountPlace, fromPlace, server});
         if (worst == Place::AfterThoseUnderWay) {
             _released.wait(guard);
             continue;
         }
         if (worst == Place::Taken) {
+            const std::chrono::seconds wait = retryAfter(failuresOf(name, from, now));
             // Another account behind the address, refused only for the
             // address's place, has its next turn: the guesses at one account
             // cannot take every turn from it.
-            if (pairPlace != Place::Taken && accountPlace != Place::Taken && fromRecord != nullptr && !reserved) {
-                fromRecord->reservedFor = pair;
-                fromRecord->reservedUntil = now + retryAfter(failuresOf(name, from, now)) + std::chrono::seconds(1);
+            if (accountPlace != Place::Taken && server != Place::Taken && fromRecord != nullptr && !reserved) {
+                fromRecord->reservedFor = name;
+                fromRecord->reservedUntil = now + wait + std::chrono::seconds(1);
             }
-            admission.retryAfter = retryAfter(failuresOf(name, from, now));
+            admission.retryAfter = accountPlace == Place::Taken || fromPlace == Place::Taken
+                                       ? wait
+                                       : std::chrono::duration_cast<std::chrono::seconds>(ServerWindow);
             countRefusal(name, account, from, now);
             return admission;
         }
-        if (fromRecord != nullptr && fromRecord->reservedFor == pair)
+        if (fromRecord != nullptr && fromRecord->reservedFor == name)
             fromRecord->reservedUntil = TimePoint();
         break;
     }
     admission.admitted = true;
-    ++_pairsUnderWay[pair];
     ++_accountsUnderWay[name];
     if (!from.empty())
         ++_addressesUnderWay[from];
+    ++_serverUnderWay;
     return admission;
 }
 
-void LoginThrottle::release(const WXNString& account, const WXNString& address)
+void LoginThrottle::release(const Admission& admission)
 {
-    const std::string name = accountKey(account);
-    const std::string from = bucketOf(address);
+    if (!admission.admitted)
+        return;
     {
         std::lock_guard<std::mutex> guard(_lock);
-        leave(_pairsUnderWay, pairKey(name, from));
-        leave(_accountsUnderWay, name);
-        if (!from.empty())
-            leave(_addressesUnderWay, from);
+        if (admission.standing != Standing::Unfamiliar) {
+            // Held while under way: neither it nor its account is pushed out.
+            const bool device = admission.standing == Standing::Device;
+            Own* budget = find(admission.account, device ? admission.device : admission.bucket, device);
+            if (budget != nullptr && budget->underWay > 0)
+                --budget->underWay;
+        } else {
+            leave(_accountsUnderWay, admission.account);
+            if (!admission.bucket.empty())
+                leave(_addressesUnderWay, admission.bucket);
+            if (_serverUnderWay > 0)
+                --_serverUnderWay;
+        }
     }
     _released.notify_all();
 }
 
-std::chrono::milliseconds LoginThrottle::delayFor(const WXNString& account, const WXNString& address)
+std::chrono::milliseconds LoginThrottle::countFailure(const std::string& account, const std::string& bucket,
+                                                      const std::string& device, Standing standing, TimePoint now)
 {
-    std::lock_guard<std::mutex> guard(_lock);
-    return delayAfter(failuresOf(accountKey(account), bucketOf(address), _clock()));
-}
-
-std::chrono::milliseconds LoginThrottle::failed(const WXNString& account, const WXNString& address)
-{
-    const std::string name = accountKey(account);
-    const std::string from = bucketOf(address);
-    const std::string pair = pairKey(name, from);
-    std::lock_guard<std::mutex> guard(_lock);
-    const TimePoint now = _clock();
-    const std::chrono::milliseconds delay = delayAfter(failuresOf(name, from, now));
-    add(_accounts, name, now);
-    add(_pairs, pair, now);
-    mark(pair, now);
-    if (!from.empty())
-        add(_addresses, from, now);
+    std::chrono::milliseconds delay(0);
+    Own* budget = standing == Standing::Unfamiliar
+                      ? nullptr
+                      : find(account, standing == Standing::Device ? device : bucket, standing == Standing::Device);
+    if (budget != nullptr) {
+        delay = delayAfter(recent(*budget, now));
+        budget->times.push_back(now);
+        while (budget->times.size() > FreeFailures + 16)
+            budget->times.pop_front();
+    } else {
+        delay = delayAfter(failuresOf(account, bucket, now));
+        add(_accounts, account, now);
+        if (!bucket.empty())
+            add(_addresses, bucket, now);
+    }
+    add(_pairs, pairKey(account, bucket), now);
+    // Only whether the last second holds as many as the bound matters.
+    _serverFailures.push_back(now);
+    while (_serverFailures.size() > _serverBound)
+        _serverFailures.pop_front();
     return delay;
 }
 
-size_t LoginThrottle::succeeded(const WXNString& account, const WXNString& address)
+size_t LoginThrottle::countSuccess(const std::string& account, const std::string& bucket, const std::string& device,
+                                   Standing standing, TimePoint now)
 {
-    // The account's failures elsewhere stay: its user's every login would
-    // otherwise give the guessers on other addresses their free failures
+    // The account's failures over unfamiliar addresses stay: its user's
+    // every login would otherwise give the guessers their free failures
     // again.
-    const std::string pair = pairKey(accountKey(account), bucketOf(address));
-    std::lock_guard<std::mutex> guard(_lock);
-    unmark(pair);
-    const auto found = _pairs.names.find(pair);
+    if (standing != Standing::Unfamiliar) {
+        Own* budget = find(account, standing == Standing::Device ? device : bucket, standing == Standing::Device);
+        if (budget != nullptr)
+            budget->times.clear();
+    }
+    familiar(account, bucket, now);
+    const auto found = _pairs.names.find(pairKey(account, bucket));
     if (found == _pairs.names.end())
         return 0;
     const size_t forgotten = found->second.total;
     drop(_pairs, found);
     return forgotten;
+}
+
+std::chrono::milliseconds LoginThrottle::failed(const Admission& admission)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return countFailure(admission.account, admission.bucket, admission.device, admission.standing, _clock());
+}
+
+size_t LoginThrottle::succeeded(const Admission& admission)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return countSuccess(admission.account, admission.bucket, admission.device, admission.standing, _clock());
+}
+
+LoginThrottle::Admission LoginThrottle::takenNow(const WXNString& account, const WXNString& address,
+                                                 const std::string& device)
+{
+    Admission admission;
+    admission.account = accountKey(account);
+    admission.bucket = bucketOf(address);
+    admission.device = device;
+    std::lock_guard<std::mutex> guard(_lock);
+    own(admission.account, admission.bucket, device, _clock(), admission.standing);
+    return admission;
+}
+
+std::chrono::milliseconds LoginThrottle::failed(const WXNString& account, const WXNString& address,
+                                                const std::string& device)
+{
+    return failed(takenNow(account, address, device));
+}
+
+size_t LoginThrottle::succeeded(const WXNString& account, const WXNString& address, const std::string& device)
+{
+    return succeeded(takenNow(account, address, device));
+}
+
+std::chrono::milliseconds LoginThrottle::delayFor(const WXNString& account, const WXNString& address,
+                                                  const std::string& device)
+{
+    const std::string name = accountKey(account);
+    const std::string from = bucketOf(address);
+    std::lock_guard<std::mutex> guard(_lock);
+    const TimePoint now = _clock();
+    Standing standing;
+    Own* budget = own(name, from, device, now, standing);
+    return delayAfter(budget != nullptr ? recent(*budget, now) : failuresOf(name, from, now));
+}
+
+LoginThrottle::Standing LoginThrottle::standingOf(const WXNString& account, const WXNString& address,
+                                                  const std::string& device)
+{
+    return takenNow(account, address, device).standing;
 }
 
 void LoginThrottle::wait(std::chrono::milliseconds delay) const
@@ -360,10 +564,10 @@ size_t LoginThrottle::keys()
     return _accounts.names.size() + _addresses.names.size() + _pairs.names.size();
 }
 
-size_t LoginThrottle::guessers()
+size_t LoginThrottle::known()
 {
     std::lock_guard<std::mutex> guard(_lock);
-    return _guessers.names.size();
+    return _known.size();
 }
 
 void LoginThrottle::countRefusal(const std::string& key, const WXNString& account, const std::string& from,
@@ -417,9 +621,9 @@ void LoginThrottle::takeEnded(TimePoint now, std::vector<Refusals>& ended)
 }
 
 LoginAttempt::LoginAttempt(const WXNString& account, const WXNString& address, const char* site,
-                           LoginThrottle& throttle)
+                           LoginThrottle& throttle, const std::string& device)
     : _account(account), _address(address), _site(site), _throttle(throttle),
-      _admission(throttle.admit(account, address)), _delay(0), _finished(false)
+      _admission(throttle.admit(account, address, device)), _delay(0), _finished(false)
 {
     // A flood of refusals is what a guesser sends: summed, so that it
     // cannot roll the earlier lines out of the log.
@@ -436,7 +640,7 @@ LoginAttempt::LoginAttempt(const WXNString& account, const WXNString& address, c
 LoginAttempt::~LoginAttempt()
 {
     if (_admission.admitted && !_finished)
-        _throttle.release(_account, _address);
+        _throttle.release(_admission);
 }
 
 void LoginAttempt::finish(bool succeeded, bool logged)
@@ -445,8 +649,8 @@ void LoginAttempt::finish(bool succeeded, bool logged)
         return;
     _finished = true;
     if (succeeded) {
-        const size_t failures = _throttle.succeeded(_account, _address);
-        _throttle.release(_account, _address);
+        const size_t failures = _throttle.succeeded(_admission);
+        _throttle.release(_admission);
         if (failures > 0)
             QumoSecurityHelper::log(Location,
                                     WXNString(_site) + ": login succeeded. User \"" + WXNHTTPUtil::forLog(_account) +
@@ -456,7 +660,7 @@ void LoginAttempt::finish(bool succeeded, bool logged)
                                     WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
         return;
     }
-    _delay = _throttle.failed(_account, _address);
+    _delay = _throttle.failed(_admission);
     if (logged)
         QumoSecurityHelper::log(Location,
                                 WXNString(_site) + ": login failed. User \"" + WXNHTTPUtil::forLog(_account) +
@@ -472,5 +676,5 @@ void LoginAttempt::finish(bool succeeded, bool logged)
         // address is tried no faster than this.
         _throttle.wait(_delay);
     }
-    _throttle.release(_account, _address);
+    _throttle.release(_admission);
 }

@@ -1,35 +1,50 @@
 // LoginThrottle: bounds password guessing without ever locking an account
-// out, and without slowing the rightful user. Every failed password check
-// is counted for its account, for its client address, and for the two
-// together. Addresses are taken by the network a host holds: an IPv6
-// address by its /64, an IPv4-mapped one as its IPv4 address.
-// Attempts go on freely until the account from that address, or the
-// address over every account it tries, has FreeFailures failures within
-// Window (attempts under way counted as failures to come); past that,
-// each of the two has one attempt in flight at a time, and a further one
-// is refused at once, unchecked, with the seconds after which to try
-// again. An attempt that only the attempts under way keep out waits for
+// out, and without slowing the rightful user. Addresses are taken by the
+// network a host holds: an IPv6 address by its /64 (a zone left out), an
+// IPv4-mapped one as its IPv4 address.
+//
+// Each attempt is held to budgets by its standing:
+// - Device: it carries a device token (LoginDeviceToken.h) that this
+//   server gave the account; held to that token's budget alone, so that
+//   guessers, even on its own address, cannot spend it.
+// - Familiar: it comes from an address the account logged in from with
+//   success within FamiliarMemory (the last MaxFamiliar of them); held to
+//   the budget of the account at that address alone, so that a typo there
+//   costs that address's short delay only.
+// - Unfamiliar, every other one, from any address: held to the account's
+//   budget over all of them, to the address's over every account it tries,
+//   and to the server's.
+// A budget is free until FreeFailures failures within Window (attempts
+// under way counted as failures to come); past that it has one attempt in
+// flight at a time, and a further one is refused at once, unchecked, with
+// the seconds after which to try again. The server's budget counts every
+// failure, of any standing: an unfamiliar attempt is let in only while the
+// failures of the last second and the unfamiliar attempts under way are
+// fewer than ServerFailuresPerSecond, however many addresses and names
+// ask. An attempt that only the attempts under way keep out waits for
 // their outcome instead: they may all be right, and a right password is
 // never refused for being one of many at once.
-// An account has the same budget over every address, for the addresses
-// it has failed from (for GuesserMemory after the last failure there, or
-// until a success there): guesses spread over many addresses share the
-// account's attempts in flight and its delay. An address the account never failed from is not
-// held to that budget, so guesses elsewhere never keep the account's user
-// out on another address: the user's first attempt there waits only for
-// that address's own places.
+//
 // Only the answer to a wrong password waits: FirstDelay after the free
-// failures of the account or of the address, twice as long for each
-// failure after, up to MaxDelay; the attempt keeps its places while it
-// waits, so an address is tried at most once per delay, whichever names it
-// sprays. An account refused for its address's place alone has the
-// address's next turn, kept for it until a second after the Retry-After it
-// was told, so that guesses at one account behind an address do not keep
-// the address's other accounts out. A right password is answered at
-// once. A success forgets the account's failures at its address, not
-// those from elsewhere nor the address's over other accounts. An attempt
-// whose address is not known (empty) counts for its account alone, and
-// has the place of an address of its own.
+// failures of its budget (an unfamiliar one: of the account or of the
+// address, whichever has more), twice as long for each failure after, up
+// to MaxDelay; the attempt keeps its places while it waits. An account
+// refused for its address's place alone has the address's next turn, kept
+// for it until a second after the Retry-After it was told. A right
+// password is answered at once. A success forgets the failures of its own
+// budget only (a familiar address's, a token's; never the account's over
+// unfamiliar addresses, whose guessers would get free failures again), and
+// makes its address familiar. An attempt whose address is not known
+// (empty) is never familiar and has the place of an address of its own.
+//
+// Bounds: the failure tables keep at most MaxKeys names each, dropping by
+// age (first those whose failures left the window, then those that failed
+// once); a name not held while a dropped one may still have had failures
+// in the window is taken to have spent its free failures, never handed a
+// free check. The accounts with familiar addresses or tokens are at most
+// MaxKeys, each with at most MaxFamiliar addresses and MaxDevices tokens;
+// one that finds no room, while every record it would push out still has
+// failures in the window or attempts under way, is unfamiliar.
 //
 // LoginAttempt is the one way the logins use it: its constructor asks for
 // admission, waiting for the attempts under way where they alone keep it
@@ -44,11 +59,7 @@
 //
 // Thread-safety: any thread; the counts are under one mutex, held only to
 // read or change them, for an amortised constant time per attempt (no
-// scan of a table). Each table keeps at most MaxKeys names, dropping by
-// age: first those that failed once, the stalest first, then those that
-// failed more; the addresses an account failed from keep at most MaxKeys
-// pairs, the stalest going first; attempts under way and sums of refusals
-// are bounded by the connections and the tables.
+// scan of a table).
 #ifndef QUMO_LOGIN_THROTTLE_H
 #define QUMO_LOGIN_THROTTLE_H
 
@@ -79,7 +90,12 @@ public:
     static const size_t MaxKeys = 10000;
     static constexpr std::chrono::seconds SummaryInterval{10};
     static const size_t SummedAccounts = 8;
-    static constexpr std::chrono::hours GuesserMemory{1};
+    static const size_t ServerFailuresPerSecond = 10;
+    static const size_t MaxFamiliar = 8;
+    static const size_t MaxDevices = 16;
+    static constexpr std::chrono::hours FamiliarMemory{24 * 30};
+
+    enum class Standing { Unfamiliar, Familiar, Device };
 
     // The refusals of one interval from one address: for one account, or
     // (account empty, others set) for the accounts past SummedAccounts.
@@ -99,31 +115,52 @@ public:
         std::chrono::seconds retryAfter{0};
         // The sums whose interval had ended, taken out, to be written.
         std::vector<Refusals> ended;
+        Standing standing = Standing::Unfamiliar;
+        // The keys its places are under.
+        std::string account;
+        std::string bucket;
+        std::string device;
     };
 
-    explicit LoginThrottle(Clock clock = &std::chrono::steady_clock::now, Sleep sleep = Sleep());
+    // serverFailures: the server's bound a second; another than
+    // ServerFailuresPerSecond for tests of the other budgets.
+    explicit LoginThrottle(Clock clock = &std::chrono::steady_clock::now, Sleep sleep = Sleep(),
+                           size_t serverFailures = ServerFailuresPerSecond);
 
     // The one the server's logins share.
     static LoginThrottle& instance();
 
-    Admission admit(const WXNString& account, const WXNString& address);
-    void release(const WXNString& account, const WXNString& address);
-    // How long the answer to a wrong password of the account from the
-    // address would wait now.
-    std::chrono::milliseconds delayFor(const WXNString& account, const WXNString& address);
-    // Counts a failure; the delay its answer waits, as delayFor before it.
-    std::chrono::milliseconds failed(const WXNString& account, const WXNString& address);
-    // Forgets the failures of the account at the address, not those of the
-    // account elsewhere nor those of the address; the failures it forgot.
-    size_t succeeded(const WXNString& account, const WXNString& address);
+    // device: the nonce of a device token proven for the account, or empty.
+    Admission admit(const WXNString& account, const WXNString& address, const std::string& device = std::string());
+    void release(const Admission& admission);
+    // Counts a failure of an admitted attempt; the delay its answer waits.
+    std::chrono::milliseconds failed(const Admission& admission);
+    // Forgets the failures of the attempt's own budget, and makes its
+    // address familiar to the account; the failures of the account at
+    // that address it forgot.
+    size_t succeeded(const Admission& admission);
+
+    // As the above for an attempt taken as admitted now, holding no place.
+    std::chrono::milliseconds failed(const WXNString& account, const WXNString& address,
+                                     const std::string& device = std::string());
+    size_t succeeded(const WXNString& account, const WXNString& address, const std::string& device = std::string());
+    // How long the answer to a wrong password would wait now.
+    std::chrono::milliseconds delayFor(const WXNString& account, const WXNString& address,
+                                       const std::string& device = std::string());
+    Standing standingOf(const WXNString& account, const WXNString& address,
+                        const std::string& device = std::string());
+
     void wait(std::chrono::milliseconds delay) const;
     // The names the failure tables hold: accounts, addresses, both.
     size_t keys();
-    // The pairs of account and address held as failed from.
-    size_t guessers();
+    // The accounts with familiar addresses or tokens.
+    size_t known();
     // The key an address is counted under: its network for IPv6, the
     // IPv4 address of an IPv4-mapped one, else the address itself.
     static std::string bucketOf(const WXNString& address);
+    // The key an account is counted under: "Admin" and "admin" are one
+    // target for a guesser.
+    static std::string accountKey(const WXNString& account);
 
 private:
     // The failures of one name within the window, oldest first; age is its
@@ -144,13 +181,24 @@ private:
         std::unordered_map<std::string, Failures> names;
         std::list<std::string> once;
         std::list<std::string> repeated;
+        // Until then a name not held may have been dropped with failures
+        // in the window.
+        TimePoint uncertainUntil;
     };
     typedef std::unordered_map<std::string, size_t> UnderWay;
-    // Pairs of account and address by their last failure, oldest first.
-    struct Marks {
-        typedef std::list<std::pair<std::string, TimePoint>> Ages;
-        Ages ages;
-        std::unordered_map<std::string, Ages::iterator> names;
+    // A budget of its own: a familiar address's or a token's.
+    struct Own {
+        std::string key;
+        TimePoint lastUsed;
+        TimePoint lastSuccess;
+        std::deque<TimePoint> times;
+        size_t underWay = 0;
+    };
+    // An account that logged in here, by its last use.
+    struct Known {
+        std::vector<Own> addresses;
+        std::vector<Own> devices;
+        std::list<std::string>::iterator age;
     };
     // Whether one of the budgets lets an attempt in: at once, once the
     // attempts under way have their outcome, or not before its delay.
@@ -167,7 +215,6 @@ private:
         size_t others = 0;
     };
 
-    static std::string accountKey(const WXNString& account);
     static std::string pairKey(const std::string& account, const std::string& bucket);
     static Place place(size_t failures, size_t underWay);
     static std::chrono::milliseconds delayAfter(size_t failures);
@@ -178,12 +225,26 @@ private:
     static void drop(Table& table, std::unordered_map<std::string, Failures>::iterator found);
     static size_t underWay(const UnderWay& table, const std::string& key);
     static void leave(UnderWay& table, const std::string& key);
-    void mark(const std::string& pair, TimePoint now);
-    bool marked(const std::string& pair, TimePoint now);
-    void unmark(const std::string& pair);
+    static size_t recent(Own& own, TimePoint now);
+    static bool busy(Own& own, TimePoint now);
+    // The budget of its own an attempt of that standing is held to; null
+    // for an unfamiliar one. Made for a proven token when there is room.
+    Own* own(const std::string& account, const std::string& bucket, const std::string& device, TimePoint now,
+             Standing& standing);
+    Own* find(const std::string& account, const std::string& key, bool device);
+    Known* knownFor(const std::string& account, TimePoint now, bool make);
+    // An address made familiar, or its success noted.
+    void familiar(const std::string& account, const std::string& bucket, TimePoint now);
+    Place serverPlace(TimePoint now);
+    // An attempt as admit would take it now, holding no place.
+    Admission takenNow(const WXNString& account, const WXNString& address, const std::string& device);
     // Failures of the account or of the address, whichever is more; under
     // the lock.
     size_t failuresOf(const std::string& account, const std::string& bucket, TimePoint now);
+    std::chrono::milliseconds countFailure(const std::string& account, const std::string& bucket,
+                                           const std::string& device, Standing standing, TimePoint now);
+    size_t countSuccess(const std::string& account, const std::string& bucket, const std::string& device,
+                        Standing standing, TimePoint now);
     void countRefusal(const std::string& key, const WXNString& account, const std::string& bucket, TimePoint now);
     void takeEnded(TimePoint now, std::vector<Refusals>& ended);
     static void summed(const std::string& address, const Sum& sum, TimePoint now,
@@ -191,16 +252,22 @@ private:
 
     Clock _clock;
     Sleep _sleep;
+    const size_t _serverBound;
     std::mutex _lock;
     // Told when an attempt gives its places back.
     std::condition_variable _released;
     Table _accounts;
     Table _addresses;
+    // The account at an address, of any standing: what a success tells.
     Table _pairs;
-    Marks _guessers;
-    UnderWay _pairsUnderWay;
     UnderWay _addressesUnderWay;
     UnderWay _accountsUnderWay;
+    // The failures of the last second over the server, and the unfamiliar
+    // attempts under way.
+    std::deque<TimePoint> _serverFailures;
+    size_t _serverUnderWay = 0;
+    std::unordered_map<std::string, Known> _known;
+    std::list<std::string> _knownAges;
     // Sums by address, and their addresses in the order their intervals
     // began.
     std::unordered_map<std::string, Sum> _sums;
@@ -211,10 +278,11 @@ class LoginAttempt {
 public:
     // Asks the throttle to admit an attempt of the account from the
     // address; site names the login in the log lines ("Basic
-    // authentication", the page site's name). A refused attempt is not to
-    // be checked: the caller answers at once, with retryAfter.
+    // authentication", the page site's name); device, the nonce of a
+    // device token proven for the account, or empty. A refused attempt is
+    // not to be checked: the caller answers at once, with retryAfter.
     LoginAttempt(const WXNString& account, const WXNString& address, const char* site,
-                 LoginThrottle& throttle = LoginThrottle::instance());
+                 LoginThrottle& throttle = LoginThrottle::instance(), const std::string& device = std::string());
     // An attempt left unfinished gives its place back, counting nothing.
     ~LoginAttempt();
     LoginAttempt(const LoginAttempt&) = delete;
@@ -222,6 +290,7 @@ public:
 
     bool refused() const { return !_admission.admitted; }
     std::chrono::seconds retryAfter() const { return _admission.retryAfter; }
+    LoginThrottle::Standing standing() const { return _admission.standing; }
 
     // Counts the outcome of an admitted attempt; a failure is written to
     // the security log unless the caller writes its own line (logged

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <openssl/core_names.h>
@@ -60,8 +61,18 @@ thread_local ThreadStates t_states;
 WXNKeyedDigest::WXNKeyedDigest()
     : _usable(RAND_bytes(_key, sizeof _key) == 1), _keyed(nullptr), _identity(g_nextIdentity++)
 {
-    if (!_usable)
-        return;
+    if (_usable)
+        keyed();
+}
+
+WXNKeyedDigest::WXNKeyedDigest(const Value& key) : _usable(true), _keyed(nullptr), _identity(g_nextIdentity++)
+{
+    std::memcpy(_key, key.data(), sizeof _key);
+    keyed();
+}
+
+void WXNKeyedDigest::keyed()
+{
     EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
     if (mac == nullptr)
         return;
@@ -76,7 +87,11 @@ WXNKeyedDigest::WXNKeyedDigest()
     }
 }
 
-WXNKeyedDigest::~WXNKeyedDigest() { EVP_MAC_CTX_free(_keyed); }
+WXNKeyedDigest::~WXNKeyedDigest()
+{
+    EVP_MAC_CTX_free(_keyed);
+    OPENSSL_cleanse(_key, sizeof _key);
+}
 
 bool WXNKeyedDigest::compute(Fields fields, Value& out) const
 {

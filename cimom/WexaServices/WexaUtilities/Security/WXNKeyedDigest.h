@@ -1,6 +1,7 @@
 // WXNKeyedDigest: an HMAC-SHA-256 of a list of texts under a key of 32
-// random bytes drawn when the object is made, so that a secret such as a
-// password can be recognised again by its digest without being kept. Each
+// random bytes drawn when the object is made (or one the maker gives), so
+// that a secret such as a password can be recognised again by its digest
+// without being kept. Each
 // text is preceded by its length, so no two different lists give the same
 // input. An object whose key could not be drawn computes nothing, rather
 // than digests under a guessable key.
@@ -26,6 +27,9 @@ public:
     typedef std::initializer_list<std::reference_wrapper<const WXNString> > Fields;
 
     WXNKeyedDigest();
+    // Under the given key: digests that must be recognised by another
+    // process of the installation.
+    explicit WXNKeyedDigest(const Value& key);
     ~WXNKeyedDigest();
     WXNKeyedDigest(const WXNKeyedDigest&) = delete;
     WXNKeyedDigest& operator=(const WXNKeyedDigest&) = delete;
@@ -37,6 +41,8 @@ public:
     bool compute(Fields fields, Value& out) const;
 
 private:
+    void keyed();
+
     unsigned char _key[32];
     bool _usable;
     // Keyed once: a digest copies it instead of looking the algorithms up

@@ -328,9 +328,10 @@ TEST(AdminAccessEndToEnd, RepeatedLoginFailuresAreDelayedAndLogged)
         << "the right password is let in";
     EXPECT_EQ("2", count(securityLog(s), "delayed by")) << "and not delayed";
 
-    // Two more failures bring the wait to its ceiling; while one attempt
+    // The success forgot the failures of its address, the administrator's
+    // own: nine more bring the wait to its ceiling; while one attempt
     // waits, another client is answered.
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 9; ++i)
         EXPECT_EQ(401, send(s, "/cimom", wrong).status);
     const std::string pending = jars.path() + "/pending";
     const std::string body = jars.path() + "/request.xml";

@@ -154,15 +154,22 @@ inline std::string get(const std::string& headers, const std::string& protocol =
     return "GET /x " + protocol + "\r\nHost: h\r\n" + headers + "\r\n";
 }
 
-// The value of the first "Set-Cookie" field up to its first ";", or "".
-inline std::string sessionCookie(const std::string& answer)
+// The value of the first "Set-Cookie" field of the cookie up to its first
+// ";", or "".
+inline std::string sessionCookie(const std::string& answer, const std::string& name = "QumoSecurity")
 {
-    const std::string field = "Set-Cookie: QumoSecurity=";
+    const std::string field = "Set-Cookie: " + name + "=";
     const size_t at = answer.find(field);
     if (at == std::string::npos)
         return "";
     const size_t start = at + field.size();
     return answer.substr(start, answer.find_first_of(";\r", start) - start);
+}
+
+// The field that gives a client the device token value.
+inline std::string deviceField(const std::string& value)
+{
+    return "\r\nSet-Cookie: QumoDevice=" + value + "; path=/; Max-Age=2592000; HttpOnly; SameSite=Strict";
 }
 
 inline bool anyContains(const Lines& lines, const std::string& text)

@@ -194,6 +194,29 @@ TEST_F(WxnAuthenticationEndToEnd, CredentialsThenTheCookieUntilItTimesOut)
     wxn_test::ChildResult late = curl({"-b", jar(), url});
     ASSERT_EQ(0, late.status) << late.err;
     EXPECT_EQ(challenge(), late.out);
+
+    // A login that sends a cookie back keeps them: it is given a device
+    // token beside its session; one that comes with it is given none
+    // again; one of another account is given one of its own.
+    wxn_test::ChildResult kept = curl({"-u", "admin:secret", "-b", jar(), "-c", jar(), url});
+    ASSERT_EQ(0, kept.status) << kept.err;
+    const std::string device = sessionCookie(kept.out, "QumoDevice");
+    ASSERT_EQ(110u, device.size()) << kept.out;
+    EXPECT_EQ("HTTP/1.1 200 OK\r\nSet-Cookie: QumoSecurity=" + sessionCookie(kept.out) +
+                  "; HttpOnly; SameSite=Strict" + deviceField(device) +
+                  "\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\nhello admin\n",
+              kept.out);
+    wxn_test::ChildResult again = curl({"-u", "admin:secret", "-b", jar(), url});
+    ASSERT_EQ(0, again.status) << again.err;
+    EXPECT_EQ("HTTP/1.1 200 OK\r\nSet-Cookie: QumoSecurity=" + sessionCookie(again.out) +
+                  "; HttpOnly; SameSite=Strict\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\n"
+                  "hello admin\n",
+              again.out);
+    wxn_test::ChildResult other = curl({"-u", "viewer:look", "-b", jar(), url});
+    ASSERT_EQ(0, other.status) << other.err;
+    const std::string viewers = sessionCookie(other.out, "QumoDevice");
+    EXPECT_EQ(110u, viewers.size()) << other.out;
+    EXPECT_NE(device, viewers);
 }
 
 TEST_F(WxnAuthenticationEndToEnd, ARoleWithoutTheRightAndAFailingPlugInGet403)

@@ -1,14 +1,17 @@
 // The login throttle on a clock and a sleep of the test's own: no delay
 // for the first five failures, then a doubling one up to its ceiling;
 // failures counted per account (any case) and per address (an IPv6 one by
-// its /64), forgotten after a minute; a success forgetting the account at
-// its address only; past the free failures one attempt under way per
-// account at an address, per address over every account and per account
-// over the addresses it failed from, others refused unchecked with the
-// seconds to wait, and never on an address the account did not fail
-// from; attempts kept out only by those under way waiting for them; only
-// a wrong password's answer delayed; LoginAttempt's security-log lines,
-// refusals summed; and the tables' bound, by age.
+// its /64, a zone left out), forgotten after a minute; past the free
+// failures one attempt under way per account over every unfamiliar
+// address and per address over every account, others refused unchecked
+// with the seconds to wait; a familiar address (one the account logged in
+// from) and a device token each held to a budget of its own alone, so
+// that neither guessers elsewhere nor on the same address keep the user
+// out; the server's bound on unfamiliar failures a second; attempts kept
+// out only by those under way waiting for them; only a wrong password's
+// answer delayed; LoginAttempt's security-log lines, refusals summed; and
+// the tables' bounds, where what finds no room is never given a free
+// check.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -65,18 +68,28 @@ protected:
               [this](milliseconds d) {
                   std::lock_guard<std::mutex> guard(_callsLock);
                   _slept.push_back(static_cast<long>(d.count()));
-              })
+              },
+              // The server's bound has cases of its own; the clock of the
+              // others hardly moves.
+              1000000)
     {
     }
 
-    void fail(const char* account, const char* address, int times = 1)
+    void fail(const char* account, const char* address, int times = 1, const std::string& device = std::string())
     {
         for (int i = 0; i < times; ++i)
-            _throttle.failed(account, address);
+            _throttle.failed(account, address, device);
     }
-    long delay(const char* account, const char* address)
+    long delay(const char* account, const char* address, const std::string& device = std::string())
     {
-        return static_cast<long>(_throttle.delayFor(account, address).count());
+        return static_cast<long>(_throttle.delayFor(account, address, device).count());
+    }
+    // A login with the right password.
+    void logIn(const char* account, const char* address, const std::string& device = std::string())
+    {
+        LoginAttempt attempt(account, address, "Basic authentication", _throttle, device);
+        ASSERT_FALSE(attempt.refused()) << account << " from " << address;
+        attempt.finish(true);
     }
 
     // The lines of a LoginAttempt need the log, whichever case runs first.
@@ -210,20 +223,38 @@ TEST_F(WxnLoginThrottle, FailuresOlderThanAMinuteCountNoMore)
     EXPECT_EQ(0, delay("carol", "10.0.0.3")) << "four within the minute";
 }
 
-TEST_F(WxnLoginThrottle, ASuccessForgetsTheAccountAtItsAddressOnly)
+TEST_F(WxnLoginThrottle, ASuccessMakesItsAddressFamiliarAndLeavesTheAccountsBudgetElsewhere)
 {
+    using Standing = LoginThrottle::Standing;
     fail("dave", "10.0.0.4", 6);
     EXPECT_EQ(500, delay("dave", "10.0.0.5"));
+    EXPECT_EQ(Standing::Unfamiliar, _throttle.standingOf("dave", "10.0.0.5"));
     EXPECT_EQ(0u, _throttle.succeeded("Dave", "10.0.0.5")) << "none of them from there";
-    // The failures from elsewhere stay: a login of the account's user gives
-    // the guessers on other addresses no free failures again.
-    EXPECT_EQ(500, delay("dave", "10.0.0.5"));
+    // Its own budget there; the failures elsewhere stay: a login of the
+    // account's user gives the guessers on other addresses no free
+    // failures again.
+    EXPECT_EQ(Standing::Familiar, _throttle.standingOf("DAVE", "10.0.0.5"));
+    EXPECT_EQ(0, delay("dave", "10.0.0.5"));
+    EXPECT_EQ(500, delay("dave", "10.0.0.6"));
     EXPECT_EQ(500, delay("erin", "10.0.0.4")) << "the address's failures stay";
-    EXPECT_EQ(1u, _throttle.guessers());
+    EXPECT_EQ(1u, _throttle.known());
     EXPECT_EQ(6u, _throttle.succeeded("DAVE", "10.0.0.4"));
-    EXPECT_EQ(0u, _throttle.guessers()) << "no longer an address the account fails from";
     EXPECT_EQ(0u, _throttle.succeeded("dave", "10.0.0.4"));
-    EXPECT_EQ(500, delay("dave", "10.0.0.4"));
+    EXPECT_EQ(0, delay("dave", "10.0.0.4"));
+    EXPECT_EQ(500, delay("dave", "10.0.0.7"));
+    // A typo at a familiar address counts there alone.
+    fail("dave", "10.0.0.5", 5);
+    EXPECT_EQ(250, delay("dave", "10.0.0.5"));
+    EXPECT_EQ(0, delay("dave", "10.0.0.4"));
+    EXPECT_EQ(500, delay("dave", "10.0.0.7"));
+    EXPECT_EQ(0, delay("erin", "10.0.0.5")) << "nor for the address over other accounts";
+    EXPECT_EQ(5u, _throttle.succeeded("dave", "10.0.0.5"));
+    EXPECT_EQ(0, delay("dave", "10.0.0.5"));
+    // Familiar for a while only; an unknown address never.
+    _now += LoginThrottle::FamiliarMemory;
+    EXPECT_EQ(Standing::Unfamiliar, _throttle.standingOf("dave", "10.0.0.5"));
+    _throttle.succeeded("dave", "");
+    EXPECT_EQ(Standing::Unfamiliar, _throttle.standingOf("dave", ""));
 }
 
 TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
@@ -248,9 +279,11 @@ TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
                   "QUMO|2|Setup page login: login succeeded. User \"frank\" from client 10.0.0.6 after 1 failed "
                   "login"}),
               security->take());
-    // Both failures counted for the address; the success forgot the account.
+    // Both failures counted for the address; the success made the
+    // address frank's own.
     fail("x1", "10.0.0.6", 3);
-    EXPECT_EQ(250, delay("frank", "10.0.0.6"));
+    EXPECT_EQ(250, delay("x2", "10.0.0.6"));
+    EXPECT_EQ(0, delay("frank", "10.0.0.6"));
     EXPECT_EQ(0, delay("frank", "10.0.0.99"));
 
     // A right password is let in at once; a wrong one is answered after
@@ -264,19 +297,19 @@ TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
     EXPECT_EQ(std::vector<long>(), _slept);
     EXPECT_EQ(std::vector<std::string>(), security->take());
     {
-        LoginAttempt attempt("grace", "10.0.0.6", "Support page login", _throttle);
+        LoginAttempt attempt("heidi", "10.0.0.6", "Support page login", _throttle);
         attempt.finish(false);
         EXPECT_EQ(250, attempt.delay().count());
     }
     EXPECT_EQ(std::vector<long>{250}, _slept);
     EXPECT_EQ((std::vector<std::string>{
-                  "QUMO|2|Support page login: login failed. User \"grace\" from client 10.0.0.6",
-                  "QUMO|2|Support page login: login attempt for user \"grace\" from client 10.0.0.6 delayed by 250 ms "
+                  "QUMO|2|Support page login: login failed. User \"heidi\" from client 10.0.0.6",
+                  "QUMO|2|Support page login: login attempt for user \"heidi\" from client 10.0.0.6 delayed by 250 ms "
                   "after repeated failures"}),
               security->take());
 }
 
-TEST_F(WxnLoginThrottle, PastTheFreeFailuresOneAttemptIsUnderWayPerAccountAtAnAddressAndPerAddress)
+TEST_F(WxnLoginThrottle, PastTheFreeFailuresOneAttemptIsUnderWayPerAccountAndPerAddress)
 {
     fail("alice", "10.0.0.1", 5);
     LoginAttempt first("alice", "10.0.0.1", "Basic authentication", _throttle);
@@ -292,9 +325,9 @@ TEST_F(WxnLoginThrottle, PastTheFreeFailuresOneAttemptIsUnderWayPerAccountAtAnAd
         {"ALICE", "10.0.0.1", true, 1},
         // The address's place, over every account it tries.
         {"bob", "10.0.0.1", true, 1},
-        // Never the account's alone.
-        {"alice", "10.0.0.2", false, 0},
-        {"alice", "", false, 0},
+        // The account's, over every address it never logged in from.
+        {"alice", "10.0.0.2", true, 1},
+        {"alice", "", true, 1},
         {"bob", "10.0.0.2", false, 0},
     };
     for (const auto& c : cases) {
@@ -323,32 +356,62 @@ TEST_F(WxnLoginThrottle, PastTheFreeFailuresOneAttemptIsUnderWayPerAccountAtAnAd
     EXPECT_EQ(4, refused.retryAfter().count());
 }
 
-TEST_F(WxnLoginThrottle, GuessesFromOneAddressNeverKeepTheAccountsUserOutOnAnother)
+TEST_F(WxnLoginThrottle, GuessersNeverKeepTheUserOutOnAFamiliarAddressNorWithADeviceToken)
 {
-    // Guessers on one address, one guess of theirs under way at any time.
+    using Standing = LoginThrottle::Standing;
+    logIn("admin", "127.0.0.2");
+    logIn("admin", "127.0.0.1", "token-1");
+    // Guessers on the user's own address, one guess of theirs under way.
     fail("admin", "127.0.0.1", 20);
     LoginAttempt guess("admin", "127.0.0.1", "Basic authentication", _throttle);
     ASSERT_FALSE(guess.refused());
+    EXPECT_EQ(Standing::Familiar, guess.standing()) << "127.0.0.1 is familiar too";
     EXPECT_TRUE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
-    // The user on another address: every right password let in at once,
-    // a wrong one answered after the account's delay, never refused.
+    EXPECT_FALSE(LoginAttempt("admin", "127.0.0.9", "Basic authentication", _throttle).refused())
+        << "the guessers' failures at a familiar address are not the account's";
+    // The user on another familiar address, and with its token on the
+    // guessers' own: every right password let in at once, never refused.
     for (int i = 0; i < 50; ++i) {
         LoginAttempt rightful("admin", "127.0.0.2", "Basic authentication", _throttle);
         ASSERT_FALSE(rightful.refused()) << "attempt " << i;
-        LoginAttempt other("admin", "127.0.0.2", "Basic authentication", _throttle);
-        ASSERT_FALSE(other.refused()) << "attempt " << i << ", one under way before it";
+        LoginAttempt other("admin", "127.0.0.1", "Basic authentication", _throttle, "token-1");
+        ASSERT_FALSE(other.refused()) << "attempt " << i << ", with the token";
+        EXPECT_EQ(Standing::Device, other.standing());
         other.finish(true);
         rightful.finish(true);
     }
     EXPECT_EQ(std::vector<long>(), _slept);
     fail("admin", "127.0.0.1", 20);
-    {
-        LoginAttempt typo("admin", "127.0.0.2", "Basic authentication", _throttle);
-        ASSERT_FALSE(typo.refused());
+    // A typo costs its own budget's delay alone: none within its free
+    // failures.
+    for (const char* token : {"", "token-1"}) {
+        LoginAttempt typo("admin", *token ? "127.0.0.1" : "127.0.0.2", "Basic authentication", _throttle, token);
+        ASSERT_FALSE(typo.refused()) << token;
         typo.finish(false);
     }
-    EXPECT_EQ(std::vector<long>{4000}, _slept) << "a wrong password waits";
-    EXPECT_TRUE(LoginAttempt("admin", "127.0.0.1", "Basic authentication", _throttle).refused());
+    EXPECT_EQ(std::vector<long>(), _slept);
+    // A token has a budget of its own: past it, one at a time; another
+    // token is not held to it.
+    fail("admin", "127.0.0.1", 4, "token-1");
+    EXPECT_EQ(250, delay("admin", "127.0.0.1", "token-1"));
+    {
+        LoginAttempt under("admin", "127.0.0.1", "Basic authentication", _throttle, "token-1");
+        ASSERT_FALSE(under.refused());
+        LoginAttempt refused("admin", "127.0.0.3", "Basic authentication", _throttle, "token-1");
+        EXPECT_TRUE(refused.refused());
+        EXPECT_EQ(1, refused.retryAfter().count());
+        LoginAttempt another("admin", "127.0.0.1", "Basic authentication", _throttle, "token-2");
+        EXPECT_FALSE(another.refused());
+        EXPECT_EQ(Standing::Device, another.standing());
+    }
+    // Unfamiliar addresses share the account's budget.
+    EXPECT_EQ(Standing::Unfamiliar, _throttle.standingOf("admin", "127.0.0.9"));
+    fail("admin", "127.0.0.9", 20);
+    EXPECT_EQ(4000, delay("admin", "127.0.0.8"));
+    EXPECT_EQ(0, delay("admin", "127.0.0.2"));
+    EXPECT_EQ(0, delay("admin", "127.0.0.1", "token-2"));
+    guess.finish(false);
+    EXPECT_EQ(std::vector<long>{4000}, _slept) << "the guessers' answer waits";
 }
 
 TEST_F(WxnLoginThrottle, AnotherAccountBehindTheGuessersAddressHasItsNextTurn)
@@ -467,16 +530,16 @@ TEST_F(WxnLoginThrottle, ARightPasswordIsNeverRefusedForTheAttemptsUnderWay)
 }
 
 // One failure from each of a thousand addresses, none past its own free
-// failures: the account is past its own, and every address it failed from
-// shares one attempt under way and the account's delay. An address it
-// never failed from is not held to that: its user gets in, and that login
-// gives the guessers no turn back.
-TEST_F(WxnLoginThrottle, AnAccountGuessedFromManyAddressesHasOneAttemptUnderWayOverThemAll)
+// failures: the account is past its own, and every address it did not log
+// in from shares one attempt under way and the account's delay, a new one
+// as much as those that failed. A familiar address is not held to that:
+// its user gets in, and that login gives the guessers no turn back.
+TEST_F(WxnLoginThrottle, AnAccountGuessedFromAnyNumberOfAddressesHasOneAttemptUnderWayOverThemAll)
 {
     const auto guesser = [](size_t i) { return "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1); };
+    logIn("admin", "127.0.0.2");
     for (size_t i = 0; i < 1000; ++i)
         fail("admin", guesser(i).c_str());
-    EXPECT_EQ(1000u, _throttle.guessers());
     EXPECT_EQ(4000, delay("admin", guesser(0).c_str()));
     LoginAttempt guess("admin", guesser(0).c_str(), "Basic authentication", _throttle);
     ASSERT_FALSE(guess.refused());
@@ -489,8 +552,9 @@ TEST_F(WxnLoginThrottle, AnAccountGuessedFromManyAddressesHasOneAttemptUnderWayO
     } cases[] = {
         {"admin", guesser(1), true, 4},
         {"ADMIN", guesser(999), true, 4},
+        {"admin", guesser(5000), true, 4},
+        {"admin", "", true, 4},
         {"admin", "127.0.0.2", false, 0},
-        {"admin", "", false, 0},
         {"bob", guesser(1), false, 0},
     };
     for (int round = 0; round < 2; ++round)
@@ -500,7 +564,6 @@ TEST_F(WxnLoginThrottle, AnAccountGuessedFromManyAddressesHasOneAttemptUnderWayO
             EXPECT_EQ(c.retryAfter, attempt.retryAfter().count()) << c.account << " from " << c.address;
             attempt.finish(true);
         }
-    EXPECT_EQ(1000u, _throttle.guessers());
     guess.finish(false);
     EXPECT_EQ(std::vector<long>{4000}, _slept);
     // The next turn, and the one after it, as the first.
@@ -512,7 +575,8 @@ TEST_F(WxnLoginThrottle, AnAccountGuessedFromManyAddressesHasOneAttemptUnderWayO
     }
     EXPECT_EQ((std::vector<long>{4000, 4000}), _slept);
     // A right password from an address the account failed from, with
-    // nothing under way, gets in; that address shares no more.
+    // nothing under way, gets in; that address is the user's own after it,
+    // and the others share as before.
     {
         LoginAttempt right("admin", guesser(3).c_str(), "Basic authentication", _throttle);
         EXPECT_FALSE(right.refused());
@@ -520,13 +584,13 @@ TEST_F(WxnLoginThrottle, AnAccountGuessedFromManyAddressesHasOneAttemptUnderWayO
         EXPECT_TRUE(other.refused());
         right.finish(true);
     }
-    EXPECT_EQ(999u, _throttle.guessers());
     LoginAttempt under("admin", guesser(5).c_str(), "Basic authentication", _throttle);
     ASSERT_FALSE(under.refused());
     EXPECT_FALSE(LoginAttempt("admin", guesser(3).c_str(), "Basic authentication", _throttle).refused());
-    // An hour on, the addresses it failed from are forgotten.
+    EXPECT_TRUE(LoginAttempt("admin", guesser(6).c_str(), "Basic authentication", _throttle).refused());
+    // A minute on, the failures are forgotten.
     under.finish(true);
-    _now += std::chrono::hours(1);
+    _now += LoginThrottle::Window;
     LoginAttempt later("admin", guesser(6).c_str(), "Basic authentication", _throttle);
     ASSERT_FALSE(later.refused());
     EXPECT_FALSE(LoginAttempt("admin", guesser(7).c_str(), "Basic authentication", _throttle).refused());
@@ -546,7 +610,11 @@ TEST_F(WxnLoginThrottle, AnIPv6AddressCountsByItsNetworkAndAMappedOneAsItsIPv4Ad
         {"2001:DB8:1:2::ffff", "2001:db8:1:2::/64"},
         {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
         {"::1", "::/64"},
-        {"fe80::1%eth0", "fe80::1%eth0"},
+        {"fe80::1%eth0", "fe80::/64"},
+        {"fe80::2:3%2", "fe80::/64"},
+        {"fe80::1%", "fe80::/64"},
+        {"::ffff:192.0.2.1%eth0", "192.0.2.1"},
+        {"fe80::zz%eth0", "fe80::zz%eth0"},
         {"", ""},
         {"Unknown Peer IP", "Unknown Peer IP"},
     };
@@ -668,16 +736,114 @@ TEST_F(WxnLoginThrottle, TheTablesDropByAgeAndTheAccountUnderAttackOutlastsNames
                                                          std::to_string(i % 250)).c_str());
     EXPECT_EQ(500, delay("admin", "10.200.0.1"));
     EXPECT_EQ(3 * LoginThrottle::MaxKeys, _throttle.keys());
-    EXPECT_EQ(LoginThrottle::MaxKeys, _throttle.guessers());
-    // Names whose failures have left the window go with the next failure;
-    // the addresses accounts failed from, past their memory.
+    // Those pushed out had failures in the window: a name not held is
+    // given no free failures back.
+    EXPECT_EQ(250, delay("made-up-0", "10.200.0.1"));
+    EXPECT_EQ(250, delay("never-seen", "10.200.0.1"));
+    {
+        LoginAttempt under("never-seen", "10.200.0.1", "Basic authentication", _throttle);
+        ASSERT_FALSE(under.refused());
+        EXPECT_TRUE(LoginAttempt("never-seen", "10.200.0.2", "Basic authentication", _throttle).refused());
+        under.finish(false);
+    }
+    EXPECT_EQ(std::vector<long>{250}, _slept);
+    // Names whose failures have left the window go with the next failure.
     _now += seconds(61);
     fail("zed", "10.2.0.1");
     EXPECT_EQ(3u, _throttle.keys());
-    EXPECT_EQ(LoginThrottle::MaxKeys, _throttle.guessers());
-    _now += LoginThrottle::GuesserMemory;
-    fail("zed", "10.2.0.1");
-    EXPECT_EQ(1u, _throttle.guessers());
+    EXPECT_EQ(0, delay("never-seen", "10.200.0.1"));
+}
+
+// The tokens and familiar addresses of an account are bounded: a new one
+// takes the place of the stalest whose budget is idle, and finds none
+// while each still has failures in the window or an attempt under way,
+// so it is unfamiliar. Nothing is forgotten that could give a free check.
+TEST_F(WxnLoginThrottle, ATokenOrAddressThatFindsNoRoomIsUnfamiliar)
+{
+    using Standing = LoginThrottle::Standing;
+    fail("admin", "127.9.9.9", 20);
+    for (size_t i = 0; i < LoginThrottle::MaxDevices; ++i) {
+        const std::string token = "token-" + std::to_string(i);
+        fail("admin", "127.0.0.1", 1, token);
+        EXPECT_EQ(Standing::Device, _throttle.standingOf("admin", "127.0.0.1", token)) << token;
+        _now += milliseconds(10);
+    }
+    EXPECT_EQ(Standing::Unfamiliar, _throttle.standingOf("admin", "127.0.0.1", "one-more"));
+    EXPECT_EQ(4000, delay("admin", "127.0.0.1", "one-more")) << "the account's budget";
+    EXPECT_EQ(Standing::Device, _throttle.standingOf("admin", "127.0.0.1", "token-0")) << "kept";
+    _now += LoginThrottle::Window;
+    EXPECT_EQ(Standing::Device, _throttle.standingOf("admin", "127.0.0.1", "one-more")) << "the stalest idle one's place";
+
+    for (size_t i = 0; i < LoginThrottle::MaxFamiliar; ++i) {
+        const std::string address = "127.0.1." + std::to_string(i + 1);
+        logIn("admin", address.c_str());
+        fail("admin", address.c_str());
+        _now += milliseconds(10);
+    }
+    logIn("admin", "127.0.2.1");
+    EXPECT_EQ(Standing::Unfamiliar, _throttle.standingOf("admin", "127.0.2.1"));
+    for (size_t i = 0; i < LoginThrottle::MaxFamiliar; ++i)
+        EXPECT_EQ(Standing::Familiar, _throttle.standingOf("admin", ("127.0.1." + std::to_string(i + 1)).c_str()));
+    _now += LoginThrottle::Window;
+    logIn("admin", "127.0.2.1");
+    EXPECT_EQ(Standing::Familiar, _throttle.standingOf("admin", "127.0.2.1"));
+    EXPECT_EQ(Standing::Unfamiliar, _throttle.standingOf("admin", "127.0.1.1")) << "the stalest gave its place";
+}
+
+// The server's bound: its unfamiliar attempts are let in while the
+// failures of the last second and those under way are fewer than it,
+// whatever the names and addresses; familiar addresses and tokens are not
+// held to it, but their failures count.
+TEST(WxnLoginThrottleServer, UnfamiliarChecksAreBoundedASecondHoweverManyNamesAndAddressesAsk)
+{
+    securityLog();
+    LoginThrottle::TimePoint now = LoginThrottle::TimePoint() + std::chrono::hours(1);
+    std::vector<long> slept;
+    LoginThrottle throttle([&] { return now; }, [&](milliseconds d) { slept.push_back(static_cast<long>(d.count())); });
+    const size_t bound = LoginThrottle::ServerFailuresPerSecond;
+    const auto sprayed = [](size_t i) {
+        return std::make_pair("name-" + std::to_string(i), "127.2." + std::to_string(i / 250) + "." + std::to_string(i % 250));
+    };
+    {
+        LoginAttempt user("admin", "127.0.0.2", "Basic authentication", throttle);
+        user.finish(true);
+        LoginAttempt token("admin", "127.0.0.3", "Basic authentication", throttle, "token");
+        token.finish(true);
+    }
+    size_t checked = 0;
+    size_t refused = 0;
+    for (size_t second = 0; second < 5; ++second) {
+        for (size_t i = 0; i < 1000; ++i) {
+            const std::pair<std::string, std::string> who = sprayed(second * 1000 + i);
+            LoginAttempt attempt(who.first.c_str(), who.second.c_str(), "Basic authentication", throttle);
+            if (attempt.refused()) {
+                ++refused;
+                EXPECT_EQ(1, attempt.retryAfter().count());
+                continue;
+            }
+            ++checked;
+            attempt.finish(false);
+        }
+        EXPECT_EQ(bound * (second + 1), checked) << "second " << second;
+        // The rightful user is not held to it.
+        for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+            LoginAttempt user("admin", address, "Basic authentication", throttle,
+                              address[8] == '3' ? "token" : "");
+            EXPECT_FALSE(user.refused()) << address;
+            user.finish(true);
+        }
+        now += std::chrono::milliseconds(1000);
+    }
+    EXPECT_EQ(5 * (1000 - bound), refused);
+    EXPECT_EQ(std::vector<long>(), slept) << "each name and address within its free failures";
+    // Failures at a familiar address count toward it.
+    for (size_t i = 0; i < bound; ++i) {
+        LoginAttempt typo("admin", "127.0.0.2", "Basic authentication", throttle);
+        typo.finish(false);
+    }
+    EXPECT_TRUE(LoginAttempt("someone", "127.0.0.9", "Basic authentication", throttle).refused());
+    now += std::chrono::milliseconds(1000);
+    EXPECT_FALSE(LoginAttempt("someone", "127.0.0.9", "Basic authentication", throttle).refused());
 }
 
 }  // namespace
