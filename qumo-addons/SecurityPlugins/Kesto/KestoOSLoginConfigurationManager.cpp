@@ -57,7 +57,7 @@ void requireRank(const char* operation, const WXNString& why)
 [[noreturn]] void changeFailed(KESPA::EXCEPTIONS::KespaException& e)
 {
     if (dynamic_cast<KESPA::EXCEPTIONS::ObjectNotFoundException*>(&e) != nullptr)
-        report<OperationFailedException>(WXNString("Entity Not Found: ") + KestoException::inWords(e),
+        report<OperationFailedException>(WXNString("Map OSLogin Role failed: ") + KestoException::inWords(e),
                                          WexaTraceLog::WEXA_TRACE);
     report<OperationFailedException>(WXNString("Map OSLogin Role failed: ") + KestoException::inWords(e));
 }

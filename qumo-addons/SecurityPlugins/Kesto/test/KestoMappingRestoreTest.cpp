@@ -118,7 +118,7 @@ TEST(KestoMappingRestore, AFailedUpdateGivesTheOldRoleBack)
         } catch (OperationFailedException& e) {
             message = wxntest::str(e.getMessage());
         }
-        EXPECT_EQ("Entity Not Found: no such role.", message);
+        EXPECT_EQ("Map OSLogin Role failed: no such role.", message);
         EXPECT_TRUE(contains(install().takeLog(), "KestoOSLoginConfigurationManager|4|" + message));
         EXPECT_EQ(0u, osLogin->getRoles("DOM\\bob", ILDAPRoleMappingEntity::USER, *admin)->entries());
         g_refused.clear();
