@@ -47,6 +47,7 @@ set(QUMO_TEST_COSTS
   "oopp_OoppProcessTest.OoppProcessOperations=50"
   "zedavu_FlowNegotiatedPeerTest.NegotiatedRelay=49"
   "wsme2e_WSManEndToEndTest.WSManEndToEnd=48"
+  "setupweb_AdminAccessEndToEndTest.AdminAccessEndToEnd=45"
   "xmlsim_EndToEndTest.OutOfProcess/SimArrayServed=40"
   "kesto_KestoEndToEndTest.KestoEndToEnd=38"
   "zedavu_FlowNegotiatedPeerTest.NegotiatedPeers=37"

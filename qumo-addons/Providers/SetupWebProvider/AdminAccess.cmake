@@ -9,7 +9,9 @@ if(QUMO_TESTS)
       target_link_libraries(setupweb_AdminAccessEndToEndTest PRIVATE CimomCore)
       target_include_directories(setupweb_AdminAccessEndToEndTest PRIVATE
                                  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
-      foreach(t ${SETUPWEB_SERVER_TARGETS})
+      # The toolkit manager's test provider carries the CIM-XML road to the
+      # user and role changes.
+      foreach(t ${SETUPWEB_SERVER_TARGETS} kestotestuserprovider)
         if(TARGET ${t})
           add_dependencies(setupweb_AdminAccessEndToEndTest ${t})
         endif()

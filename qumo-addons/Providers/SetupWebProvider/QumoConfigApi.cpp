@@ -206,7 +206,6 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, To
         role.toLower();
         const int age = passwordAgeOf(v.at(3));
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
-        webform::requireCreatable(token, v.at(0), role);
         users->createUser(v.at(0), v.at(1), role, *token, age);
         answer = WXNString("User ") + quoted(v.at(0)) + " added to Qumo User List";
     });
@@ -237,7 +236,6 @@ void QumoConfig::deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
         return;
     runCall(*this, out, request, "Delete User Operation Failed", [&](WXNString& answer) {
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
-        webform::requireRemovable(token, v.at(0));
         users->deleteUser(v.at(0), *token);
         CWebSessionManager::getInstance()->logOutByUserName(v.at(0), WXNString(""));
         answer = quoted(v.at(0)) + " deleted from QUMO User List";
@@ -301,7 +299,6 @@ void QumoConfig::changeUserRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
         role.toLower();
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
         requireOffered("changeUserRole");
-        webform::requireGrantable(token, v.at(0), role);
         users->changeUserRole(v.at(0), role, *token);
         CWebSessionManager::getInstance()->logOutByUserName(v.at(0), WXNString(""));
         answer = WXNString("User ") + quoted(v.at(0)) + " added to QUMO Role " + quoted(role);

@@ -118,6 +118,28 @@ WXNSmrPtr<security::ISecurityToken> sessionSecurityToken(const WXNString& token)
     return CWebSessionManager::getInstance()->getSecurityToken(token);
 }
 
+// Why the caller may not change the password quality, which binds every
+// local account: the first account its role may not change; empty when it
+// may (or the accounts cannot be listed, which the manager then decides).
+WXNString whyNotQualityChanger(const QumoConfig& config, const webform::TokenPtr& caller)
+{
+    WXNSmrPtr<security::IUserManager> users = config.getUserManager();
+    WXNSmrPtr<WXNValSlist<WXNString> > accounts;
+    try {
+        if (!users.IsNull() && !caller.IsNull())
+            accounts = users->listUsers(*caller);
+    } catch (const WexaBaseException&) {
+        return WXNString();
+    }
+    for (size_t i = 0; !accounts.IsNull() && i < accounts->entries(); ++i) {
+        const WXNString why = webform::whyNotChangeable(caller, accounts->at(i));
+        if (!why.isNull())
+            return WXNString("the password quality binds every local account, \"") + accounts->at(i) + "\" too: " +
+                   why;
+    }
+    return WXNString();
+}
+
 }  // namespace
 
 // ---- password settings ----------------------------------------------------------
@@ -191,7 +213,6 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WX
     try {
         WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         const TokenPtr caller = sessionSecurityToken(token);
-        webform::requireCreatable(caller, f.at(0), role);
         users->createUser(f.at(0), f.at(1), role, *caller, age);
         getHTMLMessage(WXNString("User \"") + escape(f.at(0)) + "\" added to Qumo User List", message);
     } catch (const WexaBaseException& e) {
@@ -243,7 +264,6 @@ void QumoConfig::deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
         const WXNValSlist<WXNString> f = fieldsOf(url, names);
         WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         const TokenPtr caller = sessionSecurityToken(token);
-        webform::requireRemovable(caller, f.at(0));
         users->deleteUser(f.at(0), *caller);
         CWebSessionManager::getInstance()->logOutByUserName(f.at(0), WXNString(""));
         getHTMLMessage(WXNString("\"") + escape(f.at(0)) + "\" deleted from QUMO User List", message);
@@ -260,13 +280,17 @@ void QumoConfig::displayQumoModifyUserList(WXNGenericHTTPOStream& out, WXNHTTPRe
     WXNString page("<html><head><title>QUMO Security Admin Modify User</title></head><body>");
     try {
         WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
-        WXNSmrPtr<WXNValSlist<WXNString> > list = users->listUsers(*sessionSecurityToken(token));
+        const TokenPtr caller = sessionSecurityToken(token);
+        WXNSmrPtr<WXNValSlist<WXNString> > list = users->listUsers(*caller);
         WXNString form("<font size=\"3\"><b>Modify User:</b></font><br /><br /><form method=\"POST\" "
                        "action=\"/QumoConfig/ModifyUserPage\">");
         form += webform::antiForgeryField(token);
         form += "<table border=\"0\" cellspacing=\"3\"><tr><td>User Name:</td><td><select name=\"Username\">";
+        // Only the accounts the caller's role may change.
         if (!list.IsNull())
             for (size_t i = 0; i < list->entries(); ++i) {
+                if (!webform::whyNotChangeable(caller, list->at(i)).isNull())
+                    continue;
                 const WXNString name = escape(list->at(i));
                 form += WXNString("<option value=\"") + name + "\">" + name + "</option>";
             }
@@ -289,10 +313,17 @@ void QumoConfig::displayQumoModifyUser(WXNGenericHTTPOStream& out, WXNHTTPReques
     int age = 0;
     security::PasswordQuality quality;
     WXNString failure;
-    try {
-        age = getPasswordAge(user, token);
-    } catch (const WexaBaseException& e) {
-        getHTMLErrorMessage("Modify user page Failed", e.getMessage(), e.getCode(), failure);
+    // An account the caller's role may not change has no form: the list,
+    // with why.
+    const WXNString why = webform::whyNotChangeable(sessionSecurityToken(token), user);
+    if (!why.isNull())
+        getHTMLErrorMessage("Modify user page Failed", WXNString("Access Denied: ") + why, -1, failure);
+    if (failure.isNull()) {
+        try {
+            age = getPasswordAge(user, token);
+        } catch (const WexaBaseException& e) {
+            getHTMLErrorMessage("Modify user page Failed", e.getMessage(), e.getCode(), failure);
+        }
     }
     if (failure.isNull()) {
         try {
@@ -427,6 +458,28 @@ void QumoConfig::displayChangeLocalDirSettings(WXNGenericHTTPOStream& out, WXNHT
         return;
     }
     pageLog("Display security admin change password quality page");
+    // The rules bind every local account: a role that may not change one of
+    // them is shown the rules, and why it may not change them, without a form
+    // (reading them is its right).
+    const WXNString why = whyNotQualityChanger(*this, sessionSecurityToken(token));
+    if (!why.isNull()) {
+        WXNString page = WXNString("<html><head><title>QUMO Security Change Password Quality</title></head><body>"
+                                   "<font size=\"3\"><b>Change Password Quality:</b></font><br /><br />"
+                                   "<table border=\"0\" cellspacing=\"3\">");
+        auto yes = [](bool value) { return WXNString(value ? "true" : "false"); };
+        page += labelled("Password Expires After (days):", WXNString::itoa(quality.passwordsExpireAfter, 10));
+        page += labelled("Min password length (#chars):", WXNString::itoa(quality.minimumPasswordLength, 10));
+        page += labelled("Max password length (#chars):", WXNString::itoa(quality.maximumPasswordLength, 10));
+        page += labelled("Old password count:", WXNString::itoa(quality.passwordCount, 10));
+        page += labelled("Special chars required:", yes(quality.specialCharactersRequired));
+        page += labelled("Alpha number mix required:", yes(quality.alphaNumericMixRequired));
+        page += labelled("Mixed case required:", yes(quality.mixedCaseRequired));
+        page += "</table><br />";
+        getHTMLMessage(WXNString("The password quality is shown, not offered for change: ") + escape(why) + ".", page);
+        page += message + backLink() + "</body></html>";
+        sendResponseToBrowser(out, request, page, true);
+        return;
+    }
     auto number = [](const char* name, int value) {
         return WXNString("<input type=\"text\" name=\"") + name + "\" value=" + WXNString::itoa(value, 10) + ">";
     };

@@ -412,29 +412,25 @@ bool holdsRightsOf(security::ISecurityManager& m, const WXNString& who, const To
 
 }  // namespace
 
-void requireRemovable(const TokenPtr& caller, const WXNString& account)
+WXNString whyNotChangeable(const TokenPtr& caller, const WXNString& account)
 {
     const WXNString who = callerName(caller);
     WXNSmrPtr<security::ISecurityManager> m = manager();
-    WXNString why;
-    if (who.isNull() || m.IsNull()) {
-        why = "the caller's account is not known";
-    } else if (who.equalsIgnoreCase(account)) {
-        why = "an account cannot remove itself";
-    } else if (!managerLacks("getUserRoles")) {
-        // A manager that lists no roles (the legacy one) checks the
-        // account's role itself.
-        WXNSmrPtr<security::IUserManager> users = m->getUserManager();
-        WXNSmrPtr<WXNValSlist<WXNString> > roles;
+    if (who.isNull() || m.IsNull() || who.equals(account) || managerLacks("getUserRoles"))
+        return WXNString();
+    WXNSmrPtr<security::IUserManager> users = m->getUserManager();
+    WXNSmrPtr<WXNValSlist<WXNString> > roles;
+    try {
         if (!users.IsNull())
             roles = users->getUserRoles(account, *caller);
-        for (size_t i = 0; !roles.IsNull() && i < roles->entries() && why.isNull(); ++i)
-            if (!holdsRightsOf(*m, who, caller, roles->at(i)))
-                why = WXNString("the role \"") + roles->at(i) + "\" of \"" + account +
-                      "\" holds rights that the role of \"" + who + "\" does not hold";
+    } catch (const WexaBaseException&) {
+        // An account whose roles cannot be read is left to the manager.
     }
-    if (!why.isNull())
-        refuse("Removal", account, who, why);
+    for (size_t i = 0; !roles.IsNull() && i < roles->entries(); ++i)
+        if (!holdsRightsOf(*m, who, caller, roles->at(i)))
+            return WXNString("the role \"") + roles->at(i) + "\" of \"" + account +
+                   "\" holds rights that the role of \"" + who + "\" does not hold";
+    return WXNString();
 }
 
 void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role)
@@ -458,14 +454,6 @@ bool mayGrant(const TokenPtr& caller, const WXNString& role)
     const WXNString who = callerName(caller);
     WXNSmrPtr<security::ISecurityManager> m = manager();
     return !who.isNull() && !m.IsNull() && holdsRightsOf(*m, who, caller, role);
-}
-
-void requireCreatable(const TokenPtr& caller, const WXNString& account, const WXNString& role)
-{
-    const WXNString who = callerName(caller);
-    if (!who.isNull() && who.equalsIgnoreCase(account))
-        refuse("Creation", account, who, WXNString("the account \"") + account + "\" exists already");
-    requireGrantable(caller, account, role);
 }
 
 bool managerLacks(const char* operation)

@@ -149,12 +149,12 @@ void requireGrantable(const TokenPtr& caller, const WXNString& account, const WX
 // Whether the caller may give the role to another account: one of its own
 // roles holds every right of the role.
 bool mayGrant(const TokenPtr& caller, const WXNString& role);
-// The same for making the account with the role: the caller's own account
-// exists already, and is refused as such.
-void requireCreatable(const TokenPtr& caller, const WXNString& account, const WXNString& role);
-// The same for removing the account: never the caller's own, and only one
-// whose every role the caller's roles hold the rights of.
-void requireRemovable(const TokenPtr& caller, const WXNString& account);
+// Why the caller may not change another account (its password, expiry or
+// roles), by the rule the security manager enforces: one of the caller's
+// roles must hold every right of each role of the account. Empty when it
+// may, for its own account, and where the manager lists no roles. For what
+// a page offers; the manager refuses whatever a page is sent.
+WXNString whyNotChangeable(const TokenPtr& caller, const WXNString& account);
 // Whether the loaded security manager lacks the user-manager operation
 // (by the name of the operation, such as "changeUserRole", or
 // "clientIPFilter" for the trusted-client check of a connection, or

@@ -268,6 +268,64 @@ bool KestoAuthenticator::_roleGrants(ISecurityToken const& token, const WXNStrin
     return granted;
 }
 
+std::vector<WXNString> KestoAuthenticator::_certificateRoles(const KestoSecurityToken& token) const
+{
+    std::vector<WXNString> roles;
+    WXNSmrPtr<WXNValSlist<WXNString> > mapped =
+        KestoCertificateRoleMappingManager::getInstance()->getQumoRoles(token.getCertToken());
+    for (uint64_t i = 0; !mapped.IsNull() && i < mapped->entries(); ++i)
+        roles.push_back(mapped->at(i));
+    return roles;
+}
+
+std::vector<WXNString> KestoAuthenticator::_signedInRoles(const KestoSecurityToken& token, WXNString& who) const
+{
+    KESPA::RT::SmartPointer<KESPA::TOKEN::ITokenService> tokens = m_pSecurityManager->getKestoTokenSvc();
+    const KESPA::TOKEN::Token kespaToken = token.getToken();
+    const KESPA::AUTHN::Identity principal = tokens->retrievePrincipal(kespaToken);
+    who = toWXN(principal->getAuthorityName()) + ":" + toWXN(principal->getAccountName());
+    const std::string type = principal->getAuthorityType();
+    KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roleService = m_pSecurityManager->getKestoRoleMgmtSvc();
+    std::vector<std::string> names;
+    if (type == "LocalDirectory") {
+        roleService->listRoleNames(kespaToken, names);
+    } else if (type == "LDAP" || type == "OSLogin") {
+        const KESPA::Set<KESPA::AUTHN::Identity> groups = tokens->retrieveGroups(kespaToken, KESPA::Attributes::Empty);
+        std::vector<std::string> some;
+        for (const KESPA::AUTHN::Identity& group : groups) {
+            roleService->listRoleNames(group, some);
+            names.insert(names.end(), some.begin(), some.end());
+        }
+        roleService->listRoleNames(principal, some);
+        names.insert(names.end(), some.begin(), some.end());
+    }
+    std::vector<WXNString> roles;
+    for (const std::string& name : names)
+        roles.push_back(toWXN(name));
+    return roles;
+}
+
+std::vector<WXNString> KestoAuthenticator::rolesOf(ISecurityToken const& rpSecurityToken) const
+{
+    if (const gss::GSSSecurityToken* gssToken = dynamic_cast<const gss::GSSSecurityToken*>(&rpSecurityToken)) {
+        WXNSmrPtr<KestoGSSConfigurationManager> authorizer;
+        ForceCopySmrPtr(authorizer, m_pSecurityManager->getGSSAuthorizer());
+        return authorizer->rolesOf(gssToken->getUserName(), gssToken->getUserGroups());
+    }
+    const KestoSecurityToken* token = dynamic_cast<const KestoSecurityToken*>(&rpSecurityToken);
+    if (token == nullptr)
+        return std::vector<WXNString>();
+    if (token->getAuthType() == KestoSecurityToken::CERT_AUTH)
+        return _certificateRoles(*token);
+    try {
+        WXNString who;
+        return _signedInRoles(*token, who);
+    } catch (KESPA::EXCEPTIONS::KespaException& e) {
+        log(KestoException::getMessage(e), WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+        return std::vector<WXNString>();
+    }
+}
+
 bool KestoAuthenticator::authorize(WXNString const& rNamespace, WXNString const& rResourceName,
                                    WXNString const& rResourceType,
                                    ISecurityToken const& rpSecurityToken) const
@@ -294,40 +352,16 @@ bool KestoAuthenticator::authorize(WXNString const& rNamespace, WXNString const&
         throw;
     }
 
+    if (token->getAuthType() == KestoSecurityToken::CERT_AUTH) {
+        for (const WXNString& role : _certificateRoles(*token))
+            if (QumoSecurityHelper::getInstance()->canRoleAccess(role, resource, rResourceType))
+                return true;
+        return false;
+    }
     try {
-        KESPA::RT::SmartPointer<KESPA::TOKEN::ITokenService> tokens = m_pSecurityManager->getKestoTokenSvc();
-        if (token->getAuthType() == KestoSecurityToken::CERT_AUTH) {
-            WXNSmrPtr<WXNValSlist<WXNString> > roles =
-                KestoCertificateRoleMappingManager::getInstance()->getQumoRoles(token->getCertToken());
-            for (uint64_t i = 0; i < roles->entries(); ++i)
-                if (QumoSecurityHelper::getInstance()->canRoleAccess(roles->at(i), resource, rResourceType))
-                    return true;
-            return false;
-        }
-        const KESPA::TOKEN::Token kespaToken = token->getToken();
-        const KESPA::AUTHN::Identity principal = tokens->retrievePrincipal(kespaToken);
-        const WXNString account = toWXN(principal->getAccountName());
-        const WXNString authority = toWXN(principal->getAuthorityName());
-        const std::string type = principal->getAuthorityType();
-        KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roleService =
-            m_pSecurityManager->getKestoRoleMgmtSvc();
-        std::vector<std::string> roles;
-        if (type == "LocalDirectory") {
-            roleService->listRoleNames(kespaToken, roles);
-        } else if (type == "LDAP" || type == "OSLogin") {
-            const KESPA::Set<KESPA::AUTHN::Identity> groups =
-                tokens->retrieveGroups(kespaToken, KESPA::Attributes::Empty);
-            std::vector<std::string> names;
-            for (const KESPA::AUTHN::Identity& group : groups) {
-                roleService->listRoleNames(group, names);
-                roles.insert(roles.end(), names.begin(), names.end());
-            }
-            roleService->listRoleNames(principal, names);
-            roles.insert(roles.end(), names.begin(), names.end());
-        }
-        for (const std::string& name : roles) {
-            const WXNString role = toWXN(name);
-            const WXNString key = authority + ":" + account + ":" + resource + ":" + role;
+        WXNString who;
+        for (const WXNString& role : _signedInRoles(*token, who)) {
+            const WXNString key = who + ":" + resource + ":" + role;
             if (_roleGrants(rpSecurityToken, key, role, resource, rResourceType)) {
                 granted = true;
                 break;

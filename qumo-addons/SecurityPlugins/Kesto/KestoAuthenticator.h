@@ -27,6 +27,7 @@ namespace qumo {
 namespace security {
 
 class KestoSecurityManager;
+class KestoSecurityToken;
 
 extern WXNCriticalSection _authenticationCacheMapLock;
 extern WXNCriticalSection _cacheMapLock;
@@ -69,11 +70,21 @@ public:
     void deleteAuthenticatedUserFromCache(const WXNString& rUserInfo, const WXNString& rPassword);
     void deleteAuthenticatedUserFromCache(const WXNString& rUserInfo);
 
+    // The roles that authorization finds for the token's caller: those
+    // mapped to its certificate, its GSS names, or held by its account and
+    // groups. Empty for a token of another plug-in and when the toolkit
+    // fails (logged).
+    std::vector<WXNString> rolesOf(ISecurityToken const& rpSecurityToken) const;
+
 private:
     KestoAuthenticator(const KestoAuthenticator&) = delete;
     KestoAuthenticator& operator=(const KestoAuthenticator&) = delete;
 
     std::string _digest(const WXNString& password) const;
+    std::vector<WXNString> _certificateRoles(const KestoSecurityToken& token) const;
+    // who: the principal's authority and account, for the token's cache
+    // keys. Toolkit failures pass on.
+    std::vector<WXNString> _signedInRoles(const KestoSecurityToken& token, WXNString& who) const;
     bool _roleGrants(ISecurityToken const& token, const WXNString& key, const WXNString& role,
                      const WXNString& resource, const WXNString& resourceType) const;
 

@@ -34,7 +34,7 @@ KESPA::RT::SmartPointer<KESPA::ByteArray> bytesOf(const WXNSecureBuffer& buffer)
 
 [[noreturn]] void failed(const char* prefix, KESPA::EXCEPTIONS::KespaException& e)
 {
-    const WXNString message = WXNString(prefix) + KestoException::getMessage(e);
+    const WXNString message = WXNString(prefix) + KestoException::inWords(e);
     QumoSecurityHelper::log("KestoCertificateManager", message, WexaTraceLog::WEXA_ERROR,
                             WexaTraceLog::WEXA_DEBUG_LOW);
     throw OperationFailedException("qumo-addons/SecurityPlugins/Kesto/KestoCertificateManager",
@@ -78,7 +78,7 @@ bool KestoCertificateManager::validateCertificate(const ICertificate& cert) cons
         KESPA::RT::SmartPointer<KESPA::CERT::ICertService> service = m_pSecurityManager->getKestoCertMgmtSvc();
         return service->validateBinCertChain(KESPA::CERT::ByteArrayVector{bytesOf(data)}) == 1;
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        failed("Certificate verification failed: ", e);
+        failed("The certificate cannot be verified: ", e);
     }
 }
 
@@ -110,7 +110,7 @@ WXNSmrPtr<WXNValSlist<KestoCertificateInfo> > KestoCertificateManager::toCertEnt
             result->append(info);
         }
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        failed("Error converting certitificates: ", e);
+        failed("The certificate data cannot be read: ", e);
     }
     return result;
 }
@@ -137,7 +137,7 @@ WXNSmrPtr<WXNValSlist<WXNSmrPtr<ICertificateInfo> > > KestoCertificateManager::l
             result->append(shared);
         }
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        failed("List certificates operation failed: ", e);
+        failed("The certificates cannot be listed: ", e);
     }
     return result;
 }
@@ -151,7 +151,7 @@ WXNSmrPtr<WXNValSlist<WXNString> > KestoCertificateManager::listPurposeNames(con
                  text(issuerName), text(serialNumber)))
             result->append(toWXN(name));
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        failed("List purpose names of certificate operation failed: ", e);
+        failed("The purposes of the certificate cannot be listed: ", e);
     }
     return result;
 }
@@ -163,7 +163,7 @@ void KestoCertificateManager::assignPurpose(const WXNString& issuerName, const W
         m_pSecurityManager->getKestoCertMgmtSvc()->assignPurpose(
             text(issuerName), text(serialNumber), text(purposeName.isNull() ? QumoCertStore : purposeName));
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        failed("Assign a purpose name to certificate entry operation failed: ", e);
+        failed("The purpose cannot be given to the certificate: ", e);
     }
 }
 
@@ -173,7 +173,7 @@ void KestoCertificateManager::markCertificateTrusted(const WXNString& issuerName
     try {
         m_pSecurityManager->getKestoCertMgmtSvc()->markCertTrusted(text(issuerName), text(serialNumber), status);
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        failed("Mark certificate as trusted operation failed: ", e);
+        failed("The certificate cannot be marked: ", e);
     }
 }
 
@@ -182,7 +182,7 @@ void KestoCertificateManager::deleteCertEntry(const WXNString& issuerName, const
     try {
         m_pSecurityManager->getKestoCertMgmtSvc()->deleteCertEntry(text(issuerName), text(serialNumber));
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        failed("Certificate unregistration operation failed: ", e);
+        failed("The certificate cannot be removed: ", e);
     }
 }
 
@@ -206,7 +206,7 @@ KestoCertificateManager::ImportInfo KestoCertificateManager::importPKIData(const
         const std::string bytes(reinterpret_cast<const char*>(data.buffer()), data.size());
         return service->importPKIData(bytes, format, passwords, KESPA::AttributeVector());
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        failed("Import PKI data operation failed: ", e);
+        failed("The certificate cannot be imported: ", e);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "KestoException.h"
 
+#include <cctype>
 #include <string>
 
 namespace qumo {
@@ -39,6 +40,42 @@ WXNString KestoException::getMessage(KESPA::EXCEPTIONS::KespaException& e)
         return WXNString(text.c_str());
     } catch (...) {
         return WXNString("Exception");
+    }
+}
+
+namespace {
+
+// The first letter in lower case where the word is not an abbreviation
+// ("The user" but not "LDAP"), so that the text goes on a sentence.
+std::string continuing(std::string text)
+{
+    if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+        std::islower(static_cast<unsigned char>(text[1])))
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+}  // namespace
+
+WXNString KestoException::inWords(KESPA::EXCEPTIONS::KespaException& e)
+{
+    try {
+        const char* message = e.getMessageText();
+        std::string text = message != nullptr ? continuing(message) : std::string();
+        if (text.empty())
+            text = "the security toolkit failed without saying why";
+        while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+            text.pop_back();
+        const std::string systemMessage = e.getDetail("SystemMessage");
+        if (!systemMessage.empty())
+            text += " (" + systemMessage + ")";
+        if (dynamic_cast<KESPA::EXCEPTIONS::PolicyException*>(&e) != nullptr)
+            text += ": choose a password that the password quality rules allow";
+        else if (dynamic_cast<KESPA::EXCEPTIONS::ObjectAlreadyExistsException*>(&e) != nullptr)
+            text += ": choose another name";
+        return WXNString((text + ".").c_str());
+    } catch (...) {
+        return WXNString("the security toolkit failed without saying why.");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KestoException.h"
+#include "KestoRank.h"
 #include "KestoSecurityManager.h"
 #include "KestoSecurityToken.h"
 #include "KestoText.h"
@@ -90,21 +91,42 @@ void KestoGSSConfigurationManager::getRoles(const KESPA::AUTHN::Identity& identi
     }
 }
 
-void KestoGSSConfigurationManager::updateRoles(const KESPA::AUTHN::Identity& identity, RoleSet const& roles)
+void KestoGSSConfigurationManager::updateRoles(const KESPA::AUTHN::Identity& identity, RoleSet const& roles,
+                                               const char* operation, ISecurityToken const& token)
 {
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> service = secMgr->getKestoRoleMgmtSvc();
+    const WXNString name = toWXN(identity->getAccountName());
+    const KestoRank rank(*secMgr, token,
+                         callerName(token, kWho, "Invalid casting in KestoGSSConfigurationManager::updateRoles() "));
     std::lock_guard<std::mutex> guard(m_lock);
     try {
         RoleSet toAdd = roles;
         std::vector<std::string> held;
         service->listRoleNames(identity, held);
-        for (const std::string& name : held) {
-            RoleSet::iterator found = toAdd.find(toWXN(name));
+        std::vector<std::string> toRemove;
+        for (const std::string& role : held) {
+            RoleSet::iterator found = toAdd.find(toWXN(role));
             if (found != toAdd.end())
                 toAdd.erase(found);
             else
-                service->removeIdentities(name, only(identity));
+                toRemove.push_back(role);
         }
+        // Nothing is changed unless the caller may give every role added
+        // and take every role removed.
+        WXNString why;
+        for (const std::string& role : toRemove)
+            if (why.isNull())
+                why = rank.whyNotHolder({toWXN(role)}, name);
+        for (const WXNString& role : toAdd)
+            if (why.isNull())
+                why = rank.whyNotGiver(role);
+        if (!why.isNull()) {
+            const WXNString text = WXNString(operation) + " failed: Access Denied: " + why;
+            log(text, WexaTraceLog::WEXA_WARNING);
+            throw AccessDeniedException(kWhere, kWho, text);
+        }
+        for (const std::string& role : toRemove)
+            service->removeIdentities(role, only(identity));
         for (const WXNString& role : toAdd)
             service->addIdentities(toStd(role), only(identity));
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
@@ -116,14 +138,14 @@ void KestoGSSConfigurationManager::mapUser(WXNString const& username, RoleSet co
                                            ISecurityToken const& token)
 {
     authorize("root/vantor/qumo", "mapUser", "method", token);
-    updateRoles(createUserIdentity(username), roles);
+    updateRoles(createUserIdentity(username), roles, "mapUser", token);
 }
 
 void KestoGSSConfigurationManager::mapGroup(WXNString const& groupname, RoleSet const& roles,
                                             ISecurityToken const& token)
 {
     authorize("root/vantor/qumo", "mapGroup", "method", token);
-    updateRoles(createGroupIdentity(groupname), roles);
+    updateRoles(createGroupIdentity(groupname), roles, "mapGroup", token);
 }
 
 void KestoGSSConfigurationManager::getUserRoles(WXNString const& username, RoleSet& roles,
@@ -179,6 +201,16 @@ bool KestoGSSConfigurationManager::isAuthorized(WXNString const& username, std::
             list + "]",
         WexaTraceLog::WEXA_TRACE);
     return false;
+}
+
+std::vector<WXNString> KestoGSSConfigurationManager::rolesOf(WXNString const& username,
+                                                             std::set<WXNString> const& groupnames) const
+{
+    RoleSet found;
+    for (const WXNString& group : groupnames)
+        getRoles(createGroupIdentity(group), found);
+    getRoles(createUserIdentity(username), found);
+    return std::vector<WXNString>(found.begin(), found.end());
 }
 
 }  // namespace security

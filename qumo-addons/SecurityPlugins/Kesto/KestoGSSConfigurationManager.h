@@ -14,6 +14,7 @@
 
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "IGSSConfigurationManager.h"
 #include "Kespa.h"
@@ -35,6 +36,9 @@ public:
 
     bool isAuthorized(WXNString const& username, std::set<WXNString> const& groupnames,
                       WXNString const& resourceName, WXNString const& resourceType) const;
+    // The roles of the user's and its groups' names, each once; a toolkit
+    // failure is logged and leaves out what it would have read.
+    std::vector<WXNString> rolesOf(WXNString const& username, std::set<WXNString> const& groupnames) const;
 
 private:
     KestoGSSConfigurationManager(const KestoGSSConfigurationManager&) = delete;
@@ -43,7 +47,10 @@ private:
     void authorize(const WXNString& nameSpace, const WXNString& resource, const WXNString& resourceType,
                    ISecurityToken const& token) const;
     void getRoles(const KESPA::AUTHN::Identity& identity, RoleSet& roles) const;
-    void updateRoles(const KESPA::AUTHN::Identity& identity, RoleSet const& roles);
+    // Refuses (AccessDeniedException, its message beginning with operation)
+    // a set whose change gives or takes a role the caller does not hold.
+    void updateRoles(const KESPA::AUTHN::Identity& identity, RoleSet const& roles, const char* operation,
+                     ISecurityToken const& token);
 
     KestoSecurityManager* secMgr;
     mutable std::mutex m_lock;

@@ -7,6 +7,7 @@
 
 #include "ISecurityTokenService.h"
 #include "KestoException.h"
+#include "KestoRank.h"
 #include "KestoLDAPServer.h"
 #include "KestoLDAPSupport.h"
 #include "KestoSecurityManager.h"
@@ -62,7 +63,7 @@ void translate(KESPA::EXCEPTIONS::KespaException& e, std::initializer_list<Row> 
 {
     for (const Row& row : rows)
         if (row.matches(e)) {
-            const WXNString message = WXNString(row.prefix) + KestoException::getMessage(e);
+            const WXNString message = WXNString(row.prefix) + KestoException::inWords(e);
             log(source, message, row.severity);
             row.raise(message);
         }
@@ -84,6 +85,16 @@ KESPA::Set<KESPA::AUTHN::Identity> setOf(const KESPA::AUTHN::Identity& identity)
     KESPA::Set<KESPA::AUTHN::Identity> set;
     set.insert(identity);
     return set;
+}
+
+// Refuses the change with why, unless why is empty.
+void requireRank(const char* operation, const WXNString& why)
+{
+    if (why.isNull())
+        return;
+    const WXNString message = WXNString(operation) + " failed: Access Denied: " + why;
+    log(kWho, message, kWarning);
+    throw AccessDeniedException(kWhere, kWho, message);
 }
 
 // The rows of the role-mapping changes, by the operation's prefix.
@@ -168,9 +179,9 @@ void KestoLDAPConfigurationManager::addLDAPServer(
         options->saveOptions(created, toStd(rLDAPConfigName));
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         translate(e,
-                  {{Row::ALREADY_EXISTS, "[KestoLDAPConfigurationManager]: Error adding KESTO LDAP config: ", kWarning,
+                  {{Row::ALREADY_EXISTS, "Add LDAP server failed: ", kWarning,
                     raise<ObjectAlreadyExistsException>},
-                   {Row::ANY, "[KestoLDAPConfigurationManager]: Error adding KESTO LDAP config: ", kWarning,
+                   {Row::ANY, "Add LDAP server failed: ", kWarning,
                     raise<OperationFailedException>}},
                   kSource);
     }
@@ -202,9 +213,9 @@ void KestoLDAPConfigurationManager::updateLDAPServer(
         options->saveOptions(stored, "");
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         translate(e,
-                  {{Row::NOT_FOUND, "[KestoLDAPConfigurationManager]: Error updating KESTO LDAP config: ", kWarning,
+                  {{Row::NOT_FOUND, "Update LDAP server failed: ", kWarning,
                     raise<ObjectDoesntExistException>},
-                   {Row::ANY, "[KestoLDAPConfigurationManager]: Error updating KESTO LDAP config: ", kWarning,
+                   {Row::ANY, "Update LDAP server failed: ", kWarning,
                     raise<OperationFailedException>}},
                   kSource);
     }
@@ -284,7 +295,7 @@ WXNSmrPtr<WXNValSlist<WXNSmrPtr<ILDAPServer> > > KestoLDAPConfigurationManager::
         }
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         translate(e,
-                  {{Row::ANY, "[KestoLDAPConfigurationManager]: Error listing KESTO LDAP servers: ", kWarning,
+                  {{Row::ANY, "List LDAP servers failed: ", kWarning,
                     raise<OperationFailedException>}},
                   kSource);
     }
@@ -298,9 +309,9 @@ void KestoLDAPConfigurationManager::deleteLDAPServer(WXNString const& rLDAPConfi
         KESPA::getOptionsManager(m_appId)->deleteOptions("LDAP", toStd(rLDAPConfigName));
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         translate(e,
-                  {{Row::NOT_FOUND, "[KestoLDAPConfigurationManager]: Error deleting KESTO LDAP config: ", kWarning,
+                  {{Row::NOT_FOUND, "Delete LDAP server failed: ", kWarning,
                     raise<ObjectDoesntExistException>},
-                   {Row::ANY, "[KestoLDAPConfigurationManager]: Error deleting KESTO LDAP config: ", kWarning,
+                   {Row::ANY, "Delete LDAP server failed: ", kWarning,
                     raise<OperationFailedException>}},
                   kSource);
     }
@@ -316,8 +327,8 @@ void KestoLDAPConfigurationManager::findAuthority(WXNString const& rLDAPConfigNa
         if (config && ::strcasecmp(config->getConfigName().c_str(), wanted.c_str()) == 0)
             return;
     }
-    const char* text = "Cannot find KESTO authority for the config name you specified. Please check whether your "
-                       "Config is a valid ldap config.";
+    const WXNString text = WXNString("There is no LDAP server configuration named ") + quoted(rLDAPConfigName) +
+                           ": check the name, or add the LDAP server first.";
     log(kWho, text, kWarning);
     throw OperationFailedException(kWhere, kWho, text);
 }
@@ -391,6 +402,7 @@ unsigned int KestoLDAPConfigurationManager::addLDAPRoleMapping(WXNString const& 
                                                                ISecurityToken const& rpToken)
 {
     const WXNString user = check("AddLDAPRoleMapping", "Add LDAP RoleMapping", rpToken);
+    requireRank("Add LDAP Role Mapping", KestoRank(*m_pSecurityManager, rpToken, user).whyNotGiver(rMappedQumoRole));
     addLDAPRoleMapping(rLDAPConfigName, roleMappingType, rName, rMappedQumoRole);
     log(kWho, WXNString("User ") + quoted(user) + " added a new ldap role mapping ", kTrace);
     return 1;
@@ -463,6 +475,8 @@ void KestoLDAPConfigurationManager::updateLDAPRoleMapping(WXNString const& rLDAP
                                                           ISecurityToken const& rpToken)
 {
     const WXNString user = check("UpdateLDAPRoleMapping", "Update LDAP RoleMapping", rpToken);
+    const KestoRank rank(*m_pSecurityManager, rpToken, user);
+    requireRank("Update LDAP Role Mapping", rank.whyNotGiver(rMappedQumoRole));
     findAuthority(rLDAPConfigName);
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
     const KESPA::AUTHN::Identity identity = getIdentity(rLDAPConfigName, rName, type);
@@ -477,6 +491,7 @@ void KestoLDAPConfigurationManager::updateLDAPRoleMapping(WXNString const& rLDAP
             log(kWho, text, kWarning);
             throw ObjectDoesntExistException(kWhere, kWho, text);
         }
+        requireRank("Update LDAP Role Mapping", rank.whyNotHolder({toWXN(held.front())}, rName));
         const KESPA::Set<KESPA::AUTHN::Identity> set = setOf(identity);
         roles->removeIdentities(held.front(), set);
         try {
@@ -508,6 +523,7 @@ void KestoLDAPConfigurationManager::deleteLDAPRoleMapping(WXNString const& rLDAP
                                                           ISecurityToken const& rpToken)
 {
     const WXNString user = check("DeleteLDAPRoleMapping", "Delete LDAP RoleMapping", rpToken);
+    requireRank("Delete LDAP Role Mapping", KestoRank(*m_pSecurityManager, rpToken, user).whyNotGiver(rMappedQumoRole));
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
     const KESPA::AUTHN::Identity identity = getIdentity(rLDAPConfigName, rName, type);
     const std::string role = toStd(rMappedQumoRole);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KestoException.h"
+#include "KestoRank.h"
 #include "KestoSecurityManager.h"
 #include "KestoSecurityToken.h"
 #include "KestoText.h"
@@ -45,13 +46,20 @@ WXNString quoted(const WXNString& text)
                                   " to perform this operation.");
 }
 
+// Refuses the change with why, unless why is empty.
+void requireRank(const char* operation, const WXNString& why)
+{
+    if (!why.isNull())
+        report<AccessDeniedException>(WXNString(operation) + " failed: Access Denied: " + why);
+}
+
 // The toolkit's failures of a change: a missing entity, or any other.
 [[noreturn]] void changeFailed(KESPA::EXCEPTIONS::KespaException& e)
 {
     if (dynamic_cast<KESPA::EXCEPTIONS::ObjectNotFoundException*>(&e) != nullptr)
-        report<OperationFailedException>(WXNString("Entity Not Found: ") + KestoException::getMessage(e),
+        report<OperationFailedException>(WXNString("Map OSLogin Role failed: ") + KestoException::inWords(e),
                                          WexaTraceLog::WEXA_TRACE);
-    report<OperationFailedException>(WXNString("Map OSLogin Role failed: ") + KestoException::getMessage(e));
+    report<OperationFailedException>(WXNString("Map OSLogin Role failed: ") + KestoException::inWords(e));
 }
 
 KESPA::Set<KESPA::AUTHN::Identity> only(const KESPA::AUTHN::Identity& identity)
@@ -99,7 +107,10 @@ KESPA::RT::SmartPointer<KESPA::IAuthorityId> KestoOSLoginConfigurationManager::g
     for (const KESPA::RT::SmartPointer<KESPA::IAuthorityId>& authority : authorities)
         if (toWXN(authority->getAuthorityType()).equalsIgnoreCase(kAuthorityType))
             return authority;
-    report<OperationFailedException>("Cannot find KESTO authority for the config name you specified.");
+    report<OperationFailedException>(
+        "No OS-login authority is configured: the machine's accounts sign in through the PAM service that the "
+        "setting KestoOSLoginPAMService names (\"qumo\" when it is not set), and that service is not installed "
+        "(no file of its name in /etc/pam.d).");
 }
 
 KESPA::AUTHN::Identity KestoOSLoginConfigurationManager::createIdentity(
@@ -141,6 +152,7 @@ WXNString KestoOSLoginConfigurationManager::beginChange(const char* right, const
     if (!doesRoleExist(role))
         report<OperationFailedException>(WXNString(operation) + " failed: Cannot find " + quoted(role) +
                                          " role.");
+    requireRank(operation, KestoRank(*m_pSecurityManager, rpToken, caller).whyNotGiver(role));
     return caller;
 }
 
@@ -186,6 +198,8 @@ void KestoOSLoginConfigurationManager::updateOSLoginRoleMapping(
             report<ObjectDoesntExistException>(WXNString("Update OSLogin Role Mapping failed: No roles exist for user ") +
                                                getOSAccountName(identity));
         const std::string old = held.front();
+        requireRank("Update OSLogin Role Mapping", KestoRank(*m_pSecurityManager, rpToken, caller)
+                                                       .whyNotHolder({toWXN(old)}, getOSAccountName(identity)));
         if (toWXN(old).equalsIgnoreCase(rQumoRole))
             report<ObjectAlreadyExistsException>(WXNString("Update OSLogin Role Mapping failed: Role ") +
                                                  quoted(rQumoRole) + " already associated to account " +
@@ -248,7 +262,7 @@ WXNSmrPtr<WXNValSlist<WXNString> > KestoOSLoginConfigurationManager::getRoles(
             result->append(toWXN(name));
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         report<OperationFailedException>(WXNString("Get OSLogin Role Mapping Operation failed: ") +
-                                         KestoException::getMessage(e));
+                                         KestoException::inWords(e));
     }
     return result;
 }
@@ -259,7 +273,7 @@ WXNString KestoOSLoginConfigurationManager::getAuthorityName() const
         return toWXN(getOSAuthorityId()->getAuthorityName());
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         report<OperationFailedException>(WXNString("Get OSLogin Authority Name Operation failed: ") +
-                                         KestoException::getMessage(e));
+                                         KestoException::inWords(e));
     }
 }
 

@@ -1,6 +1,7 @@
 // KestoUserManager: the password quality of the local directory (its
 // option settings) and the per-user choice that a password never expires
 // (an attribute of the account).
+#include "KestoRank.h"
 #include "KestoSecurityManager.h"
 #include "KestoText.h"
 #include "KestoUserManager.h"
@@ -117,6 +118,7 @@ void KestoUserManager::setPasswordQuality(int passwordsExpireAfter, int minimumP
     const WXNString caller = getUser(rpToken);
     if (!allowed)
         deny("Setting password quality failed: Access denied for user ", caller);
+    requireBindsOnlyLesser(rpToken, caller, "Setting password quality failed: ");
     try {
         if (minimumPasswordLength <= 0 || maximumPasswordLength <= 0 ||
             minimumPasswordLength > maximumPasswordLength)
@@ -130,7 +132,7 @@ void KestoUserManager::setPasswordQuality(int passwordsExpireAfter, int minimumP
         logSuccess(WXNString("User ") + quoted(caller) + " has changed the password quality for local authority (" +
                    toWXN(authority) + ")");
     } catch (KESPA::EXCEPTIONS::KespaException&) {
-        translateToolkitFailure("[KestoUserManager]: Error updating KESTO local directory config: ", NOT_FOUND, "QUMO");
+        translateToolkitFailure("Setting password quality failed: ", NOT_FOUND, "QUMO");
     }
 }
 
@@ -161,7 +163,7 @@ void KestoUserManager::getPasswordQuality(int& passwordsExpireAfter, int& minimu
         logSuccess(WXNString("User ") + quoted(caller) +
                    " has retrieved the password quality information for local authority (" + toWXN(authority) + ")");
     } catch (KESPA::EXCEPTIONS::KespaException&) {
-        translateToolkitFailure("[KestoUserManager]: Error reading from KESTO local directory config: ", NOT_FOUND, "QUMO");
+        translateToolkitFailure("Getting password quality failed: ", NOT_FOUND, "QUMO");
     }
 }
 
@@ -193,19 +195,21 @@ void KestoUserManager::setPasswordAge(WXNString const& rUserId, int passwordAge,
     const WXNString caller = getUser(rpToken);
     if (!allowed)
         deny("Set password age failed: Access Denied for user ", caller);
+    requireActsOn(rpToken, caller, rUserId, "Set password age failed: ");
     underAgeTranslation("Set password age failed: ", [&] {
         KESPA::RT::SmartPointer<KESPA::UAM::IUserManagementService> users = m_pSecurityManager->getKestoUserMgmtSvc();
         KESPA::UAM::User account = users->retrieveUser(toStd(rUserId));
         if (passwordAge == 0) {
             if (neverExpires(account))
-                ThrowException<InvalidArgumentException>(
-                    "Set password age failed: Password never expires option is already enabled for user.");
+                ThrowException<InvalidArgumentException>(WXNString("Set password age failed: the password of ") +
+                                                         quoted(rUserId) + " is already set never to expire.");
             account->setAttributes(KESPA::AttributeVector{KESPA::Attributes::createAttribute(kNeverExpires, "")});
             users->saveUser(account);
         } else if (passwordAge < 0) {
             if (!neverExpires(account))
-                ThrowException<InvalidArgumentException>(
-                    "Set password age failed: Password never expires option is already disabled for user.");
+                ThrowException<InvalidArgumentException>(WXNString("Set password age failed: the password of ") +
+                                                         quoted(rUserId) +
+                                                         " already expires after the days of the password quality.");
             KESPA::AttributeVector rest;
             for (const KESPA::Attribute& attribute : account->getAttributes())
                 if (attribute->retrieveName() != kNeverExpires)
@@ -213,9 +217,23 @@ void KestoUserManager::setPasswordAge(WXNString const& rUserId, int passwordAge,
             account->setAttributes(rest);
             users->saveUser(account);
         } else {
-            ThrowException<InvalidArgumentException>("Set password age failed: Operation not yet implemented.");
+            ThrowException<InvalidArgumentException>(WXNString("Set password age failed: ") + OwnAgeRefused);
         }
     });
+}
+
+void KestoUserManager::requireBindsOnlyLesser(ISecurityToken const& rpToken, const WXNString& caller,
+                                              const char* prefix) const
+{
+    const KestoRank rank(*m_pSecurityManager, rpToken, caller);
+    const WXNSmrPtr<WXNValSlist<WXNString> > accounts = listUsers();
+    for (uint64_t i = 0; i < accounts->entries(); ++i) {
+        const WXNString& account = accounts->at(i);
+        const WXNString why = rank.whyNotHolder(namesOf(getUserRoles(account)), account);
+        if (!why.isNull())
+            refuse(prefix, WXNString("the password quality binds every local account, \"") + account + "\" too: " +
+                               why);
+    }
 }
 
 }  // namespace security

@@ -38,7 +38,7 @@ template <class T>
 
 [[noreturn]] void failed(const char* prefix, KESPA::EXCEPTIONS::KespaException& e)
 {
-    report<OperationFailedException>(WXNString(prefix) + KestoException::getMessage(e));
+    report<OperationFailedException>(WXNString(prefix) + KestoException::inWords(e));
 }
 
 // The downcast of the asked-about token, logged when it fails.

@@ -9,6 +9,7 @@
 #include "KestoCertificateRoleMappingManager.h"
 #include "KestoConfigurationManager.h"
 #include "KestoException.h"
+#include "KestoRank.h"
 #include "KestoSecurityManager.h"
 #include "KestoSecurityToken.h"
 #include "KestoText.h"
@@ -170,21 +171,21 @@ void KestoUserManager::createUser(const WXNString& rNewUser, const WXNString& rN
                     KESPA::AttributeVector{KESPA::Attributes::createAttribute("KESPA_PSWD_NEVER_EXPIRE", "")});
                 users->saveUser(user);
             } catch (KESPA::EXCEPTIONS::KespaException& e) {
-                ThrowException<OperationFailedException>(e, "Set password expires option operation failed. ");
+                ThrowException<OperationFailedException>(e, "Create user failed: the password could not be set never "
+                                                            "to expire: ");
             }
         } else if (passwordAge > 0) {
-            ThrowException<InvalidArgumentException>(
-                "Create User: Set password age failed: Operation not yet implemented.");
+            ThrowException<InvalidArgumentException>(WXNString("Create user failed: ") + OwnAgeRefused);
         }
         try {
             KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
             roles->addIdentities(toStd(rNewUserRole), setOf(user->getIdentity()));
         } catch (KESPA::EXCEPTIONS::ObjectNotFoundException& e) {
-            ThrowException<ObjectDoesntExistException>(e, "Invalid role. ");
+            ThrowException<ObjectDoesntExistException>(e, prefix);
         } catch (KESPA::EXCEPTIONS::InvalidArgumentException& e) {
-            ThrowException<InvalidArgumentException>(e, "Invalid role. ");
+            ThrowException<InvalidArgumentException>(e, prefix);
         } catch (KESPA::EXCEPTIONS::KespaException& e) {
-            ThrowException<OperationFailedException>(e, "Add role mapping failed. ");
+            ThrowException<OperationFailedException>(e, "Create user failed: the role could not be given: ");
         }
         guard.allRight();
     } catch (KESPA::EXCEPTIONS::KespaException&) {
@@ -200,6 +201,7 @@ void KestoUserManager::createUser(WXNString const& rNewUser, WXNString const& rN
     const WXNString caller = getUser(rpToken);
     if (!allowed)
         deny("Create user failed: Access Denied for user ", caller);
+    requireGives(rpToken, caller, rNewUserRole, "Create user failed: ");
     createUser(rNewUser, rNewUserPassword, rNewUserRole, passwordAge);
     logSuccess(WXNString("New KESTO local user ") + quoted(rNewUser) + " with " + rNewUserRole +
                " privileges was created by " + quoted(caller));
@@ -216,9 +218,9 @@ void KestoUserManager::deleteUser(WXNString const& rDeleteUser, ISecurityToken c
         KESPA::RT::SmartPointer<KESPA::UAM::IUserManagementService> users =
             m_pSecurityManager->getKestoUserMgmtSvc();
         if (rDeleteUser.equalsIgnoreCase("admin"))
-            throw KESPA::EXCEPTIONS::OperationFailedException("", "Delete User Operation", -1, "",
-                                                              "Cannot delete \"admin\" user", __FILE__,
-                                                              __LINE__, "qumo::KestoUserManager::deleteUser");
+            ThrowException<OperationFailedException>(
+                "Delete user failed: \"admin\" is the default administrator account, which is never deleted.");
+        requireActsOn(rpToken, caller, rDeleteUser, prefix, "an account cannot remove itself");
         const std::string name = toStd(rDeleteUser);
         KESPA::UAM::User user = users->retrieveUser(name);
         const KESPA::Set<KESPA::AUTHN::Identity> identity = setOf(user->getIdentity());
@@ -265,6 +267,8 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
         deny("Change user role failed: Access Denied for user ", caller);
     const char* prefix = "Change role failed: ";
     try {
+        requireActsOn(rpToken, caller, rUserId, prefix, "an account cannot change its own role");
+        requireGives(rpToken, caller, rNewUserRole, prefix);
         KESPA::RT::SmartPointer<KESPA::UAM::IUserManagementService> users =
             m_pSecurityManager->getKestoUserMgmtSvc();
         KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
@@ -276,7 +280,7 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
             known = known || role == newRole;
         if (!known)
             throw KESPA::EXCEPTIONS::ObjectNotFoundException(
-                "", newRole, "Role", -1, "", ("Role " + newRole + " not found.").c_str(), __FILE__, __LINE__,
+                "", newRole, "Role", -1, "", ("The role " + newRole + " does not exist").c_str(), __FILE__, __LINE__,
                 "qumo::security::KestoUserManager::changeUserRole ()");
         KESPA::UAM::User user = users->retrieveUser(toStd(rUserId));
         std::vector<std::string> held;
@@ -297,8 +301,31 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
         ThrowException<ObjectDoesntExistException>(e, prefix);
     } catch (KESPA::EXCEPTIONS::InvalidArgumentException& e) {
         ThrowException<InvalidArgumentException>(e, prefix);
+    } catch (KESPA::EXCEPTIONS::KespaException& e) {
+        ThrowException<OperationFailedException>(e, prefix);
     }
     logSuccess(WXNString("Role changed for KESTO user ") + quoted(rUserId) + " by " + quoted(caller));
+}
+
+void KestoUserManager::requireActsOn(ISecurityToken const& rpToken, const WXNString& caller,
+                                     const WXNString& rUserId, const char* prefix, const char* self) const
+{
+    if (self != nullptr && caller.equalsIgnoreCase(rUserId))
+        refuse(prefix, self);
+    if (!doesUserExist(rUserId))
+        return;
+    const WXNString why =
+        KestoRank(*m_pSecurityManager, rpToken, caller).whyNotHolder(namesOf(getUserRoles(rUserId)), rUserId);
+    if (!why.isNull())
+        refuse(prefix, why);
+}
+
+void KestoUserManager::requireGives(ISecurityToken const& rpToken, const WXNString& caller, const WXNString& rRole,
+                                    const char* prefix) const
+{
+    const WXNString why = KestoRank(*m_pSecurityManager, rpToken, caller).whyNotGiver(rRole);
+    if (!why.isNull())
+        refuse(prefix, why);
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > KestoUserManager::getUserRoles(const WXNString& rUserId) const

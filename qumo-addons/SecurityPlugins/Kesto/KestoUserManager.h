@@ -2,9 +2,11 @@
 // their passwords and password rules, its roles, and the certificate store
 // with the role mappings of client certificates. Every operation with a
 // caller's token first asks the authenticator whether the caller holds the
-// right (a method of "root/vantor/qumo"), translates toolkit failures into
-// the server's security exceptions (each logged first), and undoes
-// half-done changes.
+// right (a method of "root/vantor/qumo"); a change of another account, of
+// the role it is given or of the password quality that binds it is held
+// to the caller's rank as well (KestoRank), whichever road it comes by. It
+// translates toolkit failures into the server's security exceptions, in
+// words (each logged first), and undoes half-done changes.
 //
 // Owned by KestoSecurityManager. Thread-safety: keeps no state of its own;
 // the toolkit serialises its stores; certificate changes run one at a time
@@ -95,10 +97,19 @@ private:
     // Drops every cached sign-in of the local user, under any form of the
     // name, so no old password or deleted account outlives the change.
     void forgetSignIns(const WXNString& rUserId) const;
-    // Throws the refusal unless the caller may act on the account without
-    // its current password: never its own, and only one whose every role
-    // the rights of one of the caller's roles hold.
-    void requireActsOn(const WXNString& caller, const WXNString& rUserId, const char* prefix) const;
+    // Throws the refusal (prefix, "Access Denied: " and why) of a change of
+    // another account unless one of the caller's roles holds every right of
+    // each role of the account; self, when given, is why the caller's own
+    // account is refused. An unknown account is left to the toolkit, which
+    // names it.
+    void requireActsOn(ISecurityToken const& rpToken, const WXNString& caller, const WXNString& rUserId,
+                       const char* prefix, const char* self = nullptr) const;
+    // The same for the role that a change gives.
+    void requireGives(ISecurityToken const& rpToken, const WXNString& caller, const WXNString& rRole,
+                      const char* prefix) const;
+    // The same for a change of the password quality, which binds every
+    // local account.
+    void requireBindsOnlyLesser(ISecurityToken const& rpToken, const WXNString& caller, const char* prefix) const;
     bool doesCertificateExist(const WXNString& issuerName, const WXNString& serialNumber) const;
 
     KestoSecurityManager* m_pSecurityManager;

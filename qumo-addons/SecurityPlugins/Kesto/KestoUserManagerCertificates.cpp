@@ -19,6 +19,30 @@ namespace {
 
 typedef WXNSmrPtr<KestoCertificateManager> CertificateManager;
 
+// Data that holds no certificate: a file of another kind, or a format
+// chosen that is not the file's own.
+const char NoCertificate[] = " failed: the data holds no certificate in the format chosen: check that the file is "
+                             "a certificate and that the format chosen is its own.";
+
+// The entry of the first certificate in the data; refuses data that holds
+// none, before anything is changed.
+KestoCertificateInfo certificateIn(const CertificateManager& certificates, const ICertificate& cert,
+                                   const char* operation)
+{
+    const KestoCertificateInfo entry = certificates->toCertEntry(cert.getPKIData(), cert.getPKIDataType());
+    if (entry.getCertificateId().length() == 0)
+        ThrowException<InvalidArgumentException>(WXNString(operation) + NoCertificate);
+    return entry;
+}
+
+bool holdsCertificate(const KestoCertificateManager::ImportInfo& imported)
+{
+    for (const KESPA::CERT::PKIEntry& item : imported->getPKIEntries())
+        if (item->getEntryType() == KESPA::CERT::PKITYPECERTENTRY)
+            return true;
+    return false;
+}
+
 // Refuses the caller without the right; nothing is locked or changed yet.
 void requireRight(bool allowed, const char* operation)
 {
@@ -86,11 +110,12 @@ void KestoUserManager::importCertificate(ICertificate const& cert, ISecurityToke
     CertificateManager certificates(new KestoCertificateManager(m_pSecurityManager));
     WXNReaderWriterLockGuard guard(m_certLock, WXNLOCKTYPE_WRITER);
     if (cert.getPKIDataType() != SEC_PKI_CONTAINER_TYPE_PKCS12) {
-        const KestoCertificateInfo entry = certificates->toCertEntry(cert.getPKIData(), cert.getPKIDataType());
+        const KestoCertificateInfo entry = certificateIn(certificates, cert, "Import certificate");
         if (doesCertificateExist(entry.getIssuerName(), entry.getSerialNumber()))
             ThrowException<ObjectAlreadyExistsException>("Import certificate failed: Certificate already exists.");
     }
-    certificates->importPKIData(cert);
+    if (!holdsCertificate(certificates->importPKIData(cert)))
+        ThrowException<InvalidArgumentException>(WXNString("Import certificate") + NoCertificate);
 }
 
 void KestoUserManager::unregisterCertificate(ICertificate const& cert, ISecurityToken const& rpToken)
@@ -120,11 +145,13 @@ void KestoUserManager::registerCertificate(ICertificate const& cert, WXNString c
     WXNReaderWriterLockGuard guard(m_certLock, WXNLOCKTYPE_WRITER);
     if (cert.getPKIDataType() != SEC_PKI_CONTAINER_TYPE_PKCS12) {
         const WXNSecureBuffer data = cert.getPKIData();
-        const KestoCertificateInfo entry = certificates->toCertEntry(data, cert.getPKIDataType());
+        const KestoCertificateInfo entry = certificateIn(certificates, cert, "Register certificate");
         if (doesCertificateExist(entry.getIssuerName(), entry.getSerialNumber()))
             logFailure(kWho, "Certificate already exists and will be replaced.");
         if (!certificates->isCertificateValid(data, cert.getPKIDataType()))
-            throw OperationFailedException(kWhere, kWho, "Expired Certificate");
+            throw OperationFailedException(kWhere, kWho,
+                                           "Register certificate failed: the certificate has expired: register one "
+                                           "that is valid now.");
     }
     std::string id, serial, issuer;
     KestoCertificateManager::ImportInfo imported = certificates->importPKIData(cert);
@@ -137,6 +164,8 @@ void KestoUserManager::registerCertificate(ICertificate const& cert, WXNString c
         issuer = entry->getIssuerName();
         break;
     }
+    if (id.empty())
+        ThrowException<InvalidArgumentException>(WXNString("Register certificate") + NoCertificate);
     certificates->markCertificateTrusted(toWXN(issuer), toWXN(serial), true);
     KestoCertificateRoleMappingManager::getInstance()->addCertRoleMapping(toWXN(id), roleName);
 }

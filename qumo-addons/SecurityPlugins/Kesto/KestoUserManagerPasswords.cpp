@@ -6,7 +6,6 @@
 #include "KestoText.h"
 #include "KestoUserManager.h"
 #include "KestoUserManagerSupport.h"
-#include "QumoSecurityHelper.h"
 
 namespace qumo {
 namespace security {
@@ -29,6 +28,8 @@ void KestoUserManager::changePassword(WXNString const& rUserId, WXNString const&
     const WXNString caller = getUser(rpToken);
     if (!self && !authorize("ChangePassword", rpToken))
         deny("Change password failed: Access Denied for user ", caller);
+    if (!self)
+        requireActsOn(rpToken, caller, rUserId, "Change password failed: ");
     IUserManager& users = *this;
     users.changePassword(rUserId, rCurrentPassword, rNewPassword);
     logSuccess(WXNString("Password changed for KESTO user ") + quoted(rUserId) + " by " + quoted(caller),
@@ -56,7 +57,8 @@ void KestoUserManager::resetPassword(WXNString const& rUserId, WXNString const& 
     const WXNString caller = getUser(rpToken);
     if (!allowed)
         deny("Reset password failed: Access Denied for user ", caller);
-    requireActsOn(caller, rUserId, "Reset password failed: ");
+    requireActsOn(rpToken, caller, rUserId, "Reset password failed: ",
+                  "an account changes its own password with its current one");
     const char* prefix = "Password reset failed: ";
     try {
         m_pSecurityManager->getKestoUserMgmtSvc()->resetUserPassword(toStd(rUserId), toStd(rNewPassword));
@@ -66,28 +68,6 @@ void KestoUserManager::resetPassword(WXNString const& rUserId, WXNString const& 
         // No row of its own for a refusal: the last row applies.
         translateToolkitFailure(prefix, NOT_FOUND | INVALID_ARGUMENT | POLICY);
     }
-}
-
-void KestoUserManager::requireActsOn(const WXNString& caller, const WXNString& rUserId, const char* prefix) const
-{
-    WXNString why;
-    if (caller.equalsIgnoreCase(rUserId)) {
-        why = "an account changes its own password with its current one";
-    } else if (doesUserExist(rUserId)) {
-        // An unknown account is left to the toolkit, which names it.
-        const WXNSmrPtr<WXNValSlist<WXNString> > own = getUserRoles(caller);
-        const WXNSmrPtr<WXNValSlist<WXNString> > theirs = getUserRoles(rUserId);
-        for (size_t i = 0; i < theirs->entries() && why.isNull(); ++i) {
-            bool held = false;
-            for (size_t j = 0; j < own->entries() && !held; ++j)
-                held = QumoSecurityHelper::getInstance()->roleHoldsRightsOf(own->at(j), theirs->at(i));
-            if (!held)
-                why = WXNString("the role ") + quoted(theirs->at(i)) + " of " + quoted(rUserId) +
-                      " holds rights that the role of " + quoted(caller) + " does not hold";
-        }
-    }
-    if (!why.isNull())
-        ThrowException<AccessDeniedException>(WXNString(prefix) + "Access Denied: " + why);
 }
 
 }  // namespace security

@@ -3,11 +3,15 @@
 #ifndef QUMO_KESTO_KESTOUSERMANAGERSUPPORT_H
 #define QUMO_KESTO_KESTOUSERMANAGERSUPPORT_H
 
+#include <vector>
+
 #include "KespaExceptions.h"
 #include "KestoException.h"
 #include "QumoSecurityHelper.h"
 #include "SecurityException.h"
+#include "WXNSmrPtr.h"
 #include "WXNString.h"
+#include "WXNValSlist.h"
 
 namespace qumo {
 namespace security {
@@ -33,9 +37,13 @@ class ThrowException {
 public:
     explicit ThrowException(const char* text, const char* source = kWho) : msg(text) { logAndThrow(source); }
     ThrowException(const WXNString& text, const char* source = kWho) : msg(text) { logAndThrow(source); }
+    // The refusal says it in words; the toolkit's own account of it, which
+    // names the failure's kind and place, is a trace line.
     ThrowException(KESPA::EXCEPTIONS::KespaException& e, const char* prefix, const char* source = kWho)
-        : msg(WXNString(prefix) + KestoException::getMessage(e))
+        : msg(WXNString(prefix) + KestoException::inWords(e))
     {
+        QumoSecurityHelper::log("KestoToolkit", KestoException::getMessage(e), WexaTraceLog::WEXA_TRACE,
+                                WexaTraceLog::WEXA_DEBUG_HIGH);
         logAndThrow(source);
     }
     ~ThrowException() {}
@@ -49,6 +57,14 @@ private:
     WXNString msg;
 };
 
+inline std::vector<WXNString> namesOf(const WXNSmrPtr<WXNValSlist<WXNString> >& list)
+{
+    std::vector<WXNString> names;
+    for (uint64_t i = 0; !list.IsNull() && i < list->entries(); ++i)
+        names.push_back(list->at(i));
+    return names;
+}
+
 inline WXNString quoted(const WXNString& text)
 {
     return WXNString("\"") + text + "\"";
@@ -59,6 +75,18 @@ inline WXNString quoted(const WXNString& text)
 [[noreturn]] inline void deny(const char* prefix, const WXNString& user)
 {
     ThrowException<AccessDeniedException>(WXNString(prefix) + quoted(user) + " to perform this operation.");
+    __builtin_unreachable();
+}
+
+// Why a positive password age is refused, after an operation's prefix.
+const char OwnAgeRefused[] =
+    "an expiry period of one account's own is not offered: a password either never expires or expires after "
+    "the days of the password quality.";
+
+// Throws AccessDeniedException with prefix, "Access Denied: " and why.
+[[noreturn]] inline void refuse(const char* prefix, const WXNString& why)
+{
+    ThrowException<AccessDeniedException>(WXNString(prefix) + "Access Denied: " + why);
     __builtin_unreachable();
 }
 

@@ -100,6 +100,17 @@ bool validName(const WXNString& name)
     return name.find(':') < 0;
 }
 
+// The log line of a refused change of the account: what was not done and
+// why, the message table's text as the end of the sentence.
+WXNString notDone(const WXNString& account, const char* done, const char* why)
+{
+    WXNString reason(why);
+    reason.trim(" ");
+    if (reason.length() > 0)
+        reason = WXNString::toLowerCase(reason.left(1)) + reason.right(0);
+    return "User \"" + account + "\" was not " + done + ": " + reason;
+}
+
 bool validRole(const WXNString& role)
 {
     for (const char* r : kRoles)
@@ -256,7 +267,7 @@ void LegacyUserManager::_createUserLocked(WXNString const& rNewUser,
         failed(Msg::E_WEXASEC_USERNAME_INVALID);
     }
     if (_holdsNameLocked(rNewUser)) {
-        log(kPluginSource, "User (" + rNewUser + ")" + Msg::E_WEXASEC_USER_ALREADY_EXISTS,
+        log(kPluginSource, notDone(rNewUser, "added", Msg::E_WEXASEC_USER_ALREADY_EXISTS),
             WexaTraceLog::WEXA_WARNING);
         failed(Msg::E_WEXASEC_USER_ALREADY_EXISTS);
     }
@@ -308,35 +319,55 @@ WXNString LegacyUserManager::_checkCaller(const char* resource, const char* cast
     return caller;
 }
 
-void LegacyUserManager::_requireActsOnLocked(const WXNString& caller, const UserDataEntry& target,
-                                             const char* operation) const
+WXNString LegacyUserManager::_roleOfLocked(const WXNString& name) const
 {
-    WXNString why;
-    if (caller.equalsIgnoreCase(target.Name)) {
-        why = "an account cannot remove itself";
-    } else {
-        WXNString callerRole;
-        for (uint64_t i = 0; i < _userAccountTable.entries() && callerRole.isNull(); ++i)
-            if (_userAccountTable.at(i)->Name.equals(caller))
-                callerRole = _userAccountTable.at(i)->Role;
-        if (!QumoSecurityHelper::getInstance()->roleHoldsRightsOf(callerRole, target.Role))
-            why = WXNString("the role \"") + target.Role + "\" of \"" + target.Name +
-                  "\" holds rights that the role of \"" + caller + "\" does not hold";
-    }
-    if (why.isNull())
-        return;
+    for (uint64_t i = 0; i < _userAccountTable.entries(); ++i)
+        if (_userAccountTable.at(i)->Name.equals(name))
+            return _userAccountTable.at(i)->Role;
+    return WXNString();
+}
+
+namespace {
+
+[[noreturn]] void refusedTo(const WXNString& caller, const char* operation, const WXNString& why)
+{
     log("QUMO", WXNString("[LegacyUserManager]: ") + operation + ": refused to user \"" + caller + "\": " + why,
         WexaTraceLog::WEXA_WARNING);
     denied(WXNString("Access Denied: ") + why);
+}
+
+}  // namespace
+
+void LegacyUserManager::_requireActsOnLocked(const WXNString& caller, const UserDataEntry& target,
+                                             const char* operation, const char* self) const
+{
+    if (self != nullptr && caller.equalsIgnoreCase(target.Name))
+        refusedTo(caller, operation, self);
+    if (!QumoSecurityHelper::getInstance()->roleHoldsRightsOf(_roleOfLocked(caller), target.Role))
+        refusedTo(caller, operation,
+                  WXNString("the role \"") + target.Role + "\" of \"" + target.Name +
+                      "\" holds rights that the role of \"" + caller + "\" does not hold");
+}
+
+void LegacyUserManager::_requireGivesLocked(const WXNString& caller, const WXNString& role,
+                                            const char* operation) const
+{
+    if (!QumoSecurityHelper::getInstance()->roleHoldsRightsOf(_roleOfLocked(caller), role))
+        refusedTo(caller, operation,
+                  WXNString("the role \"") + role + "\" grants rights that the role of \"" + caller +
+                      "\" does not hold");
 }
 
 void LegacyUserManager::createUser(WXNString const& rNewUser, WXNString const& rNewUserPassword,
                                    WXNString const& rNewUserRole,
                                    security::ISecurityToken const& rpToken, int)
 {
-    _checkCaller("CreateUser", "Invalid casting in LegacyUserManager::createUser()  ",
-                 "[LegacyUserManager]: Create user failed: Access Denied for user ", rpToken);
-    createUser(rNewUser, rNewUserPassword, rNewUserRole);
+    const WXNString caller =
+        _checkCaller("CreateUser", "Invalid casting in LegacyUserManager::createUser()  ",
+                     "[LegacyUserManager]: Create user failed: Access Denied for user ", rpToken);
+    std::lock_guard<std::mutex> guard(_lock);
+    _requireGivesLocked(caller, rNewUserRole, "Create user failed");
+    _createUserLocked(rNewUser, rNewUserPassword, rNewUserRole);
 }
 
 void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
@@ -352,11 +383,12 @@ void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
     }
     unsigned int position = 0;
     if (!_userByName.find(rDeleteUser, position)) {
-        log(kPluginSource, "User (" + rDeleteUser + ")" + Msg::E_WEXASEC_USER_DOES_NOT_EXIST,
+        log(kPluginSource, notDone(rDeleteUser, "deleted", Msg::E_WEXASEC_USER_DOES_NOT_EXIST),
             WexaTraceLog::WEXA_WARNING);
         failed(Msg::E_WEXASEC_USER_DOES_NOT_EXIST);
     }
-    _requireActsOnLocked(caller, *_userAccountTable.at(position), "Delete User Failed");
+    _requireActsOnLocked(caller, *_userAccountTable.at(position), "Delete User Failed",
+                         "an account cannot remove itself");
     WXNSmrPtr<UserDataEntry> kept = _userAccountTable.removeAt(position);
     if (!_updateAccountFile()) {
         _userAccountTable.insertAt(position, kept);
@@ -366,7 +398,7 @@ void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
         failed("Unable to write to file");
     }
     _loadHashTable();
-    log("QUMO SecurityProvider", "User (" + rDeleteUser + ") was deleted",
+    log("QUMO SecurityProvider", "User \"" + rDeleteUser + "\" was deleted.",
         WexaTraceLog::WEXA_INFORMATION);
 }
 
@@ -385,6 +417,12 @@ void LegacyUserManager::changePassword(WXNString const& rUserId, WXNString const
                            "[LegacyUserManager]: Change Password Operation Failed: Access Denied for user ",
                            rpToken);
     std::lock_guard<std::mutex> guard(_lock);
+    // Another account's password only within the caller's rights, whatever
+    // the password given.
+    if (!self.equals(rUserId))
+        for (uint64_t i = 0; i < _userAccountTable.entries(); ++i)
+            if (_userAccountTable.at(i)->Name.equals(rUserId))
+                _requireActsOnLocked(caller, *_userAccountTable.at(i), "Change Password Operation Failed");
     UserDataEntry* entry = nullptr;
     for (uint64_t i = 0; i < _userAccountTable.entries() && entry == nullptr; ++i) {
         UserDataEntry& candidate = *_userAccountTable.at(i);

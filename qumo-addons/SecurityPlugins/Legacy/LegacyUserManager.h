@@ -114,10 +114,14 @@ private:
     // The caller's user id (the casting text logged for a token of another kind).
     WXNString _callerOf(security::ISecurityToken const& rpToken, const char* castingText) const;
     // Throws, after a log line, unless the caller may act on the account:
-    // never on its own, and only on one whose role holds no right that the
-    // caller's role does not hold. The lock is held.
-    void _requireActsOnLocked(const WXNString& caller, const UserDataEntry& target,
-                              const char* operation) const;
+    // only on one whose role holds no right that the caller's role does not
+    // hold; self, when given, is why its own is refused. The lock is held.
+    void _requireActsOnLocked(const WXNString& caller, const UserDataEntry& target, const char* operation,
+                              const char* self = nullptr) const;
+    // The same for a role that the caller gives.
+    void _requireGivesLocked(const WXNString& caller, const WXNString& role, const char* operation) const;
+    // The role of the account of that exact name; null when there is none.
+    WXNString _roleOfLocked(const WXNString& name) const;
     // The caller's user id; throws when the caller may not use the resource.
     WXNString _checkCaller(const char* resource, const char* castingText,
                            const char* denialText, security::ISecurityToken const& rpToken) const;

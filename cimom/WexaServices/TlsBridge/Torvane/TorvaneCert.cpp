@@ -222,24 +222,60 @@ X509* TorvaneCert::decodeCertificate(const unsigned char* bytes, size_t n,
     return certGuard.release();
 }
 
+namespace {
+
+// The name of a certificate's form, for the words of a refusal.
+const char* formName(QUMO_CERT_FORMAT format)
+{
+    switch (format) {
+    case CERT_FORMAT_PEM: return "PEM";
+    case CERT_FORMAT_BINARY: return "DER";
+    default: return "Base64";
+    }
+}
+
+}  // namespace
+
+X509* TorvaneCert::readGivenCertificate(const unsigned char* bytes, size_t n, QUMO_CERT_FORMAT format,
+                                        const WXNString& refusal) const
+{
+    try {
+        return decodeCertificate(bytes, n, format, "readCertificate",
+                                 "The certificate cannot be decoded. Error code: ");
+    } catch (const WexaBaseException& e) {
+        torvane::log(TYPE, refusal + " (" + e.getMessage() + ")", WexaTraceLog::WEXA_WARNING,
+                     WexaTraceLog::WEXA_DEBUG_LOW);
+        torvane::raise(TYPE, "readCertificate", refusal);
+    }
+}
+
 X509* TorvaneCert::readCertificate(const WXNString& certFileName,
                                    const QUMO_CERT_FORMAT& format) const
 {
     getCertFormat(format);
-    const char* message = "Error retrieving the certificate from the file. Error code: ";
     WXNSecureBuffer bytes;
-    if (!readFile(certFileName, bytes))
-        torvane::raiseWithStatus(TYPE, "readCertificate", message);
-    return decodeCertificate(bytes.buffer(), bytes.size(), format, "readCertificate", message);
+    if (!readFile(certFileName, bytes)) {
+        ERR_clear_error();
+        torvane::raise(TYPE, "readCertificate",
+                       WXNString("the certificate file ") + certFileName + " cannot be read: check its name and that "
+                       "the server may read it");
+    }
+    return readGivenCertificate(bytes.buffer(), bytes.size(), format,
+                                WXNString("the file ") + certFileName + " holds no certificate in " +
+                                    formName(format) + " form that can be read");
 }
 
 X509* TorvaneCert::readCertificate(const WXNSecureBuffer& certData,
                                    const QUMO_CERT_FORMAT& format) const
 {
     getCertFormat(format);
-    return decodeCertificate(
-        certData.buffer(), certData.size(), format, "readCertificate",
-        "Error retrieving the certificate from the secure buffer. Error code: ");
+    if (format == CERT_FORMAT_PEM)
+        return readGivenCertificate(certData.buffer(), certData.size(), format,
+                                    "the text holds no certificate in PEM form that can be read: give the whole "
+                                    "block from \"-----BEGIN CERTIFICATE-----\" to \"-----END CERTIFICATE-----\" "
+                                    "as it was issued");
+    return readGivenCertificate(certData.buffer(), certData.size(), format,
+                                WXNString("the data is not a certificate in ") + formName(format) + " form");
 }
 
 void TorvaneCert::writeCertificate(X509* certificate, const WXNString& certFileName,

@@ -204,6 +204,10 @@ public:
 private:
     X509* decodeCertificate(const unsigned char* bytes, size_t n, QUMO_CERT_FORMAT format,
                             const char* who, const char* message) const;
+    // decodeCertificate for a certificate a user gave: a failure is the
+    // refusal in words, logged with the toolkit's status.
+    X509* readGivenCertificate(const unsigned char* bytes, size_t n, QUMO_CERT_FORMAT format,
+                               const WXNString& refusal) const;
     X509_REQ* decodeCSR(const unsigned char* bytes, size_t n, QUMO_CERT_FORMAT format,
                         const char* who, const char* message) const;
     // keyKind is the toolkit's key type name ("RSA", "DSA").

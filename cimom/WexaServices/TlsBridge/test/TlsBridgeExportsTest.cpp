@@ -120,9 +120,8 @@ TEST(TlsBridgeExports, CertificateFactoriesThroughTheLoadedPlugin)
     std::unique_ptr<ICert> fromBuffer(createCertificate(
         WXNSecureBuffer(pem.data(), static_cast<uint32_t>(pem.size())), CERT_FORMAT_PEM));
     EXPECT_TRUE(fromBuffer->getSerialNumber() == fromFile->getSerialNumber());
-    EXPECT_TRUE(tlstest::contains(
-        failure([&] { createCertificate(WXNSecureBuffer(), CERT_FORMAT_PEM); }),
-        "TorvaneCert|readCertificate|Error retrieving the certificate from the secure buffer."));
+    EXPECT_EQ(std::string("TorvaneCert|readCertificate|") + tlstest::PemRefusal,
+              failure([&] { createCertificate(WXNSecureBuffer(), CERT_FORMAT_PEM); }));
     EXPECT_NE(nullptr, std::unique_ptr<ICertificateStore>(createStore()).get());
 
     // The certificate tool describes what the other factories read.

@@ -20,6 +20,11 @@
 
 namespace tlstest {
 
+// Why PEM text that holds no certificate is refused.
+const char PemRefusal[] =
+    "the text holds no certificate in PEM form that can be read: give the whole block from \"-----BEGIN "
+    "CERTIFICATE-----\" to \"-----END CERTIFICATE-----\" as it was issued";
+
 // The toolkit in its normal mode, with the log lines recorded.
 inline sectest::RecordingLog& useNormalToolkit()
 {

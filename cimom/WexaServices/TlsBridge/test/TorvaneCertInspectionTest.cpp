@@ -102,9 +102,8 @@ TEST(TorvaneCertInspection, DescribesAGeneratedCertificate)
     EXPECT_TRUE(g.tool.compareSubjectAndIssuerNames(bytes(wxntest::readFile(cert))));
 
     // A certificate that cannot be read leaves the description alone.
-    EXPECT_TRUE(contains(failure([&] { g.tool.getInfo(WXNSecureBuffer(), info); }),
-                         "TorvaneCert|readCertificate|Error retrieving the certificate from the "
-                         "secure buffer. Error code: "));
+    EXPECT_EQ(std::string("TorvaneCert|readCertificate|") + tlstest::PemRefusal,
+              failure([&] { g.tool.getInfo(WXNSecureBuffer(), info); }));
     EXPECT_EQ(START, info.getNotBefore());
     EXPECT_EQ("b;a;", joined(info.getSubjectName()->getCN()));
 }

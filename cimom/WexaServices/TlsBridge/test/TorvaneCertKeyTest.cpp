@@ -100,14 +100,13 @@ TEST(TorvaneCertKey, KeyChecksAndRefusals)
     EXPECT_FALSE(tool.doesCertificateAndPrivateKeyMatch(pemA, bytes(wxntest::readFile(keyB))));
 
     // Empty buffers throw rather than answer false; DER is not PEM.
-    EXPECT_TRUE(contains(failure([&] { tool.doesCertificateExist(WXNSecureBuffer()); }),
-                         "TorvaneCert|readCertificate|Error retrieving the certificate from the "
-                         "secure buffer. Error code: "));
+    EXPECT_EQ(std::string("TorvaneCert|readCertificate|") + tlstest::PemRefusal,
+              failure([&] { tool.doesCertificateExist(WXNSecureBuffer()); }));
     EXPECT_TRUE(contains(failure([&] { tool.doesPrivateKeyExist(WXNSecureBuffer()); }),
                          "TorvaneCert|readPrivateKey|Error retrieving key from buffer."));
     const WXNSecureBuffer der = bytes(tlstest::run("openssl x509 -in " + certA + " -outform DER"));
-    EXPECT_TRUE(contains(failure([&] { tool.doesPublicKeyExist(der); }),
-                         "TorvaneCert|readCertificate|Error retrieving the certificate"));
+    EXPECT_EQ(std::string("TorvaneCert|readCertificate|") + tlstest::PemRefusal,
+              failure([&] { tool.doesPublicKeyExist(der); }));
 
     // DSA keys are not read.
     const std::string dsa = dir / "dsa.key";

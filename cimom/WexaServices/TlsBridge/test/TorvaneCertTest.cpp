@@ -64,13 +64,25 @@ TEST(TorvaneCert, UnreadableInput)
     wxntest::TempDir dir;
     TorvaneCert tool;
     const std::string junk = dir.write("junk", "no certificate here\n");
-    for (QUMO_CERT_FORMAT format : {CERT_FORMAT_PEM, CERT_FORMAT_BINARY, CERT_FORMAT_BASE64}) {
-        EXPECT_TRUE(contains(failure([&] { tool.readCertificate(junk.c_str(), format); }),
-                             "TorvaneCert|readCertificate|Error retrieving the certificate from "
-                             "the file. Error code: "))
-            << "format " << format;
-        EXPECT_TRUE(contains(failure([&] { tool.readCertificate((dir / "missing").c_str(), format); }),
-                             "TorvaneCert|readCertificate|Error retrieving the certificate"));
+    // In words, by the form asked for; the toolkit's status goes to the log.
+    const struct {
+        QUMO_CERT_FORMAT format;
+        const char* name;
+    } forms[] = {{CERT_FORMAT_PEM, "PEM"}, {CERT_FORMAT_BINARY, "DER"}, {CERT_FORMAT_BASE64, "Base64"}};
+    for (const auto& form : forms) {
+        EXPECT_EQ("TorvaneCert|readCertificate|the file " + junk + " holds no certificate in " + form.name +
+                      " form that can be read",
+                  failure([&] { tool.readCertificate(junk.c_str(), form.format); }));
+        EXPECT_EQ("TorvaneCert|readCertificate|the certificate file " + (dir / "missing") +
+                      " cannot be read: check its name and that the server may read it",
+                  failure([&] { tool.readCertificate((dir / "missing").c_str(), form.format); }));
+        const std::string text = "no certificate here\n";
+        const WXNSecureBuffer given(text.data(), static_cast<uint32_t>(text.size()));
+        EXPECT_EQ(std::string("TorvaneCert|readCertificate|") +
+                      (form.format == CERT_FORMAT_PEM ? std::string(tlstest::PemRefusal)
+                                                      : "the data is not a certificate in " + std::string(form.name) +
+                                                            " form"),
+                  failure([&] { tool.readCertificate(given, form.format); }));
     }
     EXPECT_EQ("TorvaneCert|getCertFormat|Invalid format.",
               failure([&] { tool.readCertificate(junk.c_str(), static_cast<QUMO_CERT_FORMAT>(3)); }));

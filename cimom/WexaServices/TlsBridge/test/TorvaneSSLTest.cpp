@@ -377,8 +377,9 @@ TEST(TorvaneSSL, SetUpRefusals)
     ssl.useCertificateFile(trusted().cert.c_str(), SSL_CERT_FILETYPE_PEM);
     ssl.usePrivateKeyFile(trusted().key.c_str(), SSL_CERT_FILETYPE_PEM);
     ssl.loadCertAndPKey(trusted().cert.c_str(), trusted().key.c_str());
-    EXPECT_TRUE(contains(failure([&] { ssl.loadCertificateForTls("/nonexistent.pem", trusted().key.c_str()); }),
-                         "TorvaneCert|readCertificate|Error retrieving the certificate from the file. Error code: "));
+    EXPECT_EQ("TorvaneCert|readCertificate|the certificate file /nonexistent.pem cannot be read: check its name and "
+              "that the server may read it",
+              failure([&] { ssl.loadCertificateForTls("/nonexistent.pem", trusted().key.c_str()); }));
     EXPECT_EQ("TorvaneSSL|loadCertificateForTls|Could not load private key from private key file",
               failure([&] { ssl.loadCertificateForTls(trusted().cert.c_str(), untrusted().key.c_str()); }));
 }

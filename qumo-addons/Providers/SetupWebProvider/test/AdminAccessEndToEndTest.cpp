@@ -5,8 +5,10 @@
 // session refused with another account's credentials, repeated login
 // failures delayed (Basic and the three page logins alike) and written to
 // the security log without holding up other clients, a Security settings
-// post changing only what it carries, and the management calls' empty
-// posts and role listing.
+// post changing only what it carries, the management calls' empty posts
+// and role listing, and, under either security manager, no lesser role
+// changing an administrator by any road (pages, management calls, CIM-XML
+// through the toolkit manager's test provider).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -428,9 +430,10 @@ std::string pageSession(const SetupServer& s, Call& c, const std::string& user, 
     return setuptest::formToken(send(s, page, c).body);
 }
 
+// The legacy security manager's refusal of a role the giver does not hold.
 std::string refusedRole(const std::string& role, const std::string& giver)
 {
-    return "Refused: the role \"" + role + "\" grants rights that the role of \"" + giver + "\" does not hold";
+    return "Access Denied: the role \"" + role + "\" grants rights that the role of \"" + giver + "\" does not hold";
 }
 
 TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
@@ -461,10 +464,10 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
             continue;
         }
         EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + refusedRole(c.role, SecAdmin) +
-                      "\nInternal Error Code: -1",
+                      "\nInternal Error Code: 2",
                   r.body);
-        EXPECT_TRUE(contains(securityLog(s), std::string("Role \"") + c.role + "\" for account \"" + c.user +
-                                                 "\" refused to user \"" + SecAdmin + "\""))
+        EXPECT_TRUE(contains(securityLog(s), std::string("[LegacyUserManager]: Create user failed: refused to user ") +
+                                                 "\"" + SecAdmin + "\": the role \"" + c.role + "\" grants rights"))
             << securityLog(s);
     }
 
@@ -654,8 +657,8 @@ TEST(AdminAccessEndToEnd, PageRefusalsSayWhyInWords)
              "Username=admin&Scope=local",
              errorBlock("Delete User Operation Failed",
                         legacy ? "Access Denied: Deletion of \"admin\" user is not allowed"
-                               : std::string("Refused: the role \"administrator\" of \"admin\" holds rights that "
-                                             "the role of \"") + SecAdmin + "\" does not hold")},
+                               : "Delete user failed: \"admin\" is the default administrator account, which is never "
+                                 "deleted.")},
             {Monitor, MonitorPassword, "/QumoConfig/ChangePasswordPage", "/QumoConfig/ChangePassword",
              std::string("Username=") + SecAdmin + "&CurrentPassword=" + SecAdminPassword +
                  "&NewPassword=Other-Pass-9911&ConfirmNewPassword=Other-Pass-9911",
@@ -667,14 +670,16 @@ TEST(AdminAccessEndToEnd, PageRefusalsSayWhyInWords)
             {"admin", s.adminPassword, "/QumoConfig/AddUserPage", "/QumoConfig/AddUser",
              "Username=admin&Password=Again-Pass-1234&ReEnterPassword=Again-Pass-1234&Role=administrator"
              "&PasswordNeverExpires=true",
-             errorBlock("Add User Operation Failed", "Refused: the account \"admin\" exists already")},
+             errorBlock("Add User Operation Failed",
+                        legacy ? "The specified user already exists. "
+                               : "Create user failed: the user admin exists: choose another name.")},
             {"admin", s.adminPassword, "/QumoConfig/AddUserPage", "/QumoConfig/AddUser",
              std::string("Username=") + Monitor +
                  "&Password=Again-Pass-1234&ReEnterPassword=Again-Pass-1234&Role=monitor&PasswordNeverExpires=true",
              errorBlock("Add User Operation Failed",
                         legacy ? std::string("The specified user already exists. ")
-                               : std::string("Create user failed: ObjectAlreadyExistsException at createUser, "
-                                             "Error Message=\"The user ") + Monitor + " exists\"")},
+                               : std::string("Create user failed: the user ") + Monitor +
+                                     " exists: choose another name.")},
         };
         wxn_test::ScratchDir jars;
         for (const auto& c : cases) {
@@ -698,6 +703,12 @@ TEST(AdminAccessEndToEnd, PageRefusalsSayWhyInWords)
         for (const std::string& credentials : {std::string(SecAdmin) + ":" + SecAdminPassword,
                                                std::string(Monitor) + ":" + MonitorPassword, admin(s)})
             EXPECT_NE(401, send(s, "/cimom", cimCall(credentials)).status) << credentials;
+        // The legacy manager's log line of the refused name is a sentence.
+        if (legacy) {
+            const std::string line = std::string("-W- QUMO LegacySecurityPlugin: User \"") + Monitor +
+                                     "\" was not added: the specified user already exists.";
+            EXPECT_TRUE(contains(servertest::serverLog(s.run), line + "\n")) << servertest::serverLog(s.run);
+        }
     });
 }
 
@@ -716,9 +727,13 @@ TEST(AdminAccessEndToEnd, NoAccountChangesItsOwnRole)
         std::string role;
         std::string refusal;  // empty: done
     } changes[] = {
-        {sec, SecAdmin, "administrator", "Refused: an account cannot change its own role"},
-        {sec, Monitor, "administrator", refusedRole("administrator", SecAdmin)},
-        {admin(s), "admin", "monitor", "Refused: an account cannot change its own role"},
+        {sec, SecAdmin, "administrator", "Change role failed: Access Denied: an account cannot change its own role"},
+        // As shipped, the monitor's role holds rights that the security
+        // administrator's does not.
+        {sec, Monitor, "administrator",
+         std::string("Change role failed: Access Denied: the role \"monitor\" of \"") + Monitor +
+             "\" holds rights that the role of \"" + SecAdmin + "\" does not hold"},
+        {admin(s), "admin", "monitor", "Change role failed: Access Denied: an account cannot change its own role"},
         {admin(s), Monitor, "manager", ""},
     };
     for (const auto& c : changes) {
@@ -731,7 +746,7 @@ TEST(AdminAccessEndToEnd, NoAccountChangesItsOwnRole)
             continue;
         }
         EXPECT_EQ(400, r.status) << c.account << " " << c.role;
-        EXPECT_EQ("Error: Change User Role Operation Failed\n\nReason: " + c.refusal + "\nInternal Error Code: -1",
+        EXPECT_EQ("Error: Change User Role Operation Failed\n\nReason: " + c.refusal + "\nInternal Error Code: 2",
                   r.body);
     }
     // The roles as the manager has them.
@@ -946,7 +961,7 @@ TEST(AdminAccessEndToEnd, RemovalStaysWithinTheCallersRightsAndOwnPasswordsChang
     } refused[] = {
         {"keptadm", "Access Denied: the role \"administrator\" of \"keptadm\" holds rights that the role of "
                     "\"e2esecadmin\" does not hold\nInternal Error Code: 2"},
-        {SecAdmin, "Refused: an account cannot remove itself\nInternal Error Code: -1"},
+        {SecAdmin, "Access Denied: an account cannot remove itself\nInternal Error Code: 2"},
     };
     for (const auto& c : refused) {
         Call call;
@@ -989,4 +1004,208 @@ TEST(AdminAccessEndToEnd, RemovalStaysWithinTheCallersRightsAndOwnPasswordsChang
     // configuration does not have: the client's mistake, no error line.
     const std::string log = servertest::serverLog(s.run);
     EXPECT_FALSE(contains(log, "Invalid namespace")) << log;
+}
+
+namespace {
+
+const char Ada[] = "e2eada";
+const char AdaPassword[] = "Ada-e2e-Pass-1234";
+
+// The test provider of the toolkit manager's tests (KTU_Admin and
+// KTU_Mappings over the loaded manager's interfaces, with the caller's
+// token): the CIM-XML road to the user and role changes.
+void installUserProvider(const std::string& conf)
+{
+    const std::string dir = servertest::buildDir() + "/source/qumo-addons/SecurityPlugins/Kesto/test/provider/";
+    for (const char* file : {"KestoTestUserProvider_prg.xml", "KestoTestUserProvider_Roles.xml"})
+        servertest::writeFile(conf + "/../providers/" + file, wxn_test::readFile(dir + file));
+}
+
+// A method of the test provider's instance, by wbemcli over HTTP.
+std::string ktu(const SetupServer& s, const std::string& credentials, const std::string& object,
+                const std::string& method)
+{
+    return servertest::run("timeout 30 wbemcli cm " +
+                           servertest::quoted("http://" + credentials + "@127.0.0.1:" + std::to_string(s.httpPort) +
+                                              "/root/kestotest:" + object) +
+                           " " + servertest::quoted(method) + " 2>&1");
+}
+
+std::string accessDenied(const std::string& reason)
+{
+    return "*\n* wbemcli: Cim: (2) CIM_ERR_ACCESS_DENIED: Access to a CIM resource is not available to the client. (" +
+           reason + ")\n*\n";
+}
+
+std::string managementRefusal(const std::string& heading, const std::string& reason)
+{
+    return "Error: " + heading + "\n\nReason: " + reason + "\nInternal Error Code: 2";
+}
+
+}  // namespace
+
+// A security administrator changes nothing of an administrator under
+// either security manager, by any road: the pages, the management calls
+// and CIM-XML to the user and role methods; each refusal says why, and
+// afterwards the administrators' passwords, roles and expiry, the
+// accounts and the password quality are as they were. The pages do not
+// offer it: the Modify User list names only the accounts the role may
+// change, an administrator's own page and the password quality are shown
+// without a form.
+TEST(AdminAccessEndToEnd, NoLesserRoleChangesAnAdministratorByAnyRoad)
+{
+    for (const bool legacy : {true, false}) {
+        SCOPED_TRACE(legacy ? "legacy_security" : "kesto_security");
+        SetupServer s(legacy ? "legacy_security" : "kesto_security", installUserProvider);
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
+        addAccount(s, Ada, AdaPassword, "administrator");
+        addAccount(s, Monitor, MonitorPassword, "monitor");
+        const std::string sec = std::string(SecAdmin) + ":" + SecAdminPassword;
+        const std::string adminCredentials = admin(s);
+        const std::string qualityBefore = ktu(s, adminCredentials, "KTU_Admin.Id=\"users\"", "GetPasswordQuality");
+        // Why, as each manager words it, after the toolkit manager's
+        // operation text.
+        auto why = [&](const std::string& operation, const std::string& reason) {
+            return (legacy ? std::string() : operation) + "Access Denied: " + reason;
+        };
+        const std::string adaHeld = std::string("the role \"administrator\" of \"") + Ada +
+                                    "\" holds rights that the role of \"" + SecAdmin + "\" does not hold";
+        const std::string adminHeld = std::string("the role \"administrator\" of \"admin\" holds rights that the role "
+                                                  "of \"") + SecAdmin + "\" does not hold";
+        const std::string grants = std::string("the role \"administrator\" grants rights that the role of \"") +
+                                   SecAdmin + "\" does not hold";
+        const std::string qualityBinds = "the password quality binds every local account, \"admin\" too: " + adminHeld;
+
+        // The management calls.
+        struct ManagementCase {
+            const char* call;
+            std::string fields;
+            std::string answer;
+        };
+        std::vector<ManagementCase> management = {
+            {"changePassword",
+             std::string("Username=") + Ada + "&CurrentPassword=" + AdaPassword + "&NewPassword=Weak-Pass-0001",
+             managementRefusal("Change Password Operation Failed", why("Change password failed: ", adaHeld))},
+            {"deleteUser", std::string("Username=") + Ada,
+             managementRefusal("Delete User Operation Failed", why("Delete user failed: ", adaHeld))},
+            {"addUser", "Username=e2emade&Password=Made-Pass-1234&Role=administrator&PasswordNeverExpires=true",
+             managementRefusal("Add User Operation Failed", why("Create user failed: ", grants))},
+        };
+        if (!legacy) {
+            management.push_back({"modifyUser", "Username=admin&PasswordNeverExpires=false",
+                                  managementRefusal("Modify User Operation Failed",
+                                                    "Set password age failed: Access Denied: " + adminHeld)});
+            management.push_back({"changeUserRole", std::string("Username=") + Ada + "&NewRole=monitor",
+                                  managementRefusal("Change User Role Operation Failed",
+                                                    "Change role failed: Access Denied: " + adaHeld)});
+        }
+        for (const auto& c : management) {
+            Call call;
+            call.credentials = sec;
+            call.data = c.fields;
+            const Reply r = send(s, std::string("/management/") + c.call, call);
+            EXPECT_EQ(400, r.status) << c.call;
+            EXPECT_EQ(c.answer, r.body) << c.call;
+        }
+
+        // CIM-XML to the user and role methods.
+        std::vector<std::pair<std::string, std::string> > cim = {
+            {std::string("ChangePassword.Name=") + Ada + ",Old=" + AdaPassword + ",New=Weak-Pass-0002",
+             accessDenied(why("Change password failed: ", adaHeld))},
+            {std::string("DeleteUser.Name=") + Ada, accessDenied(why("Delete user failed: ", adaHeld))},
+            {"CreateUser.Name=e2emade,Password=Made-Pass-1234,Role=administrator",
+             accessDenied(why("Create user failed: ", grants))},
+        };
+        if (!legacy) {
+            cim.push_back({"SetPasswordAge.Name=admin,Age=-1",
+                           accessDenied("Set password age failed: Access Denied: " + adminHeld)});
+            cim.push_back({"SetPasswordQuality.ExpireAfter=1,MinimumLength=1,MaximumLength=64,Special=false,"
+                           "AlphaNumeric=false,MixedCase=false,Count=0",
+                           accessDenied("Setting password quality failed: Access Denied: " + qualityBinds)});
+            cim.push_back({std::string("ChangeUserRole.Name=") + Ada + ",Role=monitor",
+                           accessDenied("Change role failed: Access Denied: " + adaHeld)});
+        }
+        for (const auto& c : cim)
+            EXPECT_EQ(c.second, ktu(s, sec, "KTU_Admin.Id=\"users\"", c.first)) << c.first;
+        if (!legacy) {
+            EXPECT_EQ(accessDenied("mapGroup failed: Access Denied: " + grants),
+                      ktu(s, sec, "KTU_Mappings.Id=\"mappings\"", "MapGSS.Name=staff,Type=0,Roles=administrator"));
+        }
+
+        // The pages, in the security administrator's session.
+        wxn_test::ScratchDir jars;
+        Call page;
+        page.credentials = sec;
+        page.jar = jars.path() + "/sec";
+        const std::string value = pageSession(s, page, SecAdmin, SecAdminPassword, "/QumoConfig/ChangePasswordPage");
+        ASSERT_FALSE(value.empty());
+        const struct {
+            const char* action;
+            std::string fields;
+            std::string block;
+        } posts[] = {
+            {"/QumoConfig/ChangePassword",
+             std::string("Username=") + Ada + "&CurrentPassword=" + AdaPassword +
+                 "&NewPassword=Weak-Pass-0003&ConfirmNewPassword=Weak-Pass-0003",
+             errorBlock("Change Password Operation Failed", why("Change password failed: ", adaHeld))},
+            {"/QumoConfig/DeleteUser", std::string("Username=") + Ada + "&Scope=1",
+             errorBlock("Delete User Operation Failed", why("Delete user failed: ", adaHeld))},
+        };
+        for (const auto& p : posts) {
+            page.data = p.fields + "&SecurityToken=" + value;
+            const Reply r = send(s, p.action, page);
+            EXPECT_EQ(200, r.status) << p.action;
+            EXPECT_EQ(std::vector<std::string>{p.block}, errorBlocks(r.body)) << p.action << "\n" << r.body;
+        }
+        page.data.clear();
+        if (!legacy) {
+            EXPECT_EQ(std::vector<std::string>{SecAdmin},
+                      options(send(s, "/QumoConfig/ModifyUserPageList", page).body, "Username"));
+            const std::string denied = errorBlock("Modify user page Failed", "Access Denied: " + adminHeld);
+            Reply r = send(s, "/QumoConfig/ModifyUserPage?Username=admin", page);
+            EXPECT_EQ(std::vector<std::string>{denied}, errorBlocks(r.body)) << r.body;
+            EXPECT_FALSE(contains(r.body, "action=\"/QumoConfig/ModifyUser\"")) << r.body;
+            page.data = "Username=admin&Scope=1&PasswordNeverExpires=false&SecurityToken=" + value;
+            r = send(s, "/QumoConfig/ModifyUser", page);
+            EXPECT_EQ(std::vector<std::string>{denied}, errorBlocks(r.body)) << r.body;
+            page.data.clear();
+            const std::string shown =
+                "<hr> <font size=\"3\"><b>The password quality is shown, not offered for change: " +
+                escaped(qualityBinds) + ".</b></font><br /><hr>";
+            r = send(s, "/QumoConfig/ChangeLocalDirectorySettingsPage", page);
+            EXPECT_TRUE(contains(r.body, shown)) << r.body;
+            EXPECT_EQ(std::vector<std::string>{}, errorBlocks(r.body)) << r.body;
+            EXPECT_FALSE(contains(r.body, "<form")) << r.body;
+            page.data = "PasswordExpiresAfter=1&MinPasswordLength=1&MaxPasswordLength=64&PasswordCount=0&"
+                        "SpecCharsRequired=false&AlphaNumMixRequired=false&MixedCaseRequired=false&SecurityToken=" +
+                        value;
+            r = send(s, "/QumoConfig/ChangeLocalDirectorySettings", page);
+            EXPECT_EQ(std::vector<std::string>{errorBlock("Change LocalDirectory settings Operation Failed",
+                                                          "Setting password quality failed: Access Denied: " +
+                                                              qualityBinds)},
+                      errorBlocks(r.body))
+                << r.body;
+            page.data.clear();
+        }
+
+        // Nothing was changed: the accounts, their passwords and roles, the
+        // administrator's expiry, the password quality.
+        EXPECT_EQ(legacy ? "admin\n" + std::string(SecAdmin) + "\n" + Ada + "\n" + Monitor + "\n"
+                         : "admin\n" + std::string(Ada) + "\n" + Monitor + "\n" + SecAdmin + "\n",
+                  manage(s, "listUsers", "").body);
+        EXPECT_EQ(200, send(s, "/cimom", cimCall(std::string(Ada) + ":" + AdaPassword)).status);
+        EXPECT_EQ(200, send(s, "/cimom", cimCall(adminCredentials)).status);
+        if (!legacy) {
+            EXPECT_EQ("Password never expires\n", manage(s, "getPasswordExpiration", "Username=admin").body);
+            EXPECT_EQ("administrator\n", manage(s, "listUserRoles", std::string("Username=") + Ada).body);
+            EXPECT_EQ(qualityBefore, ktu(s, adminCredentials, "KTU_Admin.Id=\"users\"", "GetPasswordQuality"));
+            EXPECT_EQ("127.0.0.1:" + std::to_string(s.httpPort) +
+                          "/root/kestotest:KTU_Mappings.Id=\"mappings\" GSSRoles: \n",
+                      ktu(s, adminCredentials, "KTU_Mappings.Id=\"mappings\"", "GSSRoles.Name=staff,Type=0"));
+            // The administrator may.
+            EXPECT_EQ("\"" + std::string(Ada) + "\" successfully modified",
+                      manage(s, "modifyUser", std::string("Username=") + Ada + "&PasswordNeverExpires=false").body);
+        }
+    }
 }

@@ -226,6 +226,25 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
                                  "line -----BEGIN CERTIFICATE----- to the line -----END CERTIFICATE-----, and "
                                  "submit it again.</i><br>\n"))
         << r.body;
+    // A block whose inside is no certificate is refused in words, as the
+    // certificate tool reads it, for a CA certificate and the server's own.
+    const std::string garbled =
+        "Certificate=-----BEGIN+CERTIFICATE-----%0Abm90IGEgY2VydGlmaWNhdGU%3D%0A-----END+CERTIFICATE-----%0A";
+    const std::string unreadable = "the text holds no certificate in PEM form that can be read: give the whole block "
+                                   "from \"-----BEGIN CERTIFICATE-----\" to \"-----END CERTIFICATE-----\" as it was "
+                                   "issued";
+    const struct {
+        const char* path;
+        std::string shown;
+    } garbledCases[] = {
+        {"/qumosetup/importCAfile", "The certificate could not be used: " + unreadable + ". Check it and try again."},
+        {"/qumosetup/submitCertificate", "Error checking if certificate and public key match (" + unreadable + ")"},
+    };
+    for (const auto& c : garbledCases) {
+        r = s.request(c.path, admin, garbled + form);
+        EXPECT_TRUE(contains(r.body, "  <br><i>" + c.shown + "</i><br>\n")) << c.path << "\n" << r.body;
+    }
+    EXPECT_EQ(shown, presented(s));
 
     // Every action's audit line, with the user and the client address.
     const std::string audit = wxn_test::readFile(s.run + "/logs/securitylog.txt");

@@ -619,6 +619,24 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
     }
     p = add(world->run + "/certs/outside.pem", "3", "", "", "", "", "", "");
     EXPECT_EQ(addPage(codedError(failed, "Could not open certificate file")), p.body);
+    // A file that holds no certificate of the format chosen is refused in
+    // words, not reported as added.
+    servertest::writeFile(import + "/garbage.pem",
+                          "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----\n");
+    const struct {
+        const char* file;
+        const char* type;
+        const char* reason;
+    } unreadable[] = {
+        {"garbage.pem", "3",
+         "Import certificate failed: the data holds no certificate in the format chosen: check that the file is a "
+         "certificate and that the format chosen is its own."},
+        {"import.pem", "1", "The certificate data cannot be read: the data is not a DER certificate."},
+    };
+    for (const auto& u : unreadable) {
+        p = add(u.file, u.type, "", "", "", "", "", "");
+        EXPECT_EQ(addPage(codedError(failed, u.reason)), p.body) << u.file;
+    }
     EXPECT_EQ(before, offered(b.get("/QumoConfig/RemoveCertificatePage").body));
 
     // A link inside the directory is followed; the PEM file is added once.

@@ -98,8 +98,8 @@ TEST_F(KestoCertificateTest, TrustedAndMappedCertificatesSignInWithTheirRoles)
         certificates.listPurposeNames("CN=nobody", "01");
         FAIL();
     } catch (OperationFailedException& e) {
-        EXPECT_EQ(0u, wxntest::str(e.getMessage())
-                          .find("List purpose names of certificate operation failed: ObjectNotFoundException at "));
+        EXPECT_EQ("The purposes of the certificate cannot be listed: the store holds no such certificate.",
+                  wxntest::str(e.getMessage()));
     }
     KestoCertificateRoleMappingManager::getInstance()->deleteCertRoleMapping(info.getCertificateId(), "");
     certificates.deleteCertEntry(info.getIssuerName(), info.getSerialNumber());
@@ -123,7 +123,7 @@ TEST_F(KestoCertificateTest, ExpiryIsTheOnlyInvalidityThatCounts)
         certificates.toCertEntry(WXNSecureBuffer("x", 1), SEC_PKI_DATA_FORMAT_BINARY);
         FAIL();
     } catch (OperationFailedException& e) {
-        EXPECT_EQ(0u, wxntest::str(e.getMessage()).find("Error converting certitificates: InvalidArgumentException at "));
+        EXPECT_EQ("The certificate data cannot be read: the data is not a DER certificate.", wxntest::str(e.getMessage()));
     }
 }
 

@@ -231,8 +231,9 @@ TEST(KestoLdapEndToEnd, DirectoryServersMappingsSignInAndTheOlderMappingFile)
     EXPECT_EQ(kRefused, wbemcli("corp/alice:alice-pass@", httpPort, "ei", "/root/kestotest:KTU_Secret"));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000 + 3000));
     answer = admin("AddMapping", mapping("corp", 1, "carol", "monitor"));
-    EXPECT_EQ(0u, answer.find(std::string(kFailed) + "LDAP Authority could not connect to LDAP server: IOException at "))
-        << answer;
+    EXPECT_EQ(std::string(kFailed) + "LDAP Authority could not connect to LDAP server: the LDAP server 127.0.0.1:" +
+                  std::to_string(ldap) + " of corp cannot be reached (bind: Can't contact LDAP server).)\n*\n",
+              answer);
     ASSERT_TRUE(slapd.start()) << slapd.failure();
     EXPECT_EQ(4, server->terminate()) << server->output();
 
@@ -280,16 +281,14 @@ TEST(KestoLdapEndToEnd, DirectoryServersMappingsSignInAndTheOlderMappingFile)
                   "Type=USER, ConfigName=corp, AuthorityName=corp).",
               lines[1]);
     EXPECT_EQ("-T- Kesto: The user \"zed\" is not a valid LDAP user and has been removed from the system.", lines[2]);
-    EXPECT_EQ(0u, lines[3].find("-W- " + source +
-                                "Exception while upgrading KESTO-based role mapping for role mapping: User account "
-                                "name does not exist: ObjectNotFoundException at "))
-        << lines[3];
-    EXPECT_NE(std::string::npos,
-              lines[3].find(" (Identifier=N, Name=zed, Role=manager, Type=USER, ConfigName=corp, AuthorityName=corp)."))
-        << lines[3];
     EXPECT_EQ("-W- " + source +
-                  "Exception while upgrading KESTO-based role mapping for role mapping: Cannot find KESTO authority for "
-                  "the config name you specified. Please check whether your Config is a valid ldap config. "
+                  "Exception while upgrading KESTO-based role mapping for role mapping: User account name does not "
+                  "exist: the LDAP server of corp holds no account zed. (Identifier=N, Name=zed, Role=manager, "
+                  "Type=USER, ConfigName=corp, AuthorityName=corp).",
+              lines[3]);
+    EXPECT_EQ("-W- " + source +
+                  "Exception while upgrading KESTO-based role mapping for role mapping: There is no LDAP server "
+                  "configuration named \"gone\": check the name, or add the LDAP server first. "
                   "(Identifier=N, Name=alice, Role=manager, Type=USER, ConfigName=gone, AuthorityName=gone).",
               lines[4]);
     EXPECT_EQ("-W- " + source + "Successfully renamed file " + older + " to " + older + ".bkp", lines[5]);

@@ -252,24 +252,17 @@ TEST_F(KestoLdapTest, ServerOperationsRefuseAsTheySay)
     EXPECT_EQ(2u, listing().size());
     EXPECT_TRUE(contains(install().takeLog(), "QUMO|2|" + tooLong));
 
-    const std::string exists = failure([&] { add(plain("dir")); });
-    EXPECT_EQ(0u, exists.find("ObjectAlreadyExists|[KestoLDAPConfigurationManager]: Error adding KESTO LDAP config: "
-                              "ObjectAlreadyExistsException at "))
-        << exists;
-    const std::string updated = failure([&] { update(plain("nothere")); });
-    EXPECT_EQ(0u, updated.find("ObjectDoesntExist|[KestoLDAPConfigurationManager]: Error updating KESTO LDAP config: "
-                               "ObjectNotFoundException at "))
-        << updated;
-    const std::string deleted = failure([&] { _ldap->deleteLDAPServer("nothere", *_admin); });
-    EXPECT_EQ(0u, deleted.find("ObjectDoesntExist|[KestoLDAPConfigurationManager]: Error deleting KESTO LDAP config: "
-                               "ObjectNotFoundException at "))
-        << deleted;
+    EXPECT_EQ("ObjectAlreadyExists|Add LDAP server failed: the LDAP options named dir exist already: choose another "
+              "name.",
+              failure([&] { add(plain("dir")); }));
+    EXPECT_EQ("ObjectDoesntExist|Update LDAP server failed: no LDAP options named nothere.",
+              failure([&] { update(plain("nothere")); }));
+    EXPECT_EQ("ObjectDoesntExist|Delete LDAP server failed: no LDAP options named nothere.",
+              failure([&] { _ldap->deleteLDAPServer("nothere", *_admin); }));
     Server badPort = plain("port");
     badPort.port = 70000;
-    const std::string port = failure([&] { add(badPort); });
-    EXPECT_EQ(0u, port.find("OperationFailed|[KestoLDAPConfigurationManager]: Error adding KESTO LDAP config: "
-                            "InvalidArgumentException at "))
-        << port;
+    EXPECT_EQ("OperationFailed|Add LDAP server failed: the value 70000 of portNumber is outside 1 to 65535.",
+              failure([&] { add(badPort); }));
     EXPECT_EQ(2u, listing().size());
 
     // A caller without the rights: every operation's own text, nothing changed.
@@ -314,7 +307,9 @@ TEST_F(KestoLdapTest, AnEmptyPasswordOnUpdateKeepsTheStoredOne)
     dir.bindPassword = "wrong";
     update(dir);
     const std::string refused = failure([&] { _ldap->listUsers("dir", *_admin); });
-    EXPECT_EQ(0u, refused.find("InvalidArgument|Error listing LDAP users: IOException at ")) << refused;
+    EXPECT_EQ("InvalidArgument|Error listing LDAP users: the LDAP server 127.0.0.1:" + std::to_string(g_slapd->ldapPort()) +
+                  " of dir cannot be reached (bind as cn=admin,dc=example,dc=org: Invalid credentials).",
+              refused);
     for (const std::string& line : install().takeLog())
         EXPECT_EQ(std::string::npos, line.find(slapdtest::RootPassword)) << line;
 }
@@ -358,8 +353,8 @@ TEST_F(KestoLdapTest, RoleMappingsAndTheirMessages)
          "ObjectAlreadyExists|Add LDAP Role Mapping failed: Role \"monitor\" already associated to account."},
         {"unknown configuration",
          [&] { _ldap->addLDAPRoleMapping("other", Entity::USER, "alice", "manager", *_admin); },
-         "OperationFailed|Cannot find KESTO authority for the config name you specified. Please check whether your "
-         "Config is a valid ldap config."},
+         "OperationFailed|There is no LDAP server configuration named \"other\": check the name, or add the LDAP "
+         "server first."},
         {"user looked up as a group",
          [&] { _ldap->addLDAPRoleMapping("Dir", Entity::UNKNOWN, "bob", "manager", *_admin); },
          "GroupDoesntExist|Group account name does not exist: "},
@@ -377,8 +372,8 @@ TEST_F(KestoLdapTest, RoleMappingsAndTheirMessages)
          "ObjectDoesntExist|Add LDAP Role Mapping failed: Role does not exist in the Role Management Service: "},
         {"update by identifier",
          [&] { _ldap->updateLDAPRoleMapping(7u, "Dir", Entity::USER, "alice", "manager", *_admin); },
-         "OperationFailed|Cannot find KESTO authority for the config name you specified. Please check whether your "
-         "Config is a valid ldap config."},
+         "OperationFailed|There is no LDAP server configuration named \"7\": check the name, or add the LDAP server "
+         "first."},
         {"withdrawn listing", [&] { _ldap->listLDAPRoleMapping(*_admin); },
          "OperationFailed|List LDAP RoleMapping failed: deprecated function called."},
         {"withdrawn deletion", [&] { _ldap->deleteLDAPRoleMapping(3u, *_admin); },
@@ -487,7 +482,7 @@ TEST_F(KestoLdapTest, LdapsChecksTheServersCertificateAndName)
         EXPECT_TRUE(signIn(std::string(config) + "/carol", "carol-pass").IsNull()) << config;
         const std::string refused =
             failure([&] { _ldap->addLDAPRoleMapping(config, Entity::USER, "carol", "monitor", *_admin); });
-        EXPECT_EQ(0u, refused.find("OperationFailed|LDAP Authority could not connect to LDAP server: IOException at "))
+        EXPECT_EQ(0u, refused.find("OperationFailed|LDAP Authority could not connect to LDAP server: the "))
             << config << ": " << refused;
     }
 }
@@ -549,10 +544,12 @@ TEST_F(KestoLdapTest, AStoppedDirectoryFailsWithinTheTimeout)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000 + 1000));
     const std::string refused =
         failure([&] { _ldap->addLDAPRoleMapping("dir", Entity::USER, "bob", "monitor", *_admin); });
-    EXPECT_EQ(0u, refused.find("OperationFailed|LDAP Authority could not connect to LDAP server: IOException at "))
+    EXPECT_EQ(0u, refused.find("OperationFailed|LDAP Authority could not connect to LDAP server: the "))
         << refused;
     const std::string listed = failure([&] { _ldap->listGroups("dir", *_admin); });
-    EXPECT_EQ(0u, listed.find("InvalidArgument|Error listing LDAP groups: IOException at ")) << listed;
+    EXPECT_EQ("InvalidArgument|Error listing LDAP groups: the LDAP server 127.0.0.1:" + std::to_string(g_slapd->ldapPort()) +
+                  " of dir cannot be reached (bind: Can't contact LDAP server).",
+              listed);
     ASSERT_TRUE(g_slapd->start()) << g_slapd->failure();
     EXPECT_FALSE(signIn("dir/alice", "alice-pass").IsNull());
 }
@@ -604,7 +601,7 @@ TEST_F(KestoLdapTest, ClientCertificatesWithPlainAndEncipheredKeys)
     }
     const std::string refused =
         failure([&] { _ldap->addLDAPRoleMapping("wrongkeypassword", Entity::USER, "dora", "monitor", *_admin); });
-    EXPECT_EQ(0u, refused.find("OperationFailed|LDAP Authority could not connect to LDAP server: IOException at "))
+    EXPECT_EQ(0u, refused.find("OperationFailed|LDAP Authority could not connect to LDAP server: the "))
         << refused;
     EXPECT_NE(std::string::npos, refused.find("cannot be opened with its password")) << refused;
     for (const std::string& line : install().takeLog())

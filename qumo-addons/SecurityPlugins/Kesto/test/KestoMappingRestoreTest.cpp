@@ -103,8 +103,7 @@ TEST(KestoMappingRestore, AFailedUpdateGivesTheOldRoleBack)
         } catch (OperationFailedException& e) {
             message = wxntest::str(e.getMessage());
         }
-        EXPECT_EQ(0u, message.find("Map OSLogin Role failed: IOException")) << message;
-        EXPECT_NE(std::string::npos, message.find("The role store cannot be written")) << message;
+        EXPECT_EQ("Map OSLogin Role failed: the role store cannot be written.", message);
         WXNSmrPtr<WXNValSlist<WXNString> > roles =
             osLogin->getRoles("DOM\\olga", ILDAPRoleMappingEntity::USER, *admin);
         ASSERT_EQ(1u, roles->entries());
@@ -119,7 +118,7 @@ TEST(KestoMappingRestore, AFailedUpdateGivesTheOldRoleBack)
         } catch (OperationFailedException& e) {
             message = wxntest::str(e.getMessage());
         }
-        EXPECT_EQ(0u, message.find("Entity Not Found: ObjectNotFoundException")) << message;
+        EXPECT_EQ("Map OSLogin Role failed: no such role.", message);
         EXPECT_TRUE(contains(install().takeLog(), "KestoOSLoginConfigurationManager|4|" + message));
         EXPECT_EQ(0u, osLogin->getRoles("DOM\\bob", ILDAPRoleMappingEntity::USER, *admin)->entries());
         g_refused.clear();

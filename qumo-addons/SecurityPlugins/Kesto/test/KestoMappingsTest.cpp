@@ -29,6 +29,11 @@ using namespace kestotest;
 
 namespace {
 
+const char* const NoAuthority =
+    "OperationFailed: No OS-login authority is configured: the machine's accounts sign in through the PAM service "
+    "that the setting KestoOSLoginPAMService names (\"qumo\" when it is not set), and that service is not installed "
+    "(no file of its name in /etc/pam.d).";
+
 const ILDAPRoleMappingEntity::RoleMappingType USER = ILDAPRoleMappingEntity::USER;
 const ILDAPRoleMappingEntity::RoleMappingType GROUP = ILDAPRoleMappingEntity::GROUP;
 
@@ -169,11 +174,11 @@ TEST_F(KestoMappingsTest, OSLoginMappingsAnswerTheirMessages)
         // Without a domain the account is the OS-login authority's, and
         // there is none.
         {[&] { m.addOSLoginRoleMapping("olga", USER, "monitor", admin); },
-         "OperationFailed: Cannot find KESTO authority for the config name you specified.", ""},
+         NoAuthority, ""},
         {[&] { m.getRoles("olga", USER, admin); },
-         "OperationFailed: Cannot find KESTO authority for the config name you specified.", ""},
+         NoAuthority, ""},
         {[&] { m.getAuthorityName(); },
-         "OperationFailed: Cannot find KESTO authority for the config name you specified.", ""},
+         NoAuthority, ""},
     };
     int row = 0;
     for (const auto& step : steps) {
@@ -192,9 +197,9 @@ TEST_F(KestoMappingsTest, APamServiceWithoutItsOwnFileIsNoAuthority)
     struct stat status;
     ASSERT_NE(0, ::stat("/etc/pam.d/qumo-absent-service", &status));
     QumoConfigManager::getInstance()->setString("Security", "KestoOSLoginPAMService", "qumo-absent-service");
-    EXPECT_EQ("OperationFailed: Cannot find KESTO authority for the config name you specified.",
+    EXPECT_EQ(NoAuthority,
               outcome([&] { _osLogin->getAuthorityName(); }));
-    EXPECT_EQ("OperationFailed: Cannot find KESTO authority for the config name you specified.",
+    EXPECT_EQ(NoAuthority,
               outcome([&] { _osLogin->addOSLoginRoleMapping("olga", USER, "monitor", *_admin); }));
 }
 

@@ -263,7 +263,10 @@ TEST_F(KestoOSLoginEndToEnd, WithoutThePamServiceThereIsNoOSLoginAuthority)
 {
     std::unique_ptr<Server> server = startServer(_identities + "/nopam");
     ASSERT_TRUE(server->running());
-    const std::string missing = failed("Cannot find KESTO authority for the config name you specified.");
+    const std::string missing =
+        failed("No OS-login authority is configured: the machine's accounts sign in through the PAM service that the "
+               "setting KestoOSLoginPAMService names (\"qumo\" when it is not set), and that service is not installed "
+               "(no file of its name in /etc/pam.d).");
     for (const char* method : {"OSLoginAuthority", "AddOSLogin.Name=staff,Type=0,Role=manager",
                                "UpdateOSLogin.Name=staff,Type=0,Role=manager",
                                "DeleteOSLogin.Name=staff,Type=0,Role=manager", "OSLoginRoles.Name=staff,Type=0"})

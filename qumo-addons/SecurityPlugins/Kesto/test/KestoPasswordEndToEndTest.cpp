@@ -79,14 +79,12 @@ std::vector<std::string> linesSince(const std::string& dir, size_t offset)
 }
 
 // The whole answer to a password the rules refuse (InvalidCredentials):
-// the operation's text, then the toolkit's, which names the function that
-// refused it and no source file.
-std::regex policyRefusal(const std::string& prefix)
+// the operation's text, then the toolkit's reason in words and what to do.
+std::string policyRefusal(const std::string& prefix)
 {
-    return std::regex("\\*\n\\* wbemcli: Cim: \\(4\\) CIM_ERR_INVALID_PARAMETER: One or more parameter values passed "
-                      "to the method are not valid\\. \\(" + prefix +
-                      "PolicyException at check, Error Message=\"The "
-                      "password is shorter than 12 characters\"\\)\n\\*\n");
+    return "*\n* wbemcli: Cim: (4) CIM_ERR_INVALID_PARAMETER: One or more parameter values passed to the method are "
+           "not valid. (" + prefix + "the password is shorter than 12 characters: choose a password that the password "
+           "quality rules allow.)\n*\n";
 }
 
 TEST(KestoPasswordEndToEnd, RulesChangesAndResets)
@@ -104,13 +102,13 @@ TEST(KestoPasswordEndToEnd, RulesChangesAndResets)
               run.call(run.admin(), "GetPasswordQuality"));
 
     // Ten characters are too few now, for a new user and for a change.
-    const std::string shortCreate = run.call(run.admin(), "CreateUser.Name=eve,Password=ten-chars1,Role=monitor");
-    EXPECT_TRUE(std::regex_match(shortCreate, policyRefusal("Create user failed: "))) << shortCreate;
+    EXPECT_EQ(policyRefusal("Create user failed: "),
+              run.call(run.admin(), "CreateUser.Name=eve,Password=ten-chars1,Role=monitor"));
     EXPECT_EQ(Challenged, wbemcli("eve:ten-chars1@", run.port, "ei", "/root/kestotest:KTU_Admin"));
     const std::string mona = "mona:mona-pass-1@";
     ASSERT_TRUE(run.served(mona));
-    const std::string shortChange = run.call(mona, "ChangePassword.Name=mona,Old=mona-pass-1,New=ten-chars1");
-    EXPECT_TRUE(std::regex_match(shortChange, policyRefusal("Change password failed: "))) << shortChange;
+    EXPECT_EQ(policyRefusal("Change password failed: "),
+              run.call(mona, "ChangePassword.Name=mona,Old=mona-pass-1,New=ten-chars1"));
     EXPECT_TRUE(run.served(mona));
 
     // Her own change needs no right, and the old password stops at once
@@ -220,7 +218,7 @@ TEST(KestoPasswordEndToEnd, CertificatesThroughTheProvider)
     EXPECT_EQ(listed, run.call(run.admin(), "ListCertificates"));
 
     EXPECT_EQ(cimError(1, "CIM_ERR_FAILED", "A general error occurred that is not covered by a more specific error code.",
-                       "Expired Certificate"),
+                       "Register certificate failed: the certificate has expired: register one that is valid now."),
               run.call(run.admin(), "RegisterCertificate.Data=" + hex(old.der) + ",Type=1,Passphrase=,Role=monitor"));
     EXPECT_EQ(listed, run.call(run.admin(), "ListCertificates"));
     EXPECT_EQ(run.done("RegisterCertificate"), run.call(run.admin(), "RegisterCertificate." + pkcs12 + ",Role=monitor"));

@@ -2,14 +2,12 @@
 // choice, through a started security manager over a real toolkit
 // directory: who may do what, the translated failures and their texts,
 // the log lines, and the cached sign-ins a change or a reset leaves.
-#include <fstream>
 #include <functional>
 #include <typeinfo>
 
 #include "KestoAuthenticator.h"
 #include "KestoTestSupport.h"
 #include "KestoUserManager.h"
-#include "QumoSecurityHelper.h"
 #include "SecurityException.h"
 
 using namespace qumo::security;
@@ -62,7 +60,6 @@ class KestoPasswordTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rankRoles();
         install().freshToolkitDirectory();
         QumoConfigManager::getInstance()->setUint32("Security", "KestoAuthenticationCacheRefresh", _cacheSeconds);
         _manager = start();
@@ -81,26 +78,7 @@ protected:
         _users = WXNSmrPtr<KestoUserManager>();
         _authenticator = WXNSmrPtr<KestoAuthenticator>();
         stop(_manager);
-        QumoConfigManager::getInstance()->setUint32("Security", "KestoAuthenticationCacheRefresh", 0);        std::ofstream(rolesFile()) << _keptRoles;
-        QumoSecurityHelper::getInstance()->initializeResourceAuthorizationLists();
-    }
-    static std::string rolesFile() { return install().configDirectory() + "/SecurityPlugin_Roles.xml"; }
-    // Rights as shipped: the administrator's hold every other role's, the
-    // security administrator's the monitor's but not the administrator's.
-    void rankRoles()
-    {
-        _keptRoles = wxntest::readFile(rolesFile());
-        std::string ranked = _keptRoles;
-        const std::string monitors = "<Object Name=\"CIM_ComputerSystem\"><Role Name=\"monitor\"/></Object>";
-        const std::string cimv2 = "</Authorization><Authorization nameSpace=\"root/cimv2\">";
-        ASSERT_NE(std::string::npos, ranked.find(monitors));
-        ASSERT_NE(std::string::npos, ranked.find(cimv2));
-        ranked.replace(ranked.find(monitors), monitors.size(),
-                       "<Object Name=\"CIM_ComputerSystem\"><Role Name=\"monitor\"/><Role Name=\"administrator\"/>"
-                       "<Role Name=\"securityadministrator\"/></Object>");
-        ranked.insert(ranked.find(cimv2), methodGrant("StopCIMOM", "administrator"));
-        std::ofstream(rolesFile()) << ranked;
-        QumoSecurityHelper::getInstance()->initializeResourceAuthorizationLists();
+        QumoConfigManager::getInstance()->setUint32("Security", "KestoAuthenticationCacheRefresh", 0);
     }
     WXNSmrPtr<ISecurityToken> signIn(const char* user, const char* password)
     {
@@ -128,7 +106,6 @@ protected:
     WXNSmrPtr<KestoAuthenticator> _authenticator;
     WXNSmrPtr<ISecurityToken> _admin, _mona;
     uint32_t _cacheSeconds = 0;
-    std::string _keptRoles;
 };
 
 TEST_F(KestoPasswordTest, UsersChangeTheirOwnPasswordWithoutARightAndOnlyUnderTheirExactName)
@@ -386,14 +363,19 @@ TEST_F(KestoPasswordTest, ThePasswordAgeIsTheNeverExpireAttribute)
         Failure failure;
         int after;
     };
+    const std::string ownAge = "Set password age failed: an expiry period of one account's own is not offered: a "
+                               "password either never expires or expires after the days of the password quality.";
     const Case cases[] = {
         {0, {"(none)", ""}, 0},
-        {0, {"InvalidArgument", "Set password age failed: Password never expires option is already enabled for user."}, 0},
+        {0, {"InvalidArgument", "Set password age failed: the password of \"mona\" is already set never to expire."}, 0},
         {-7, {"(none)", ""}, -1},
-        {-1, {"InvalidArgument", "Set password age failed: Password never expires option is already disabled for user."}, -1},
-        {30, {"InvalidArgument", "Set password age failed: Operation not yet implemented."}, -1},
+        {-1,
+         {"InvalidArgument",
+          "Set password age failed: the password of \"mona\" already expires after the days of the password quality."},
+         -1},
+        {30, {"InvalidArgument", ownAge}, -1},
         {0, {"(none)", ""}, 0},
-        {30, {"InvalidArgument", "Set password age failed: Operation not yet implemented."}, 0},
+        {30, {"InvalidArgument", ownAge}, 0},
     };
     EXPECT_EQ(-1, _users->getPasswordAge("mona", *_admin));
     // The default administrator's password never expires.

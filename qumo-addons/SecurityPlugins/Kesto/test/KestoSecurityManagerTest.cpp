@@ -220,8 +220,8 @@ TEST_F(KestoStartTest, AnOpenLockboxNeedsNoManagingAndARefusedAdminPasswordMakes
     EXPECT_FALSE(users->doesUserExist("admin"));
     EXPECT_TRUE(users->doesRoleExist("administrator"));
     const Lines lines = install().takeLog();
-    EXPECT_TRUE(anyContains(lines, "QUMO|2|[KestoSecurityManager]:Create user failed: PolicyException at "));
-    EXPECT_TRUE(anyContains(lines, "Error Message=\"The password is shorter than 8 characters\""));
+    EXPECT_TRUE(contains(lines, "QUMO|2|[KestoSecurityManager]:Create user failed: the password is shorter than 8 "
+                                "characters: choose a password that the password quality rules allow."));
     EXPECT_FALSE(anyContains(lines, "\"short\""));
     stop(manager);
 }

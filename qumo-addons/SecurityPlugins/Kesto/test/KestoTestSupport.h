@@ -4,8 +4,12 @@
 // and a security manager started and stopped as the server would.
 //
 // Roles: administrator and securityadministrator may use every user-manager
-// and LDAP administration method; monitor "ListUsers" and the class CIM_ComputerSystem of
-// root/cimv2. The default administrator's password is "Adm1n-pass".
+// and LDAP administration method; monitor "ListUsers" and the class
+// CIM_ComputerSystem of root/cimv2, which both others may use too; only the
+// administrator "StopCIMOM". So, as shipped, the administrator's rights
+// hold every other role's, the security administrator's the monitor's but
+// not the administrator's. The default administrator's password is
+// "Adm1n-pass".
 #ifndef KESTO_TEST_SUPPORT_H
 #define KESTO_TEST_SUPPORT_H
 
@@ -76,6 +80,7 @@ public:
                                    "MarkCertificateTrusted", "AssignCertificatePurpose", "ListCertificates"})
             grants += methodGrant(method, "administrator,securityadministrator");
         grants += methodGrant("ListUsers", "administrator,securityadministrator,manager,monitor");
+        grants += methodGrant("StopCIMOM", "administrator");
         for (const char* method : {"AddLDAPServer", "UpdateLDAPServer", "ListLDAPServers", "DeleteLDAPServer",
                                    "AddLDAPRoleMapping", "UpdateLDAPRoleMapping", "DeleteLDAPRoleMapping",
                                    "ListLDAPRoleMapping", "ListLDAPUsers", "ListLDAPGroups"})
@@ -86,7 +91,8 @@ public:
         _config.write("SecurityPlugin_Roles.xml",
                       "<Roles><Authorization nameSpace=\"root/vantor/qumo\">" + grants +
                           "</Authorization><Authorization nameSpace=\"root/cimv2\">"
-                          "<Object Name=\"CIM_ComputerSystem\"><Role Name=\"monitor\"/></Object>"
+                          "<Object Name=\"CIM_ComputerSystem\"><Role Name=\"monitor\"/>"
+                          "<Role Name=\"administrator\"/><Role Name=\"securityadministrator\"/></Object>"
                           "</Authorization></Roles>");
         _log = new sectest::RecordingLog();
         WXNLog::Initialize(WXNLog::CIMOMLOG, _log, "cimomlog.txt");

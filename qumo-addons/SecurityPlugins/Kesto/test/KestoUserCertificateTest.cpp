@@ -187,7 +187,8 @@ TEST_F(KestoUserCertificateTest, AnExpiredCertificateIsRefusedAndNothingChanges)
     const std::string id = wxntest::str(info(old).getCertificateId());
     managerLines();
     for (SEC_PKI_DATA_TYPE type : {SEC_PKI_DATA_FORMAT_BINARY, SEC_PKI_DATA_FORMAT_BASE64PEM}) {
-        EXPECT_EQ("Expired Certificate", failure<OperationFailedException>([&] {
+        EXPECT_EQ("Register certificate failed: the certificate has expired: register one that is valid now.",
+                  failure<OperationFailedException>([&] {
                       _users->registerCertificate(old.certificate(type), "monitor", *_admin);
                   }));
         EXPECT_EQ(before, store());

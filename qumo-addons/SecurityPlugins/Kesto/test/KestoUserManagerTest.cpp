@@ -88,13 +88,13 @@ TEST_F(KestoManagersTest, AdminSignsInAndIsAuthorizedByItsRole)
     EXPECT_TRUE(_authenticator->authorize("root/vantor/qumo", "CreateUser", "method", *token));
     EXPECT_TRUE(contains(install().takeLog(),
                          "KestoAuthenticator|4|Authorization for resource  root/vantor/qumo:CreateUser succeeded."));
-    EXPECT_FALSE(_authenticator->authorize("root/cimv2", "CIM_ComputerSystem", "class", *token));
+    EXPECT_FALSE(_authenticator->authorize("root/cimv2", "CIM_LogicalDisk", "class", *token));
     EXPECT_TRUE(contains(install().takeLog(),
-                         "KestoAuthenticator|4|Authorization for resource  root/cimv2:CIM_ComputerSystem failed."));
+                         "KestoAuthenticator|4|Authorization for resource  root/cimv2:CIM_LogicalDisk failed."));
     // The answer is kept in the token under the role.
     bool cached = true;
     dynamic_cast<KestoSecurityToken&>(*token).getAuthorizationCache()->find(
-        "LocalDirectory:admin:root/cimv2:CIM_ComputerSystem:administrator", cached);
+        "LocalDirectory:admin:root/cimv2:CIM_LogicalDisk:administrator", cached);
     EXPECT_FALSE(cached);
 
     QumoConfigManager::getInstance()->setBool("Security", "ClassAuthorizationEnabled", false);
@@ -134,31 +134,28 @@ TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
     EXPECT_EQ(0u, failure<InvalidCredentialsException>([&] {
                       _users->createUser("nopass", "", "monitor", *token, -1);
                   }).find("Create user failed: "));
-    EXPECT_EQ(0u, failure<ObjectAlreadyExistsException>([&] {
-                      _users->createUser("mona", "other-pass", "administrator", *token, -1);
-                  }).find("Create user failed: "));
+    EXPECT_EQ("Create user failed: the user mona exists: choose another name.",
+              failure<ObjectAlreadyExistsException>(
+                  [&] { _users->createUser("mona", "other-pass", "administrator", *token, -1); }));
     EXPECT_FALSE(signIn("mona", "mona-pass").IsNull());
-    EXPECT_EQ("Create User: Set password age failed: Operation not yet implemented.",
+    EXPECT_EQ("Create user failed: an expiry period of one account's own is not offered: a password either never "
+              "expires or expires after the days of the password quality.",
               failure<InvalidArgumentException>([&] { _users->createUser("aged", "long-pass", "monitor", *token, 5); }));
     EXPECT_FALSE(_users->doesUserExist("aged"));
-    EXPECT_EQ(0u, failure<ObjectDoesntExistException>([&] {
-                      _users->createUser("norole", "long-pass", "Monitor", *token, -1);
-                  }).find("Invalid role. "));
+    EXPECT_EQ("Create user failed: the role Monitor does not exist.",
+              failure<ObjectDoesntExistException>(
+                  [&] { _users->createUser("norole", "long-pass", "Monitor", *token, -1); }));
     EXPECT_FALSE(_users->doesUserExist("norole"));
 
     for (const char* name : {"admin", "Admin", "ADMIN"})
-        EXPECT_EQ(0u, failure<OperationFailedException>([&] { _users->deleteUser(name, *token); })
-                          .find("Delete user failed: OperationFailedException at qumo::KestoUserManager::deleteUser"))
+        EXPECT_EQ("Delete user failed: \"admin\" is the default administrator account, which is never deleted.",
+                  failure<OperationFailedException>([&] { _users->deleteUser(name, *token); }))
             << name;
     EXPECT_TRUE(_users->doesUserExist("admin"));
 
-    // The function is named; no source file or build path is.
-    const std::string roleFailure =
-        failure<ObjectDoesntExistException>([&] { _users->changeUserRole("mona", "Manager", *token); });
-    EXPECT_EQ(0u, roleFailure.find("Change role failed: ObjectNotFoundException at "
-                                   "qumo::security::KestoUserManager::changeUserRole ()"))
-        << roleFailure;
-    EXPECT_EQ(std::string::npos, roleFailure.find(".cpp")) << roleFailure;
+    // In words: no source file, build path or toolkit name.
+    EXPECT_EQ("Change role failed: the role Manager does not exist.",
+              failure<ObjectDoesntExistException>([&] { _users->changeUserRole("mona", "Manager", *token); }));
     _users->changeUserRole("mona", "manager", *token);
     EXPECT_TRUE(contains(install().takeLog(), "KestoUserManager|4|Role changed for KESTO user \"mona\" by \"admin\""));
     EXPECT_EQ("manager", wxntest::str(_users->getUserRoles("mona")->first()));
@@ -306,9 +303,12 @@ TEST_F(KestoManagersTest, TheTokenService)
 
     std::string tampered = wxntest::str(text);
     tampered.replace(tampered.find(">admin<"), 7, ">root!<");
-    for (const std::string& bad : {tampered, wxntest::str(text).substr(0, 100), std::string("garbage")})
-        EXPECT_EQ(0u, failure<OperationFailedException>([&] { _tokens->createToken(bad.c_str()); })
-                          .find("createToken operation failed: InvalidArgumentException at "));
+    // Refused in words: the toolkit's sentence, not its exception's name.
+    for (const std::string& bad : {tampered, wxntest::str(text).substr(0, 100), std::string("garbage")}) {
+        const std::string refused = failure<OperationFailedException>([&] { _tokens->createToken(bad.c_str()); });
+        EXPECT_EQ(0u, refused.find("createToken operation failed: the ")) << refused;
+        EXPECT_EQ(std::string::npos, refused.find("Exception")) << refused;
+    }
 
     _users->createUser("mo", "mo-pass-word", "monitor", *token, -1);
     WXNSmrPtr<ISecurityToken> mo = signIn("mo", "mo-pass-word");

@@ -278,7 +278,7 @@ void saveStoredOptions(const RT::SmartPointer<OPTION::IOptions>& options, const 
     } else {
         if (isNew || (!name.empty() && name != options->getName()))
             KESPA_THROW(ObjectAlreadyExistsException,
-                        "The " + options->getOptionsType() + " options " + target + " exist");
+                        "The " + options->getOptionsType() + " options named " + target + " exist already");
         found->settings = texts;
     }
     Context::instance().commit(CONFIG, changed);

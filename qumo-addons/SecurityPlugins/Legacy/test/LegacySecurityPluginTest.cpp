@@ -99,7 +99,7 @@ TEST(LegacySecurityPlugin, AuthorizationByRoleWithACachePerToken)
         {"monitor", monitor.Get(), "root/vantor/qumo", "CreateUser", "method", false},
         {"monitor", monitor.Get(), "root/vantor/qumo", "ListUsers", "method", true},
         {"admin", admin.Get(), "root/vantor/qumo", "CreateUser", "method", true},
-        {"admin", admin.Get(), "root/cimv2", "CIM_ComputerSystem", "class", false},
+        {"admin", admin.Get(), "root/cimv2", "CIM_LogicalDisk", "class", false},
     };
     for (const Case& c : cases) {
         install().takeLog();

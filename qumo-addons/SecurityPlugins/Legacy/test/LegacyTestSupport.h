@@ -4,8 +4,11 @@
 // accounts file), the captured server log, and helpers that read and
 // write the accounts file's clear text.
 //
-// Roles: administrator may use every user-manager method; monitor only
-// "ListUsers". The default administrator's password is "Adm1n-pass" unless
+// Roles: administrator may use every user-manager method and the class
+// CIM_ComputerSystem; securityadministrator the user-manager methods but
+// not that class; monitor "ListUsers" and that class. So, as shipped, the
+// administrator's rights hold every other role's, and the security
+// administrator's neither the administrator's nor the monitor's. The default administrator's password is "Adm1n-pass" unless
 // a test clears the setting.
 #ifndef LEGACY_TEST_SUPPORT_H
 #define LEGACY_TEST_SUPPORT_H
@@ -50,16 +53,21 @@ public:
                       "<Security><DefinedRoles>"
                       "<Role Name=\"administrator\"><Enum Value=\"1\"/></Role>"
                       "<Role Name=\"monitor\"><Enum Value=\"2\"/></Role>"
+                      "<Role Name=\"securityadministrator\"><Enum Value=\"3\"/></Role>"
                       "</DefinedRoles></Security>");
         _config.write("SecurityPlugin_Roles.xml",
                       "<Roles><Authorization nameSpace=\"root/vantor/qumo\">"
-                      "<Method Name=\"CreateUser\"><Role Name=\"administrator\"/></Method>"
-                      "<Method Name=\"DeleteUser\"><Role Name=\"administrator\"/></Method>"
-                      "<Method Name=\"ChangePassword\"><Role Name=\"administrator\"/></Method>"
+                      "<Method Name=\"CreateUser\"><Role Name=\"administrator\"/>"
+                      "<Role Name=\"securityadministrator\"/></Method>"
+                      "<Method Name=\"DeleteUser\"><Role Name=\"administrator\"/>"
+                      "<Role Name=\"securityadministrator\"/></Method>"
+                      "<Method Name=\"ChangePassword\"><Role Name=\"administrator\"/>"
+                      "<Role Name=\"securityadministrator\"/></Method>"
                       "<Method Name=\"ListUsers\"><Role Name=\"administrator\"/>"
-                      "<Role Name=\"monitor\"/></Method>"
+                      "<Role Name=\"securityadministrator\"/><Role Name=\"monitor\"/></Method>"
                       "</Authorization><Authorization nameSpace=\"root/cimv2\">"
-                      "<Object Name=\"CIM_ComputerSystem\"><Role Name=\"monitor\"/></Object>"
+                      "<Object Name=\"CIM_ComputerSystem\"><Role Name=\"monitor\"/>"
+                      "<Role Name=\"administrator\"/></Object>"
                       "</Authorization></Roles>");
         _log = new sectest::RecordingLog();
         WXNLog::Initialize(WXNLog::CIMOMLOG, _log, "cimomlog.txt");

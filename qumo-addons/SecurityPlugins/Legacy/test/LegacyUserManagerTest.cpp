@@ -232,48 +232,69 @@ TEST_F(LegacyUserManagerTest, CallerChecksAndDeletion)
     EXPECT_EQ(0u, users().getUserRoles("admin", *token)->entries());
 }
 
-// An account removes only accounts whose role holds no right its own role
-// lacks, and never itself: here the monitor role holds a class right that
-// the administrator role does not.
-TEST_F(LegacyUserManagerTest, DeletionStaysWithinTheCallersRights)
+// Every change of another account stays within the caller's rights: an
+// account removes, changes the password of, and gives a role to, only
+// where its own role holds every right of the account's or the given role,
+// and never removes itself. Here the security administrator's role holds
+// neither the administrator's rights nor the monitor's class right.
+TEST_F(LegacyUserManagerTest, ChangesStayWithinTheCallersRights)
 {
     start();
     WXNSmrPtr<ISecurityToken> token = admin();
     users().createUser("mon", "mon-pw", "monitor", *token, 0);
     users().createUser("adm2", "adm2-pw", "administrator", *token, 0);
-    WXNSmrPtr<ISecurityToken> second = login("adm2", "adm2-pw");
-    ASSERT_FALSE(second.IsNull());
+    users().createUser("sec", "sec-pw", "securityadministrator", *token, 0);
+    users().createUser("sec2", "sec2-pw", "securityadministrator", *token, 0);
+    WXNSmrPtr<ISecurityToken> sec = login("sec", "sec-pw");
+    ASSERT_FALSE(sec.IsNull());
     install().takeLog();
+    const std::string heldBy = " holds rights that the role of \"sec\" does not hold";
     const struct {
-        const char* account;
-        WXNSmrPtr<ISecurityToken> caller;
-        const char* message;
-        const char* logLine;
+        const char* what;
+        std::function<void()> call;
+        std::string reason;  // empty: done
+        const char* operation;
     } cases[] = {
-        {"mon", token,
-         "Access Denied: the role \"monitor\" of \"mon\" holds rights that the role of \"admin\" does not hold",
-         "QUMO|2|[LegacyUserManager]: Delete User Failed: refused to user \"admin\": the role \"monitor\" of "
-         "\"mon\" holds rights that the role of \"admin\" does not hold"},
-        {"adm2", second, "Access Denied: an account cannot remove itself",
-         "QUMO|2|[LegacyUserManager]: Delete User Failed: refused to user \"adm2\": an account cannot remove "
-         "itself"},
+        {"sec deletes adm2", [&] { users().deleteUser("adm2", *sec); },
+         "the role \"administrator\" of \"adm2\"" + heldBy, "Delete User Failed"},
+        {"sec deletes mon", [&] { users().deleteUser("mon", *sec); }, "the role \"monitor\" of \"mon\"" + heldBy,
+         "Delete User Failed"},
+        {"sec deletes itself", [&] { users().deleteUser("sec", *sec); }, "an account cannot remove itself",
+         "Delete User Failed"},
+        {"sec changes adm2's password", [&] { users().changePassword("adm2", "adm2-pw", "new-pw", *sec); },
+         "the role \"administrator\" of \"adm2\"" + heldBy, "Change Password Operation Failed"},
+        {"sec changes adm2's password with a wrong one",
+         [&] { users().changePassword("adm2", "not-it", "new-pw", *sec); },
+         "the role \"administrator\" of \"adm2\"" + heldBy, "Change Password Operation Failed"},
+        {"sec makes an administrator", [&] { users().createUser("made", "made-pw", "administrator", *sec, 0); },
+         "the role \"administrator\" grants rights that the role of \"sec\" does not hold", "Create user failed"},
+        {"sec makes a monitor", [&] { users().createUser("made", "made-pw", "monitor", *sec, 0); },
+         "the role \"monitor\" grants rights that the role of \"sec\" does not hold", "Create user failed"},
+        {"sec changes sec2's password", [&] { users().changePassword("sec2", "sec2-pw", "sec2-new", *sec); }, "",
+         nullptr},
+        {"sec makes a security administrator",
+         [&] { users().createUser("made", "made-pw", "securityadministrator", *sec, 0); }, "", nullptr},
+        {"sec deletes sec2", [&] { users().deleteUser("sec2", *sec); }, "", nullptr},
+        {"admin deletes mon", [&] { users().deleteUser("mon", *token); }, "", nullptr},
     };
     for (const auto& c : cases) {
         try {
-            users().deleteUser(c.account, *c.caller);
-            ADD_FAILURE() << c.account << " was deleted";
+            c.call();
+            EXPECT_EQ("", c.reason) << c.what;
         } catch (const AccessDeniedException& e) {
-            EXPECT_EQ(c.message, wxntest::str(e.getMessage())) << c.account;
-            EXPECT_EQ(2, e.getCode());
+            EXPECT_EQ("Access Denied: " + c.reason, wxntest::str(e.getMessage())) << c.what;
+            EXPECT_EQ(2, e.getCode()) << c.what;
         }
         const legacytest::Lines log = install().takeLog();
-        if (c.logLine != nullptr) {
-            EXPECT_TRUE(legacytest::contains(log, c.logLine)) << c.account;
+        if (!c.reason.empty()) {
+            EXPECT_TRUE(legacytest::contains(log, std::string("QUMO|2|[LegacyUserManager]: ") + c.operation +
+                                                      ": refused to user \"sec\": " + c.reason))
+                << c.what << ::testing::PrintToString(log);
         }
     }
-    EXPECT_EQ("admin,mon,adm2", names());
-    EXPECT_FALSE(login("mon", "mon-pw").IsNull());
+    EXPECT_EQ("admin,adm2,sec,made", names());
     EXPECT_FALSE(login("adm2", "adm2-pw").IsNull());
+    EXPECT_FALSE(login("sec", "sec-pw").IsNull());
 }
 
 // An account changes its own password with its current one without the

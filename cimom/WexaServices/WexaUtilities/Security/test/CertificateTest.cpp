@@ -25,6 +25,10 @@ std::string makeCertificate(const wxntest::TempDir& dir, const std::string& name
     return file;
 }
 
+const char PemRefusal[] =
+    "the text holds no certificate in PEM form that can be read: give the whole block from \"-----BEGIN "
+    "CERTIFICATE-----\" to \"-----END CERTIFICATE-----\" as it was issued";
+
 std::string failure(const std::function<void()>& body)
 {
     try {
@@ -58,10 +62,9 @@ TEST(Certificate, FacadesOverThePlugin)
     const std::string copy = dir / "copy.pem";
     fromBytes.get(copy.c_str(), CERT_FORMAT_PEM);
     EXPECT_EQ(wxntest::readFile(file), wxntest::readFile(copy));
-    // The plug-in's refusal comes through unchanged.
-    EXPECT_EQ(0u, failure([] {
-                      qumo::security::Certificate(WXNSecureBuffer("x", 1), CERT_FORMAT_PEM);
-                  }).find("TorvaneCert|Error retrieving the certificate from the secure buffer."));
+    // The plug-in's refusal comes through unchanged, in words.
+    EXPECT_EQ(std::string("TorvaneCert|") + PemRefusal,
+              failure([] { qumo::security::Certificate(WXNSecureBuffer("x", 1), CERT_FORMAT_PEM); }));
 
     // An empty store lists nothing, but lists.
     ASSERT_FALSE(qumo::security::CertificateStore::list().IsNull());

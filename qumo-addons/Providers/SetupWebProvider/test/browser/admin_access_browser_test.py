@@ -12,7 +12,9 @@ password at the administration login says so and is in the security log
 with the user and the address; the security administrator's Add User
 offers only the role it may give, and one posted with the administrator
 role is refused (the user list, CIM-XML, the security
-log); the administrator's change of a monitor's password keeps the
+log); it changes no administrator's password, nor (the toolkit manager)
+its expiry or the password quality, which are shown without a form; the
+administrator's change of a monitor's password keeps the
 administrator's session (CIM-XML with both passwords) and its answer,
 reached by a redirect, is reloaded without a second change; the monitor is
 refused with a page that says why and logs out, and pages opened or
@@ -245,13 +247,63 @@ class Walk(qb.ServerWalk):
             "s.appendChild(o); s.value = o.value;")
         b.submit(form)
         text = b.text()
-        refusal = ('Refused: the role "administrator" grants rights that the role of "%s" does not hold'
+        # The security manager refuses it, saying why, on every road.
+        refusal = ('Access Denied: the role "administrator" grants rights that the role of "%s" does not hold'
                    % SECADMIN)
         check(refusal in text and "added to Qumo User List" not in text, "the page refuses the role", text)
         check(MADE not in self.list_users(), "the account is not made", repr(self.list_users()))
         check_equal("401", self.cim_status(MADE, MADE_PASSWORD), "no CIM-XML call by the refused account")
-        line = 'Role "administrator" for account "%s" refused to user "%s"' % (MADE, SECADMIN)
-        check(line in self.security_log(), "the refusal is in the security log", self.security_log()[-3000:])
+        why = refusal[len("Access Denied: "):]
+        check(why in self.security_log(), "the refusal is in the security log", self.security_log()[-3000:])
+        b.set_server_credentials("admin", self.server.admin_password)
+
+    def security_administrator_weakens_no_administrator(self):
+        """The security administrator changes no administrator: the
+        administrator's password, given with its current one, is refused
+        saying why and still works (CIM-XML); under the toolkit manager the
+        Modify User list offers only the accounts its role may change, the
+        administrator's own Modify User page has no form and says why, and
+        the password quality, which binds the administrator too, is shown
+        without a form; the administrator's expiry is as it was (the
+        management call)."""
+        b = self.browser
+        b.set_server_credentials(SECADMIN, SECADMIN_PASSWORD)
+        text = self.admin_login(SECADMIN, SECADMIN_PASSWORD)
+        check("Logged in as " + SECADMIN in text, "the security administrator's main page", text)
+        held = ('the role "administrator" of "admin" holds rights that the role of "%s" does not hold'
+                % SECADMIN)
+        b.get(self.url("/QumoConfig/ChangePasswordPage"))
+        form = b.form("/QumoConfig/ChangePassword")
+        b.fill("Username", "admin", form)
+        b.fill("CurrentPassword", self.server.admin_password, form)
+        b.fill("NewPassword", "Weak-Browser-Pass-1", form)
+        b.fill("ConfirmNewPassword", "Weak-Browser-Pass-1", form)
+        b.submit(form)
+        refusal = ("Access Denied: " if self.args.security == "legacy_security"
+                   else "Change password failed: Access Denied: ") + held
+        check("Error: Change Password Operation Failed\n\nReason: %s" % refusal in b.text(),
+              "the administrator's password change is refused, saying why", b.text())
+        check_equal("200", self.cim_status("admin", self.server.admin_password),
+                    "the administrator's password still works")
+        if self.args.security == "kesto_security":
+            b.get(self.url("/QumoConfig/ModifyUserPageList"))
+            users = Select(b.form("/QumoConfig/ModifyUserPage").find_element(By.NAME, "Username"))
+            check_equal([SECADMIN], [o.get_attribute("value") for o in users.options],
+                        "Modify User offers only the accounts the role may change")
+            b.get(self.url("/QumoConfig/ModifyUserPage?Username=admin"))
+            check("Error: Modify user page Failed\n\nReason: Access Denied: " + held in b.text(),
+                  "the administrator's Modify User page says why", b.text())
+            check(not b.driver.find_elements(By.CSS_SELECTOR, 'form[action="/QumoConfig/ModifyUser"]'),
+                  "and offers no form to change it", b.page())
+            b.get(self.url("/QumoConfig/ChangeLocalDirectorySettingsPage"))
+            check("The password quality is shown, not offered for change: the password quality binds every "
+                  "local account, \"admin\" too: %s." % held in b.text(),
+                  "the password quality says why it cannot be changed", b.text())
+            check(not b.driver.find_elements(By.TAG_NAME, "form"), "and offers no form", b.page())
+            out = subprocess.run(["curl", "-sk", "-u", "admin:" + self.server.admin_password, "--data-raw",
+                                  "Username=admin", self.url("/management/getPasswordExpiration")],
+                                 capture_output=True, text=True)
+            check_equal("Password never expires\n", out.stdout, "the administrator's expiry is as it was")
         b.set_server_credentials("admin", self.server.admin_password)
 
     def password_change_keeps_the_session(self):
@@ -360,14 +412,13 @@ class Walk(qb.ServerWalk):
                     "the question of Delete User")
         check(KEPT in self.list_users(), "a cancelled deletion deletes nothing")
         self.delete_user(KEPT, True)
-        # The legacy manager refuses itself, the toolkit one's refusal comes
-        # from the page; both say why.
+        # Either security manager refuses it, saying why.
         refusal = ('the role "administrator" of "%s" holds rights that the role of "%s" does not hold'
                    % (KEPT, SECADMIN))
         check(refusal in b.text(), "the security administrator may not delete an administrator", b.text())
         check("/QumoConfig/DeleteUserPage?Outcome=" in b.driver.current_url,
               "the answer is reached by a redirect", b.driver.current_url)
-        line = 'refused to user "%s": %s' % (SECADMIN, refusal)
+        line = refusal
         once = self.security_log().count(line)
         check(once >= 1, "the refusal is in the security log", self.security_log()[-3000:])
         b.driver.refresh()
@@ -490,6 +541,7 @@ class Walk(qb.ServerWalk):
         for step in (self.http_sent_to_tls, self.administrator_sees_the_restart_page,
                      self.security_administrator_refused, self.failed_login_logged,
                      self.security_administrator_grants_no_more_than_it_holds,
+                     self.security_administrator_weakens_no_administrator,
                      self.password_change_keeps_the_session, self.refusal_page_and_logged_out_pages,
                      self.deletion_asks_stays_within_rights_and_is_not_posted_twice,
                      self.monitor_changes_its_own_password, self.setup_login_opens_the_admin_site,
