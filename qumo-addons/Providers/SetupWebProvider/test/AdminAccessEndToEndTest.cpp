@@ -598,7 +598,7 @@ TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
                     continue;
                 for (const char* refusal : {"Not supported by the configured security manager", "Access Denied",
                                             "keeps no such role mappings", "keeps no certificate store",
-                                            "Cannot find KESTO authority"})
+                                            "No OS-login authority is configured"})
                     EXPECT_FALSE(contains(r.body, refusal)) << link << ": " << refusal;
             }
         }
@@ -606,8 +606,8 @@ TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
         // time it is asked: the menus asked it once, for all their views.
         const std::string log = servertest::serverLog(s.run);
         size_t warnings = 0;
-        for (size_t at = log.find("Cannot find KESTO authority"); at != std::string::npos;
-             at = log.find("Cannot find KESTO authority", at + 1))
+        for (size_t at = log.find("No OS-login authority is configured"); at != std::string::npos;
+             at = log.find("No OS-login authority is configured", at + 1))
             ++warnings;
         EXPECT_EQ(legacy ? 0u : 1u, warnings) << log;
     });

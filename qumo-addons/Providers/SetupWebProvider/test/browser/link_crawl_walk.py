@@ -31,7 +31,7 @@ ROLES = (("administrator", "crawladmin", "Cr4wl-Admin-Pass"),
 ENTRIES = ("/QumoConfig/Main", "/QEQumoConfig/Main", "/qumosetup", "/QumoDebug")
 # Texts of a page that does not do what its link offered.
 REFUSALS = ("Access Denied", "Page Not Found", "keeps no such role mappings",
-            "keeps no certificate store", "Cannot find KESTO authority",
+            "keeps no certificate store", "No OS-login authority is configured",
             "Not supported by the configured security manager", "Unable to find or open the file",
             "The file does not exist")
 # Buttons that lead to a page are followed on these paths only: the
