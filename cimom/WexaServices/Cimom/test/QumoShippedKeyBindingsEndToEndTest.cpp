@@ -16,20 +16,11 @@
 namespace
 {
 
+using servertest::between;
 using servertest::contains;
 
 const char SystemName[] = "CORVANTA-+-000290017351";
 const char InvalidParameter[] = "One or more parameter values passed to the method are not valid. (";
-
-std::string between(const std::string& text, const std::string& open, const std::string& close)
-{
-    const size_t begin = text.find(open);
-    if (begin == std::string::npos)
-        return "";
-    const size_t start = begin + open.size();
-    const size_t end = text.find(close, start);
-    return end == std::string::npos ? "" : text.substr(start, end - start);
-}
 
 std::string key(const std::string& name, const std::string& value)
 {
@@ -61,8 +52,9 @@ class QumoShippedKeyBindings : public servertest::ShippedServerTest
 protected:
     static void TearDownTestSuite()
     {
-        if (server != nullptr)
+        if (server != nullptr) {
             EXPECT_EQ(4, server->stop()) << server->diagnostics();
+        }
         ShippedServerTest::TearDownTestSuite();
     }
 

@@ -20,21 +20,12 @@
 
 namespace {
 
+using servertest::between;
 using servertest::contains;
 
 const char Vantor[] = "/qumo/tavra/root/vantor";
 const char Json[] = "application/json";
 const char Atom[] = "application/atom+xml";
-
-std::string between(const std::string& text, const std::string& open, const std::string& close)
-{
-    const size_t begin = text.find(open);
-    if (begin == std::string::npos)
-        return "";
-    const size_t start = begin + open.size();
-    const size_t end = text.find(close, start);
-    return end == std::string::npos ? "" : text.substr(start, end - start);
-}
 
 struct Answer {
     int status = 0;
