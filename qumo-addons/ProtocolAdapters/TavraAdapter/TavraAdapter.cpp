@@ -1,6 +1,7 @@
 #include "TavraAdapter.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "AdapterUtils.h"
 #include "AssociatorsOperation.h"
@@ -8,6 +9,7 @@
 #include "AuthenticationHelper.h"
 #include "CI_Exception.h"
 #include "CimOverTavraHttpRequest.h"
+#include "ContentNegotiation.h"
 #include "CreateInstanceOperation.h"
 #include "DeleteInstanceOperation.h"
 #include "EnumerateClassesOperation.h"
@@ -38,8 +40,15 @@ const char* const LOG_SOURCE = "TavraAdapter";
 const char* const GET_OPERATION = "TavraAdapter::getOperation";
 const char* const ATOM_MEDIA_TYPE = "application/atom+xml";
 const char* const JSON_MEDIA_TYPE = "application/json";
-// Request errors reach the error writer as this code, which it maps to 400.
-const int REQUEST_ERROR_CODE = 404;
+const char* const TAVRA_ROOT = "/qumo/tavra/";
+
+// The CIM status of a server error that reached the adapter: its own code
+// when it is one, else CIM_ERR_FAILED.
+int cimStatusOf(const WexaBaseException& e)
+{
+    const int code = e.getCode();
+    return code >= 1 && code <= 28 ? code : tavra::TavraException::CIM_ERR_FAILED;
+}
 
 // The request as the server counts it: in once when the adapter begins it,
 // out exactly once. The body reader counts a request in itself and out when
@@ -77,14 +86,6 @@ bool headerContains(const WXNString* header, const char* text)
     return header != nullptr && header->contains(text, 0);
 }
 
-int position(const WXNString& header, const char* text)
-{
-    const std::string value = header.isNull() ? std::string()
-                                              : std::string(header.data(), header.length());
-    const size_t found = value.find(text);
-    return found == std::string::npos ? -1 : static_cast<int>(found);
-}
-
 }  // namespace
 
 TavraAdapter::TavraAdapter(IWexaOperationHandlerContext& handlerContext) : context(handlerContext)
@@ -104,6 +105,11 @@ bool TavraAdapter::canProcess(const WXNHTTPRequest& request) const
 {
     const WXNString* contentType = request.getContentType();
     const WXNString* accept = request.getAccept();
+    // Whatever it accepts, a request for the protocol's resources is the
+    // protocol's to answer, with 406 where it takes nothing written here.
+    const WXNString& uri = request.getRawUri();
+    if (!uri.isNull() && std::string(uri.data(), uri.length()).rfind(TAVRA_ROOT, 0) == 0)
+        return true;
     return headerContains(contentType, "atom+xml") ||
            headerContains(contentType, JSON_MEDIA_TYPE) ||
            headerContains(accept, ATOM_MEDIA_TYPE) || headerContains(accept, JSON_MEDIA_TYPE);
@@ -112,17 +118,11 @@ bool TavraAdapter::canProcess(const WXNHTTPRequest& request) const
 TavraHttpRequest::RESOURCE_REPRESENTATION TavraAdapter::getDefaultRespFormat(
     const WXNHTTPRequest& request)
 {
-    const WXNString* accept = request.getAccept();
-    if (accept == nullptr)
-        return headerContains(request.getContentType(), JSON_MEDIA_TYPE) ? TavraHttpRequest::JSON
-                                                                         : TavraHttpRequest::ATOM;
-    const int atom = position(*accept, ATOM_MEDIA_TYPE);
-    const int json = position(*accept, JSON_MEDIA_TYPE);
-    if (atom < 0 && json < 0)
-        return TavraHttpRequest::ATOM;
-    if (atom >= 0 && json >= 0)
-        return atom >= json ? TavraHttpRequest::JSON : TavraHttpRequest::ATOM;
-    return atom >= 0 ? TavraHttpRequest::ATOM : TavraHttpRequest::JSON;
+    TavraHttpRequest::RESOURCE_REPRESENTATION chosen;
+    if (tavra::ContentNegotiation::choose(request.getAccept(), request.getContentType(), chosen))
+        return chosen;
+    return headerContains(request.getContentType(), JSON_MEDIA_TYPE) ? TavraHttpRequest::JSON
+                                                                     : TavraHttpRequest::ATOM;
 }
 
 void TavraAdapter::processInput(WXNHTTPRequest& request, WXNHTTPResponse& response,
@@ -148,7 +148,7 @@ void TavraAdapter::processInput(WXNHTTPRequest& request, WXNHTTPResponse& respon
         // The document tells the client what was wrong; where it was found
         // is for the log.
         logError((e.getWhere() + "-" + e.what()).data());
-        writeErrorDocument(errorRepresentation, input, e.what());
+        writeErrorDocument(errorRepresentation, input, e.getCimStatus(), e.getHttpStatus(), e.what());
     } catch (const WXNHTTPException& e) {
         logError((e.getWhere() + "-" + e.getMessage()).data());
         // The body reader has answered (413, 400) or turned the request away
@@ -156,10 +156,12 @@ void TavraAdapter::processInput(WXNHTTPRequest& request, WXNHTTPResponse& respon
         // second answer would follow the first on the wire.
         if (e.getCode() == WXN_HTTP_ERROR_TERMINATE_CONNECTION)
             throw;
-        writeErrorDocument(errorRepresentation, input, e.getMessage());
+        // A request the HTTP layer could not read (a bad escape in the URL).
+        writeErrorDocument(errorRepresentation, input, tavra::TavraException::CIM_ERR_INVALID_PARAMETER, 0,
+                           e.getMessage());
     } catch (const WexaBaseException& e) {
         logError((e.getWhere() + "-" + e.getMessage()).data());
-        writeErrorDocument(errorRepresentation, input, e.getMessage());
+        writeErrorDocument(errorRepresentation, input, cimStatusOf(e), 0, e.getMessage());
     } catch (const std::exception& e) {
         logError(e.what());
         throw;
@@ -222,11 +224,13 @@ tavra::TavraOperationPtr TavraAdapter::getOperation(
     case CimOverTavraHttpRequest::InvokeMethod:
         return tavra::newTavraOperation<tavra::InvokeMethodOperation>(context, token, request);
     case CimOverTavraHttpRequest::EnumerateAllInstances:
-        tavra::TavraException::throwException(GET_OPERATION, "Operation /instances not supported");
+        tavra::TavraException::throwException(GET_OPERATION, "Operation /instances not supported",
+                                              tavra::TavraException::CIM_ERR_NOT_SUPPORTED);
     default:
         break;
     }
-    tavra::TavraException::throwException(GET_OPERATION, "Invalid operation");
+    tavra::TavraException::throwException(GET_OPERATION, "Invalid operation",
+                                          tavra::TavraException::CIM_ERR_NOT_SUPPORTED);
 }
 
 void TavraAdapter::executeOp(const tavra::TavraOperationPtr& operation,
@@ -250,8 +254,8 @@ void TavraAdapter::executeOp(const tavra::TavraOperationPtr& operation,
 }
 
 void TavraAdapter::writeErrorDocument(TavraHttpRequest::RESOURCE_REPRESENTATION representation,
-                                      qumo::pa::common::HTTPAdapterInputData& input,
-                                      const WXNString& text)
+                                      qumo::pa::common::HTTPAdapterInputData& input, int cimStatus,
+                                      int httpStatus, const WXNString& text)
 {
     // The document says the connection closes; the server is to close it.
     input.getPersistConnection() = false;
@@ -260,7 +264,11 @@ void TavraAdapter::writeErrorDocument(TavraHttpRequest::RESOURCE_REPRESENTATION 
             representation, input.getWXNGenericHTTPOStream(), input);
     if (writer.IsNull())
         return;
-    writer->writeError(static_cast<std::int32_t>(REQUEST_ERROR_CODE), text);
+    if (httpStatus == 0)
+        writer->writeError(static_cast<std::int32_t>(cimStatus), text);
+    else
+        writer->writeError(static_cast<std::int32_t>(cimStatus),
+                           static_cast<tavra::writer::ErrorStreamWriter::HTTPStatus>(httpStatus), text);
 }
 
 void TavraAdapter::logTrace(const char* text)

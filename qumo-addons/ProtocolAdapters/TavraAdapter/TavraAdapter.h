@@ -1,6 +1,7 @@
 // TavraAdapter: the protocol adapter of the REST data-access protocol
 // Tavra. The request handler offers it every request through canProcess,
-// which claims the Atom and JSON media types; processInput authenticates the
+// which claims the Atom and JSON media types and every request under
+// "/qumo/tavra/"; processInput authenticates the
 // caller, parses the request under "/qumo/tavra/" (TavraHttpRequest), maps it
 // onto CIM (CimOverTavraHttpRequest), builds the one REST operation that
 // serves it and runs it. Request errors are answered with an error document
@@ -67,8 +68,8 @@ public:
                            WXNSmrPtr<IWexaObject> destination, PropertyList propertyList) override;
 
     // The representation of the error document when the request could not
-    // be parsed: the media type named first in Accept (case-sensitive),
-    // else JSON for a JSON Content-Type, else Atom.
+    // be parsed: the one the Accept header takes (ContentNegotiation), and
+    // where it takes neither, the Content-Type's: JSON for JSON, else Atom.
     static TavraHttpRequest::RESOURCE_REPRESENTATION getDefaultRespFormat(
         const WXNHTTPRequest& request);
     // The REST operation for the mapped request; a request error for the
@@ -84,9 +85,11 @@ private:
 
     void executeOp(const tavra::TavraOperationPtr& operation,
                    qumo::pa::common::HTTPAdapterInputData& input) const;
+    // cimStatus is the document's error code; httpStatus 0 takes the HTTP
+    // status it maps to.
     static void writeErrorDocument(TavraHttpRequest::RESOURCE_REPRESENTATION representation,
-                                   qumo::pa::common::HTTPAdapterInputData& input,
-                                   const WXNString& text);
+                                   qumo::pa::common::HTTPAdapterInputData& input, int cimStatus,
+                                   int httpStatus, const WXNString& text);
     static void logTrace(const char* text);
     static void logError(const char* text);
 

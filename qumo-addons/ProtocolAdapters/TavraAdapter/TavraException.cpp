@@ -13,13 +13,15 @@ std::string narrow(const WXNString& text)
 
 }  // namespace
 
-TavraException::TavraException(const WXNString& where, const WXNString& message)
-    : std::runtime_error(narrow(message)), where(where)
+TavraException::TavraException(const WXNString& where, const WXNString& message, int cimStatus,
+                               int httpStatus)
+    : std::runtime_error(narrow(message)), where(where), cimStatus(cimStatus), httpStatus(httpStatus)
 {
 }
 
 TavraException::TavraException(const TavraException& other)
-    : std::runtime_error(other), where(other.where)
+    : std::runtime_error(other), where(other.where), cimStatus(other.cimStatus),
+      httpStatus(other.httpStatus)
 {
 }
 
@@ -32,8 +34,17 @@ WXNString TavraException::getWhere() const
 
 void TavraException::throwException(const WXNString& where, const WXNString& message)
 {
-    const TavraException error(where, message);
-    throw TavraException(error);
+    throw TavraException(where, message);
+}
+
+void TavraException::throwException(const WXNString& where, const WXNString& message, int cimStatus)
+{
+    throw TavraException(where, message, cimStatus);
+}
+
+void TavraException::throwNotAcceptable(const WXNString& where, const WXNString& message)
+{
+    throw TavraException(where, message, CIM_ERR_NOT_SUPPORTED, 406);
 }
 
 }  // namespace tavra

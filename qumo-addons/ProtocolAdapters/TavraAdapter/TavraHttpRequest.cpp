@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Constants.h"
+#include "ContentNegotiation.h"
 #include "HTTPAdapterInput.h"
 #include "HTTPAdapterInputData.h"
 #include "ParserFactoryImpl.h"
@@ -29,7 +30,6 @@ const char* const PARSE_URI = "TavraHttpRequest::parseUri";
 const char* const PARSE_REQUEST = "TavraHttpRequest::parseRequest";
 const char* const ACTION_MARKER = "/action/";
 const char* const ACTION_TOKEN = "action";
-const char* const ATOM_MEDIA_TYPE = "application/atom+xml";
 const char* const JSON_MEDIA_TYPE = "application/json";
 
 std::string narrow(const WXNString& text)
@@ -72,13 +72,6 @@ std::vector<std::string> split(const std::string& text, const char* delimiters)
 bool headerContains(const WXNString* header, const char* text)
 {
     return header != nullptr && header->contains(text, 0);
-}
-
-// Case-sensitive position, -1 when absent.
-long position(const WXNString& header, const char* text)
-{
-    const size_t found = narrow(header).find(text);
-    return found == std::string::npos ? -1 : static_cast<long>(found);
 }
 
 // A non-empty run of digits within 1..INT_MAX.
@@ -160,6 +153,11 @@ bool TavraHttpRequest::isServiceDocumentRequest(const WXNString& rawUri) const
 void TavraHttpRequest::parseUri(const WXNString& rawUri)
 {
     if (isServiceDocumentRequest(rawUri)) {
+        // The service document is Atom whatever the request names, as
+        // long as it names a type the protocol writes.
+        RESOURCE_REPRESENTATION ignored;
+        if (!tavra::ContentNegotiation::choose(request.getAccept(), request.getContentType(), ignored))
+            refuseUnacceptable();
         setTavraOperation(SERVICE_DOCUMENT);
         return;
     }
@@ -313,45 +311,42 @@ void TavraHttpRequest::parseParameters(const WXNString& parameterText)
                 PARSE_URI, "The 'filter' parameter is not allowed for this kind of operation");
         paramFilter = narrow(value);
     }
-    if (!determineRespFormat(alt))
+    determineRespFormat(alt);
+}
+
+void TavraHttpRequest::determineRespFormat(const WXNString& alt)
+{
+    const WXNString* accept = request.getAccept();
+    const WXNString given = accept == nullptr ? WXNString() : *accept;
+    RESOURCE_REPRESENTATION chosen;
+    if (alt.isNull()) {
+        if (!tavra::ContentNegotiation::choose(accept, request.getContentType(), chosen))
+            refuseUnacceptable();
+        setResourceRepresentation(chosen);
+        return;
+    }
+    if (!alt.equalsIgnoreCase("atom") && !alt.equalsIgnoreCase("json"))
         tavra::TavraException::throwException(
             PARSE_URI,
             "Invalid content format. Please check if the 'alt' parameter and/or 'Accept' header "
             "is correct");
+    chosen = alt.equalsIgnoreCase("atom") ? ATOM : JSON;
+    const char* const type =
+        chosen == ATOM ? tavra::ContentNegotiation::ATOM_MEDIA_TYPE : tavra::ContentNegotiation::JSON_MEDIA_TYPE;
+    if (!tavra::ContentNegotiation::accepts(accept, type))
+        tavra::TavraException::throwNotAcceptable(PARSE_URI, WXNString("The 'alt' parameter asks for ") + type +
+                                                                 ", which the Accept header (" + given +
+                                                                 ") does not take");
+    setResourceRepresentation(chosen);
 }
 
-bool TavraHttpRequest::determineRespFormat(const WXNString& alt)
+void TavraHttpRequest::refuseUnacceptable() const
 {
     const WXNString* accept = request.getAccept();
-    if (!alt.isNull()) {
-        if (alt.equalsIgnoreCase("atom")) {
-            if (accept != nullptr && !accept->contains(ATOM_MEDIA_TYPE, 0))
-                return false;
-            setResourceRepresentation(ATOM);
-            return true;
-        }
-        if (alt.equalsIgnoreCase("json")) {
-            if (accept != nullptr && !accept->contains(JSON_MEDIA_TYPE, 0))
-                return false;
-            setResourceRepresentation(JSON);
-            return true;
-        }
-        return false;
-    }
-    if (accept != nullptr) {
-        const long atom = position(*accept, ATOM_MEDIA_TYPE);
-        const long json = position(*accept, JSON_MEDIA_TYPE);
-        if (atom < 0 && json < 0)
-            return false;
-        if (atom >= 0 && json >= 0)
-            setResourceRepresentation(atom >= json ? JSON : ATOM);
-        else
-            setResourceRepresentation(atom >= 0 ? ATOM : JSON);
-        return true;
-    }
-    setResourceRepresentation(headerContains(request.getContentType(), JSON_MEDIA_TYPE) ? JSON
-                                                                                         : ATOM);
-    return true;
+    tavra::TavraException::throwNotAcceptable(
+        PARSE_URI, "The Accept header (" + (accept == nullptr ? WXNString() : *accept) +
+                       ") takes none of the media types this resource is written in: " +
+                       tavra::ContentNegotiation::WRITTEN_TYPES);
 }
 
 void TavraHttpRequest::parseRequest(qumo::pa::common::HTTPAdapterInputData& httpData)

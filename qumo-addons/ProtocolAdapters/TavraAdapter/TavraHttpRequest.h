@@ -132,7 +132,12 @@ private:
     void parseInstancesOperation(const std::string& raw);
     void parseParameters(const WXNString& parameterText);
     void parseRequest(qumo::pa::common::HTTPAdapterInputData& httpData);
-    bool determineRespFormat(const WXNString& alt);
+    // From "alt" and the Accept header (ContentNegotiation); an "alt"
+    // other than atom or json is a request error, a representation the
+    // header does not take a 406 naming the ones written.
+    void determineRespFormat(const WXNString& alt);
+    // 406: the Accept header takes none of the types written here.
+    [[noreturn]] void refuseUnacceptable() const;
     bool isServiceDocumentRequest(const WXNString& rawUri) const;
 
     void setTavraOperation(TAVRA_OPERATION op) { tavraOp = op; }

@@ -27,7 +27,9 @@
 #include "WXNValSlist.h"
 #include "WexaProviderInfo.h"
 
+class IWexaActualParameter;
 class IWexaClass;
+class IWexaInstanceName;
 class PulledEnumerationSessionManager;
 
 namespace qumo {
@@ -189,6 +191,16 @@ private:
     void _authorize(const WXNString& authType, const WXNSmrPtr<IWexaOperation>& op) const;
     bool _checkRequestorAccess(WXNString authType, const WXNSmrPtr<IWexaOperation>& op,
                                bool bCIMRequest) const;
+    // A name whose keys cannot name one instance (KeyBindingCheck) is
+    // status 4 with where as the where text; a null name passes.
+    void _validateKeys(const WXNString& nameSpace, const WXNSmrPtr<IWexaInstanceName>& name,
+                       const WXNString& where) const;
+    // The same for every reference among a method's input parameters,
+    // arrays of references included; the text names the parameter.
+    void _validateParameterKeys(
+        const WXNString& nameSpace,
+        const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaActualParameter> > >& parameters,
+        const WXNString& where) const;
 
     // Single-result operations.
     static void GetInstanceClosureFunc(WXNSmrPtr<IWexaGetInstanceOperation> op,

@@ -138,6 +138,7 @@ void CQumoOperationHandler::_handleAssociation(const WXNString& name, const WXNS
         const WXNString className = base->getClassName();
         _checkAssociationRequest(base, assocClass, op->getResultClass());
         const WXNSmrPtr<IWexaInstanceName> source = sourceOf(op->getSourceInstance(), name);
+        _validateKeys(nameSpace, source, name);
         if (source->isClass()) {
             ClassList classes = classBased(nameSpace, className);
             {

@@ -143,6 +143,8 @@ void CQumoOperationHandler::handleInvokeMethod(const WXNSmrPtr<IWexaInvokeMethod
         _authorize(authTypeMethod, base);
         if (op->getInstanceName().IsNull())
             throw Support::error("handleInvokeMethod", "Null instanceName found in request.", 1);
+        _validateKeys(nameSpace, op->getInstanceName(), "handleInvokeMethod");
+        _validateParameterKeys(nameSpace, op->getInputParameters(), "handleInvokeMethod");
         // The wait has no limit: the closure sets the event on every path,
         // and the provider transaction guards the provider call.
         CI_ManualEvent done(0);

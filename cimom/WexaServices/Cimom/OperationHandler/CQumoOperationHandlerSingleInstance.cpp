@@ -152,6 +152,7 @@ void CQumoOperationHandler::handleGetInstance(const WXNSmrPtr<IWexaGetInstanceOp
         const WXNString className = op->getName()->getClassname();
         _validateClassName(nameSpace, className);
         _authorize(authTypeClass, base);
+        _validateKeys(nameSpace, op->getName(), "handleGetInstance");
         _runAndWait(&GetInstanceClosureFunc, op, _server._selectProviders(nameSpace, className));
     });
 }
@@ -182,6 +183,7 @@ void CQumoOperationHandler::handleGetProperty(const WXNSmrPtr<IWexaGetPropertyOp
         const WXNString className = _checkInstanceRequest(base);
         if (op->getInstanceName().IsNull())
             throw Support::error(name, NullInstanceName, 1);
+        _validateKeys(base->getNameSpace(), op->getInstanceName(), name);
         _runAndWait(&GetPropertyClosureFunc, op,
                     _server._selectProviders(base->getNameSpace(), className));
     });
@@ -288,7 +290,11 @@ void CQumoOperationHandler::handleSetProperty(const WXNSmrPtr<IWexaSetPropertyOp
     WXNSmrPtr<IWexaOperation> base;
     CopySmrPtr(base, op);
     _handleWrite(
-        name, base, [&] { requirePath(op->getInstanceName(), name); },
+        name, base,
+        [&] {
+            requirePath(op->getInstanceName(), name);
+            _validateKeys(base->getNameSpace(), op->getInstanceName(), name);
+        },
         [&](qumo::IProvider& provider, const WXNString& nameSpace, const Transaction& tx) {
             provider.setProperty(nameSpace, op->getInstanceName(), op->getPropertyName(),
                                  op->getPropertyValue(), tx);
@@ -325,6 +331,7 @@ void CQumoOperationHandler::handleModifyInstance(const WXNSmrPtr<IWexaModifyInst
                                      "No Key properties passed. Check for missing key "
                                      "properties in your request.",
                                      1);
+            _validateKeys(base->getNameSpace(), op->getInstanceName(), name);
         },
         [&](qumo::IProvider& provider, const WXNString& nameSpace, const Transaction& tx) {
             provider.modifyInstance(nameSpace, op->getInstance(), op->getPropertyList(), tx);
@@ -337,7 +344,11 @@ void CQumoOperationHandler::handleDeleteInstance(const WXNSmrPtr<IWexaDeleteInst
     WXNSmrPtr<IWexaOperation> base;
     CopySmrPtr(base, op);
     _handleWrite(
-        name, base, [&] { requirePath(op->getInstanceName(), name); },
+        name, base,
+        [&] {
+            requirePath(op->getInstanceName(), name);
+            _validateKeys(base->getNameSpace(), op->getInstanceName(), name);
+        },
         [&](qumo::IProvider& provider, const WXNString& nameSpace, const Transaction& tx) {
             provider.deleteInstance(nameSpace, op->getInstanceName(), tx);
         });

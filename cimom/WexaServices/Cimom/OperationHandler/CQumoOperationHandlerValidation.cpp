@@ -3,6 +3,12 @@
 #include "CQumoOperationHandler.h"
 
 #include "IQumoServer.h"
+#include "IWexaActualParameter.h"
+#include "IWexaClass.h"
+#include "IWexaInstanceName.h"
+#include "IWexaType.h"
+#include "IWexaValue.h"
+#include "KeyBindingCheck.h"
 #include "OperationHandlerSupport.h"
 #include "WexaProviderPluginManager.h"
 
@@ -52,4 +58,75 @@ bool CQumoOperationHandler::_checkRequestorAccess(WXNString authType,
     return _server.checkRequestorAccess(authType, op->getNameSpace(), op->getClassName(),
                                         op->getOperationName(), op->getAuthorization(),
                                         bCIMRequest);
+}
+
+namespace {
+
+// The class whose property names a name's keys are checked against: one
+// the repository describes with its properties, else none.
+KeyBindingCheck::ClassLookup describedClasses(const qumo::IQumoServer& server)
+{
+    return [&server](const WXNString& nameSpace, const WXNString& className) {
+        WXNSmrPtr<IWexaClass> cls;
+        try {
+            cls = server.getClass(nameSpace, className);
+        } catch (const WexaBaseException&) {
+            // A class the repository does not know: its keys are the
+            // provider's to judge.
+            return WXNSmrPtr<IWexaClass>();
+        }
+        return cls.IsNull() || !cls->hasFullMetadata() ? WXNSmrPtr<IWexaClass>() : cls;
+    };
+}
+
+}  // namespace
+
+void CQumoOperationHandler::_validateKeys(const WXNString& nameSpace,
+                                          const WXNSmrPtr<IWexaInstanceName>& name,
+                                          const WXNString& where) const
+{
+    if (name.IsNull())
+        return;
+    const WXNString fault = KeyBindingCheck::fault(*name, nameSpace, describedClasses(_server));
+    if (fault.length() > 0)
+        throw OperationHandlerSupport::error(where, fault, 4);
+}
+
+void CQumoOperationHandler::_validateParameterKeys(
+    const WXNString& nameSpace,
+    const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaActualParameter> > >& parameters,
+    const WXNString& where) const
+{
+    if (parameters.IsNull())
+        return;
+    const KeyBindingCheck::ClassLookup lookup = describedClasses(_server);
+    const auto check = [&](const WXNString& parameter, const WXNSmrPtr<IWexaValue>& value) {
+        if (value.IsNull() || !value->isAssigned())
+            return;
+        const WXNSmrPtr<IWexaInstanceName> name = value->getReference();
+        if (name.IsNull())
+            return;
+        const WXNString fault = KeyBindingCheck::fault(*name, nameSpace, lookup);
+        if (fault.length() > 0)
+            throw OperationHandlerSupport::error(where, fault + " in the parameter " + parameter, 4);
+    };
+    WXNValSlistIterator<WXNSmrPtr<IWexaActualParameter> > it(*parameters);
+    while (it()) {
+        const WXNSmrPtr<IWexaActualParameter>& parameter = it.key();
+        const WXNSmrPtr<IWexaValue> value = parameter.IsNull() ? WXNSmrPtr<IWexaValue>() : parameter->getValue();
+        const WXNSmrPtr<IWexaType> type = value.IsNull() ? WXNSmrPtr<IWexaType>() : value->getType();
+        if (type.IsNull() || !type->isReference())
+            continue;
+        if (!type->isArray()) {
+            check(parameter->getName(), value);
+            continue;
+        }
+        const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > elements =
+            value->isAssigned() ? value->getArray() : WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > >();
+        if (elements.IsNull())
+            continue;
+        WXNValSlistIterator<WXNSmrPtr<IWexaValue> > element(*elements);
+        while (element())
+            check(parameter->getName(), element.key());
+    }
 }

@@ -224,6 +224,18 @@ inline bool contains(const std::string& text, const std::string& sought)
     return text.find(sought) != std::string::npos;
 }
 
+// The text between the first open and the close after it; empty when
+// either is missing.
+inline std::string between(const std::string& text, const std::string& open, const std::string& close)
+{
+    const size_t begin = text.find(open);
+    if (begin == std::string::npos)
+        return "";
+    const size_t start = begin + open.size();
+    const size_t end = text.find(close, start);
+    return end == std::string::npos ? "" : text.substr(start, end - start);
+}
+
 // Waits until the server has finished its start-up (true) or has ended.
 inline bool startedUp(Server& server, const std::string& dir)
 {

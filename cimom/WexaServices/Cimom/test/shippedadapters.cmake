@@ -1,7 +1,8 @@
 # The end-to-end tests that run the shipped configuration need its protocol
 # adapters, which are built further on in the tree.
 function(cimom_shipped_adapters_depend)
-  foreach(test cimom_QumoExpectContinueEndToEndTest cimom_QumoShippedRequestChecksEndToEndTest
+  foreach(test cimom_QumoExpectContinueEndToEndTest cimom_QumoShippedKeyBindingsEndToEndTest
+               cimom_QumoShippedRequestChecksEndToEndTest
                cimom_QumoStartRequestsEndToEndTest)
     foreach(plugin TavraAdapter wsman_adapter)
       if(TARGET ${test} AND TARGET ${plugin})

@@ -28,10 +28,10 @@ namespace {
 {
     WXNSmrPtr<WexaBaseException> error = local.getErrorContext();
     if (error.IsNull())
-        TavraException::throwException(where, message);
+        TavraException::throwException(where, message, TavraException::CIM_ERR_FAILED);
     TavraException::throwException(
-        error->getWhere(), WexaBaseException::getErrorText(error->getCode()) + "." +
-                               error->getMessage());
+        error->getWhere(), WexaBaseException::getErrorText(error->getCode()) + "." + error->getMessage(),
+        error->getCode());
 }
 
 }  // namespace

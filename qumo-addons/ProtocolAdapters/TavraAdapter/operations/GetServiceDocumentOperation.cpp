@@ -74,7 +74,8 @@ void GetServiceDocumentOperation::writeResponse(WXNGenericHTTPOStream& ostr)
         tavraCimRequest.getTavraHttpRequest().getResourceRepresentation(), config);
     if (visitor.IsNull())
         TavraException::throwException("tavra::GetServiceDocumentOperation::writeResponse",
-                                       "No document for the requested representation");
+                                       "No document for the requested representation",
+                                       TavraException::CIM_ERR_FAILED);
     WexaProviderPluginManager* manager = WexaProviderPluginManager::getWexaProviderPluginManager();
     WXNSmrPtr<WXNValSlist<WXNString> > namespaces;
     if (manager != nullptr)

@@ -90,7 +90,8 @@ void PulledOperation::streamInstances(WXNGenericHTTPOStream& ostr, const WXNStri
         endOfSequence = pull->getEndOfSequence();
     }
     if (page.empty())
-        TavraException::throwException(StreamSource, "Invalid Context");
+        // No batch behind the context the request named.
+        TavraException::throwException(StreamSource, "Invalid Context", 21);
 
     visitors::VisitorConfig config(ostr, tavraCimRequest);
     config.setOpHandlerContext(opContext);

@@ -28,7 +28,8 @@ void ReadOperationSupport::writeErrorDocument(const CimOverTavraHttpRequest& req
                                                                parsed.getHttpInputData());
     if (errorWriter.IsNull())
         TavraException::throwException("ReadOperationSupport::writeErrorDocument",
-                                       "No error document for the requested representation");
+                                       "No error document for the requested representation",
+                                       TavraException::CIM_ERR_FAILED);
     errorWriter->writeError(status, message);
 }
 
@@ -72,7 +73,8 @@ bool ReadOperationSupport::render(const CimOverTavraHttpRequest& request,
     WXNSmrPtr<visitors::TavraVisitor> visitor = visitors::TavraVisitor::newVisitor(
         request.getTavraHttpRequest().getResourceRepresentation(), config);
     if (visitor.IsNull())
-        TavraException::throwException(source, "No document for the requested representation");
+        TavraException::throwException(source, "No document for the requested representation",
+                                       TavraException::CIM_ERR_FAILED);
     std::exception_ptr failure;
     try {
         body(*visitor);

@@ -58,9 +58,10 @@ bool WriteOperationSupport::ifMatchHolds(const ETagMatcher& matcher, IWexaOperat
     if (status != 0) {
         WXNSmrPtr<WexaBaseException> error = local->getErrorContext();
         if (error.IsNull())
-            TavraException::throwException(where, "GetInstance failed.");
+            TavraException::throwException(where, "GetInstance failed.", status);
         TavraException::throwException(error->getWhere(), WexaBaseException::getErrorText(status) + "." +
-                                                               error->getMessage());
+                                                               error->getMessage(),
+                                       status);
     }
     current = local->getInstance();
     // An instance that cannot be read or tagged never meets the precondition.

@@ -27,6 +27,7 @@ using tavra::writer::ErrorStreamWriterXMLImpl;
 const std::string BASE = "http://schemas.qumo.org/tavra/qumo/common/";
 const std::string BAD = BASE + "error/resource_bad_request";
 const std::string NOT_FOUND = BASE + "error/resource_not_found";
+const std::string NOT_ACCEPTABLE = BASE + "error/resource_not_acceptable";
 
 // The response stream of a connection from a given peer.
 class PeerStream : public wxnhttptest::MemoryOStream {
@@ -124,6 +125,7 @@ TEST(ErrorStreamWriter, AnswersHeadWithTheHeadAlone) {
         {TavraHttpRequest::ATOM, false, 6, "404 Not Found", "application/xml"},
         {TavraHttpRequest::JSON, true, 400, "400 Bad Request", "application/json"},
         {TavraHttpRequest::JSON, false, 5, "404 Not Found", "application/json"},
+        {TavraHttpRequest::ATOM, true, 406, "406 Not Acceptable", "application/xml"},
     };
     for (const auto& c : cases) {
         Request r("127.0.0.1");
@@ -132,7 +134,7 @@ TEST(ErrorStreamWriter, AnswersHeadWithTheHeadAlone) {
         WXNSmrPtr<ErrorStreamWriter> writer =
             ErrorStreamWriterFactory::newErrorStreamWriter(c.representation, r.out, r.data);
         if (c.byHttpStatus)
-            writer->writeError(static_cast<ErrorStreamWriter::HTTPStatus>(c.code), "refused");
+            writer->writeError(7, static_cast<ErrorStreamWriter::HTTPStatus>(c.code), "refused");
         else
             writer->writeError(c.code, "refused");
         EXPECT_EQ(head(c.statusLine, c.contentType), r.out.text()) << c.statusLine << " " << c.contentType;
@@ -140,30 +142,34 @@ TEST(ErrorStreamWriter, AnswersHeadWithTheHeadAlone) {
     }
 }
 
+// One code scheme: the error code is always the CIM status; the HTTP
+// status is the one it maps to, or the one the caller names.
 TEST(ErrorStreamWriter, MapsStatusesAndCodes) {
     const struct {
         const char* name;
-        bool byHttpStatus;
+        int httpStatus;  // 0: mapped from the CIM status
         int code;
         const char* statusLine;
         const std::string& type;
         const char* errorCode;
         const char* httpCode;
     } cases[] = {
-        {"CIM not found", false, 6, "404 Not Found", NOT_FOUND, "6", "404"},
-        {"CIM invalid namespace", false, 3, "404 Not Found", NOT_FOUND, "3", "404"},
-        {"CIM invalid class", false, 5, "404 Not Found", NOT_FOUND, "5", "404"},
-        {"CIM failed", false, 1, "400 Bad Request", BAD, "1", "400"},
-        {"not a CIM status", false, 404, "400 Bad Request", BAD, "404", "400"},
-        {"negative", false, -7, "400 Bad Request", BAD, "-7", "400"},
-        {"HTTP 404", true, 404, "404 Not Found", NOT_FOUND, "404", "404"},
-        {"HTTP 400", true, 400, "400 Bad Request", BAD, "400", "400"},
-        {"other HTTP status keeps the response's", true, 500, "200 OK", std::string(), "500", "500"},
+        {"CIM not found", 0, 6, "404 Not Found", NOT_FOUND, "6", "404"},
+        {"CIM invalid namespace", 0, 3, "404 Not Found", NOT_FOUND, "3", "404"},
+        {"CIM invalid class", 0, 5, "404 Not Found", NOT_FOUND, "5", "404"},
+        {"CIM failed", 0, 1, "400 Bad Request", BAD, "1", "400"},
+        {"CIM invalid parameter", 0, 4, "400 Bad Request", BAD, "4", "400"},
+        {"not a CIM status", 0, 404, "400 Bad Request", BAD, "404", "400"},
+        {"negative", 0, -7, "400 Bad Request", BAD, "-7", "400"},
+        {"HTTP 404 named", 404, 6, "404 Not Found", NOT_FOUND, "6", "404"},
+        {"HTTP 400 named", 400, 4, "400 Bad Request", BAD, "4", "400"},
+        {"HTTP 406 named", 406, 7, "406 Not Acceptable", NOT_ACCEPTABLE, "7", "406"},
+        {"other HTTP status keeps the response's", 500, 1, "200 OK", std::string(), "1", "500"},
     };
     for (const auto& c : cases) {
         auto write = [&](ErrorStreamWriter& w) {
-            if (c.byHttpStatus)
-                w.writeError(static_cast<ErrorStreamWriter::HTTPStatus>(c.code), "m");
+            if (c.httpStatus != 0)
+                w.writeError(c.code, static_cast<ErrorStreamWriter::HTTPStatus>(c.httpStatus), "m");
             else
                 w.writeError(c.code, "m");
         };
@@ -207,19 +213,19 @@ TEST(ErrorStreamWriter, EscapesMessageAndPeerInBothForms) {
     for (const auto& c : cases) {
         Request json("a<b>&\"c\"");
         const std::string j = json.answer(TavraHttpRequest::JSON, [&](ErrorStreamWriter& w) {
-            w.writeError(ErrorStreamWriter::HTTP_400, WXNString(c.message.data(), c.message.size()));
+            w.writeError(4, WXNString(c.message.data(), c.message.size()));
         });
         EXPECT_NE(std::string::npos, j.find("{ \"en\" : \"" + c.json + "\" }\n")) << c.name << "\n" << j;
         EXPECT_NE(std::string::npos, j.find("\"RequestorAddress\" : \"a<b>&\\\"c\\\"\",\n")) << c.name;
     }
     Request xml("a<b>&\"c\"");
     const std::string x = xml.answer(TavraHttpRequest::ATOM, [](ErrorStreamWriter& w) {
-        w.writeError(ErrorStreamWriter::HTTP_400, "x");
+        w.writeError(4, "x");
     });
     EXPECT_NE(std::string::npos, x.find("<RequestorAddress>a&lt;b&gt;&amp;&quot;c&quot;</RequestorAddress>")) << x;
     Request bytes("h");
     const std::string b = bytes.answer(TavraHttpRequest::ATOM, [](ErrorStreamWriter& w) {
-        w.writeError(ErrorStreamWriter::HTTP_400, "invalid byte '\x80' <here>");
+        w.writeError(4, "invalid byte '\x80' <here>");
     });
     EXPECT_NE(std::string::npos, b.find("<Message xml:lang=\"en\">invalid byte &apos;\xEF\xBF\xBD&apos; &lt;here&gt;</Message>"))
         << b;

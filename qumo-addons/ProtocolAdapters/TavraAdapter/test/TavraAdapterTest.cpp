@@ -58,29 +58,37 @@ std::string headerLines(const std::string& contentType, const std::string& accep
     return lines;
 }
 
-TEST(TavraAdapterTest, ClaimsAtomAndJsonByHeaderOnly)
+TEST(TavraAdapterTest, ClaimsAtomAndJsonAndItsOwnResources)
 {
     struct Case {
-        std::string contentType, accept;
+        std::string path, contentType, accept;
         bool claimed;
     };
     const std::vector<Case> cases = {
-        {"", "", false},
-        {"application/xml", "text/html", false},
-        {"application/atom+xml", "", true},
-        {"text/ATOM+XML", "", true},
-        {"Application/JSON; charset=utf-8", "", true},
-        {"", "application/atom+xml", true},
-        {"", "text/html, APPLICATION/JSON", true},
+        {"/anything", "", "", false},
+        {"/anything", "application/xml", "text/html", false},
+        {"/anything", "application/atom+xml", "", true},
+        {"/anything", "text/ATOM+XML", "", true},
+        {"/anything", "Application/JSON; charset=utf-8", "", true},
+        {"/anything", "", "application/atom+xml", true},
+        {"/anything", "", "text/html, APPLICATION/JSON", true},
         // Content-Type claims by "atom+xml" alone, Accept needs the full type.
-        {"", "text/atom+xml", false},
-        {"application/x-www-form-urlencoded", "*/*", false},
+        {"/anything", "", "text/atom+xml", false},
+        {"/anything", "application/x-www-form-urlencoded", "*/*", false},
+        // The protocol's resources are its own whatever they accept: it
+        // answers what it cannot write with 406.
+        {"/qumo/tavra/root/test/instances/Sys/Name::a", "", "text/csv", true},
+        {"/qumo/tavra/root/test/types", "", "", true},
+        {"/qumo/tavra/ServiceDocument", "", "text/html", true},
+        {"/qumo/tavraish/instances", "", "text/csv", false},
+        {"/files/qumo/tavra/x", "", "text/csv", false},
     };
     CountingContext context;
     TavraAdapter adapter(context);
     for (const Case& c : cases) {
-        RawRequest r(httpText("GET", "/anything", headerLines(c.contentType, c.accept)));
-        EXPECT_EQ(c.claimed, adapter.canProcess(r.request)) << c.contentType << " / " << c.accept;
+        RawRequest r(httpText("GET", c.path, headerLines(c.contentType, c.accept)));
+        EXPECT_EQ(c.claimed, adapter.canProcess(r.request))
+            << c.path << " / " << c.contentType << " / " << c.accept;
     }
 }
 
@@ -94,12 +102,17 @@ TEST(TavraAdapterTest, ErrorRepresentationBeforeTheRequestIsParsed)
         {"", "", TavraHttpRequest::ATOM},
         {"application/json", "", TavraHttpRequest::JSON},
         {"APPLICATION/JSON", "", TavraHttpRequest::JSON},
-        {"application/json", "text/html", TavraHttpRequest::ATOM},
+        // An Accept header that takes neither leaves the Content-Type's.
+        {"application/json", "text/html", TavraHttpRequest::JSON},
+        {"", "text/csv", TavraHttpRequest::ATOM},
         {"", "application/json, application/atom+xml", TavraHttpRequest::JSON},
         {"", "application/atom+xml, application/json", TavraHttpRequest::ATOM},
         {"", "application/json", TavraHttpRequest::JSON},
-        // The search of Accept respects letter case.
-        {"", "APPLICATION/JSON", TavraHttpRequest::ATOM},
+        // Media types compare in any letter case.
+        {"", "APPLICATION/JSON", TavraHttpRequest::JSON},
+        {"", "application/atom+xml;q=0.5, application/json", TavraHttpRequest::JSON},
+        {"application/json", "*/*", TavraHttpRequest::JSON},
+        {"", "application/json;q=0, */*", TavraHttpRequest::ATOM},
     };
     for (const Case& c : cases) {
         RawRequest r(httpText("GET", "/x", headerLines(c.contentType, c.accept)));
@@ -277,7 +290,9 @@ Outcome run(const std::string& raw, IWexaOperationHandlerContext::State state =
 }
 
 // Request errors are answered with an error document, in the representation
-// the request asked for once it was parsed, else the default one; the
+// the request asked for once it was parsed, else the default one, whose
+// error code is the failure's CIM status and whose HTTP status is the one
+// that status maps to (406 where Accept takes nothing written here); the
 // request is counted in and out once.
 TEST_F(TavraAdapterRequestTest, RequestErrorsGetAnErrorDocument)
 {
@@ -285,42 +300,62 @@ TEST_F(TavraAdapterRequestTest, RequestErrorsGetAnErrorDocument)
     const std::string contentFormat =
         "Invalid content format. Please check if the 'alt' "
         "parameter and/or 'Accept' header is correct";
+    const std::string badRequest = "HTTP/1.1 400 Bad Request\r\n";
     struct Case {
-        std::string raw, contentType, text;
+        std::string raw, contentType, text, status;
+        int code;
     };
     const std::vector<Case> cases = {
-        {httpText("GET", NS + "/things", ACCEPT_ATOM), "application/xml",
-         "Invalid URI"},
+        {httpText("GET", NS + "/things", ACCEPT_ATOM), "application/xml", "Invalid URI", badRequest, 4},
         {httpText("GET", INSTANCE + "?per_page=0", ACCEPT_JSON), "application/json",
-         "Invalid 'per_page' parameter"},
+         "Invalid 'per_page' parameter", badRequest, 4},
         // The request never parsed: the default representation, from Accept.
-        {httpText("GET", INSTANCE + "?alt=xml",
-                  "Accept: application/json, application/atom+xml\r\n"),
-         "application/json", contentFormat},
-        {httpText("GET", INSTANCE + "?alt=xml", ACCEPT_ATOM), "application/xml", contentFormat},
+        {httpText("GET", INSTANCE + "?alt=xml", "Accept: application/json, application/atom+xml\r\n"),
+         "application/json", contentFormat, badRequest, 4},
+        {httpText("GET", INSTANCE + "?alt=xml", ACCEPT_ATOM), "application/xml", contentFormat, badRequest, 4},
         {httpText("GET", INSTANCE + "?fields=%zz", ACCEPT_JSON), "application/json",
-         "URL format error: fields=%zz"},
-        {httpText("GET", INSTANCE, ACCEPT_JSON, "<!DOCTYPE feed SYSTEM 'file:///etc/hostname'><feed/>"), "application/json",
-         "Invalid input XML."},
+         "URL format error: fields=%zz", badRequest, 4},
+        {httpText("GET", INSTANCE, ACCEPT_JSON, "<!DOCTYPE feed SYSTEM 'file:///etc/hostname'><feed/>"),
+         "application/json", "Invalid input XML.", badRequest, 4},
         {httpText("GET", "/other/instances/Sys/Name::a", ACCEPT_ATOM), "application/xml",
-         "Base URI '/qumo/tavra/' not found"},
+         "Base URI '/qumo/tavra/' not found", badRequest, 4},
         {httpText("GET", NS + "/instances/Sys", ACCEPT_ATOM), "application/xml",
-         "Could not find a class name in {id} part"},
+         "Could not find a class name in {id} part", badRequest, 4},
         // The parsed request's representation ("alt") decides.
         {httpText("GET", NS + "/instances?alt=json", ""), "application/json",
-         "Operation /instances not supported"},
-        {httpText("GET", "/qumo/tavra/nowhere/instances/Sys/Name::a", ACCEPT_ATOM),
-         "application/xml", "Invalid namespace"},
+         "Operation /instances not supported", badRequest, 7},
+        // A server error keeps its own status.
+        {httpText("GET", "/qumo/tavra/nowhere/instances/Sys/Name::a", ACCEPT_ATOM), "application/xml",
+         "Invalid namespace", "HTTP/1.1 404 Not Found\r\n", 3},
+        // Nothing the header takes is written here: the default one.
+        {httpText("GET", INSTANCE, "Accept: text/csv\r\n"), "application/xml",
+         "The Accept header (text/csv) takes none of the media types this resource is written in: "
+         "application/atom+xml and application/json",
+         "HTTP/1.1 406 Not Acceptable\r\n", 7},
+        {httpText("GET", INSTANCE + "?alt=json", ACCEPT_ATOM), "application/xml",
+         "The 'alt' parameter asks for application/json, which the Accept header (application/atom+xml) "
+         "does not take",
+         "HTTP/1.1 406 Not Acceptable\r\n", 7},
     };
     for (const Case& c : cases) {
         const Outcome o = run(c.raw);
         SCOPED_TRACE(c.raw);
         EXPECT_EQ("", o.thrown);
-        EXPECT_EQ(0u, o.written.find("HTTP/1.1 400 Bad Request\r\n")) << o.written;
+        EXPECT_EQ(0u, o.written.find(c.status)) << o.written;
         EXPECT_TRUE(contains(o.written, "Content-Type: " + c.contentType)) << o.written;
         EXPECT_TRUE(contains(o.written, c.text)) << o.written;
         EXPECT_FALSE(contains(o.written, "-" + c.text)) << o.written;
-        EXPECT_TRUE(contains(o.written, "404")) << o.written;
+        const std::string code = std::to_string(c.code);
+        const std::string http = c.status.substr(9, 3);
+        if (c.contentType == "application/json") {
+            EXPECT_TRUE(contains(o.written, "  \"ErrorCode\" : " + code + ",\n  \"HTTPStatusCode\" : " + http +
+                                                ",\n"))
+                << o.written;
+        } else {
+            EXPECT_TRUE(contains(o.written, "<ErrorCode>" + code + "</ErrorCode><HTTPStatusCode>" + http +
+                                                "</HTTPStatusCode>"))
+                << o.written;
+        }
         // The answer closes the connection, and the server closes it too.
         EXPECT_TRUE(contains(o.written, "Connection: close")) << o.written;
         EXPECT_FALSE(o.persist);

@@ -426,9 +426,9 @@ TEST(TavraEndToEnd, RequestErrorsAndMissingThings)
         const char* text;
     } cases[] = {
         {"unknown instance", instancePath("TV_Widget", "w9"), 404, ""},
-        // The mapping asks the repository about the key first: a request
-        // error.
-        {"unknown class of an instance", instancePath("TV_Nothing", "w1"), 400,
+        // The mapping asks the repository about the key first: the class
+        // is not known.
+        {"unknown class of an instance", instancePath("TV_Nothing", "w1"), 404,
          "is not recognized"},
         {"unknown type", base + "/types/TV_Nothing", 404, ""},
         // Names and keys that need escaping reach the error documents.
@@ -879,9 +879,10 @@ TEST(TavraFeedEndToEnd, OptionsAndServiceDocument)
         // No capability qualifier.
         {instancePath("TV_Note", "n1"), 200, "GET, OPTIONS"},
         {std::string(Base) + "/types/TV_Note/instances", 200, "GET, OPTIONS"},
-        // A failed read is a request error of the adapter.
-        {instancePath("TV_Widget", "w9"), 400, ""},
-        {std::string(Base) + "/types/TV_Nothing/instances", 400, ""},
+        // A failed read answers with its own status: not found, an
+        // unknown class.
+        {instancePath("TV_Widget", "w9"), 404, ""},
+        {std::string(Base) + "/types/TV_Nothing/instances", 404, ""},
         {std::string(Base) + "/types/TV_Widget", 400, ""},
         {std::string(Base) + "/instances", 400, ""},
     };
@@ -1366,7 +1367,8 @@ void tagsDrivePreconditions(const TavraServer& server, const std::string& base, 
     EXPECT_TRUE(contains(writeReadBack(server, "tg1", classPath), "CIM_ERR_NOT_FOUND"));
     // If-Match for an instance that is gone: the not-found read, not 412.
     const Answer gone = writeRequest(server, "DELETE", path, Json, "", {"If-Match: " + newTag});
-    EXPECT_EQ(400, gone.status) << gone.headers << gone.body;
+    EXPECT_EQ(404, gone.status) << gone.headers << gone.body;
+    EXPECT_TRUE(contains(gone.body, "  \"ErrorCode\" : 6,\n  \"HTTPStatusCode\" : 404,\n")) << gone.body;
 }
 
 // Instances made through REST, whose properties need not be stored keys

@@ -169,11 +169,22 @@ TEST(TavraHttpRequestTest, RequestErrors)
         {"POST", typeInstances + "?filter=x", ACCEPT_ATOM, "", filter},
         {"GET", BASE + "/types/Sys?filter=x", ACCEPT_ATOM, "", filter},
         {"GET", CS + "?alt=xml", "", "", format},
-        {"GET", CS + "?alt=json", ACCEPT_ATOM, "", format},
-        {"GET", CS + "?alt=atom", "Accept: application/json\r\n", "", format},
-        {"GET", CS, "Accept: text/html\r\n", "", format},
-        // The search of Accept without alt respects letter case.
-        {"GET", CS, "Accept: APPLICATION/JSON\r\n", "", format},
+        // What Accept does not take is not acceptable (406), not malformed.
+        {"GET", CS + "?alt=json", ACCEPT_ATOM, "",
+         parseUri + "The 'alt' parameter asks for application/json, which the Accept header "
+                    "(application/atom+xml) does not take"},
+        {"GET", CS + "?alt=atom", "Accept: application/json\r\n", "",
+         parseUri + "The 'alt' parameter asks for application/atom+xml, which the Accept header "
+                    "(application/json) does not take"},
+        {"GET", CS, "Accept: text/html\r\n", "",
+         parseUri + "The Accept header (text/html) takes none of the media types this resource is written in: "
+                    "application/atom+xml and application/json"},
+        {"GET", CS, "Accept: application/json;q=0, text/*\r\n", "",
+         parseUri + "The Accept header (application/json;q=0, text/*) takes none of the media types this "
+                    "resource is written in: application/atom+xml and application/json"},
+        {"GET", "/qumo/tavra/ServiceDocument", "Accept: text/csv\r\n", "",
+         parseUri + "The Accept header (text/csv) takes none of the media types this resource is written in: "
+                    "application/atom+xml and application/json"},
         // Every body is parsed, whatever the method; Content-Type picks the parser.
         {"GET", CS, ACCEPT_ATOM, "<!DOCTYPE entry SYSTEM 'e.dtd'><entry/>", "AtomSaxHandler::startDTD|Invalid input XML."},
         {"PUT", CS, "Content-Type: application/json\r\n", "[1]",
@@ -236,6 +247,24 @@ TEST(TavraHttpRequestTest, RepresentationByAltAcceptAndContentType)
         // Accept, when present, is what counts.
         {"", "Accept: application/atom+xml\r\nContent-Type: application/json\r\n",
          TavraHttpRequest::ATOM},
+        // Media types in any letter case; weights before the order of
+        // mention; a type named before a wildcard; wildcards alone leave
+        // the choice to the Content-Type.
+        {"", "Accept: APPLICATION/JSON\r\n", TavraHttpRequest::JSON},
+        {"", "Accept: application/json;q=0.4, application/atom+xml;q=0.5\r\n", TavraHttpRequest::ATOM},
+        {"", "Accept: application/atom+xml;q=0.9, application/json\r\n", TavraHttpRequest::JSON},
+        {"", "Accept: */*, application/json\r\n", TavraHttpRequest::JSON},
+        {"", "Accept: application/*\r\n", TavraHttpRequest::ATOM},
+        {"", "Accept: */*\r\nContent-Type: application/json\r\n", TavraHttpRequest::JSON},
+        {"", "Accept: text/html, */*;q=0.8\r\n", TavraHttpRequest::ATOM},
+        {"", "Accept: application/atom+xml;q=0, */*\r\n", TavraHttpRequest::JSON},
+        // The most specific range gives the weight.
+        {"", "Accept: application/*;q=0, application/json\r\n", TavraHttpRequest::JSON},
+        // A weight that is no qvalue leaves its range out.
+        {"", "Accept: application/json;q=2, application/atom+xml\r\n", TavraHttpRequest::ATOM},
+        {"", "Accept: application/json ; q=0.001 , application/atom+xml;q=0.000\r\n", TavraHttpRequest::JSON},
+        {"json", "Accept: */*\r\n", TavraHttpRequest::JSON},
+        {"atom", "Accept: application/*;q=0.1\r\n", TavraHttpRequest::ATOM},
     };
     for (const Case& c : cases) {
         const std::string query = c.alt.empty() ? "" : "?alt=" + c.alt;

@@ -5,7 +5,9 @@
 // refused naming its member, with nothing stored, as CIM-XML reads back; a
 // write of a property a client may only read is refused, over REST and
 // over CIM-XML, with the array's reason in words: no internal code of the
-// object layer reaches the client.
+// object layer reaches the client; every error document carries the CIM
+// status as its code and names the object as the client did, and an
+// Accept header that takes nothing the protocol writes is answered 406.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,21 +20,12 @@
 
 namespace {
 
+using servertest::between;
 using servertest::contains;
 
 const char Vantor[] = "/qumo/tavra/root/vantor";
 const char Json[] = "application/json";
 const char Atom[] = "application/atom+xml";
-
-std::string between(const std::string& text, const std::string& open, const std::string& close)
-{
-    const size_t begin = text.find(open);
-    if (begin == std::string::npos)
-        return "";
-    const size_t start = begin + open.size();
-    const size_t end = text.find(close, start);
-    return end == std::string::npos ? "" : text.substr(start, end - start);
-}
 
 struct Answer {
     int status = 0;
@@ -234,6 +227,101 @@ TEST_F(TavraShipped, AReadOnlyPropertyIsRefusedWithTheReasonInWords)
               between(answer, "<ERROR ", "/>"))
         << answer;
     EXPECT_EQ(before, storedValue("0A03", "BlockSize"));
+}
+
+// Every error document carries the CIM status as its code, with the HTTP
+// status it maps to in the status line, names the object as the client
+// did, and a request whose Accept takes no type the protocol writes is
+// answered 406 naming the types it writes; whole documents, the time of
+// their making aside.
+TEST_F(TavraShipped, ErrorDocumentsCarryTheCimStatusAndNameTheObjectAsTheClientDid)
+{
+    const std::string missing = instancePath("FFFF");
+    const std::string shown = "Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"FFFF\","
+                              "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"CORVANTA-+-000290017351\"";
+    const std::string keys = "CreationClassName::Corv_StorageVolume,DeviceID::0A01,SystemCreationClassName::" +
+                             std::string(systemClass) + ",SystemName::CORVANTA-%2B-000290017351";
+    const std::string volumes = std::string(Vantor) + "/instances/Corv_StorageVolume/";
+    const std::string base = "http://schemas.qumo.org/tavra/qumo/common/";
+    const auto json = [&](const char* type, int code, int http, const std::string& message) {
+        return "{\n  \"Severity\" : 3,\n  \"Type\" : \"" + base + "error/" + type + "\",\n  \"ErrorCode\" : " +
+               std::to_string(code) + ",\n  \"HTTPStatusCode\" : " + std::to_string(http) +
+               ",\n  \"Messages\" : [\n    { \"en\" : \"" + message +
+               "\" }\n  ],\n  \"Created\" : \"(time)\",\n  \"Request\" : null,\n  \"RequestorAddress\" : "
+               "\"127.0.0.1\",\n  \"RequestorIdentity\" : \"admin\"\n}";
+    };
+    const auto xml = [&](const char* type, int code, int http, const std::string& message) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Error xmlns=\"" + base +
+               "\"><Severity>3</Severity><Type>" + base + "error/" + type + "</Type><ErrorCode>" +
+               std::to_string(code) + "</ErrorCode><HTTPStatusCode>" + std::to_string(http) +
+               "</HTTPStatusCode><Message xml:lang=\"en\">" + message +
+               "</Message><Created>(time)</Created><Request></Request><RequestorAddress>127.0.0.1"
+               "</RequestorAddress><RequestorIdentity>admin</RequestorIdentity></Error>";
+    };
+    const auto escapedJson = [](std::string text) {
+        for (size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 2))
+            text.insert(at, "\\");
+        return text;
+    };
+    const auto escapedXml = [](std::string text) {
+        for (size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 6))
+            text.replace(at, 1, "&quot;");
+        return text;
+    };
+    const std::string writes = "takes none of the media types this resource is written in: "
+                               "application/atom+xml and application/json";
+    const struct {
+        const char* what;
+        std::string path;
+        const char* accept;
+        const char* statusLine;
+        const char* contentType;
+        std::string document;
+    } cases[] = {
+        {"an instance that is not there", missing, Json, "HTTP/1.1 404 Not Found", "application/json",
+         json("resource_not_found", 6, 404, "Not found: " + escapedJson(shown))},
+        {"an instance that is not there, as Atom", missing, Atom, "HTTP/1.1 404 Not Found", "application/xml",
+         xml("resource_not_found", 6, 404, "Not found: " + escapedXml(shown))},
+        {"a request the protocol cannot read", instancePath("0A01") + "?per_page=0", Json,
+         "HTTP/1.1 400 Bad Request", "application/json",
+         json("resource_bad_request", 4, 400, "Invalid 'per_page' parameter")},
+        {"an operation not served", std::string(Vantor) + "/instances", Atom, "HTTP/1.1 400 Bad Request",
+         "application/xml", xml("resource_bad_request", 7, 400, "Operation /instances not supported")},
+        {"a key the class has no property of", volumes + keys + ",Bogus::1", Json, "HTTP/1.1 400 Bad Request",
+         "application/json",
+         json("resource_bad_request", 4, 400,
+              "The key 'Bogus' names no property of the class Corv_StorageVolume")},
+        {"a key given twice", volumes + keys + ",DEVICEID::0A02", Json, "HTTP/1.1 400 Bad Request",
+         "application/json", json("resource_bad_request", 4, 400, "The key 'DEVICEID' is given more than once")},
+        {"nothing the protocol writes", instancePath("0A01"), "text/csv", "HTTP/1.1 406 Not Acceptable",
+         "application/xml",
+         xml("resource_not_acceptable", 7, 406, "The Accept header (text/csv) " + writes)},
+        {"a feed in nothing the protocol writes", std::string(Vantor) + "/types/Corv_StorageVolume/instances",
+         "text/html, text/csv;q=0.5", "HTTP/1.1 406 Not Acceptable", "application/xml",
+         xml("resource_not_acceptable", 7, 406, "The Accept header (text/html, text/csv;q=0.5) " + writes)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer a = request("GET", c.path, c.accept);
+        EXPECT_EQ((std::vector<std::string>{"Connection: close", std::string("Content-Type: ") + c.contentType,
+                                            c.statusLine}),
+                  headOf(a.head))
+            << a.head;
+        std::string document = a.body;
+        const bool isJson = std::string(c.contentType) == "application/json";
+        const std::string open = isJson ? "\"Created\" : \"" : "<Created>";
+        const std::string close = isJson ? "\"" : "</Created>";
+        const size_t at = document.find(open);
+        if (at != std::string::npos) {
+            const size_t start = at + open.size();
+            document.replace(start, document.find(close, start) - start, "(time)");
+        }
+        EXPECT_EQ(c.document, document);
+    }
+    // What the protocol writes is taken in any spelling and through
+    // wildcards.
+    for (const char* accept : {"*/*", "application/*;q=0.5", "APPLICATION/JSON", "text/csv, application/json;q=0.1"})
+        EXPECT_EQ(200, request("GET", instancePath("0A01"), accept).status) << accept;
 }
 
 }  // namespace

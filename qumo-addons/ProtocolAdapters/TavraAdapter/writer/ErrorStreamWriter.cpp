@@ -21,11 +21,14 @@ inline constexpr auto kBadRequest =
     atom::detail::join(atom::detail::kSchemaBase, "/tavra/qumo/common/error/resource_bad_request");
 inline constexpr auto kNotFound =
     atom::detail::join(atom::detail::kSchemaBase, "/tavra/qumo/common/error/resource_not_found");
+inline constexpr auto kNotAcceptable =
+    atom::detail::join(atom::detail::kSchemaBase, "/tavra/qumo/common/error/resource_not_acceptable");
 }  // namespace
 
 const char* const ErrorStreamWriter::ERROR_URI_BASE = kErrorBase.data();
 const char* const ErrorStreamWriter::ERROR_URI_BAD_REQUEST = kBadRequest.data();
 const char* const ErrorStreamWriter::ERROR_URI_NOT_FOUND = kNotFound.data();
+const char* const ErrorStreamWriter::ERROR_URI_NOT_ACCEPTABLE = kNotAcceptable.data();
 
 ErrorStreamWriter::HTTPStatus ErrorStreamWriter::mapCimErrorToHttpCode(std::int32_t cimStatusCode) const {
     switch (cimStatusCode) {
@@ -49,6 +52,9 @@ void ErrorStreamWriter::send(const qumo::pa::common::HTTPAdapterInputData& httpD
     } else if (status == HTTP_404) {
         response.setReasonPhrase("Not Found");
         response.setStatus("404");
+    } else if (status == HTTP_406) {
+        response.setReasonPhrase("Not Acceptable");
+        response.setStatus("406");
     }
     // An answer to HEAD is its head alone: no framing, no document.
     if (httpData.getWXNHTTPRequest().getMethodEnum() == WXNHTTPRequest::HTTP_HEAD) {
@@ -66,6 +72,8 @@ const char* ErrorStreamWriter::typeUri(HTTPStatus status) {
         return ERROR_URI_BAD_REQUEST;
     if (status == HTTP_404)
         return ERROR_URI_NOT_FOUND;
+    if (status == HTTP_406)
+        return ERROR_URI_NOT_ACCEPTABLE;
     return "";
 }
 

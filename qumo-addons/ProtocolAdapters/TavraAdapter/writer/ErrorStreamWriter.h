@@ -25,20 +25,22 @@ namespace writer {
 
 class ErrorStreamWriter {
 public:
-    enum HTTPStatus : std::int32_t { HTTP_400 = 400, HTTP_404 = 404 };
+    enum HTTPStatus : std::int32_t { HTTP_400 = 400, HTTP_404 = 404, HTTP_406 = 406 };
 
     // Namespace of the XML error document and the error types.
     static const char* const ERROR_URI_BASE;
     static const char* const ERROR_URI_BAD_REQUEST;
     static const char* const ERROR_URI_NOT_FOUND;
+    static const char* const ERROR_URI_NOT_ACCEPTABLE;
 
     virtual ~ErrorStreamWriter() {}
 
-    // The adapter's form: the CIM status picks the HTTP status and is the
-    // document's error code.
+    // Every document's error code is a CIM status; the HTTP status is in
+    // the status line and the document's HTTP status code. Here the CIM
+    // status picks the HTTP status.
     virtual void writeError(std::int32_t cimStatusCode, const WXNString& message) = 0;
-    // The error code is the HTTP status itself.
-    virtual void writeError(HTTPStatus status, const WXNString& message) = 0;
+    // The same with an HTTP status of the caller's choice.
+    virtual void writeError(std::int32_t cimStatusCode, HTTPStatus status, const WXNString& message) = 0;
 
     // 404 for CIM statuses 3, 5 and 6 (namespace, class, instance not
     // found); 400 for every other value.
@@ -46,12 +48,12 @@ public:
 
 protected:
     // What both document forms share.
-    // Content type, "Connection: close", the status for 400 and 404; then
+    // Content type, "Connection: close", the status for 400, 404 and 406; then
     // the head on out, ended with markStartOfContent, and the document; the
     // answer to a HEAD request is the head alone.
     static void send(const qumo::pa::common::HTTPAdapterInputData& httpData, WXNGenericHTTPOStream& out,
                      HTTPStatus status, const char* contentType, const std::string& document);
-    // The error type URI of 400 and 404, empty for any other value.
+    // The error type URI of 400, 404 and 406, empty for any other value.
     static const char* typeUri(HTTPStatus status);
     // Now, in UTC ("%Y-%m-%dT%H:%M:%SZ"); empty when it cannot be converted.
     static std::string createdTime();

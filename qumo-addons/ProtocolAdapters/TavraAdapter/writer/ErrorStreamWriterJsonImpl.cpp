@@ -28,8 +28,8 @@ void ErrorStreamWriterJsonImpl::writeError(std::int32_t cimStatusCode, const WXN
     writeErrorInternal(cimStatusCode, mapCimErrorToHttpCode(cimStatusCode), utf8Text(message));
 }
 
-void ErrorStreamWriterJsonImpl::writeError(HTTPStatus status, const WXNString& message) {
-    writeErrorInternal(static_cast<std::int32_t>(status), status, utf8Text(message));
+void ErrorStreamWriterJsonImpl::writeError(std::int32_t cimStatusCode, HTTPStatus status, const WXNString& message) {
+    writeErrorInternal(cimStatusCode, status, utf8Text(message));
 }
 
 std::string ErrorStreamWriterJsonImpl::jsonEncode(const char* text) {

@@ -24,7 +24,7 @@ public:
     ErrorStreamWriterJsonImpl(WXNGenericHTTPOStream& out, const qumo::pa::common::HTTPAdapterInputData& httpData);
 
     void writeError(std::int32_t cimStatusCode, const WXNString& message) override;
-    void writeError(HTTPStatus status, const WXNString& message) override;
+    void writeError(std::int32_t cimStatusCode, HTTPStatus status, const WXNString& message) override;
 
 private:
     ErrorStreamWriterJsonImpl(const ErrorStreamWriterJsonImpl&) = delete;

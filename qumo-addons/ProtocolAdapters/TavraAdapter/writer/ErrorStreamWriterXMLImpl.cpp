@@ -30,8 +30,8 @@ void ErrorStreamWriterXMLImpl::writeError(std::int32_t cimStatusCode, const WXNS
     writeErrorInternal(cimStatusCode, mapCimErrorToHttpCode(cimStatusCode), utf8Text(message));
 }
 
-void ErrorStreamWriterXMLImpl::writeError(HTTPStatus status, const WXNString& message) {
-    writeErrorInternal(static_cast<std::int32_t>(status), status, utf8Text(message));
+void ErrorStreamWriterXMLImpl::writeError(std::int32_t cimStatusCode, HTTPStatus status, const WXNString& message) {
+    writeErrorInternal(cimStatusCode, status, utf8Text(message));
 }
 
 std::string ErrorStreamWriterXMLImpl::writeType(HTTPStatus status) const {

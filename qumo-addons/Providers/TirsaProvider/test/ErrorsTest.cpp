@@ -219,6 +219,13 @@ TEST_F(ErrorsTest, ObjectLayerAndStandardExceptionsToTheServer)
     ASSERT_NE("", std::string(traced.where()));
     const api::Exception spaced(6, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
                                 " GetErrors \n");
+    // Names in the object layer's encoding: the client reads them as it
+    // writes them, the log keeps them as they are.
+    const api::Exception named(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
+                               "root/x:A%Id=1%Name=ab");
+    const api::Exception quoted(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
+                                "Object not found 'root/x:A%Id=1%Name=a b'.");
+    const std::runtime_error standardNamed("No space left in pool root/x:P%InstanceID=P1");
     const std::invalid_argument invalid("bad size");
     const bsys::system_error system(ENOENT, "open");
     errno = 0;
@@ -236,6 +243,16 @@ TEST_F(ErrorsTest, ObjectLayerAndStandardExceptionsToTheServer)
         {"not found in the object layer's code", traced,
          {"Provider", "TirsaProvider", "TirsaProvider", "Not found: gone", 6, false, 0},
          std::string(traced.where()) + " C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND gone"},
+        {"a name in the object layer's encoding", named,
+         {"Provider", "TirsaProvider", "TirsaProvider", "Not found: A.Id=\"1\",Name=\"ab\"", 6, false, 0},
+         named.what()},
+        {"a quoted name", quoted,
+         {"Provider", "TirsaProvider", "TirsaProvider", "Not found: Object not found 'A.Id=\"1\",Name=\"a b\"'.",
+          6, false, 0},
+         quoted.what()},
+        {"a name in a standard exception", standardNamed,
+         {"Provider", "TirsaProvider", "TirsaProvider", "No space left in pool P.InstanceID=\"P1\"", 1, false, 0},
+         Exception::f2f(standardNamed)->what()},
         {"blanks and line ends around the detail", spaced,
          {"Provider", "TirsaProvider", "TirsaProvider", "GetErrors", 1, false, 0}, spaced.what()},
         {"invalid argument", invalid,

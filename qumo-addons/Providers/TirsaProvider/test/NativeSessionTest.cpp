@@ -533,7 +533,8 @@ TEST_F(IntrinsicTest, AMissingInstanceIsNotFoundAndNothingIsCreated)
     const std::string name = nameOf("root/a:NT_Disk.Id=\"gone\"");
     std::string text;
     EXPECT_EQ("6", familyOf([&] { session->getInstance(name, api::PropertySet()); }, &text));
-    EXPECT_EQ(name, text.substr(text.size() - name.size()));
+    // Told as a client names it, not in the record's encoding.
+    EXPECT_EQ("NT_Disk.Id=\"gone\"", text);
     EXPECT_FALSE(session->findInstance(name, api::PropertySet()));
     EXPECT_EQ(before, provider.count());
     const std::vector<std::string> lookedUp{

@@ -887,7 +887,9 @@ TEST_F(TirsaEndToEnd, Errors)
     };
     // The object is looked for before the provider is asked: in process
     // the bridge names the path it did not find, out of process the
-    // provider in the host answers the proxy's search with its own text.
+    // provider in the host answers the proxy's search with its own text;
+    // both name the object as the client did, never in the object layer's
+    // encoding of it.
     const auto unknown = [](const QumoRun& r) {
         return r.intrinsic(OOPP_NS, "GetInstance", iparam("InstanceName", instanceName("TEST_OoppItem", {{"Id", "nosuch"}})));
     };
@@ -895,10 +897,10 @@ TEST_F(TirsaEndToEnd, Errors)
     const Reply near = unknown(*local);
     EXPECT_EQ("", dtdErrors(far.body));
     EXPECT_EQ("6 The requested object cannot be found. (Not found: Object "
-              "not found 'root/oopptest:TEST_OoppItem%Id=nosuch'.)",
+              "not found 'TEST_OoppItem.Id=\"nosuch\"'.)",
               read(far).error);
     EXPECT_EQ("6 The requested object cannot be found. (Not found: "
-              "root/oopptest:TEST_OoppItem%Id=nosuch)",
+              "TEST_OoppItem.Id=\"nosuch\")",
               read(near).error);
     for (const auto& c : cases) {
         const Cim got = both(c.request);

@@ -185,6 +185,8 @@ api::InstanceRef part(const char* name, unsigned size)
                                     {"Size", Value(static_cast<uint32_t>(size), T::TYPE_UINT32)}});
 }
 std::string partName(const char* name) { return std::string(trtest::NS) + ":TR_Part%Name=" + name; }
+// The same name as a client reads it in an error.
+std::string partShown(const char* name) { return std::string("TR_Part.Name=\"") + name + "\""; }
 
 // The server log, kept as "<source>|<severity>|<text>" lines.
 class CapturedLog : public qumo::log::ILogDestination {
@@ -379,7 +381,7 @@ TEST_F(Translator, ServerValuesToTheObjectLayer)
         EXPECT_EQ(c.expected, describe(C::Value::n2f(c.value, session, WXNString(trtest::NS)))) << c.name;
     EXPECT_EQ((Raised{0, "attempted string conversion of unsupported type: char16", false, true}),
               raised([&] { C::Value::n2f(NValue(new CWexaValue(static_cast<unsigned short>(65), CWexaType::char16)), session, WXNString()); }));
-    EXPECT_EQ(outer(6, partName("p5")),
+    EXPECT_EQ(outer(6, partShown("p5")),
               raised([&] { C::Value::n2f(NValue(new CWexaValue(C::InstanceName::n2n(WXNString("root/trtest:TR_Part.Name=\"p5\"")))), session, WXNString()); }));
 }
 
@@ -563,7 +565,7 @@ TEST_F(Translator, InstanceNamesInBothDirections)
         {"missing key", [&] { C::InstanceName::n2f(C::InstanceName::n2n(WXNString("root/trtest:TR_Link.Tag=1")), session, WXNString(trtest::NS)); },
          outer(6, "Required key 'Left' not found.")},
         {"no session serves the class", [&] { C::InstanceName::f2f("root/none:X%Id=1", session); },
-         outer(6, "root/none:X%Id=1")},
+         outer(6, "X.Id=\"1\"")},
     };
     for (const auto& f : failures)
         EXPECT_EQ(f.expected, raised(f.call)) << f.name;
@@ -821,8 +823,11 @@ TEST_F(Translator, ClassesOfIncomingInstances)
     EXPECT_EQ(created.get(), C::Instance::f2f(created->instanceName(), session, api::PropertySet::EMPTY).get());
     EXPECT_EQ(created.get(), C::Instance::n2f(C::InstanceName::n2n(WXNString("root/trtest:TR_Circle.Kind=round")),
                                               session, WXNString()).get());
-    EXPECT_EQ(outer(6, std::string(trtest::NS) + ":TR_Circle%Kind=square"),
+    EXPECT_EQ(outer(6, "TR_Circle.Kind=\"square\""),
               raised([&] { C::Instance::f2f(std::string(trtest::NS) + ":TR_Circle%Kind=square", session, api::PropertySet::EMPTY); }));
+    // The whole name, blanks and all.
+    EXPECT_EQ(outer(6, "TR_Circle.Kind=\"oval \\\"egg\\\"\""),
+              raised([&] { C::Instance::f2f(std::string(trtest::NS) + ":TR_Circle%Kind=oval \\\"egg\\\"", session, api::PropertySet::EMPTY); }));
 
     // The choice itself.
     const struct {
@@ -1083,7 +1088,7 @@ TEST_F(Translator, InputParametersFromTheServer)
          "</KEYBINDING></INSTANCENAME></INSTANCEPATH></VALUE.REFERENCE></PARAMVALUE>",
          "Target 75 " + partName("p1"), 0},
         {"unknown instance", "<PARAMVALUE NAME=\"Target\"><VALUE>root/trtest:TR_Part.Name=\"p7\"</VALUE></PARAMVALUE>",
-         partName("p7"), 6},
+         partShown("p7"), 6},
         {"embedded instance of the modeled kind",
          "<PARAMVALUE NAME=\"Emb\" PARAMTYPE=\"string\" EmbeddedObject=\"instance\"><VALUE>" + embeddedPart +
              "</VALUE></PARAMVALUE>",
@@ -1233,7 +1238,7 @@ TEST_F(Translator, ClassesAndInstancesOfAnotherSession)
 
     EXPECT_EQ(items.get(), C::InstanceName::f2f(item0, session).get());
     // The registry does not know the test session.
-    EXPECT_EQ(outer(6, partName("x")), raised([&] { C::InstanceName::f2f(partName("x"), items); }));
+    EXPECT_EQ(outer(6, partShown("x")), raised([&] { C::InstanceName::f2f(partName("x"), items); }));
     {
     const api::InstanceRef found = C::Instance::f2f(item0, session, api::PropertySet::EMPTY);
     EXPECT_EQ(item0, found->instanceName());
@@ -1251,7 +1256,7 @@ TEST_F(Translator, ClassesAndInstancesOfAnotherSession)
     EXPECT_EQ("root/oopptest:TEST_OoppItem%Id=new1", made->instanceName());
     EXPECT_EQ(items.get(), made->getSession().get());
     EXPECT_EQ("65 p", describe(made->getProperty("Pattern").getValue()));
-    EXPECT_EQ(outer(6, "root/oopptest:TEST_OoppItem%Id=item9"),
+    EXPECT_EQ(outer(6, "TEST_OoppItem.Id=\"item9\""),
               raised([&] { C::Instance::f2f("root/oopptest:TEST_OoppItem%Id=item9", session, api::PropertySet::EMPTY); }));
     }
     items.clear();

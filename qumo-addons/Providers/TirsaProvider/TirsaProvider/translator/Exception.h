@@ -52,8 +52,9 @@ public:
     // family; the message is what a client reads, the reason in words: the
     // family in words (none for a plain failure), then the object-layer
     // detail or a standard exception's what-text and system text; never
-    // the codes or the call trace. A MultiException's CIM_Error instances
-    // come along.
+    // the codes or the call trace, and the object layer's names shown as a
+    // client names them (api::InstanceName::displayNames). A
+    // MultiException's CIM_Error instances come along.
     static CWexaProviderException f2n(const std::exception& e);
     // The same, with e's full text (where, codes, detail) for the log in full.
     static CWexaProviderException f2n(const std::exception& e, std::string& full);

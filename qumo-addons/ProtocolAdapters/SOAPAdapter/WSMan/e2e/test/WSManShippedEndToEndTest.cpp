@@ -782,7 +782,8 @@ TEST_F(WSManShipped, PutWithASelectorGivenTwiceIsRefusedAndRenamesNeither)
 
 // A Get through the URI of a base class of the volume's class answers as
 // CIM-XML's GetInstance of that name does, and the reason a client reads
-// carries none of the object layer's error heading.
+// carries none of the object layer's error heading, and names the object
+// as the client did, not in the object layer's encoding of its records.
 TEST_F(WSManShipped, GetThroughABaseClassAnswersAsCimXml)
 {
     const std::string vantor = "root/vantor";
@@ -809,7 +810,10 @@ TEST_F(WSManShipped, GetThroughABaseClassAnswersAsCimXml)
               faultOf(got.body))
         << got.body;
     const std::string reason = between(got.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>");
-    EXPECT_EQ(0u, reason.find("Not found: root/vantor:CIM_StorageVolume")) << reason;
+    std::string named = "CIM_StorageVolume.";
+    for (const auto& key : keys)
+        named += (named.back() == '.' ? "" : ",") + key.first + "=\"" + key.second + "\"";
+    EXPECT_EQ("Not found: " + named, reason);
     for (const char* heading : {"C:ERROR_", "F:ERROR_", "ERROR_CLASS", "ERROR_FAMILY"})
         EXPECT_FALSE(contains(reason, heading)) << reason;
 }

@@ -11,6 +11,7 @@
 #include "com/vantor/pelk/tirsa/api/CIM_InstDeletion.h"
 #include "com/vantor/pelk/tirsa/api/CIM_InstModification.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationSubscription.h"
 #include "manager/Container.h"
 #include "manager/TirsaProvider.h"
@@ -251,7 +252,8 @@ api::InstanceRef Session::getInstance(const std::string& name,
 {
     api::InstanceRef found = findInstance(name, constraints);
     if (!found)
-        C::Exception::raise(name, Family::ERROR_FAMILY_NOT_FOUND, C::Exception::External);
+        C::Exception::raise(api::InstanceName::display(name, api::ConstSessionRef(this)),
+                            Family::ERROR_FAMILY_NOT_FOUND, C::Exception::External);
     return found;
 }
 

@@ -11,6 +11,8 @@
 #include "Globals.h"
 #include "WXNLog.h"
 #include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "translator/String.h"
 
 namespace qumo::provider::tirsa::translator::C {
@@ -194,6 +196,9 @@ CWexaProviderException Exception::f2n(const std::exception& e, std::string& full
         full += ' ';
     full += fe->what();
     const int status = (fe->flags() & api::ERROR_FLAG_LOGICAL) != 0 ? 1 : fe->family();
+    // A client is told the objects as it names them, never in the object
+    // layer's encoding of its records.
+    words = api::InstanceName::displayNames(words, api::ConstSessionRef());
     return CWexaProviderException(n_providerName, n_providerName,
                                   String::f2n(clientWords(fe->family(), words)), status,
                                   errorInstances(*fe));

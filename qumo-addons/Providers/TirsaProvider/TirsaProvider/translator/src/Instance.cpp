@@ -217,8 +217,10 @@ FInstance Instance::f2f(const std::string& name, const api::SessionRef& session,
         found = session->findInstance(name, constraints);
     if (!found)
         found = api::MetaSession::getMetaSession().findInstance(name, constraints);
+    // The whole name, which may hold blanks, as a client names it.
     if (!found)
-        Exception::raise(name, api::ERROR_FAMILY_NOT_FOUND, Exception::External);
+        Exception::raise(api::InstanceName::display(name, session), api::ERROR_FAMILY_NOT_FOUND,
+                         Exception::External);
     return found;
 }
 

@@ -43,7 +43,8 @@ api::SessionRef InstanceName::f2f(const std::string& name, const api::SessionRef
     api::SessionRef found = api::MetaSession::getMetaSession().findSession(
         classPath, api::MetaSession::Filter::Class, api::MetaSession::Flag::None);
     if (!found)
-        Exception::raise(name, api::ERROR_FAMILY_NOT_FOUND, Exception::External);
+        Exception::raise(api::InstanceName::display(name, session), api::ERROR_FAMILY_NOT_FOUND,
+                         Exception::External);
     return found;
 }
 

@@ -46,6 +46,21 @@ public:
     // never a throw, for a malformed name.
     static bool equal(const std::string& a, const std::string& b,
                       const ConstSessionRef& session);
+    // The name as a client reads it, never its encoding:
+    // <class>.<key>="<value>",... in key order, the class without its
+    // namespace, quotation marks and backslashes in values escaped with a
+    // backslash. A reference key holds the referenced name in the same
+    // form with its namespace and ":" before the class. A key is read as a
+    // reference where the session's class declares it one (or, for a class
+    // the session lacks, where its value reads as a name). A text that is
+    // not a name comes back as it is. Never throws.
+    static std::string display(const std::string& name, const ConstSessionRef& session);
+    // The text with every name in it shown as display shows it. A name
+    // here begins with its namespace, ":" and the class, directly followed
+    // by "%", a key and "="; one after a quotation mark or an apostrophe
+    // runs to the next one that is not escaped, any other to the next
+    // white space or the end of the text. Never throws.
+    static std::string displayNames(const std::string& text, const ConstSessionRef& session);
 
     InstanceName() = delete;
 };

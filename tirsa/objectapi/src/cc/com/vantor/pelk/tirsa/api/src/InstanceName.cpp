@@ -407,7 +407,159 @@ bool readTree(const std::string& text, std::size_t pos, LazyClass& cls, KeyTree&
     return pos >= text.size() || scanKeys(text, pos, on_name, on_value) == 0;
 }
 
+// References inside references deeper than this are shown as text.
+const int DISPLAY_DEPTH = 16;
+
+void appendQuoted(std::string& out, const std::string& text)
+{
+    out += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"' && text[i] != '\\')
+            continue;
+        out.append(text, run, i - run);
+        out += '\\';
+        run = i;
+    }
+    out.append(text, run, std::string::npos);
+    out += '"';
+}
+
+// Whether a key's value is a referenced name: as the class declares it,
+// or, without the class, by its form (a class part with a namespace,
+// then keys).
+bool isReferenceKey(const ClassDef* cls, const std::string& key, const std::string& value,
+                    bool escaped_percent)
+{
+    if (!escaped_percent)
+        return false;
+    if (cls != nullptr) {
+        const PropertyDef* def = cls->findProperty(key, false);
+        return def != nullptr && def->getType().getType() == Type::TYPE_REFERENCE;
+    }
+    std::string inner;
+    std::size_t keys;
+    return readClassPart(value, inner, keys) == 0 && inner.find(':') != std::string::npos &&
+           keys < value.size();
+}
+
+// The client's form of name into out; false when it is not a name.
+bool displayInto(std::string& out, const std::string& name, const ConstSessionRef& session,
+                 bool with_namespace, int depth)
+{
+    std::string cls;
+    std::size_t pos;
+    if (readClassPart(name, cls, pos) != 0)
+        return false;
+    const ClassDef* def = nullptr;
+    if (session) {
+        try {
+            def = session->findClass(cls);
+        } catch (const std::exception&) {
+            def = nullptr;
+        }
+    }
+    const std::size_t colon = cls.rfind(':');
+    out += with_namespace || colon == std::string::npos ? cls : cls.substr(colon + 1);
+    if (pos >= name.size())
+        return true;
+    out += '.';
+    bool first = true;
+    auto on_name = [](const std::string& key) { return !key.empty(); };
+    auto on_value = [&](const std::string& key, std::string& value, bool escaped_percent) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += key;
+        out += '=';
+        std::string inner;
+        if (depth < DISPLAY_DEPTH && isReferenceKey(def, key, value, escaped_percent) &&
+            displayInto(inner, value, session, true, depth + 1))
+            appendQuoted(out, inner);
+        else
+            appendQuoted(out, value);
+        return true;
+    };
+    return scanKeys(name, pos, on_name, on_value) == 0;
+}
+
 }  // namespace
+
+std::string InstanceName::display(const std::string& name, const ConstSessionRef& session)
+{
+    std::string out;
+    try {
+        if (displayInto(out, name, session, false, 0))
+            return out;
+    } catch (const std::exception&) {
+        // What cannot be shown as a name is shown as it came.
+    }
+    return name;
+}
+
+namespace {
+
+bool isWordByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Where the name whose first "%" is at percent begins in text; npos when
+// what stands there is no name's beginning.
+std::size_t nameStart(const std::string& text, std::size_t percent)
+{
+    std::size_t cls = percent;
+    while (cls > 0 && isWordByte(text[cls - 1]))
+        --cls;
+    if (cls == percent || cls < 2 || text[cls - 1] != ':')
+        return std::string::npos;
+    std::size_t ns = cls - 1;
+    while (ns > 0 && (isWordByte(text[ns - 1]) || text[ns - 1] == '/'))
+        --ns;
+    if (ns == cls - 1)
+        return std::string::npos;
+    std::size_t key = percent + 1;
+    while (key < text.size() && isWordByte(text[key]))
+        ++key;
+    if (key == percent + 1 || key >= text.size() || text[key] != '=')
+        return std::string::npos;
+    return ns;
+}
+
+}  // namespace
+
+std::string InstanceName::displayNames(const std::string& text, const ConstSessionRef& session)
+{
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t at = text.find('%');
+    while (at != std::string::npos) {
+        const std::size_t start = nameStart(text, at);
+        if (start == std::string::npos || start < copied) {
+            at = text.find('%', at + 1);
+            continue;
+        }
+        const char opening = start > 0 ? text[start - 1] : ' ';
+        const bool quoted = opening == '\'' || opening == '"';
+        std::size_t end = at;
+        while (end < text.size() && !(quoted ? text[end] == opening : isBlank(text[end])))
+            end += text[end] == '\\' ? 2 : 1;
+        end = std::min(end, text.size());
+        out.append(text, copied, start - copied);
+        out += display(text.substr(start, end - start), session);
+        copied = end;
+        at = text.find('%', end);
+    }
+    if (copied == 0)
+        return text;
+    out.append(text, copied, std::string::npos);
+    return out;
+}
 
 std::string InstanceName::encode(const ConstInstanceRef& instance)
 {

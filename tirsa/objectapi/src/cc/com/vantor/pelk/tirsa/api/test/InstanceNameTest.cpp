@@ -345,3 +345,74 @@ TEST_F(InstanceNameTest, EqualOfEncodedNamesAfterRoundTrip)
 }
 
 }  // namespace
+
+// ---- names as a client reads them
+
+TEST_F(InstanceNameTest, DisplayShowsTheClassAndItsKeysAsClientsWriteThem)
+{
+    const api::InstanceRef d = disk(7, "a%b");
+    const api::InstanceRef quoted = disk(8, "say \"hi\" \\ bye");
+    const std::string shownDisk = R"(Disk.Id="7",System="a%b")";
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {encode(d), shownDisk},
+        {encode(quoted), R"(Disk.Id="8",System="say \"hi\" \\ bye")"},
+        // A reference holds the referenced name with its namespace.
+        {encode(link(d)), R"(Link.Disk="ns:Disk.Id=\"7\",System=\"a%b\"")"},
+        {encode(chain(link(d))),
+         R"(Chain.Link="ns:Link.Disk=\"ns:Disk.Id=\\\"7\\\",System=\\\"a%b\\\"\"")"},
+        {"ns:Disk", "Disk"},
+        {"Disk%Id=1", R"(Disk.Id="1")"},
+        // Texts that are no names come back as they are.
+        {"plain text", "plain text"},
+        {"ns:Disk%Id", "ns:Disk%Id"},
+        {"ns:Disk%Id=1%=2", "ns:Disk%Id=1%=2"},
+        {"ns:Disk\\", "ns:Disk\\"},
+        {"", ""},
+    };
+    const api::ConstSessionRef none;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.shown, InstanceName::display(c.name, session));
+        // Without the class a reference is known by its form.
+        EXPECT_EQ(c.shown, InstanceName::display(c.name, none));
+    }
+    // A string key whose text reads as a name is one only where the class
+    // does not say otherwise.
+    const std::string looksLikeName = encode(disk(9, "ns:Disk%Id=1"));
+    EXPECT_EQ(R"(Disk.Id="9",System="ns:Disk%Id=1")", InstanceName::display(looksLikeName, session));
+    EXPECT_EQ(R"(Disk.Id="9",System="ns:Disk.Id=\"1\"")", InstanceName::display(looksLikeName, none));
+}
+
+TEST_F(InstanceNameTest, DisplayNamesShowsEveryNameInAText)
+{
+    const std::string d = encode(disk(7, "a b"));
+    const std::string shown = R"(Disk.Id="7",System="a b")";
+    const std::string e = encode(disk(8, "x"));
+    const std::string shownE = R"(Disk.Id="8",System="x")";
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"Not found: " + e, "Not found: " + shownE},
+        {e, shownE},
+        // Quoted names run to their closing mark, blanks and all.
+        {"Object not found '" + d + "'.", "Object not found '" + shown + "'."},
+        {"\"" + d + "\" is gone", "\"" + shown + "\" is gone"},
+        {"from " + e + " to " + encode(link(disk(7, "a%b"))) + " now",
+         "from " + shownE + " to " + R"(Link.Disk="ns:Disk.Id=\"7\",System=\"a%b\"")" + " now"},
+        {"No space left in pool ns:Pool%InstanceID=P-+-1", R"(No space left in pool Pool.InstanceID="P-+-1")"},
+        // Nothing that begins a name: a namespace, ":", a class, "%", a key
+        // and "=".
+        {"50% done", "50% done"},
+        {"rate:%x=1", "rate:%x=1"},
+        {"ns:Disk% =1", "ns:Disk% =1"},
+        {"ns:Disk%Id", "ns:Disk%Id"},
+        {"no names here", "no names here"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, InstanceName::displayNames(c.text, session)) << c.text;
+}

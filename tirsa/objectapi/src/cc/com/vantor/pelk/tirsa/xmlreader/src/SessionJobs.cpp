@@ -273,7 +273,8 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
         CallStores failure(*this);
         job->setProperty("Status", text("Error"));
         job->setProperty("PercentComplete", uint16Value(100));
-        job->setProperty("ErrorDescription", text(e.what()));
+        // Names in it as a client names them.
+        job->setProperty("ErrorDescription", text(api::InstanceName::displayNames(e.what(), self)));
         settleJobState(job);
         job->assurePopulated();
         persistJob(job);

@@ -17,6 +17,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
@@ -123,7 +124,9 @@ bool Session::fitsInPool(api::InstanceRef& job, uint64_t bytes)
                  std::to_string(bytes));
     job->setProperty("Status", Value("Error", Type::TYPE_STRING));
     job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
-    job->setProperty("ErrorDescription", Value("No space left in pool " + poolName, Type::TYPE_STRING));
+    job->setProperty("ErrorDescription",
+                     Value("No space left in pool " + api::InstanceName::display(poolName, api::ConstSessionRef(this)),
+                           Type::TYPE_STRING));
     job->assurePopulated();
     return false;
 }
@@ -238,7 +241,7 @@ void Session::completeResize(api::InstanceRef& job, const JobCompletion&)
     Hold hold(mutex5->acquire());
     const api::InstanceRef volume = knownVolume(registeredIdOf(target));
     if (!volume) {
-        fail("No volume " + target + " to resize");
+        fail("No volume " + api::InstanceName::display(target, self) + " to resize");
         return;
     }
     AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=1", volume->instanceName());
@@ -251,7 +254,7 @@ void Session::completeResize(api::InstanceRef& job, const JobCompletion&)
     const api::InstanceRef pool = poolOfVolume(volume);
     // Taken as it is checked, before the volume changes.
     if (pool && !takeSpace(self, pool, volume->instanceName(), bytes)) {
-        fail("No space left in pool " + pool->instanceName());
+        fail("No space left in pool " + api::InstanceName::display(pool->instanceName(), self));
         return;
     }
     const api::InstanceRef before = snapshotOf(volume);

@@ -459,7 +459,8 @@ TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
         tirsatest::LogCapture log;
         const api::InstanceRef read = array->getJob(job->instanceName(), api::PropertySet());
         ASSERT_TRUE(read);
-        EXPECT_EQ("[17,6] 10 Error 100 No space left in pool " + pool,
+        // The pool as a client names it, never its record's encoding.
+        EXPECT_EQ("[17,6] 10 Error 100 No space left in pool Corv_DeviceStoragePool.InstanceID=\"CORV000100+POOL1\"",
                   show(read, "OperationalStatus") + " " + show(read, "JobState") + " " + show(read, "Status") +
                       " " + show(read, "PercentComplete") + " " + show(read, "ErrorDescription"));
         EXPECT_EQ("1048576", show(made, "RemainingManagedSpace"));

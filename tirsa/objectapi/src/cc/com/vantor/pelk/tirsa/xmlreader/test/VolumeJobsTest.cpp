@@ -140,10 +140,13 @@ TEST(VolumeJobTest, AVolumeThatCannotBeMadeEndsTheJobInError)
                                      {{"Name", missing}, {"OtherRecoveryAction", "1024"}, {"JobStatus", "2"}});
     tirsatest::LogCapture log;
     array.read(job);
+    // The volume as a client names it, never its record's encoding.
+    const std::string shown = "Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0FFFF\","
+                              "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"CORVANTA000123\"";
     EXPECT_EQ((Strings{"OperationalStatus=[17,6]", "JobState=10", "Status=Error", "PercentComplete=100",
-                       "ErrorDescription=No volume " + missing + " to resize"}),
+                       "ErrorDescription=No volume " + shown + " to resize"}),
               texts(job, {"OperationalStatus", "JobState", "Status", "PercentComplete", "ErrorDescription"}));
-    EXPECT_EQ((Strings{"ERROR : resize " + job->instanceName() + " : No volume " + missing + " to resize"}),
+    EXPECT_EQ((Strings{"ERROR : resize " + job->instanceName() + " : No volume " + shown + " to resize"}),
               log.lines("ERROR : "));
     EXPECT_EQ(Strings(), array.listener->all());
     // The job lock is free again: another job completes.
@@ -190,7 +193,7 @@ TEST(VolumeJobTest, AGrowthChargesThePoolOrFailsWithNothingChanged)
                                            {"ElementName", "0000000001"}});
         const api::InstanceRef read = array.read(grow);
         const std::string failed = std::string(c.job).find("No space") != std::string::npos
-                                       ? poolName
+                                       ? THIN_POOL_SHOWN
                                        : std::string();
         EXPECT_EQ(c.job + failed, text(read, "JobState") + " " + text(read, "OperationalStatus") + " " +
                                       text(read, "ErrorDescription"));

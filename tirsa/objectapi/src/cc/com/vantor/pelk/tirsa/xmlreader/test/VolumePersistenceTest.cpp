@@ -103,7 +103,7 @@ TEST(VolumePersistence, APoolsUsedSpaceIsTakenAgainAtARestart)
                                         {{"Name", THIN_POOL}, {"OtherRecoveryAction", shipped}, {"ElementName", "big"}});
     // The read runs the job: it comes before the job's description is read.
     const std::string state = text(again.read(tooBig), "JobState");
-    EXPECT_EQ("10 No space left in pool " + THIN_POOL, state + " " + text(tooBig, "ErrorDescription"));
+    EXPECT_EQ("10 No space left in pool " + THIN_POOL_SHOWN, state + " " + text(tooBig, "ErrorDescription"));
     EXPECT_EQ(left, text(again.at(THIN_POOL), "RemainingManagedSpace"));
 }
 

@@ -44,6 +44,8 @@ const std::string CORV_SYSTEM = "CORVANTA000123";
 const std::string FARL_SYSTEM = "FARLIGHT_APM0001";
 const std::string CORV_POOL = "root/vantor:Corv_VirtualProvisioningPool%InstanceID=CORVANTA000123_C0001";
 const std::string THIN_POOL = "root/vantor:Corv_VirtualProvisioningPool%InstanceID=CORVANTA000123_TP0002";
+// The thin pool as a client names it.
+const std::string THIN_POOL_SHOWN = "Corv_VirtualProvisioningPool.InstanceID=\"CORVANTA000123_TP0002\"";
 const std::string FARL_POOL = "root/vantor:Farl_UnifiedStoragePool%InstanceID=Farlight_APM0001_P1";
 const std::string GROUP = "root/vantor:CIM_DeviceMaskingGroup%InstanceID=CORVANTA000123_SG1";
 inline std::string service(const std::string& family, const std::string& system)

@@ -123,8 +123,8 @@ TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
     ASSERT_EQ("4096", returnValue(tooMuch)) << tooMuch.body;
     const std::string failing = outReference(tooMuch, "Job");
     EXPECT_EQ("100 {17,6} 10", until(m, failing).back());
-    EXPECT_EQ("No space left in pool root/vantor:Corv_VirtualProvisioningPool%InstanceID="
-              "CORVANTA-+-000290017351-+-TP-+-TP00001",
+    EXPECT_EQ("No space left in pool Corv_VirtualProvisioningPool.InstanceID="
+              "\"CORVANTA-+-000290017351-+-TP-+-TP00001\"",
               property(m.get(failing).body, "ErrorDescription"));
     EXPECT_EQ(std::to_string(2 * gib / 512), property(m.get(volume).body, "ConsumableBlocks"));
     EXPECT_EQ(std::to_string(std::stoull(before) - 2 * gib), space());

@@ -110,13 +110,16 @@ inline std::string namedFromPath(const std::string& line)
     return text;
 }
 
-// The object layer's name of an instance (namespace:Class%Key=value...,
-// the keys sorted), as its errors name it.
-inline std::string layerName(const std::string& instanceNameXml)
+// An instance as errors name it to a client (Class.Key="value",..., the
+// keys sorted), never in the object layer's encoding.
+inline std::string shownName(const std::string& instanceNameXml)
 {
-    std::string text = std::string(NS) + ":" + classOf(instanceNameXml);
-    for (const auto& k : keysOf(instanceNameXml))
-        text += "%" + k.first + "=" + k.second;
+    std::string text = classOf(instanceNameXml);
+    bool first = true;
+    for (const auto& k : keysOf(instanceNameXml)) {
+        text += (first ? "." : ",") + k.first + "=\"" + k.second + "\"";
+        first = false;
+    }
     return text;
 }
 
@@ -124,7 +127,7 @@ inline std::string layerName(const std::string& instanceNameXml)
 inline std::string notFound(const std::string& instanceNameXml)
 {
     return "4 One or more parameter values passed to the method are not valid. (Not found: " +
-           layerName(instanceNameXml) + ")";
+           shownName(instanceNameXml) + ")";
 }
 
 // wbemcli's object path of an INSTANCENAME (string keys).

@@ -226,7 +226,7 @@ TEST(SimArrayPersistence, ARetiredJobIsNotFoundAfterARestart)
     ASSERT_LT(reads, 200) << "the job is retired";
     const std::string notFound =
         "6 The requested object cannot be found. (Not found: "
-        "root/vantor:QX_ConcreteJob%InstanceID=" + key(job, "InstanceID") + ")";
+        "QX_ConcreteJob.InstanceID=\"" + key(job, "InstanceID") + "\")";
     ASSERT_EQ(notFound, error(client.get(job)));
 
     ASSERT_EQ(4, run.stop()) << run.diagnostics();

@@ -722,8 +722,9 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         ASSERT_EQ(std::string(JOB_STARTED) + " Size=" + tooBig, big.answer()) << big.raw;
         EXPECT_EQ((std::vector<std::string>{"100 {17,6} 10"}), reads(c, big.output.at("Job")));
         const Reading failed = c.read(big.output.at("Job"));
-        EXPECT_EQ("Error|No space left in pool root/vantor:Corv_VirtualProvisioningPool%InstanceID="
-                  "CORVANTA-+-000290017351-+-TP-+-TP00001",
+        // The pool as a client names it, on every protocol.
+        EXPECT_EQ("Error|No space left in pool Corv_VirtualProvisioningPool.InstanceID="
+                  "\"CORVANTA-+-000290017351-+-TP-+-TP00001\"",
                   failed.property("Status") + "|" + failed.property("ErrorDescription"));
         const Outcome zero = c.call(configuration, CREATE,
                                     {ref("InPool", pool), value("ElementName", "string", "empty"),

@@ -1,0 +1,84 @@
+#include "KeyBindingCheck.h"
+
+#include <vector>
+
+#include "IPropertyDef.h"
+#include "IWexaNameSpacePath.h"
+#include "IWexaProperty.h"
+#include "IWexaType.h"
+#include "IWexaValue.h"
+
+namespace {
+
+// References inside references deeper than this are left to the provider;
+// a request's own parser bounds them long before.
+const int kMaxDepth = 64;
+
+bool declares(const IWexaClass& cls, const WXNString& name)
+{
+    if (cls.findPropertyDef(name, true) != nullptr)
+        return true;
+    IPropertyDefIteratorRef defs = cls.getPropertyDefs(true);
+    while (defs.get() != nullptr && defs->hasNext()) {
+        if (defs->next().getName().equalsIgnoreCase(name))
+            return true;
+    }
+    return false;
+}
+
+WXNString nameSpaceOf(const IWexaInstanceName& name, const WXNString& fallback)
+{
+    const WXNSmrPtr<IWexaNameSpacePath> path = name.getNameSpacePath();
+    if (path.IsNull())
+        return fallback;
+    const WXNString own = path->getLocalNameSpacePath();
+    return own.isNull() || own.length() == 0 ? fallback : own;
+}
+
+WXNString faultAt(const IWexaInstanceName& name, const WXNString& nameSpace,
+                  const KeyBindingCheck::ClassLookup& lookup, int depth)
+{
+    const size_t count = name.getNumberOfKeyProperties();
+    if (count == 0)
+        return WXNString();
+    std::vector<WXNSmrPtr<IWexaProperty> > keys;
+    keys.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const WXNSmrPtr<IWexaProperty> key = name.getKeyPropertyAt(i);
+        if (key.IsNull() || key->getName().isNull() || key->getName().length() == 0)
+            continue;
+        for (const WXNSmrPtr<IWexaProperty>& earlier : keys) {
+            if (earlier->getName().equalsIgnoreCase(key->getName()))
+                return "The key '" + key->getName() + "' is given more than once";
+        }
+        keys.push_back(key);
+    }
+    const WXNString where = nameSpaceOf(name, nameSpace);
+    const WXNString className = name.getClassname();
+    const WXNSmrPtr<IWexaClass> cls =
+        className.isNull() || className.length() == 0 ? WXNSmrPtr<IWexaClass>() : lookup(where, className);
+    for (const WXNSmrPtr<IWexaProperty>& key : keys) {
+        if (!cls.IsNull() && !declares(*cls, key->getName()))
+            return "The key '" + key->getName() + "' names no property of the class " + className;
+        const WXNSmrPtr<IWexaValue> value = key->getValue();
+        const WXNSmrPtr<IWexaType> type = value.IsNull() ? WXNSmrPtr<IWexaType>() : value->getType();
+        if (type.IsNull() || !type->isReference() || type->isArray() || !value->isAssigned() ||
+            depth >= kMaxDepth)
+            continue;
+        const WXNSmrPtr<IWexaInstanceName> referenced = value->getReference();
+        if (referenced.IsNull())
+            continue;
+        const WXNString inner = faultAt(*referenced, where, lookup, depth + 1);
+        if (!inner.isNull() && inner.length() > 0)
+            return inner;
+    }
+    return WXNString();
+}
+
+}  // namespace
+
+WXNString KeyBindingCheck::fault(const IWexaInstanceName& name, const WXNString& nameSpace,
+                                 const ClassLookup& lookup)
+{
+    return faultAt(name, nameSpace, lookup, 0);
+}
