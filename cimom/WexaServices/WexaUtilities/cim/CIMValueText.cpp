@@ -81,22 +81,21 @@ T::Verdict refused(T::Verdict why, T::Verdict* verdict)
 
 struct IntegerType {
     T::Type type;
-    const char* name;
     bool isSigned;
     uint64_t max;  // the largest value; a signed type reaches -(max + 1)
-    const char* words;
+    const char* lowest;
+    const char* highest;
 };
 
 const IntegerType INTEGERS[] = {
-    {T::uint8, "uint8", false, UINT8_MAX, "a whole number from 0 to 255"},
-    {T::sint8, "sint8", true, INT8_MAX, "a whole number from -128 to 127"},
-    {T::uint16, "uint16", false, UINT16_MAX, "a whole number from 0 to 65535"},
-    {T::sint16, "sint16", true, INT16_MAX, "a whole number from -32768 to 32767"},
-    {T::uint32, "uint32", false, UINT32_MAX, "a whole number from 0 to 4294967295"},
-    {T::sint32, "sint32", true, INT32_MAX, "a whole number from -2147483648 to 2147483647"},
-    {T::uint64, "uint64", false, UINT64_MAX, "a whole number from 0 to 18446744073709551615"},
-    {T::sint64, "sint64", true, INT64_MAX,
-     "a whole number from -9223372036854775808 to 9223372036854775807"},
+    {T::uint8, false, UINT8_MAX, "0", "255"},
+    {T::sint8, true, INT8_MAX, "-128", "127"},
+    {T::uint16, false, UINT16_MAX, "0", "65535"},
+    {T::sint16, true, INT16_MAX, "-32768", "32767"},
+    {T::uint32, false, UINT32_MAX, "0", "4294967295"},
+    {T::sint32, true, INT32_MAX, "-2147483648", "2147483647"},
+    {T::uint64, false, UINT64_MAX, "0", "18446744073709551615"},
+    {T::sint64, true, INT64_MAX, "-9223372036854775808", "9223372036854775807"},
 };
 
 const IntegerType* integerType(T::Type type)
@@ -503,7 +502,8 @@ std::string words(const IWexaType& type, T::Form form)
         return "a reference to an instance of " + typeName + " (reference)";
     const T::Type t = T::typeOf(name);
     if (const IntegerType* integer = integerType(t))
-        return std::string(integer->words) + " (" + typeName + ")";
+        return std::string("a whole number from ") + integer->lowest + " to " + integer->highest + " (" + typeName +
+               ")";
     switch (t) {
     case T::real32:
     case T::real64:
@@ -597,6 +597,16 @@ WXNSmrPtr<IWexaValue> CIMValueText::read(const WXNString& typeName, const WXNStr
                                          Verdict* verdict)
 {
     return read(typeOf(typeName), text.isNull() ? "" : text.data(), text.length(), form, verdict);
+}
+
+bool CIMValueText::bounds(Type type, const char*& lowest, const char*& highest)
+{
+    const IntegerType* integer = integerType(type);
+    if (integer == nullptr)
+        return false;
+    lowest = integer->lowest;
+    highest = integer->highest;
+    return true;
 }
 
 WXNSmrPtr<IWexaValue> CIMValueText::readReference(const WXNString& text)

@@ -77,6 +77,10 @@ public:
     static WXNSmrPtr<IWexaValue> read(const WXNString& typeName, const WXNString& text, Form form,
                                       Verdict* verdict = nullptr);
 
+    // The smallest and largest number of an integer type, as text; false
+    // for any other type.
+    static bool bounds(Type type, const char*& lowest, const char*& highest);
+
     // A reference given as the CIM-XML text of an instance path
     // (INSTANCENAME, INSTANCEPATH and the like); null when the text is none.
     static WXNSmrPtr<IWexaValue> readReference(const WXNString& text);
