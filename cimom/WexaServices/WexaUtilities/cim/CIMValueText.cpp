@@ -618,18 +618,42 @@ WXNSmrPtr<IWexaValue> CIMValueText::readReference(const WXNString& text)
     }
 }
 
+namespace {
+
+WXNString wxn(const std::string& text)
+{
+    return WXNString(text.data(), text.size());
+}
+
+}  // namespace
+
 WXNString CIMValueText::refusal(const char* what, const WXNString& name, const IWexaType& type, const char* text,
                                 std::size_t length, Form form)
 {
-    const std::string given = shown(text == nullptr ? "" : text, text == nullptr ? 0 : length);
-    const std::string n(name.isNull() ? "" : name.data(), name.length());
-    const std::string message =
-        std::string(what) + " '" + n + "' cannot take \"" + given + "\": it takes " + words(type, form) + ".";
-    return WXNString(message.data(), message.size());
+    const WXNString given = quoted(text, length);
+    return refusal(what, name, given.data(), takes(type, form));
+}
+
+WXNString CIMValueText::quoted(const char* text, std::size_t length)
+{
+    return wxn("\"" + shown(text == nullptr ? "" : text, text == nullptr ? 0 : length) + "\"");
 }
 
 WXNString CIMValueText::refusal(const char* what, const WXNString& name, const IWexaType& type,
                                 const WXNString& text, Form form)
 {
     return refusal(what, name, type, text.isNull() ? "" : text.data(), text.length(), form);
+}
+
+WXNString CIMValueText::refusal(const char* what, const WXNString& name, const char* given, const WXNString& takes)
+{
+    return wxn(std::string(what) + " '" + std::string(name.isNull() ? "" : name.data(), name.length()) +
+               "' cannot take " + given + ": it takes " +
+               std::string(takes.isNull() ? "" : takes.data(), takes.length()) + ".");
+}
+
+WXNString CIMValueText::takes(const IWexaType& type, Form form)
+{
+    const std::string each = words(type, form);
+    return wxn(type.isArray() ? "an array, each element " + each : each);
 }

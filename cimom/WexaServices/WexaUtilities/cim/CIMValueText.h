@@ -86,12 +86,20 @@ public:
     static WXNSmrPtr<IWexaValue> readReference(const WXNString& text);
 
     // What a client is told of a refused value, whatever carried it:
-    //   <what> '<name>' cannot take "<text>": it takes <the type's form> (<type>).
+    //   <what> '<name>' cannot take "<text>": it takes <what the type takes>.
     // what is "Property" or "Parameter"; a long text is shown cut.
     static WXNString refusal(const char* what, const WXNString& name, const IWexaType& type, const char* text,
                              std::size_t length, Form form);
     static WXNString refusal(const char* what, const WXNString& name, const IWexaType& type,
                              const WXNString& text, Form form);
+    // The same for a value given in a shape the declaration does not take
+    // (given: "an array", "a reference", ...).
+    static WXNString refusal(const char* what, const WXNString& name, const char* given, const WXNString& takes);
+    // A refused text as a refusal shows it: in double quotes, a long one cut.
+    static WXNString quoted(const char* text, std::size_t length);
+    // What a type takes, in words: "a whole number from 0 to 255 (uint8)";
+    // for an array type, what each of its elements takes.
+    static WXNString takes(const IWexaType& type, Form form);
 
     CIMValueText() = delete;
 };
