@@ -51,6 +51,16 @@ IWexaValue* nullOf(const WXNString& typeName)
     return nullptr;
 }
 
+bool isBlank(const WXNString& text)
+{
+    for (size_t i = 0; i < text.length(); ++i) {
+        const char c = text.data()[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 WXNCIMValue::WXNCIMValue(WXNSAX& sax, WXNSAXElementHandler& parent, WXNSAXBodyHandler& parentBody,
@@ -155,6 +165,10 @@ bool WXNCIMValue::processBody(const WXNString& body)
             _unknownType = true;
         return true;
     }
+    // Blanks alone are no text, as an empty VALUE: a CIM NULL, the form
+    // this system's writer gives one.
+    if (type != CIMValueText::char16 && isBlank(body))
+        return true;
     const WXNSmrPtr<IWexaValue> read =
         CIMValueText::read(type, body.isNull() ? "" : body.data(), body.length(), CIMValueText::cimXml);
     if (read.IsNull()) {
@@ -187,13 +201,6 @@ bool WXNCIMValue::processEndElement(const WXNString& elementName, const WXNXMLAt
     H::giveBack(*_sax, *_parent, *_parentBody);
     if (!_value.IsNull())
         return true;
-    // A NULL is a VALUE left out; an empty one is no text of a number, a
-    // flag or a date-time, and is kept refused with its CIM NULL.
-    const CIMValueText::Type type = CIMValueText::typeOf(_typeName);
-    if (!_refused && type != CIMValueText::unknown && type != CIMValueText::string) {
-        _refused = true;
-        _refusedText = WXNString("");
-    }
 
     _unknownType = false;
     bool markUnassigned = true;

@@ -1,9 +1,8 @@
 // WXNCIMValue: reads one VALUE element and is the resulting value. The text
 // is converted by the CIM type name its parent gives (TYPE or PARAMTYPE),
 // in DSP0201's forms (CIMValueText); a text that does not convert, or no
-// text, leaves a CIM NULL of that type, and the refused text (empty when
-// none came) is kept for the reader of the request to judge by the
-// declared type.
+// text, leaves a CIM NULL of that type, and a refused text is kept for the
+// reader of the request to judge by the declared type.
 // A string value may instead be read as an embedded instance or an instance
 // path, as the parent says; a class embedded as an object stays its text.
 // String text is kept as sent; numbers, booleans and date-times are read

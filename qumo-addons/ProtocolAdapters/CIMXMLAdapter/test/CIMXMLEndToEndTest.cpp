@@ -670,14 +670,18 @@ TEST(CIMXMLEndToEnd, RequestsAreCheckedAgainstTheClassDeclarations)
                                                   widgetInstance("w1", prop("Enabled", "boolean", "yes")) +
                                                   "</VALUE.NAMEDINSTANCE>")),
          "user", 200, {refusedValue("Property", "Enabled", "yes", "TRUE or FALSE (boolean)")}, {}},
+        {"the flag kept", "GetInstance", getWidget("w1"), "user", 200,
+         {"<PROPERTY NAME=\"Enabled\" TYPE=\"boolean\"><VALUE>true</VALUE>"}, {}},
+        // An empty VALUE is a CIM NULL, as this system's own writer gives
+        // one, never false.
         {"an empty flag", "ModifyInstance",
          intrinsic("ModifyInstance",
                    iparam("ModifiedInstance", "<VALUE.NAMEDINSTANCE>" + widgetName("w1") +
                                                   widgetInstance("w1", prop("Enabled", "boolean", "")) +
                                                   "</VALUE.NAMEDINSTANCE>")),
-         "user", 200, {refusedValue("Property", "Enabled", "", "TRUE or FALSE (boolean)")}, {}},
-        {"the flag kept", "GetInstance", getWidget("w1"), "user", 200,
-         {"<PROPERTY NAME=\"Enabled\" TYPE=\"boolean\"><VALUE>true</VALUE>"}, {}},
+         "user", 200, {}, {"<ERROR"}},
+        {"the flag a NULL", "GetInstance", getWidget("w1"), "user", 200, {"NAME=\"Enabled\""},
+         {"<VALUE>false</VALUE>", "<VALUE>true</VALUE>"}},
     };
     const std::string url = "http://127.0.0.1:" + std::to_string(server.httpPort) + "/cimom";
     const std::string head = server.dir() + "/head";

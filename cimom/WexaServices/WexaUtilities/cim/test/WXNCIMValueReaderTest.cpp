@@ -113,12 +113,12 @@ TEST(WxnCimValueReader, TextIsConvertedByTypeNameOrBecomesTheTypesNull)
         // DSP0201 writes a boolean TRUE or FALSE; anything else is refused.
         {"boolean", "<VALUE>1</VALUE>", false, "", "boolean", false, "1"},
         {"boolean", "<VALUE>yes</VALUE>", false, "", "boolean", false, "yes"},
-        {"boolean", "<VALUE/>", false, "", "boolean", false, ""},
-        {"boolean", "<VALUE> </VALUE>", false, "", "boolean", false, " "},
-        {"real64", "<VALUE/>", false, "", "real64", false, ""},
+        {"boolean", "<VALUE/>", false, "", "boolean", false, nullptr},
+        {"boolean", "<VALUE> </VALUE>", false, "", "boolean", false, nullptr},
+        {"real64", "<VALUE/>", false, "", "real64", false, nullptr},
         {"real32", "<VALUE>x1.5</VALUE>", false, "", "real32", false, "x1.5"},
         {"datetime", "<VALUE>not a date</VALUE>", false, "", "datetime", false, "not a date"},
-        {"datetime", "<VALUE/>", false, "", "datetime", false, ""},
+        {"datetime", "<VALUE/>", false, "", "datetime", false, nullptr},
         {"string", "<VALUE/>", true, "", "string", false, nullptr},
         // String text is exact; numbers, flags and date-times may be padded.
         {"string", "<VALUE> a &lt;b&gt; </VALUE>", true, " a <b> ", "string", false, nullptr},

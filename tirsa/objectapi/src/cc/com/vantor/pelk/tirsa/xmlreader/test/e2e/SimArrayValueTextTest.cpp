@@ -72,7 +72,7 @@ public:
     static Options options() { return Options(); }
 
     // A WS-Management Put of the instance with the body's properties.
-    static std::string wsmanPut(const Methods& methods, const std::string& target, const std::string& properties)
+    static std::string wsmanPut(const std::string& target, const std::string& properties)
     {
         const std::string cls = classOf(target);
         std::string selectors = "<wsman:Selector Name=\"__cimnamespace\">" + std::string(NS) + "</wsman:Selector>";
@@ -93,7 +93,6 @@ public:
             "<wsman:OperationTimeout>PT60.000S</wsman:OperationTimeout><wsman:SelectorSet>" +
             selectors + "</wsman:SelectorSet></s:Header><s:Body><p:" + cls + " xmlns:p=\"" + WSMAN_CLASS + cls +
             "\">" + properties + "</p:" + cls + "></s:Body></s:Envelope>";
-        (void)methods;
         std::string file;
         const Reply r = run->wsman(envelope, file);
         return std::to_string(r.status) + "\n" + r.body;
@@ -176,7 +175,7 @@ TEST_F(SimArrayValueText, ABlockSizeOfMinusOneIsRefusedForItsValueBeforeItIsFoun
     const std::string blockSize = property(stored, "BlockSize");
     ASSERT_FALSE(blockSize.empty()) << stored.substr(0, 3000);
 
-    const std::string wsman = wsmanPut(methods, volume, "<p:BlockSize>-1</p:BlockSize>");
+    const std::string wsman = wsmanPut(volume, "<p:BlockSize>-1</p:BlockSize>");
     EXPECT_EQ((Refused{"400", "wxf:InvalidRepresentation", refusal("Property", "BlockSize", "-1")}),
               fromWsman(wsman))
         << wsman.substr(0, 3000);
