@@ -131,7 +131,15 @@ TEST_F(SimArrayValueText, ASizeThatIsNoUnsignedNumberMakesNoVolumeOverAnyProtoco
     const std::string service = methods.service();
     const std::string pool = methods.pool();
     ASSERT_FALSE(service.empty() || pool.empty()) << run->diagnostics();
-    const std::vector<std::string> before = methods.names("CIM_StorageVolume");
+    // The array's volumes and its jobs: a call that is taken starts a job
+    // that makes its volume later.
+    const auto state = [&] {
+        std::vector<std::string> names = methods.names("CIM_StorageVolume");
+        for (const std::string& job : methods.names("CIM_ConcreteJob"))
+            names.push_back(job);
+        return names;
+    };
+    const std::vector<std::string> before = state();
     ASSERT_FALSE(before.empty()) << run->diagnostics();
 
     for (const char* given : {"-1073741824", "-1", "--5", "0-5"}) {
@@ -163,7 +171,7 @@ TEST_F(SimArrayValueText, ASizeThatIsNoUnsignedNumberMakesNoVolumeOverAnyProtoco
                                               file);
         EXPECT_EQ((Refused{"400", "", refusal("Parameter", "Size", text)}), fromRest(rest)) << rest.body;
     }
-    EXPECT_EQ(before, methods.names("CIM_StorageVolume"));
+    EXPECT_EQ(before, state());
 }
 
 TEST_F(SimArrayValueText, ABlockSizeOfMinusOneIsRefusedForItsValueBeforeItIsFoundReadOnly)
