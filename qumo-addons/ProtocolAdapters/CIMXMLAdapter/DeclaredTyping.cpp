@@ -1,214 +1,24 @@
 #include "DeclaredTyping.h"
 
-#include <cfloat>
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <string>
 
 #include "CIMUtil.h"
+#include "CIMValueText.h"
 #include "CWexaObject.h"
 #include "CWexaProperty.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IQualifier.h"
 #include "IWexaOperationHandlerContext.h"
-#include "UtilityException.h"
-#include "WXNRegExp.h"
+#include "WXNCIMValue.h"
 #include "WXNXMLError.h"
-#include "WXNdatetime.h"
 
 namespace cimxmlpa {
 
 namespace {
 
 typedef WXNValSlist<WXNSmrPtr<IWexaValue> > ValueList;
-
-// XML white space around a number or a flag is not part of it.
-std::string stripped(const WXNString& text)
-{
-    std::string s(text.isNull() ? "" : text.data(), text.length());
-    const char* const space = " \t\r\n";
-    const size_t first = s.find_first_not_of(space);
-    if (first == std::string::npos)
-        return std::string();
-    return s.substr(first, s.find_last_not_of(space) - first + 1);
-}
-
-// [+-] then decimal digits, or 0x and hexadecimal digits; false on any
-// other text or on a magnitude beyond 64 bits.
-bool readInteger(const std::string& s, bool& negative, uint64_t& magnitude)
-{
-    size_t at = 0;
-    negative = false;
-    if (at < s.size() && (s[at] == '+' || s[at] == '-'))
-        negative = s[at++] == '-';
-    unsigned base = 10;
-    if (s.size() - at > 2 && s[at] == '0' && (s[at + 1] == 'x' || s[at + 1] == 'X')) {
-        base = 16;
-        at += 2;
-    }
-    if (at == s.size())
-        return false;
-    magnitude = 0;
-    for (; at < s.size(); ++at) {
-        const char c = s[at];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return false;
-        if (magnitude > (UINT64_MAX - digit) / base)
-            return false;
-        magnitude = magnitude * base + digit;
-    }
-    return true;
-}
-
-// The integer types: range and how a value of the type is built.
-struct IntegerType {
-    const char* name;
-    bool isSigned;
-    uint64_t max;  // the largest positive value; a signed type reaches -(max + 1)
-    IWexaValue* (*make)(int64_t value);
-};
-
-const IntegerType kIntegers[] = {
-    {"uint8", false, UINT8_MAX,
-     [](int64_t v) -> IWexaValue* {
-         return new CWexaValue(static_cast<unsigned char>(v), CWexaType::uint8);
-     }},
-    {"sint8", true, INT8_MAX,
-     // Held in the 8-bit slot the sint8 getters read.
-     [](int64_t v) -> IWexaValue* {
-         return new CWexaValue(static_cast<char>(v), CWexaType::sint8);
-     }},
-    {"uint16", false, UINT16_MAX,
-     [](int64_t v) -> IWexaValue* {
-         return new CWexaValue(static_cast<unsigned short>(v), CWexaType::uint16);
-     }},
-    {"sint16", true, INT16_MAX,
-     [](int64_t v) -> IWexaValue* {
-         return new CWexaValue(static_cast<short>(v), CWexaType::sint16);
-     }},
-    {"uint32", false, UINT32_MAX,
-     [](int64_t v) -> IWexaValue* {
-         return new CWexaValue(static_cast<unsigned int>(v), CWexaType::uint32);
-     }},
-    {"sint32", true, INT32_MAX,
-     [](int64_t v) -> IWexaValue* {
-         return new CWexaValue(static_cast<int>(v), CWexaType::sint32);
-     }},
-    {"uint64", false, UINT64_MAX, nullptr},  // built from the magnitude itself
-    {"sint64", true, INT64_MAX,
-     [](int64_t v) -> IWexaValue* {
-         return new CWexaValue(static_cast<WXNsint64>(v), CWexaType::sint64);
-     }},
-};
-
-IWexaValue* integerOf(const IntegerType& type, const std::string& s)
-{
-    bool negative = false;
-    uint64_t magnitude = 0;
-    if (!readInteger(s, negative, magnitude))
-        return nullptr;
-    if (negative && magnitude != 0 && !type.isSigned)
-        return nullptr;
-    if (magnitude > type.max + (negative && type.isSigned ? 1 : 0))
-        return nullptr;
-    if (type.make == nullptr)
-        return new CWexaValue(static_cast<WXNuint64>(magnitude), CWexaType::uint64);
-    // -(max + 1) of sint64 is the one magnitude that does not fit int64.
-    const int64_t value = negative ? static_cast<int64_t>(0 - magnitude)
-                                   : static_cast<int64_t>(magnitude);
-    return type.make(value);
-}
-
-// [+-] digits [. digits] [e [+-] digits], at least one digit before the
-// exponent; or INF, -INF, NaN. No hexadecimal reals, no words strtod takes.
-bool isRealText(const std::string& s)
-{
-    if (s == "INF" || s == "-INF" || s == "+INF" || s == "NaN")
-        return true;
-    size_t at = 0;
-    if (at < s.size() && (s[at] == '+' || s[at] == '-'))
-        ++at;
-    size_t digits = 0;
-    for (; at < s.size() && isdigit(static_cast<unsigned char>(s[at])); ++at)
-        ++digits;
-    if (at < s.size() && s[at] == '.') {
-        for (++at; at < s.size() && isdigit(static_cast<unsigned char>(s[at])); ++at)
-            ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
-        ++at;
-        if (at < s.size() && (s[at] == '+' || s[at] == '-'))
-            ++at;
-        const size_t start = at;
-        while (at < s.size() && isdigit(static_cast<unsigned char>(s[at])))
-            ++at;
-        if (at == start)
-            return false;
-    }
-    return at == s.size();
-}
-
-IWexaValue* realOf(const std::string& s, bool single)
-{
-    if (!isRealText(s))
-        return nullptr;
-    double value;
-    if (s == "INF" || s == "+INF") {
-        value = HUGE_VAL;
-    } else if (s == "-INF") {
-        value = -HUGE_VAL;
-    } else if (s == "NaN") {
-        value = NAN;
-    } else {
-        value = strtod(s.c_str(), nullptr);
-        if (std::isinf(value) || (single && std::fabs(value) > FLT_MAX))
-            return nullptr;
-    }
-    if (single)
-        return new CWexaValue(static_cast<float>(value), CWexaType::real32);
-    return new CWexaValue(value, CWexaType::real64);
-}
-
-// Exactly one character, in UTF-8.
-bool isOneCharacter(const WXNString& text)
-{
-    const size_t n = text.length();
-    if (n == 0)
-        return false;
-    const unsigned char lead = static_cast<unsigned char>(text.data()[0]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                                              : (lead >> 3) == 0x1E ? 4 : 0;
-    return length == n;
-}
-
-// A time stamp with a real date and time, or an interval.
-bool isDatetimeText(const WXNdatetime& text)
-{
-    static const qumo::WXNRegExp stamp(WXNdatetime::CIM_DATETIME_REGEXP);
-    static const qumo::WXNRegExp interval(WXNdatetime::CIM_INTERVAL_REGEXP);
-    if (interval.match(text))
-        return true;
-    if (!stamp.match(text))
-        return false;
-    try {
-        text.toCimDatetime();
-        return true;
-    } catch (const UtilityException&) {
-        return false;
-    }
-}
 
 bool named(const WXNString& name, const char* expected)
 {
@@ -253,28 +63,62 @@ bool isTextual(const WXNSmrPtr<IWexaType>& type)
     return type.IsNull() || (!type->isReference() && !type->isObject() && !type->isClass());
 }
 
+// A text in the declared scalar type; null, with the text kept in refusal,
+// when the type does not take it.
+WXNSmrPtr<IWexaValue> fromDeclaredText(const WXNString& text, const IWexaType& declared, bool toObject,
+                                       DeclaredTyping::Refusal* refusal)
+{
+    const WXNSmrPtr<IWexaValue> value =
+        declared.isReference() ? CIMValueText::readReference(text)
+        : toObject             ? parsedOr(&CIMUtil::parseEmbeddedInstance, text)
+                               : DeclaredTyping::fromText(text, declared.getName());
+    if (value.IsNull() && refusal != nullptr) {
+        refusal->byText = true;
+        refusal->text = text;
+    }
+    return value;
+}
+
+// The text a VALUE or a parameter's text was given when its own type did
+// not take it; null for any other value.
+const WXNString* refusedTextOf(const IWexaValue& value)
+{
+    const WXNCIMValue* read = dynamic_cast<const WXNCIMValue*>(&value);
+    return read != nullptr && read->wasRefused() ? &read->getRefusedText() : nullptr;
+}
+
 WXNSmrPtr<IWexaValue> scalar(const WXNSmrPtr<IWexaValue>& value, const IWexaType& declared,
-                             bool toObject)
+                             bool toObject, DeclaredTyping::Refusal* refusal)
 {
     const WXNSmrPtr<IWexaType> given = value->getType();
     if (declared.isReference()) {
         if (!given.IsNull() && given->isReference())
             return value;
-        return isTextual(given) ? parsedOr(&CIMUtil::parseEmbeddedInstanceName,
-                                           value->getAsString())
+        return isTextual(given) ? fromDeclaredText(value->getAsString(), declared, toObject, refusal)
                                 : WXNSmrPtr<IWexaValue>();
     }
     if (toObject) {
         if (!given.IsNull() && given->isObject())
             return value;
-        return isTextual(given) ? parsedOr(&CIMUtil::parseEmbeddedInstance, value->getAsString())
+        return isTextual(given) ? fromDeclaredText(value->getAsString(), declared, toObject, refusal)
                                 : WXNSmrPtr<IWexaValue>();
     }
     if (!isTextual(given))
         return WXNSmrPtr<IWexaValue>();
     if (!given.IsNull() && given->getName().equalsIgnoreCase(declared.getName()))
         return value;
-    return DeclaredTyping::fromText(value->getAsString(), declared.getName());
+    return fromDeclaredText(value->getAsString(), declared, toObject, refusal);
+}
+
+// A NULL as given, or the text its own type refused read in the declared
+// one.
+WXNSmrPtr<IWexaValue> fromNull(const WXNSmrPtr<IWexaValue>& value, const IWexaType& declared, bool toObject,
+                               const WXNSmrPtr<IWexaType>& nullType, DeclaredTyping::Refusal* refusal)
+{
+    const WXNString* refused = value.IsNull() ? nullptr : refusedTextOf(*value);
+    if (refused == nullptr)
+        return nullOf(nullType);
+    return fromDeclaredText(*refused, declared, toObject, refusal);
 }
 
 // The request's instance with typed properties; its path stays the one the
@@ -313,51 +157,27 @@ std::string lowered(const WXNString& name)
 
 WXNSmrPtr<IWexaValue> DeclaredTyping::fromText(const WXNString& text, const WXNString& typeName)
 {
-    if (named(typeName, "string"))
+    if (CIMValueText::typeOf(typeName) == CIMValueText::unknown)
         return WXNSmrPtr<IWexaValue>(new CWexaValue(text, CWexaType::string));
-    if (named(typeName, "char16")) {
-        if (!isOneCharacter(text))
-            return WXNSmrPtr<IWexaValue>();
-        // Held as text, as the reader holds it: the object model's values
-        // cannot give the text of a char16 cell back.
-        return WXNSmrPtr<IWexaValue>(new CWexaValue(text, CWexaType::string));
-    }
-    const std::string s = stripped(text);
-    for (const IntegerType& type : kIntegers) {
-        if (named(typeName, type.name))
-            return WXNSmrPtr<IWexaValue>(integerOf(type, s));
-    }
-    if (named(typeName, "real32") || named(typeName, "real64"))
-        return WXNSmrPtr<IWexaValue>(realOf(s, named(typeName, "real32")));
-    if (named(typeName, "boolean")) {
-        const WXNString flag(s.c_str());
-        if (!flag.equalsIgnoreCase("true") && !flag.equalsIgnoreCase("false"))
-            return WXNSmrPtr<IWexaValue>();
-        return WXNSmrPtr<IWexaValue>(new CWexaValue(flag.equalsIgnoreCase("true"),
-                                                    CWexaType::boolean));
-    }
-    if (named(typeName, "datetime")) {
-        const WXNdatetime when(WXNString(s.c_str()));
-        if (!isDatetimeText(when))
-            return WXNSmrPtr<IWexaValue>();
-        return WXNSmrPtr<IWexaValue>(new CWexaValue(when, CWexaType::datetime));
-    }
-    return WXNSmrPtr<IWexaValue>(new CWexaValue(text, CWexaType::string));
+    return CIMValueText::read(typeName, text, CIMValueText::cimXml);
 }
 
 WXNSmrPtr<IWexaValue> DeclaredTyping::toDeclared(const WXNSmrPtr<IWexaValue>& value,
-                                                 const IWexaType& declared, bool embedded)
+                                                 const IWexaType& declared, bool embedded,
+                                                 Refusal* refusal)
 {
     const bool toObject = embedded || declared.isObject();
-    if (value.IsNull() || !value->isAssigned())
-        return nullOf(declared.isArray() ? arrayTypeOf(declared, toObject)
-                                         : scalarTypeOf(declared, toObject));
+    if (value.IsNull() || !value->isAssigned()) {
+        if (declared.isArray())
+            return nullOf(arrayTypeOf(declared, toObject));
+        return fromNull(value, declared, toObject, scalarTypeOf(declared, toObject), refusal);
+    }
     const WXNSmrPtr<IWexaType> given = value->getType();
     const bool givenArray = !given.IsNull() && given->isArray();
     if (givenArray != declared.isArray())
         return WXNSmrPtr<IWexaValue>();
     if (!givenArray)
-        return scalar(value, declared, toObject);
+        return scalar(value, declared, toObject, refusal);
 
     const WXNSmrPtr<ValueList> elements = value->getArray();
     WXNSmrPtr<ValueList> typed(new ValueList());
@@ -365,17 +185,41 @@ WXNSmrPtr<IWexaValue> DeclaredTyping::toDeclared(const WXNSmrPtr<IWexaValue>& va
         const WXNSmrPtr<IWexaType> elementType = scalarTypeOf(declared, toObject);
         for (WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*elements); it();) {
             const WXNSmrPtr<IWexaValue>& element = it.key();
-            if (element.IsNull() || !element->isAssigned()) {
-                typed->append(nullOf(elementType));
-                continue;
-            }
-            const WXNSmrPtr<IWexaValue> converted = scalar(element, declared, toObject);
+            const WXNSmrPtr<IWexaValue> converted =
+                element.IsNull() || !element->isAssigned()
+                    ? fromNull(element, declared, toObject, elementType, refusal)
+                    : scalar(element, declared, toObject, refusal);
             if (converted.IsNull())
                 return WXNSmrPtr<IWexaValue>();
             typed->append(converted);
         }
     }
     return WXNSmrPtr<IWexaValue>(new CWexaValue(typed, arrayTypeOf(declared, toObject)));
+}
+
+WXNString DeclaredTyping::refusalText(const char* what, const WXNString& name, const IWexaType& declared,
+                                      bool embedded, const WXNSmrPtr<IWexaValue>& given, const Refusal& refusal)
+{
+    const bool toObject = embedded || declared.isObject();
+    const CWexaType scalarType(declared.getName(), declared.isAtomic(), declared.isReference(), false, false,
+                               declared.isObject());
+    if (refusal.byText && !toObject)
+        return CIMValueText::refusal(what, name, scalarType, refusal.text, CIMValueText::cimXml);
+    // A refused text is one element's; a shape is the whole value's.
+    if (refusal.byText) {
+        const WXNString text = CIMValueText::quoted(refusal.text.data(), refusal.text.length());
+        return CIMValueText::refusal(what, name, text.data(), WXNString("an embedded instance"));
+    }
+    const WXNString takes = toObject ? WXNString(declared.isArray() ? "an array, each element an embedded instance"
+                                                                    : "an embedded instance")
+                                     : CIMValueText::takes(declared, CIMValueText::cimXml);
+    const WXNSmrPtr<IWexaType> type = given.IsNull() ? WXNSmrPtr<IWexaType>() : given->getType();
+    const char* shape = type.IsNull()         ? "the value given"
+                        : type->isArray()     ? "an array"
+                        : type->isReference() ? "a reference"
+                        : type->isObject()    ? "an embedded instance"
+                                              : "a single value";
+    return CIMValueText::refusal(what, name, shape, takes);
 }
 
 WXNSmrPtr<IWexaClass> DeclaredTyping::findClass(IWexaOperationHandlerContext* context,
@@ -458,10 +302,10 @@ WXNSmrPtr<IWexaObject> DeclaredTyping::typeInstance(IWexaObject& instance,
             fault = "Property " + name + " is given more than once";
             return WXNSmrPtr<IWexaObject>();
         }
-        const WXNSmrPtr<IWexaValue> value = toDeclared(property->getValue(), *def);
+        Refusal refusal;
+        const WXNSmrPtr<IWexaValue> value = toDeclared(property->getValue(), *def, &refusal);
         if (value.IsNull()) {
-            fault = "The value of property " + name + " is not of its type " +
-                    def->getType().getName() + (def->getType().isArray() ? "[]" : "");
+            fault = refusalText("Property", *def, property->getValue(), refusal);
             return WXNSmrPtr<IWexaObject>();
         }
         typed->addProperty(

@@ -2,12 +2,11 @@
 // type its property or parameter declaration names. The reader types a
 // VALUE by the request's own TYPE or PARAMTYPE, and a VALUE without one
 // (every IPARAMVALUE) is plain text; the class decides what it must be.
-// Text is read in the CIM-XML lexical forms: decimal or 0x-hexadecimal
-// integers within the type's range, decimal reals (and INF, -INF, NaN),
-// true and false in any letter case, the datetime and interval forms, one
-// character for char16, instance-path text for references and INSTANCE
-// text for embedded instances. SetProperty, CreateInstance, ModifyInstance
-// and InvokeMethod all type through here, before any provider is called.
+// Text is read by the shared reader in its CIM-XML forms (CIMValueText),
+// instance-path text for references and INSTANCE text for embedded
+// instances; a refusal names what was given and what the declaration
+// takes. SetProperty, CreateInstance, ModifyInstance and InvokeMethod all
+// type through here, before any provider is called.
 //
 // Static functions only, no state: safe from any request thread. The
 // values and instances handed out are new (or the argument itself, when it
@@ -17,6 +16,7 @@
 #define CIMXMLPA_DECLARED_TYPING_H
 
 #include "AdapterUtils.h"
+#include "CIMOMException.h"
 #include "IMethodDef.h"
 #include "IParameterDef.h"
 #include "IPropertyDef.h"
@@ -33,22 +33,45 @@ namespace cimxmlpa {
 
 class DeclaredTyping {
 public:
-    // The value in the declared type; null when it does not convert (an
-    // array for a scalar, a scalar for an array, text outside the type's
-    // form or range). A CIM NULL stays NULL, typed as declared. embedded:
-    // the declaration carries EmbeddedInstance or EmbeddedObject.
+    // What did not convert: a text (byText) that the declared type does not
+    // take, or else a value of another shape (an array for a scalar, a
+    // reference for a number).
+    struct Refusal {
+        bool byText = false;
+        WXNString text;
+    };
+
+    // The value in the declared type; null when it does not convert, with
+    // what did not in refusal when given. A CIM NULL stays NULL, typed as
+    // declared; a VALUE whose own TYPE refused its text is read again in the
+    // declared type. embedded: the declaration carries EmbeddedInstance or
+    // EmbeddedObject.
     static WXNSmrPtr<IWexaValue> toDeclared(const WXNSmrPtr<IWexaValue>& value,
-                                            const IWexaType& declared, bool embedded);
+                                            const IWexaType& declared, bool embedded,
+                                            Refusal* refusal = nullptr);
     // The same for a property or parameter definition.
     template <class Definition>
     static WXNSmrPtr<IWexaValue> toDeclared(const WXNSmrPtr<IWexaValue>& value,
-                                            const Definition& definition)
+                                            const Definition& definition, Refusal* refusal = nullptr)
     {
-        return toDeclared(value, definition.getType(), isEmbedded(definition));
+        return toDeclared(value, definition.getType(), isEmbedded(definition), refusal);
     }
 
-    // One text in the form of the scalar type typeName; null when it is not
-    // in that form. A type name this reader does not know keeps the text.
+    // The client's text of a refusal of given for what ("Property",
+    // "Parameter") name: what it was given and what the declaration takes.
+    static WXNString refusalText(const char* what, const WXNString& name, const IWexaType& declared,
+                                 bool embedded, const WXNSmrPtr<IWexaValue>& given, const Refusal& refusal);
+    template <class Definition>
+    static WXNString refusalText(const char* what, const Definition& definition,
+                                 const WXNSmrPtr<IWexaValue>& given, const Refusal& refusal)
+    {
+        return refusalText(what, definition.getName(), definition.getType(), isEmbedded(definition), given,
+                           refusal);
+    }
+
+    // One text in the CIM-XML form of the scalar type typeName (the shared
+    // reader's); null when it is not in that form. A type name the reader
+    // does not know keeps the text.
     static WXNSmrPtr<IWexaValue> fromText(const WXNString& text, const WXNString& typeName);
 
     static bool isEmbedded(const qumo::IQualified& definition);
@@ -79,7 +102,7 @@ public:
     // What CreateInstance and ModifyInstance hand on: instance typed from
     // its class, or instance itself when the class has nothing to check
     // against. Null after a refusal, which is logged at error from source
-    // and recorded on op as status 4.
+    // and recorded on op as status 4 with the refusal's text.
     template <class Op>
     static WXNSmrPtr<IWexaObject> checkedInstance(Op& op, IWexaOperationHandlerContext* context,
                                                   const WXNSmrPtr<IWexaObject>& instance,
@@ -103,7 +126,7 @@ WXNSmrPtr<IWexaObject> DeclaredTyping::checkedInstance(Op& op,
     const WXNSmrPtr<IWexaObject> typed = typeInstance(*instance, *cimClass, fault);
     if (typed.IsNull()) {
         AdapterUtils::log(source, fault, WexaTraceLog::WEXA_ERROR);
-        op.setErrorCode(4);
+        op.setErrorContext(CIMOMException(source, fault, 4));
     }
     return typed;
 }

@@ -1,5 +1,6 @@
 #include "IntrinsicOperationSupport.h"
 
+#include "CIMValueText.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "CWexaInstanceName.h"
@@ -52,10 +53,10 @@ IntrinsicOperationSupport::BooleanText IntrinsicOperationSupport::readBoolean(
     text.trim(" \t\r\n");
     if (text.length() == 0)
         return BOOLEAN_ABSENT;
-    if (text.equalsIgnoreCase("TRUE"))
-        return BOOLEAN_TRUE;
-    if (text.equalsIgnoreCase("FALSE"))
-        return BOOLEAN_FALSE;
+    const WXNSmrPtr<IWexaValue> flag = CIMValueText::read(CIMValueText::boolean, text.data(), text.length(),
+                                                          CIMValueText::cimXml);
+    if (!flag.IsNull())
+        return flag->getAsBool() ? BOOLEAN_TRUE : BOOLEAN_FALSE;
     AdapterUtils::log(source, WXNString("Invalid value for ") + logName + ": " + text,
                       WexaTraceLog::WEXA_ERROR);
     return BOOLEAN_INVALID;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AdapterUtils.h"
+#include "CIMOMException.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "CWexaActualParameter.h"
@@ -164,11 +165,11 @@ WXNSmrPtr<ParameterList> InvokeMethodOperation::typedInputs(const qumo::IMethodD
             refuseInput("Method " + method.getName() + " has no input parameter " + name);
             return WXNSmrPtr<ParameterList>();
         }
+        DeclaredTyping::Refusal refusal;
         const WXNSmrPtr<IWexaValue> value =
-            DeclaredTyping::toDeclared(parameter->getValue(), *declared);
+            DeclaredTyping::toDeclared(parameter->getValue(), *declared, &refusal);
         if (value.IsNull()) {
-            refuseInput("The value of parameter " + name + " of method " + method.getName() +
-                        " is not of its type " + declared->getType().getName());
+            refuseInput(DeclaredTyping::refusalText("Parameter", *declared, parameter->getValue(), refusal));
             return WXNSmrPtr<ParameterList>();
         }
         const WXNString lower = WXNString::toLowerCase(declared->getName());
@@ -192,7 +193,7 @@ WXNSmrPtr<ParameterList> InvokeMethodOperation::typedInputs(const qumo::IMethodD
 void InvokeMethodOperation::refuseInput(const WXNString& reason)
 {
     AdapterUtils::log(kReadSource, reason, WexaTraceLog::WEXA_ERROR);
-    setErrorCode(4);
+    setErrorContext(CIMOMException(kReadSource, reason, 4));
 }
 
 void InvokeMethodOperation::setErrorCode(int code)

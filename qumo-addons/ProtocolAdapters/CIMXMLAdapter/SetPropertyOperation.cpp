@@ -62,15 +62,12 @@ void SetPropertyOperation::setRequestParameters(WXNSmrPtr<WXNCIMMethodCall>& cal
             setPropertyValue(value);
             return;
         }
-        const WXNSmrPtr<IWexaValue> typed = DeclaredTyping::toDeclared(value, *declared);
+        DeclaredTyping::Refusal refusal;
+        const WXNSmrPtr<IWexaValue> typed = DeclaredTyping::toDeclared(value, *declared, &refusal);
         if (typed.IsNull()) {
-            const WXNString text =
-                DeclaredTyping::isEmbedded(*declared)
-                    ? "Error parsing EmbeddedInstance/EmbeddedObject property \"" + property + "\""
-                    : "The new value of property \"" + property + "\" is not of its type " +
-                          declared->getType().getName();
+            const WXNString text = DeclaredTyping::refusalText("Property", *declared, value, refusal);
             AdapterUtils::log(kReadSource, text, WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
+            setErrorContext(CIMOMException(kReadSource, text, 4));
             return;
         }
         setPropertyValue(typed);

@@ -3,8 +3,6 @@
 #include <iostream>
 
 #include "CIMUtil.h"
-#include "CI_Exception.h"
-#include "CI_Lex.h"
 #include "CI_String.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
@@ -289,18 +287,13 @@ bool WXNCIMParamValue::processBody(const WXNString& body)
 {
     if (_unknownElementCount > 0)
         return true;
-    try {
-        WXNSmrPtr<IWexaValue> number =
-            WXNCIMReadSupport::numberFromText(_typeName, body, WXNCIMReadSupport::allNumberTypes);
-        if (!number.IsNull()) {
-            _value = number;
-        } else {
-            _value = new CWexaValue(CIMUtil::xmlDecode(body));
-            if (!_typeName.isNull() && !_typeName.equalsIgnoreCase("string"))
-                _unknownType = true;
-        }
-    } catch (const CI_Exception&) {
-        // A rejected number leaves the value as it was.
+    WXNSmrPtr<IWexaValue> typed = WXNCIMReadSupport::typedText(_typeName, body);
+    if (!typed.IsNull()) {
+        _value = typed;
+    } else {
+        _value = new CWexaValue(CIMUtil::xmlDecode(body));
+        if (!_typeName.isNull() && !_typeName.equalsIgnoreCase("string"))
+            _unknownType = true;
     }
     return true;
 }

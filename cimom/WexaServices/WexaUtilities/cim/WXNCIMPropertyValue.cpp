@@ -1,8 +1,6 @@
 #include "WXNCIMPropertyValue.h"
 
 #include "CIMUtil.h"
-#include "CI_Exception.h"
-#include "CI_Lex.h"
 #include "CI_String.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
@@ -137,17 +135,8 @@ bool WXNCIMPropertyValue::processBody(const WXNString& body)
 {
     if (_inQualifier)
         return true;
-    try {
-        WXNSmrPtr<IWexaValue> number =
-            WXNCIMReadSupport::numberFromText(_typeName, body, WXNCIMReadSupport::commonNumberTypes);
-        if (!number.IsNull()) {
-            _value = number;
-        } else {
-            _value = new CWexaValue(body);
-        }
-    } catch (const CI_Exception&) {
-        // A rejected number leaves the value as it was.
-    }
+    WXNSmrPtr<IWexaValue> typed = WXNCIMReadSupport::typedText(_typeName, body);
+    _value = typed.IsNull() ? WXNSmrPtr<IWexaValue>(new CWexaValue(body)) : typed;
     return true;
 }
 

@@ -3,13 +3,13 @@
 #ifndef WXN_CIM_READ_SUPPORT_H
 #define WXN_CIM_READ_SUPPORT_H
 
-#include "CI_Lex.h"
-#include "CI_String.h"
+#include "CIMValueText.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaValue.h"
 #include "WXNCIMInstanceName.h"
 #include "WXNCIMStrings.h"
+#include "WXNCIMValue.h"
 #include "WXNLog.h"
 #include "WXNSAX.h"
 #include "WXNSAXBodyHandler.h"
@@ -67,40 +67,18 @@ inline WXNSmrPtr<IWexaValue> classNameValue(const WXNString& className, const WX
     return new CWexaValue(classOnly);
 }
 
-// Which type names numberFromText converts. Parameters read every width;
-// property values only the ones they always did.
-enum NumberTypes { commonNumberTypes, allNumberTypes };
-
-// The boolean or number value of a body under its type name; null when the
-// type name is not one of `types`. Text that is not a number throws
-// CI_Exception, so the caller can leave its value as it was.
-inline WXNSmrPtr<IWexaValue> numberFromText(const WXNString& typeName, const WXNString& body,
-                                            NumberTypes types)
+// The value of a text given outside a VALUE under its type name, read as
+// a VALUE's text is; a text the type refuses gives the type's CIM NULL
+// that keeps it. Null for a string or a type name the reader does not
+// convert: the caller keeps the text.
+inline WXNSmrPtr<IWexaValue> typedText(const WXNString& typeName, const WXNString& body)
 {
-    // Built only for a number: string bodies are the common case.
-    auto text = [&body] { return CI_String(body.data(), body.length()); };
-    const bool all = types == allNumberTypes;
-    if (typeName.equalsIgnoreCase("boolean"))
-        return new CWexaValue(body.equalsIgnoreCase(WXNCIMStrings::BOOLTRUE), CWexaType::boolean);
-    if (all && typeName.equalsIgnoreCase("real32"))
-        return new CWexaValue(CI_Lex::float32(text(), CI_Lex::spacesOK), CWexaType::real32);
-    if (typeName.equalsIgnoreCase("real64"))
-        return new CWexaValue(CI_Lex::float64(text(), CI_Lex::spacesOK), CWexaType::real64);
-    if (typeName.equalsIgnoreCase("uint64"))
-        return new CWexaValue(static_cast<WXNuint64>(CI_Lex::uint64(text(), CI_Lex::spacesOK, 10)),
-                              CWexaType::uint64);
-    if (all && typeName.equalsIgnoreCase("sint64"))
-        return new CWexaValue(static_cast<WXNsint64>(CI_Lex::int64(text(), CI_Lex::spacesOK, 10)),
-                              CWexaType::sint64);
-    // Narrow widths are read into the 32-bit types.
-    if (typeName.equalsIgnoreCase("sint32") ||
-        (all && (typeName.equalsIgnoreCase("sint16") || typeName.equalsIgnoreCase("sint8"))))
-        return new CWexaValue(static_cast<int>(CI_Lex::int32(text(), CI_Lex::spacesOK, 10)), CWexaType::sint32);
-    if (typeName.equalsIgnoreCase("uint32") ||
-        (all && (typeName.equalsIgnoreCase("uint16") || typeName.equalsIgnoreCase("uint8"))))
-        return new CWexaValue(static_cast<unsigned int>(CI_Lex::uint32(text(), CI_Lex::spacesOK, 10)),
-                              CWexaType::uint32);
-    return WXNSmrPtr<IWexaValue>();
+    const CIMValueText::Type type = CIMValueText::typeOf(typeName);
+    if (type == CIMValueText::unknown || type == CIMValueText::string)
+        return WXNSmrPtr<IWexaValue>();
+    WXNSmrPtr<IWexaValue> read =
+        CIMValueText::read(type, body.isNull() ? "" : body.data(), body.length(), CIMValueText::cimXml);
+    return read.IsNull() ? WXNCIMValue::refusedText(typeName, body) : read;
 }
 
 }  // namespace WXNCIMReadSupport

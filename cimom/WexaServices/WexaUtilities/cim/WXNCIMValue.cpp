@@ -2,10 +2,8 @@
 
 #include <typeinfo>
 
-#include "CI_Exception.h"
-#include "CI_Lex.h"
-#include "CI_String.h"
 #include "CIMUtil.h"
+#include "CIMValueText.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaClass.h"
@@ -20,50 +18,8 @@ typedef WXNCIMHandOver H;
 
 namespace {
 
-CI_String ciText(const WXNString& text) { return CI_String(text.data(), text.length()); }
-
-// A new value of the CIM type typeName read from text; null for a type the
-// reader does not convert. Number readers throw CI_Exception on bad text.
-IWexaValue* convert(const WXNString& typeName, const WXNString& text)
-{
-    const unsigned flags = CI_Lex::spacesOK;
-    if (H::is(typeName, "boolean"))
-        return new CWexaValue(text.compareTo("true", 0) == 0, CWexaType::boolean);
-    if (H::is(typeName, "real32"))
-        return new CWexaValue(CI_Lex::float32(ciText(text), flags), CWexaType::real32);
-    if (H::is(typeName, "real64"))
-        return new CWexaValue(CI_Lex::float64(ciText(text), flags), CWexaType::real64);
-    if (H::is(typeName, "sint64"))
-        return new CWexaValue(static_cast<WXNsint64>(CI_Lex::int64(ciText(text), flags, 10)),
-                              CWexaType::sint64);
-    if (H::is(typeName, "sint32"))
-        return new CWexaValue(static_cast<int>(CI_Lex::int32(ciText(text), flags, 10)),
-                              CWexaType::sint32);
-    if (H::is(typeName, "sint16"))
-        return new CWexaValue(static_cast<short>(CI_Lex::int16(ciText(text), flags, 10)),
-                              CWexaType::sint16);
-    if (H::is(typeName, "sint8"))
-        // Held in the 8-bit slot the sint8 getters read.
-        return new CWexaValue(static_cast<char>(CI_Lex::int8(ciText(text), flags, 10)),
-                              CWexaType::sint8);
-    if (H::is(typeName, "uint64"))
-        return new CWexaValue(static_cast<WXNuint64>(CI_Lex::uint64(ciText(text), flags, 10)),
-                              CWexaType::uint64);
-    if (H::is(typeName, "uint32"))
-        return new CWexaValue(static_cast<unsigned int>(CI_Lex::uint32(ciText(text), flags, 10)),
-                              CWexaType::uint32);
-    if (H::is(typeName, "uint16"))
-        return new CWexaValue(static_cast<unsigned short>(CI_Lex::uint16(ciText(text), flags, 10)),
-                              CWexaType::uint16);
-    if (H::is(typeName, "uint8"))
-        return new CWexaValue(static_cast<unsigned char>(CI_Lex::uint8(ciText(text), flags, 10)),
-                              CWexaType::uint8);
-    if (H::is(typeName, "datetime"))
-        return new CWexaValue(text, CWexaType::datetime);
-    return nullptr;
-}
-
-// The CIM NULL of a numeric, boolean or datetime type; null for the others.
+// The CIM NULL of a numeric, boolean, char16 or datetime type; null for the
+// others.
 IWexaValue* nullOf(const WXNString& typeName)
 {
     if (H::is(typeName, "boolean"))
@@ -90,7 +46,19 @@ IWexaValue* nullOf(const WXNString& typeName)
         return new CWexaValue(static_cast<unsigned char>(0), CWexaType::uint8);
     if (H::is(typeName, "datetime"))
         return new CWexaValue(WXNString(), CWexaType::datetime);
+    if (H::is(typeName, "char16"))
+        return new CWexaValue(WXNString(), CWexaType::string);
     return nullptr;
+}
+
+bool isBlank(const WXNString& text)
+{
+    for (size_t i = 0; i < text.length(); ++i) {
+        const char c = text.data()[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -98,7 +66,7 @@ IWexaValue* nullOf(const WXNString& typeName)
 WXNCIMValue::WXNCIMValue(WXNSAX& sax, WXNSAXElementHandler& parent, WXNSAXBodyHandler& parentBody,
                          const WXNString& typeName, bool isEmbeddedReference)
     : _typeName(typeName), _isEmbeddedReference(isEmbeddedReference), _isIntrinsic(true),
-      _sax(&sax), _parent(&parent), _parentBody(&parentBody), _unknownType(false)
+      _sax(&sax), _parent(&parent), _parentBody(&parentBody), _unknownType(false), _refused(false)
 {
     install();
 }
@@ -108,15 +76,27 @@ WXNCIMValue::WXNCIMValue(WXNSAX& sax, WXNSAXElementHandler& parent, WXNSAXBodyHa
                          bool isIntrinsic)
     : _typeName(typeName), _isEmbeddedReference(false), _embeddedObject(embeddedObject),
       _isIntrinsic(isIntrinsic), _sax(&sax), _parent(&parent), _parentBody(&parentBody),
-      _unknownType(false)
+      _unknownType(false), _refused(false)
 {
     install();
 }
 
 WXNCIMValue::WXNCIMValue(WXNSmrPtr<IWexaValue> value, bool isIntrinsic)
     : _value(value), _isEmbeddedReference(false), _isIntrinsic(isIntrinsic), _sax(nullptr),
-      _parent(nullptr), _parentBody(nullptr), _unknownType(false)
+      _parent(nullptr), _parentBody(nullptr), _unknownType(false), _refused(false)
 {
+}
+
+WXNSmrPtr<IWexaValue> WXNCIMValue::refusedText(const WXNString& typeName, const WXNString& text)
+{
+    IWexaValue* null = nullOf(typeName);
+    WXNCIMValue* refused = new WXNCIMValue(WXNSmrPtr<IWexaValue>(null), true);
+    WXNSmrPtr<IWexaValue> held(refused);
+    refused->_typeName = typeName;
+    refused->_refused = true;
+    refused->_refusedText = text;
+    refused->unAssigned();
+    return held;
 }
 
 WXNCIMValue::~WXNCIMValue() {}
@@ -178,19 +158,29 @@ bool WXNCIMValue::processBody(const WXNString& body)
             _value = new CWexaValue(body, CWexaType::string);
         return true;
     }
-    try {
-        // Numbers, booleans and date-times may come pretty-printed; other
-        // text stays exactly as sent.
-        IWexaValue* converted = convert(_typeName, WXNCIMReadSupport::trimmed(body));
-        if (converted == nullptr) {
-            converted = new CWexaValue(body, CWexaType::string);
-            if (!_typeName.isNull())
-                _unknownType = true;
-        }
-        _value = converted;
-    } catch (CI_Exception&) {
-        // Not a number of that type: the end tag makes it a CIM NULL.
+    const CIMValueText::Type type = CIMValueText::typeOf(_typeName);
+    if (type == CIMValueText::unknown) {
+        _value = new CWexaValue(body, CWexaType::string);
+        if (!_typeName.isNull())
+            _unknownType = true;
+        return true;
     }
+    // Blanks alone are no text, as an empty VALUE: a CIM NULL, the form
+    // this system's writer gives one.
+    if (type != CIMValueText::char16 && isBlank(body))
+        return true;
+    const WXNSmrPtr<IWexaValue> read =
+        CIMValueText::read(type, body.isNull() ? "" : body.data(), body.length(), CIMValueText::cimXml);
+    if (read.IsNull()) {
+        // The end tag makes it a CIM NULL; the request's reader judges the
+        // text by the declared type.
+        _refused = true;
+        _refusedText = body;
+        _value = WXNSmrPtr<IWexaValue>();
+        return true;
+    }
+    _refused = false;
+    _value = read;
     return true;
 }
 
@@ -257,3 +247,7 @@ void WXNCIMValue::unAssigned()
 bool WXNCIMValue::isUnknownType() const { return _unknownType; }
 
 const WXNString& WXNCIMValue::getInternalTypeName() const { return _typeName; }
+
+bool WXNCIMValue::wasRefused() const { return _refused; }
+
+const WXNString& WXNCIMValue::getRefusedText() const { return _refusedText; }

@@ -1,6 +1,8 @@
 // WXNCIMValue: reads one VALUE element and is the resulting value. The text
-// is converted by the CIM type name its parent gives (TYPE or PARAMTYPE);
-// a text that does not convert, or no text, leaves a CIM NULL of that type.
+// is converted by the CIM type name its parent gives (TYPE or PARAMTYPE),
+// in DSP0201's forms (CIMValueText); a text that does not convert, or no
+// text, leaves a CIM NULL of that type, and a refused text is kept for the
+// reader of the request to judge by the declared type.
 // A string value may instead be read as an embedded instance or an instance
 // path, as the parent says; a class embedded as an object stays its text.
 // String text is kept as sent; numbers, booleans and date-times are read
@@ -43,6 +45,9 @@ public:
                 const WXNString& typeName, const WXNString& embeddedObject, bool isIntrinsic);
     // Wraps a ready value; no facade, installs nothing.
     WXNCIMValue(WXNSmrPtr<IWexaValue> value, bool isIntrinsic);
+    // The CIM NULL of a text that type refused, as a VALUE of that text
+    // reads; for texts given outside a VALUE.
+    static WXNSmrPtr<IWexaValue> refusedText(const WXNString& typeName, const WXNString& text);
     ~WXNCIMValue() override;
 
     using IWexaActualParameter::operator==;
@@ -86,6 +91,9 @@ public:
     // The type name was given but is not one the reader converts.
     bool isUnknownType() const;
     const WXNString& getInternalTypeName() const;
+    // The text came but its type did not take it; the value is a CIM NULL.
+    bool wasRefused() const;
+    const WXNString& getRefusedText() const;
 
 private:
     WXNCIMValue(const WXNCIMValue&);
@@ -102,6 +110,8 @@ private:
     WXNSAXElementHandler* _parent;
     WXNSAXBodyHandler* _parentBody;
     bool _unknownType;
+    bool _refused;
+    WXNString _refusedText;
 };
 
 #endif

@@ -573,6 +573,15 @@ std::string paramValue(const std::string& name, const std::string& text)
     return "<PARAMVALUE NAME=\"" + name + "\"><VALUE>" + text + "</VALUE></PARAMVALUE>";
 }
 
+// The ERROR element of a refused value: status 4, the description naming
+// what was given and what its declaration takes.
+std::string refusedValue(const std::string& what, const std::string& name, const std::string& given,
+                         const std::string& takes)
+{
+    return "<ERROR CODE=\"4\" DESCRIPTION=\"One or more parameter values passed to the method are not valid. (" +
+           what + " &apos;" + name + "&apos; cannot take &quot;" + given + "&quot;: it takes " + takes + ".)\"";
+}
+
 // Values of a request are typed from the class before any provider sees
 // them and refused with status 4 when they do not fit; a CIM operation
 // without a body is refused; the server's internal digest is accepted from
@@ -634,6 +643,45 @@ TEST(CIMXMLEndToEnd, RequestsAreCheckedAgainstTheClassDeclarations)
          200, {code4}, {}},
         {"method parameter typed", "Resize", resize(widgetName("w1"), paramValue("NewSize", "33")),
          "user", 200, {"<PARAMVALUE NAME=\"OldSize\"", "33"}, {"<ERROR"}},
+        // A number with a sign its type does not take, or two signs.
+        {"method parameter negative", "Resize",
+         resize(widgetName("w1"), "<PARAMVALUE NAME=\"NewSize\" PARAMTYPE=\"uint32\"><VALUE>-1</VALUE></PARAMVALUE>"),
+         "user", 200, {refusedValue("Parameter", "NewSize", "-1", "a whole number from 0 to 4294967295 (uint32)")},
+         {}},
+        {"method parameter with two signs", "Resize", resize(widgetName("w1"), paramValue("NewSize", "--5")),
+         "user", 200, {refusedValue("Parameter", "NewSize", "--5", "a whole number from 0 to 4294967295 (uint32)")},
+         {}},
+        {"size unchanged", "GetInstance", getWidget("w1"), "user", 200,
+         {"<PROPERTY NAME=\"Size\" TYPE=\"uint32\"><VALUE>33</VALUE>"}, {}},
+        // A flag is TRUE or FALSE; 1, abc, yes and an empty VALUE are refused.
+        {"a flag set", "SetProperty", setProperty("w1", "Enabled", "<VALUE>TRUE</VALUE>"), "user", 200, {},
+         {"<ERROR"}},
+        {"a flag of 1", "ModifyInstance",
+         intrinsic("ModifyInstance",
+                   iparam("ModifiedInstance", "<VALUE.NAMEDINSTANCE>" + widgetName("w1") +
+                                                  widgetInstance("w1", prop("Enabled", "boolean", "1")) +
+                                                  "</VALUE.NAMEDINSTANCE>")),
+         "user", 200, {refusedValue("Property", "Enabled", "1", "TRUE or FALSE (boolean)")}, {}},
+        {"a flag of abc", "SetProperty", setProperty("w1", "Enabled", "<VALUE>abc</VALUE>"), "user", 200,
+         {refusedValue("Property", "Enabled", "abc", "TRUE or FALSE (boolean)")}, {}},
+        {"a flag of yes", "ModifyInstance",
+         intrinsic("ModifyInstance",
+                   iparam("ModifiedInstance", "<VALUE.NAMEDINSTANCE>" + widgetName("w1") +
+                                                  widgetInstance("w1", prop("Enabled", "boolean", "yes")) +
+                                                  "</VALUE.NAMEDINSTANCE>")),
+         "user", 200, {refusedValue("Property", "Enabled", "yes", "TRUE or FALSE (boolean)")}, {}},
+        {"the flag kept", "GetInstance", getWidget("w1"), "user", 200,
+         {"<PROPERTY NAME=\"Enabled\" TYPE=\"boolean\"><VALUE>true</VALUE>"}, {}},
+        // An empty VALUE is a CIM NULL, as this system's own writer gives
+        // one, never false.
+        {"an empty flag", "ModifyInstance",
+         intrinsic("ModifyInstance",
+                   iparam("ModifiedInstance", "<VALUE.NAMEDINSTANCE>" + widgetName("w1") +
+                                                  widgetInstance("w1", prop("Enabled", "boolean", "")) +
+                                                  "</VALUE.NAMEDINSTANCE>")),
+         "user", 200, {}, {"<ERROR"}},
+        {"the flag a NULL", "GetInstance", getWidget("w1"), "user", 200, {"NAME=\"Enabled\""},
+         {"<VALUE>false</VALUE>", "<VALUE>true</VALUE>"}},
     };
     const std::string url = "http://127.0.0.1:" + std::to_string(server.httpPort) + "/cimom";
     const std::string head = server.dir() + "/head";

@@ -54,7 +54,9 @@ TEST_F(CreateInstanceOperationTest, TheInstanceIsTypedFromItsClassBeforeAnyProvi
         {"names in any case", property("count", "uint32", "7") + property("NOTE", "string", "n"),
          0, ""},
         {"a string that is no number", property("Count", "string", "big"), 4,
-         "The value of property Count is not of its type uint32"},
+         "Property 'Count' cannot take \"big\": it takes a whole number from 0 to 4294967295 (uint32)."},
+        {"a number its own type refused", property("Count", "uint32", "-1"), 4,
+         "Property 'Count' cannot take \"-1\": it takes a whole number from 0 to 4294967295 (uint32)."},
         {"a property the class does not have", property("Weight", "uint32", "1"), 4,
          "Class Cxa_Typed has no property Weight"},
     };
@@ -68,6 +70,9 @@ TEST_F(CreateInstanceOperationTest, TheInstanceIsTypedFromItsClassBeforeAnyProvi
         if (c.status != 0) {
             EXPECT_TRUE(op.getInstance().IsNull()) << c.name;
             EXPECT_TRUE(log.has(std::string(kRead) + " " + c.line)) << c.name << "\n" << log.all();
+            // The client is told the same.
+            ASSERT_FALSE(op.getErrorContext().IsNull()) << c.name;
+            EXPECT_EQ(c.line, text(op.getErrorContext()->getMessage())) << c.name;
             continue;
         }
         ASSERT_FALSE(op.getInstance().IsNull()) << c.name;

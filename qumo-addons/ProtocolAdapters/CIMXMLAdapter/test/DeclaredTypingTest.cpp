@@ -53,7 +53,13 @@ TEST(DeclaredTyping, TextFollowsTheLexicalFormOfEachType)
     } cases[] = {
         {"uint32", "33", "33"},
         {"uint32", " 33\n", "33"},
-        {"uint32", "+33", "33"},
+        // A sign only where the type is signed.
+        {"uint32", "+33", nullptr},
+        {"uint32", "-0", nullptr},
+        {"sint32", "+33", "33"},
+        {"uint64", "--5", nullptr},
+        {"uint64", "0-5", nullptr},
+        {"uint64", "-1073741824", nullptr},
         {"uint32", "0x21", "33"},
         {"uint32", "0X2a", "42"},
         {"uint32", "4294967295", "4294967295"},
@@ -270,7 +276,12 @@ TEST(DeclaredTyping, InstancesAreTypedPropertyByProperty)
         {"an undeclared property", instanceOf({{"Id", textValue("w")}, {"Weight", textValue("1")}}),
          "Class CX_Widget has no property Weight"},
         {"a value that does not convert", instanceOf({{"Size", textValue("big")}}),
-         "The value of property Size is not of its type uint32"},
+         "Property 'Size' cannot take \"big\": it takes a whole number from 0 to 4294967295 (uint32)."},
+        {"a VALUE its own TYPE refused",
+         CIMUtil::parseEmbeddedInstance("<INSTANCE CLASSNAME=\"CX_Widget\"><PROPERTY NAME=\"Size\" "
+                                        "TYPE=\"uint32\"><VALUE>-1</VALUE></PROPERTY></INSTANCE>")
+             ->getObject(),
+         "Property 'Size' cannot take \"-1\": it takes a whole number from 0 to 4294967295 (uint32)."},
         {"a property given twice",
          CIMUtil::parseEmbeddedInstance(
              "<INSTANCE CLASSNAME=\"CX_Widget\"><PROPERTY NAME=\"Size\" TYPE=\"uint32\">"
@@ -284,6 +295,16 @@ TEST(DeclaredTyping, InstancesAreTypedPropertyByProperty)
         EXPECT_TRUE(DeclaredTyping::typeInstance(*c.instance, *w.cls, fault).IsNull()) << c.what;
         EXPECT_NE(text(fault).find(c.fault), std::string::npos) << c.what << ": " << text(fault);
     }
+
+    // A VALUE its TYPE refused is read again in the declared type.
+    const WXNSmrPtr<IWexaObject> wider = CIMUtil::parseEmbeddedInstance(
+                                             "<INSTANCE CLASSNAME=\"CX_Widget\"><PROPERTY NAME=\"Size\" "
+                                             "TYPE=\"uint8\"><VALUE>300</VALUE></PROPERTY></INSTANCE>")
+                                             ->getObject();
+    fault = WXNString();
+    const WXNSmrPtr<IWexaObject> retyped = DeclaredTyping::typeInstance(*wider, *w.cls, fault);
+    ASSERT_FALSE(retyped.IsNull()) << text(fault);
+    EXPECT_EQ(300u, retyped->getPropertyByName("Size")->getValue()->getAsUInt());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
+#include "CIMUtil.h"
 #include "CWexaActualParameter.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
@@ -371,9 +372,17 @@ TEST_F(InvokeMethodOperationTest, InputsOfADeclaredMethodAreTypedFromTheDeclarat
         const char* logged;
     } refused[] = {
         {"text that is no number", untyped("Factor", "abc"),
-         "The value of parameter Factor of method Scale is not of its type uint32"},
+         "Parameter 'Factor' cannot take \"abc\": it takes a whole number from 0 to 4294967295 (uint32)."},
         {"a typed value that does not fit", paramValue("Factor", "string", "-3"),
-         "The value of parameter Factor of method Scale is not of its type uint32"},
+         "Parameter 'Factor' cannot take \"-3\": it takes a whole number from 0 to 4294967295 (uint32)."},
+        {"a number its own type refused", paramValue("Factor", "uint32", "-1"),
+         "Parameter 'Factor' cannot take \"-1\": it takes a whole number from 0 to 4294967295 (uint32)."},
+        {"a sign twice", paramValue("Factor", "uint32", "--5"),
+         "Parameter 'Factor' cannot take \"--5\": it takes a whole number from 0 to 4294967295 (uint32)."},
+        {"an array for a number",
+         "<PARAMVALUE NAME=\"Factor\" PARAMTYPE=\"uint32\"><VALUE.ARRAY><VALUE>1</VALUE></VALUE.ARRAY>"
+         "</PARAMVALUE>",
+         "Parameter 'Factor' cannot take an array: it takes a whole number from 0 to 4294967295 (uint32)."},
         {"an unknown extra parameter", untyped("Factor", "2") + untyped("Speed", "1"),
          "Method Scale has no input parameter Speed"},
         {"an output parameter given as input", untyped("Factor", "2") + untyped("Result", "1"),
@@ -390,6 +399,12 @@ TEST_F(InvokeMethodOperationTest, InputsOfADeclaredMethodAreTypedFromTheDeclarat
         EXPECT_EQ(errorCodeOf(r.body), "4") << c.what << ": " << r.body;
         EXPECT_EQ(caseLog.count(c.logged), 1u) << c.what << "\n" << caseLog.all();
         EXPECT_TRUE(refusedOp->getInputParameters().IsNull()) << c.what;
+        // The client reads what was refused.
+        const std::string described =
+            "DESCRIPTION=\"" +
+            text(CIMUtil::xmlEncode(CIMXMLUtil::getStatusCodeDescription(4) + " (" + c.logged + ")")) +
+            "\"";
+        EXPECT_NE(r.body.find(described), std::string::npos) << c.what << ": " << r.body;
     }
 }
 

@@ -57,6 +57,7 @@ TEST_F(SetPropertyOperationTest, EmbeddedInstancePropertiesAreParsedIntoObjects)
         std::string params;
         int status;
         const char* kind;  // "object", "objects:N", "string" or "" (no value)
+        const char* refusal = "";
     } cases[] = {
         {"embedded instance",
          target("Cxa_Holder", "Inner") + param("NewValue", value(embedded("e"))), 0, "object"},
@@ -69,12 +70,13 @@ TEST_F(SetPropertyOperationTest, EmbeddedInstancePropertiesAreParsedIntoObjects)
          target("Cxa_Holder", "Inners") + param("NewValue", "<VALUE.ARRAY></VALUE.ARRAY>"), 0,
          "objects:0"},
         {"malformed instance text",
-         target("Cxa_Holder", "Inner") + param("NewValue", value("&lt;INSTANCE")), 4, ""},
+         target("Cxa_Holder", "Inner") + param("NewValue", value("&lt;INSTANCE")), 4,
+         "", "Property 'Inner' cannot take \"<INSTANCE\": it takes an embedded instance."},
         {"one malformed element",
          target("Cxa_Holder", "Inners") +
              param("NewValue", "<VALUE.ARRAY>" + value(embedded("e1")) + value("&lt;oops") +
                                    "</VALUE.ARRAY>"),
-         4, ""},
+         4, "", "Property 'Inners' cannot take \"<oops\": it takes an embedded instance."},
         {"ordinary property",
          target("Cxa_Holder", "Plain") + param("NewValue", value(embedded("e"))), 0, "string"},
         {"class not in the repository",
@@ -88,10 +90,11 @@ TEST_F(SetPropertyOperationTest, EmbeddedInstancePropertiesAreParsedIntoObjects)
         EXPECT_EQ(op.getErrorCode(), c.status) << c.name << "\n" << log.all();
         const WXNSmrPtr<IWexaValue> v = op.getPropertyValue();
         const std::string kind = c.kind;
-        EXPECT_EQ(log.has(std::string(kRead) +
-                          " Error parsing EmbeddedInstance/EmbeddedObject property \""),
-                  c.status == 4)
-            << c.name << "\n" << log.all();
+        if (c.status == 4) {
+            EXPECT_TRUE(log.has(std::string(kRead) + " " + c.refusal)) << c.name << "\n" << log.all();
+            ASSERT_FALSE(op.getErrorContext().IsNull()) << c.name;
+            EXPECT_EQ(c.refusal, text(op.getErrorContext()->getMessage())) << c.name;
+        }
         if (kind.empty()) {
             EXPECT_TRUE(v.IsNull()) << c.name;
             continue;
@@ -127,15 +130,23 @@ TEST_F(SetPropertyOperationTest, NewValueIsTypedFromTheDeclaration)
         std::string newValue;
         int status;
         const char* type;  // the handed-on value's type; "" for none
-        const char* text;  // its text
+        const char* text;  // its text; the refusal's when refused
     } cases[] = {
         {"number text for uint32", "Count", value("33"), 0, "uint32", "33"},
         {"hexadecimal", "count", value("0x21"), 0, "uint32", "33"},
-        {"not a number", "Count", value("abc"), 4, "", ""},
-        {"out of range", "Count", value("4294967296"), 4, "", ""},
+        {"not a number", "Count", value("abc"), 4, "",
+         "Property 'Count' cannot take \"abc\": it takes a whole number from 0 to 4294967295 (uint32)."},
+        {"out of range", "Count", value("4294967296"), 4, "",
+         "Property 'Count' cannot take \"4294967296\": it takes a whole number from 0 to 4294967295 (uint32)."},
+        {"negative", "Count", value("-1"), 4, "",
+         "Property 'Count' cannot take \"-1\": it takes a whole number from 0 to 4294967295 (uint32)."},
         {"array of booleans", "Flags", flags, 0, "boolean", "\"true\",\"false\""},
-        {"scalar for an array", "Flags", value("true"), 4, "", ""},
-        {"array for a scalar", "Count", "<VALUE.ARRAY>" + value("1") + "</VALUE.ARRAY>", 4, "", ""},
+        {"a boolean of 1", "Flags", "<VALUE.ARRAY>" + value("1") + "</VALUE.ARRAY>", 4, "",
+         "Property 'Flags' cannot take \"1\": it takes TRUE or FALSE (boolean)."},
+        {"scalar for an array", "Flags", value("true"), 4, "",
+         "Property 'Flags' cannot take a single value: it takes an array, each element TRUE or FALSE (boolean)."},
+        {"array for a scalar", "Count", "<VALUE.ARRAY>" + value("1") + "</VALUE.ARRAY>", 4, "",
+         "Property 'Count' cannot take an array: it takes a whole number from 0 to 4294967295 (uint32)."},
         {"undeclared property goes on untyped", "Other", value("abc"), 0, "string", "abc"},
     };
     for (const auto& c : cases) {
@@ -145,13 +156,13 @@ TEST_F(SetPropertyOperationTest, NewValueIsTypedFromTheDeclaration)
         ASSERT_FALSE(parsed.call.IsNull()) << c.name;
         SetPropertyOperation op(&context(), parsed.call, ohtest::token());
         EXPECT_EQ(op.getErrorCode(), c.status) << c.name << "\n" << log.all();
-        EXPECT_EQ(log.has(std::string(kRead) + " The new value of property \"" + c.property +
-                          "\" is not of its type"),
-                  c.status == 4)
-            << c.name << "\n" << log.all();
         const WXNSmrPtr<IWexaValue> v = op.getPropertyValue();
         if (std::string(c.type).empty()) {
             EXPECT_TRUE(v.IsNull()) << c.name;
+            // Logged, and the client is told the same.
+            EXPECT_TRUE(log.has(std::string(kRead) + " " + c.text)) << c.name << "\n" << log.all();
+            ASSERT_FALSE(op.getErrorContext().IsNull()) << c.name;
+            EXPECT_EQ(c.text, text(op.getErrorContext()->getMessage())) << c.name;
             continue;
         }
         ASSERT_FALSE(v.IsNull()) << c.name;

@@ -1,8 +1,6 @@
 #include "CreateModifyUtils.h"
 
 #include "AdapterUtils.h"
-#include "CI_Exception.h"
-#include "CI_Lex.h"
 #include "CWexaActualParameter.h"
 #include "CWexaBaseObject.h"
 #include "CWexaProperty.h"
@@ -18,7 +16,6 @@
 #include "IWexaClass.h"
 #include "TavraException.h"
 #include "TavraWexaObject.h"
-#include "WXNdatetime.h"
 #include "WexaBaseException.h"
 #include "WexaProviderPluginManager.h"
 
@@ -33,10 +30,6 @@ const char* const MAKE_OBJECT = "CreateModifyUtils::makeWexaObject";
 const char* const GET_VALUE = "CreateModifyUtils::getValue";
 const char* const PARSE_VALUE = "CreateModifyUtils::parseAtomicValue";
 const char* const EXTRACT_PARAMETERS = "CreateModifyUtils::extractParameters";
-// Leading and trailing white space allowed.
-const unsigned int LEX_FLAGS = CI_Lex::acceptLeadingSpaces | CI_Lex::acceptTrailingSpaces;
-const int LEX_BASE = 10;
-const unsigned int LEX_WIDTH = 78;
 
 WXNString wide(const std::string& text)
 {
@@ -53,9 +46,15 @@ std::string localNameOf(const CreateModifyUtils::ElementPtr& element)
     return element->getQName()->getLocalName();
 }
 
-WXNSmrPtr<IWexaValue> own(CWexaValue* value)
+// What a refusal calls the value's owner.
+const char* kindOf(const qumo::IPropertyDef&)
 {
-    return WXNSmrPtr<IWexaValue>(value);
+    return "Property";
+}
+
+const char* kindOf(const qumo::IParameterDef&)
+{
+    return "Parameter";
 }
 
 }  // namespace
@@ -281,53 +280,24 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromElement(const Def& def,
         return WXNSmrPtr<IWexaValue>(new CWexaValue(referenced->getInstanceName()));
     }
     if (def.getType().isAtomic())
-        return parseAtomicValue(def.getType(), element->getText());
+        return parseAtomicValue(def.getType(), element->getText(), element->getTextForm(), kindOf(def),
+                                def.getName());
     return WXNSmrPtr<IWexaValue>();
 }
 
-WXNSmrPtr<IWexaValue> CreateModifyUtils::parseAtomicValue(const IWexaType& type,
-                                                          const std::string& text) const
+WXNSmrPtr<IWexaValue> CreateModifyUtils::parseAtomicValue(const IWexaType& type, const std::string& text,
+                                                          CIMValueText::Form form, const char* what,
+                                                          const WXNString& name) const
 {
-    const WXNString name = type.getName();
-    const CI_String lexText(text.c_str());
-    try {
-        if (name.equalsIgnoreCase("boolean"))
-            return own(new CWexaValue(wide(text).equalsIgnoreCase("true"), CWexaType::boolean));
-        if (name.equalsIgnoreCase("real32"))
-            return own(new CWexaValue(CI_Lex::float32(lexText, LEX_FLAGS), CWexaType::real32));
-        if (name.equalsIgnoreCase("real64"))
-            return own(new CWexaValue(CI_Lex::float64(lexText, LEX_FLAGS), CWexaType::real64));
-        if (name.equalsIgnoreCase("sint64"))
-            return own(new CWexaValue(static_cast<WXNsint64>(CI_Lex::int64(lexText, LEX_FLAGS, LEX_BASE)),
-                                        CWexaType::sint64));
-        if (name.equalsIgnoreCase("sint32"))
-            return own(new CWexaValue(static_cast<int>(CI_Lex::int32(lexText, LEX_FLAGS, LEX_BASE)),
-                                        CWexaType::sint32));
-        if (name.equalsIgnoreCase("sint16"))
-            return own(new CWexaValue(static_cast<short>(CI_Lex::int16(lexText, LEX_FLAGS, LEX_BASE)),
-                                        CWexaType::sint16));
-        if (name.equalsIgnoreCase("sint8"))
-            return own(new CWexaValue(static_cast<char>(CI_Lex::int8(lexText, LEX_FLAGS, LEX_BASE)),
-                                        CWexaType::sint8));
-        if (name.equalsIgnoreCase("uint64"))
-            return own(new CWexaValue(static_cast<WXNuint64>(CI_Lex::uint64(lexText, LEX_FLAGS, LEX_BASE)),
-                                        CWexaType::uint64));
-        if (name.equalsIgnoreCase("uint32"))
-            return own(new CWexaValue(static_cast<unsigned int>(CI_Lex::uint32(lexText, LEX_FLAGS, LEX_BASE)),
-                                        CWexaType::uint32));
-        if (name.equalsIgnoreCase("uint16"))
-            return own(new CWexaValue(static_cast<unsigned short>(CI_Lex::uint16(lexText, LEX_FLAGS, LEX_BASE)),
-                                        CWexaType::uint16));
-        if (name.equalsIgnoreCase("uint8"))
-            return own(new CWexaValue(static_cast<unsigned char>(CI_Lex::uint8(lexText, LEX_FLAGS, LEX_BASE)),
-                                        CWexaType::uint8));
-        if (name.equalsIgnoreCase("datetime"))
-            return own(new CWexaValue(WXNdatetime(WXNdatetime(wide(text)).toCimDatetime())));
-    } catch (const CI_ExError& e) {
-        TavraException::throwException(PARSE_VALUE, WXNString("Exception parsing value.") +
-                                                        WXNString(e.asString(LEX_WIDTH).data()));
-    }
-    return WXNSmrPtr<IWexaValue>(new CWexaValue(wide(text)));
+    const CIMValueText::Type read = CIMValueText::typeOf(type.getName());
+    // A type the reader does not know keeps the text.
+    if (read == CIMValueText::unknown)
+        return WXNSmrPtr<IWexaValue>(new CWexaValue(wide(text)));
+    WXNSmrPtr<IWexaValue> value = CIMValueText::read(read, text.data(), text.size(), form);
+    if (value.IsNull())
+        TavraException::throwException(PARSE_VALUE,
+                                       CIMValueText::refusal(what, name, type, text.data(), text.size(), form));
+    return value;
 }
 
 template bool CreateModifyUtils::isEmbeddedInstance(const qumo::IPropertyDef&) const;

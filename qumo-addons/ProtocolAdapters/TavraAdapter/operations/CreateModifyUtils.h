@@ -3,8 +3,9 @@
 // properties of the request URI added) and the input parameters of a method
 // call. The body's instance element names class and namespace in its
 // namespace URI; each child element is one property or parameter, typed by
-// the class definition. Text values are read by the lexical rules of their
-// CIM type (parseAtomicValue). Every failure is a tavra::TavraException.
+// the class definition. Text values are read by the shared reader in the
+// body's lexical forms (parseAtomicValue). Every failure is a
+// tavra::TavraException.
 //
 // Ownership: made on an operation's stack while it reads its request; the
 // built objects belong to the caller, the elements to the request's model.
@@ -15,6 +16,7 @@
 #include <list>
 #include <string>
 
+#include "CIMValueText.h"
 #include "Element.h"
 #include "IPropertyDef.h"
 #include "IWexaActualParameter.h"
@@ -76,7 +78,11 @@ public:
     template <class Def>
     WXNSmrPtr<IWexaValue> getValueFromElement(const Def& def, const ElementPtr& element) const;
 
-    WXNSmrPtr<IWexaValue> parseAtomicValue(const IWexaType& type, const std::string& text) const;
+    // The text in the shared reader's form (XML Schema's for Atom, JSON's
+    // for JSON); a refused text is a request error naming what ("Property",
+    // "Parameter") name, the text and what the type takes.
+    WXNSmrPtr<IWexaValue> parseAtomicValue(const IWexaType& type, const std::string& text, CIMValueText::Form form,
+                                           const char* what, const WXNString& name) const;
 
 private:
     CreateModifyUtils(const CreateModifyUtils&) = delete;

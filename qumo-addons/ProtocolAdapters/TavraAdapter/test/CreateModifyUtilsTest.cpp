@@ -54,77 +54,95 @@ WXNSmrPtr<IWexaObject> built(const std::string& inner, const std::string& classP
 TEST(CreateModifyUtils, LexicalRulesOfEachType)
 {
     ASSERT_EQ("", writetest::world().failure);
+    const CIMValueText::Form A = CIMValueText::xmlSchema, JS = CIMValueText::jsonString,
+                             N = CIMValueText::jsonNumber, L = CIMValueText::jsonLiteral;
     const struct {
         WXNSmrPtr<IWexaType> type;
+        CIMValueText::Form form;
         const char* text;
-        // The value's text, or "!" followed by a part of the error.
+        // The value's text, or "!" followed by what the type takes.
         std::string expected;
     } cases[] = {
-        {CWexaType::boolean, "TrUe", "true"},
-        {CWexaType::boolean, "1", "false"},
-        {CWexaType::boolean, "yes", "false"},
-        {CWexaType::boolean, "", "false"},
-        {CWexaType::sint8, " -128 ", "-128"},
-        {CWexaType::sint8, "128", "!int8"},
-        {CWexaType::sint8, "12a", "!12a"},
-        {CWexaType::sint8, "", "!int8"},
-        {CWexaType::uint8, "-1", "!uint8"},
-        {CWexaType::uint8, "256", "!uint8"},
-        {CWexaType::sint16, "-32768", "-32768"},
-        {CWexaType::uint16, "65536", "!uint16"},
-        {CWexaType::sint32, "1 2", "!int32"},
-        {CWexaType::uint32, "+7", "7"},
-        {CWexaType::uint32, "4294967295", "4294967295"},
-        // The 64-bit readers stop at white space after the number.
-        {CWexaType::sint64, "1 2", "1"},
-        {CWexaType::sint64, "5 x", "5"},
-        {CWexaType::sint64, "  ", "!int64"},
-        {CWexaType::sint64, "9223372036854775807", "9223372036854775807"},
-        {CWexaType::sint64, "-9223372036854775808", "-9223372036854775808"},
-        {CWexaType::sint64, "9223372036854775808", "!int64"},
-        {CWexaType::uint64, "18446744073709551615", "18446744073709551615"},
-        {CWexaType::uint64, "18446744073709551616", "!uint64"},
-        {CWexaType::uint64, " -1", "!uint64"},
-        {CWexaType::real64, "1e999", "!float64"},
-        {CWexaType::real32, "2.5x", "!float32"},
-        {CWexaType::datetime, "2009-01-02T10:20:30Z", "20090102102030.000000-000"},
-        {CWexaType::datetime, "20090102102030.000000-000", "20090102102030.000000-000"},
-        {CWexaType::datetime, "P1DT2H", "00000001020000.000000:000"},
-        {CWexaType::datetime, "soon", "soon"},
-        {CWexaType::char16, " x ", " x "},
-        {CWexaType::string, "  a b ", "  a b "},
+        // XML Schema's booleans in Atom, JSON's literals in JSON.
+        {CWexaType::boolean, A, "true", "true"},
+        {CWexaType::boolean, A, "1", "true"},
+        {CWexaType::boolean, A, "0", "false"},
+        {CWexaType::boolean, A, "TrUe", "!true, false, 1 or 0 (boolean)"},
+        {CWexaType::boolean, A, "yes", "!true, false, 1 or 0 (boolean)"},
+        {CWexaType::boolean, A, "", "!true, false, 1 or 0 (boolean)"},
+        {CWexaType::boolean, L, "false", "false"},
+        {CWexaType::boolean, JS, "true", "!true or false (boolean)"},
+        {CWexaType::boolean, N, "1", "!true or false (boolean)"},
+        {CWexaType::sint8, A, " -128 ", "-128"},
+        {CWexaType::sint8, A, "128", "!a whole number from -128 to 127 (sint8)"},
+        {CWexaType::sint8, A, "12a", "!a whole number from -128 to 127 (sint8)"},
+        {CWexaType::sint8, A, "", "!a whole number from -128 to 127 (sint8)"},
+        {CWexaType::uint8, A, "-1", "!a whole number from 0 to 255 (uint8)"},
+        {CWexaType::uint8, A, "256", "!a whole number from 0 to 255 (uint8)"},
+        {CWexaType::sint16, A, "-32768", "-32768"},
+        {CWexaType::uint16, A, "65536", "!a whole number from 0 to 65535 (uint16)"},
+        {CWexaType::sint32, A, "1 2", "!a whole number from -2147483648 to 2147483647 (sint32)"},
+        {CWexaType::uint32, A, "+7", "!a whole number from 0 to 4294967295 (uint32)"},
+        {CWexaType::uint32, A, "4294967295", "4294967295"},
+        {CWexaType::sint64, A, "1 2", "!a whole number from -9223372036854775808 to 9223372036854775807 (sint64)"},
+        {CWexaType::sint64, A, "  ", "!a whole number from -9223372036854775808 to 9223372036854775807 (sint64)"},
+        {CWexaType::sint64, A, "9223372036854775807", "9223372036854775807"},
+        {CWexaType::sint64, N, "-9223372036854775808", "-9223372036854775808"},
+        {CWexaType::sint64, A, "9223372036854775808",
+         "!a whole number from -9223372036854775808 to 9223372036854775807 (sint64)"},
+        {CWexaType::uint64, N, "18446744073709551615", "18446744073709551615"},
+        {CWexaType::uint64, A, "18446744073709551616", "!a whole number from 0 to 18446744073709551615 (uint64)"},
+        {CWexaType::uint64, A, " -1", "!a whole number from 0 to 18446744073709551615 (uint64)"},
+        {CWexaType::uint64, N, "-1", "!a whole number from 0 to 18446744073709551615 (uint64)"},
+        {CWexaType::uint64, JS, "7", "!a whole number from 0 to 18446744073709551615 (uint64)"},
+        {CWexaType::real64, A, "1e999", "!a decimal number such as 1.5 or 2.5E3 (real64)"},
+        {CWexaType::real32, A, "2.5x", "!a decimal number such as 1.5 or 2.5E3 (real32)"},
+        {CWexaType::real32, A, "1e39", "!a decimal number such as 1.5 or 2.5E3 (real32)"},
+        {CWexaType::real64, JS, "-inf", "-INF"},
+        {CWexaType::datetime, A, "2009-01-02T10:20:30Z", "20090102102030.000000-000"},
+        {CWexaType::datetime, JS, "20090102102030.000000-000", "20090102102030.000000-000"},
+        {CWexaType::datetime, A, "P1DT2H", "00000001020000.000000:000"},
+        {CWexaType::datetime, A, "soon", "!a date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000, "
+                                         "or an interval such as P1DT2H3M4S or 00000001020304.000000:000 (datetime)"},
+        {CWexaType::datetime, A, "2009-02-30T00:00:00Z", "!(datetime)"},
+        {CWexaType::char16, A, "x", "x"},
+        {CWexaType::char16, A, " x ", "!a single character (char16)"},
+        {CWexaType::string, A, "  a b ", "  a b "},
+        {CWexaType::string, N, "5", "!a text (string)"},
     };
     tavra::CreateModifyUtils utils;
     for (const auto& c : cases) {
         const std::string label = text(c.type->getName()) + " '" + c.text + "'";
         std::string got;
         const std::string failure = failureOf([&] {
-            WXNSmrPtr<IWexaValue> value = utils.parseAtomicValue(*c.type, c.text);
+            WXNSmrPtr<IWexaValue> value = utils.parseAtomicValue(*c.type, c.text, c.form, "Property", "P");
             got = text(value->getAsString());
         });
         if (c.expected[0] == '!') {
-            EXPECT_EQ(0u, failure.find("CreateModifyUtils::parseAtomicValue|Exception parsing value."))
-                << label << ": " << failure;
-            EXPECT_TRUE(has(failure, c.expected.substr(1))) << label << ": " << failure;
+            const std::string prefix = std::string("CreateModifyUtils::parseAtomicValue|Property 'P' cannot take \"") +
+                                       c.text + "\": it takes ";
+            EXPECT_EQ(0u, failure.find(prefix)) << label << ": " << failure;
+            EXPECT_TRUE(has(failure, c.expected.substr(1) + ".")) << label << ": " << failure;
         } else {
             EXPECT_EQ("", failure) << label;
             EXPECT_EQ(c.expected, got) << label;
         }
     }
-    // Reals: blanks allowed; real32 takes an out-of-range double as infinity.
-    EXPECT_EQ(1000.0f, utils.parseAtomicValue(*CWexaType::real32, "1e3")->getAsFloat());
-    EXPECT_EQ(2.5, utils.parseAtomicValue(*CWexaType::real64, " 2.5 ")->getAsDouble());
-    EXPECT_TRUE(std::isinf(utils.parseAtomicValue(*CWexaType::real32, "1e39")->getAsFloat()));
+    const CIMValueText::Form form = CIMValueText::xmlSchema;
+    EXPECT_EQ(1000.0f, utils.parseAtomicValue(*CWexaType::real32, "1e3", form, "Property", "P")->getAsFloat());
+    EXPECT_EQ(2.5, utils.parseAtomicValue(*CWexaType::real64, " 2.5 ", form, "Property", "P")->getAsDouble());
     // The value carries the definition's type.
-    EXPECT_EQ("sint64", text(utils.parseAtomicValue(*CWexaType::sint64, "3")->getType()->getName()));
-    EXPECT_EQ("string", text(utils.parseAtomicValue(*CWexaType::char16, "c")->getType()->getName()));
+    EXPECT_EQ("sint64",
+              text(utils.parseAtomicValue(*CWexaType::sint64, "3", form, "Property", "P")->getType()->getName()));
+    EXPECT_EQ("string",
+              text(utils.parseAtomicValue(*CWexaType::char16, "c", form, "Property", "P")->getType()->getName()));
 }
 
 TEST(CreateModifyUtils, BuildsTheInstanceOfAnAtomBody)
 {
     const std::string part = inner("root/wr/Wr_Part", "<p:Id>p1</p:Id><p:Label>L</p:Label>");
     WXNSmrPtr<IWexaObject> object = built(
-        "<q:Id>t1</q:Id><q:B>TRUE</q:B><q:S64>4294967296</q:S64><q:U64>18446744073709551615</q:U64>"
+        "<q:Id>t1</q:Id><q:B>1</q:B><q:S64>4294967296</q:S64><q:U64>18446744073709551615</q:U64>"
         "<q:When>2009-01-02T10:20:30Z</q:When><q:Txt> x </q:Txt>"
         "<q:Tags><q:Tags>a</q:Tags><q:Tags>b</q:Tags></q:Tags><q:Nums/>"
         "<q:Emb>" + part + "</q:Emb><q:Ref>" + part + "</q:Ref>"
@@ -216,9 +234,11 @@ TEST(CreateModifyUtils, RequestErrors)
         std::string expected;
     } cases[] = {
         {"root/wr/Wr_Thing", "<q:id>x</q:id>", "CreateModifyUtils::makeWexaObject|Invalid property name: id"},
-        {"root/wr/Wr_Thing", "<q:S8>128</q:S8>", "CreateModifyUtils::parseAtomicValue|Exception parsing value."},
+        {"root/wr/Wr_Thing", "<q:S8>128</q:S8>",
+         "CreateModifyUtils::parseAtomicValue|Property 'S8' cannot take \"128\": it takes a whole number from -128 to "
+         "127 (sint8)."},
         {"root/wr/Wr_Thing", "<q:When>2009-02-30T00:00:00Z</q:When>",
-         "CreateModifyUtils::makeWexaObject|Invalid Feed. Invalid CimDatetime - "},
+         "CreateModifyUtils::parseAtomicValue|Property 'When' cannot take \"2009-02-30T00:00:00Z\": it takes a date"},
         {"root/wr/Wr_Thing", "<q:Tags><q:Tag>a</q:Tag></q:Tags>",
          "CreateModifyUtils::getValue|Invalid element name for array entry: Tag"},
         {"root/wr/Wr_Thing", "<q:Ref/>",
@@ -291,7 +311,8 @@ TEST(CreateModifyUtils, ParametersOfAMethodCall)
         {"Reset", "", "CreateModifyUtils::extractParameters|Invalid method name"},
         {"ping", "", "CreateModifyUtils::extractParameters|Invalid method name"},
         {"Ping", "<q:n>1</q:n>", "CreateModifyUtils::extractParameters|Invalid parameter name: n"},
-        {"Ping", "<q:N>x</q:N>", "CreateModifyUtils::parseAtomicValue|Exception parsing value."},
+        {"Ping", "<q:N>x</q:N>",
+         "CreateModifyUtils::parseAtomicValue|Parameter 'N' cannot take \"x\": it takes a whole number"},
     };
     for (const auto& e : errors) {
         const std::string failure = failureOf([&] {

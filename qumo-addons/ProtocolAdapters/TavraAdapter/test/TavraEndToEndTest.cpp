@@ -1022,7 +1022,7 @@ TEST(TavraWriteEndToEnd, CreateModifyInvokeDeleteReadBackOverCimXml)
                          "\"Created\":\"2009-01-02T10:20:30Z\",\"Tags\":[\"a\",\"b\"],"
                          "\"Serial\":18446744073709551615")},
         {"ra1", Atom,
-         writeAtomWidget("<q:Id>ra1</q:Id><q:Name>atom widget</q:Name><q:Size>8</q:Size><q:Enabled>TRUE</q:Enabled>"
+         writeAtomWidget("<q:Id>ra1</q:Id><q:Name>atom widget</q:Name><q:Size>8</q:Size><q:Enabled>1</q:Enabled>"
                          "<q:Created>2010-03-04T05:06:07Z</q:Created><q:Tags><q:Tags>c</q:Tags></q:Tags>"
                          "<q:Serial>4294967296</q:Serial>")},
     };
@@ -1086,6 +1086,81 @@ TEST(TavraWriteEndToEnd, CreateModifyInvokeDeleteReadBackOverCimXml)
     }
     const Answer again = writeRequest(server, "DELETE", path + "ra1", Json, "");
     EXPECT_EQ(404, again.status) << again.body;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// The message of an error document, JSON or Atom, unescaped.
+std::string errorMessage(const std::string& body)
+{
+    const bool json = !body.empty() && body[0] == '{';
+    const std::string open = json ? "{ \"en\" : \"" : "<Message xml:lang=\"en\">";
+    const size_t from = body.find(open);
+    if (from == std::string::npos)
+        return "<no message>";
+    const size_t start = from + open.size();
+    const size_t end = json ? body.find("\" }", start) : body.find("</Message>", start);
+    std::string text = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const struct {
+        const char* from;
+        const char* to;
+    } escapes[] = {{"\\\"", "\""}, {"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+    for (const auto& e : escapes)
+        for (size_t at = text.find(e.from); at != std::string::npos; at = text.find(e.from, at + 1))
+            text.replace(at, std::string(e.from).size(), e.to);
+    return text;
+}
+
+// A flag in its body's forms: XML Schema's in Atom (true, false, 1, 0),
+// JSON's literals in JSON. Any other text is refused with the text every
+// protocol gives, and the widget keeps what it had.
+TEST(TavraWriteEndToEnd, AFlagIsReadInTheFormsOfItsBodyAndAnyOtherIsRefused)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string created = std::string(CxBase) + "/types/CX_Widget/instances";
+    const std::string path = std::string(CxBase) + "/instances/CX_Widget/Id::flag";
+    const Answer made = writeRequest(server, "POST", created, Json,
+                                     writeJsonWidget("\"Id\":\"flag\",\"Name\":\"f\",\"Enabled\":false"));
+    ASSERT_EQ(200, made.status) << made.headers << made.body;
+    const struct {
+        const char* contentType;
+        std::string body;
+        const char* readBack;
+    } taken[] = {
+        {Atom, writeAtomWidget("<q:Enabled>1</q:Enabled>"), "Enabled=true"},
+        {Atom, writeAtomWidget("<q:Enabled>0</q:Enabled>"), "Enabled=false"},
+        {Atom, writeAtomWidget("<q:Enabled> true </q:Enabled>"), "Enabled=true"},
+        {Json, writeJsonWidget("\"Enabled\":false"), "Enabled=false"},
+    };
+    for (const auto& c : taken) {
+        const Answer a = writeRequest(server, "PUT", path, c.contentType, c.body);
+        EXPECT_EQ(200, a.status) << c.body << "\n" << a.headers << a.body;
+        EXPECT_TRUE(contains(writeReadBack(server, "flag"), c.readBack)) << c.body << "\n" << writeReadBack(server, "flag");
+    }
+    const std::string atomTakes = "true, false, 1 or 0 (boolean).";
+    const std::string jsonTakes = "true or false (boolean).";
+    const struct {
+        const char* contentType;
+        std::string body;
+        std::string message;
+    } refused[] = {
+        {Atom, writeAtomWidget("<q:Enabled>abc</q:Enabled>"), "Property 'Enabled' cannot take \"abc\": it takes " + atomTakes},
+        {Atom, writeAtomWidget("<q:Enabled>yes</q:Enabled>"), "Property 'Enabled' cannot take \"yes\": it takes " + atomTakes},
+        {Atom, writeAtomWidget("<q:Enabled></q:Enabled>"), "Property 'Enabled' cannot take \"\": it takes " + atomTakes},
+        {Atom, writeAtomWidget("<q:Enabled>TRUE</q:Enabled>"), "Property 'Enabled' cannot take \"TRUE\": it takes " + atomTakes},
+        {Json, writeJsonWidget("\"Enabled\":1"), "Property 'Enabled' cannot take \"1\": it takes " + jsonTakes},
+        {Json, writeJsonWidget("\"Enabled\":\"true\""), "Property 'Enabled' cannot take \"true\": it takes " + jsonTakes},
+        {Json, writeJsonWidget("\"Enabled\":\"yes\""), "Property 'Enabled' cannot take \"yes\": it takes " + jsonTakes},
+        {Json, writeJsonWidget("\"Enabled\":\"\""), "Property 'Enabled' cannot take \"\": it takes " + jsonTakes},
+    };
+    const std::string before = writeReadBack(server, "flag");
+    for (const auto& c : refused) {
+        const Answer a = writeRequest(server, "PUT", path, c.contentType, c.body);
+        EXPECT_EQ(400, a.status) << c.body << "\n" << a.headers << a.body;
+        EXPECT_EQ(c.message, errorMessage(a.body)) << c.body << "\n" << a.body;
+    }
+    EXPECT_EQ(before, writeReadBack(server, "flag"));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

@@ -24,6 +24,7 @@
 #include "WXNCIMPropertyArray.h"
 #include "WXNCIMPropertyValue.h"
 #include "WXNCIMStrings.h"
+#include "WXNCIMValue.h"
 #include "WXNSAX.h"
 #include "WXNXMLError.h"
 #include "WexaBaseException.h"
@@ -239,50 +240,62 @@ TEST(WxnCimInstance, PropertyTextIsConvertedByItsType)
     struct Case {
         const char* type;
         const char* text;
-        const char* expectType;  // null: no value
-        const char* expectText;
+        const char* expectType;
+        const char* expectText;  // null: a CIM NULL that keeps the refused text
     } cases[] = {
         {"uint32", " 42 ", "uint32", "42"},
-        {"uint32", "12x", nullptr, nullptr},
-        {"uint32", "-1", nullptr, nullptr},
+        {"uint32", "12x", "uint32", nullptr},
+        {"uint32", "-1", "uint32", nullptr},
         {"sint32", "-5", "sint32", "-5"},
-        {"sint32", "2147483648", nullptr, nullptr},
+        {"sint32", "2147483648", "sint32", nullptr},
         {"uint64", "18446744073709551615", "uint64", "18446744073709551615"},
-        {"real64", "2.5", "real64", nullptr},
+        {"real64", "2.5", "real64", "2.500000000000000E+00"},
         {"boolean", "TRUE", "boolean", "true"},
-        {"boolean", "yes", "boolean", "false"},
+        {"boolean", "yes", "boolean", nullptr},
         {"BOOLEAN", "true", "boolean", "true"},
-        // Types without a conversion of their own become strings.
-        {"uint8", "7", "string", "7"},
-        {"datetime", "20240101000000.000000+000", "string", "20240101000000.000000+000"},
+        {"uint8", "7", "uint8", "7"},
+        {"uint8", "256", "uint8", nullptr},
+        {"datetime", "20240101000000.000000+000", "datetime", "20240101000000.000000+000"},
+        // A name the reader does not convert keeps the text.
         {"", "plain", "string", "plain"},
+        {"numeric", "7", "string", "7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " '" + c.text + "'");
         Doc doc(wrapRoot(std::string("<INSTANCE CLASSNAME=\"C\"><PROPERTY NAME=\"P\" TYPE=\"") + c.type +
                          "\">" + c.text + "</PROPERTY></INSTANCE>"));
         WXNSmrPtr<IWexaProperty> p = doc.instance().getPropertyAt(0, false);
-        if (c.expectType == nullptr) {
-            EXPECT_TRUE(p.IsNull());
+        ASSERT_FALSE(p.IsNull());
+        ASSERT_FALSE(p->getValue().IsNull());
+        EXPECT_EQ(c.expectType, str(p->getValue()->getType()->getName()));
+        const WXNCIMValue* refused = dynamic_cast<const WXNCIMValue*>(p->getValue().Get());
+        if (c.expectText == nullptr) {
+            EXPECT_FALSE(p->getValue()->isAssigned());
+            ASSERT_NE(nullptr, refused);
+            EXPECT_TRUE(refused->wasRefused());
+            std::string text(c.text);
+            EXPECT_EQ(text, str(refused->getRefusedText()));
             continue;
         }
-        ASSERT_FALSE(p.IsNull());
-        EXPECT_EQ(c.expectType, str(p->getValue()->getType()->getName()));
-        if (c.expectText != nullptr) {
-            EXPECT_EQ(c.expectText, str(p->getValue()->getAsString()));
-        }
+        EXPECT_TRUE(p->getValue()->isAssigned());
+        EXPECT_EQ(c.expectText, str(p->getValue()->getAsString()));
     }
     Doc real(wrapRoot("<INSTANCE CLASSNAME=\"C\"><PROPERTY NAME=\"P\" TYPE=\"real64\">2.5</PROPERTY></INSTANCE>"));
     EXPECT_DOUBLE_EQ(2.5, real.instance().getPropertyAt(0, false)->getValue()->getAsDouble());
 }
 
-TEST(WxnCimInstance, RejectedTextKeepsAnEarlierValue)
+TEST(WxnCimInstance, RejectedTextAfterAValueIsTheLastWord)
 {
+    // The text after the VALUE is the property's last word: refused, it
+    // leaves a NULL that keeps it, so the request's reader refuses it too.
     Doc doc(wrapRoot("<INSTANCE CLASSNAME=\"C\"><PROPERTY NAME=\"P\" TYPE=\"uint32\">"
                      "<VALUE>5</VALUE>bad</PROPERTY></INSTANCE>"));
     WXNSmrPtr<IWexaProperty> p = doc.instance().getPropertyAt(0, false);
     ASSERT_FALSE(p.IsNull());
-    EXPECT_EQ(5u, p->getValue()->getAsUInt());
+    EXPECT_FALSE(p->getValue()->isAssigned());
+    const WXNCIMValue* refused = dynamic_cast<const WXNCIMValue*>(p->getValue().Get());
+    ASSERT_NE(nullptr, refused);
+    EXPECT_EQ("bad", str(refused->getRefusedText()));
 }
 
 TEST(WxnCimInstance, KeyValueTypeReplacesThePropertyType)

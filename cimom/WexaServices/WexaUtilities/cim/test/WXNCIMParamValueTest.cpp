@@ -16,6 +16,7 @@
 #include "WXNCIMParamValueConsole.h"
 #include "WXNCIMSimpleRq.h"
 #include "WXNCIMSimpleRsp.h"
+#include "WXNCIMValue.h"
 
 namespace {
 
@@ -91,30 +92,32 @@ TEST(WxnCimParamValue, TextIsConvertedByTheTypeName)
     struct Case {
         const char* type;  // null: no TYPE attribute
         const char* text;
-        const char* expectType;  // null: no value
-        const char* expectText;
+        const char* expectType;
+        const char* expectText;  // null: a CIM NULL that keeps the refused text
         bool unknown;
     } cases[] = {
-        {"uint16", "7", "uint32", "7", false},
-        {"uint8", "300", "uint32", "300", false},
+        {"uint16", "7", "uint16", "7", false},
+        {"uint8", "300", "uint8", nullptr, false},
         {"uint32", " 4294967295 ", "uint32", "4294967295", false},
-        {"uint32", "12x", nullptr, nullptr, false},
-        {"uint32", "-1", nullptr, nullptr, false},
-        {"sint8", "-3", "sint32", "-3", false},
-        {"sint16", "40000", "sint32", "40000", false},
-        {"SINT32", "2147483648", nullptr, nullptr, false},
+        {"uint32", "12x", "uint32", nullptr, false},
+        {"uint32", "-1", "uint32", nullptr, false},
+        {"sint8", "-3", "sint8", "-3", false},
+        {"sint16", "40000", "sint16", nullptr, false},
+        {"SINT32", "2147483648", "sint32", nullptr, false},
         {"sint64", "-9000000000", "sint64", "-9000000000", false},
         {"uint64", "18446744073709551615", "uint64", "18446744073709551615", false},
-        {"uint64", "-1", nullptr, nullptr, false},
-        {"real32", "1.5", "real32", nullptr, false},
-        {"real64", "abc", nullptr, nullptr, false},
+        {"uint64", "-1", "uint64", nullptr, false},
+        {"real32", "1.5", "real32", "1.500000E+00", false},
+        {"real64", "abc", "real64", nullptr, false},
         {"boolean", "TRUE", "boolean", "true", false},
-        {"boolean", "no", "boolean", "false", false},
-        {"datetime", "20240101000000.000000+000", "string", "20240101000000.000000+000", true},
+        {"boolean", "no", "boolean", nullptr, false},
+        {"datetime", "20240101000000.000000+000", "datetime", "20240101000000.000000+000", false},
+        {"datetime", "tomorrow", "datetime", nullptr, false},
         {"string", "plain", "string", "plain", false},
         {"STRING", "plain", "string", "plain", false},
         {nullptr, "plain", "string", "plain", false},
         {"string", "a &amp; b", "string", "a & b", false},
+        {"numeric", "7", "string", "7", true},
     };
     for (const Case& c : cases) {
         std::string type = c.type ? std::string(" TYPE=\"") + c.type + "\"" : std::string();
@@ -127,16 +130,18 @@ TEST(WxnCimParamValue, TextIsConvertedByTheTypeName)
         ASSERT_FALSE(call.param("Next").IsNull());
         EXPECT_EQ(1u, call.param("Next")->getValue()->getAsUInt());
         EXPECT_EQ(c.unknown, p->isUnknownType());
-        if (c.expectType == nullptr) {
-            EXPECT_TRUE(p->getValue().IsNull());
-            EXPECT_TRUE(p->getType().IsNull());
-            continue;
-        }
         ASSERT_FALSE(p->getValue().IsNull());
         EXPECT_EQ(c.expectType, str(p->getType()->getName()));
-        if (c.expectText) {
-            EXPECT_EQ(c.expectText, str(p->getValue()->getAsString()));
+        const WXNCIMValue* refused = dynamic_cast<const WXNCIMValue*>(p->getValue().Get());
+        if (c.expectText == nullptr) {
+            EXPECT_FALSE(p->getValue()->isAssigned());
+            ASSERT_NE(nullptr, refused);
+            EXPECT_TRUE(refused->wasRefused());
+            EXPECT_EQ(std::string(c.text), str(refused->getRefusedText()));
+            continue;
         }
+        EXPECT_TRUE(p->getValue()->isAssigned());
+        EXPECT_EQ(c.expectText, str(p->getValue()->getAsString()));
     }
     Call real(intrinsic("<IPARAMVALUE NAME=\"R\" TYPE=\"real32\">1.5</IPARAMVALUE>"));
     EXPECT_FLOAT_EQ(1.5f, real.param("R")->getValue()->getAsFloat());
@@ -167,7 +172,9 @@ TEST(WxnCimParamValue, ValueChildIsTheValueReader)
     EXPECT_EQ("uint8", str(small->getType()->getName()));
     EXPECT_EQ(200, small->getValue()->getAsUInt8());
     EXPECT_FALSE(small->isUnknownType());
-    EXPECT_TRUE(call.param("Odd")->isUnknownType());
+    // A char16 is one character, held as text.
+    EXPECT_FALSE(call.param("Odd")->isUnknownType());
+    EXPECT_EQ("x", str(call.param("Odd")->getValue()->getAsString()));
     EXPECT_EQ("TRUE", str(call.param("Flag")->getValue()->getAsString()));
 }
 

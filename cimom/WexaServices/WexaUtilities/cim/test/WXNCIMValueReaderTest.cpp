@@ -90,48 +90,57 @@ TEST(WxnCimValueReader, TextIsConvertedByTypeNameOrBecomesTheTypesNull)
         const char* text;  // getAsString of the value
         const char* valueType;
         bool unknown;
+        const char* refused;  // the text the type refused, if any
     } cases[] = {
-        {"uint8", "<VALUE> 200 </VALUE>", true, "200", "uint8", false},
-        {"uint8", "<VALUE>256</VALUE>", false, "", "uint8", false},
-        {"sint8", "<VALUE>-5</VALUE>", true, "-5", "sint8", false},
-        {"sint8", "<VALUE>-129</VALUE>", false, "", "sint8", false},
-        {"sint16", "<VALUE>-32768</VALUE>", true, "-32768", "sint16", false},
-        {"uint16", "<VALUE>65536</VALUE>", false, "", "uint16", false},
-        {"sint32", "<VALUE>12abc</VALUE>", false, "", "sint32", false},
-        {"uint32", "<VALUE>4294967295</VALUE>", true, "4294967295", "uint32", false},
-        {"uint32", "<VALUE>-1</VALUE>", false, "", "uint32", false},
+        {"uint8", "<VALUE> 200 </VALUE>", true, "200", "uint8", false, nullptr},
+        {"uint8", "<VALUE>256</VALUE>", false, "", "uint8", false, "256"},
+        {"sint8", "<VALUE>-5</VALUE>", true, "-5", "sint8", false, nullptr},
+        {"sint8", "<VALUE>-129</VALUE>", false, "", "sint8", false, "-129"},
+        {"sint16", "<VALUE>-32768</VALUE>", true, "-32768", "sint16", false, nullptr},
+        {"uint16", "<VALUE>65536</VALUE>", false, "", "uint16", false, "65536"},
+        {"sint32", "<VALUE>12abc</VALUE>", false, "", "sint32", false, "12abc"},
+        {"uint32", "<VALUE>4294967295</VALUE>", true, "4294967295", "uint32", false, nullptr},
+        {"uint32", "<VALUE>-1</VALUE>", false, "", "uint32", false, "-1"},
+        {"uint64", "<VALUE>--5</VALUE>", false, "", "uint64", false, "--5"},
+        {"uint64", "<VALUE>0-5</VALUE>", false, "", "uint64", false, "0-5"},
+        {"uint64", "<VALUE>0x10</VALUE>", true, "16", "uint64", false, nullptr},
         {"sint64", "<VALUE>-9223372036854775808</VALUE>", true, "-9223372036854775808", "sint64",
-         false},
+         false, nullptr},
         {"uint64", "<VALUE>18446744073709551615</VALUE>", true, "18446744073709551615", "uint64",
-         false},
-        {"boolean", "<VALUE>TRUE</VALUE>", true, "true", "boolean", false},
-        {"boolean", "<VALUE>1</VALUE>", true, "false", "boolean", false},
-        {"boolean", "<VALUE>yes</VALUE>", true, "false", "boolean", false},
-        {"boolean", "<VALUE/>", false, "", "boolean", false},
-        {"real64", "<VALUE/>", false, "", "real64", false},
-        {"real32", "<VALUE>x1.5</VALUE>", false, "", "real32", false},
-        {"datetime", "<VALUE>not a date</VALUE>", true, "not a date", "datetime", false},
-        {"datetime", "<VALUE/>", false, "", "datetime", false},
-        {"string", "<VALUE/>", true, "", "string", false},
+         false, nullptr},
+        {"boolean", "<VALUE>TRUE</VALUE>", true, "true", "boolean", false, nullptr},
+        {"boolean", "<VALUE>False</VALUE>", true, "false", "boolean", false, nullptr},
+        // DSP0201 writes a boolean TRUE or FALSE; anything else is refused.
+        {"boolean", "<VALUE>1</VALUE>", false, "", "boolean", false, "1"},
+        {"boolean", "<VALUE>yes</VALUE>", false, "", "boolean", false, "yes"},
+        {"boolean", "<VALUE/>", false, "", "boolean", false, nullptr},
+        {"boolean", "<VALUE> </VALUE>", false, "", "boolean", false, nullptr},
+        {"real64", "<VALUE/>", false, "", "real64", false, nullptr},
+        {"real32", "<VALUE>x1.5</VALUE>", false, "", "real32", false, "x1.5"},
+        {"datetime", "<VALUE>not a date</VALUE>", false, "", "datetime", false, "not a date"},
+        {"datetime", "<VALUE/>", false, "", "datetime", false, nullptr},
+        {"string", "<VALUE/>", true, "", "string", false, nullptr},
         // String text is exact; numbers, flags and date-times may be padded.
-        {"string", "<VALUE> a &lt;b&gt; </VALUE>", true, " a <b> ", "string", false},
+        {"string", "<VALUE> a &lt;b&gt; </VALUE>", true, " a <b> ", "string", false, nullptr},
         {"string", "<VALUE>  lead and trail  \t</VALUE>", true, "  lead and trail  \t", "string",
-         false},
-        {"string", "<VALUE> </VALUE>", true, " ", "string", false},
-        {"string", "<VALUE>\n\t</VALUE>", true, "\n\t", "string", false},
-        {"", "<VALUE> k9 </VALUE>", true, " k9 ", "string", false},
-        {"char16", "<VALUE> </VALUE>", true, " ", "string", true},
-        {"uint32", "<VALUE>\n 5 \n</VALUE>", true, "5", "uint32", false},
-        {"sint64", "<VALUE>\t-7 </VALUE>", true, "-7", "sint64", false},
-        {"real64", "<VALUE> 1.5\n</VALUE>", true, "1.500000000000000E+00", "real64", false},
-        {"boolean", "<VALUE>\n  true\t</VALUE>", true, "true", "boolean", false},
+         false, nullptr},
+        {"string", "<VALUE> </VALUE>", true, " ", "string", false, nullptr},
+        {"string", "<VALUE>\n\t</VALUE>", true, "\n\t", "string", false, nullptr},
+        {"", "<VALUE> k9 </VALUE>", true, " k9 ", "string", false, nullptr},
+        // A char16 is one character, held as text.
+        {"char16", "<VALUE> </VALUE>", true, " ", "string", false, nullptr},
+        {"char16", "<VALUE>x</VALUE>", true, "x", "string", false, nullptr},
+        {"char16", "<VALUE>xy</VALUE>", false, "", "string", false, "xy"},
+        {"uint32", "<VALUE>\n 5 \n</VALUE>", true, "5", "uint32", false, nullptr},
+        {"sint64", "<VALUE>\t-7 </VALUE>", true, "-7", "sint64", false, nullptr},
+        {"real64", "<VALUE> 1.5\n</VALUE>", true, "1.500000000000000E+00", "real64", false, nullptr},
+        {"boolean", "<VALUE>\n  true\t</VALUE>", true, "true", "boolean", false, nullptr},
         {"datetime", "<VALUE> 20261217164100.000000+000 </VALUE>", true,
-         "20261217164100.000000+000", "datetime", false},
-        {"UINT16", "<VALUE>7</VALUE>", true, "7", "uint16", false},
-        {"char16", "<VALUE>x</VALUE>", true, "x", "string", true},
-        {"reference", "<VALUE>x</VALUE>", true, "x", "string", true},
-        {"", "<VALUE>x</VALUE>", true, "x", "string", false},
-        {"", "<VALUE/>", true, "", "string", false},
+         "20261217164100.000000+000", "datetime", false, nullptr},
+        {"UINT16", "<VALUE>7</VALUE>", true, "7", "uint16", false, nullptr},
+        {"reference", "<VALUE>x</VALUE>", true, "x", "string", true, nullptr},
+        {"", "<VALUE>x</VALUE>", true, "x", "string", false, nullptr},
+        {"", "<VALUE/>", true, "", "string", false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.element);
@@ -144,6 +153,8 @@ TEST(WxnCimValueReader, TextIsConvertedByTypeNameOrBecomesTheTypesNull)
         EXPECT_EQ(c.valueType, typeName(*v));
         EXPECT_EQ(c.unknown, v->isUnknownType());
         EXPECT_EQ(c.type, str(v->getInternalTypeName()));
+        EXPECT_EQ(c.refused != nullptr, v->wasRefused());
+        EXPECT_EQ(c.refused != nullptr ? c.refused : "", str(v->getRefusedText()));
         // The rest of the document reaches the parent again.
         EXPECT_EQ(kAfterValue, after);
     }
@@ -164,7 +175,7 @@ TEST(WxnCimValueReader, ConvertedNumbersKeepTheirSign)
 
 TEST(WxnCimValueReader, UnknownTypeWithoutTextIsAnUntypedNull)
 {
-    WXNSmrPtr<WXNCIMValue> v = readValue("<VALUE/>", "char16");
+    WXNSmrPtr<WXNCIMValue> v = readValue("<VALUE/>", "reference");
     EXPECT_FALSE(v->isAssigned());
     EXPECT_TRUE(v->isUnknownType());
     EXPECT_EQ("", str(v->getAsString()));

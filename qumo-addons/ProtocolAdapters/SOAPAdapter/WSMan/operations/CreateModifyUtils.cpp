@@ -163,7 +163,11 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromProperty(const WXNSmrPtr<IW
         return value;
     const IWexaType& type = def->getType();
     if (isEmbeddedInstance(def, type)) {
-        WXNSmrPtr<IWexaObject> object = WSManUtil::extractEmbeddedInstance(cls->getNamespace(), repo, element);
+        SOAPString refused;
+        WXNSmrPtr<IWexaObject> object =
+            WSManUtil::extractEmbeddedInstance(cls->getNamespace(), repo, element, &refused);
+        if (!refused.empty())
+            sendException(message, refused, WXF_FAULT_INVALID_REPRESENTATION, INVALID_VALUE, 3);
         return WXNSmrPtr<IWexaValue>(new CWexaValue(object));
     }
     if (isReference(def, type)) {

@@ -300,9 +300,13 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
                           WSMAN_FAULT_INVALID_PARAMETER, INVALID_VALUE, 3);
         }
     }
-    if (isEmbeddedInstance(message, methodDef, paramName, declared))
-        return WXNSmrPtr<IWexaValue>(
-            new CWexaValue(WSManUtil::extractEmbeddedInstance(nameSpace, repo, element)));
+    if (isEmbeddedInstance(message, methodDef, paramName, declared)) {
+        SOAPString refused;
+        WXNSmrPtr<IWexaObject> object = WSManUtil::extractEmbeddedInstance(nameSpace, repo, element, &refused);
+        if (!refused.empty())
+            sendException(message, refused, WSMAN_FAULT_INVALID_PARAMETER, INVALID_VALUE, 3);
+        return WXNSmrPtr<IWexaValue>(new CWexaValue(object));
+    }
     if (!objectPath && !declared.isReference())
         return WXNSmrPtr<IWexaValue>();
 

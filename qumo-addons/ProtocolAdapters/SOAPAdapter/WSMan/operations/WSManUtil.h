@@ -157,10 +157,13 @@ public:
     static SOAPString refusedValueText(const char* what, const WXNString& name, const IWexaType& ptype,
                                        const SOAPString& text);
     static WXNSmrPtr<IWexaValue> makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element);
+    // The instance the element's children give; null when it has none. A
+    // property whose text its type does not take is null, or, when refused
+    // is given, ends the reading: null, and the fault text in refused.
     static WXNSmrPtr<IWexaObject> extractEmbeddedInstance(const WXNString& classNameSpace,
                                                           const WXNSmrPtr<IWexaRepository>& repo,
-                                                          const WXNSmrPtr<SOAPElement>& element);
-    static SOAPString removeLeadingZeros(const WXNString& value);
+                                                          const WXNSmrPtr<SOAPElement>& element,
+                                                          SOAPString* refused = nullptr);
     static void trim(SOAPString& s);
 
     // ---- endpoint references and instance names ----

@@ -1,19 +1,13 @@
 // WSManUtil: typed CIM values read from request text (method parameters,
 // instance properties, selector filters) and embedded instances given as
-// XML. The 8- to 32-bit readers check the range before the strict reader
-// runs; the 64-bit readers accept only the canonical decimal form.
+// XML. Texts are read by the shared reader in XML Schema's forms, as
+// DSP0230 maps the CIM types.
 #include "WSManUtil.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <string>
 
-#include "CIMUtil.h"
+#include "CIMValueText.h"
 #include "CI_Exception.h"
-#include "CI_Lex.h"
 #include "CWexaBaseObject.h"
 #include "CWexaProperty.h"
 #include "CWexaType.h"
@@ -24,134 +18,22 @@
 
 namespace {
 
-[[noreturn]] void rangeError(const std::string& low, const std::string& high, const char* text)
+// A refused text as the class library's readers raised it: a number past
+// its type's limits as a range error naming them, any other text as a
+// syntax error naming the type; the text is chained to it.
+[[noreturn]] void refuse(CIMValueText::Type type, const WXNString& typeName, CIMValueText::Verdict verdict,
+                         const SOAPString& text)
 {
-    CI_ExError e(CI_EIDXOUTRANGE, CI_String(""), CI_String(low.c_str()), CI_String(high.c_str()));
-    e.chain(CI_EINVALID, CI_String(text));
+    const char* lowest = nullptr;
+    const char* highest = nullptr;
+    if (verdict == CIMValueText::outOfRange && CIMValueText::bounds(type, lowest, highest)) {
+        CI_ExError e(CI_EIDXOUTRANGE, CI_String(""), CI_String(lowest), CI_String(highest));
+        e.chain(CI_EINVALID, CI_String(text.c_str()));
+        e.throwThis();
+    }
+    CI_ExError e(CI_EENCODING, CI_String(WSManUtil::WXNStringToSoapString(typeName).c_str()));
+    e.chain(CI_EINVALID, CI_String(text.c_str()));
     e.throwThis();
-}
-
-// A range error when the number strtol/strtoul reads from str lies outside
-// T; the strict reader that follows judges the form.
-template <typename T>
-void checkRange(const char* str)
-{
-    errno = 0;
-    bool out;
-    if (std::numeric_limits<T>::is_signed) {
-        const long v = std::strtol(str, nullptr, 10);
-        out = errno != 0 || v > static_cast<long>(std::numeric_limits<T>::max()) ||
-              v < static_cast<long>(std::numeric_limits<T>::min());
-    } else {
-        const unsigned long v = std::strtoul(str, nullptr, 10);
-        out = errno != 0 || v > static_cast<unsigned long>(std::numeric_limits<T>::max());
-    }
-    if (out)
-        rangeError(std::to_string(static_cast<long long>(std::numeric_limits<T>::min())),
-                   std::to_string(static_cast<unsigned long long>(std::numeric_limits<T>::max())), str);
-}
-
-// Only the canonical decimal text of the number read passes: a value past
-// the limits (which the reader clamps), a plus sign, leading zeros, "-0"
-// and surrounding space all become range errors.
-template <typename T>
-T check64Limits(const char* inputValue, T (*lexfunc)(CI_String const&, unsigned int, int))
-{
-    // A plain number past the limits is out of range, not malformed.
-    const char* digits = inputValue[0] == '-' ? inputValue + 1 : inputValue;
-    if (*digits != '\0' && std::strspn(digits, "0123456789") == std::strlen(digits)) {
-        errno = 0;
-        if (std::numeric_limits<T>::is_signed)
-            (void)std::strtoll(inputValue, nullptr, 10);
-        else
-            (void)std::strtoull(inputValue, nullptr, 10);
-        if (errno == ERANGE)
-            rangeError(std::to_string(std::numeric_limits<T>::min()), std::to_string(std::numeric_limits<T>::max()),
-                       inputValue);
-    }
-    const T value = lexfunc(CI_String(inputValue), CI_Lex::spacesOK, 10);
-    if (std::to_string(value) != inputValue)
-        rangeError(std::to_string(std::numeric_limits<T>::min()), std::to_string(std::numeric_limits<T>::max()),
-                   inputValue);
-    return lexfunc(CI_String(inputValue), CI_Lex::spacesOK, 10);
-}
-
-WXNSmrPtr<IWexaValue> readAtomic(const WXNString& typeName, const WXNString& text)
-{
-    const char* s = text.isNull() ? "" : text.data();
-    const CI_String ci(s);
-    const unsigned flags = CI_Lex::spacesOK;
-    typedef WXNSmrPtr<IWexaValue> V;
-    if (typeName.equalsIgnoreCase("boolean"))
-        return V(new CWexaValue(WXNString(s).equalsIgnoreCase("true"), CWexaType::boolean));
-    if (typeName.equalsIgnoreCase("real32"))
-        return V(new CWexaValue(CI_Lex::float32(ci, flags), CWexaType::real32));
-    if (typeName.equalsIgnoreCase("real64"))
-        return V(new CWexaValue(CI_Lex::float64(ci, flags), CWexaType::real64));
-    if (typeName.equalsIgnoreCase("sint64"))
-        return V(new CWexaValue(static_cast<WXNsint64>(check64Limits<int64_t>(s, CI_Lex::int64)), CWexaType::sint64));
-    if (typeName.equalsIgnoreCase("sint32")) {
-        checkRange<int>(s);
-        return V(new CWexaValue(static_cast<int>(CI_Lex::int32(ci, flags, 10)), CWexaType::sint32));
-    }
-    if (typeName.equalsIgnoreCase("sint16")) {
-        checkRange<short>(s);
-        return V(new CWexaValue(static_cast<short>(CI_Lex::int16(ci, flags, 10)), CWexaType::sint16));
-    }
-    if (typeName.equalsIgnoreCase("sint8")) {
-        checkRange<signed char>(s);
-        return V(new CWexaValue(static_cast<int>(CI_Lex::int8(ci, flags, 10)), CWexaType::sint8));
-    }
-    if (typeName.equalsIgnoreCase("uint64")) {
-        const SOAPString stripped = WSManUtil::removeLeadingZeros(text);
-        return V(new CWexaValue(static_cast<WXNuint64>(check64Limits<uint64_t>(stripped.c_str(), CI_Lex::uint64)),
-                                CWexaType::uint64));
-    }
-    if (typeName.equalsIgnoreCase("uint32")) {
-        checkRange<unsigned int>(s);
-        return V(new CWexaValue(static_cast<unsigned int>(CI_Lex::uint32(ci, flags, 10)), CWexaType::uint32));
-    }
-    if (typeName.equalsIgnoreCase("uint16")) {
-        checkRange<unsigned short>(s);
-        return V(new CWexaValue(static_cast<unsigned short>(CI_Lex::uint16(ci, flags, 10)), CWexaType::uint16));
-    }
-    if (typeName.equalsIgnoreCase("uint8")) {
-        checkRange<unsigned char>(s);
-        return V(new CWexaValue(static_cast<unsigned char>(CI_Lex::uint8(ci, flags, 10)), CWexaType::uint8));
-    }
-    if (typeName.equalsIgnoreCase("datetime"))
-        return V(new CWexaValue(text, CWexaType::datetime));
-    return V(new CWexaValue(CIMUtil::xmlDecode(text), CWexaType::string));
-}
-
-// What a value of each type readAtomic refuses must look like, in words.
-const struct {
-    const char* type;
-    const char* words;
-} EXPECTED_FORMS[] = {
-    {"uint8", "a whole number from 0 to 255"},
-    {"uint16", "a whole number from 0 to 65535"},
-    {"uint32", "a whole number from 0 to 4294967295"},
-    {"uint64", "a whole number from 0 to 18446744073709551615"},
-    {"sint8", "a whole number from -128 to 127"},
-    {"sint16", "a whole number from -32768 to 32767"},
-    {"sint32", "a whole number from -2147483648 to 2147483647"},
-    {"sint64", "a whole number from -9223372036854775808 to 9223372036854775807"},
-    {"real32", "a decimal number such as 1.5 or 2.5E3"},
-    {"real64", "a decimal number such as 1.5 or 2.5E3"},
-};
-
-// Enough of a refused value to recognise it, cut before a character's
-// continuation bytes so that the fault stays valid UTF-8.
-SOAPString shownValue(const SOAPString& text)
-{
-    const size_t limit = 64;
-    if (text.size() <= limit)
-        return text;
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end) + "...";
 }
 
 }  // namespace
@@ -159,32 +41,22 @@ SOAPString shownValue(const SOAPString& text)
 WXNSmrPtr<IWexaValue> WSManUtil::parseAtomicValue(const IWexaType& ptype, const SOAPString& text, bool ignoreExceptions)
 {
     const WXNString typeName = ptype.getName();
-    // A string keeps the text as the parser delivered it: stored escaped,
-    // "a&b" would reach the provider as "a&amp;b" and come back escaped
-    // twice. The other types read the escaped text.
-    if (typeName.equalsIgnoreCase("string"))
+    const CIMValueText::Type type = CIMValueText::typeOf(typeName);
+    // A type the reader does not know keeps the text as it came.
+    if (type == CIMValueText::unknown)
         return WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(text.data(), text.size()), CWexaType::string));
-    const WXNString escaped = soapStringToWXNString(text);
-    try {
-        return readAtomic(typeName, escaped);
-    } catch (const CI_Exception& e) {
-        if (ignoreExceptions)
-            return WXNSmrPtr<IWexaValue>();
-        throw CI_Exception(e);
-    }
+    CIMValueText::Verdict verdict = CIMValueText::accepted;
+    WXNSmrPtr<IWexaValue> value = CIMValueText::read(type, text.data(), text.size(), CIMValueText::xmlSchema, &verdict);
+    if (value.IsNull() && !ignoreExceptions)
+        refuse(type, typeName, verdict, text);
+    return value;
 }
 
 SOAPString WSManUtil::refusedValueText(const char* what, const WXNString& name, const IWexaType& ptype,
                                        const SOAPString& text)
 {
-    const WXNString typeName = ptype.getName();
-    const SOAPString type = WXNStringToSoapString(typeName);
-    SOAPString words = "a value of the type " + type;
-    for (const auto& form : EXPECTED_FORMS)
-        if (typeName.equalsIgnoreCase(form.type))
-            words = SOAPString(form.words) + " (" + type + ")";
-    return SOAPString(what) + " '" + WXNStringToSoapString(name) + "' cannot take \"" + shownValue(text) +
-           "\": it takes " + words + ".";
+    return WXNStringToSoapString(
+        CIMValueText::refusal(what, name, ptype, text.data(), text.size(), CIMValueText::xmlSchema));
 }
 
 WXNSmrPtr<IWexaValue> WSManUtil::makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element)
@@ -195,7 +67,7 @@ WXNSmrPtr<IWexaValue> WSManUtil::makeAtomicValue(const IWexaType& ptype, const W
 
 WXNSmrPtr<IWexaObject> WSManUtil::extractEmbeddedInstance(const WXNString& classNameSpace,
                                                           const WXNSmrPtr<IWexaRepository>& repo,
-                                                          const WXNSmrPtr<SOAPElement>& element)
+                                                          const WXNSmrPtr<SOAPElement>& element, SOAPString* refused)
 {
     WXNSmrPtr<IWexaClass> cls;
     WXNString className;
@@ -224,6 +96,11 @@ WXNSmrPtr<IWexaObject> WSManUtil::extractEmbeddedInstance(const WXNString& class
         if (def == nullptr)
             continue;
         WXNSmrPtr<IWexaValue> value = makeAtomicValue(def->getType(), child);
+        if (value.IsNull() && refused != nullptr) {
+            SOAPStringPtr text = child->getTextValue();
+            *refused = refusedValueText("Property", propertyName, def->getType(), text.IsNull() ? SOAPString() : *text);
+            return WXNSmrPtr<IWexaObject>();
+        }
         if (def->getType().isArray()) {
             resetArrayIfNecessary(properties, arrayName, propertyName, arrayFinished, values, arrayType);
             values->append(value);
@@ -239,22 +116,6 @@ WXNSmrPtr<IWexaObject> WSManUtil::extractEmbeddedInstance(const WXNString& class
     if (!any)
         return WXNSmrPtr<IWexaObject>();
     return WXNSmrPtr<IWexaObject>(new CWexaBaseObject(classNameSpace, className, WXNString(""), properties));
-}
-
-SOAPString WSManUtil::removeLeadingZeros(const WXNString& value)
-{
-    SOAPString result;
-    bool started = false;
-    const char* p = value.isNull() ? "" : value.data();
-    for (size_t i = 0; i < value.length(); ++i) {
-        if (!started && (p[i] == '0' || p[i] == '-'))
-            continue;
-        started = true;
-        result += p[i];
-    }
-    if (result.empty() && value.length() != 0)
-        return "0";
-    return result;
 }
 
 void WSManUtil::trim(SOAPString& s)

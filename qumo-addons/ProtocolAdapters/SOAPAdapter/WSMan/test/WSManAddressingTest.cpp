@@ -204,7 +204,7 @@ TEST(WSManTypedValues, AtomicTexts)
         const char* text;
         const char* value;  // the value's text when read
         int error;          // else the error number
-        const char* bounds; // a text the range error names
+        const char* bounds; // a text the error names
     } cases[] = {
         {"UINT8", "255", "255", 0, ""},
         {"uint8", "256", nullptr, RANGE, "between 0 and 255"},
@@ -217,24 +217,40 @@ TEST(WSManTypedValues, AtomicTexts)
         {"sint8", "128", nullptr, RANGE, "between -128 and 127"},
         {"sint16", "-32769", nullptr, RANGE, "between -32768 and 32767"},
         {"uint16", "65535", "65535", 0, ""},
-        {"sint32", "\t7", nullptr, SYNTAX, "int32"},
+        {"sint32", "\t7", "7", 0, ""},
         {"uint32", "4294967296", nullptr, RANGE, "between 0 and 4294967295"},
         {"sint64", "9223372036854775807", "9223372036854775807", 0, ""},
         {"sint64", "9223372036854775808", nullptr, RANGE, "between -9223372036854775808 and 9223372036854775807"},
-        {"sint64", "+1", nullptr, RANGE, "9223372036854775807"},
-        {"sint64", "01", nullptr, RANGE, "9223372036854775807"},
-        {"sint64", "-0", nullptr, RANGE, "9223372036854775807"},
+        {"sint64", "+1", "1", 0, ""},
+        {"sint64", "01", "1", 0, ""},
+        {"sint64", "-0", "0", 0, ""},
         {"uint64", "007", "7", 0, ""},
-        {"uint64", "-5", "5", 0, ""},
+        // No sign stripped: a negative or doubled sign is no uint64.
+        {"uint64", "-1073741824", nullptr, RANGE, "between 0 and 18446744073709551615"},
+        {"uint64", "-1", nullptr, RANGE, "between 0 and 18446744073709551615"},
+        {"uint64", "--5", nullptr, SYNTAX, "uint64"},
+        {"uint64", "0-5", nullptr, SYNTAX, "uint64"},
+        {"uint64", "-0", nullptr, SYNTAX, "uint64"},
         {"uint64", "18446744073709551616", nullptr, RANGE, "between 0 and 18446744073709551615"},
-        {"boolean", "TRUE", "true", 0, ""},
-        {"boolean", "1", "false", 0, ""},
-        {"real64", "1e999", nullptr, SYNTAX, "float64"},
+        // XML Schema's booleans, and nothing else.
+        {"boolean", "true", "true", 0, ""},
+        {"boolean", "1", "true", 0, ""},
+        {"boolean", "0", "false", 0, ""},
+        {"boolean", "TRUE", nullptr, SYNTAX, "boolean"},
+        {"boolean", "abc", nullptr, SYNTAX, "boolean"},
+        {"boolean", "yes", nullptr, SYNTAX, "boolean"},
+        {"boolean", "", nullptr, SYNTAX, "boolean"},
+        {"real64", "1e999", nullptr, SYNTAX, "real64"},
+        {"real32", "1e39", nullptr, SYNTAX, "real32"},
         {"datetime", "20240101000000.000000+000", "20240101000000.000000+000", 0, ""},
+        {"datetime", "2024-01-31T12:00:00Z", "20240131120000.000000-000", 0, ""},
+        {"datetime", "20241301000000.000000+000", nullptr, SYNTAX, "datetime"},
         // A string is stored as received: the reply's printer escapes it.
         {"string", "a&b <c> \"d\"\t", "a&b <c> \"d\"\t", 0, ""},
         {"String", "", "", 0, ""},
         {"char16", "q", "q", 0, ""},
+        {"char16", "&", "&", 0, ""},
+        {"char16", "qq", nullptr, SYNTAX, "char16"},
     };
     for (const Case& c : cases) {
         CWexaType type(c.type, true, false, false, false, false);
@@ -254,17 +270,12 @@ TEST(WSManTypedValues, AtomicTexts)
         }
         EXPECT_TRUE(WSManUtil::parseAtomicValue(type, c.text, true).IsNull()) << c.type << " " << c.text;
     }
-    WXNSmrPtr<IWexaValue> r32 = WSManUtil::parseAtomicValue(*CWexaType::real32, "1e39", false);
-    EXPECT_TRUE(std::isinf(r32->getAsFloat()));
     WXNSmrPtr<SOAPElement> empty = SOAPElement::makeElement("X", "", "");
     EXPECT_TRUE(WSManUtil::makeAtomicValue(*CWexaType::uint8, empty).IsNull());
 }
 
-TEST(WSManTypedValues, LeadingZerosAndTrim)
+TEST(WSManTypedValues, Trim)
 {
-    const char* cases[][2] = {{"007", "7"}, {"000", "0"}, {"-5", "5"}, {"-0", "0"}, {"0-1", "1"}, {"", ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(c[1], WSManUtil::removeLeadingZeros(c[0])) << c[0];
     SOAPString s = "\r\n\t x y \v\f";
     WSManUtil::trim(s);
     EXPECT_EQ("x y", s);

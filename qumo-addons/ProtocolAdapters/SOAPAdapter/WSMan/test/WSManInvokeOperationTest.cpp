@@ -111,7 +111,7 @@ TEST_F(WSManInvokeTest, InputParametersAreTypedByTheMethod)
         "<p:When><p:Datetime>" + STAMP + "</p:Datetime></p:When>"
         "<p:Until>" + OTHER_STAMP + "</p:Until>"
         "<p:Item>" + inner("L", "3") + "</p:Item>"
-        "<p:Items>" + inner("A", "1") + "</p:Items><p:Items>" + inner("B", "x") + "</p:Items>" +
+        "<p:Items>" + inner("A", "1") + "</p:Items><p:Items>" + inner("B", "2") + "</p:Items>" +
         wrapped("Target", thingEpr("t1")) + wrapped("Targets", thingEpr("t2")) + wrapped("Targets", thingEpr("t3")) +
         wrapped("Path", thingEpr("q\"x\\,Id=\"z"));
     WXNSmrPtr<InvokeMethodOperation> op;
@@ -120,13 +120,12 @@ TEST_F(WSManInvokeTest, InputParametersAreTypedByTheMethod)
     expectReplyTo(r.out, RESET);
     EXPECT_EQ((std::vector<std::string>{"getInstance t1", "executeMethod t1 Reset"}), p.callLog());
     EXPECT_TRUE(p.lastInParameters == op->getInputParameters());
-    // A string array keeps any text; an embedded instance's unreadable
-    // property stays null; the wrapper's text counts for its own parameter only; the
+    // A string array keeps any text; the wrapper's text counts for its own parameter only; the
     // object path's key value (XML-escaped like every selector text) has
     // its backslash escaped and cannot add a key.
     EXPECT_EQ("Force=true;Count=12;Ids=[a,12x];When=" + STAMP + ";Until=" + OTHER_STAMP +
                   ";Item=obj(Wsm_Inner{Label=L;Size=3;});"
-                  "Items=[obj(Wsm_Inner{Label=A;Size=1;}),obj(Wsm_Inner{Label=B;Size=null;})];"
+                  "Items=[obj(Wsm_Inner{Label=A;Size=1;}),obj(Wsm_Inner{Label=B;Size=2;})];"
                   "Target=ref(root/oh:Oh_Thing.Id=t1);"
                   "Targets=[ref(root/oh:Oh_Thing.Id=t2),ref(root/oh:Oh_Thing.Id=t3)];"
                   "Path=///root/oh:Oh_Thing.Id=\"q&quot;x\\\\,Id=&quot;z\";",
@@ -305,6 +304,14 @@ TEST_F(WSManInvokeTest, FaultsOfTheRequest)
          "wsman:InvalidParameter", "Parameter 'Count' cannot take \"-1\": it takes a whole number from 0 to 4294967295 (uint32).", INVALID_VALUE},
         {"no text for a number", RESET, BODY_URI, targetSelectors(), input("<p:Count></p:Count>"), "s:Sender",
          "wsman:InvalidParameter", "Parameter 'Count' cannot take \"\": it takes a whole number from 0 to 4294967295 (uint32).", INVALID_VALUE},
+        {"a sign stripped off", RESET, BODY_URI, targetSelectors(), input("<p:Count>--5</p:Count>"), "s:Sender",
+         "wsman:InvalidParameter", "Parameter 'Count' cannot take \"--5\": it takes a whole number from 0 to 4294967295 (uint32).", INVALID_VALUE},
+        {"a boolean as no XML Schema boolean", RESET, BODY_URI, targetSelectors(), input("<p:Force>yes</p:Force>"),
+         "s:Sender", "wsman:InvalidParameter", "Parameter 'Force' cannot take \"yes\": it takes true, false, 1 or 0 (boolean).",
+         INVALID_VALUE},
+        {"an embedded instance's property", RESET, BODY_URI, targetSelectors(),
+         input("<p:Item>" + inner("B", "x") + "</p:Item>"), "s:Sender", "wsman:InvalidParameter",
+         "Property 'Size' cannot take \"x\": it takes a whole number from 0 to 65535 (uint16).", INVALID_VALUE},
         {"no method element", RESET, BODY_URI, targetSelectors(), "", "s:Sender", "wsman:InvalidParameter",
          "Body has no Reset_INPUT method element", ""},
         {"parameters without method element", RESET, BODY_URI, targetSelectors(), "<p:Force>true</p:Force>",

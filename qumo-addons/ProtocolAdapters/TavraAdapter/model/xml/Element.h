@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CIMValueText.h"
 #include "QName.h"
 #include "WXNSmrPtr.h"
 
@@ -44,6 +45,10 @@ public:
     virtual WXNSmrPtr<QName> getQName() const = 0;
     virtual std::string getText() const = 0;
     virtual void setText(const std::string& text) = 0;
+    // The lexical form of the text: XML Schema's in an Atom body (the
+    // default); a JSON body's string, number or literal as it wrote it.
+    virtual CIMValueText::Form getTextForm() const = 0;
+    virtual void setTextForm(CIMValueText::Form form) = 0;
     virtual Factory& getFactory() const = 0;
     virtual void addAttribute(const WXNSmrPtr<QName>& name, const WXNSmrPtr<std::string>& value) = 0;
     virtual void addAttribute(const WXNSmrPtr<QName>& name, const char* value) = 0;

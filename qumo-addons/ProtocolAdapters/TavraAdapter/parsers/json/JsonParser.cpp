@@ -674,7 +674,12 @@ void JsonParser::translateJsonToXml(const WXNSmrPtr<JsonValue>& value, const std
             endXMLElement();
         m_currentElement.pop();
     } else if (kind == JsonValue::stringVal || kind == JsonValue::booleanVal || isNumberKind(kind)) {
-        m_currentXMLElement.top()->setText(scalarText(value));
+        const WXNSmrPtr<xml::Element>& element = m_currentXMLElement.top();
+        element->setText(scalarText(value));
+        // The values' reader takes each CIM type in JSON's own forms.
+        element->setTextForm(kind == JsonValue::stringVal    ? CIMValueText::jsonString
+                             : kind == JsonValue::booleanVal ? CIMValueText::jsonLiteral
+                                                             : CIMValueText::jsonNumber);
     } else {
         fail("JsonParser::translateJsonToXml", "Missing case for type: " + std::to_string(kind));
     }

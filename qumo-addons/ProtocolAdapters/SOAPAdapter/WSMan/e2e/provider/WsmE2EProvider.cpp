@@ -3,8 +3,9 @@
 // namespace "root/wsmtest"), beside the CIM-XML adapter's test provider:
 //
 //   WSM_Tool   key Id: t1 (Label "Caliper", Readings 1,2,3), t2 (Label
-//              "Gauge & <co>", no Readings); Checked datetime; Label and
-//              Readings are writable (ModifyInstance changes them).
+//              "Gauge & <co>", no Readings); Checked datetime; Active
+//              boolean, false; Label, Readings and Active are writable
+//              (ModifyInstance changes them).
 //   WSM_Part   only embedded in method parameters.
 //   WSM_Slow   key Id: SLOW_COUNT instances, delivered SLOW_PAUSE_MS apart
 //              (a Pull of them runs long enough to be interrupted).
@@ -84,6 +85,7 @@ WXNSmrPtr<IWexaObject> tool(const char* id, const char* label, const std::vector
     p->append(property("Label", WXNValue(new CWexaValue(WXNString(label)))));
     p->append(property("Readings", uint32Array(readings)));
     p->append(property("Checked", checked));
+    p->append(property("Active", WXNValue(new CWexaValue(false, CWexaType::boolean))));
     return object(TOOL, p);
 }
 
@@ -195,7 +197,9 @@ public:
         for (size_t i = 0; i < old->getNumberOfProperties(true); ++i) {
             WXNSmrPtr<IWexaProperty> was = old->getPropertyAt(i, true);
             WXNSmrPtr<IWexaProperty> given = changed->getPropertyByName(was->getName(), true);
-            const bool writable = was->getName().equalsIgnoreCase("Label") || was->getName().equalsIgnoreCase("Readings");
+            const bool writable = was->getName().equalsIgnoreCase("Label") ||
+                                  was->getName().equalsIgnoreCase("Readings") ||
+                                  was->getName().equalsIgnoreCase("Active");
             if (writable && !given.IsNull() && listed(propertyList, was->getName()))
                 p->append(property(str(was->getName()).c_str(), given->getValue()));
             else

@@ -396,6 +396,19 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         {"Put of letters for a number", post(server, "put-widget", user, password, dir, {{"@SERIAL@", "abc"}}),
          "s:Sender | InvalidRepresentation | Property 'Serial' cannot take \"abc\": it takes a whole number from 0 "
          "to 18446744073709551615 (uint64)."},
+        // A number is read with its signs, none stripped.
+        {"Put of a negative number", post(server, "put-widget", user, password, dir, {{"@SERIAL@", "-1"}}),
+         "s:Sender | InvalidRepresentation | Property 'Serial' cannot take \"-1\": it takes a whole number from 0 "
+         "to 18446744073709551615 (uint64)."},
+        {"Put of a number with two signs", post(server, "put-widget", user, password, dir, {{"@SERIAL@", "--5"}}),
+         "s:Sender | InvalidRepresentation | Property 'Serial' cannot take \"--5\": it takes a whole number from 0 "
+         "to 18446744073709551615 (uint64)."},
+        {"Put of a sign between digits", post(server, "put-widget", user, password, dir, {{"@SERIAL@", "0-5"}}),
+         "s:Sender | InvalidRepresentation | Property 'Serial' cannot take \"0-5\": it takes a whole number from 0 "
+         "to 18446744073709551615 (uint64)."},
+        {"Invoke with a negative number", fail("-1"),
+         "s:Sender | InvalidParameter | Parameter 'Code' cannot take \"-1\": it takes a whole number from 0 to "
+         "4294967295 (uint32)."},
         {"Invoke with letters for a number", fail("abc"),
          "s:Sender | InvalidParameter | Parameter 'Code' cannot take \"abc\": it takes a whole number from 0 to "
          "4294967295 (uint32)."},
@@ -512,6 +525,43 @@ void writeRequest(const std::string& path, const std::string& name,
 // Requests on one kept connection share the worker that reads them: a Get
 // after refused ones (malformed XML, SOAP 1.1, a faulted header, a
 // truncated body) gets, byte for byte, the answer it gets on its own.
+// A flag is XML Schema's boolean: true, false, 1 or 0. 1 sets it; abc, yes,
+// an empty text and TRUE are refused with the text every protocol gives,
+// and the tool keeps what it had.
+TEST(WSManEndToEnd, AFlagIsTrueFalseOneOrZeroAndAnyOtherTextIsRefused)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string user = User, password = UserPassword;
+    auto put = [&](const std::string& flag) {
+        return post(server, "put-tool", user, password, dir, {{"@PROPERTIES@", "<p:Active>" + flag + "</p:Active>"}});
+    };
+    auto active = [&] { return between(post(server, "get-tool", user, password, dir).body, ":Active>", "</"); };
+    ASSERT_EQ("false", active());
+    const struct {
+        const char* flag;
+        const char* stored;
+    } taken[] = {{"1", "true"}, {"0", "false"}, {" true ", "true"}};
+    for (const auto& c : taken) {
+        const Answer a = put(c.flag);
+        EXPECT_EQ(200, a.status) << c.flag << "\n" << a.body;
+        EXPECT_EQ(c.stored, active()) << c.flag;
+    }
+    for (const char* flag : {"abc", "yes", "", "TRUE"}) {
+        const Answer a = put(flag);
+        EXPECT_EQ(400, a.status) << flag << "\n" << a.body;
+        EXPECT_EQ(std::string("s:Sender | InvalidRepresentation | Property 'Active' cannot take \"") + flag +
+                      "\": it takes true, false, 1 or 0 (boolean).",
+                  faultOf(a.body))
+            << flag << "\n" << a.body;
+        EXPECT_EQ("true", active()) << flag;
+    }
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
 TEST(WSManEndToEnd, RequestAfterRefusedOnesOnOneConnectionIsAnsweredAsAlone)
 {
     WSManServer server;

@@ -629,10 +629,10 @@ def fault_of(root):
 reply, root = post(envelope(header(XFER + "Get", CLASS + "WSM_Tool", tool("t1"))))
 items = find(root, "//s:Body/*[local-name()='WSM_Tool']")
 check("whole instance on get", reply.status_code == 200 and len(items) == 1 and
-      sorted(values_of(items[0])) == ["Checked", "Id", "Label", "Readings"], reply.text)
+      sorted(values_of(items[0])) == ["Active", "Checked", "Id", "Label", "Readings"], reply.text)
 whole, pulls, items, refs, bare, text = enumerate_all(CLASS + "WSM_Tool", "<wsen:Enumerate/>", 10, TOOLS)
 check("whole instances on enumerate", whole and len(items) == 2 and
-      all(sorted(values_of(i)) == ["Checked", "Id", "Label", "Readings"] for i in items), text)
+      all(sorted(values_of(i)) == ["Active", "Checked", "Id", "Label", "Readings"] for i in items), text)
 
 # Get, then Put of the very representation the server wrote, one value
 # changed: the change is stored, as both protocols read it.

@@ -27,6 +27,8 @@ public:
     WXNSmrPtr<QName> getQName() const override { return qname; }
     std::string getText() const override { return text; }
     void setText(const std::string& t) override { text = t; }
+    CIMValueText::Form getTextForm() const override { return textForm; }
+    void setTextForm(CIMValueText::Form form) override { textForm = form; }
     Factory& getFactory() const override { return factory; }
     void addAttribute(const WXNSmrPtr<QName>& name, const WXNSmrPtr<std::string>& value) override;
     void addAttribute(const WXNSmrPtr<QName>& name, const char* value) override;
@@ -60,6 +62,7 @@ private:
     std::map<std::string, std::string> namespaces;
     WXNSmrPtr<QName> qname;
     std::string text;
+    CIMValueText::Form textForm = CIMValueText::xmlSchema;
 };
 
 }  // namespace xml

@@ -6,6 +6,7 @@ qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTes
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayProvisioningTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayJobCrashTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayProtocolsTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayValueTextTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayPersistenceTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayConcurrencyTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayMaskingTest.cpp

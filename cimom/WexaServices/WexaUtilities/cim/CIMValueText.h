@@ -1,0 +1,107 @@
+// CIMValueText: the one reader of a CIM value's text. Every protocol reads
+// the values of its requests here, in the lexical forms its own standard
+// gives (Form), and a value it refuses is told to the client in one text.
+//
+// What each type takes, in every form:
+// - integers: decimal digits, the number within the type's width; a signed
+//   type may have a sign before them (JSON: a minus sign only), an unsigned
+//   type none. CIM-XML (DSP0201) also takes 0x and hexadecimal digits; JSON
+//   writes no leading zero.
+// - reals: digits with an optional fraction and exponent, and the special
+//   values INF, -INF and NaN; nothing beyond the type's range. JSON: a JSON
+//   number, or a JSON string holding a special value in any letter case.
+// - boolean: CIM-XML TRUE or FALSE in any letter case; XML Schema true,
+//   false, 1 or 0; JSON its literals true and false.
+// - datetime: a CIM time stamp (its date checked) or interval, whole
+//   fields of which may be asterisks; XML Schema and JSON strings also an
+//   XML Schema dateTime or duration, given back in the CIM form.
+// - char16: one character of the Basic Multilingual Plane.
+// - string: any text (JSON: a JSON string).
+// - a reference given as text: an instance path's CIM-XML (readReference).
+// The XML forms allow white space around a number, a flag or a date-time;
+// JSON tokens have none. Values are new, of the shared type descriptors;
+// char16 is held as text, typed string.
+//
+// Static functions only, no state: safe from any thread.
+#ifndef CIM_VALUE_TEXT_H
+#define CIM_VALUE_TEXT_H
+
+#include <cstddef>
+
+#include "IWexaType.h"
+#include "IWexaValue.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+
+class CIMValueText {
+public:
+    enum Form {
+        cimXml,       // a VALUE's text (DSP0201)
+        xmlSchema,    // XML Schema's lexical forms (WS-Management, Atom)
+        jsonString,   // the text of a JSON string
+        jsonNumber,   // a JSON number as the body wrote it
+        jsonLiteral,  // JSON's true or false
+    };
+
+    // Why a text was refused: not of the type's form, or a number of the
+    // right form that the type cannot hold.
+    enum Verdict { accepted, malformed, outOfRange };
+
+    enum Type {
+        unknown,
+        boolean,
+        uint8,
+        sint8,
+        uint16,
+        sint16,
+        uint32,
+        sint32,
+        uint64,
+        sint64,
+        real32,
+        real64,
+        char16,
+        string,
+        datetime,
+    };
+
+    // The type of a CIM type name, letter case aside; unknown for any other
+    // name (a class, "reference", the empty name).
+    static Type typeOf(const WXNString& name);
+
+    // The value of text in the type; null when the form gives the type no
+    // such text, or the type cannot hold its number (verdict, when given,
+    // says which). An unknown type reads nothing.
+    static WXNSmrPtr<IWexaValue> read(Type type, const char* text, std::size_t length, Form form,
+                                      Verdict* verdict = nullptr);
+    static WXNSmrPtr<IWexaValue> read(const WXNString& typeName, const WXNString& text, Form form,
+                                      Verdict* verdict = nullptr);
+
+    // The smallest and largest number of an integer type, as text; false
+    // for any other type.
+    static bool bounds(Type type, const char*& lowest, const char*& highest);
+
+    // A reference given as the CIM-XML text of an instance path
+    // (INSTANCENAME, INSTANCEPATH and the like); null when the text is none.
+    static WXNSmrPtr<IWexaValue> readReference(const WXNString& text);
+
+    // What a client is told of a refused value, whatever carried it:
+    //   <what> '<name>' cannot take "<text>": it takes <what the type takes>.
+    // what is "Property" or "Parameter"; a long text is shown cut.
+    static WXNString refusal(const char* what, const WXNString& name, const IWexaType& type, const char* text,
+                             std::size_t length, Form form);
+    static WXNString refusal(const char* what, const WXNString& name, const IWexaType& type,
+                             const WXNString& text, Form form);
+    // The same for a value given in a shape the declaration does not take
+    // (given: "an array", "a reference", ...).
+    static WXNString refusal(const char* what, const WXNString& name, const char* given, const WXNString& takes);
+    // A refused text as a refusal shows it: in double quotes, a long one cut.
+    static WXNString quoted(const char* text, std::size_t length);
+    // What a type takes, in words: "a whole number from 0 to 255 (uint8)";
+    // for an array type, what each of its elements takes.
+    static WXNString takes(const IWexaType& type, Form form);
+
+    CIMValueText() = delete;
+};
+
+#endif
