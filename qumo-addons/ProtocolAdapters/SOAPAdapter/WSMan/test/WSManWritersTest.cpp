@@ -713,6 +713,14 @@ std::vector<WXNSmrPtr<IWexaObject> > itemCases()
             value[at] = c;
             longValues->append(prop(("V" + std::to_string(named++)).c_str(), str(value.c_str())));
         }
+    // Values of 64 bytes and more are scanned 32 and 64 at a time where the
+    // processor has AVX2.
+    for (char c : bytes)
+        for (size_t at : {31, 32, 63, 64, 65, 95, 127, 128, 150}) {
+            std::string value(151, 'w');
+            value[at] = c;
+            longValues->append(prop(("V" + std::to_string(named++)).c_str(), str(value.c_str())));
+        }
     longValues->append(prop("Many", str((std::string(40, '&') + std::string(40, 'a') + "\x01<").c_str())));
     objects.push_back(WXNSmrPtr<IWexaObject>(
         new CWexaObject(WXNString("root/x"), WXNString("CIM_ALongClassName\"Of&Markup<And>Spaces\tTabs\nEnd"),
