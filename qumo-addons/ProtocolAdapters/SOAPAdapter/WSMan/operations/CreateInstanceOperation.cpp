@@ -74,10 +74,12 @@ void CreateInstanceOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     try {
         WXNSmrPtr<SOAPElement> body = makeDynCast<SOAPElement>(reply->getEnvelope()->getBody());
         CWexaObject empty(WXNString(""), WXNString(""), WXNString(""), WXNSmrPtr<WSManUtil::PropertyList>());
-        WSManUtil::addEndpointReference(WSManUtil::getMessageContext(mptr_requestSoapMessage), body,
-                                        getInstanceName(), empty, WXNString());
-        WXNSmrPtr<SOAPElement> created = body->getChildElementVectorReference().front();
-        created->setQname(WXNSmrPtr<SOAPQName>(new SOAPQName("ResourceCreated", TRANSFER_PREFIX, TRANSFER_URI)));
+        // ResourceCreated is the endpoint reference itself.
+        WXNSmrPtr<SOAPElement> created = SOAPElement::makeElement("ResourceCreated", TRANSFER_PREFIX, TRANSFER_URI);
+        WSManUtil::addReferenceContent(WSManUtil::getMessageContext(mptr_requestSoapMessage), created,
+                                       getInstanceName(), empty, WXNString());
+        body->addChildElement(created);
+        created->setParent(body);
         reply->getEnvelope()->addNamespaceDeclaration(TRANSFER_PREFIX, TRANSFER_URI);
     } catch (const SOAPException&) {
         throw;

@@ -5,11 +5,8 @@
 #include <optional>
 #include <typeinfo>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "CIMXMLModelAccess.h"
+#include "CI_XmlScan.h"
 #include "CWexaBaseObject.h"
 #include "CWexaObject.h"
 #include "CWexaProperty.h"
@@ -66,45 +63,22 @@ const SpecialBytes& specialBytes()
     return bytes;
 }
 
-// The first byte at i or after that referenceOf may replace in either
-// context (control bytes, DEL, '&', '<', '>', '"'), or length: most values
-// have none, and long ones are looked at sixteen bytes at a time. Without
-// SSE2, i itself.
-size_t nextCandidate(const unsigned char* p, size_t i, size_t length)
-{
-#if defined(__SSE2__)
-    const __m128i controls = _mm_set1_epi8(0x1f);
-    while (length - i >= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        // Unsigned x <= 0x1f, then DEL.
-        __m128i found = _mm_cmpeq_epi8(_mm_max_epu8(x, controls), controls);
-        found = _mm_or_si128(found, _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f)));
-        // '"' and '&' differ in one bit only, as do '<' and '>'.
-        found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x04)), _mm_set1_epi8('&')));
-        found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x02)), _mm_set1_epi8('>')));
-        const int mask = _mm_movemask_epi8(found);
-        if (mask != 0)
-            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        i += 16;
-    }
-#else
-    (void)p;
-    (void)length;
-#endif
-    return i;
-}
-
 void appendEscaped(std::string& out, const char* text, size_t length, bool attribute)
 {
     const bool* special = attribute ? specialBytes().attribute : specialBytes().text;
     const unsigned char* const p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + length;
     size_t runStart = 0;
-    // Under sixteen bytes left, candidates are every byte: the table decides.
-    for (size_t i = nextCandidate(p, 0, length); i < length; i = nextCandidate(p, i + 1, length)) {
-        if (!special[p[i]])
+    // The scan stops at any byte either context may replace; the table
+    // tells whether this one does.
+    constexpr unsigned kCandidates = CI_XmlScan::QUOTE | CI_XmlScan::DEL;
+    for (const unsigned char* at = CI_XmlScan::next<kCandidates>(p, end); at < end;
+         at = CI_XmlScan::next<kCandidates>(at + 1, end)) {
+        const size_t i = static_cast<size_t>(at - p);
+        if (!special[*at])
             continue;
         out.append(text + runStart, i - runStart);
-        out.append(referenceOf(p[i], attribute));
+        out.append(referenceOf(*at, attribute));
         runStart = i + 1;
     }
     out.append(text + runStart, length - runStart);

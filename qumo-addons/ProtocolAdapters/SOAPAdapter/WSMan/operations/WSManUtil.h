@@ -167,7 +167,6 @@ public:
     static void trim(SOAPString& s);
 
     // ---- endpoint references and instance names ----
-    static void addAddress(const WXNSmrPtr<SOAPElement>& element, const WXNString& addrValue);
     static void streamResourceUri(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
                                   const WXNString& classNamespace, const WXNString& className);
     static void addSelectorAttribute(const WXNSmrPtr<SOAPElement>& element, const WXNString& selectorNameValue,
@@ -178,9 +177,17 @@ public:
     // The Address of the endpoint references a reply writes: the request's
     // To, else the address the request reached, else the anonymous one.
     static WXNString serviceAddress(const WXNSmrPtr<MessageContext>& msgContext);
+    // The reference as an EndpointReference element appended to element:
+    // an enumeration's item, an instance's own reference, a selector's.
     static void addEndpointReference(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
                                      const WXNSmrPtr<IWexaInstanceName>& ptrInstanceName, IWexaObject& object,
                                      const WXNString& propertyName);
+    // The reference as the content of element, which is the endpoint
+    // reference itself (its Address, then its ReferenceParameters): a
+    // reference-valued property, parameter or return value, ResourceCreated.
+    static void addReferenceContent(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                    const WXNSmrPtr<IWexaInstanceName>& ptrInstanceName, IWexaObject& object,
+                                    const WXNString& propertyName);
     static void streamInstanceName(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<IWexaObject>& object,
                                    const WXNSmrPtr<SOAPElement>& element,
                                    const WXNSmrPtr<IWexaInstanceName>& ptrInstanceName);
@@ -300,6 +307,11 @@ private:
                                        const WXNSmrPtr<WSManagementInfo>& info, int depth);
     static PropertyListPtr eprSelectorsAt(const WXNSmrPtr<WSAddressingEPR>& epr,
                                           const WXNSmrPtr<WSManagementInfo>& info, int depth);
+    // Either form of a reference: inside an EndpointReference element
+    // (wrapped) or as element's own content.
+    static void writeReference(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                               const WXNSmrPtr<IWexaInstanceName>& ptrInstanceName, IWexaObject& object,
+                               const WXNString& propertyName, bool wrapped);
 };
 
 #endif

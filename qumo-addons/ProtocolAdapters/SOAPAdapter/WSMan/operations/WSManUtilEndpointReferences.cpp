@@ -1,7 +1,11 @@
 // WSManUtil: endpoint references of instance names in replies, in the
-// client's own WS-Addressing and WS-Management prefixes. A reference whose
-// owner's class qualifies the property "Reference" is written as the text
-// of its element (the printed endpoint reference) instead of as children.
+// client's own WS-Addressing and WS-Management prefixes. A reference value
+// (a property, a parameter, ResourceCreated) is an endpoint reference
+// itself: its element holds the Address and ReferenceParameters. Items of
+// an enumeration, an instance's own reference and a selector's hold an
+// EndpointReference element. A reference whose owner's class qualifies the
+// property "Reference" is written as the text of its element (the printed
+// EndpointReference) instead of as children.
 #include "WSManUtil.h"
 
 #include <sstream>
@@ -68,14 +72,6 @@ SOAPString WSManUtil::toReplyText(const WXNString& text)
     return out;
 }
 
-void WSManUtil::addAddress(const WXNSmrPtr<SOAPElement>& element, const WXNString& addrValue)
-{
-    WXNSmrPtr<SOAPQName> name = element->getQname();
-    WXNSmrPtr<SOAPElement> address = appendChild(element, WSManConstants::WS_ADDRESSING_ADDRESS_LOCALNAME,
-                                                 textOf(name->getPrefix()), textOf(name->getUri()));
-    address->setTextValue(toReplyText(addrValue));
-}
-
 void WSManUtil::streamResourceUri(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
                                   const WXNString& classNamespace, const WXNString& className)
 {
@@ -128,6 +124,20 @@ void WSManUtil::addEndpointReference(const WXNSmrPtr<MessageContext>& msgContext
                                      const WXNSmrPtr<IWexaInstanceName>& ptrInstanceName, IWexaObject& object,
                                      const WXNString& propertyName)
 {
+    writeReference(msgContext, element, ptrInstanceName, object, propertyName, true);
+}
+
+void WSManUtil::addReferenceContent(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                    const WXNSmrPtr<IWexaInstanceName>& ptrInstanceName, IWexaObject& object,
+                                    const WXNString& propertyName)
+{
+    writeReference(msgContext, element, ptrInstanceName, object, propertyName, false);
+}
+
+void WSManUtil::writeReference(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                               const WXNSmrPtr<IWexaInstanceName>& ptrInstanceName, IWexaObject& object,
+                               const WXNString& propertyName, bool wrapped)
+{
     SOAPStringPtr aPrefix;
     SOAPStringPtr aUri;
     std::pair<SOAPStringPtr, SOAPStringPtr> m;
@@ -150,13 +160,16 @@ void WSManUtil::addEndpointReference(const WXNSmrPtr<MessageContext>& msgContext
             textForm = CIMUtil::isReferenceQualified(owner->getNameSpacePath()->getLocalNameSpacePath(),
                                                      object.getClassName(), propertyName);
     }
-    WXNSmrPtr<SOAPElement> parent = element;
-    if (textForm)
-        parent = SOAPElement::makeElement(SOAPString(), SOAPString(), SOAPString());
-
-    WXNSmrPtr<SOAPElement> epr =
-        appendChild(parent, WSManConstants::WS_ADDRESSING_ENDPOINT_REFERENCE, *aPrefix, *aUri);
-    addAddress(epr, serviceAddress(msgContext));
+    // The text form is the printed EndpointReference element in either case.
+    WXNSmrPtr<SOAPElement> epr = element;
+    if (wrapped || textForm) {
+        WXNSmrPtr<SOAPElement> parent =
+            textForm ? SOAPElement::makeElement(SOAPString(), SOAPString(), SOAPString()) : element;
+        epr = appendChild(parent, WSManConstants::WS_ADDRESSING_ENDPOINT_REFERENCE, *aPrefix, *aUri);
+    }
+    WXNSmrPtr<SOAPElement> address =
+        appendChild(epr, WSManConstants::WS_ADDRESSING_ADDRESS_LOCALNAME, *aPrefix, *aUri);
+    address->setTextValue(toReplyText(serviceAddress(msgContext)));
     WXNSmrPtr<SOAPElement> parameters =
         appendChild(epr, WSManConstants::WS_ADDRESSING_REFERENCE_PARAMETERS_LOCALNAME, *aPrefix, *aUri);
     if (ptrInstanceName.IsNull())

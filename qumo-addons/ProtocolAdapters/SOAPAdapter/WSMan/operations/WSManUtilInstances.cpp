@@ -1,7 +1,8 @@
 // WSManUtil: instances, properties and values in replies (Get, Invoke
 // output, enumeration items) and the gathering of repeated request
 // elements into arrays. A null value writes nothing; arrays write one
-// element per entry without a wrapper; references are endpoint references;
+// element per entry without a wrapper; a reference's element is its
+// endpoint reference (Address and ReferenceParameters);
 // embedded instances carry xsi:type and their properties in prefix "e".
 #include "WSManUtil.h"
 
@@ -11,6 +12,7 @@
 #include "AdapterUtils.h"
 #include "CIMXMLModelAccess.h"
 #include "ClassOriginDictionary.h"
+#include "CWexaObject.h"
 #include "CWexaProperty.h"
 #include "CWexaValue.h"
 #include "IWexaClass.h"
@@ -158,7 +160,7 @@ void WSManUtil::streamProperty(IWexaObject& object, const WXNSmrPtr<MessageConte
         appendChild(element, WXNStringToSoapString(property.getName()), prefix, uriOf(element));
     WXNSmrPtr<IWexaType> valueType = value->getType();
     if (!valueType.IsNull() && valueType->isReference())
-        addEndpointReference(msgContext, propertyElement, value->getReference(), object, property.getName());
+        addReferenceContent(msgContext, propertyElement, value->getReference(), object, property.getName());
     else
         streamValue(msgContext, propertyElement, ostr, *value, continueOnException, inEmbeddedObjectStyle);
 }
@@ -178,7 +180,9 @@ void WSManUtil::streamValue(const WXNSmrPtr<MessageContext>& msgContext, const W
         return;
     }
     if (type->isReference()) {
-        streamInstanceName(msgContext, element, value.getReference(), WXNSmrPtr<IWexaObject>(), WXNString(""));
+        // Without a property name the owner takes no part.
+        CWexaObject none(WXNString(""), WXNString(""), WXNString(""), WXNSmrPtr<PropertyList>());
+        addReferenceContent(msgContext, element, value.getReference(), none, WXNString(""));
         return;
     }
     if (type->isAtomic()) {

@@ -274,6 +274,16 @@ TEST_F(WSManCreatePutTest, PutHandsOnlyWritableNonKeyProperties)
                 "<p:Sizes>1</p:Sizes><p:Sizes>2</p:Sizes><p:Fixed>f</p:Fixed>"),
          "Id=t1;Id=t1;Name=n;Stamp=20260101000000.000000+000;Sizes=[1,2];Fixed=f;", "Name;Sizes;",
          {"Id", "Stamp", "Fixed"}},
+        // References as this service writes them (the element is the
+        // endpoint reference) and wrapped in an EndpointReference.
+        {"references, each form",
+         bodyOf("<p:Id>t1</p:Id><p:Link>" + thingEpr("t2") + "</p:Link><p:Links>" + thingEpr("t3") +
+                "</p:Links><p:Links><a:EndpointReference>" + thingEpr("t1") + "</a:EndpointReference></p:Links>"),
+         "Id=t1;Id=t1;Link=ref(Oh_Thing.Id=t2);Links=[ref(Oh_Thing.Id=t3),ref(Oh_Thing.Id=t1)];", "Link;Links;",
+         {"Id"}},
+        {"a reference wrapped",
+         bodyOf("<p:Id>t1</p:Id><p:Link><a:EndpointReference>" + thingEpr("t2") + "</a:EndpointReference></p:Link>"),
+         "Id=t1;Id=t1;Link=ref(Oh_Thing.Id=t2);", "Link;", {"Id"}},
     };
     for (const Case& c : cases) {
         resetAll();

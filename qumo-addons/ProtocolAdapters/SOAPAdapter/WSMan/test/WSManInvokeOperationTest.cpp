@@ -213,12 +213,23 @@ TEST_F(WSManInvokeTest, OutputReply)
 {
     p.outParameters.push_back(parameter("Job", new CWexaValue(WXNString("j<1>"))));
     p.outParameters.push_back(parameter("Codes", codes()));
+    // A reference output is the parameter's own Address and
+    // ReferenceParameters, each reference of an array one element.
+    p.outParameters.push_back(parameter("Target", new CWexaValue(ohtest::path("Oh_Thing", "t2"))));
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > two(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    two->append(WXNSmrPtr<IWexaValue>(new CWexaValue(ohtest::path("Oh_Thing", "t3"))));
+    two->append(WXNSmrPtr<IWexaValue>(new CWexaValue(ohtest::path("Oh_Thing", "t1"))));
+    p.outParameters.push_back(
+        parameter("Targets", new CWexaValue(two, WXNSmrPtr<IWexaType>(
+                                                     new CWexaType("Oh_Thing", false, true, true, false, false)))));
     p.returnValue = WXNSmrPtr<IWexaValue>(new CWexaValue(4096u, CWexaType::uint32));
     const Outcome r = invoke(request(RESET, BODY_URI, targetSelectors(), input("")), RESET);
     ASSERT_FALSE(r.faulted) << r.fault.printed;
     expectReplyTo(r.out, RESET);
     EXPECT_NE(std::string::npos,
               r.out.find("<s:Body><p:Reset_OUTPUT><p:Job>j&lt;1&gt;</p:Job><p:Codes>1</p:Codes><p:Codes>2</p:Codes>"
+                         "<p:Target>" + thingEpr("t2") + "</p:Target><p:Targets>" + thingEpr("t3") +
+                         "</p:Targets><p:Targets>" + thingEpr("t1") + "</p:Targets>"
                          "<p:ReturnValue>4096</p:ReturnValue></p:Reset_OUTPUT></s:Body>"))
         << r.out;
 

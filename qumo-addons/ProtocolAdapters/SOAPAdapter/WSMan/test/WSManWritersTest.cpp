@@ -19,6 +19,7 @@
 #include "InstanceItemWriter.h"
 #include "MultiResponseCollection.h"
 #include "PartialXMLPrint.h"
+#include "SOAPParserChain.h"
 #include "WSManTestRepository.h"
 #include "WSManTestSupport.h"
 #include "ILogDestination.h"
@@ -144,11 +145,17 @@ WXNSmrPtr<IWexaInstanceName> path(const char* cls, const char* ns, Props keys)
     return WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(cls, keys, p));
 }
 
+// What a reference value's own element holds: the endpoint reference's
+// children.
+std::string eprContent(const std::string& cls, const std::string& selectors)
+{
+    return "<a:Address>" + ANON + "</a:Address><a:ReferenceParameters><m:ResourceURI>" + cls +
+           "</m:ResourceURI><m:SelectorSet>" + selectors + "</m:SelectorSet></a:ReferenceParameters>";
+}
+
 std::string epr(const std::string& cls, const std::string& selectors, const std::string& decl = "")
 {
-    return "<a:EndpointReference" + decl + "><a:Address>" + ANON +
-           "</a:Address><a:ReferenceParameters><m:ResourceURI>" + cls + "</m:ResourceURI><m:SelectorSet>" + selectors +
-           "</m:SelectorSet></a:ReferenceParameters></a:EndpointReference>";
+    return "<a:EndpointReference" + decl + ">" + eprContent(cls, selectors) + "</a:EndpointReference>";
 }
 
 struct Reply {
@@ -292,6 +299,38 @@ TEST(WSManEndpointReferences, MissingAddressingIsInternalError)
 
 namespace {
 
+WXNSmrPtr<IWexaValue> reference(const WXNSmrPtr<IWexaInstanceName>& name)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(name));
+}
+
+// An array of two references, the second one's key itself a reference.
+WXNSmrPtr<IWexaValue> references()
+{
+    Values two(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    two->append(reference(path("CIM_Leaf", "root/in", props({prop("K", str("1"))}))));
+    two->append(reference(path(
+        "CIM_Link", "root/in",
+        props({prop("Leaf", reference(path("CIM_Leaf", "root/in", props({prop("K", str("2"))}))))}))));
+    return WXNSmrPtr<IWexaValue>(
+        new CWexaValue(two, WXNSmrPtr<IWexaType>(new CWexaType("CIM_Leaf", false, true, true, false, false))));
+}
+
+// The content references() gives each of its elements.
+std::string referencesContent(const std::string& element)
+{
+    return "<" + element + ">" +
+           eprContent(CLASS_URI + "CIM_Leaf",
+                      "<m:Selector Name=\"__cimnamespace\">root/in</m:Selector><m:Selector Name=\"K\">1</m:Selector>") +
+           "</" + element + "><" + element + ">" +
+           eprContent(CLASS_URI + "CIM_Link",
+                      "<m:Selector Name=\"__cimnamespace\">root/in</m:Selector><m:Selector Name=\"Leaf\">" +
+                          epr(CLASS_URI + "CIM_Leaf", "<m:Selector Name=\"__cimnamespace\">root/in</m:Selector>"
+                                                      "<m:Selector Name=\"K\">2</m:Selector>") +
+                          "</m:Selector>") +
+           "</" + element + ">";
+}
+
 WXNSmrPtr<IWexaObject> thing()
 {
     WXNSmrPtr<IWexaObject> deep(new CWexaObject(WXNString("root/x"), WXNString("CIM_Deep"), WXNString(""),
@@ -311,7 +350,7 @@ WXNSmrPtr<IWexaObject> thing()
                prop("When", WXNSmrPtr<IWexaValue>(
                                 new CWexaValue(WXNString("20240102030405.000000+000"), CWexaType::datetime))),
                prop("Ref", WXNSmrPtr<IWexaValue>(new CWexaValue(path("CIM_Leaf", nullptr, props({}))))),
-               prop("Emb", WXNSmrPtr<IWexaValue>(new CWexaValue(inner)))})));
+               prop("Links", references()), prop("Emb", WXNSmrPtr<IWexaValue>(new CWexaValue(inner)))})));
 }
 
 }  // namespace
@@ -328,15 +367,19 @@ TEST(WSManInstanceWriter, WholeInstance)
         "<i:CIM_Thing xmlns:i=\"" + CLASS_URI + "CIM_Thing\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
         "<i:Name>a&amp;&lt;b&gt;\"'\t</i:Name><i:Blank/><i:List>1</i:List><i:List>2</i:List><i:List>3</i:List>"
         "<i:When>20240102030405.000000+000</i:When><i:Ref>" +
-        epr(CLASS_URI + "CIM_Leaf", "<m:Selector Name=\"__cimnamespace\"></m:Selector>") +
-        "</i:Ref><i:Emb xmlns:e=\"" + CLASS_URI + "CIM_Inner\" xsi:type=\"e:CIM_Inner_Type\"><e:Deep xmlns:e=\"" +
+        eprContent(CLASS_URI + "CIM_Leaf", "<m:Selector Name=\"__cimnamespace\"></m:Selector>") + "</i:Ref>" +
+        referencesContent("i:Links") + "<i:Emb xmlns:e=\"" + CLASS_URI + "CIM_Inner\" xsi:type=\"e:CIM_Inner_Type\"><e:Deep xmlns:e=\"" +
         CLASS_URI + "CIM_Deep\" xsi:type=\"e:CIM_Deep_Type\"><e:X>1</e:X></e:Deep><e:V>v</e:V></i:Emb></i:CIM_Thing>";
     EXPECT_EQ(expected, children(r.body));
     EXPECT_EQ(element.Get(), r.body->getChildElementVectorReference().front().Get());
     EXPECT_EQ("", scratch.str());
 
-    // The reply parses, every prefix declared.
-    EXPECT_NO_THROW(parse(print(r.message)));
+    // The reply parses, every prefix declared. The SOAP grammar alone reads
+    // it: the header parsers read requests, where WS-Addressing elements
+    // stand only where a request may hold them.
+    qumo::ws::SOAPParserChain plain;
+    EXPECT_NO_THROW(plain.parse(print(r.message)));
+    EXPECT_EQ(0, plain.getErrorCount());
 }
 
 TEST(WSManInstanceWriter, PropertyListAndEndpointReferenceForms)
@@ -413,13 +456,22 @@ TEST(WSManInstanceWriter, MethodOutput)
                                false, true);
     WSManUtil::streamParameter("Ref", r.context, out, scratch, CWexaValue(path("CIM_Leaf", nullptr, props({}))), uri,
                                prefix, false, false, false);
+    WSManUtil::streamParameter("Links", r.context, out, scratch, *references(), uri, prefix, false, false, true);
     WXNSmrPtr<IWexaType> voidType(new CWexaType("void", false, false, false, false, false));
     WSManUtil::streamReturnValue(r.context, out, scratch, CWexaValue(voidType), "Scale", "CIM_T", uri, prefix, false,
                                  false);
     EXPECT_EQ("<p:Scale_OUTPUT><p:Items>1</p:Items><p:Items>2&amp;</p:Items><p:Ref>" +
-                  epr(CLASS_URI + "CIM_Leaf", "<m:Selector Name=\"__cimnamespace\"></m:Selector>") +
-                  "</p:Ref><p:ReturnValue/></p:Scale_OUTPUT>",
+                  eprContent(CLASS_URI + "CIM_Leaf", "<m:Selector Name=\"__cimnamespace\"></m:Selector>") +
+                  "</p:Ref>" + referencesContent("p:Links") + "<p:ReturnValue/></p:Scale_OUTPUT>",
               printed(out));
+    // A reference returned is the return value's own content.
+    WXNSmrPtr<SOAPElement> returned = WSManUtil::makeReturnMethodElement("Find", prefix, uri);
+    WSManUtil::streamReturnValue(r.context, returned, scratch, *reference(path("CIM_Leaf", "root/in", props({}))),
+                                 "Find", "CIM_T", uri, prefix, false, false);
+    EXPECT_EQ("<p:Find_OUTPUT><p:ReturnValue>" +
+                  eprContent(CLASS_URI + "CIM_Leaf", "<m:Selector Name=\"__cimnamespace\">root/in</m:Selector>") +
+                  "</p:ReturnValue></p:Find_OUTPUT>",
+              printed(returned));
     for (const WXNSmrPtr<SOAPElement>& c : out->getChildElementVectorReference())
         if (c->getQname()->localNameRef() == "Items") {
             EXPECT_EQ(out.Get(), c->getParent());
@@ -713,6 +765,14 @@ std::vector<WXNSmrPtr<IWexaObject> > itemCases()
             value[at] = c;
             longValues->append(prop(("V" + std::to_string(named++)).c_str(), str(value.c_str())));
         }
+    // Values of 64 bytes and more are scanned 32 and 64 at a time where the
+    // processor has AVX2.
+    for (char c : bytes)
+        for (size_t at : {31, 32, 63, 64, 65, 95, 127, 128, 150}) {
+            std::string value(151, 'w');
+            value[at] = c;
+            longValues->append(prop(("V" + std::to_string(named++)).c_str(), str(value.c_str())));
+        }
     longValues->append(prop("Many", str((std::string(40, '&') + std::string(40, 'a') + "\x01<").c_str())));
     objects.push_back(WXNSmrPtr<IWexaObject>(
         new CWexaObject(WXNString("root/x"), WXNString("CIM_ALongClassName\"Of&Markup<And>Spaces\tTabs\nEnd"),
@@ -811,6 +871,45 @@ TEST(WSManItemWriter, SameBytesAsTheTree)
     EXPECT_EQ("<i:CIM_Empty xmlns:i=\"" + CLASS_URI +
                   "CIM_Empty\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>",
               empty.str());
+}
+
+// An association's item of a pull with references, whole: the ends are
+// the properties' own content, the item's reference and the reference
+// held by its key selector are EndpointReference elements.
+TEST(WSManItemWriter, AssociationItemWhole)
+{
+    Reply r = replyTo(ownRequest());
+    const WXNSmrPtr<IWexaInstanceName> leaf = path("CIM_Leaf", "root/in", props({prop("K", str("1"))}));
+    const WXNSmrPtr<IWexaInstanceName> other = path("CIM_Leaf", "root/in", props({prop("K", str("2"))}));
+    CWexaObject link(WXNString("root/in"), WXNString("CIM_Link"), WXNString(""),
+                     props({WXNSmrPtr<IWexaProperty>(new CWexaProperty("Left", reference(leaf), true)),
+                            WXNSmrPtr<IWexaProperty>(new CWexaProperty("Right", reference(other), true))}));
+    const std::string leafSelectors =
+        "<m:Selector Name=\"__cimnamespace\">root/in</m:Selector><m:Selector Name=\"K\">1</m:Selector>";
+    const std::string otherSelectors =
+        "<m:Selector Name=\"__cimnamespace\">root/in</m:Selector><m:Selector Name=\"K\">2</m:Selector>";
+    const std::string expected =
+        "<m:Item><i:CIM_Link xmlns:i=\"" + CLASS_URI + "CIM_Link\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+        "<i:Left>" + eprContent(CLASS_URI + "CIM_Leaf", leafSelectors) + "</i:Left><i:Right>" +
+        eprContent(CLASS_URI + "CIM_Leaf", otherSelectors) + "</i:Right></i:CIM_Link>" +
+        epr(CLASS_URI + "CIM_Link", "<m:Selector Name=\"__cimnamespace\">root/in</m:Selector><m:Selector Name=\"Left\">" +
+                                        epr(CLASS_URI + "CIM_Leaf", leafSelectors) +
+                                        "</m:Selector><m:Selector Name=\"Right\">" +
+                                        epr(CLASS_URI + "CIM_Leaf", otherSelectors) + "</m:Selector>") +
+        "</m:Item>";
+    std::ostringstream out;
+    InstanceItemWriter(r.context, WSManUtil::PULL_WITH_PATH_RSP, WSManUtil::NameListPtr(), true,
+                       WXNSmrPtr<IWexaClass>())
+        .write(out, link);
+    EXPECT_EQ(expected, out.str());
+    // The items of an enumeration of references alone.
+    std::ostringstream only;
+    InstanceItemWriter(r.context, WSManUtil::PULL_ONLY_PATH_RSP, WSManUtil::NameListPtr(), true,
+                       WXNSmrPtr<IWexaClass>())
+        .write(only, link);
+    EXPECT_EQ(expected.substr(expected.find("<a:EndpointReference>"),
+                              expected.size() - expected.find("<a:EndpointReference>") - std::string("</m:Item>").size()),
+              only.str());
 }
 
 TEST(WSManItemWriter, FailureWithoutToleranceIsLetThrough)

@@ -509,6 +509,144 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
 
 namespace {
 
+const std::string CIM_URI = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/";
+
+// An instance's reference as a reference value's element holds it: the
+// service's Address, then the ReferenceParameters.
+std::string referenceContent(const WSManServer& server, const std::string& cls, const std::string& ns,
+                             const std::string& selectors)
+{
+    return "<wsa:Address>" + server.url() + "</wsa:Address><wsa:ReferenceParameters><wsman:ResourceURI>" + CIM_URI +
+           cls + "</wsman:ResourceURI><wsman:SelectorSet><wsman:Selector Name=\"__cimnamespace\">" + ns +
+           "</wsman:Selector>" + selectors + "</wsman:SelectorSet></wsa:ReferenceParameters>";
+}
+
+std::string idSelector(const std::string& id) { return "<wsman:Selector Name=\"Id\">" + id + "</wsman:Selector>"; }
+
+std::string wrappedReference(const std::string& content)
+{
+    return "<wsa:EndpointReference>" + content + "</wsa:EndpointReference>";
+}
+
+}  // namespace
+
+// References in whole answers: a reference-valued property, output
+// parameter and ResourceCreated are endpoint references themselves (their
+// own Address and ReferenceParameters), as WS-Management client libraries
+// read them; the items of an enumeration's references and a selector that
+// holds a reference keep their EndpointReference element. A reference sent
+// in either form is read.
+TEST(WSManEndToEnd, ReferenceValuesAreEndpointReferencesThemselves)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    int row = 0;
+    auto send = [&](const std::string& cls, const std::string& action, const std::string& selectors,
+                    const std::string& body) {
+        return post(server, "reference-values", User, UserPassword, dir,
+                    {{"@CLASS@", cls}, {"@ACTION@", action}, {"@SELECTORS@", selectors}, {"@BODY@", body},
+                     {"@ROW@", std::to_string(row++)}});
+    };
+    auto bodyOf = [](const Answer& a) { return between(a.body, "<s:Body>", "</s:Body>"); };
+    const std::string cxtest = "<wsman:Selector Name=\"__cimnamespace\">root/cxtest</wsman:Selector>";
+    const std::string wsmtest = "<wsman:Selector Name=\"__cimnamespace\">root/wsmtest</wsman:Selector>";
+    std::vector<std::string> answers;
+
+    const Answer created =
+        send("cim-schema/2/CX_Widget", "http://schemas.xmlsoap.org/ws/2004/09/transfer/Create", cxtest,
+             "<p:CX_Widget xmlns:p=\"" + CIM_URI + "CX_Widget\"><p:Id>w9</p:Id><p:Name>ninth</p:Name></p:CX_Widget>");
+    EXPECT_EQ(200, created.status) << created.body;
+    EXPECT_EQ("<wxf:ResourceCreated>" + referenceContent(server, "CX_Widget", "root/cxtest", idSelector("w9")) +
+                  "</wxf:ResourceCreated>",
+              bodyOf(created));
+    answers.push_back(created.file);
+
+    // The target sent as the parameter's own reference, the way the answer
+    // gives Echo; the same call with it wrapped answers the same.
+    const std::string tool2 = referenceContent(server, "WSM_Tool", "root/wsmtest", idSelector("t2"));
+    auto measure = [&](const std::string& target) {
+        return send("cim-schema/2/WSM_Tool", CIM_URI + "WSM_Tool/Measure", wsmtest + idSelector("t1"),
+                    "<p:Measure_INPUT xmlns:p=\"" + CIM_URI + "WSM_Tool\"><p:Values>4</p:Values><p:Values>5</p:Values>"
+                    "<p:Part><q:Name xmlns:q=\"" + CIM_URI + "WSM_Part\">bolt</q:Name><q:Weight xmlns:q=\"" + CIM_URI +
+                    "WSM_Part\">7</q:Weight></p:Part><p:When><c:Datetime xmlns:c=\"http://schemas.dmtf.org/wbem/wscim/1/common\">"
+                    "20261231235959.123456+000</c:Datetime></p:When><p:Target>" + target +
+                    "</p:Target></p:Measure_INPUT>");
+    };
+    const std::string measured =
+        "<p:Measure_OUTPUT><p:Total>9</p:Total><p:Doubled>8</p:Doubled><p:Doubled>10</p:Doubled>"
+        "<p:Later>20261231235959.123456+000</p:Later>"
+        "<p:Heavier xmlns:e=\"" + CIM_URI + "WSM_Part\" xsi:type=\"e:WSM_Part_Type\"><e:Name>bolt</e:Name>"
+        "<e:Weight>8</e:Weight></p:Heavier><p:Echo>" + tool2 + "</p:Echo><p:ReturnValue>2</p:ReturnValue>"
+        "</p:Measure_OUTPUT>";
+    for (const std::string& target : {tool2, wrappedReference(tool2)}) {
+        const Answer a = measure(target);
+        EXPECT_EQ(200, a.status) << a.body;
+        EXPECT_EQ(measured, bodyOf(a)) << target;
+        answers.push_back(a.file);
+    }
+
+    // The links of w1: each end is the property's own content; the item's
+    // reference, and each of its key selectors, an EndpointReference.
+    const std::string filter =
+        "<wsen:Enumerate><wsman:EnumerationMode>EnumerateObjectAndEPR</wsman:EnumerationMode><wsman:Filter "
+        "Dialect=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter\" "
+        "xmlns:wsmb=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding.xsd\"><wsmb:AssociationInstances><wsmb:Object>" +
+        referenceContent(server, "CX_Widget", "root/cxtest", idSelector("w1")) +
+        "</wsmb:Object><wsmb:ResultClassName>CX_WidgetGadget</wsmb:ResultClassName></wsmb:AssociationInstances>"
+        "</wsman:Filter></wsen:Enumerate>";
+    const Answer opened = send("*", "http://schemas.xmlsoap.org/ws/2004/09/enumeration/Enumerate", cxtest, filter);
+    ASSERT_EQ(200, opened.status) << opened.body;
+    answers.push_back(opened.file);
+    const Answer pulled = send("*", "http://schemas.xmlsoap.org/ws/2004/09/enumeration/Pull", cxtest,
+                               "<wsen:Pull><wsen:EnumerationContext>" + contextOf(opened) +
+                                   "</wsen:EnumerationContext><wsen:MaxElements>10</wsen:MaxElements></wsen:Pull>");
+    EXPECT_EQ(200, pulled.status) << pulled.body;
+    answers.push_back(pulled.file);
+    const std::string widget = referenceContent(server, "CX_Widget", "root/cxtest", idSelector("w1"));
+    std::string items;
+    for (const char* gadget : {"g1", "g2"}) {
+        const std::string other = referenceContent(server, "CX_Gadget", "root/cxtest", idSelector(gadget));
+        items += "<wsman:Item><i:CX_WidgetGadget xmlns:i=\"" + CIM_URI +
+                 "CX_WidgetGadget\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><i:Widget>" + widget +
+                 "</i:Widget><i:Gadget>" + other + "</i:Gadget></i:CX_WidgetGadget>" +
+                 wrappedReference(referenceContent(
+                     server, "CX_WidgetGadget", "root/cxtest",
+                     "<wsman:Selector Name=\"Gadget\">" + wrappedReference(other) +
+                         "</wsman:Selector><wsman:Selector Name=\"Widget\">" + wrappedReference(widget) +
+                         "</wsman:Selector>")) +
+                 "</wsman:Item>";
+    }
+    EXPECT_EQ("<wsen:PullResponse><wsen:EnumerationContext></wsen:EnumerationContext><wsen:Items>" + items +
+                  "</wsen:Items><wsen:EndOfSequence/></wsen:PullResponse>",
+              bodyOf(pulled));
+
+    // EnumerateEPR: the items are EndpointReference elements.
+    const Answer eprs = send("cim-schema/2/CX_Gadget", "http://schemas.xmlsoap.org/ws/2004/09/enumeration/Enumerate",
+                             cxtest,
+                             "<wsen:Enumerate><wsman:EnumerationMode>EnumerateEPR</wsman:EnumerationMode>"
+                             "</wsen:Enumerate>");
+    ASSERT_EQ(200, eprs.status) << eprs.body;
+    answers.push_back(eprs.file);
+    const Answer pulledEprs =
+        send("cim-schema/2/CX_Gadget", "http://schemas.xmlsoap.org/ws/2004/09/enumeration/Pull", cxtest,
+             "<wsen:Pull><wsen:EnumerationContext>" + contextOf(eprs) +
+                 "</wsen:EnumerationContext><wsen:MaxElements>10</wsen:MaxElements></wsen:Pull>");
+    EXPECT_EQ(200, pulledEprs.status) << pulledEprs.body;
+    EXPECT_EQ("<wsen:PullResponse><wsen:EnumerationContext></wsen:EnumerationContext><wsen:Items>" +
+                  wrappedReference(referenceContent(server, "CX_Gadget", "root/cxtest", idSelector("g1"))) +
+                  wrappedReference(referenceContent(server, "CX_Gadget", "root/cxtest", idSelector("g2"))) +
+                  "</wsen:Items><wsen:EndOfSequence/></wsen:PullResponse>",
+              bodyOf(pulledEprs));
+    answers.push_back(pulledEprs.file);
+    EXPECT_EQ("", problemsOf(answers));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+namespace {
+
 // The request file with its placeholders replaced, written to path.
 void writeRequest(const std::string& path, const std::string& name,
                   const std::vector<std::pair<std::string, std::string>>& values)

@@ -153,9 +153,15 @@ def check_reply_namespaces(text, reply, root):
     for uri in find_text(root, "//wsman:ResourceURI"):
         if uri != ALL and not uri.startswith(CLASS):
             problem("resource URI %s not under %s" % (uri, CLASS))
-    for address in find_text(root, "//wsa:EndpointReference/wsa:Address"):
+    for address in find_text(root, "/s:Envelope/s:Body//wsa:Address"):
         if address != URL:
             problem("reference address %s, not %s" % (address, URL))
+    # A reference value is an endpoint reference itself; only enumeration
+    # items, an Item's reference and selectors hold an EndpointReference.
+    for wrapped in find(root, "/s:Envelope/s:Body//wsa:EndpointReference"):
+        holder = wrapped.getparent()
+        if local(holder.tag) not in ("Items", "Item", "Selector"):
+            problem("EndpointReference inside %s" % holder.tag)
     protocols = (S, WSA, WSMAN, WSEN, WXF, WSMID)
     instances = [c for c in find(root, "/s:Envelope/s:Body/*")
                  if isinstance(c.tag, str) and etree.QName(c).namespace not in protocols]
@@ -240,6 +246,20 @@ def values_of(element):
 
 def selectors_of(reference):
     return {s.get("Name"): s.text for s in find(reference, ".//wsman:Selector")}
+
+
+def reference_of(element):
+    """A reference-valued element read as WS-Management client libraries
+    read one (the element is the endpoint reference: its own wsa:Address
+    and wsa:ReferenceParameters children): (address, resource URI,
+    {selector: text}), or None when the element holds no Address of its
+    own."""
+    address = find_text(element, "wsa:Address")
+    parameters = find(element, "wsa:ReferenceParameters")
+    if len(address) != 1 or len(parameters) != 1:
+        return None
+    selectors = {s.get("Name"): s.text for s in find(parameters[0], "wsman:SelectorSet/wsman:Selector")}
+    return address[0], "".join(find_text(parameters[0], "wsman:ResourceURI")), selectors
 
 
 def instance_items(root):
@@ -461,9 +481,9 @@ created = ('<p:CX_Widget xmlns:p="%sCX_Widget"><p:Id>w8</p:Id><p:Name>Eighth &am
            '<p:Size>8</p:Size><p:Enabled>true</p:Enabled><p:Tags>blue</p:Tags><p:Tags>small</p:Tags>'
            '<p:Serial>18446744073709551615</p:Serial></p:CX_Widget>') % CLASS
 reply, root = post(envelope(header(XFER + "Create", CLASS + "CX_Widget", [("__cimnamespace", NS)]), created))
-check("create w8", reply.status_code == 200 and find(root, "//wxf:ResourceCreated") and
-      selectors_of(find(root, "//wxf:ResourceCreated")[0]).get("Id") == "w8" and
-      find_text(root, "//wxf:ResourceCreated//wsman:ResourceURI") == [REPLY_CLASS + "CX_Widget"], reply.text)
+created = find(root, "/s:Envelope/s:Body/wxf:ResourceCreated")
+check("create w8", reply.status_code == 200 and len(created) == 1 and
+      reference_of(created[0]) == (URL, REPLY_CLASS + "CX_Widget", {"__cimnamespace": NS, "Id": "w8"}), reply.text)
 code, output = wbemcli("gi", NS + ':CX_Widget.Id="w8"')
 values = wbemcli_instances(output).get("w8", {})
 check("create w8 read by wbemcli", code == 0 and values.get("Name") == ["Eighth & <last>"] and
@@ -513,8 +533,8 @@ check("invoke outputs", reply.status_code == 200 and got.get("ReturnValue") == [
       got.get("Later") == [when], reply.text)
 check("invoke embedded output", len(heavier) == 1 and values_of(heavier[0]) == {
     "Name": ["bolt & nut"], "Weight": ["8"]}, reply.text)
-check("invoke reference output", len(echo) == 1 and selectors_of(echo[0]).get("Id") == "t2" and
-      find_text(echo[0], ".//wsman:ResourceURI") == [REPLY_CLASS + "WSM_Tool"], reply.text)
+check("invoke reference output", len(echo) == 1 and
+      reference_of(echo[0]) == (URL, REPLY_CLASS + "WSM_Tool", {"__cimnamespace": TOOLS, "Id": "t2"}), reply.text)
 # The call stored its inputs: both protocols read them back.
 reply, root = post(envelope(header(XFER + "Get", CLASS + "WSM_Tool", tool("t1"))))
 items = find(root, "//s:Body/*[local-name()='WSM_Tool']")
@@ -570,8 +590,9 @@ compare_with_wbemcli("associated instances equal wbemcli", items, "ai", NS + ':C
 whole, pulls, items, refs, bare, text = enumerate_all(
     CLASS + "*", association_filter("AssociationInstances",
                                     "<wsmb:ResultClassName>CX_WidgetGadget</wsmb:ResultClassName>"), 10)
-gadgets = sorted(selectors_of(g).get("Id") for i in items for g in i if local(g.tag) == "Gadget")
-widgets = [selectors_of(w).get("Id") for i in items for w in i if local(w.tag) == "Widget"]
+ends = [(local(e.tag), reference_of(e)) for i in items for e in i if local(e.tag) in ("Gadget", "Widget")]
+gadgets = sorted(r[2].get("Id") for name, r in ends if name == "Gadget" and r and r[:2] == (URL, CLASS + "CX_Gadget"))
+widgets = [r[2].get("Id") for name, r in ends if name == "Widget" and r and r[:2] == (URL, CLASS + "CX_Widget")]
 code, output = wbemcli("ri", NS + ':CX_Widget.Id="w1"')
 check("association instances", whole and len(items) == 2 and gadgets == ["g1", "g2"] and
       widgets == ["w1", "w1"] and code == 0 and output.count("CX_WidgetGadget.") == 2 and

@@ -102,11 +102,14 @@ bool WSManCim10Parser::isInputParameter(const WXNSmrPtr<SOAPMessage>& message, c
     return trimmed(*uri) == trimmed(action->substr(0, slash)) && !element->getNamespacePrefix(*uri, true).IsNull();
 }
 
-bool WSManCim10Parser::isEPRFromCreateInstance(const WXNSmrPtr<SOAPMessage>& message,
+bool WSManCim10Parser::isReferenceInInstanceBody(const WXNSmrPtr<SOAPMessage>& message,
                                                const WXNSmrPtr<SOAPElement>& element)
 {
+    // A Put sends back what a Get gave, whose references are written as
+    // the property elements' own content.
     SOAPStringPtr action = actionOf(message);
-    if (action.IsNull() || action->find("transfer/Create") == std::string::npos)
+    if (action.IsNull() ||
+        (action->find("transfer/Create") == std::string::npos && action->find("transfer/Put") == std::string::npos))
         return false;
     const SOAPString& localName = element->getQname()->localNameRef();
     if (!m_eprElementName.IsNull() && *m_eprElementName == localName)
@@ -171,7 +174,7 @@ WSManCim10Parser::Test WSManCim10Parser::runTests(const WXNSmrPtr<SOAPElement>& 
 {
     if (isInputParameter(message, element))
         return INPUT_PARAMETER;
-    if (isEPRFromCreateInstance(message, element))
+    if (isReferenceInInstanceBody(message, element))
         return EPR_PROPERTY;
     if (isEmbeddedInstance(message, element))
         return EMBEDDED_INSTANCE;

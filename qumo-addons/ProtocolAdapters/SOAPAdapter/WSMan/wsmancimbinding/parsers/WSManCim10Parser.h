@@ -22,7 +22,7 @@ public:
     // The element's namespace (trimmed) is the request's Action before its
     // last "/" (trimmed), and it is bound to a prefix in scope.
     static bool isInputParameter(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<SOAPElement>& element);
-    bool isEPRFromCreateInstance(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<SOAPElement>& element);
+    bool isReferenceInInstanceBody(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<SOAPElement>& element);
     bool isEmbeddedInstance(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<SOAPElement>& element);
 
 private:
