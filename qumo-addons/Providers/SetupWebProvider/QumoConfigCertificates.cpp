@@ -140,8 +140,12 @@ WXNSecureBuffer readCertificateFile(const WXNString& name)
 void splitIdentifier(const WXNString& id, WXNString& serial, WXNString& issuer)
 {
     const int dollar = id.find('$');
+    // The list writes each certificate as its serial number, "$" and its
+    // issuer; anything else names none of them.
     if (dollar < 0)
-        throw securityError("count is larger than length");
+        throw securityError(WXNString("The certificate identifier \"") + id +
+                            "\" names no certificate: choose one from the list, which gives each as its serial "
+                            "number and issuer joined by \"$\".");
     serial = id.left(static_cast<size_t>(dollar));
     issuer = id.right(static_cast<size_t>(dollar));
 }

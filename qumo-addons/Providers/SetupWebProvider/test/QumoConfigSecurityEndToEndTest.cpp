@@ -693,7 +693,9 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
     p = b.submit("/QumoConfig/MarkCertificateTrusted", {{"CertificateId", pemId}, {"TrustedCertificate", "trusted"}});
     EXPECT_EQ(markPage(infoBlock("Certificate " + quotedId + " successfully marked as trusted")), p.body);
     p = b.submit("/QumoConfig/MarkCertificateTrusted", {{"CertificateId", "5A17"}, {"TrustedCertificate", "trusted"}});
-    EXPECT_EQ(markPage(codedError("Mark Certificate Trusted/Untrusted Operation Failed", "count is larger than length")),
+    EXPECT_EQ(markPage(codedError("Mark Certificate Trusted/Untrusted Operation Failed",
+                                  "The certificate identifier &quot;5A17&quot; names no certificate: choose one from "
+                                  "the list, which gives each as its serial number and issuer joined by &quot;$&quot;.")),
               p.body);
     p = b.submit("/QumoConfig/AssignCertificatePurpose", {{"CertificateId", pemId}, {"Purpose", "ClientAuthentication"}});
     EXPECT_TRUE(servertest::contains(p.body, infoBlock("Successfully assigned purpose to certificate " + quotedId)))
