@@ -9,3 +9,22 @@ target_include_directories(cimom_smis_SmisEndToEndTest PRIVATE ${CIMOM_DIR}/test
                            ${CIMOM_DIR}/ProtocolAdapter/Common/test
                            ${CIMOM_DIR}/../WexaUtilities/test)
 add_dependencies(cimom_smis_SmisEndToEndTest qumo smise2eprovider)
+# scripts/bench-simarray's subscribed line on this tree: 30,000 indications
+# of one creation, every one counted at the listener.
+qumo_test(cimom_smis_SmisBenchSubscribedTest SOURCES ${SMIS_E2E_DIR}/SmisBenchSubscribedTest.cpp
+          LIBS CimomCore)
+target_include_directories(cimom_smis_SmisBenchSubscribedTest PRIVATE ${CIMOM_DIR}/test
+                           ${CIMOM_DIR}/ProtocolAdapter/Common/test
+                           ${CIMOM_DIR}/../WexaUtilities/test)
+add_dependencies(cimom_smis_SmisBenchSubscribedTest qumo cimxml_adapter context_handler
+                 legacy_security TirsaProvider TirsaXmlSim repository_provider indsub_provider
+                 serverprofile_provider)
+# What waits for a listener at a stop reaches it after the next start, on
+# the shipped configuration with the test's alert provider.
+qumo_test(cimom_smis_SmisRestartEndToEndTest SOURCES ${SMIS_E2E_DIR}/SmisRestartEndToEndTest.cpp
+          LIBS CimomCore)
+target_include_directories(cimom_smis_SmisRestartEndToEndTest PRIVATE ${CIMOM_DIR}/test
+                           ${CIMOM_DIR}/ProtocolAdapter/Common/test
+                           ${CIMOM_DIR}/../WexaUtilities/test)
+add_dependencies(cimom_smis_SmisRestartEndToEndTest qumo smise2eprovider cimxml_adapter
+                 indsub_provider repository_provider serverprofile_provider)
