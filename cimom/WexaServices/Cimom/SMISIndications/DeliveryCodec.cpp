@@ -303,26 +303,29 @@ bool DeliveryCodec::Reader::u8(uint8_t& value)
     return true;
 }
 
-bool DeliveryCodec::Reader::u32(uint32_t& value)
+bool DeliveryCodec::Reader::number(uint64_t& value, size_t size)
 {
     const char* p = nullptr;
-    if (!bytes(p, 4))
+    if (!bytes(p, size))
         return false;
     value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    for (size_t i = 0; i < size; ++i)
+        value |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    return true;
+}
+
+bool DeliveryCodec::Reader::u32(uint32_t& value)
+{
+    uint64_t wide = 0;
+    if (!number(wide, 4))
+        return false;
+    value = static_cast<uint32_t>(wide);
     return true;
 }
 
 bool DeliveryCodec::Reader::u64(uint64_t& value)
 {
-    const char* p = nullptr;
-    if (!bytes(p, 8))
-        return false;
-    value = 0;
-    for (int i = 0; i < 8; ++i)
-        value |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    return true;
+    return number(value, 8);
 }
 
 bool DeliveryCodec::Reader::text(WXNString& text)
@@ -354,23 +357,38 @@ bool DeliveryCodec::Reader::object(WXNSmrPtr<IWexaObject>& object)
     return objectAt(object, 0);
 }
 
-bool DeliveryCodec::Reader::objectAt(WXNSmrPtr<IWexaObject>& object, int depth)
+// What an object and an instance name begin with: whether there is one,
+// its namespace path, its class and how many properties or keys follow.
+bool DeliveryCodec::Reader::head(int depth, bool& present, WXNSmrPtr<IWexaNameSpacePath>& path,
+                                 WXNString& className, uint32_t& n)
 {
-    uint8_t present = 0;
-    if (depth > MAX_DEPTH || !u8(present) || present > 1)
+    uint8_t flag = 0;
+    if (depth > MAX_DEPTH || !u8(flag) || flag > 1)
         return false;
-    object = WXNSmrPtr<IWexaObject>();
-    if (present == 0)
+    present = flag == 1;
+    if (!present)
         return true;
     uint8_t hasPath = 0;
     WXNString host;
     WXNString nameSpace;
     if (!u8(hasPath) || hasPath > 1 || (hasPath == 1 && (!text(host) || !text(nameSpace))))
         return false;
+    if (hasPath == 1)
+        path = new CWexaNameSpacePath(host, nameSpace);
+    return text(className) && count(n);
+}
+
+bool DeliveryCodec::Reader::objectAt(WXNSmrPtr<IWexaObject>& object, int depth)
+{
+    object = WXNSmrPtr<IWexaObject>();
+    bool present = false;
+    WXNSmrPtr<IWexaNameSpacePath> path;
     WXNString className;
     uint32_t n = 0;
-    if (!text(className) || !count(n))
+    if (!head(depth, present, path, className, n))
         return false;
+    if (!present)
+        return true;
     WXNSmrPtr<PropertyList> properties(new PropertyList);
     for (uint32_t i = 0; i < n; ++i) {
         WXNString name;
@@ -380,30 +398,21 @@ bool DeliveryCodec::Reader::objectAt(WXNSmrPtr<IWexaObject>& object, int depth)
             return false;
         properties->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(name, v, isKey == 1)));
     }
-    WXNSmrPtr<IWexaNameSpacePath> path;
-    if (hasPath == 1)
-        path = new CWexaNameSpacePath(host, nameSpace);
     object = WXNSmrPtr<IWexaObject>(new CWexaObject(path, className, WXNString(), properties));
     return true;
 }
 
 bool DeliveryCodec::Reader::instanceName(WXNSmrPtr<IWexaInstanceName>& name, int depth)
 {
-    uint8_t present = 0;
-    if (depth > MAX_DEPTH || !u8(present) || present > 1)
-        return false;
     name = WXNSmrPtr<IWexaInstanceName>();
-    if (present == 0)
-        return true;
-    uint8_t hasPath = 0;
-    WXNString host;
-    WXNString nameSpace;
-    if (!u8(hasPath) || hasPath > 1 || (hasPath == 1 && (!text(host) || !text(nameSpace))))
-        return false;
+    bool present = false;
+    WXNSmrPtr<IWexaNameSpacePath> path;
     WXNString className;
     uint32_t n = 0;
-    if (!text(className) || !count(n))
+    if (!head(depth, present, path, className, n))
         return false;
+    if (!present)
+        return true;
     WXNSmrPtr<PropertyList> keys(new PropertyList);
     for (uint32_t i = 0; i < n; ++i) {
         WXNString keyName;
@@ -412,9 +421,6 @@ bool DeliveryCodec::Reader::instanceName(WXNSmrPtr<IWexaInstanceName>& name, int
             return false;
         keys->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(keyName, v, true)));
     }
-    WXNSmrPtr<IWexaNameSpacePath> path;
-    if (hasPath == 1)
-        path = new CWexaNameSpacePath(host, nameSpace);
     name = WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(className, keys, path));
     return true;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "IWexaNameSpacePath.h"
 #include "IWexaObject.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
@@ -47,7 +48,10 @@ public:
 
     private:
         bool bytes(const char*& start, size_t count);
+        bool number(uint64_t& value, size_t size);
         bool count(uint32_t& n);
+        bool head(int depth, bool& present, WXNSmrPtr<IWexaNameSpacePath>& path,
+                  WXNString& className, uint32_t& n);
         bool objectAt(WXNSmrPtr<IWexaObject>& object, int depth);
         bool value(WXNSmrPtr<IWexaValue>& value, int depth);
         bool instanceName(WXNSmrPtr<IWexaInstanceName>& name, int depth);

@@ -78,23 +78,34 @@ bool readWhole(const std::string& path, std::string& out)
     return true;
 }
 
+// All of bytes, or false with errno set (ENOSPC for a write of nothing).
+bool writeBytes(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool writeFileWhole(const std::string& path, const std::string& text)
 {
     const std::string part = path + ".part";
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(part.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (!writeBytes(fd, text)) {
+        ::close(fd);
+        ::unlink(part.c_str());
+        return false;
     }
     if (::close(fd) != 0 || ::rename(part.c_str(), path.c_str()) != 0) {
         ::unlink(part.c_str());
@@ -369,18 +380,10 @@ void IndicationStore::encode(std::string& out, const std::vector<Delivery>& deli
 
 bool IndicationStore::writeAll(int fd, const std::string& bytes, const std::string& path)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error("Indication store: cannot write", path, n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    if (writeBytes(fd, bytes))
+        return true;
+    error("Indication store: cannot write", path, errno);
+    return false;
 }
 
 void IndicationStore::closeTail(Line& line)

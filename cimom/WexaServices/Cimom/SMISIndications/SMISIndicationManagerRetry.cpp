@@ -624,6 +624,7 @@ void SMISIndicationManager::stopRetryTimer()
     std::unique_lock<std::mutex> persisting(r.persisting);
     ToStore toKeep;
     std::vector<WXNString> texts;
+    size_t ended = 0;
     {
         std::lock_guard<std::mutex> guard(r.lock);
         if (!r.stopping)
@@ -643,12 +644,16 @@ void SMISIndicationManager::stopRetryTimer()
                 ++line;
             } else if (line->second.running) {
                 // The lines a worker holds run out; those waiting for a
-                // retry end.
+                // retry end, and the log says how many.
                 ++line;
             } else {
+                ended += line->second.waiting.size();
                 line = r.lines.erase(line);
             }
         }
+        if (ended > 0)
+            texts.push_back("Indication store not in use: " + WXNString::itoa(static_cast<long>(ended)) +
+                            " deliveries waiting for their retry end with the stop");
         for (const auto& episode : r.refused)
             texts.push_back("Indication store: " +
                             WXNString::itoa(static_cast<long>(episode.second.count)) +

@@ -127,18 +127,8 @@ public:
     std::string post(const char* user, const std::string& method, const std::string& object,
                      const std::string& call)
     {
-        const std::string file = dir() + "/request.xml";
-        cimomtest::writeFile(file,
-                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                             "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" "
-                             "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" +
-                                 call + "</SIMPLEREQ></MESSAGE></CIM>");
-        return servertest::run(
-            "curl -s --max-time 120 -u " + quoted(std::string(user) + ":" + UserPassword) +
-            " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall'"
-            " -H " + quoted("CIMMethod: " + method) + " -H " + quoted("CIMObject: " + object) +
-            " --data-binary @" + quoted(file) + " " +
-            quoted("http://127.0.0.1:" + std::to_string(httpPort) + "/cimom") + " 2>&1");
+        return indicationtest::cimXmlPost(httpPort, std::string(user) + ":" + UserPassword,
+                                          dir() + "/request.xml", method, object, call);
     }
 
     std::string create(const char* user, const std::string& instance)
@@ -183,15 +173,7 @@ public:
 
     std::string raise(unsigned count, const std::string& kind)
     {
-        return post(Reader, "Raise", "root%2Fsmise2e%3AE2E_Source.Id%3D%22s%22",
-                    "<METHODCALL NAME=\"Raise\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH>"
-                    "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"smise2e\"/></LOCALNAMESPACEPATH>"
-                    "<INSTANCENAME CLASSNAME=\"E2E_Source\"><KEYBINDING NAME=\"Id\"><KEYVALUE "
-                    "VALUETYPE=\"string\">s</KEYVALUE></KEYBINDING></INSTANCENAME>"
-                    "</LOCALINSTANCEPATH><PARAMVALUE NAME=\"Count\" PARAMTYPE=\"uint32\"><VALUE>" +
-                        std::to_string(count) +
-                        "</VALUE></PARAMVALUE><PARAMVALUE NAME=\"Kind\" PARAMTYPE=\"string\">"
-                        "<VALUE>" + kind + "</VALUE></PARAMVALUE></METHODCALL>");
+        return post(Reader, "Raise", indicationtest::raiseObject(), indicationtest::raiseCall(count, kind));
     }
 
     std::string subscriptions()

@@ -108,18 +108,8 @@ public:
 
     std::string post(const std::string& method, const std::string& object, const std::string& call)
     {
-        const std::string file = _scratch.path() + "/request.xml";
-        cimomtest::writeFile(file,
-                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                             "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" "
-                             "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" +
-                                 call + "</SIMPLEREQ></MESSAGE></CIM>");
-        return servertest::run(
-            "curl -s --max-time 120 -u " + servertest::quoted("admin:" + password) +
-            " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall'"
-            " -H " + servertest::quoted("CIMMethod: " + method) + " -H " + servertest::quoted("CIMObject: " + object) +
-            " --data-binary @" + servertest::quoted(file) + " " +
-            servertest::quoted("http://127.0.0.1:" + std::to_string(httpPort) + "/cimom") + " 2>&1");
+        return indicationtest::cimXmlPost(httpPort, "admin:" + password,
+                                          _scratch.path() + "/request.xml", method, object, call);
     }
     // The path of the instance made in "interop", empty when refused.
     std::string create(const std::string& instance)
@@ -154,15 +144,7 @@ public:
     }
     std::string raise(unsigned count)
     {
-        return post("Raise", "root%2Fsmise2e%3AE2E_Source.Id%3D%22s%22",
-                    "<METHODCALL NAME=\"Raise\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH>"
-                    "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"smise2e\"/></LOCALNAMESPACEPATH>"
-                    "<INSTANCENAME CLASSNAME=\"E2E_Source\"><KEYBINDING NAME=\"Id\"><KEYVALUE "
-                    "VALUETYPE=\"string\">s</KEYVALUE></KEYBINDING></INSTANCENAME>"
-                    "</LOCALINSTANCEPATH><PARAMVALUE NAME=\"Count\" PARAMTYPE=\"uint32\"><VALUE>" +
-                        std::to_string(count) +
-                        "</VALUE></PARAMVALUE><PARAMVALUE NAME=\"Kind\" PARAMTYPE=\"string\">"
-                        "<VALUE>r</VALUE></PARAMVALUE></METHODCALL>");
+        return post("Raise", indicationtest::raiseObject(), indicationtest::raiseCall(count, "r"));
     }
 
     int httpPort = 0;
