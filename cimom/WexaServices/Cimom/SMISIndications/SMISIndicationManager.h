@@ -330,9 +330,6 @@ private:
     IndicationStore* openStore();
     // Starts the lines that wait in the store only.
     void restoreLines();
-    // At stop: what waits in memory goes to the store, ahead of what waits
-    // there.
-    void persistLines();
     // Delivers what waits in the line, taking back what waits for it in
     // the store, until it is empty or waits for a retry.
     void runLine(WXNString destinationKey);
@@ -341,6 +338,9 @@ private:
     std::vector<WXNSmrPtr<DeliveryInfo> > takeStored(const WXNString& key, size_t count,
                                                      size_t restored);
     void runRetryTimer();
+    // At stop: the timer ends; with a store what waits in memory goes
+    // there, ahead of what waits there, else the lines a worker holds run
+    // out and the others end.
     void stopRetryTimer();
     bool subscriptionEnded(const WXNSmrPtr<IWexaObject>& subscription) const;
     void endSubscription(const WXNSmrPtr<IWexaInstanceName>& subscriptionName, bool ended);
