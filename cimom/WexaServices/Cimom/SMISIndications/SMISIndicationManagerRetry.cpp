@@ -628,7 +628,7 @@ void SMISIndicationManager::stopRetryTimer()
     {
         std::lock_guard<std::mutex> guard(r.lock);
         if (!r.stopping)
-            r.persistOnStop = store != nullptr && store->usable();
+            r.persistOnStop = store != nullptr && store->usable() && store->maxBytes() > 0;
         r.stopping = true;
         for (auto line = r.lines.begin(); line != r.lines.end();) {
             if (r.persistOnStop) {
