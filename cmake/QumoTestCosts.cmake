@@ -8,6 +8,7 @@
 # a long test left out starts last and runs on alone at the end.
 set(QUMO_TEST_COSTS
   "xmlsim_EndToEndTest.SimArrayCacheWrites=500"
+  "cimom_smis_SmisBenchSubscribedTest.SmisBenchSubscribed=200"
   "setupweb_browser_kesto_security=238"
   "setupweb_browser_legacy_security=206"
   "xmlsim_EndToEndTest.SimArrayConcurrency=140"
@@ -149,6 +150,9 @@ set(QUMO_TEST_TIMEOUTS
   # clean, over 330 s out of process with both processors shared.
   "xmlsim_EndToEndTest.InProcess/SimArrayWhole=900"
   "xmlsim_EndToEndTest.OutOfProcess/SimArrayWhole=900"
+  # One creation of 10,000 volumes and its 30,000 indications through one
+  # listener, under the sanitizers.
+  "cimom_smis_SmisBenchSubscribedTest.SmisBenchSubscribed=900"
 )
 
 # qumo_test_timeout(<test> <var>): the test's own limit, or "" when it has none.

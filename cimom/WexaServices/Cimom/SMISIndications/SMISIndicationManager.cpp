@@ -1,6 +1,9 @@
 #include "SMISIndicationManager.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -39,6 +42,7 @@ const WXNString SMISIndicationManager::PERSISTENCE_TYPE("PersistenceType");
 const WXNString SMISIndicationManager::ON_FATAL_ERROR_POLICY("OnFatalErrorPolicy");
 const WXNString SMISIndicationManager::SUBSCRIPTION_STATE("SubscriptionState");
 const WXNString SMISIndicationManager::DEFAULT_INDICATION_NAMESPACE("root/vantor/qumo");
+const uint32_t SMISIndicationManager::DEFAULT_STORE_MEGABYTES;
 
 namespace {
 
@@ -143,6 +147,8 @@ void SMISIndicationManager::enableIndicationsImpl()
         advertisedHost = host;
     }
     indicationsEnabled = true;
+    // What waited in the store when the server last stopped.
+    restoreLines();
 }
 
 WXNString SMISIndicationManager::getAdvertisedHost() const
@@ -234,6 +240,24 @@ bool SMISIndicationManager::getPropertyAsBoolean(const WXNSmrPtr<IWexaObject>& o
 bool SMISIndicationManager::slicingSetting()
 {
     return settings::getBool("Indication", "IndicationSlicingEnabled", false);
+}
+
+SMISIndicationManager::StoreOptions SMISIndicationManager::storeSettings()
+{
+    // In the server's work area, beside what the providers keep there.
+    WXNString work = settings::getString("QUMO", "ProviderWorkAreaBase", "");
+    std::string base;
+    if (!work.isNull() && work.length() > 0) {
+        QumoConfigManager::cvtToAbsolutePath(work);
+        base.assign(work.data(), work.length());
+    } else {
+        char* here = getcwd(nullptr, 0);
+        base = here != nullptr ? here : ".";
+        free(here);
+    }
+    const uint64_t megabytes =
+        settings::getUint32("Indication", "DeliveryStoreMaxSize", DEFAULT_STORE_MEGABYTES);
+    return StoreOptions{base + "/indications", megabytes << 20};
 }
 
 bool SMISIndicationManager::push(CI_ServerQueue* queue, CI_Closure* job, const char* operation)

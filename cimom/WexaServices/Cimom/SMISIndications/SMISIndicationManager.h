@@ -16,9 +16,14 @@
 // deliverIndication, each once: every indication takes a turn there, the
 // matches of a pass go to their destinations' lines in turn order, and one
 // worker at a time runs a line. A line holds up to "DeliveryQueueSize"
-// deliveries: what comes to a full line is given up as a failed delivery
-// (logged, the subscription's OnFatalErrorPolicy applied), so that a
-// listener that stops answering never holds back the others.
+// deliveries in memory; what comes to a full line waits in the indication
+// store on disk, in order, up to "DeliveryStoreMaxSize" megabytes, and the
+// line takes it back as it empties. A full line is no failure: only a
+// delivery that fails (refused, timed out, unreachable) meets the retry rules
+// and its subscription's OnFatalErrorPolicy, and a listener that is slow or
+// stops answering holds back only itself. What the store cannot take is
+// logged with its counts. At stop what waits in memory goes to the store,
+// ahead of what waits there, and the next start delivers it.
 //
 // Thread-safety: deliverIndication is called from any provider thread;
 // subscribe and unsubscribe are serialised by subscriptionMutex; the
@@ -33,6 +38,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "IProvider.h"
@@ -54,6 +61,7 @@ class WexaBaseException;
 namespace qumo {
 
 class DeliveryInfo;
+class IndicationStore;
 class PersistentConnection;
 
 class SMISIndicationManager : public ISMISIndicationManager {
@@ -83,6 +91,9 @@ public:
     static const WXNString SUBSCRIPTION_STATE;
     // The namespace of an indication that carries none.
     static const WXNString DEFAULT_INDICATION_NAMESPACE;
+    // The disk the indication store may take unless "DeliveryStoreMaxSize"
+    // says otherwise, in megabytes.
+    static const uint32_t DEFAULT_STORE_MEGABYTES = 1024;
 
     // 0 queue entries means unbounded queues; 0 threads gives each pool
     // one; a pool never gets more than 64 threads.
@@ -230,9 +241,17 @@ protected:
     // The host name of the server's port information; empty when unknown.
     virtual WXNString serverHostName() { return portInfoHostName(); }
     virtual bool indicationSlicingEnabled() { return slicingSetting(); }
+    // Where the indication store keeps what the lines cannot hold, and the
+    // bytes it may take; an empty directory keeps nothing.
+    struct StoreOptions {
+        std::string directory;
+        uint64_t maxBytes;
+    };
+    virtual StoreOptions storeOptions() { return storeSettings(); }
 
     // Delivers in the calling thread, unless the destination's line is
-    // running or waits for a retry: then in turn, after what waits.
+    // running, waits for a retry or waits in the store: then in turn,
+    // after what waits.
     void deliver(WXNSmrPtr<DeliveryInfo> info);
     // One pass in a turn of its own; its deliveries go to their lines.
     void processIndication(WXNString originatingNamespace, WXNSmrPtr<IWexaObject> indication);
@@ -271,6 +290,7 @@ private:
     AdapterList loadedAdapters();
     WXNString portInfoHostName();
     bool slicingSetting();
+    StoreOptions storeSettings();
 
     enum ProviderCall { AUTHORIZE, ACTIVATE, DEACTIVATE };
     // One provider call inside a provider transaction carrying the token;
@@ -293,25 +313,34 @@ private:
     struct RetrySchedule;
     enum Outcome { DELIVERED, FAILED, RETRY };
     static std::shared_ptr<RetrySchedule> newRetrySchedule();
-    // giveUp: nothing is sent, and the delivery fails as one whose last
-    // attempt failed.
     Outcome deliverOnce(const WXNSmrPtr<DeliveryInfo>& info, uint32_t attemptsMade,
-                        uint32_t& retryInterval, bool giveUp = false);
+                        uint32_t& retryInterval);
     void processTurn(Turn turn);
     uint64_t takeTurn();
     // Every turn taken is released once, with what its pass matched.
     void releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<DeliveryInfo> > deliveries);
     void startLines(const std::vector<WXNString>& keys);
-    // A delivery that found its line full, and how many waited in it.
-    struct GivenUp {
-        WXNSmrPtr<DeliveryInfo> info;
-        size_t waiting;
-    };
-    void giveUp(const std::vector<GivenUp>& deliveries);
-    // Delivers what waits in the line until it is empty or waits for a
-    // retry.
+    // The deliveries of one pass to one line that go to the store.
+    typedef std::vector<std::pair<WXNString, std::vector<WXNSmrPtr<DeliveryInfo> > > > ToStore;
+    void storeDeliveries(const ToStore& batches);
+    // In memory, or for the store; the lines to start. Under the lines' lock.
+    void place(const WXNString& key, const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries,
+               std::vector<WXNString>& toRun, ToStore& toStore);
+    // The store, opened once, with the lines an earlier run left in it.
+    IndicationStore* openStore();
+    // Starts the lines that wait in the store only.
+    void restoreLines();
+    // Delivers what waits in the line, taking back what waits for it in
+    // the store, until it is empty or waits for a retry.
     void runLine(WXNString destinationKey);
+    // Up to count of what waits for the line in the store, in order; the
+    // deliveries an earlier run left go only to subscriptions that exist.
+    std::vector<WXNSmrPtr<DeliveryInfo> > takeStored(const WXNString& key, size_t count,
+                                                     size_t restored);
     void runRetryTimer();
+    // At stop: the timer ends; with a store what waits in memory goes
+    // there, ahead of what waits there, else the lines a worker holds run
+    // out and the others end.
     void stopRetryTimer();
     bool subscriptionEnded(const WXNSmrPtr<IWexaObject>& subscription) const;
     void endSubscription(const WXNSmrPtr<IWexaInstanceName>& subscriptionName, bool ended);
@@ -330,8 +359,9 @@ private:
     WXNString advertisedHost;
     mutable std::mutex advertisedHostLock;
     std::shared_ptr<RetrySchedule> retries;
-    // The deliveries one line may hold: the configured queue size, of which
-    // the delivery queue's share holds the lines' runners; 0 for no bound.
+    // The deliveries one line holds in memory: the configured queue size, of
+    // which the delivery queue's share holds the lines' runners; 0 for no
+    // bound.
     size_t lineBound = 0;
 
     static std::map<WXNString, std::shared_ptr<PersistentConnection> > _persistentConnectionsMap;

@@ -59,8 +59,7 @@ SMISIndicationManager::AdapterPtr SMISIndicationManager::getAdapterForDestinatio
 }
 
 SMISIndicationManager::Outcome SMISIndicationManager::deliverOnce(
-    const WXNSmrPtr<DeliveryInfo>& info, uint32_t attemptsMade, uint32_t& retryInterval,
-    bool giveUp)
+    const WXNSmrPtr<DeliveryInfo>& info, uint32_t attemptsMade, uint32_t& retryInterval)
 {
     const char* const op = "deliver";
     Outcome outcome = DELIVERED;
@@ -94,11 +93,8 @@ SMISIndicationManager::Outcome SMISIndicationManager::deliverOnce(
             bool delivered;
             uint16_t retryAttempts = 0;
             // Exports go over a connection of their own; a connection a
-            // listener left for them is used while it lasts. One given up
-            // sends nothing and is not tried again.
-            if (giveUp)
-                delivered = false;
-            else if (persistence != 2 && sessionBased && findConnection(pathTextOf(destination)))
+            // listener left for them is used while it lasts.
+            if (persistence != 2 && sessionBased && findConnection(pathTextOf(destination)))
                 delivered = _deliverOverPersistentConnection(adapter, originatingNamespace,
                                                              indication, destination,
                                                              propertyList);

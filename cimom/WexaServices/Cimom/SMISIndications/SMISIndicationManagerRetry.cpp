@@ -2,11 +2,13 @@
 // the indications they carry: matched passes are released in the turns
 // their indications were taken in, one worker at a time runs a line, and a
 // failed delivery waits for its retry at the head of its line without
-// holding a worker. A line holds at most "DeliveryQueueSize" deliveries;
-// beyond that they are given up, so that a listener that stops answering
-// holds back only itself. A subscription's deliveries end when it
-// is withdrawn.
+// holding a worker. A line holds at most "DeliveryQueueSize" deliveries in
+// memory; beyond that they wait in the indication store, in order, so that
+// a listener that is slow or stops answering holds back only itself and a
+// listener that answers loses nothing. A subscription's deliveries end when
+// it is withdrawn.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -22,8 +24,10 @@
 #include "DeliveryInfo.h"
 #include "IWexaType.h"
 #include "IWexaValue.h"
+#include "IndicationStore.h"
 #include "SMISIndicationManager.h"
 #include "SMIS_ClosureM.h"
+#include "WexaBaseException.h"
 
 namespace qumo {
 
@@ -90,7 +94,7 @@ struct SMISIndicationManager::RetrySchedule {
         uint32_t attemptsMade;
     };
     // A destination's deliveries in the order matched, taken by one runner
-    // at a time.
+    // at a time: those in memory first, then those in the store.
     struct Line {
         std::deque<Pending> waiting;
         Clock::time_point due;
@@ -98,6 +102,23 @@ struct SMISIndicationManager::RetrySchedule {
         bool running = false;
         // Waiting for its retry, which the timer hands to a worker when due.
         bool retrying = false;
+        // Deliveries kept in the store, and those on their way there; while
+        // any are, what comes to the line goes there behind them.
+        uint64_t stored = 0;
+        uint64_t storing = 0;
+        // Of the stored, those an earlier run left.
+        uint64_t restored = 0;
+        // Since the line began to wait in the store, how many went there.
+        uint64_t throughStore = 0;
+        // Of the restored, those whose subscriptions are gone, and the
+        // destination's name.
+        uint64_t gone = 0;
+        WXNString goneTo;
+    };
+    // The deliveries the store did not take while it was full, by line.
+    struct Refused {
+        WXNString destination;
+        uint64_t count = 0;
     };
 
     std::mutex lock;
@@ -112,6 +133,20 @@ struct SMISIndicationManager::RetrySchedule {
     uint64_t nextTurn = 0;
     uint64_t turns = 0;
     bool releasing = false;
+
+    std::once_flag storeOnce;
+    std::unique_ptr<IndicationStore> store;
+    // At stop, what waits in memory goes to the store; taken before lock
+    // and held until it is there, so that a delivery that fails meanwhile
+    // goes ahead of it.
+    std::atomic<bool> persistOnStop{false};
+    std::mutex persisting;
+    std::map<WXNString, Refused> refused;
+    // The subscriptions that exist, by identity, read once for the
+    // deliveries an earlier run left; unknown when they could not be read.
+    std::once_flag existingOnce;
+    bool existingKnown = false;
+    std::set<std::string> existing;
 };
 
 std::shared_ptr<SMISIndicationManager::RetrySchedule> SMISIndicationManager::newRetrySchedule()
@@ -130,7 +165,7 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
 {
     RetrySchedule& r = *retries;
     std::vector<WXNString> toRun;
-    std::vector<GivenUp> givenUp;
+    ToStore toStore;
     {
         std::unique_lock<std::mutex> guard(r.lock);
         r.matched[turn].swap(deliveries);
@@ -144,42 +179,31 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
             released.swap(r.matched.begin()->second);
             r.matched.erase(r.matched.begin());
             ++r.nextTurn;
-            // A full line never holds the matcher back, which would hold
-            // back every other listener: what does not fit is given up.
-            // A line takes a pass's deliveries to it all or none, so one
-            // indication never reaches a listener through only some of its
-            // subscriptions.
-            std::map<WXNString, size_t> fullLines;
-            std::set<WXNString> openLines;
+            // A pass's deliveries to one line stay together, in memory or in
+            // the store, so that one indication never reaches a listener
+            // through only some of its subscriptions.
+            std::vector<std::pair<WXNString, std::vector<WXNSmrPtr<DeliveryInfo> > > > byLine;
             for (const WXNSmrPtr<DeliveryInfo>& info : released) {
                 const WXNString key = pathTextOf(info->getDestination());
-                if (openLines.count(key) == 0 && fullLines.count(key) == 0) {
-                    auto line = r.lines.find(key);
-                    const size_t waiting = line == r.lines.end() ? 0 : line->second.waiting.size();
-                    if (lineBound != 0 && waiting >= lineBound)
-                        fullLines[key] = waiting;
-                    else
-                        openLines.insert(key);
+                auto group = std::find_if(byLine.begin(), byLine.end(),
+                                          [&](const std::pair<WXNString, std::vector<WXNSmrPtr<DeliveryInfo> > >& g) {
+                                              return g.first == key;
+                                          });
+                if (group == byLine.end()) {
+                    byLine.emplace_back(key, std::vector<WXNSmrPtr<DeliveryInfo> >());
+                    group = byLine.end() - 1;
                 }
-                auto full = fullLines.find(key);
-                if (full != fullLines.end()) {
-                    givenUp.push_back({info, full->second});
-                    continue;
-                }
-                RetrySchedule::Line& line = r.lines[key];
-                line.waiting.push_back({info, 0});
-                if (!line.running && !line.retrying) {
-                    line.running = true;
-                    toRun.push_back(key);
-                }
+                group->second.push_back(info);
             }
-            if (!toRun.empty() || !givenUp.empty()) {
-                // Nothing is held while pushing or giving up.
+            for (auto& group : byLine)
+                place(group.first, group.second, toRun, toStore);
+            if (!toRun.empty() || !toStore.empty()) {
+                // Nothing is held while pushing or writing.
                 guard.unlock();
                 startLines(toRun);
                 toRun.clear();
-                giveUp(givenUp);
-                givenUp.clear();
+                storeDeliveries(toStore);
+                toStore.clear();
                 guard.lock();
             }
         }
@@ -187,22 +211,139 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
     }
 }
 
-void SMISIndicationManager::giveUp(const std::vector<GivenUp>& deliveries)
+void SMISIndicationManager::place(const WXNString& key,
+                                  const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries,
+                                  std::vector<WXNString>& toRun, ToStore& toStore)
 {
-    for (const GivenUp& given : deliveries) {
-        if (subscriptionEnded(given.info->getSubscription()))
-            continue;
-        log("deliver",
-            "Delivery to destination '" +
-                getPropertyValueByName(given.info->getDestination(), "Name") +
-                "' given up: its line is full (" +
-                WXNString::itoa(static_cast<long>(given.waiting)) + " waiting)",
-            WexaTraceLog::WEXA_WARNING);
-        // It fails as a delivery whose last attempt failed: the same
-        // summary, the subscription's policy.
-        uint32_t interval = 0;
-        deliverOnce(given.info, 0, interval, true);
+    RetrySchedule& r = *retries;
+    RetrySchedule::Line& line = r.lines[key];
+    // Behind what waits in the store, or there when memory is full: a full
+    // line never holds the matcher back, which would hold back every other
+    // listener.
+    if (line.stored + line.storing > 0 ||
+        (lineBound != 0 && line.waiting.size() + deliveries.size() > lineBound) ||
+        (r.stopping && r.persistOnStop)) {
+        line.storing += deliveries.size();
+        toStore.emplace_back(key, deliveries);
+        return;
     }
+    for (const WXNSmrPtr<DeliveryInfo>& info : deliveries)
+        line.waiting.push_back({info, 0});
+    if (!line.running && !line.retrying && !r.stopping) {
+        line.running = true;
+        toRun.push_back(key);
+    }
+}
+
+IndicationStore* SMISIndicationManager::openStore()
+{
+    RetrySchedule& r = *retries;
+    std::call_once(r.storeOnce, [&] {
+        const StoreOptions options = storeOptions();
+        std::unique_ptr<IndicationStore> store(new IndicationStore(
+            options.directory, options.maxBytes,
+            [](const WXNString& text, WexaTraceLog::Severity severity) { log("store", text, severity); }));
+        const std::vector<std::pair<WXNString, uint64_t> > left = store->open();
+        std::lock_guard<std::mutex> guard(r.lock);
+        for (const auto& line : left) {
+            RetrySchedule::Line& l = r.lines[line.first];
+            l.stored += line.second;
+            l.restored += line.second;
+            l.throughStore += line.second;
+        }
+        r.store = std::move(store);
+    });
+    return r.store.get();
+}
+
+void SMISIndicationManager::restoreLines()
+{
+    openStore();
+    RetrySchedule& r = *retries;
+    std::vector<WXNString> toRun;
+    std::vector<WXNString> texts;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        for (auto& line : r.lines) {
+            if (line.second.restored == 0 || line.second.running || line.second.retrying ||
+                r.stopping)
+                continue;
+            line.second.running = true;
+            toRun.push_back(line.first);
+            texts.push_back("Indication store: " +
+                            WXNString::itoa(static_cast<long>(line.second.restored)) +
+                            " deliveries to " + line.first + " wait from before the start");
+        }
+    }
+    for (const WXNString& text : texts)
+        log("store", text, WexaTraceLog::WEXA_INFORMATION);
+    startLines(toRun);
+}
+
+void SMISIndicationManager::storeDeliveries(const ToStore& batches)
+{
+    if (batches.empty())
+        return;
+    IndicationStore* store = openStore();
+    RetrySchedule& r = *retries;
+    std::vector<WXNString> toRun;
+    std::vector<std::pair<WXNString, WexaTraceLog::Severity> > lines;
+    for (const auto& batch : batches) {
+        const bool kept = store != nullptr && store->append(batch.first, batch.second);
+        const uint64_t n = batch.second.size();
+        std::lock_guard<std::mutex> guard(r.lock);
+        RetrySchedule::Line& line = r.lines[batch.first];
+        line.storing -= std::min(line.storing, n);
+        if (kept) {
+            if (line.throughStore == 0)
+                lines.emplace_back("Deliveries to destination '" +
+                                       getPropertyValueByName(batch.second.front()->getDestination(),
+                                                              "Name") +
+                                       "' wait in the indication store: its line holds " +
+                                       WXNString::itoa(static_cast<long>(lineBound)) +
+                                       " in memory",
+                                   WexaTraceLog::WEXA_INFORMATION);
+            line.stored += n;
+            line.throughStore += n;
+            auto episode = r.refused.find(batch.first);
+            if (episode != r.refused.end()) {
+                lines.emplace_back("Indication store: " +
+                                       WXNString::itoa(static_cast<long>(episode->second.count)) +
+                                       " deliveries to destination '" + episode->second.destination +
+                                       "' were not kept while it was full",
+                                   WexaTraceLog::WEXA_ERROR);
+                r.refused.erase(episode);
+            }
+        } else {
+            RetrySchedule::Refused& episode = r.refused[batch.first];
+            if (episode.count == 0) {
+                episode.destination =
+                    getPropertyValueByName(batch.second.front()->getDestination(), "Name");
+                const uint64_t used = store == nullptr ? 0 : store->bytes();
+                const uint64_t bound = store == nullptr || !store->usable() ? 0 : store->maxBytes();
+                lines.emplace_back(
+                    "Indication store full (" + WXNString::itoa(static_cast<long>(used)) + " of " +
+                        WXNString::itoa(static_cast<long>(bound)) +
+                        " bytes): deliveries to destination '" + episode.destination +
+                        "' that its line cannot hold are not kept; " +
+                        WXNString::itoa(static_cast<long>(line.waiting.size())) +
+                        " wait in its line, " + WXNString::itoa(static_cast<long>(line.stored)) +
+                        " in the store",
+                    WexaTraceLog::WEXA_ERROR);
+            }
+            episode.count += n;
+        }
+        if (line.stored > 0 && !line.running && !line.retrying && !r.stopping) {
+            line.running = true;
+            toRun.push_back(batch.first);
+        } else if (line.waiting.empty() && line.stored + line.storing == 0 && !line.running &&
+                   !line.retrying) {
+            r.lines.erase(batch.first);
+        }
+    }
+    for (const auto& line : lines)
+        log("deliver", line.first, line.second);
+    startLines(toRun);
 }
 
 void SMISIndicationManager::startLines(const std::vector<WXNString>& keys)
@@ -212,9 +353,33 @@ void SMISIndicationManager::startLines(const std::vector<WXNString>& keys)
         if (push(deliveryQueue.load(), new RunLineClosure(this, &SMISIndicationManager::runLine, key),
                  "deliver"))
             continue;
-        // No worker takes it: what waits in it goes with the queue.
-        std::lock_guard<std::mutex> guard(r.lock);
-        r.lines.erase(key);
+        // No worker takes it: what waits in memory goes to the store when
+        // the manager keeps it at stop, else with the queue.
+        std::unique_lock<std::mutex> persisting(r.persisting, std::defer_lock);
+        if (r.persistOnStop)
+            persisting.lock();
+        std::vector<WXNSmrPtr<DeliveryInfo> > rest;
+        {
+            std::lock_guard<std::mutex> guard(r.lock);
+            auto line = r.lines.find(key);
+            if (line == r.lines.end())
+                continue;
+            line->second.running = false;
+            if (!r.persistOnStop) {
+                r.lines.erase(line);
+                continue;
+            }
+            for (const RetrySchedule::Pending& p : line->second.waiting)
+                rest.push_back(p.info);
+            line->second.waiting.clear();
+        }
+        if (!rest.empty() && !r.store->append(key, rest, true))
+            log("deliver",
+                "Indication store: " + WXNString::itoa(static_cast<long>(rest.size())) +
+                    " deliveries to destination '" +
+                    getPropertyValueByName(rest.front()->getDestination(), "Name") +
+                    "' were not kept at the stop",
+                WexaTraceLog::WEXA_ERROR);
     }
 }
 
@@ -222,17 +387,78 @@ void SMISIndicationManager::deliver(WXNSmrPtr<DeliveryInfo> info)
 {
     const WXNString key = pathTextOf(info->getDestination());
     RetrySchedule& r = *retries;
+    std::vector<WXNString> toRun;
+    ToStore toStore;
     {
         // Behind what waits for the destination: it takes its deliveries
         // in turn, after a retry.
         std::lock_guard<std::mutex> guard(r.lock);
-        RetrySchedule::Line& line = r.lines[key];
-        line.waiting.push_back({info, 0});
-        if (line.running || line.retrying)
-            return;
-        line.running = true;
+        place(key, {info}, toRun, toStore);
     }
-    runLine(key);
+    storeDeliveries(toStore);
+    if (!toRun.empty())
+        runLine(key);
+}
+
+std::vector<WXNSmrPtr<DeliveryInfo> > SMISIndicationManager::takeStored(const WXNString& key,
+                                                                        size_t count,
+                                                                        size_t restored)
+{
+    RetrySchedule& r = *retries;
+    size_t unreadable = 0;
+    std::vector<WXNSmrPtr<DeliveryInfo> > taken =
+        r.store == nullptr ? std::vector<WXNSmrPtr<DeliveryInfo> >()
+                           : r.store->take(key, count, unreadable);
+    if (unreadable > 0)
+        log("deliver",
+            "Indication store: " + WXNString::itoa(static_cast<long>(unreadable)) +
+                " deliveries to " + key + " could not be read back",
+            WexaTraceLog::WEXA_ERROR);
+    if (restored == 0 || taken.empty())
+        return taken;
+    std::call_once(r.existingOnce, [&] {
+        ObjectList subscriptions;
+        try {
+            subscriptions = enumerateInteropInstances(getInteropNamespace(),
+                                                      CIM_ABSTRACT_INDICATION_SUBSCRIPTION);
+        } catch (const WexaBaseException& e) {
+            log("deliver", buildExceptionMessage(e, "CIMApi.enumerateInstances on " +
+                                                        CIM_ABSTRACT_INDICATION_SUBSCRIPTION),
+                WexaTraceLog::WEXA_ERROR);
+            return;
+        }
+        if (subscriptions.IsNull())
+            return;
+        WXNValSlistIterator<WXNSmrPtr<IWexaObject> > it(*subscriptions);
+        while (++it)
+            if (!it.key().IsNull())
+                r.existing.insert(identityOf(it.key()->getInstanceName(), 1));
+        r.existingKnown = true;
+    });
+    if (!r.existingKnown)
+        return taken;
+    // Those left before the start go only to a subscription that is still
+    // there.
+    size_t gone = 0;
+    std::vector<WXNSmrPtr<DeliveryInfo> > kept;
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const WXNSmrPtr<IWexaObject> s = taken[i]->getSubscription();
+        if (i < restored &&
+            (s.IsNull() || r.existing.count(identityOf(s->getInstanceName(), 1)) == 0)) {
+            ++gone;
+            continue;
+        }
+        kept.push_back(taken[i]);
+    }
+    if (gone > 0) {
+        std::lock_guard<std::mutex> guard(r.lock);
+        auto line = r.lines.find(key);
+        if (line != r.lines.end()) {
+            line->second.gone += gone;
+            line->second.goneTo = getPropertyValueByName(taken.front()->getDestination(), "Name");
+        }
+    }
+    return kept;
 }
 
 void SMISIndicationManager::runLine(WXNString destinationKey)
@@ -241,12 +467,73 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
     for (;;) {
         RetrySchedule::Pending pending;
         {
-            std::lock_guard<std::mutex> guard(r.lock);
+            std::unique_lock<std::mutex> guard(r.lock);
             auto line = r.lines.find(destinationKey);
             if (line == r.lines.end())
                 return;
+            // Stopping with a store: what waits stays for the next start.
+            if (r.stopping && r.persistOnStop) {
+                line->second.running = false;
+                return;
+            }
+            // Taken back from the store while memory has room; nothing new
+            // comes to memory while anything waits there.
+            const size_t inMemory = line->second.waiting.size();
+            if (line->second.stored > 0 && (lineBound == 0 || inMemory <= lineBound / 2)) {
+                const uint64_t want = lineBound == 0 ? line->second.stored
+                                                     : std::min<uint64_t>(line->second.stored,
+                                                                          lineBound - inMemory);
+                const uint64_t restored = std::min(want, line->second.restored);
+                guard.unlock();
+                const std::vector<WXNSmrPtr<DeliveryInfo> > taken =
+                    takeStored(destinationKey, static_cast<size_t>(want), static_cast<size_t>(restored));
+                guard.lock();
+                line = r.lines.find(destinationKey);
+                if (line == r.lines.end())
+                    return;
+                line->second.stored -= std::min(line->second.stored, want);
+                line->second.restored -= std::min(line->second.restored, restored);
+                for (const WXNSmrPtr<DeliveryInfo>& info : taken)
+                    line->second.waiting.push_back({info, 0});
+                std::vector<std::pair<WXNString, WexaTraceLog::Severity> > texts;
+                if (line->second.restored == 0 && line->second.gone > 0) {
+                    texts.emplace_back("Indication store: " +
+                                           WXNString::itoa(static_cast<long>(line->second.gone)) +
+                                           " deliveries to destination '" + line->second.goneTo +
+                                           "' kept before the start are not delivered: their "
+                                           "subscriptions are gone",
+                                       WexaTraceLog::WEXA_WARNING);
+                    line->second.gone = 0;
+                }
+                if (line->second.stored + line->second.storing == 0 && line->second.throughStore > 0) {
+                    const WXNString name =
+                        !taken.empty() ? getPropertyValueByName(taken.front()->getDestination(), "Name")
+                                       : !line->second.goneTo.isNull() ? line->second.goneTo : destinationKey;
+                    texts.emplace_back("Deliveries to destination '" + name +
+                                           "' no longer wait in the indication store; " +
+                                           WXNString::itoa(static_cast<long>(line->second.throughStore)) +
+                                           " went through it",
+                                       WexaTraceLog::WEXA_INFORMATION);
+                    line->second.throughStore = 0;
+                }
+                if (!texts.empty()) {
+                    guard.unlock();
+                    for (const auto& text : texts)
+                        log("deliver", text.first, text.second);
+                    guard.lock();
+                    line = r.lines.find(destinationKey);
+                    if (line == r.lines.end())
+                        return;
+                }
+                // All that was taken may have been left out: take more.
+                if (line->second.waiting.empty() && line->second.stored > 0)
+                    continue;
+            }
             if (line->second.waiting.empty()) {
-                r.lines.erase(line);
+                if (line->second.stored + line->second.storing == 0)
+                    r.lines.erase(line);
+                else
+                    line->second.running = false;
                 return;
             }
             pending = line->second.waiting.front();
@@ -257,7 +544,23 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
         uint32_t interval = 0;
         if (deliverOnce(pending.info, pending.attemptsMade, interval) != RETRY)
             continue;
-        std::lock_guard<std::mutex> guard(r.lock);
+        std::unique_lock<std::mutex> persisting(r.persisting);
+        std::unique_lock<std::mutex> guard(r.lock);
+        if (r.stopping && r.persistOnStop) {
+            auto held = r.lines.find(destinationKey);
+            if (held != r.lines.end())
+                held->second.running = false;
+            guard.unlock();
+            // Ahead of what the stop put in the store, which came after it.
+            if (!r.store->append(destinationKey, {pending.info}, true))
+                log("deliver",
+                    "Indication store: 1 delivery to destination '" +
+                        getPropertyValueByName(pending.info->getDestination(), "Name") +
+                        "' was not kept at the stop",
+                    WexaTraceLog::WEXA_ERROR);
+            return;
+        }
+        persisting.unlock();
         // Stopping: no retry is waited for, the rest still goes.
         if (r.stopping)
             continue;
@@ -311,20 +614,66 @@ void SMISIndicationManager::runRetryTimer()
 void SMISIndicationManager::stopRetryTimer()
 {
     RetrySchedule& r = *retries;
-    std::thread timer;
+    bool anyLine = false;
     {
         std::lock_guard<std::mutex> guard(r.lock);
+        anyLine = !r.lines.empty();
+    }
+    IndicationStore* store = anyLine ? openStore() : nullptr;
+    std::thread timer;
+    std::unique_lock<std::mutex> persisting(r.persisting);
+    ToStore toKeep;
+    std::vector<WXNString> texts;
+    size_t ended = 0;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        if (!r.stopping)
+            r.persistOnStop = store != nullptr && store->usable() && store->maxBytes() > 0;
         r.stopping = true;
-        // The lines a worker holds run out; those waiting for a retry end.
         for (auto line = r.lines.begin(); line != r.lines.end();) {
-            if (line->second.running)
+            if (r.persistOnStop) {
+                // Kept for the next start; a worker that holds the line ends
+                // with the delivery it makes.
+                std::vector<WXNSmrPtr<DeliveryInfo> > rest;
+                for (const RetrySchedule::Pending& p : line->second.waiting)
+                    rest.push_back(p.info);
+                line->second.waiting.clear();
+                line->second.retrying = false;
+                if (!rest.empty())
+                    toKeep.emplace_back(line->first, std::move(rest));
                 ++line;
-            else
+            } else if (line->second.running) {
+                // The lines a worker holds run out; those waiting for a
+                // retry end, and the log says how many.
+                ++line;
+            } else {
+                ended += line->second.waiting.size();
                 line = r.lines.erase(line);
+            }
         }
+        if (ended > 0)
+            texts.push_back("Indication store not in use: " + WXNString::itoa(static_cast<long>(ended)) +
+                            " deliveries waiting for their retry end with the stop");
+        for (const auto& episode : r.refused)
+            texts.push_back("Indication store: " +
+                            WXNString::itoa(static_cast<long>(episode.second.count)) +
+                            " deliveries to destination '" + episode.second.destination +
+                            "' were not kept while it was full");
+        r.refused.clear();
         timer.swap(r.timer);
         r.wake.notify_all();
     }
+    for (const auto& keep : toKeep) {
+        if (!store->append(keep.first, keep.second, true))
+            texts.push_back("Indication store: " +
+                            WXNString::itoa(static_cast<long>(keep.second.size())) +
+                            " deliveries to destination '" +
+                            getPropertyValueByName(keep.second.front()->getDestination(), "Name") +
+                            "' were not kept at the stop");
+    }
+    persisting.unlock();
+    for (const WXNString& text : texts)
+        log("deliver", text, WexaTraceLog::WEXA_ERROR);
     if (timer.joinable()) {
         if (timer.get_id() == std::this_thread::get_id())
             timer.detach();

@@ -137,6 +137,7 @@ const KnownSettings::Entry kSettings[] = {
     {"Indication", "DeliveryAttemptTimeout", true},
     {"Indication", "DeliveryThreadCount", true},
     {"Indication", "DeliveryQueueSize", true},
+    {"Indication", "DeliveryStoreMaxSize", true, "1024"},
     {"Indication", "OutboundConnectionPorts", true},
     {"Indication", "AllowClientFilterCollection", true},
     {"Indication", "SubprofileRequiresProfile", true},

@@ -277,115 +277,97 @@ TEST_F(SmisMatching, APassFillingALineItStartedStillDeliversAll)
     EXPECT_EQ((std::vector<std::string>{"d1", "d1"}), destinationsOf(deliveries.all()));
 }
 
-// Holds every delivery to the destination "held" until released; tells
-// each delivery it takes.
-class HoldingAdapter : public Adapter {
-public:
-    explicit HoldingAdapter(DeliveryLog* log) : Adapter("CIMXML", Adapter::YES, true, log) {}
-    bool deliverIndication(WXNString nameSpace, WXNSmrPtr<IWexaObject> indication,
-                           WXNSmrPtr<IWexaObject> destination, PropertyList list) override
-    {
-        const std::string name = valueOf(destination, "Name");
-        std::unique_lock<std::mutex> guard(_lock);
-        _taken.push_back(name + " " + valueOf(indication, "Description"));
-        _changed.notify_all();
-        if (name == "held")
-            _changed.wait(guard, [&] { return _released; });
-        guard.unlock();
-        return Adapter::deliverIndication(nameSpace, indication, destination, list);
-    }
-    // Waits up to 30 s for the delivery taken as the count-th.
-    bool waitForTaken(size_t count)
-    {
-        std::unique_lock<std::mutex> guard(_lock);
-        return _changed.wait_for(guard, std::chrono::seconds(30),
-                                 [&] { return _taken.size() >= count; });
-    }
-    std::vector<std::string> taken()
-    {
-        std::lock_guard<std::mutex> guard(_lock);
-        return _taken;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> guard(_lock);
-        _released = true;
-        _changed.notify_all();
-    }
-
-private:
-    std::mutex _lock;
-    std::condition_variable _changed;
-    std::vector<std::string> _taken;
-    bool _released = false;
-};
-
-TEST_F(SmisMatching, AFullLineGivesUpUnderItsPolicyAndHoldsBackNoOtherLine)
+// A full line is no failed delivery: what it cannot hold waits in the
+// store, in order, and the held listener gets all of it once it answers;
+// without room in the store the rest is not kept, and the log says so
+// with the counts. Either way no policy is applied and no other line waits.
+TEST_F(SmisMatching, AFullLineWaitsInTheStoreAndHoldsBackNoOtherLine)
 {
-    // Two delivery workers and lines of two.
-    TestManager m(4, 2);
-    HoldingAdapter* adapter = new HoldingAdapter(&deliveries);
-    m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(adapter)};
-    WXNSmrPtr<IWexaObject> f = addFilter("f1", "SELECT * FROM Test_Alert");
-    WXNSmrPtr<IWexaObject> live = addDestination("live");
-    WXNSmrPtr<IWexaObject> held = addDestination("held");
-    subscribe("s-live", f, live);
-    Builder b("interop", "CIM_IndicationSubscription", "s-held");
-    b.ref("Filter", f).ref("Handler", held).set("OnFatalErrorPolicy", uint16(3));
-    const WXNSmrPtr<IWexaObject> heldSubscription = b;
-    manager.interop["CIM_AbstractIndicationSubscription"].push_back(heldSubscription);
-    m.interop = manager.interop;
-
-    // The held destination's worker holds the first, the next two fill its
-    // line, and the last two find it full; the live listener takes each
-    // before the next pass.
-    std::promise<void> passes;
-    std::future<void> done = passes.get_future();
-    std::thread matcher([&] {
-        for (const char* d : {"a0", "a1", "a2", "a3", "a4"}) {
-            m.processIndication("root/src", alert(d));
-            // Both take the first, then the live listener alone.
-            if (!adapter->waitForTaken(2 + static_cast<size_t>(d[1] - '0')))
-                break;
+    const struct {
+        const char* name;
+        bool store;
+        std::vector<std::string> heldAfterRelease;
+        std::vector<std::string> storeLines;
+    } cases[] = {
+        {"with a store",
+         true,
+         {"held a1", "held a2", "held a3", "held a4"},
+         {"Deliveries to destination 'held' wait in the indication store: its line holds 2 in memory",
+          "Deliveries to destination 'held' no longer wait in the indication store; 2 went through it"}},
+        {"without one",
+         false,
+         {"held a1", "held a2"},
+         {"Indication store full (0 of 0 bytes): deliveries to destination 'held' that its line "
+          "cannot hold are not kept; 2 wait in its line, 0 in the store",
+          "Indication store: 2 deliveries to destination 'held' were not kept while it was full"}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        DeliveryLog heard;
+        wxn_test::ScratchDir scratch;
+        // Two delivery workers and lines of two.
+        TestManager m(4, 2);
+        if (c.store)
+            m.storeDirectory = scratch.path() + "/indications";
+        HoldingAdapter* adapter = new HoldingAdapter(&heard);
+        m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(adapter)};
+        m.interop.clear();
+        const WXNSmrPtr<IWexaObject> f = filter("f1", "SELECT * FROM Test_Alert");
+        m.interop["CIM_IndicationFilter"].push_back(f);
+        for (const char* name : {"live", "held"}) {
+            const WXNSmrPtr<IWexaObject> d = Builder("interop", "CIM_ListenerDestinationCIMXML", name)
+                                                 .set("Destination", "http://listener/");
+            m.interop["CIM_ListenerDestination"].push_back(d);
+            Builder b("interop", "CIM_IndicationSubscription", (std::string("s-") + name).c_str());
+            b.ref("Filter", f).ref("Handler", d).set("OnFatalErrorPolicy", uint16(3));
+            m.interop["CIM_AbstractIndicationSubscription"].push_back(b);
         }
-        passes.set_value();
-    });
-    const bool ended = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    adapter->release();
-    if (!ended)
-        m.stop();  // lets a waiting pass go, so the test ends
-    matcher.join();
-    ASSERT_TRUE(ended) << "a full line held the matcher back";
-    m.drain();
 
-    // Taken at once: both first, then the live listener's alone while the
-    // held one waits; after its release the two its line kept.
-    std::vector<std::string> taken = adapter->taken();
-    ASSERT_EQ(8u, taken.size());
-    std::sort(taken.begin(), taken.begin() + 2);
-    EXPECT_EQ((std::vector<std::string>{"held a0", "live a0", "live a1", "live a2", "live a3",
-                                        "live a4", "held a1", "held a2"}),
-              taken);
-    // The two beyond the line fail as a delivery does after its last
-    // attempt: the summary, and the subscription disabled each time.
-    const std::string path = str(heldSubscription->getInstanceName()->toString());
-    const std::string disable =
-        "modify interop " + path + " [SubscriptionState] SubscriptionState=4";
-    EXPECT_EQ((std::vector<std::string>{disable, disable}), m.changes);
-    const std::string givenUp = "Delivery to destination 'held' given up: its line is full (2 waiting)";
-    const std::string failed = "ProtocolAdapter CIMXML failed to deliver indication. "
-                               "OnFatalErrorPolicy=\"Disable\". destination: held. url: "
-                               "http://listener/";
-    std::vector<std::string> lines = log.texts("deliver");
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const std::string& l) {
-                                   return l.rfind("Attempting to deliver", 0) == 0 ||
-                                          l.rfind("Indication delivery successful", 0) == 0;
-                               }),
-                lines.end());
-    EXPECT_EQ((std::vector<std::string>{givenUp, "Disabling subscription instance " + path, failed,
-                                        givenUp, "Disabling subscription instance " + path, failed}),
-              lines);
+        // The held destination's worker holds the first, the next two fill
+        // its line, and the last two find it full; the live listener takes
+        // each before the next pass.
+        std::promise<void> passes;
+        std::future<void> done = passes.get_future();
+        std::thread matcher([&] {
+            for (const char* d : {"a0", "a1", "a2", "a3", "a4"}) {
+                m.processIndication("root/src", alert(d));
+                // Both take the first, then the live listener alone.
+                if (!adapter->waitForTaken(2 + static_cast<size_t>(d[1] - '0')))
+                    break;
+            }
+            passes.set_value();
+        });
+        const bool ended = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        std::vector<std::string> taken = adapter->taken();
+        adapter->release();
+        if (!ended)
+            m.stop();  // lets a waiting pass go, so the test ends
+        matcher.join();
+        ASSERT_TRUE(ended) << c.name << ": a full line held the matcher back";
+        // Taken at once: both first, then the live listener's alone while
+        // the held one waits.
+        ASSERT_EQ(6u, taken.size()) << c.name;
+        std::sort(taken.begin(), taken.begin() + 2);
+        EXPECT_EQ((std::vector<std::string>{"held a0", "live a0", "live a1", "live a2", "live a3",
+                                            "live a4"}),
+                  taken)
+            << c.name;
+        // Answering, the held listener gets what its line and the store kept.
+        ASSERT_TRUE(adapter->waitForTaken(6 + c.heldAfterRelease.size())) << c.name;
+        m.drain();
+        taken = adapter->taken();
+        EXPECT_EQ(c.heldAfterRelease, std::vector<std::string>(taken.begin() + 6, taken.end()))
+            << c.name;
+        EXPECT_TRUE(m.changes.empty()) << c.name;
+        std::vector<std::string> lines = log.texts("deliver");
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) {
+                                       return l.rfind("Attempting to deliver", 0) == 0 ||
+                                              l.rfind("Indication delivery successful", 0) == 0;
+                                   }),
+                    lines.end());
+        EXPECT_EQ(c.storeLines, lines) << c.name;
+    }
 }
 
 // ---- normalisation and slicing ----------------------------------------------

@@ -196,6 +196,39 @@ TEST_F(SmisRetry, TheDeliveriesOfAWithdrawnSubscriptionEndWithIt)
     EXPECT_EQ("5,", sequences(adapter->attemptsTo("live")));
 }
 
+// With a store, a stop keeps a line that waits for its retry, the failed
+// delivery first, and the next start delivers them in order.
+TEST_F(SmisRetry, AStopKeepsARetryingLineForTheNextStart)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string dir = scratch.path() + "/indications";
+    const auto deliverTo = [](TestManager& m, const char* seq) {
+        m.deliver(WXNSmrPtr<qumo::DeliveryInfo>(new qumo::DeliveryInfo(
+            "root/src", Builder("root/src", "Test_Alert").set("Seq", seq), destination("dead"),
+            subscription("s-dead"), qumo::DeliveryInfo::PropertyList())));
+    };
+    {
+        TestManager m{2, 10};
+        m.storeDirectory = dir;
+        RetryingAdapter* failing = new RetryingAdapter(1, 30, &deliveries);
+        m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(failing)};
+        failing->fail("dead", true);
+        for (const char* seq : {"1", "2", "3"})
+            deliverTo(m, seq);
+        m.drain();
+        EXPECT_EQ("1,", sequences(failing->attemptsTo("dead")));
+    }
+    TestManager n{2, 10};
+    n.storeDirectory = dir;
+    RetryingAdapter* answering = new RetryingAdapter(1, 1, &deliveries);
+    n.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(answering)};
+    n.interop["CIM_AbstractIndicationSubscription"].push_back(subscription("s-dead"));
+    n.enableIndications();
+    ASSERT_TRUE(waitFor([&] { return answering->attemptsTo("dead").size() >= 3; }, 30));
+    n.drain();
+    EXPECT_EQ("1,2,3,", sequences(answering->attemptsTo("dead")));
+}
+
 TEST_F(SmisRetry, StoppingEndsTheWaitingRetries)
 {
     adapter->fail("dead", true);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,7 @@
 #include "WexaProviderPluginManager.h"
 #include "WexaTransactionInfo.h"
 #include "WxnForwardingProvider.h"
+#include "../../../WexaUtilities/test/wxn_child_process.h"
 
 namespace smistest {
 
@@ -486,6 +488,49 @@ private:
     DeliveryLog* _log;
 };
 
+// Holds every delivery to the destination "held" until released; tells
+// each delivery it takes.
+class HoldingAdapter : public Adapter {
+public:
+    explicit HoldingAdapter(DeliveryLog* log) : Adapter("CIMXML", Adapter::YES, true, log) {}
+    bool deliverIndication(WXNString nameSpace, WXNSmrPtr<IWexaObject> indication,
+                           WXNSmrPtr<IWexaObject> destination, PropertyList list) override
+    {
+        const std::string name = valueOf(destination, "Name");
+        std::unique_lock<std::mutex> guard(_lock);
+        _taken.push_back(name + " " + valueOf(indication, "Description"));
+        _changed.notify_all();
+        if (name == "held")
+            _changed.wait(guard, [&] { return _released; });
+        guard.unlock();
+        return Adapter::deliverIndication(nameSpace, indication, destination, list);
+    }
+    // Waits up to 30 s for the delivery taken as the count-th.
+    bool waitForTaken(size_t count)
+    {
+        std::unique_lock<std::mutex> guard(_lock);
+        return _changed.wait_for(guard, std::chrono::seconds(30),
+                                 [&] { return _taken.size() >= count; });
+    }
+    std::vector<std::string> taken()
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        return _taken;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _released = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _changed;
+    std::vector<std::string> _taken;
+    bool _released = false;
+};
+
 // ---- providers --------------------------------------------------------------
 
 // Answers each subscription call with its status (or throws), and records
@@ -655,6 +700,12 @@ protected:
     }
     WXNString serverHostName() override { return hostName; }
     bool indicationSlicingEnabled() override { return slicing; }
+    StoreOptions storeOptions() override { return StoreOptions{storeDirectory, storeBytes}; }
+
+public:
+    // No store unless a test gives it a directory.
+    std::string storeDirectory;
+    uint64_t storeBytes = 64u << 20;
 };
 
 }  // namespace smistest

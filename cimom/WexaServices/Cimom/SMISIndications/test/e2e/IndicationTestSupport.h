@@ -2,7 +2,8 @@
 // test (listener.py beside this header, or a script taking the same first
 // two arguments: a Python http.server that keeps every export it is sent as
 // <dir>/<n>.xml, written whole, and writes <dir>/ready once it listens), the
-// reader of what it kept, and xmllint's verdict on a CIM-XML document.
+// reader of what it kept, a CIM-XML request to the server, and xmllint's
+// verdict on a CIM-XML document.
 // Header only, on the server test support.
 #ifndef INDICATION_TEST_SUPPORT_H
 #define INDICATION_TEST_SUPPORT_H
@@ -98,6 +99,46 @@ private:
     wxn_test::ScratchDir _dir;
     pid_t _pid = -1;
 };
+
+// One CIM-XML request, call being the body of its SIMPLEREQ, as the account
+// of credentials ("user:password") to the server on port, written to file
+// first; the answer's body, or curl's word of why there is none.
+inline std::string cimXmlPost(int port, const std::string& credentials, const std::string& file,
+                              const std::string& method, const std::string& object,
+                              const std::string& call)
+{
+    cimomtest::writeFile(file,
+                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                         "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" "
+                         "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" +
+                             call + "</SIMPLEREQ></MESSAGE></CIM>");
+    return servertest::run(
+        "curl -s --max-time 120 -u " + servertest::quoted(credentials) +
+        " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall'"
+        " -H " + servertest::quoted("CIMMethod: " + method) + " -H " +
+        servertest::quoted("CIMObject: " + object) + " --data-binary @" + servertest::quoted(file) +
+        " " + servertest::quoted("http://127.0.0.1:" + std::to_string(port) + "/cimom") + " 2>&1");
+}
+
+// The call of E2E_Source.Id="s".Raise (the test's alert provider) for count
+// alerts of kind, numbered from 1, as the body of a SIMPLEREQ.
+inline std::string raiseCall(unsigned count, const std::string& kind)
+{
+    return "<METHODCALL NAME=\"Raise\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH>"
+           "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"smise2e\"/></LOCALNAMESPACEPATH>"
+           "<INSTANCENAME CLASSNAME=\"E2E_Source\"><KEYBINDING NAME=\"Id\"><KEYVALUE "
+           "VALUETYPE=\"string\">s</KEYVALUE></KEYBINDING></INSTANCENAME>"
+           "</LOCALINSTANCEPATH><PARAMVALUE NAME=\"Count\" PARAMTYPE=\"uint32\"><VALUE>" +
+           std::to_string(count) +
+           "</VALUE></PARAMVALUE><PARAMVALUE NAME=\"Kind\" PARAMTYPE=\"string\"><VALUE>" + kind +
+           "</VALUE></PARAMVALUE></METHODCALL>";
+}
+
+// The object of that call.
+inline const char* raiseObject()
+{
+    return "root%2Fsmise2e%3AE2E_Source.Id%3D%22s%22";
+}
 
 // xmllint's verdict on a CIM-XML document against the DSP0203 DTD of
 // ../shared, the document written to file first: empty when it validates,

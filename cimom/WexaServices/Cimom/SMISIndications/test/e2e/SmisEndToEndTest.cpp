@@ -127,18 +127,8 @@ public:
     std::string post(const char* user, const std::string& method, const std::string& object,
                      const std::string& call)
     {
-        const std::string file = dir() + "/request.xml";
-        cimomtest::writeFile(file,
-                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                             "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" "
-                             "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" +
-                                 call + "</SIMPLEREQ></MESSAGE></CIM>");
-        return servertest::run(
-            "curl -s --max-time 120 -u " + quoted(std::string(user) + ":" + UserPassword) +
-            " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall'"
-            " -H " + quoted("CIMMethod: " + method) + " -H " + quoted("CIMObject: " + object) +
-            " --data-binary @" + quoted(file) + " " +
-            quoted("http://127.0.0.1:" + std::to_string(httpPort) + "/cimom") + " 2>&1");
+        return indicationtest::cimXmlPost(httpPort, std::string(user) + ":" + UserPassword,
+                                          dir() + "/request.xml", method, object, call);
     }
 
     std::string create(const char* user, const std::string& instance)
@@ -183,15 +173,7 @@ public:
 
     std::string raise(unsigned count, const std::string& kind)
     {
-        return post(Reader, "Raise", "root%2Fsmise2e%3AE2E_Source.Id%3D%22s%22",
-                    "<METHODCALL NAME=\"Raise\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH>"
-                    "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"smise2e\"/></LOCALNAMESPACEPATH>"
-                    "<INSTANCENAME CLASSNAME=\"E2E_Source\"><KEYBINDING NAME=\"Id\"><KEYVALUE "
-                    "VALUETYPE=\"string\">s</KEYVALUE></KEYBINDING></INSTANCENAME>"
-                    "</LOCALINSTANCEPATH><PARAMVALUE NAME=\"Count\" PARAMTYPE=\"uint32\"><VALUE>" +
-                        std::to_string(count) +
-                        "</VALUE></PARAMVALUE><PARAMVALUE NAME=\"Kind\" PARAMTYPE=\"string\">"
-                        "<VALUE>" + kind + "</VALUE></PARAMVALUE></METHODCALL>");
+        return post(Reader, "Raise", indicationtest::raiseObject(), indicationtest::raiseCall(count, kind));
     }
 
     std::string subscriptions()
@@ -403,16 +385,27 @@ TEST(SmisEndToEnd, AListenerThatIsDownTriggersTheSubscriptionsPolicy)
     EXPECT_TRUE(contains(server.failures(), "OnFatalErrorPolicy=\"Ignore\"")) << server.failures();
 }
 
+// The log's lines that hold text.
+unsigned countLines(const SmisServer& server, const std::string& text)
+{
+    std::istringstream log(servertest::serverLog(server.dir()));
+    unsigned n = 0;
+    for (std::string l; std::getline(log, l);)
+        n += contains(l, text) ? 1 : 0;
+    return n;
+}
+
 // A listener that takes an export and does not answer holds back only
-// itself: the other listener hears every alert at once, in order; the held
-// one's line keeps as many as the delivery queue, in order, and each one
-// beyond is given up as a failed delivery under its subscription's policy.
+// itself: the other listener hears every alert at once, in order. Past its
+// time-out the held one is a failing listener: each delivery, whether it
+// waited in memory or in the store, meets the retry rules (one retry after
+// 1 s here) and then its subscription's policy, in order.
 TEST(SmisEndToEnd, AListenerThatHoldsItsAnswersHoldsBackOnlyItself)
 {
-    // Two delivery workers and lines of 4; an attempt outlasts the test.
+    // Two delivery workers and lines of two; an attempt ends after 1 s.
     SmisServer server(cimomtest::setting("DeliveryThreadCount", "uint32", "4") +
-                      cimomtest::setting("DeliveryQueueSize", "uint32", "4") +
-                      cimomtest::setting("DeliveryAttemptTimeout", "uint32", "3600"));
+                      cimomtest::setting("DeliveryQueueSize", "uint32", "2") +
+                      cimomtest::setting("DeliveryAttemptTimeout", "uint32", "1"));
     ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
     ASSERT_TRUE(server.started) << server.diagnostics();
     Listener live;
@@ -432,12 +425,10 @@ TEST(SmisEndToEnd, AListenerThatHoldsItsAnswersHoldsBackOnlyItself)
 
     // The held listener has the first alert and holds its answer.
     ASSERT_TRUE(contains(server.raise(1, "a0"), "<RETURNVALUE")) << server.diagnostics();
-    ASSERT_TRUE(cimomtest::waitUntil([&] { return held.bodies().size() == 1; }, 120))
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return held.bodies().size() >= 1; }, 120))
         << server.diagnostics();
-    // One alert at a time, each heard by the live listener before the next:
-    // its own line never fills.
-    const unsigned burst = 10;
-    const unsigned line = 4;
+    // One alert at a time, each heard by the live listener before the next.
+    const unsigned burst = 5;
     std::vector<std::string> expected{"a0 1"};
     for (unsigned i = 1; i <= burst; ++i) {
         const std::string kind = "a" + std::to_string(i);
@@ -449,36 +440,75 @@ TEST(SmisEndToEnd, AListenerThatHoldsItsAnswersHoldsBackOnlyItself)
             << server.failures();
     }
     EXPECT_EQ(expected, alerts(live.bodies())) << server.failures();
-    // Still held: it held nobody back.
-    EXPECT_EQ(std::vector<std::string>{"a0 1"}, alerts(held.bodies()));
 
-    // Those beyond its line are given up, each as a failed delivery.
-    const std::string givenUp =
-        "Delivery to destination 'held' given up: its line is full (4 waiting)";
+    // Each alert reaches the held listener twice, its attempt and its
+    // retry, and then fails as a delivery to it.
     const std::string failed = "ProtocolAdapter cim-xml Adapter failed to deliver indication. "
                                "OnFatalErrorPolicy=\"Ignore\". destination: held. url: " +
                                held.url();
-    const auto count = [&](const std::string& text) {
-        std::istringstream log(servertest::serverLog(server.dir()));
-        unsigned n = 0;
-        for (std::string l; std::getline(log, l);)
-            n += contains(l, text) ? 1 : 0;
-        return n;
-    };
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return count(failed) == burst - line; }, 120))
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return countLines(server, failed) == burst + 1; }, 180))
         << server.failures();
-
-    // Answered, the held listener gets what its line kept, in order.
-    cimomtest::writeFile(held.dir() + "/release", "go");
-    std::vector<std::string> kept{"a0 1"};
-    for (unsigned i = 1; i <= line; ++i)
-        kept.push_back("a" + std::to_string(i) + " 1");
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return held.bodies().size() >= kept.size(); }, 120));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
-    EXPECT_EQ(kept, alerts(held.bodies())) << server.failures();
+    std::vector<std::string> twice;
+    for (const std::string& e : expected)
+        twice.insert(twice.end(), {e, e});
+    EXPECT_EQ(twice, alerts(held.bodies())) << server.failures();
     EXPECT_EQ(expected, alerts(live.bodies()));
-    EXPECT_EQ(burst - line, count(givenUp)) << server.failures();
-    EXPECT_EQ(burst - line, count(failed)) << server.failures();
+    EXPECT_EQ(burst + 1, countLines(server, failed)) << server.failures();
+    EXPECT_EQ(0u, countLines(server, "not kept")) << server.failures();
+    EXPECT_EQ(1u, countLines(server, "Deliveries to destination 'held' wait in the indication store"))
+        << server.failures();
+}
+
+// A listener that answers slowly beside one that answers at once: both
+// receive every alert of a burst, in order, and the fast one is not held
+// back. The slow one's line holds four in memory; the rest wait in the
+// store for it, and its subscription (OnFatalErrorPolicy Remove) stays.
+TEST(SmisEndToEnd, ASlowListenerAndAFastOneBothReceiveEverythingInOrder)
+{
+    SmisServer server(cimomtest::setting("DeliveryThreadCount", "uint32", "4") +
+                      cimomtest::setting("DeliveryQueueSize", "uint32", "4") +
+                      cimomtest::setting("DeliveryAttemptTimeout", "uint32", "600"));
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    Listener fast;
+    // Slow: it answers only when the test says so.
+    indicationtest::Listener slow(e2eDir() + "/listener.py", {"0", "hold"});
+    ASSERT_TRUE(fast.ready && slow.ready);
+    struct Release {
+        const std::string file;
+        ~Release() { cimomtest::writeFile(file, "go"); }
+    } release{slow.dir() + "/release"};
+    ASSERT_TRUE(succeeded(server.query("all", "SELECT * FROM E2E_Alert"))) << server.diagnostics();
+    ASSERT_TRUE(succeeded(server.destination("fast", fast.url())));
+    ASSERT_TRUE(succeeded(server.destination("slow", slow.url())));
+    for (const char* d : {"fast", "slow"})
+        ASSERT_TRUE(succeeded(server.subscription(Reader, "all", d, 4))) << server.diagnostics();
+
+    const unsigned count = 40;
+    ASSERT_TRUE(contains(server.raise(count, "k"), "<RETURNVALUE")) << server.diagnostics();
+    std::vector<std::string> expected;
+    for (unsigned i = 1; i <= count; ++i)
+        expected.push_back("k " + std::to_string(i));
+    // The fast listener has all of them while the slow one holds its first.
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return fast.bodies().size() >= count; }, 300))
+        << server.failures();
+    EXPECT_EQ(expected, alerts(fast.bodies())) << server.failures();
+    EXPECT_EQ(std::vector<std::string>{"k 1"}, alerts(slow.bodies()));
+
+    cimomtest::writeFile(slow.dir() + "/release", "go");
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return slow.bodies().size() >= count; }, 300))
+        << server.failures();
+    const std::map<std::string, std::string> listed = subscriptionsByHandler(server.subscriptions());
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+    EXPECT_EQ(expected, alerts(slow.bodies())) << server.failures();
+    EXPECT_EQ(expected, alerts(fast.bodies())) << server.failures();
+    EXPECT_EQ(2u, listed.size()) << server.failures();
+    EXPECT_EQ(0u, countLines(server, "failed to deliver")) << server.failures();
+    EXPECT_EQ(0u, countLines(server, "not kept")) << server.failures();
+    EXPECT_EQ(1u, countLines(server, "Deliveries to destination 'slow' wait in the indication store: "
+                                     "its line holds 4 in memory"))
+        << server.failures();
 }
 
 }  // namespace

@@ -1,0 +1,390 @@
+// The indication store on its own: instances read back as they were
+// written, deliveries kept in order across segments and ahead of the rest,
+// the bound of disk refused whole, what waits outliving the store's
+// process, and damaged segments read up to their damage.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DeliveryCodec.h"
+#include "IndicationStore.h"
+#include "SmisTestSupport.h"
+
+namespace {
+
+using namespace smistest;
+typedef qumo::IndicationStore::Delivery Delivery;
+
+// Every part of an object the codec keeps, as text: the path, then each
+// property with its key flag and its value's type, bits and content.
+std::string describe(const WXNSmrPtr<IWexaObject>& object);
+
+std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name);
+
+std::string describe(const WXNSmrPtr<IWexaValue>& value)
+{
+    if (value.IsNull())
+        return "null";
+    const WXNSmrPtr<IWexaType> type = value->getType();
+    std::string out = str(type->getName()) + "/" + std::to_string(type->isAtomic()) +
+                      std::to_string(type->isReference()) + std::to_string(type->isArray()) +
+                      std::to_string(type->isClass()) + std::to_string(type->isObject());
+    if (!value->isAssigned())
+        return out + " unassigned";
+    if (type->isArray()) {
+        out += " [";
+        const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > list = value->getArray();
+        for (uint64_t i = 0; !list.IsNull() && i < list->entries(); ++i)
+            out += describe(list->at(i)) + ";";
+        return out + "]";
+    }
+    if (type->isReference())
+        return out + " " + describePath(value->getReference());
+    if (type->isObject())
+        return out + " {" + describe(value->getObject()) + "}";
+    return out + " '" + str(value->getAsString()) + "'";
+}
+
+std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name)
+{
+    if (name.IsNull())
+        return "no path";
+    std::string out = "//" + str(name->getNameSpacePath()->getHost()) + "/" +
+                      str(name->getNameSpacePath()->getLocalNameSpacePath()) + ":" +
+                      str(name->getClassname());
+    for (size_t i = 0; i < name->getNumberOfKeyProperties(); ++i)
+        out += " " + str(name->getKeyPropertyAt(i)->getName()) + "=" +
+               describe(name->getKeyPropertyAt(i)->getValue());
+    return out;
+}
+
+std::string describe(const WXNSmrPtr<IWexaObject>& object)
+{
+    if (object.IsNull())
+        return "no object";
+    std::string out = str(object->getClassName()) + " at " + describePath(object->getInstanceName());
+    for (size_t i = 0; i < object->getNumberOfProperties(true); ++i) {
+        const WXNSmrPtr<IWexaProperty> p = object->getPropertyAt(i, true);
+        out += "\n  " + str(p->getName()) + (p->isKey() ? " key " : " ") + describe(p->getValue());
+    }
+    return out;
+}
+
+WXNSmrPtr<IWexaValue> list(std::vector<WXNSmrPtr<IWexaValue> > values, WXNSmrPtr<IWexaType> type)
+{
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > l(new WXNValSlist<WXNSmrPtr<IWexaValue> >);
+    for (const auto& v : values)
+        l->append(v);
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(l, type));
+}
+
+// An instance creation of a volume with a value of every kind the
+// indications carry: numbers at their edges, reals, texts with every byte,
+// a date-time, arrays, references with reference keys, nested embedded
+// instances, unassigned values and a property without a value.
+WXNSmrPtr<IWexaObject> richIndication()
+{
+    const WXNSmrPtr<IWexaObject> pool = Builder("root/src", "Test_Pool", "pool\"1").set("Space", uint16(7));
+    WXNSmrPtr<IWexaObject> volume =
+        Builder("root/src", "Test_Volume", "vol 1")
+            .set("Size", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNuint64(18446744073709551615ull), CWexaType::uint64)))
+            .set("Offset", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNsint64(-9223372036854775807ll - 1), CWexaType::sint64)))
+            .set("Small", WXNSmrPtr<IWexaValue>(new CWexaValue(static_cast<char>(-128), CWexaType::sint8)))
+            .set("Byte", WXNSmrPtr<IWexaValue>(new CWexaValue(static_cast<unsigned char>(255), CWexaType::uint8)))
+            .set("Ratio", WXNSmrPtr<IWexaValue>(new CWexaValue(0.1, CWexaType::real64)))
+            .set("Load", WXNSmrPtr<IWexaValue>(new CWexaValue(3.4028235e38f, CWexaType::real32)))
+            .set("Pool", WXNSmrPtr<IWexaValue>(new CWexaValue(pool)))
+            .set("InPool", WXNSmrPtr<IWexaValue>(new CWexaValue(pool->getInstanceName())));
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c)
+        everyByte.push_back(static_cast<char>(c));
+    return Builder("root/src", "CIM_InstCreation")
+        .set("IndicationIdentifier", "VANTOR:QUMO.7")
+        .set("IndicationTime", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("20270102191651.000000+000"), CWexaType::datetime)))
+        .set("SourceInstance", WXNSmrPtr<IWexaValue>(new CWexaValue(volume)))
+        .set("Text", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(everyByte.c_str()), CWexaType::string)))
+        .set("Empty", "")
+        .set("Unset", WXNSmrPtr<IWexaValue>(new CWexaValue(CWexaType::uint32)))
+        .set("Flags", list({boolean(true), boolean(false)}, WXNSmrPtr<IWexaType>(new CWexaType("boolean", true, false, true, false, false))))
+        .set("Names", list({text("a"), text(""), text("c,d")}, WXNSmrPtr<IWexaType>(new CWexaType("string", true, false, true, false, false))))
+        .set("Severity", uint16(6))
+        .set("Missing", WXNSmrPtr<IWexaValue>());
+}
+
+TEST(IndicationStoreCodec, AnInstanceReadsBackAsItWasWrittenAndNoPartOfItIsTaken)
+{
+    const WXNSmrPtr<IWexaObject> indication = richIndication();
+    std::string bytes;
+    qumo::DeliveryCodec::putObject(bytes, indication);
+    qumo::DeliveryCodec::Reader reader(bytes.data(), bytes.size());
+    WXNSmrPtr<IWexaObject> back;
+    ASSERT_TRUE(reader.object(back));
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_EQ(describe(indication), describe(back));
+    // The embedded volume's path, with its reference to the pool, is whole.
+    EXPECT_EQ(describePath(indication->getPropertyByName("SourceInstance", true)
+                               ->getValue()->getObject()->getInstanceName()),
+              describePath(back->getPropertyByName("SourceInstance", true)
+                               ->getValue()->getObject()->getInstanceName()));
+    // Every part of the bytes is refused, never taken for a whole object.
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        qumo::DeliveryCodec::Reader part(bytes.data(), size);
+        WXNSmrPtr<IWexaObject> none;
+        EXPECT_FALSE(part.object(none)) << "the first " << size << " bytes";
+    }
+}
+
+class IndicationStoreTest : public ::testing::Test {
+protected:
+    ServerLog log;
+    wxn_test::ScratchDir scratch;
+    std::string dir = scratch.path() + "/work/indications";
+
+    static qumo::IndicationStore::Log logTo()
+    {
+        return [](const WXNString& text, WexaTraceLog::Severity severity) {
+            WXNLog::log("store", text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+        };
+    }
+    // n deliveries to one destination, numbered from first on, each with a
+    // text of size bytes.
+    static std::vector<Delivery> deliveries(int first, int n, size_t size = 10)
+    {
+        const WXNSmrPtr<IWexaObject> destination =
+            Builder("interop", "CIM_ListenerDestinationCIMXML", "d1").set("Destination", "http://l/");
+        std::vector<Delivery> out;
+        for (int i = first; i < first + n; ++i) {
+            // Two subscriptions, so that a segment refers to several objects.
+            const WXNSmrPtr<IWexaObject> subscription =
+                Builder("interop", "CIM_IndicationSubscription", i % 2 ? "s1" : "s2");
+            const WXNSmrPtr<IWexaObject> indication = Builder("root/src", "Test_Alert")
+                                                          .set("Seq", std::to_string(i).c_str())
+                                                          .set("Pad", std::string(size, 'x').c_str());
+            WXNSmrPtr<WXNValSlist<WXNString> > properties;
+            if (i % 3 == 0) {
+                properties = new WXNValSlist<WXNString>;
+                properties->append("Seq");
+            }
+            out.push_back(Delivery(new qumo::DeliveryInfo(i % 2 ? "root/src" : "root/other", indication,
+                                                          destination, subscription, properties)));
+        }
+        return out;
+    }
+    // What the deliveries carry, one line each.
+    static std::vector<std::string> shown(const std::vector<Delivery>& all)
+    {
+        std::vector<std::string> out;
+        for (const Delivery& d : all) {
+            std::string props = d->getPropertyList().IsNull() ? "*" : "";
+            for (uint64_t i = 0; !d->getPropertyList().IsNull() && i < d->getPropertyList()->entries(); ++i)
+                props += str(d->getPropertyList()->at(i));
+            out.push_back(valueOf(d->getIndication(), "Seq") + " " + str(d->getOriginatingNamespace()) +
+                          " " + valueOf(d->getSubscription(), "Name") + " " +
+                          valueOf(d->getDestination(), "Destination") + " " + props + " " +
+                          std::to_string(valueOf(d->getIndication(), "Pad").size()));
+        }
+        return out;
+    }
+    // The entries under folder with their modes, as "path mode".
+    static std::vector<std::string> files(const std::string& folder, const std::string& prefix = "")
+    {
+        std::vector<std::string> out;
+        DIR* d = opendir(folder.c_str());
+        if (d == nullptr)
+            return out;
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat st;
+            if (lstat((folder + "/" + name).c_str(), &st) != 0)
+                continue;
+            char mode[8];
+            snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode & 0777));
+            out.push_back(prefix + name + " " + mode);
+            if (S_ISDIR(st.st_mode)) {
+                const std::vector<std::string> inner = files(folder + "/" + name, prefix + name + "/");
+                out.insert(out.end(), inner.begin(), inner.end());
+            }
+        }
+        closedir(d);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static void writeBytes(const std::string& path, const std::string& data)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+    }
+};
+
+TEST_F(IndicationStoreTest, KeepsTheOrderAcrossSegmentsAndPutsWhatGoesAheadFirst)
+{
+    qumo::IndicationStore store(dir, 1u << 30, logTo());
+    EXPECT_TRUE(store.open().empty());
+    ASSERT_TRUE(store.usable());
+    // Past a segment's size, in several appends.
+    const size_t pad = 100000;
+    const int perAppend = 10;
+    const int appends = static_cast<int>(3 * qumo::IndicationStore::SEGMENT_BYTES / (pad * perAppend)) + 2;
+    std::vector<Delivery> all;
+    for (int a = 0; a < appends; ++a) {
+        const std::vector<Delivery> some = deliveries(100 + a * perAppend, perAppend, pad);
+        ASSERT_TRUE(store.append("line-a", some)) << a;
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    EXPECT_EQ(all.size(), store.waiting("line-a"));
+    size_t segments = 0;
+    for (const std::string& f : files(dir + "/line-1"))
+        segments += f.find(".seg") != std::string::npos;
+    EXPECT_GE(segments, 3u);
+    // Taken in part, then two put ahead of the rest.
+    size_t unreadable = 0;
+    std::vector<Delivery> taken = store.take("line-a", 5, unreadable);
+    const std::vector<Delivery> ahead = deliveries(1, 2);
+    ASSERT_TRUE(store.append("line-a", ahead, true));
+    // Another line keeps its own.
+    ASSERT_TRUE(store.append("line-b", deliveries(7, 1)));
+    std::vector<Delivery> expected(all.begin(), all.begin() + 5);
+    expected.insert(expected.end(), ahead.begin(), ahead.end());
+    expected.insert(expected.end(), all.begin() + 5, all.end());
+    for (std::vector<Delivery> more; !(more = store.take("line-a", 7, unreadable)).empty();)
+        taken.insert(taken.end(), more.begin(), more.end());
+    EXPECT_EQ(shown(expected), shown(taken));
+    EXPECT_EQ(0u, unreadable);
+    EXPECT_EQ(0u, store.waiting("line-a"));
+    EXPECT_EQ((std::vector<std::string>{"7 root/src s1 http://l/ * 10"}),
+              shown(store.take("line-b", 10, unreadable)));
+    // Nothing is left on disk once everything is taken.
+    EXPECT_EQ(0u, store.bytes());
+    EXPECT_TRUE(files(dir).empty()) << files(dir).front();
+}
+
+TEST_F(IndicationStoreTest, WhatWouldPassTheBoundIsRefusedWholeAndNothingIsKeptWithoutADirectory)
+{
+    qumo::IndicationStore store(dir, 20000, logTo());
+    store.open();
+    ASSERT_TRUE(store.append("l", deliveries(1, 2, 5000)));
+    const uint64_t used = store.bytes();
+    EXPECT_FALSE(store.append("l", deliveries(3, 3, 5000)));
+    EXPECT_EQ(used, store.bytes());
+    EXPECT_EQ(2u, store.waiting("l"));
+    EXPECT_FALSE(store.append("other", deliveries(3, 3, 5000)));
+    EXPECT_NE(0, access((dir + "/line-2").c_str(), F_OK));
+    ASSERT_TRUE(store.append("l", deliveries(3, 1, 5000)));
+    size_t unreadable = 0;
+    EXPECT_EQ((std::vector<std::string>{"1 root/src s1 http://l/ * 5000", "2 root/other s2 http://l/ * 5000",
+                                        "3 root/src s1 http://l/ Seq 5000"}),
+              shown(store.take("l", 10, unreadable)));
+
+    qumo::IndicationStore none("", 1u << 30, logTo());
+    EXPECT_TRUE(none.open().empty());
+    EXPECT_FALSE(none.usable());
+    EXPECT_FALSE(none.append("l", deliveries(1, 1)));
+}
+
+TEST_F(IndicationStoreTest, WhatWaitsOutlivesTheStoreAndNothingComesTwice)
+{
+    std::vector<Delivery> all = deliveries(1, 10);
+    size_t unreadable = 0;
+    std::vector<Delivery> taken;
+    {
+        qumo::IndicationStore store(dir, 1u << 30, logTo());
+        store.open();
+        ASSERT_TRUE(store.append("the line", std::vector<Delivery>(all.begin(), all.begin() + 6)));
+        ASSERT_TRUE(store.append("the line", std::vector<Delivery>(all.begin() + 6, all.end())));
+        taken = store.take("the line", 4, unreadable);
+    }
+    // Owner-only, in a folder of the line's own that names it.
+    EXPECT_EQ((std::vector<std::string>{"line-1 700", "line-1/0000010000000000.pos 600",
+                                        "line-1/0000010000000000.seg 600", "line-1/key 600"}),
+              files(dir));
+    struct stat st;
+    ASSERT_EQ(0, stat(dir.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    EXPECT_EQ("the line", wxn_test::readFile(dir + "/line-1/key"));
+
+    qumo::IndicationStore again(dir, 1u << 30, logTo());
+    const std::vector<std::pair<WXNString, uint64_t> > left = again.open();
+    ASSERT_EQ(1u, left.size());
+    EXPECT_EQ("the line", str(left[0].first));
+    EXPECT_EQ(6u, left[0].second);
+    EXPECT_TRUE(again.open().empty());
+    // What comes after a restart goes behind what waited.
+    ASSERT_TRUE(again.append("the line", deliveries(11, 1)));
+    std::vector<Delivery> rest = again.take("the line", 100, unreadable);
+    taken.insert(taken.end(), rest.begin(), rest.end());
+    all.push_back(deliveries(11, 1).front());
+    EXPECT_EQ(shown(all), shown(taken));
+    EXPECT_EQ(0u, unreadable);
+    EXPECT_TRUE(files(dir).empty());
+}
+
+TEST_F(IndicationStoreTest, ADamagedSegmentIsReadUpToItsDamage)
+{
+    const struct {
+        const char* name;
+        // Applied to the segment file of five deliveries.
+        void (*damage)(const std::string& path);
+        size_t kept;
+    } cases[] = {
+        {"cut in its last record",
+         [](const std::string& path) {
+             struct stat st;
+             ASSERT_EQ(0, stat(path.c_str(), &st));
+             ASSERT_EQ(0, truncate(path.c_str(), st.st_size - 3));
+         },
+         4},
+        {"a byte changed in its third delivery",
+         [](const std::string& path) {
+             std::string data = wxn_test::readFile(path);
+             size_t at = 0;
+             for (int seen = 0; seen < 3 && at != std::string::npos; ++seen)
+                 at = data.find("Seq", seen == 0 ? 0 : at + 1);
+             ASSERT_NE(std::string::npos, at);
+             data[at] ^= 0x20;
+             writeBytes(path, data);
+         },
+         2},
+        {"not a segment",
+         [](const std::string& path) { writeBytes(path, "something else entirely"); },
+         0},
+    };
+    for (const auto& c : cases) {
+        wxn_test::ScratchDir here;
+        const std::string d = here.path() + "/indications";
+        {
+            qumo::IndicationStore store(d, 1u << 30, logTo());
+            store.open();
+            ASSERT_TRUE(store.append("l", deliveries(1, 5)));
+        }
+        c.damage(d + "/line-1/0000010000000000.seg");
+        log.clear();
+        qumo::IndicationStore store(d, 1u << 30, logTo());
+        const std::vector<std::pair<WXNString, uint64_t> > left = store.open();
+        EXPECT_EQ(c.kept, left.empty() ? 0u : left[0].second) << c.name;
+        EXPECT_TRUE(log.has(d + "/line-1/0000010000000000.seg is damaged after " +
+                            std::to_string(c.kept) + " deliveries; what follows them is not delivered"))
+            << c.name;
+        EXPECT_EQ(WexaTraceLog::WEXA_ERROR, log.severityOf("is damaged")) << c.name;
+        size_t unreadable = 0;
+        std::vector<std::string> expected = shown(deliveries(1, 5));
+        expected.resize(c.kept);
+        EXPECT_EQ(expected, shown(store.take("l", 10, unreadable))) << c.name;
+        EXPECT_EQ(0u, unreadable) << c.name;
+        // What follows the damage stays out, after another start too.
+        ASSERT_TRUE(store.append("l", deliveries(6, 1))) << c.name;
+        EXPECT_EQ((std::vector<std::string>{"6 root/other s2 http://l/ Seq 10"}),
+                  shown(store.take("l", 10, unreadable)))
+            << c.name;
+    }
+}
+
+}  // namespace
