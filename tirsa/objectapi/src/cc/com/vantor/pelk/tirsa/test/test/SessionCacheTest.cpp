@@ -461,10 +461,10 @@ TEST(CacheWriteFailure, EveryFailedWriteIsLoggedWithThePathAndTheReason)
 }
 
 // A write that fails takes its changes back: the cache holds what the
-// files hold (a label changed in place on the cached instance itself, a
-// record removed, one added), the bias with it; a later write that
-// succeeds writes its own change and not the failed ones, and a new
-// session reads what the first one holds.
+// files hold (a record changed in place, one removed, one added), the bias
+// with it; the instance changed in place is its holder's, which the cache
+// leaves as it is. A later write that succeeds writes its own change and
+// not the failed ones, and a new session reads what the first one holds.
 TEST(CacheWriteFailure, AFailedWriteTakesItsChangesBackAndALaterOneLeavesThemOut)
 {
     TempDir dir;
@@ -479,7 +479,6 @@ TEST(CacheWriteFailure, AFailedWriteTakesItsChangesBackAndALaterOneLeavesThemOut
         s->cacheInstance(newDisk(s.ref(), 2, "kept"), true, 1);
         s->flushCachedInstances();
         const uint32_t biasBefore = bias();
-        const uint64_t takenBefore = base.cacheTakeBacks();
         const std::string first = newDisk(s.ref(), 1)->instanceName();
         const api::InstanceRef held = base.searchCache(first, nullptr);
         ASSERT_TRUE(held);
@@ -491,14 +490,13 @@ TEST(CacheWriteFailure, AFailedWriteTakesItsChangesBackAndALaterOneLeavesThemOut
         s->cacheInstance(newDisk(s.ref(), 3, "added"), true, 1);
         EXPECT_THROW(s->flushCachedInstances(), api::Exception);
         EXPECT_EQ(stored, cachedLabels(s.ref()));
-        EXPECT_EQ("kept", held->getProperty("Label").getValue().getString()) << "the holder's instance too";
+        EXPECT_EQ("changed in place", held->getProperty("Label").getValue().getString()) << "the holder's";
+        EXPECT_NE(held.get(), base.searchCache(first, nullptr).get());
         EXPECT_EQ(biasBefore, bias());
-        EXPECT_EQ(takenBefore + 1, base.cacheTakeBacks());
 
         ASSERT_EQ(0, ::unlink(journal.c_str()));
         s->cacheInstance(newDisk(s.ref(), 5, "later"), true, 1);
         s->flushCachedInstances();
-        EXPECT_EQ(takenBefore + 1, base.cacheTakeBacks());
     }
     std::map<uint32_t, std::string> expected = stored;
     expected[5] = "later";

@@ -475,7 +475,9 @@ TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
     }
 }
 
-TEST(JobReads, PersistedJobsReadAsTheyWereLeftAfterARestart)
+// A job is stored as it ends; the reads after write nothing, so that a
+// restart finds it as it ended.
+TEST(JobReads, PersistedJobsReadAsTheyEndedAfterARestart)
 {
     jobstest::TempDir dir;
     std::string name;
@@ -483,8 +485,9 @@ TEST(JobReads, PersistedJobsReadAsTheyWereLeftAfterARestart)
         JobsArray array(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
         api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
         name = job->instanceName();
-        ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
-        ASSERT_EQ("6", show(job, "VantorReadCounter"));
+        for (int read = 0; read < 3; ++read)
+            ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
+        ASSERT_EQ("8", show(job, "VantorReadCounter"));
     }
     JobsArray again(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
     tirsatest::LogCapture log;
@@ -493,7 +496,7 @@ TEST(JobReads, PersistedJobsReadAsTheyWereLeftAfterARestart)
     EXPECT_EQ("[17,2]", show(job, "OperationalStatus"));
     EXPECT_EQ("100", show(job, "PercentComplete"));
     EXPECT_EQ("7", show(job, "JobState"));
-    EXPECT_EQ("7", show(job, "VantorReadCounter")) << "the count goes on from the persisted one";
+    EXPECT_EQ("6", show(job, "VantorReadCounter")) << "the count goes on from the stored end";
     EXPECT_EQ(Strings{}, log.lines("DEBUG : getJob ")) << "its work is not done twice";
 }
 
