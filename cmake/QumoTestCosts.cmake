@@ -22,6 +22,7 @@ set(QUMO_TEST_COSTS
   "cxa_CIMXMLEndToEndTest.CIMXMLEndToEnd=111"
   "xmlsim_EndToEndTest.SimArrayCrash=40"
   "xmlsim_EndToEndTest.SimArrayJobCrash=90"
+  "xmlsim_EndToEndTest.Processes/SimArrayTwoClients=130"
   "xmlsim_EndToEndTest.SimArrayMaskingCrash=40"
   "xmlsim_EndToEndTest.SimArrayProtocols=10"
   "xmlsim_LsmcliEndToEndTest.InProcess/SimArrayPluginTest.PassesOnTheShippedArray/0=65"
@@ -147,6 +148,9 @@ set(QUMO_TEST_TIMEOUTS
   # clean, over 330 s out of process with both processors shared.
   "xmlsim_EndToEndTest.InProcess/SimArrayWhole=900"
   "xmlsim_EndToEndTest.OutOfProcess/SimArrayWhole=900"
+  # Forty creations on a full store in and out of process, the whole array
+  # read twice in each: 65 s clean.
+  "xmlsim_EndToEndTest.Processes/SimArrayTwoClients=900"
 )
 
 # qumo_test_timeout(<test> <var>): the test's own limit, or "" when it has none.

@@ -28,6 +28,7 @@
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "support/CacheFilesWait.h"
 #include "support/ExpectFailure.h"
+#include "support/FailingCloseFile.h"
 #include "support/LogCapture.h"
 
 namespace tirsatest::provider {
@@ -502,6 +503,41 @@ TEST(CacheWriteFailure, AFailedWriteTakesItsChangesBackAndALaterOneLeavesThemOut
     expected[5] = "later";
     FileSession back("b2", path);
     EXPECT_EQ(expected, cachedLabels(back.ref()));
+}
+
+// A record the journal has synced is written, though the close after it
+// fails (as a network file system may report a late error): the flush
+// succeeds, the cache keeps the change, and a new session reads it, so
+// that what the caller was told is what the next start finds.
+TEST(CacheWriteFailure, ARecordSyncedIsWrittenThoughItsCloseFails)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string mount = dir.file("journal disk");
+    ASSERT_EQ(0, ::mkdir(mount.c_str(), 0700));
+    FailingCloseFile disk(mount);
+    if (!disk.mounted)
+        GTEST_SKIP() << "the journal needs a file system of its own whose closes fail: " << disk.why;
+    ASSERT_EQ(0, ::symlink(disk.path().c_str(), journalOf(path).c_str()));
+    const std::map<uint32_t, std::string> stored = {{1, "kept"}, {2, "written"}};
+    {
+        FileSession s("nc1", path);
+        s->cacheInstance(newDisk(s.ref(), 1, "kept"), true, 1);
+        s->flushCachedInstances();
+        LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+        disk.failCloses(true);
+        s->cacheInstance(newDisk(s.ref(), 2, "written"), true, 1);
+        EXPECT_NO_THROW(s->flushCachedInstances());
+        disk.failCloses(false);
+        EXPECT_EQ(1u, disk.failedCloses());
+        EXPECT_EQ(stored, cachedLabels(s.ref()));
+        EXPECT_EQ(std::vector<std::string>{"WARNING : Closing \"" + journalOf(path) +
+                                           "\" after a record was written failed: " +
+                                           com::vantor::pelk::bexl::sys::sys_err_string(EIO)},
+                  log.lines("WARNING"));
+    }
+    FileSession back("nc2", path);
+    EXPECT_EQ(stored, cachedLabels(back.ref()));
 }
 
 // ---- the journal of changes

@@ -500,6 +500,44 @@ TEST(JobReads, PersistedJobsReadAsTheyEndedAfterARestart)
     EXPECT_EQ(Strings{}, log.lines("DEBUG : getJob ")) << "its work is not done twice";
 }
 
+// A read of a job answers from memory and writes nothing: a completed
+// job's reads leave the files as they were, and on a disk that refuses
+// every write they answer all the same.
+TEST(JobReads, AReadOfAnEndedJobWritesNothing)
+{
+    jobstest::TempDir dir;
+    JobsArray array(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+    api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
+    const std::string name = job->instanceName();
+    ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
+    ASSERT_EQ("7", show(job, "JobState"));
+    const std::string journal = dir.path + "/xmlReaderSession.h71a_jobs.InstCache.db.journal";
+    const auto files = [&] {
+        std::string all;
+        for (const std::string& file : {journal, dir.path + "/xmlReaderSession.h71a_jobs.InstCache.db"}) {
+            std::ifstream in(file, std::ios::binary);
+            all += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) + "\n--\n";
+        }
+        return all;
+    };
+    const std::string before = files();
+    for (int read = 0; read < 5; ++read)
+        ASSERT_TRUE(array->findInstance(name, api::PropertySet())) << read;
+    EXPECT_EQ(before, files());
+    // No write fits any more.
+    const std::string kept = journal + ".kept";
+    ASSERT_EQ(0, ::rename(journal.c_str(), kept.c_str()));
+    ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+    for (int read = 0; read < 5; ++read) {
+        api::InstanceRef again;
+        EXPECT_NO_THROW(again = array->findInstance(name, api::PropertySet())) << read;
+        ASSERT_TRUE(again) << read;
+        EXPECT_EQ("7", show(again, "JobState")) << read;
+    }
+    ASSERT_EQ(0, ::unlink(journal.c_str()));
+    ASSERT_EQ(0, ::rename(kept.c_str(), journal.c_str()));
+}
+
 TEST(JobReads, TheVolumeCounterResumesAfterThePersistedVolumes)
 {
     jobstest::TempDir dir;

@@ -498,6 +498,60 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
     }
 }
 
+// A job is completed only by the run that accepted it: one the cache holds
+// unfinished at the next start ends failed, saying so, whatever ended the
+// run before; its work is not made then, nor by any later read: a creation
+// makes no volume, a deletion leaves its volume whole, the pool keeps its
+// space, nothing is announced.
+TEST(VolumeJobTest, AJobOfAnEarlierRunEndsFailedAndMakesNothing)
+{
+    bexltest::TempDir files;
+    const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "30"}};
+    std::string creation, deletion, volume, pool;
+    Strings volumes;
+    const auto volumesOf = [](Array& array) {
+        Strings names;
+        for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
+            names.push_back(v->instanceName());
+        return names;
+    };
+    {
+        Array before(persisted, "volumes_prg.xml", "h128:earlier", files.path());
+        api::InstanceRef first = before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
+        for (int read = 0; read < 3; ++read)
+            before.read(first);
+        ASSERT_EQ("100", text(first, "PercentComplete"));
+        volume = before->GetInstanceRefFromJobVolRefMap(first->instanceName() + "dev=1");
+        ASSERT_TRUE(before.at(volume));
+        // As their methods leave them: stored, not read.
+        api::InstanceRef made = before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
+        api::InstanceRef gone = before.job("Corv", "DeleteVolume");
+        before->AddInstanceRefToJobVolRefMap(gone->instanceName() + "dev=1", volume);
+        for (const api::InstanceRef& job : {made, gone})
+            before->cacheInstance(job, true, 1);
+        before->flushCachedInstances();
+        creation = made->instanceName();
+        deletion = gone->instanceName();
+        pool = text(before.at(CORV_POOL), "RemainingManagedSpace");
+        volumes = volumesOf(before);
+    }
+    xr::Session::uniqueID = 1;
+    Array after(persisted, "volumes_prg.xml", "h128:earlier", files.path());
+    for (const std::string& name : {creation, deletion}) {
+        for (int read = 0; read < 2; ++read) {
+            const api::InstanceRef job = after->getJob(name, api::PropertySet::EMPTY);
+            ASSERT_TRUE(job) << name;
+            EXPECT_EQ("100 [17,6] 10", progress(job).substr(0, 13)) << name;
+            EXPECT_EQ("the array restarted before the job ended", text(job, "ErrorDescription")) << name;
+        }
+    }
+    EXPECT_EQ("", after->GetInstanceRefFromJobVolRefMap(creation + "dev=1"));
+    EXPECT_TRUE(after.at(volume));
+    EXPECT_EQ(volumes, volumesOf(after));
+    EXPECT_EQ(pool, text(after.at(CORV_POOL), "RemainingManagedSpace"));
+    EXPECT_EQ(Strings{}, after.listener->all());
+}
+
 // A job read whose work cannot be stored while its end can (a disk of the
 // test's own with two pages left: the read's changes do not fit, the job's
 // failure does) ends the job failed, answered and stored: the next start
