@@ -1,8 +1,7 @@
 // The whole simulated array as a client reads it over CIM-XML: every
 // instance of every class, each under its own class with all its
-// properties, sorted; and the differences of two such readings. Jobs are
-// left out, with the classes a listing of which holds them: a read of a
-// job may advance it. Header only.
+// properties, sorted; and the differences of two such readings. Header
+// only.
 #ifndef XMLSIM_E2E_SIMARRAYWHOLEARRAY_H
 #define XMLSIM_E2E_SIMARRAYWHOLEARRAY_H
 
@@ -30,8 +29,8 @@ inline std::vector<std::string> lineOf(const SimRun& run, std::string cls)
 
 // Every instance of every class, each under its own class with all its
 // properties, sorted. Jobs are left out, with the classes a listing of
-// which holds them: a read of a job is a change of it (it counts the reads
-// and completes the job).
+// which holds them: a read of a job advances it, and a start ends one left
+// unfinished.
 inline std::map<std::string, std::vector<std::string>> wholeArray(const SimRun& run, std::string& failure)
 {
     std::map<std::string, std::vector<std::string>> all;
