@@ -861,8 +861,9 @@ TEST_F(Provisioning, AReturnCountUnderEitherNameServesBothAndGoesFromBoth)
         // answers deletes it.
         const tapi::InstanceRef job = failed ? tapi::InstanceRef() : jobOf(set);
         EXPECT_EQ(failed, !job);
-        if (job)
+        if (job) {
             EXPECT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        }
         EXPECT_EQ(failed, !!sim.session().GetInstanceRefFromInstIDMap(volumes[i]->instanceName()));
     }
     EXPECT_EQ(0, sim.session().getFailOnDemandOperation(failKeys.front()));

@@ -493,8 +493,9 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
         EXPECT_EQ("the array restarted before the job ended", text(job, "ErrorDescription")) << c.name;
         EXPECT_EQ(Strings{}, after.listener->all()) << c.name;
         EXPECT_EQ(pool, text(after.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
-        if (c.kind == CREATION || c.kind == REPLICA)
+        if (c.kind == CREATION || c.kind == REPLICA) {
             EXPECT_EQ("", after->GetInstanceRefFromJobVolRefMap(jobName + "dev=1")) << c.name;
+        }
     }
 }
 

@@ -98,8 +98,9 @@ void endedFailed(const Masking& m, const std::string& job, const std::string& re
     const std::string restarted = "0 10 the array restarted before the job ended";
     for (int read = 0; read < 2; ++read) {
         const std::string answer = jobRead(m.get(job));
-        if (answer != "0 10 " + reason)
+        if (answer != "0 10 " + reason) {
             EXPECT_EQ(restarted, answer) << "read " << read;
+        }
     }
 }
 
