@@ -522,6 +522,10 @@ TEST(CacheWriteFailure, ARecordSyncedIsWrittenThoughItsCloseFails)
     const std::map<uint32_t, std::string> stored = {{1, "kept"}, {2, "written"}};
     {
         FileSession s("nc1", path);
+        // Held, the session's lock holds back its folder, whose writes of
+        // the file would close the journal too.
+        const api::base::AnyClassDefSession::StateLock held(
+            &dynamic_cast<const api::base::AnyClassDefSession&>(*s.ref()));
         s->cacheInstance(newDisk(s.ref(), 1, "kept"), true, 1);
         s->flushCachedInstances();
         LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);

@@ -502,15 +502,21 @@ TEST(JobReads, PersistedJobsReadAsTheyEndedAfterARestart)
 
 // A read of a job answers from memory and writes nothing: a completed
 // job's reads leave the files as they were, and on a disk that refuses
-// every write they answer all the same.
+// every write they answer all the same. The job is read in a run of its
+// own, which writes the cache file whole at its end, so that no fold of
+// the session's folder changes the files while they are compared.
 TEST(JobReads, AReadOfAnEndedJobWritesNothing)
 {
     jobstest::TempDir dir;
+    std::string name;
+    {
+        JobsArray ended(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+        name = ended.createJob(CORV_SERVICE, "VantorRefreshSystem")->instanceName();
+        const api::InstanceRef job = ended->findInstance(name, api::PropertySet());
+        ASSERT_TRUE(job);
+        ASSERT_EQ("7", show(job, "JobState"));
+    }
     JobsArray array(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
-    api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
-    const std::string name = job->instanceName();
-    ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
-    ASSERT_EQ("7", show(job, "JobState"));
     const std::string journal = dir.path + "/xmlReaderSession.h71a_jobs.InstCache.db.journal";
     const auto files = [&] {
         std::string all;

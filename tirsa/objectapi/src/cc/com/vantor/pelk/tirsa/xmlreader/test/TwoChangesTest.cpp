@@ -1,15 +1,14 @@
 // Two changes of one session at once, on two threads, step by step: the
 // first makes its change and is held there; the second is asked for
 // meanwhile, and to end before the first fails or after; then the first
-// fails, by its code or by its write, and the second ends. The session takes them one at a time, so what
-// the first did is gone and what the second did stays, in memory and after
-// a restart, exactly as if the second had run alone, and the second answers
-// no failure of the first's.
+// fails, by its code or by its write, and the second ends. The session
+// takes them one at a time, so what the first did is gone and what the
+// second did stays, in memory and after a restart, exactly as if the second
+// had run alone, and the second answers no failure of the first's.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -60,29 +59,10 @@ private:
     std::set<Step> reached;
 };
 
-// Everything of the session a change may touch: its maps and lists, the
-// group's name and the cache's records.
+// Everything of the session a change may touch, with the group's name.
 std::string stateOf(Array& array)
 {
-    const auto nameOf = [](const api::InstanceRef& i) { return i ? i->instanceName() : std::string("null"); };
-    std::ostringstream all;
-    for (const auto& e : array->getInstIDMapCopy())
-        all << "id " << e.first << " " << nameOf(e.second) << "\n";
-    for (const auto& e : array->getJobVolRefMapCopy())
-        all << "job " << e.first << " " << e.second << "\n";
-    for (const auto& e : array->getStrVecRefMapCopy()) {
-        if (e.second.empty())
-            continue;
-        all << "list " << e.first;
-        for (const api::InstanceRef& member : e.second)
-            all << " " << nameOf(member);
-        all << "\n";
-    }
-    all << "group " << text(array.at(GROUP), "ElementName") << "\n";
-    for (auto cached = array->getCachedInstances(array.cls("CIM_ManagedElement"), api::PropertySet::EMPTY);
-         cached->hasNext();)
-        all << "cached " << cached->next()->marshal(true) << "\n";
-    return all.str();
+    return array.state() + "group " + text(array.at(GROUP), "ElementName") + "\n";
 }
 
 void putFirst(Array& array, const std::string& member)

@@ -499,6 +499,15 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
     }
 }
 
+// The names of the Corv array's volumes, in its list's order.
+Strings volumesOf(Array& array)
+{
+    Strings names;
+    for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
+        names.push_back(v->instanceName());
+    return names;
+}
+
 // A job is completed only by the run that accepted it: one the cache holds
 // unfinished at the next start ends failed, saying so, whatever ended the
 // run before; its work is not made then, nor by any later read: a creation
@@ -510,12 +519,6 @@ TEST(VolumeJobTest, AJobOfAnEarlierRunEndsFailedAndMakesNothing)
     const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "30"}};
     std::string creation, deletion, volume, pool;
     Strings volumes;
-    const auto volumesOf = [](Array& array) {
-        Strings names;
-        for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
-            names.push_back(v->instanceName());
-        return names;
-    };
     {
         Array before(persisted, "volumes_prg.xml", "h128:earlier", files.path());
         api::InstanceRef first = before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
@@ -569,12 +572,6 @@ TEST(VolumeJobTest, AJobWhoseWorkCannotBeStoredEndsFailedAndStaysSoAfterARestart
     const std::string full = com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC);
     std::string jobName, pool;
     Strings volumes;
-    const auto volumesOf = [](Array& array) {
-        Strings names;
-        for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
-            names.push_back(v->instanceName());
-        return names;
-    };
     // The job ended failed with the reason; no volume of it, none more of
     // the system, the pool's space as it was.
     const auto failedWithNothingMade = [&](Array& array, const api::InstanceRef& job) {

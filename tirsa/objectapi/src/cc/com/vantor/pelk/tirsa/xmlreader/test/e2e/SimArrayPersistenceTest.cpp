@@ -26,6 +26,15 @@ namespace {
 
 using namespace simarraye2e;
 
+// A volume of the shipped array.
+std::string shippedVolume()
+{
+    return tirsae2e::instanceName("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                                         {"DeviceID", "0A0C"},
+                                                         {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                         {"SystemName", "CORVANTA-+-000290017351"}});
+}
+
 // The INSTANCE element of a GetInstance answer.
 std::string instanceOf(const servertest::Reply& r)
 {
@@ -252,11 +261,7 @@ TEST(SimArrayPersistence, AChangeThatCannotBeStoredFailsTheCallAndIsNotMade)
     SimRun run(options);
     ASSERT_TRUE(run.started) << run.diagnostics();
     const Provisioning client(run);
-    const std::string volume = tirsae2e::instanceName(
-        "Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
-                               {"DeviceID", "0A0C"},
-                               {"SystemCreationClassName", "Corv_StorageSystem"},
-                               {"SystemName", "CORVANTA-+-000290017351"}});
+    const std::string volume = shippedVolume();
     const std::string before = property(instanceOf(client.get(volume)), "ElementName");
     ASSERT_FALSE(before.empty()) << run.diagnostics();
     const std::string journal = scratch.path() + "/xmlReaderSession.TirsaProvider.InstCache.db.journal";
@@ -322,11 +327,7 @@ TEST_P(SimArrayUnclosedJournal, AChangeWhoseRecordIsSyncedIsStoredThoughItsClose
     ASSERT_EQ(0, ::symlink(disk.path().c_str(), journal.c_str()));
     ASSERT_TRUE(run.start()) << run.diagnostics();
     const Provisioning client(run);
-    const std::string volume = tirsae2e::instanceName(
-        "Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
-                               {"DeviceID", "0A0C"},
-                               {"SystemCreationClassName", "Corv_StorageSystem"},
-                               {"SystemName", "CORVANTA-+-000290017351"}});
+    const std::string volume = shippedVolume();
     const auto name = [&] { return property(instanceOf(client.get(volume)), "ElementName"); };
     ASSERT_NE("written", name()) << run.diagnostics();
     disk.failCloses(true);
