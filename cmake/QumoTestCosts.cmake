@@ -23,6 +23,12 @@ set(QUMO_TEST_COSTS
   "cxa_CIMXMLEndToEndTest.CIMXMLEndToEnd=111"
   "xmlsim_EndToEndTest.SimArrayCrash=40"
   "xmlsim_EndToEndTest.SimArrayJobCrash=90"
+  "xmlsim_EndToEndTest.Processes/SimArrayTwoClients=130"
+  "xmlsim_EndToEndTest.Ways/SimArrayFailedWrites.ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAfterARestartToo/InProcessReadOnlyCacheKilled=135"
+  "xmlsim_EndToEndTest.Ways/SimArrayFailedWrites.ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAfterARestartToo/InProcessReadOnlyCacheStopped=125"
+  "xmlsim_EndToEndTest.Ways/SimArrayFailedWrites.ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAfterARestartToo/InProcessFullDiskStopped=120"
+  "xmlsim_EndToEndTest.Ways/SimArrayFailedWrites.ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAfterARestartToo/InProcessFullDiskKilled=100"
+  "xmlsim_EndToEndTest.Ways/SimArrayFailedWrites.ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAfterARestartToo/OutOfProcessFullDiskKilled=100"
   "xmlsim_EndToEndTest.SimArrayMaskingCrash=40"
   "xmlsim_EndToEndTest.SimArrayProtocols=10"
   "xmlsim_LsmcliEndToEndTest.InProcess/SimArrayPluginTest.PassesOnTheShippedArray/0=65"
@@ -153,6 +159,9 @@ set(QUMO_TEST_TIMEOUTS
   # One creation of 10,000 volumes and its 30,000 indications through one
   # listener, under the sanitizers.
   "cimom_smis_SmisBenchSubscribedTest.SmisBenchSubscribed=900"
+  # Forty creations on a full store in and out of process, the whole array
+  # read twice in each: 65 s clean.
+  "xmlsim_EndToEndTest.Processes/SimArrayTwoClients=900"
 )
 
 # qumo_test_timeout(<test> <var>): the test's own limit, or "" when it has none.

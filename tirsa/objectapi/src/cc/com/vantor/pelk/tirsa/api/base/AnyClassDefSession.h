@@ -19,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -180,16 +181,20 @@ public:
     // to the journal beside the cache file as one record, so that a crash
     // leaves all of them or none; failures are thrown. A write that fails
     // takes its records back: the cache holds again what the files hold,
-    // the instances of stored records their stored values. Once the
-    // journal has outgrown the file, the session's folder thread writes the
-    // file whole, outside the call.
+    // a stored record an instance of its stored form. An instance changed
+    // in place is its holders' to take back: the cache never writes into
+    // one. Once the journal has outgrown the file, the session's folder
+    // thread writes the file whole, outside the call.
     void flushCachedInstances() override;
-    // Counts the failed writes that took records back: a caller whose
-    // changes were among them learns so from a count that moved.
-    uint64_t cacheTakeBacks() const { return take_backs.load(std::memory_order_acquire); }
-    // Takes back the records changed since the last write, as a failed
-    // write does; for a caller whose change failed before its write.
-    void takeBackCachedInstances();
+    // What puts the cache's record of the instance's name back as it is now
+    // (the instance it holds with its flags, or no record) when called,
+    // for a caller that takes back a change of its own; the files are
+    // written by the next write as for any change.
+    std::function<void()> recordRestorer(const api::InstanceRef& instance) const;
+    // Whether another thread may be waiting for the calling one: it holds
+    // the state lock of a session, or it collects instances for another
+    // thread's request. Such a thread waits for no other thread's work.
+    static bool mayBeAwaited();
     bool registerShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
     bool unregisterShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
     // A null reference: this base has no transactions.
@@ -293,7 +298,7 @@ private:
     // Notes name as changed before its record in cache changes.
     void noteChange(const InstCache& cache, bool subscription, const Type::String& name) const;
     // After a failed write, under lock: every record noted as changed is
-    // put back as it was before its change, with the values the files hold.
+    // put back as the files hold it.
     void takeBackChanges() const;
     std::string journalPath() const { return cache_db + ".journal"; }
     bool is_subscription(const api::ClassDef& cd) const;
@@ -335,7 +340,6 @@ private:
     mutable InstCache inst_cache;
     mutable InstCache subs_cache;
     mutable std::atomic<uint64_t> cache_changes{0};
-    mutable std::atomic<uint64_t> take_backs{0};
     // The classes of inst_cache's instances while cache_changes is
     // cached_classes_at: most classes of a listing have none cached.
     mutable std::vector<const api::ClassDef*> cached_classes;

@@ -28,6 +28,7 @@
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "support/CacheFilesWait.h"
 #include "support/ExpectFailure.h"
+#include "support/FailingCloseFile.h"
 #include "support/LogCapture.h"
 
 namespace tirsatest::provider {
@@ -461,10 +462,10 @@ TEST(CacheWriteFailure, EveryFailedWriteIsLoggedWithThePathAndTheReason)
 }
 
 // A write that fails takes its changes back: the cache holds what the
-// files hold (a label changed in place on the cached instance itself, a
-// record removed, one added), the bias with it; a later write that
-// succeeds writes its own change and not the failed ones, and a new
-// session reads what the first one holds.
+// files hold (a record changed in place, one removed, one added), the bias
+// with it; the instance changed in place is its holder's, which the cache
+// leaves as it is. A later write that succeeds writes its own change and
+// not the failed ones, and a new session reads what the first one holds.
 TEST(CacheWriteFailure, AFailedWriteTakesItsChangesBackAndALaterOneLeavesThemOut)
 {
     TempDir dir;
@@ -479,7 +480,6 @@ TEST(CacheWriteFailure, AFailedWriteTakesItsChangesBackAndALaterOneLeavesThemOut
         s->cacheInstance(newDisk(s.ref(), 2, "kept"), true, 1);
         s->flushCachedInstances();
         const uint32_t biasBefore = bias();
-        const uint64_t takenBefore = base.cacheTakeBacks();
         const std::string first = newDisk(s.ref(), 1)->instanceName();
         const api::InstanceRef held = base.searchCache(first, nullptr);
         ASSERT_TRUE(held);
@@ -491,19 +491,57 @@ TEST(CacheWriteFailure, AFailedWriteTakesItsChangesBackAndALaterOneLeavesThemOut
         s->cacheInstance(newDisk(s.ref(), 3, "added"), true, 1);
         EXPECT_THROW(s->flushCachedInstances(), api::Exception);
         EXPECT_EQ(stored, cachedLabels(s.ref()));
-        EXPECT_EQ("kept", held->getProperty("Label").getValue().getString()) << "the holder's instance too";
+        EXPECT_EQ("changed in place", held->getProperty("Label").getValue().getString()) << "the holder's";
+        EXPECT_NE(held.get(), base.searchCache(first, nullptr).get());
         EXPECT_EQ(biasBefore, bias());
-        EXPECT_EQ(takenBefore + 1, base.cacheTakeBacks());
 
         ASSERT_EQ(0, ::unlink(journal.c_str()));
         s->cacheInstance(newDisk(s.ref(), 5, "later"), true, 1);
         s->flushCachedInstances();
-        EXPECT_EQ(takenBefore + 1, base.cacheTakeBacks());
     }
     std::map<uint32_t, std::string> expected = stored;
     expected[5] = "later";
     FileSession back("b2", path);
     EXPECT_EQ(expected, cachedLabels(back.ref()));
+}
+
+// A record the journal has synced is written, though the close after it
+// fails (as a network file system may report a late error): the flush
+// succeeds, the cache keeps the change, and a new session reads it, so
+// that what the caller was told is what the next start finds.
+TEST(CacheWriteFailure, ARecordSyncedIsWrittenThoughItsCloseFails)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string mount = dir.file("journal disk");
+    ASSERT_EQ(0, ::mkdir(mount.c_str(), 0700));
+    FailingCloseFile disk(mount);
+    if (!disk.mounted)
+        GTEST_SKIP() << "the journal needs a file system of its own whose closes fail: " << disk.why;
+    ASSERT_EQ(0, ::symlink(disk.path().c_str(), journalOf(path).c_str()));
+    const std::map<uint32_t, std::string> stored = {{1, "kept"}, {2, "written"}};
+    {
+        FileSession s("nc1", path);
+        // Held, the session's lock holds back its folder, whose writes of
+        // the file would close the journal too.
+        const api::base::AnyClassDefSession::StateLock held(
+            &dynamic_cast<const api::base::AnyClassDefSession&>(*s.ref()));
+        s->cacheInstance(newDisk(s.ref(), 1, "kept"), true, 1);
+        s->flushCachedInstances();
+        LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+        disk.failCloses(true);
+        s->cacheInstance(newDisk(s.ref(), 2, "written"), true, 1);
+        EXPECT_NO_THROW(s->flushCachedInstances());
+        disk.failCloses(false);
+        EXPECT_EQ(1u, disk.failedCloses());
+        EXPECT_EQ(stored, cachedLabels(s.ref()));
+        EXPECT_EQ(std::vector<std::string>{"WARNING : Closing \"" + journalOf(path) +
+                                           "\" after a record was written failed: " +
+                                           com::vantor::pelk::bexl::sys::sys_err_string(EIO)},
+                  log.lines("WARNING"));
+    }
+    FileSession back("nc2", path);
+    EXPECT_EQ(stored, cachedLabels(back.ref()));
 }
 
 // ---- the journal of changes

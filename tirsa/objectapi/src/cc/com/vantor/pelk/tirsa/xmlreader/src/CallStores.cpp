@@ -11,29 +11,66 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 
 namespace {
 
+namespace blog = com::vantor::pelk::bexl::log;
+
 thread_local CallStores* openCall = nullptr;
 
 void logError(unsigned line, const std::string& text)
 {
-    xmlreaderLog(com::vantor::pelk::bexl::log::Severity_ERROR, __FILE__, line, text);
+    xmlreaderLog(blog::Severity_ERROR, __FILE__, line, text);
+}
+
+// Drops the notes made from the mark on: taken back, they are noted anew
+// by their next change.
+template <class Map>
+void forgetFrom(Map& noted, std::size_t mark)
+{
+    for (auto it = noted.begin(); it != noted.end();) {
+        if (it->second >= mark)
+            it = noted.erase(it);
+        else
+            ++it;
+    }
 }
 
 }  // namespace
 
+ChangeLock::ChangeLock(const Session& session, bool wait) : lock(session.changeMutex, std::try_to_lock)
+{
+    if (lock.owns_lock() || !wait)
+        return;
+    if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+        xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
+                     "a change of " + session.getConfigInstanceId() + " waits for the one open");
+    lock.lock();
+}
+
 CallStores::CallStores(Session& session)
     : session(session), outer(openCall), outermost(openFor(session)), exceptionsAtOpen(std::uncaught_exceptions())
 {
+    if (outermost == nullptr) {
+        change.reset(new ChangeLock(session, true));
+    } else {
+        undoMark = outermost->undos.size();
+        announcementMark = outermost->announcements.size();
+    }
     openCall = this;
-    if (outermost == nullptr)
-        takeBacksAtOpen = session.cacheTakeBacks();
 }
 
 CallStores::~CallStores()
 {
-    if (outermost == nullptr && !done) {
-        // A change its code left half made is not stored.
-        if (std::uncaught_exceptions() > exceptionsAtOpen) {
-            takeBack();
+    const bool thrown = std::uncaught_exceptions() > exceptionsAtOpen;
+    if (outermost != nullptr) {
+        // A part its code left half made is not kept, whatever the rest of
+        // the change does.
+        if (thrown && !outermost->done) {
+            outermost->takeBack(undoMark);
+            if (outermost->announcements.size() > announcementMark)
+                outermost->announcements.resize(announcementMark);
+        }
+    } else if (!done) {
+        if (thrown) {
+            takeBack(0);
             done = true;
         } else {
             try {
@@ -56,13 +93,6 @@ CallStores* CallStores::openFor(const Session& session)
     return found;
 }
 
-void CallStores::failed(const Session& session, const api::Exception& e)
-{
-    CallStores* call = openFor(session);
-    if (call != nullptr && !call->first)
-        call->first.reset(new api::Exception(e));
-}
-
 void CallStores::onFailure(const Session& session, std::function<void()> undo)
 {
     CallStores* call = openFor(session);
@@ -81,17 +111,27 @@ void CallStores::deferAnnouncement(std::function<void()> announce)
     announcements.push_back(std::move(announce));
 }
 
-bool CallStores::listNoted(const std::string& key)
+bool CallStores::noted(const std::string& what)
 {
-    return !notedLists.insert(key).second;
+    return !notedNames.emplace(what, undos.size()).second;
 }
 
 bool CallStores::instanceNoted(const void* instance)
 {
-    return !notedInstances.insert(instance).second;
+    return !notedInstances.emplace(instance, undos.size()).second;
 }
 
 void CallStores::commit()
+{
+    end(true);
+}
+
+void CallStores::commitUnwritten()
+{
+    end(false);
+}
+
+void CallStores::end(bool write)
 {
     if (done || outermost != nullptr)
         return;
@@ -100,55 +140,53 @@ void CallStores::commit()
     mirrored.swap(lists);
     for (const std::string& key : mirrored)
         session.mirrorStrVecList(key);
-    if (!first && (flush || !mirrored.empty())) {
+    std::unique_ptr<api::Exception> failure;
+    if (write && (flush || !mirrored.empty())) {
         try {
             session.writeCache();
         } catch (const api::Exception& e) {
-            first.reset(new api::Exception(e));
+            failure.reset(new api::Exception(e));
         }
     }
-    // Another write that failed meanwhile took back what this change had
-    // put in the cache with its own records.
-    if (!first && session.cacheTakeBacks() != takeBacksAtOpen)
-        first.reset(new api::Exception(
-            0, api::ERROR_CLASS_RESOURCE_UNAVAILABLE, api::ERROR_FAMILY_FAILED, 0, 0,
-            "The change was not stored: a write of the instance cache failed meanwhile"));
-    if (first) {
-        takeBack();
+    if (failure) {
+        takeBack(0);
         done = true;
         announcements.clear();
-        throw api::Exception(*first);
+        change.reset();
+        throw api::Exception(*failure);
     }
     done = true;
     undos.clear();
+    change.reset();
     std::vector<std::function<void()>> announce;
     announce.swap(announcements);
     for (const std::function<void()>& a : announce)
         a();
 }
 
-void CallStores::takeBack()
+void CallStores::takeBack(std::size_t mark)
 {
+    if (undoing || mark > undos.size())
+        return;
     undoing = true;
-    for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
+    while (undos.size() > mark) {
+        const std::function<void()> undo = std::move(undos.back());
+        undos.pop_back();
         try {
-            (*undo)();
+            undo();
         } catch (const api::Exception& e) {
             // What cannot be taken back stays as the failed change left it.
             logError(__LINE__, std::string("not taken back: ") + e.what());
         }
     }
-    undos.clear();
+    undoing = false;
+    forgetFrom(notedNames, mark);
+    forgetFrom(notedInstances, mark);
+    if (mark != 0)
+        return;
     // Their writes waited, and are not made.
     lists.clear();
     flush = false;
-    // What the steps above put in the cache again is what its files hold;
-    // what the change cached and no write took is dropped with it.
-    try {
-        session.takeBackCachedInstances();
-    } catch (const api::Exception& e) {
-        logError(__LINE__, std::string("cache not taken back: ") + e.what());
-    }
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,25 +1,31 @@
 // com::vantor::pelk::tirsa::xmlreader::CallStores: what one client call (a
 // ModifyInstance, a method) or one job's completion changes in a session,
-// stored whole or not at all. While one is open on a thread, the session's
-// writes of the instance cache and of the lists' mirrors wait for its end,
-// where the lists are mirrored once and the cache written once, as one
-// journal record; the indications of the changes wait too and go out only
-// once that write is done. Each of the session's own changes in memory (its
-// maps and lists, a pool's charges, a record taken out) notes what takes it
-// back here as it is made, as does a simulated instance before its values
-// first change, so that no site lists them by hand: when the write fails,
-// or a write inside failed, or another write took back records of the
-// cache meanwhile, everything noted is taken back, the latest first, with
-// what the cache has not written, and the failure is raised, so that the
-// call answers no success. Ones opened inside another of the same session
-// end with the outermost. Not shared between threads.
+// stored whole or not at all. The session takes one change at a time, as
+// a storage array's configuration lock does: the outermost change open on
+// a thread holds the session's change lock from its opening to its end,
+// so that nothing waiting to be written belongs to two changes; reads go
+// on alongside. While one is open on a thread, the session's writes of
+// the instance cache and of the lists' mirrors wait for its end, where
+// the lists are mirrored once and the cache written once, as one journal
+// record; the indications of the changes wait too and go out only once
+// that write is done. Each of the session's own changes in memory (its
+// maps and lists, a pool's charges, a record taken out, a record of the
+// instance cache) notes what takes it back here as it is made, as does a
+// simulated instance before its values first change, so that no site
+// lists them by hand: when the write fails, or the change's code leaves
+// it by an exception, everything noted is taken back, the latest first,
+// and the failure is raised, so that the call answers no success. One
+// opened inside another of the same session ends with the outermost; left
+// by an exception it takes back its own part at once. Not shared between
+// threads.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,14 +35,36 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 
 class Session;
 
+// The session's change lock on the calling thread, until the end of its
+// scope or release. It is the thread's again inside (a change opened in a
+// change). Taken with wait false only when no other thread holds it.
+class ChangeLock {
+public:
+    ChangeLock(const Session& session, bool wait);
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+    ~ChangeLock() = default;
+
+    bool held() const { return lock.owns_lock(); }
+    void release()
+    {
+        if (lock.owns_lock())
+            lock.unlock();
+    }
+
+private:
+    std::unique_lock<std::recursive_mutex> lock;
+};
+
 class CallStores {
 public:
-    // Opens the change on this thread, until commit or the destructor.
+    // Opens the change on this thread, until commit or the destructor; the
+    // outermost waits for a change open on another thread to end.
     explicit CallStores(Session& session);
     CallStores(const CallStores&) = delete;
     CallStores& operator=(const CallStores&) = delete;
     // An outermost one not yet committed commits, a failure logged; left
-    // by an exception, it takes everything back instead.
+    // by an exception, any one takes its own part back instead.
     ~CallStores();
 
     // The outermost: what waited is written, and announced once written;
@@ -44,13 +72,13 @@ public:
     // failure the client sees as CIM_ERR_FAILED with its text). An inner
     // one: nothing, the outermost does it.
     void commit();
+    // As commit, but nothing is written: what it changed stays in memory
+    // and in the instance cache, stored by the session's next write.
+    void commitUnwritten();
 
     // The change open on this thread for session, the outermost; null when
     // none is.
     static CallStores* openFor(const Session& session);
-    // Notes a failed write for the change open on this thread for session;
-    // a write outside any (a job's thread, the end) has nobody to fail.
-    static void failed(const Session& session, const api::Exception& e);
     // What takes back a change of session's memory just made; nothing
     // outside a change, or while one is being taken back.
     static void onFailure(const Session& session, std::function<void()> undo);
@@ -60,28 +88,35 @@ public:
     void deferFlush() { flush = true; }
     void deferList(const std::string& key);
     void deferAnnouncement(std::function<void()> announce);
-    // Whether the list's content before the change is noted already: its
-    // first change notes it, later ones of the same change need not.
-    bool listNoted(const std::string& key);
+    // Whether what was before the change of the thing named (a list, a
+    // record) is noted already: its first change notes it, later ones of
+    // the same change need not.
+    bool noted(const std::string& what);
     // The same for an instance's values.
     bool instanceNoted(const void* instance);
 
 private:
-    void takeBack();
+    void end(bool write);
+    // Takes back what was noted from the mark on, the latest first.
+    void takeBack(std::size_t mark);
 
     Session& session;
     CallStores* outer;
     CallStores* outermost;
+    // The outermost's hold of the session's change lock.
+    std::unique_ptr<ChangeLock> change;
     bool done = false;
     bool undoing = false;
     bool flush = false;
-    uint64_t takeBacksAtOpen = 0;
     int exceptionsAtOpen = 0;
-    std::unique_ptr<api::Exception> first;
+    // An inner one: where its part of the outermost's notes begins.
+    std::size_t undoMark = 0;
+    std::size_t announcementMark = 0;
     std::vector<std::function<void()>> undos;
     std::vector<std::string> lists;
-    std::set<std::string> notedLists;
-    std::set<const void*> notedInstances;
+    // What was noted, with the length of the notes before it.
+    std::map<std::string, std::size_t> notedNames;
+    std::map<const void*, std::size_t> notedInstances;
     std::vector<std::function<void()>> announcements;
 };
 

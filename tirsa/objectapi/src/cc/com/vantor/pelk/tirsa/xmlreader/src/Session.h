@@ -324,10 +324,20 @@ public:
     api::InstanceRef GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const;
 
     // The cache's write, or, while a CallStores of this session is open on
-    // the thread, a note that it waits for that one's end.
+    // the thread, a note that it waits for that one's end; outside one,
+    // made only while no change is open (else that change's write makes
+    // it).
     void flushCachedInstances() override;
     // The cache's write now, whatever is open.
     void writeCache();
+    // The cache's own, with what takes the record back noted in the change
+    // open on the thread.
+    void cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t ses_refs) override;
+    bool uncacheInstance(const api::InstanceRef& instance) override;
+    // Whether this thread may wait for the change open on another: not
+    // while it holds a lock that change may need (the object layer's state
+    // lock, this session's rules lock) or collects for another thread.
+    bool mayWaitForChange() const;
 
     // Related-instance lists, mirrored into the cache with persistence on.
     InstanceVector getStrVecRefMap(const std::string& key);
@@ -380,12 +390,22 @@ public:
     // nothing: a name that denotes nothing is never made up from its keys.
     api::InstanceRef getInstance(const std::string& name,
                                  const api::PropertySet& constraints) const override;
-    // Reads the job and completes it on its first read; null for a name
-    // that denotes no job the session issued, or one it retired.
+    // Reads the job and completes it on its first read, as a change of
+    // the array; one whose completion cannot be stored ends failed at
+    // once (JobState 10, the store's reason in ErrorDescription) with its
+    // work taken back. Reads of a job whose work is done change it in
+    // memory alone. Null for a name that denotes no job the session
+    // issued, or one it retired.
     api::InstanceRef getJob(std::string name, const api::PropertySet& constraints);
-    // The job leaves the array: out of the identifier map and the cache
-    // file, and no placeholder stands in for it later in the session.
+    // The job leaves the array: out of the identifier map and the cache,
+    // and no placeholder stands in for it later in the session; left to
+    // the session's next write, and to a later read while a change is
+    // open.
     void retireJob(const std::string& name, const api::InstanceRef& job);
+    // At start, with persistence on: a job the cache holds unfinished ends
+    // failed, "the array restarted before the job ended", its work not
+    // made.
+    void endUnfinishedJobs();
     api::InstanceRef makeDummyJob(std::string text);
     // The job's read counter: the reads a running job has left, then the
     // reads since it ended; a job is retired on the read that finds 100.
@@ -400,6 +420,20 @@ public:
     // A completing read's work on a job not yet complete: the common step,
     // the action its Notify names, the job's state stored.
     void completeJob(api::InstanceRef& job);
+    // A volume creation that made its volumes stays at COUNTING_DOWN while
+    // its counter above COUNTDOWN_END goes down by COUNTDOWN_STEP a read.
+    static constexpr uint16_t COUNTING_DOWN = 50;
+    static constexpr int64_t COUNTDOWN_END = 10;
+    static constexpr int64_t COUNTDOWN_STEP = 15;
+    // A read of a job whose work is done: one counting down goes on a step
+    // (in memory); false for a job whose work is still to do.
+    static bool countDown(const api::InstanceRef& job);
+    // The job ends failed for the reason, stored when it can be.
+    void endJobFailed(const api::InstanceRef& job, const std::string& reason);
+    // What the cache keeps of a job: the job, or for one counting down a
+    // copy of the job as its countdown ends, so that the cache never holds
+    // an unfinished job whose work is made.
+    static api::InstanceRef storedFormOf(const api::InstanceRef& job);
     // A simulated instance of the same class with the same keys and
     // properties, for a reader that must not see later changes.
     static api::InstanceRef snapshotOf(const api::InstanceRef& instance);
@@ -702,7 +736,7 @@ private:
     // Mirror of a related-instance list.
     std::string locationName(const std::string& key) const;
     void logException(const char* prefix, const std::exception& e) const;
-    // With persistence on, the job's present state goes to the cache file.
+    // With persistence on, the job's stored form goes to the cache file.
     void persistJob(const api::InstanceRef& job);
     // Whether a registered instance has that SystemName; whether the
     // session holds a Farlight instance.
@@ -811,16 +845,19 @@ private:
     // the cache when text is empty.
     void putLocation(const api::ClassDef& locationClass, const api::PropertyDef& position,
                      const std::string& key, const std::string& text);
-    // Whether a CallStores of this session is open on the thread.
-    bool deferring() const;
     // Under the map's lock, before a change of the entry: what takes it
     // back, noted in the CallStores open on the thread.
     void noteIdEntry(const std::string& id);
+    void noteCachedRecord(const api::InstanceRef& instance);
     void noteJobVolEntry(const std::string& key);
     void noteList(const std::string& key);
 
+    // One change at a time (CallStores, ChangeLock).
+    mutable std::recursive_mutex changeMutex;
+
     friend class SessionManager;
     friend class CallStores;
+    friend class ChangeLock;
 };
 
 template <class List>

@@ -268,6 +268,7 @@ void Session::Initialize()
         restoreJobVolRefMap();
         registerPersistedPools();
         restoreSynchronizations();
+        endUnfinishedJobs();
         Instance::identifyKeptHardwareIds(*this);
         countPoolHolders();
     } catch (...) {

@@ -78,6 +78,8 @@ const uint16_t JOB_RUNNING = 4;
 const uint16_t JOB_COMPLETED = 7;
 const uint16_t JOB_EXCEPTION = 10;
 
+const char RESTARTED[] = "the array restarted before the job ended";
+
 }  // namespace
 
 const char Session::JOB_COUNTER[] = "VantorReadCounter";
@@ -195,6 +197,8 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
 {
     StackTrack track("getJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
+    // A job of an earlier run has ended before any read of this one.
+    Initialize();
     resumeUniqueID();
     {
         std::lock_guard<std::recursive_mutex> retiring(jobLock);
@@ -257,8 +261,19 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     if (!job)
         return job;
 
+    {
+        std::lock_guard<std::recursive_mutex> reading(jobLock);
+        if (countDown(job))
+            return job;
+    }
+    // Its work is a change of the array, one at a time; a read that may
+    // not wait for the change open (it holds what that change may need)
+    // finds the job as it is.
+    const ChangeLock change(*this, mayWaitForChange());
+    if (!change.held())
+        return job;
     std::lock_guard<std::recursive_mutex> completing(jobLock);
-    if (job->getProperty("PercentComplete").getValue().getUint16() == 100)
+    if (countDown(job))
         return job;
     try {
         // What the read changes is stored whole or not at all, at its end.
@@ -266,21 +281,94 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
         completeJob(job);
         completion.commit();
     } catch (const api::Exception& e) {
-        // Nothing of it is kept, nor announced: the job is as stored. It
-        // ends failed only once that end is stored too; else the read
-        // fails, and the job stays as the next start finds it.
+        // Nothing of it is kept, nor announced: the job ends failed, saying
+        // why, and a read answers so from now on.
         logException("getJob : ", e);
-        CallStores failure(*this);
-        job->setProperty("Status", text("Error"));
-        job->setProperty("PercentComplete", uint16Value(100));
-        // Names in it as a client names them.
-        job->setProperty("ErrorDescription", text(api::InstanceName::displayNames(e.what(), self)));
-        settleJobState(job);
-        job->assurePopulated();
-        persistJob(job);
-        failure.commit();
+        endJobFailed(job, e.detail());
     }
     return job;
+}
+
+bool Session::countDown(const api::InstanceRef& job)
+{
+    const uint16_t percent = job->getProperty("PercentComplete").getValue().getUint16();
+    if (percent == 100)
+        return true;
+    if (percent != COUNTING_DOWN)
+        return false;
+    // The volumes are made and stored with the job's end: the reads count
+    // the rest down in memory alone.
+    int64_t counter = job->getProperty(JOB_COUNTER).getValue().getSint64();
+    if (counter > COUNTDOWN_END) {
+        counter -= COUNTDOWN_STEP;
+        job->setProperty(JOB_COUNTER, api::Value(api::Value::sint64(counter), Type::TYPE_SINT64));
+    } else {
+        job->setProperty("PercentComplete", uint16Value(100));
+    }
+    settleJobState(job);
+    job->assurePopulated();
+    return true;
+}
+
+void Session::endJobFailed(const api::InstanceRef& job, const std::string& reason)
+{
+    // Set outside any change of the job's: it has ended so whatever its
+    // write does, and the next start ends it so when the write fails.
+    job->setProperty("Status", text("Error"));
+    job->setProperty("PercentComplete", uint16Value(100));
+    // Names in it as a client names them.
+    job->setProperty("ErrorDescription", text(api::InstanceName::displayNames(reason, api::SessionRef(this))));
+    settleJobState(job);
+    job->assurePopulated();
+    try {
+        CallStores end(*this);
+        persistJob(job);
+        end.commit();
+    } catch (const api::Exception& e) {
+        logException("the failed end of a job is not stored : ", e);
+    }
+}
+
+void Session::endUnfinishedJobs()
+{
+    if (!getPersistOperation())
+        return;
+    StackTrack track("endUnfinishedJobs()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        const api::ClassDef* jobClass = findClass("QX_ConcreteJob", true);
+        if (jobClass == nullptr)
+            return;
+        std::vector<api::InstanceRef> unfinished;
+        for (InstanceIteratorRef cached = getCachedInstances(*jobClass, api::PropertySet::EMPTY); cached->hasNext();) {
+            const api::InstanceRef job = cached->next();
+            const api::Property* percent = job ? job->findProperty("PercentComplete") : nullptr;
+            if (percent != nullptr && !!percent->getValue() && percent->getValue().getUint16() != 100)
+                unfinished.push_back(job);
+        }
+        if (unfinished.empty())
+            return;
+        // A job is completed only by the run that accepted it: what it was
+        // still to do is not done now, by a run whose clients were told
+        // nothing of it.
+        for (const api::InstanceRef& job : unfinished) {
+            if (job->getProperty("PercentComplete").getValue().getUint16() == COUNTING_DOWN) {
+                // Kept so by an earlier release: its volumes are made.
+                cacheInstance(storedFormOf(job), true, 1);
+                continue;
+            }
+            job->setProperty("Status", text("Error"));
+            job->setProperty("PercentComplete", uint16Value(100));
+            job->setProperty("ErrorDescription", text(RESTARTED));
+            settleJobState(job);
+            job->assurePopulated();
+            note(blog::Severity_WARNING, __LINE__, job->instanceName() + " ended failed: " + RESTARTED);
+            cacheInstance(job, true, 1);
+        }
+        flushCachedInstances();
+    } catch (const api::Exception& e) {
+        // They have ended in memory; the next start ends them again.
+        logException("endUnfinishedJobs : ", e);
+    }
 }
 
 void Session::completeJob(api::InstanceRef& job)
@@ -312,7 +400,14 @@ void Session::completeJob(api::InstanceRef& job)
 
 void Session::retireJob(const std::string& name, const api::InstanceRef& job)
 {
-    std::lock_guard<std::recursive_mutex> retiring(jobLock);
+    // The array's own: made when no change is open, and written with the
+    // session's next write, so that no read waits or writes for it; a
+    // later read retires a job this one could not.
+    const ChangeLock change(*this, false);
+    if (!change.held())
+        return;
+    CallStores retiring(*this);
+    std::lock_guard<std::recursive_mutex> hold(jobLock);
     if (retiredJobs.insert(name).second)
         CallStores::onFailure(*this, [this, name] {
             std::lock_guard<std::recursive_mutex> back(jobLock);
@@ -322,19 +417,34 @@ void Session::retireJob(const std::string& name, const api::InstanceRef& job)
     // Its entries would bring a placeholder back after a restart.
     eraseJobEntries(name);
     // The cache file would bring it back to every later read and listing.
-    if (getPersistOperation()) {
+    if (getPersistOperation())
         uncacheInstance(job);
-        flushCachedInstances();
-    }
+    retiring.commitUnwritten();
+}
+
+api::InstanceRef Session::storedFormOf(const api::InstanceRef& job)
+{
+    if (job->getProperty("PercentComplete").getValue().getUint16() != COUNTING_DOWN)
+        return job;
+    const api::InstanceRef ended = snapshotOf(job);
+    int64_t counter = ended->getProperty(JOB_COUNTER).getValue().getSint64();
+    while (counter > COUNTDOWN_END)
+        counter -= COUNTDOWN_STEP;
+    ended->setProperty(JOB_COUNTER, api::Value(api::Value::sint64(counter), Type::TYPE_SINT64));
+    ended->setProperty("PercentComplete", uint16Value(100));
+    settleJobState(ended);
+    ended->assurePopulated();
+    return ended;
 }
 
 void Session::persistJob(const api::InstanceRef& job)
 {
     if (!job || !getPersistOperation())
         return;
-    // The cache keeps the record it was given: hand it over again, so that
-    // the file holds the state this read left.
-    cacheInstance(job, true, 1);
+    // The cache keeps the record it was given: hand it over again, as the
+    // job ends, so that the file holds the state this read leaves it in
+    // once its reads have run.
+    cacheInstance(storedFormOf(job), true, 1);
     flushCachedInstances();
 }
 

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Session.h"
 #include "XMLDataApi.h"
@@ -237,25 +236,25 @@ api::InstanceRef Session::findInstance(const std::string& requested,
             ref = self.getJob(name, constraints);
             if (!ref)
                 return ref;
-            // Other reads of the job change it while this one's answer is
-            // written: the answer is a copy taken under the lock of those
-            // changes, and the read count is raised under it too.
-            std::lock_guard<std::recursive_mutex> reading(self.jobLock);
-            CallStores read(self);
-            const api::Value::sint64 reads = ref->getProperty(JOB_COUNTER).getValue().getSint64();
-            if (reads == 100) {
+            api::InstanceRef answer;
+            bool retire = false;
+            {
+                // Other reads of the job change it while this one's answer
+                // is written: the answer is a copy taken under the lock of
+                // those changes. The read count is raised under it too, in
+                // memory alone: a job that has ended changes no more.
+                std::lock_guard<std::recursive_mutex> reading(self.jobLock);
+                const bool ended = ref->getProperty("PercentComplete").getValue().getUint16() == 100;
+                const api::Value::sint64 reads = ref->getProperty(JOB_COUNTER).getValue().getSint64();
+                retire = ended && reads == 100;
+                if (ended && !retire)
+                    ref->setProperty(JOB_COUNTER, api::Value(reads + 1, Type::TYPE_SINT64));
+                answer = snapshotOf(ref);
+            }
+            if (retire)
                 self.retireJob(name, ref);
-                read.commit();
-                return snapshotOf(ref);
-            }
-            if (ref->getProperty("PercentComplete").getValue().getUint16() == 100) {
-                ref->setProperty(JOB_COUNTER, api::Value(reads + 1, Type::TYPE_SINT64));
-                self.persistJob(ref);
-            }
-            read.commit();
-            return snapshotOf(ref);
+            return answer;
         } catch (const api::Exception& e) {
-            // A read whose change could not be stored fails, saying why.
             caught(__LINE__, "findinstance job : ", e);
             throw;
         }

@@ -17,6 +17,7 @@
 #include "CallStores.h"
 #include "SessionMirror.h"
 #include "Instance/Instance.h"
+#include "XMLDataApi.h"
 #include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
@@ -738,15 +739,18 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
 
 // ---- writes held back
 
-bool Session::deferring() const
-{
-    return CallStores::openFor(*this) != nullptr;
-}
-
 void Session::flushCachedInstances()
 {
     if (CallStores* call = CallStores::openFor(*this)) {
         call->deferFlush();
+        return;
+    }
+    // A write outside a change (the set-up's, a read's) is made while no
+    // change is open, so that it never stores part of one; while one is,
+    // what it cached waits for that change's write, and nobody waits.
+    const ChangeLock alone(*this, false);
+    if (!alone.held()) {
+        logLine(blog::Severity_DEBUG, __LINE__, "the write waits for the change open");
         return;
     }
     writeCache();
@@ -754,12 +758,33 @@ void Session::flushCachedInstances()
 
 void Session::writeCache()
 {
-    try {
-        AnyClassDefSession::flushCachedInstances();
-    } catch (const api::Exception& e) {
-        CallStores::failed(*this, e);
-        throw;
-    }
+    AnyClassDefSession::flushCachedInstances();
+}
+
+void Session::cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t ses_refs)
+{
+    noteCachedRecord(instance);
+    AnyClassDefSession::cacheInstance(instance, persist, ses_refs);
+}
+
+bool Session::uncacheInstance(const api::InstanceRef& instance)
+{
+    noteCachedRecord(instance);
+    return AnyClassDefSession::uncacheInstance(instance);
+}
+
+bool Session::mayWaitForChange() const
+{
+    return !mayBeAwaited() && !api::XMLDataApi::RulesReading::heldOn(*this);
+}
+
+void Session::noteCachedRecord(const api::InstanceRef& instance)
+{
+    CallStores* call = instance ? CallStores::openFor(*this) : nullptr;
+    // The first change of a record in a change notes it as it was.
+    if (call == nullptr || call->noted("record " + instance->instanceName()))
+        return;
+    CallStores::onFailure(*this, recordRestorer(instance));
 }
 
 void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& list)
@@ -783,7 +808,7 @@ void Session::noteList(const std::string& key)
 {
     CallStores* call = CallStores::openFor(*this);
     // The first change of a list in a change notes it as it was.
-    if (call == nullptr || call->listNoted(key))
+    if (call == nullptr || call->noted("list " + key))
         return;
     noteEntry(*this, strVecRefMap, *mutex6, key, [this, key] {
         {

@@ -165,11 +165,11 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
         // Two reads of one job never count it down at the same moment.
         Hold hold(mutex5->acquire());
         int64_t counter = job->getProperty(JOB_COUNTER).getValue().getSint64();
-        if (counter > 10) {
+        if (counter > COUNTDOWN_END) {
             // Still running: completed only with the last read.
-            counter -= 15;
+            counter -= COUNTDOWN_STEP;
             job->setProperty(JOB_COUNTER, Value(static_cast<Value::sint64>(counter), Type::TYPE_SINT64));
-            job->setProperty("PercentComplete", Value(uint16_t(50), Type::TYPE_UINT16));
+            job->setProperty("PercentComplete", Value(COUNTING_DOWN, Type::TYPE_UINT16));
         }
     }
 

@@ -20,6 +20,7 @@ qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTes
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayStartTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayFailedWritesTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayWholeTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayTwoClientsTest.cpp
           LIBS CimomCore)
 # The storage client libstoragemgmt (built by the test into the build tree
 # from the client archives beside the checkout) managing the array.
@@ -32,7 +33,8 @@ foreach(e2e xmlsim_EndToEndTest xmlsim_LsmcliEndToEndTest)
     ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/SMISIndications/test/e2e
     ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
     ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
-    ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
+    ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test
+    ${XMLSIM_DIR}/../api/test)
 endforeach()
 # What the server of the tests loads is mostly defined after this folder.
 function(xmlsim_add_end_to_end_dependencies)

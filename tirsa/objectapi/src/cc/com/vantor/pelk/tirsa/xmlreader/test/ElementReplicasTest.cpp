@@ -319,7 +319,9 @@ TEST_F(ElementReplicas, ASlotHoldingAShortTextIsFree)
     EXPECT_EQ((Names{"Corv_SynchronizationAspectForSource $S+D0+$S+D0+D1+1+<micros>"}), aspects());
 }
 
-TEST_F(ElementReplicas, FailsOnDemandAfterItsWork)
+// The work before the failure is taken back with its call: the record,
+// the job and the aspect's job, the slot and the aspect.
+TEST_F(ElementReplicas, FailedOnDemandMakesNothing)
 {
     begin(1, Family::Farlight);
     failNext(METHOD, 2);
@@ -328,18 +330,20 @@ TEST_F(ElementReplicas, FailsOnDemandAfterItsWork)
         const std::size_t before = synchronizations().size();
         const std::size_t jobs = jobCount();
         tapi::ParameterSet set = parameters(METHOD, pair(*this, 6));
-        if (n < 2)
+        if (n < 2) {
             expectNotSupported([&] { call(METHOD, set); }, METHOD);
-        else
+            EXPECT_EQ(Names{}, recordsAfter(before));
+            EXPECT_EQ(jobs, jobCount());
+            EXPECT_EQ(0u, aspects().size());
+        } else {
             EXPECT_EQ("4096:SINT32", answer(call(METHOD, set)));
+            EXPECT_EQ(Names{FARL_RECORD}, recordsAfter(before));
+            EXPECT_EQ(jobs + 2, jobCount());
+            EXPECT_TRUE(jobOf(set, METHOD));
+            expectEntries({{"$S+D0+D1+0", "snap"}}, tapi::InstanceRef());
+            EXPECT_EQ(1u, aspects().size());
+        }
         EXPECT_EQ(n < 1 ? 1 : 0, failCount(METHOD));
-        // The record, the job and the aspect's job, the slot and the aspect
-        // stay in place, the Job output too.
-        EXPECT_EQ(Names{FARL_RECORD}, recordsAfter(before));
-        EXPECT_EQ(jobs + 2, jobCount());
-        EXPECT_TRUE(jobOf(set, METHOD));
-        expectEntries({{"$S+D0+D1+" + std::to_string(n), "snap"}}, tapi::InstanceRef());
-        EXPECT_EQ(static_cast<std::size_t>(n + 1), aspects().size());
     }
 }
 

@@ -324,16 +324,8 @@ TEST(GroupReplicas, CreateGroupReplicaForcedFailure)
                   "CreateGroupReplica(fail on demand)"},
                  "forced failure");
     EXPECT_EQ(0u, t.failLeft("CreateGroupReplica"));
-    const std::set<std::string> jobs = notified(t, "CreateGroupReplica");
-    ASSERT_EQ(jobsBefore.size() + 1, jobs.size());
-    for (const std::string& j : jobs) {
-        if (jobsBefore.count(j) == 0) {
-            EXPECT_EQ("failOnDemand",
-                      t.sim.session().GetInstanceRefFromInstIDMap(j)->getProperty("ErrorDescription")
-                          .getValue()
-                          .getString());
-        }
-    }
+    // Taken back whole: not even its job is left.
+    EXPECT_EQ(jobsBefore, notified(t, "CreateGroupReplica"));
     EXPECT_EQ(groupsBefore, t.registered(GROUP_PREFIX)) << "no target group";
     EXPECT_EQ(syncBefore, t.synchronizations().size());
     EXPECT_EQ(Names{}, t.listed(sg->instanceName() + "+RG"));
@@ -455,8 +447,11 @@ TEST(GroupReplicas, FromElementSynchronizationsForcedFailure)
     const tapi::InstanceRef gr =
         t.output(set, "GroupSynchronization", "Corv_ReplicationService",
                  "CreateGroupReplicaFromElementSynchronizations", "forced failure");
-    ASSERT_TRUE(gr) << "the output stays";
-    EXPECT_EQ(Names{"R1"}, t.listed(gr->instanceName() + "+RG"));
+    ASSERT_TRUE(gr) << "made before the failure";
+    // Taken back whole: the pairing lists nothing, the records are as they
+    // were.
+    EXPECT_EQ(Names{}, t.listed(gr->instanceName() + "+RG"));
+    EXPECT_EQ(records.size(), t.synchronizations().size());
 }
 
 }  // namespace

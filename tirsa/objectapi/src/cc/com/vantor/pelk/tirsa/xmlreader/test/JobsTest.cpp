@@ -476,7 +476,9 @@ TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
     }
 }
 
-TEST(JobReads, PersistedJobsReadAsTheyWereLeftAfterARestart)
+// A job is stored as it ends; the reads after write nothing, so that a
+// restart finds it as it ended.
+TEST(JobReads, PersistedJobsReadAsTheyEndedAfterARestart)
 {
     jobstest::TempDir dir;
     std::string name;
@@ -484,8 +486,9 @@ TEST(JobReads, PersistedJobsReadAsTheyWereLeftAfterARestart)
         JobsArray array(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
         api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
         name = job->instanceName();
-        ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
-        ASSERT_EQ("6", show(job, "VantorReadCounter"));
+        for (int read = 0; read < 3; ++read)
+            ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
+        ASSERT_EQ("8", show(job, "VantorReadCounter"));
     }
     JobsArray again(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
     tirsatest::LogCapture log;
@@ -494,8 +497,52 @@ TEST(JobReads, PersistedJobsReadAsTheyWereLeftAfterARestart)
     EXPECT_EQ("[17,2]", show(job, "OperationalStatus"));
     EXPECT_EQ("100", show(job, "PercentComplete"));
     EXPECT_EQ("7", show(job, "JobState"));
-    EXPECT_EQ("7", show(job, "VantorReadCounter")) << "the count goes on from the persisted one";
+    EXPECT_EQ("6", show(job, "VantorReadCounter")) << "the count goes on from the stored end";
     EXPECT_EQ(Strings{}, log.lines("DEBUG : getJob ")) << "its work is not done twice";
+}
+
+// A read of a job answers from memory and writes nothing: a completed
+// job's reads leave the files as they were, and on a disk that refuses
+// every write they answer all the same. The job is read in a run of its
+// own, which writes the cache file whole at its end, so that no fold of
+// the session's folder changes the files while they are compared.
+TEST(JobReads, AReadOfAnEndedJobWritesNothing)
+{
+    jobstest::TempDir dir;
+    std::string name;
+    {
+        JobsArray ended(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+        name = ended.createJob(CORV_SERVICE, "VantorRefreshSystem")->instanceName();
+        const api::InstanceRef job = ended->findInstance(name, api::PropertySet());
+        ASSERT_TRUE(job);
+        ASSERT_EQ("7", show(job, "JobState"));
+    }
+    JobsArray array(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+    const std::string journal = dir.path + "/xmlReaderSession.h71a_jobs.InstCache.db.journal";
+    const auto files = [&] {
+        std::string all;
+        for (const std::string& file : {journal, dir.path + "/xmlReaderSession.h71a_jobs.InstCache.db"}) {
+            std::ifstream in(file, std::ios::binary);
+            all += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) + "\n--\n";
+        }
+        return all;
+    };
+    const std::string before = files();
+    for (int read = 0; read < 5; ++read)
+        ASSERT_TRUE(array->findInstance(name, api::PropertySet())) << read;
+    EXPECT_EQ(before, files());
+    // No write fits any more.
+    const std::string kept = journal + ".kept";
+    ASSERT_EQ(0, ::rename(journal.c_str(), kept.c_str()));
+    ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+    for (int read = 0; read < 5; ++read) {
+        api::InstanceRef again;
+        EXPECT_NO_THROW(again = array->findInstance(name, api::PropertySet())) << read;
+        ASSERT_TRUE(again) << read;
+        EXPECT_EQ("7", show(again, "JobState")) << read;
+    }
+    ASSERT_EQ(0, ::unlink(journal.c_str()));
+    ASSERT_EQ(0, ::rename(kept.c_str(), journal.c_str()));
 }
 
 TEST(JobReads, TheVolumeCounterResumesAfterThePersistedVolumes)

@@ -247,7 +247,9 @@ TEST_F(ListReplicas, TwiceForOnePairTheSecondRecordStandsForIt)
     expectLists({{"D0+$S-vostrel", {"v2"}}});
 }
 
-TEST_F(ListReplicas, FailsOnDemandAfterItsWork)
+// The records and the job made before the failure are taken back with
+// its call; the next call makes them.
+TEST_F(ListReplicas, FailedOnDemandMakesNothing)
 {
     begin(1, Family::Farlight);
     failNext(METHOD, 1);
@@ -256,10 +258,14 @@ TEST_F(ListReplicas, FailsOnDemandAfterItsWork)
         const std::size_t before = synchronizations().size();
         const std::size_t jobs = jobCount();
         tapi::ParameterSet set = parameters(METHOD, lists(*this, {"v0", "v1"}, {"v2", "v3"}, 6));
-        if (n == 0)
+        if (n == 0) {
             expectNotSupported([&] { call(METHOD, set); }, METHOD);
-        else
-            EXPECT_EQ("4096:SINT32", answer(call(METHOD, set)));
+            EXPECT_EQ(0, failCount(METHOD));
+            EXPECT_EQ(Names{}, recordsAfter(before));
+            EXPECT_EQ(jobs, jobCount());
+            continue;
+        }
+        EXPECT_EQ("4096:SINT32", answer(call(METHOD, set)));
         EXPECT_EQ(0, failCount(METHOD));
         EXPECT_EQ((Names{plainRecord("v0", "v2"), plainRecord("v1", "v3")}), recordsAfter(before));
         EXPECT_EQ(jobs + 1, jobCount());

@@ -21,6 +21,7 @@
 
 #include "AssocTestSupport.h"
 #include "MethodArgs.h"
+#include "support/LogCapture.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -769,48 +770,48 @@ TEST_F(Masking, CreateGroupSleepsAQuarterOfTheExportDelay)
     EXPECT_LT(ms, 1000);
 }
 
+// A call failed at any check is taken back whole: no group is stored, and
+// the lists are as before it.
 struct CreateFailCase {
     const char* key;
     std::function<Args(Array&)> args;
     const char* detail;
-    // Whether the group is in the instance map afterwards, and the lists.
-    bool stored;
     Lists lists;
 };
 
 const std::vector<CreateFailCase> CREATE_FAIL_CASES = {
     {"CreateGroup_SG",
      [](Array& t) { return Args{{"GroupName", text("SG1")}, {"Type", u16(4)}, {"Members", refs({t.vol[0]})}}; },
-     "ERROR Create Group failed , CreateGroup_SG = SG1\n", false,
+     "ERROR Create Group failed , CreateGroup_SG = SG1\n",
      {{"$S+SG1-volume", {}}, {"$S-groups", {}}}},
     {"CreateGroup_T3_SG",
      [](Array&) { return Args{{"GroupName", text("SG1")}, {"Type", u16(4)}, {"VantorSRP", text("SRP_1")}}; },
-     "ERROR Create Group failed , CreateGroup_T3_SG = SG1\n", false, {{"$S-groups", {}}}},
+     "ERROR Create Group failed , CreateGroup_T3_SG = SG1\n", {{"$S-groups", {}}}},
     {"CreateGroup_CSG",
      [](Array& t) {
          return Args{{"GroupName", text("SG1")}, {"Type", u16(4)},
                      {"Members", refs({t.group("QX_DeviceMaskingGroup", "$S+C1"),
                                        t.group("QX_DeviceMaskingGroup", "$S+C2")})}};
      },
-     "ERROR Create Group failed , CreateGroup_CSG = SG1\n", false,
+     "ERROR Create Group failed , CreateGroup_CSG = SG1\n",
      {{"$S+SG1-group", {}}, {"$S+C1-pgroup", {}}, {"$S-groups", {}}}},
     {"CreateGroup_PG",
      [](Array& t) { return Args{{"GroupName", text("PG1")}, {"Type", u16(3)}, {"Members", refs({t.ep[0]})}}; },
-     "ERROR Create Group failed , CreateGroup_PG = PG1\n", true, {{"$S+PG1-twwn", {}}}},
+     "ERROR Create Group failed , CreateGroup_PG = PG1\n", {{"$S+PG1-twwn", {}}}},
     {"CreateGroup_IG",
      [](Array& t) { return Args{{"GroupName", text("IG1")}, {"Type", u16(2)}, {"Members", refs({t.hid[0]})}}; },
-     "ERROR Create Group failed , CreateGroup_IG = IG1\n", false,
+     "ERROR Create Group failed , CreateGroup_IG = IG1\n",
      {{"$S+IG1-iwwn", {}}, {"$S-iwwn", {}}}},
     {"CreateGroup_CIG",
      [](Array& t) { return Args{{"GroupName", text("IG1")}, {"Type", u16(2)}, {"Members", refs({t.hid[0]})}}; },
-     "ERROR Create Group failed , CreateGroup_CIG = IG1\n", false, {{"$S+IG1-iwwn", {}}}},
+     "ERROR Create Group failed , CreateGroup_CIG = IG1\n", {{"$S+IG1-iwwn", {}}}},
     {"CreateGroup",
      [](Array& t) { return Args{{"GroupName", text("SG1")}, {"Type", u16(4)}, {"Members", refs({t.vol[0]})}}; },
-     "ERROR Create Group failed , CreateGroup \n", true,
-     {{"$S+SG1-volume", {"vol0"}}, {"$S-groups", {"$S+SG1"}}}},
+     "ERROR Create Group failed , CreateGroup \n",
+     {{"$S+SG1-volume", {}}, {"$S-groups", {}}}},
     {"CreateGroup",
      [](Array&) { return Args{{"GroupName", text("X1")}, {"Type", u16(7)}}; },
-     "ERROR Create Group failed , CreateGroup \n", false, {}},
+     "ERROR Create Group failed , CreateGroup \n", {}},
 };
 
 TEST_F(Masking, CreateGroupFailsOnDemandWhereEachKeyIsChecked)
@@ -830,12 +831,11 @@ TEST_F(Masking, CreateGroupFailsOnDemandWhereEachKeyIsChecked)
                     "$S+" + name)
                 ->instanceName();
         t.failNext(c.key, 2);
-        // A kind the array does not know is refused before any check; a
-        // group the failed call left takes its name.
+        // A kind the array does not know is refused before any check.
         const bool known = type >= 2 && type <= 4;
         for (int n = 0; n < 2; ++n) {
             tapi::ParameterSet set = t.parameters(CCS, "CreateGroup", args);
-            if (!known || (c.stored && n == 1)) {
+            if (!known) {
                 EXPECT_EQ(5, t.call("CreateGroup", set).getSint32()) << "call " << n;
                 EXPECT_EQ(nullptr, set.find("MaskingGroup"));
                 continue;
@@ -843,13 +843,12 @@ TEST_F(Masking, CreateGroupFailsOnDemandWhereEachKeyIsChecked)
             t.expectFailure([&] { t.call("CreateGroup", set); }, tapi::ERROR_FAMILY_NOT_FOUND,
                             c.detail, "call " + std::to_string(n));
             // Only the last check comes after the output was added.
-            EXPECT_EQ(c.stored && std::string(c.key) == "CreateGroup",
-                      set.find("MaskingGroup") != nullptr);
+            EXPECT_EQ(std::string(c.key) == "CreateGroup", set.find("MaskingGroup") != nullptr);
         }
-        EXPECT_EQ(c.stored, static_cast<bool>(t.sim.session().GetInstanceRefFromInstIDMap(path)));
+        EXPECT_FALSE(t.sim.session().GetInstanceRefFromInstIDMap(path));
         t.expectLists(c.lists, c.key);
         tapi::ParameterSet third = t.parameters(CCS, "CreateGroup", args);
-        EXPECT_EQ(known && !c.stored ? 0 : 5, t.call("CreateGroup", third).getSint32()) << "the third call";
+        EXPECT_EQ(known ? 0 : 5, t.call("CreateGroup", third).getSint32()) << "the third call";
     }
 }
 
@@ -1168,7 +1167,7 @@ TEST_F(Masking, ReplicationGroupListsItsVolumesBothWays)
 struct MemberFailCase {
     const char* method;
     std::function<Args(Array&)> args;
-    // The lists after the first failed call: the work stays done.
+    // The lists after a failed call: as before it, the call taken back.
     Lists lists;
 };
 
@@ -1178,14 +1177,14 @@ const std::vector<MemberFailCase> MEMBER_FAIL_CASES = {
          return Args{{"MaskingGroup", ref(t.group("QX_DeviceMaskingGroup", "$S+SG1"))},
                      {"Members", refs({t.vol[0]})}};
      },
-     {{"$S+SG1-volume", {"vol0"}}}},
+     {{"$S+SG1-volume", {}}}},
     {"RemoveMembers",
      [](Array& t) {
          t.list("$S+SG1-volume", {t.vol[1], t.vol[0]});
          return Args{{"MaskingGroup", ref(t.group("QX_DeviceMaskingGroup", "$S+SG1"))},
                      {"Members", refs({t.vol[0]})}};
      },
-     {{"$S+SG1-volume", {"vol1"}}}},
+     {{"$S+SG1-volume", {"vol1", "vol0"}}}},
     {"VantorMoveMembers",
      [](Array& t) {
          t.list("$S+SG1-volume", {t.vol[1], t.vol[0]});
@@ -1193,10 +1192,10 @@ const std::vector<MemberFailCase> MEMBER_FAIL_CASES = {
                      {"TargetMaskingGroup", ref(t.group("QX_DeviceMaskingGroup", "$S+SG2"))},
                      {"Members", refs({t.vol[0]})}};
      },
-     {{"$S+SG1-volume", {"vol1"}}, {"$S+SG2-volume", {"vol0"}}}},
+     {{"$S+SG1-volume", {"vol1", "vol0"}}, {"$S+SG2-volume", {}}}},
 };
 
-TEST_F(Masking, MembershipFailsOnDemandAfterItsWork)
+TEST_F(Masking, MembershipFailedOnDemandChangesNothing)
 {
     int index = 0;
     for (const MemberFailCase& c : MEMBER_FAIL_CASES) {
@@ -1211,9 +1210,8 @@ TEST_F(Masking, MembershipFailsOnDemandAfterItsWork)
             t.expectFailure([&] { t.call(c.method, set); }, tapi::ERROR_FAMILY_FAILED,
                             std::string("ERROR  Fail on Demand ") + c.method + "\n",
                             "call " + std::to_string(n));
-            EXPECT_EQ(jobs + 1, t.jobCount()) << "the failed call's job stays";
-            if (n == 0)
-                t.expectLists(c.lists, c.method);
+            EXPECT_EQ(jobs, t.jobCount()) << "the failed call left a job";
+            t.expectLists(c.lists, c.method);
         }
         tapi::ParameterSet third = t.parameters(CCS, c.method, args);
         EXPECT_EQ(4096, t.call(c.method, third).getSint32());
@@ -1389,7 +1387,7 @@ TEST_F(Masking, DeleteGroupSleepsAQuarterOfTheUnexportDelay)
     EXPECT_LT(ms, 1000);
 }
 
-TEST_F(Masking, DeleteGroupFailsOnDemandAfterTheGroupWent)
+TEST_F(Masking, DeleteGroupFailedOnDemandLeavesTheGroup)
 {
     const tapi::InstanceRef sg = sim.add("QX_DeviceMaskingGroup", {{"InstanceID", expand("$S+SG1")}});
     list("$S-groups", {sg});
@@ -1397,16 +1395,23 @@ TEST_F(Masking, DeleteGroupFailsOnDemandAfterTheGroupWent)
     tapi::ParameterSet set = parameters(CCS, "DeleteGroup", {{"MaskingGroup", ref(sg)}});
     expectFailure([&] { call("DeleteGroup", set); }, tapi::ERROR_FAMILY_FAILED,
                   "ERROR  Fail on Demand DeleteGroup\n", "first call");
-    EXPECT_EQ(Names{}, listed("$S-groups"));
-    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(sg->instanceName()));
+    EXPECT_EQ(Names{"$S+SG1"}, listed("$S-groups"));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(sg->instanceName()));
     tapi::ParameterSet again = parameters(CCS, "DeleteGroup", {{"MaskingGroup", ref(sg)}});
     EXPECT_EQ(4096, call("DeleteGroup", again).getSint32());
     EXPECT_TRUE(jobOf(again, CCS, "DeleteGroup", "DeleteGroup"));
+    EXPECT_EQ(Names{}, listed("$S-groups"));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(sg->instanceName()));
 }
 
-TEST_F(Masking, DeleteGroupsWaitHoldsUpNoOtherCall)
+// The array makes one change at a time, as a configuration lock does:
+// a read goes on during a deletion's wait, a change takes its turn after.
+TEST_F(Masking, DeleteGroupsWaitHoldsUpReadsNotChanges)
 {
     xr::Session::corvUnExportDelay = 8;  // two seconds
+    const tapi::InstanceRef sg = sim.add("QX_DeviceMaskingGroup", {{"InstanceID", expand("$S+SG0")}});
+    list("$S-groups", {sg});
+    tirsatest::LogCapture log;
     const std::size_t jobs = jobCount();
     std::atomic<bool> deleted(false);
     std::thread deletion([&] {
@@ -1417,11 +1422,14 @@ TEST_F(Masking, DeleteGroupsWaitHoldsUpNoOtherCall)
     // The job comes before the wait.
     while (jobCount() == jobs)
         std::this_thread::yield();
+    EXPECT_TRUE(sim.session().findInstance(sg->instanceName(), tapi::PropertySet::EMPTY));
+    EXPECT_EQ(Names{"$S+SG0"}, listed("$S-groups"));
+    EXPECT_FALSE(deleted) << "the reads waited for the deletion";
     tapi::ParameterSet set = parameters(CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(4)}});
     EXPECT_EQ(0, call("CreateGroup", set).getSint32());
-    EXPECT_FALSE(deleted) << "the creation waited for the deletion";
     deletion.join();
     EXPECT_TRUE(deleted);
+    EXPECT_EQ(1u, tirsatest::LogCapture::select(log.fresh(), "DEBUG : a change of").size()) << "the creation's turn";
 }
 
 // The names of the session's cached instances of the class, shortened.

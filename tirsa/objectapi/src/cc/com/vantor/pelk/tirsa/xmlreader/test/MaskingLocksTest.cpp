@@ -1,7 +1,8 @@
 // The masking-view and pool-setting locks under threads over one session
 // of the shipped array: views made, refused, failed on demand and deleted,
 // settings made and refused, all at once. Every call answers as it would
-// alone, the lists hold each view once, and both locks are free after.
+// alone, the lists hold each view once (a call failed on demand none), and
+// both locks are free after.
 // Then a view's and a group's deletion with the instances kept on disk:
 // the cache file is written once, at the deletion's end, so that a
 // provider stopped in the deletion's wait finds the view or the group
@@ -219,14 +220,10 @@ TEST_F(MaskingLocks, CallsAtOnceAnswerAsAloneAndLeaveTheViewAndSettingLocksFree)
         EXPECT_TRUE(taken);
     }
 
-    // Every view deleted; those failed on demand stay, each listed once.
+    // Every view deleted; those failed on demand were taken back with the
+    // rest of their call.
     EXPECT_EQ(std::vector<std::string>{}, viewsOf(CORV));
-    std::vector<std::string> kept;
-    for (unsigned t = 0; t < THREADS; ++t)
-        for (unsigned r = 0; r < ROUNDS; ++r)
-            kept.push_back("L" + std::to_string(t) + "R" + std::to_string(r) + "-fod");
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, viewsOf(FAILING));
+    EXPECT_EQ(std::vector<std::string>{}, viewsOf(FAILING));
 }
 
 struct Folder : assoctest::TempFolder {

@@ -338,7 +338,8 @@ TEST_F(MaskingPaths, ASecondViewOfTheSameNameReplacesTheFirstAndListsBothCallsGr
                  {"SAME-twwn", {}}});
 }
 
-TEST_F(MaskingPaths, CreateMaskingViewFailsOnDemandAfterItsWork)
+// A view made before the failure is taken back with its call.
+TEST_F(MaskingPaths, CreateMaskingViewFailedOnDemandMakesNothing)
 {
     const Refs g = {group("Device", "DGF"), group("Target", "TGF"), group("Initiator", "IGF")};
     failNext(std::string(CORV) + "+CreateMaskingView", 2);
@@ -349,16 +350,18 @@ TEST_F(MaskingPaths, CreateMaskingViewFailsOnDemandAfterItsWork)
             CORV_CCS, "CreateMaskingView",
             {{"ElementName", text(name)}, {"DeviceMaskingGroup", refs({g[0]})},
              {"TargetMaskingGroup", refs({g[1]})}, {"InitiatorMaskingGroup", refs({g[2]})}});
-        if (n < 3)
+        if (n < 3) {
             expectForcedFailure(corvCcs, "CreateMaskingView", set, "CreateMaskingView");
-        else
+            EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(viewPath(name)));
+        } else {
             EXPECT_EQ(4096, call(corvCcs, "CreateMaskingView", set));
-        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(viewPath(name)));
-        EXPECT_TRUE(jobOf(set, CORV_CCS, "CreateMaskingView"));
+            EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(viewPath(name)));
+            EXPECT_TRUE(jobOf(set, CORV_CCS, "CreateMaskingView"));
+        }
         EXPECT_EQ(n < 2 ? 1 : 0,
                   sim.session().getFailOnDemandOperation(std::string(CORV) + "+CreateMaskingView"));
     }
-    expectLists({{"DGF-groupToView", {"MVF3", "MVF2", "MVF1"}}});
+    expectLists({{"DGF-groupToView", {"MVF3"}}});
 }
 
 // ---- DeleteMaskingView
@@ -500,19 +503,20 @@ TEST_F(DeleteView, BadOrMissingViewsChangeNothing)
     }
 }
 
-TEST_F(DeleteView, WaitsHoldNoLock)
+TEST_F(DeleteView, ChangesTakeTurnsThroughTheirWaits)
 {
-    // A quarter of 4 s for each creation, both at once: the lock is not
-    // held through the wait, so they overlap (one after the other would
-    // take 2 s).
+    // A quarter of 4 s for each creation, both at once: one change of the
+    // array at a time, its wait included, so they take turns (2 s); both
+    // are made.
     setDelays({4, 1, 0, 0});
     const auto start = std::chrono::steady_clock::now();
     std::thread other([this] { make("W1", tg1); });
     make("W2", tg2);
     other.join();
     const auto made = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(made, std::chrono::milliseconds(1000));
-    EXPECT_LT(made, std::chrono::milliseconds(1900));
+    EXPECT_GE(made, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(viewPath("W1")));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(viewPath("W2")));
     // The whole unexport delay.
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(4096, remove(v1));
@@ -730,8 +734,9 @@ TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
                                 "CreateStorageHardwareID");
         else
             EXPECT_EQ(0, call(corvHids, "CreateStorageHardwareID", again));
-        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(
-            "root/vantor:QX_StorageHardwareID%InstanceID=W+" + storage));
+        // A call failed on demand is taken back whole.
+        EXPECT_EQ(n == 3, !!sim.session().GetInstanceRefFromInstIDMap(
+                              "root/vantor:QX_StorageHardwareID%InstanceID=W+" + storage));
     }
 
     // The whole Farlight export delay, once the identifier is there.
@@ -844,11 +849,10 @@ TEST_F(MaskingPaths, RegisteringHostInitiatorsMakesIdentifiersAndPrivileges)
          {"Hostname", text("hostB")}});
     expectForcedFailure(corvHids, "VantorManuallyRegisterHostInitiators", forced,
                         "VantorManuallyRegisterHostInitiators");
-    const tapi::InstanceRef priv = sim.session().GetInstanceRefFromInstIDMap(
-        sim.session().GetInstanceRefFromJobVolRefMap(
-            "root/vantor:QX_StorageHardwareID%InstanceID=W+D4"));
-    ASSERT_TRUE(priv);
-    EXPECT_EQ("hostB", shown(priv, "VantorHostName"));
+    // Taken back whole: no identifier, no privilege.
+    EXPECT_EQ("", sim.session().GetInstanceRefFromJobVolRefMap("root/vantor:QX_StorageHardwareID%InstanceID=W+D4"));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap("root/vantor:QX_StorageHardwareID%InstanceID=W+D4"));
+    expectLists({{S + "-hids", {"W+C3", "W+N2B2481", "W+N1A1"}}});
 }
 
 // ---- protocol controllers
@@ -997,12 +1001,13 @@ TEST_F(Controllers, ATargetPortContainedInAListedOneIsNotAddedAgain)
     expectLists({{"PC2-twwn", {"5000000001735101", "X5000000001735100Y"}}});
 }
 
-TEST_F(Controllers, ExposePathsFailsOnDemandAfterItsWork)
+// The controller made before the failure is taken back with its call.
+TEST_F(Controllers, ExposePathsFailedOnDemandMakesNothing)
 {
     failNext(std::string(FARL) + "+ExposePaths", 1);
     tapi::ParameterSet set = parameters(FARL_CCS, "ExposePaths", {{"VantorElementName", text("PCF")}});
     expectForcedFailure(farlCcs, "ExposePaths", set, "ExposePaths");
-    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(controllerPath("PCF")));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(controllerPath("PCF")));
     EXPECT_TRUE(expose({{"VantorElementName", text("PCG")}}));
 }
 
@@ -1080,9 +1085,10 @@ TEST_F(Controllers, HidePathsAndDeleteProtocolController)
     EXPECT_TRUE(jobOf(bare, FARL_CCS, "RemoveMembers"));
 
     failNext(sys + "+DeleteProtocolController", 1);
+    const std::size_t jobs = jobNames().size();
     tapi::ParameterSet forced = parameters(FARL_CCS, "DeleteProtocolController", {});
     expectForcedFailure(farlCcs, "DeleteProtocolController", forced, "DeleteProtocolController");
-    EXPECT_TRUE(jobOf(forced, FARL_CCS, "RemoveMembers"));
+    EXPECT_EQ(jobs, jobNames().size()) << "taken back with its call";
 }
 
 // In the "80" mode the separator is "-+-" on every side: the identifiers

@@ -408,7 +408,8 @@ TEST_F(PoolMethods, CompositeElementRequestsAVolumeJobWithItsMembers)
     }
 }
 
-TEST_F(PoolMethods, CompositeElementFailsOnDemandAfterMakingItsJob)
+// The job made before the failure is taken back with its call.
+TEST_F(PoolMethods, CompositeElementFailedOnDemandLeavesNoJob)
 {
     const tapi::InstanceRef service = get(serviceName("Corv_ElementCompositionService", C));
     failNext(C + "+CreateOrModifyCompositeElement", 1);
@@ -422,9 +423,10 @@ TEST_F(PoolMethods, CompositeElementFailsOnDemandAfterMakingItsJob)
         EXPECT_EQ(round == 1, failure.raised);
         if (round == 1) {
             EXPECT_EQ("ERROR  Fail on Demand CreateOrModifyCompositeElement\n", failure.detail);
-        } else {
-            EXPECT_EQ(4096, code);
+            EXPECT_EQ(before, jobNames());
+            continue;
         }
+        EXPECT_EQ(4096, code);
         EXPECT_EQ(before.size() + 1, jobNames().size());
         ASSERT_TRUE(jobOf(set));
         EXPECT_EQ("meta-5", shown(jobOf(set), "ElementName"));
@@ -729,7 +731,8 @@ TEST_F(PoolMethods, TierPolicyTiesAndUntiesTheFirstElement)
     }
 }
 
-TEST_F(PoolMethods, TierPolicyFailsOnDemandAfterTying)
+// The tie made before the failure is taken back with its call.
+TEST_F(PoolMethods, TierPolicyFailedOnDemandTiesNothing)
 {
     const tapi::InstanceRef service = get(serviceName("Corv_TierPolicyService", C));
     failNext(C + "+ModifyStorageTierPolicyRule", 1);
@@ -740,12 +743,14 @@ TEST_F(PoolMethods, TierPolicyFailsOnDemandAfterTying)
     call(service, "ModifyStorageTierPolicyRule", set, &failure);
     EXPECT_TRUE(failure.raised);
     EXPECT_EQ("ERROR  Fail on Demand ModifyStorageTierPolicyRule\n", failure.detail);
-    EXPECT_EQ(Names{rule("GOLD")}, list(C + "+SG2-policy"));
-    EXPECT_EQ(rule("GOLD"), jobMap(SG2));
+    EXPECT_EQ(Names{}, list(C + "+SG2-policy"));
+    EXPECT_EQ("", jobMap(SG2));
     tapi::ParameterSet again = parameters(service, "ModifyStorageTierPolicyRule",
                                           {{"InElements", refs({get(SG2)})},
                                            {"PolicyRule", ref(get(rule("GOLD")))}});
     EXPECT_EQ(0, call(service, "ModifyStorageTierPolicyRule", again));
+    EXPECT_EQ(Names{rule("GOLD")}, list(C + "+SG2-policy"));
+    EXPECT_EQ(rule("GOLD"), jobMap(SG2));
 }
 
 // ---- Rewindor flag and refresh
@@ -768,14 +773,16 @@ TEST_F(PoolMethods, RewindorFlagsFollowTheOperationAndItsFailures)
         {"set", 1, true, 0, {"true", "true"}, "", true, ""},
         {"other operation: no change", 3, true, 0, {"true", "true"}, "", true, ""},
         {"no operation: no change", 0, true, 0, {"true", "true"}, "", true, ""},
-        {"unset failing at the first element", 2, true, 1, {"false", "true"},
+        // A call failed on demand is taken back whole: no flag it changed,
+        // no job.
+        {"unset failing at the first element", 2, true, 1, {"true", "true"},
          "ERROR  Fail on Demand VantorRewindorEnabled UNSET \n", false, ""},
         {"unset", 2, true, 0, {"false", "false"}, "", true, ""},
-        {"set failing after the work", 1, true, 1, {"true", "true"},
-         "ERROR  Fail on Demand VantorSetUnsetRewindor\n", true, "failOnDemand"},
-        {"no elements", 2, false, 0, {"true", "true"}, "", true, ""},
-        {"unset of nothing failing", 2, false, 1, {"true", "true"},
-         "ERROR  Fail on Demand VantorSetUnsetRewindor\n", true, "failOnDemand"},
+        {"set failing after the work", 1, true, 1, {"false", "false"},
+         "ERROR  Fail on Demand VantorSetUnsetRewindor\n", false, ""},
+        {"no elements", 2, false, 0, {"false", "false"}, "", true, ""},
+        {"unset of nothing failing", 2, false, 1, {"false", "false"},
+         "ERROR  Fail on Demand VantorSetUnsetRewindor\n", false, ""},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -796,7 +803,7 @@ TEST_F(PoolMethods, RewindorFlagsFollowTheOperationAndItsFailures)
         EXPECT_EQ(s.flags, (std::vector<std::string>{shown(get(vol(1)), "VantorRewindorEnabled"),
                                                       shown(get(vol(2)), "VantorRewindorEnabled")}));
         EXPECT_EQ(before.size() + (s.job ? 1 : 0), jobNames().size());
-        const tapi::InstanceRef job = jobOf(set);
+        const tapi::InstanceRef job = failure.raised ? tapi::InstanceRef() : jobOf(set);
         ASSERT_EQ(s.job, static_cast<bool>(job));
         if (job) {
             EXPECT_EQ("VantorRefreshSystem", shown(job, "Notify"));

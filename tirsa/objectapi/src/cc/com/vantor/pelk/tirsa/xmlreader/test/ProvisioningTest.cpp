@@ -428,7 +428,8 @@ struct FailCase {
     const char* detail;
 };
 
-TEST_F(Provisioning, FailuresOnDemandLeaveTheJobAndAreUsedOnePerCall)
+// A call failed on demand is taken back whole: it leaves no job.
+TEST_F(Provisioning, FailuresOnDemandLeaveNoJobAndAreUsedOnePerCall)
 {
     const char* const CREATE = "CreateOrModifyElementFromStoragePool";
     const char* const MULTI = "VantorCreateMultipleTypeElementsFromStoragePool";
@@ -464,9 +465,12 @@ TEST_F(Provisioning, FailuresOnDemandLeaveTheJobAndAreUsedOnePerCall)
                 EXPECT_EQ(0u, e.location());
                 EXPECT_STREQ(c.detail, e.detail());
             }
-            // Made and registered either way.
-            EXPECT_EQ(before.size() + 1, jobNames().size());
-            EXPECT_TRUE(jobOf(set));
+            if (failing) {
+                EXPECT_EQ(before, jobNames());
+            } else {
+                EXPECT_EQ(before.size() + 1, jobNames().size());
+                EXPECT_TRUE(jobOf(set));
+            }
         }
         const unsigned short left = sim.session().getFailOnDemandOperation(failKeys.back());
         EXPECT_EQ(c.fails ? 0 : 2, left);
@@ -476,7 +480,8 @@ TEST_F(Provisioning, FailuresOnDemandLeaveTheJobAndAreUsedOnePerCall)
 
 // ---- returning volumes
 
-TEST_F(Provisioning, ReturningAVolumeRemovesItAtOnceUnderEitherName)
+// A volume returned stays listed until its job ends, which deletes it.
+TEST_F(Provisioning, AReturnedVolumeIsDeletedByItsJobUnderEitherName)
 {
     for (const char* method : {"ReturnToStoragePool", "ReturnElementsToStoragePool"}) {
         SCOPED_TRACE(method);
@@ -498,21 +503,23 @@ TEST_F(Provisioning, ReturningAVolumeRemovesItAtOnceUnderEitherName)
         ASSERT_TRUE(job);
         EXPECT_EQ("DeleteVolume", shown(job, "Notify"));
         EXPECT_EQ("1", shown(job, "JobStatus"));
-        EXPECT_EQ("", sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+        EXPECT_EQ(volumes[0]->instanceName(),
+                  sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
         EXPECT_EQ(jobsBefore.size() + 1, jobNames().size());
-        // Gone from the map and the system's list; the other stays.
+        // Listed still while its job runs.
+        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
+        EXPECT_EQ(assoctest::names(listed), assoctest::names(sim.session().getStrVecRefMap(system)));
+        // Gone from the map and the system's list once it ends; the other
+        // stays.
+        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        EXPECT_EQ("7", shown(job, "JobState"));
         EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
         EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[1]->instanceName()));
-        const Refs after = sim.session().getStrVecRefMap(system);
         Refs expected;
         for (const tapi::InstanceRef& r : listed)
             if (shown(r, "DeviceID") != shown(volumes[0], "DeviceID"))
                 expected.push_back(r);
-        EXPECT_EQ(assoctest::names(expected), assoctest::names(after));
-        // Its job finds nothing left to delete.
-        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
         EXPECT_EQ(assoctest::names(expected), assoctest::names(sim.session().getStrVecRefMap(system)));
-        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[1]->instanceName()));
     }
 }
 
@@ -528,7 +535,14 @@ TEST_F(Provisioning, AReturnedVolumeIsAnnouncedAndItsSpaceGoesBackToItsPool)
     ASSERT_TRUE(volumePool);
     const uint64_t shipped = std::stoull(shown(volumePool, "RemainingManagedSpace"));
     const uint64_t held = std::stoull(shown(volumes[0], "ConsumableBlocks")) * 512;
-    EXPECT_EQ(4096, code("ReturnToStoragePool", {{"TheElement", ref(volumes[0])}}));
+    // Announced and given back as its job ends.
+    const auto returned = [&](const tapi::InstanceRef& volume) {
+        tapi::ParameterSet set = parameters("ReturnToStoragePool", {{"TheElement", ref(volume)}});
+        EXPECT_EQ(4096, call("ReturnToStoragePool", set).getSint32());
+        const tapi::InstanceRef job = jobOf(set);
+        return job && sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY);
+    };
+    EXPECT_TRUE(returned(volumes[0]));
     EXPECT_EQ((std::vector<std::string>{"TIRSA_InstDeletion " + volumes[0]->instanceName(),
                                         "TIRSA_InstModification " + volumePool->instanceName()}),
               listener->all());
@@ -547,7 +561,7 @@ TEST_F(Provisioning, AReturnedVolumeIsAnnouncedAndItsSpaceGoesBackToItsPool)
             sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
         ASSERT_TRUE(made) << i;
         EXPECT_EQ(std::to_string(before - 1073741824), shown(volumePool, "RemainingManagedSpace"));
-        EXPECT_EQ(4096, code("ReturnToStoragePool", {{"TheElement", ref(made)}}));
+        EXPECT_TRUE(returned(made));
         EXPECT_EQ(std::to_string(before), shown(volumePool, "RemainingManagedSpace"));
     }
     tapi::ind::Operations::setSubscriptionState(
@@ -806,8 +820,8 @@ TEST_F(Provisioning, ReturnAnswersFiveWithoutElementsAndAnEmptyArrayStillMakesAJ
     EXPECT_EQ(5, code("VantorReturnToStoragePool", {}));
     EXPECT_EQ(before, jobNames());
 
-    // No element: the keys of the failure begin with "+" and the job
-    // finds nothing.
+    // No element: the keys of the failure begin with "+"; the failed call
+    // leaves no job, and the next one's job finds nothing.
     failKeys.push_back("+ReturnToStoragePool");
     sim.session().setFailOnDemandOperation("+ReturnToStoragePool", 1);
     tapi::ParameterSet set = parameters("ReturnElementsToStoragePool", {{"TheElements", refs({})}});
@@ -817,10 +831,9 @@ TEST_F(Provisioning, ReturnAnswersFiveWithoutElementsAndAnEmptyArrayStillMakesAJ
     } catch (const tapi::Exception& e) {
         EXPECT_STREQ("ERROR  Fail on Demand ReturnToStoragePool\n", e.detail());
     }
-    EXPECT_TRUE(jobOf(set));
-    EXPECT_EQ(before.size() + 1, jobNames().size());
+    EXPECT_EQ(before, jobNames());
     EXPECT_EQ(4096, code("ReturnToStoragePool", {{"TheElements", refs({})}}));
-    EXPECT_EQ(before.size() + 2, jobNames().size());
+    EXPECT_EQ(before.size() + 1, jobNames().size());
 }
 
 TEST_F(Provisioning, AReturnCountUnderEitherNameServesBothAndGoesFromBoth)
@@ -844,9 +857,14 @@ TEST_F(Provisioning, AReturnCountUnderEitherNameServesBothAndGoesFromBoth)
             EXPECT_STREQ("ERROR  Fail on Demand ReturnToStoragePool\n", e.detail());
         }
         EXPECT_EQ(i < 2, failed);
-        // Removed whatever the answer.
-        EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volumes[i]->instanceName()));
-        EXPECT_TRUE(jobOf(set));
+        // A failed call leaves the volume and no job; the job of one that
+        // answers deletes it.
+        const tapi::InstanceRef job = failed ? tapi::InstanceRef() : jobOf(set);
+        EXPECT_EQ(failed, !job);
+        if (job) {
+            EXPECT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        }
+        EXPECT_EQ(failed, !!sim.session().GetInstanceRefFromInstIDMap(volumes[i]->instanceName()));
     }
     EXPECT_EQ(0, sim.session().getFailOnDemandOperation(failKeys.front()));
     EXPECT_EQ(0, sim.session().getFailOnDemandOperation(other));
@@ -887,7 +905,9 @@ TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
     EXPECT_EQ((Names{volumes[1]->instanceName(), volumes[3]->instanceName()}),
               assoctest::names(sim.session().getStrVecRefMap(system)));
 
+    // Failed on demand: no job is left to delete the volume.
     failNext("VantorReturnToStoragePool", 1);
+    const Names jobsBefore = jobNames();
     tapi::ParameterSet failing = parameters("VantorReturnToStoragePool", {{"TheElements", refs({volumes[3]})}});
     try {
         call("VantorReturnToStoragePool", failing);
@@ -895,24 +915,21 @@ TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
     } catch (const tapi::Exception& e) {
         EXPECT_STREQ("ERROR  Fail on Demand VantorReturnToStoragePool\n", e.detail());
     }
-    const tapi::InstanceRef kept = jobOf(failing);
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(volumes[3]->instanceName(),
-              sim.session().GetInstanceRefFromJobVolRefMap(kept->instanceName() + "dev=1"));
+    EXPECT_EQ(jobsBefore, jobNames());
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[3]->instanceName()));
 }
 
-// The ways a volume goes back to its pool: at once, or by a job that
-// deletes it when it is read.
+// The ways a volume goes back to its pool, each by a job that deletes it
+// when it is read.
 struct ReturnCase {
     const char* method;
     const char* parameter;  // TheElement or TheElements
-    bool byJob;
 };
 
 const ReturnCase RETURN_CASES[] = {
-    {"ReturnToStoragePool", "TheElement", false},
-    {"ReturnElementsToStoragePool", "TheElements", false},
-    {"VantorReturnToStoragePool", "TheElements", true},
+    {"ReturnToStoragePool", "TheElement"},
+    {"ReturnElementsToStoragePool", "TheElements"},
+    {"VantorReturnToStoragePool", "TheElements"},
 };
 
 // As the shipped configuration runs it: instances made at run time are
@@ -959,17 +976,13 @@ TEST_F(PersistedProvisioning, AReturnedVolumeIsNotFoundInTheCacheEither)
         ASSERT_TRUE(sim.session().searchCache(volume, nullptr)) << "made volumes are cached";
 
         tapi::ParameterSet set = parameters(
-            c.method, {{c.parameter, c.byJob || std::string(c.parameter) == "TheElements"
-                                         ? refs({element})
-                                         : ref(element)}});
+            c.method,
+            {{c.parameter, std::string(c.parameter) == "TheElements" ? refs({element}) : ref(element)}});
         EXPECT_EQ(4096, call(c.method, set).getSint32());
         const tapi::InstanceRef job = jobOf(set);
         ASSERT_TRUE(job);
-        if (c.byJob) {
-            EXPECT_TRUE(sim.session().findInstance(volume, tapi::PropertySet::EMPTY))
-                << "there until its job is read";
-            sim.session().getInstance(job->instanceName(), tapi::PropertySet::EMPTY);
-        }
+        EXPECT_TRUE(sim.session().findInstance(volume, tapi::PropertySet::EMPTY)) << "there until its job is read";
+        sim.session().getInstance(job->instanceName(), tapi::PropertySet::EMPTY);
         expectGone(volume);
     }
 }
@@ -1033,11 +1046,9 @@ TEST_F(ProvisioningInTheEightyMode, DataVolumesAreReturnedUnderTheirRecordsNames
         EXPECT_EQ(4096, call(c.method, set).getSint32());
         const tapi::InstanceRef job = jobOf(set);
         ASSERT_TRUE(job);
-        if (c.byJob) {
-            EXPECT_EQ(path, sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
-            EXPECT_EQ(volume.get(), sim.session().GetInstanceRefFromInstIDMap(record).get());
-            ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
-        }
+        EXPECT_EQ(path, sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+        EXPECT_EQ(volume.get(), sim.session().GetInstanceRefFromInstIDMap(record).get());
+        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
         EXPECT_EQ(std::vector<std::string>(), log.lines("ERROR"));
         EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(record));
         EXPECT_EQ(assoctest::names(Refs(listed.begin() + static_cast<std::ptrdiff_t>(i) + 1, listed.end())),

@@ -19,6 +19,7 @@
 #include <cerrno>
 
 #include "ReplicationGroupSupport.h"
+#include "support/LogCapture.h"
 #include "com/vantor/pelk/bexl/sys/system_error.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 
@@ -478,20 +479,15 @@ TEST(ReplicationGroups, DeleteGroupForcedFailure)
                   "ERROR  Fail on Demand DeleteGroup\n"},
                  "forced failure");
     EXPECT_EQ(0u, t.failLeft("DeleteGroup"));
+    // Taken back whole: the group and its lists stay, and no job is left.
+    EXPECT_TRUE(t.sim.session().GetInstanceRefFromInstIDMap(g->instanceName()));
+    EXPECT_EQ(Names{"G"}, t.listed(v[0]->instanceName() + "+RG"));
+    EXPECT_EQ(jobsBefore, t.registered(JOB_PREFIX));
+
+    tapi::ParameterSet again = t.parameters("DeleteGroup", {{"ReplicationGroup", ref(g)}});
+    EXPECT_EQ(sint32(0), code(t.call("DeleteGroup", again))) << "the next call succeeds";
     EXPECT_FALSE(t.sim.session().GetInstanceRefFromInstIDMap(g->instanceName()));
     EXPECT_EQ(Names{}, t.listed(v[0]->instanceName() + "+RG"));
-    std::vector<std::string> jobs;
-    for (const std::string& j : t.registered(JOB_PREFIX))
-        if (jobsBefore.count(j) == 0)
-            jobs.push_back(j);
-    ASSERT_EQ(1u, jobs.size());
-    const tapi::InstanceRef job = t.sim.session().GetInstanceRefFromInstIDMap(jobs[0]);
-    EXPECT_EQ(t.systemName + "failOnDemand DeleteGroup",
-              job->getProperty("ErrorDescription").getValue().getString());
-    EXPECT_EQ(job.get(), set.find("Job")->getValue().getReference().get());
-
-    tapi::ParameterSet again = t.parameters("DeleteGroup", {});
-    EXPECT_EQ(sint32(0), code(t.call("DeleteGroup", again))) << "the next call succeeds";
 }
 
 // With persistence on the deletion reaches the disk once, when the call
@@ -599,7 +595,9 @@ TEST(ReplicationGroups, DeleteGroupReachesTheDiskWhenTheCallEnds)
 
 // A quarter of the unexport delay, during which other replication calls go
 // on: the wait holds no lock.
-TEST(ReplicationGroups, DeleteGroupWaitsWithoutLocks)
+// One change of the array at a time: a creation asked for during a
+// deletion's wait takes its turn after it.
+TEST(ReplicationGroups, DeleteGroupWaitsHoldingTheChangeAlone)
 {
     Groups t("46");
     t.begin(60);
@@ -628,12 +626,14 @@ TEST(ReplicationGroups, DeleteGroupWaitsWithoutLocks)
         std::this_thread::yield();
     tapi::ParameterSet other = t.parameters(
         "CreateGroup", {{"GroupName", text("during")}, {"Members", refs({v[2], v[3]})}});
+    tirsatest::LogCapture log;
     EXPECT_EQ(sint32(0), code(t.call("CreateGroup", other)));
-    EXPECT_FALSE(deleted) << "CreateGroup ran during the wait";
+    EXPECT_EQ(1u, tirsatest::LogCapture::select(log.fresh(), "DEBUG : a change of").size()) << "its turn";
+    EXPECT_FALSE(t.sim.session().GetInstanceRefFromInstIDMap(g->instanceName())) << "after the deletion";
     deleter.join();
+    EXPECT_TRUE(deleted);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(1000)) << "4 s of delay wait 1 s";
-    EXPECT_LT(waited, std::chrono::milliseconds(3000));
 }
 
 }  // namespace

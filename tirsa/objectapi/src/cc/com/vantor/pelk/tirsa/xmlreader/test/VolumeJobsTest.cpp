@@ -339,10 +339,10 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
     ASSERT_EQ(1u, views.size());
     EXPECT_EQ(view, views[0]->instanceName());
 
+    // Stored as its countdown ends, once its volume is made.
     const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
     ASSERT_TRUE(job);
-    EXPECT_EQ("50 [2] 4 0", progress(job));
-    EXPECT_EQ("100 [17,2] 7 0", progress(after.read(job)));
+    EXPECT_EQ("100 [17,2] 7 0", progress(job));
     EXPECT_EQ(Strings(), after.listener->all());
     const api::InstanceRef known = after.at(volume);
     ASSERT_TRUE(known);
@@ -381,12 +381,13 @@ std::string storedText(const std::string& dir)
 
 // A job read whose writes cannot be stored (the journal beside the cache
 // file on a full disk, where the job's failure cannot be stored either)
-// makes nothing and fails with the reason: a creation's volumes and views
-// are taken back, a growth leaves its volume as it was, the pool has its
-// space, nothing is announced, and the job is as stored, not answered as
-// ended. What a later start finds is what was before, and the job's first
-// read there completes it once, as on a host that never failed.
-TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
+// makes nothing and ends the job failed with the reason, which the read
+// answers: a creation's volumes and views are taken back, a growth leaves
+// its volume as it was, a deletion its volume whole, the pool has its
+// space, nothing is announced. What a later start finds is what was
+// before, and the job, unfinished there, ends failed as the array
+// restarted, nothing of it made.
+TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
 {
     enum Kind { CREATION, GROWTH, DELETION, REPLICA };
     struct Case {
@@ -400,7 +401,7 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
         const std::string id = std::string("h111:") + c.name;
         const std::string journal =
             files.path() + "/xmlReaderSession.h111_" + c.name + ".InstCache.db.journal";
-        std::string made, pool, jobName;
+        std::string made, pool, jobName, onDisk;
         Strings volumesBefore;
         {
             Array array(persisted, "volumes_prg.xml", id, files.path());
@@ -431,7 +432,6 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
             // The job as its method would have stored it.
             array->cacheInstance(job, true, 1);
             array->flushCachedInstances();
-            const std::string stored = progress(job);
             const std::size_t synchronizations = array->storageSyncVec->size();
             jobName = job->instanceName();
             // A whole file the folder is writing would take the journal's place.
@@ -439,17 +439,26 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
                 if (entry.path().extension() != ".journal") {
                     ASSERT_TRUE(tirsatest::foldSettled(entry.path().string())) << c.name;
                 }
+            // The disk holds what it held; no more fits.
+            {
+                std::ifstream in(journal, std::ios::binary);
+                onDisk.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
             ::unlink(journal.c_str());
             ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str())) << c.name;
-            std::string failure;
-            try {
-                array.read(job);
-            } catch (const api::Exception& e) {
-                failure = e.what();
-            }
-            EXPECT_NE(std::string::npos, failure.find(com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC)))
-                << c.name << ": " << failure;
-            EXPECT_EQ(stored, progress(job)) << c.name;
+            const std::string reason = "Error writing \"xmlReaderSession.h111_" + std::string(c.name) +
+                                       ".InstCache.db.journal\": " +
+                                       com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC);
+            api::InstanceRef read;
+            EXPECT_NO_THROW(read = array.read(job)) << c.name;
+            ASSERT_EQ(job.get(), read.get()) << c.name;
+            EXPECT_EQ("100 [17,6] 10", progress(job).substr(0, 13)) << c.name;
+            EXPECT_EQ(reason, text(job, "ErrorDescription")) << c.name;
+            // Answered so again, from memory.
+            const api::InstanceRef again = array->findInstance(jobName, api::PropertySet::EMPTY);
+            ASSERT_TRUE(again) << c.name;
+            EXPECT_EQ("10", text(again, "JobState")) << c.name;
+            EXPECT_EQ(reason, text(again, "ErrorDescription")) << c.name;
             EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
             EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
             Strings volumesNow;
@@ -465,8 +474,11 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
                 ASSERT_TRUE(array.at(made)) << c.name;
                 EXPECT_EQ("2048", text(array.at(made), "ConsumableBlocks")) << c.name;
             }
-            ASSERT_EQ(0, ::unlink(journal.c_str())) << c.name;
         }
+        // Gone while the disk is full: its end never reached the disk. The
+        // space comes back with what the disk held.
+        ASSERT_EQ(0, ::unlink(journal.c_str())) << c.name;
+        std::ofstream(journal, std::ios::binary) << onDisk;
         xr::Session::uniqueID = 1;
         Array after(persisted, "volumes_prg.xml", id, files.path());
         EXPECT_EQ(pool, text(after.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
@@ -480,11 +492,71 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndFails)
         }
         const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
         ASSERT_TRUE(job) << c.name;
-        EXPECT_EQ("100 [17,2] 7", progress(job).substr(0, 12)) << c.name << ": " << text(job, "ErrorDescription");
-        if (c.kind == CREATION) {
-            EXPECT_NE("", after->GetInstanceRefFromJobVolRefMap(jobName + "dev=1")) << c.name;
+        EXPECT_EQ("100 [17,6] 10", progress(job).substr(0, 13)) << c.name;
+        EXPECT_EQ("the array restarted before the job ended", text(job, "ErrorDescription")) << c.name;
+        EXPECT_EQ(Strings{}, after.listener->all()) << c.name;
+        EXPECT_EQ(pool, text(after.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
+        if (c.kind == CREATION || c.kind == REPLICA) {
+            EXPECT_EQ("", after->GetInstanceRefFromJobVolRefMap(jobName + "dev=1")) << c.name;
         }
     }
+}
+
+// The names of the Corv array's volumes, in its list's order.
+Strings volumesOf(Array& array)
+{
+    Strings names;
+    for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
+        names.push_back(v->instanceName());
+    return names;
+}
+
+// A job is completed only by the run that accepted it: one the cache holds
+// unfinished at the next start ends failed, saying so, whatever ended the
+// run before; its work is not made then, nor by any later read: a creation
+// makes no volume, a deletion leaves its volume whole, the pool keeps its
+// space, nothing is announced.
+TEST(VolumeJobTest, AJobOfAnEarlierRunEndsFailedAndMakesNothing)
+{
+    bexltest::TempDir files;
+    const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "30"}};
+    std::string creation, deletion, volume, pool;
+    Strings volumes;
+    {
+        Array before(persisted, "volumes_prg.xml", "h128:earlier", files.path());
+        api::InstanceRef first = before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
+        for (int read = 0; read < 3; ++read)
+            before.read(first);
+        ASSERT_EQ("100", text(first, "PercentComplete"));
+        volume = before->GetInstanceRefFromJobVolRefMap(first->instanceName() + "dev=1");
+        ASSERT_TRUE(before.at(volume));
+        // As their methods leave them: stored, not read.
+        api::InstanceRef made = before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
+        api::InstanceRef gone = before.job("Corv", "DeleteVolume");
+        before->AddInstanceRefToJobVolRefMap(gone->instanceName() + "dev=1", volume);
+        for (const api::InstanceRef& job : {made, gone})
+            before->cacheInstance(job, true, 1);
+        before->flushCachedInstances();
+        creation = made->instanceName();
+        deletion = gone->instanceName();
+        pool = text(before.at(CORV_POOL), "RemainingManagedSpace");
+        volumes = volumesOf(before);
+    }
+    xr::Session::uniqueID = 1;
+    Array after(persisted, "volumes_prg.xml", "h128:earlier", files.path());
+    for (const std::string& name : {creation, deletion}) {
+        for (int read = 0; read < 2; ++read) {
+            const api::InstanceRef job = after->getJob(name, api::PropertySet::EMPTY);
+            ASSERT_TRUE(job) << name;
+            EXPECT_EQ("100 [17,6] 10", progress(job).substr(0, 13)) << name;
+            EXPECT_EQ("the array restarted before the job ended", text(job, "ErrorDescription")) << name;
+        }
+    }
+    EXPECT_EQ("", after->GetInstanceRefFromJobVolRefMap(creation + "dev=1"));
+    EXPECT_TRUE(after.at(volume));
+    EXPECT_EQ(volumes, volumesOf(after));
+    EXPECT_EQ(pool, text(after.at(CORV_POOL), "RemainingManagedSpace"));
+    EXPECT_EQ(Strings{}, after.listener->all());
 }
 
 // A job read whose work cannot be stored while its end can (a disk of the
@@ -503,12 +575,6 @@ TEST(VolumeJobTest, AJobWhoseWorkCannotBeStoredEndsFailedAndStaysSoAfterARestart
     const std::string full = com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC);
     std::string jobName, pool;
     Strings volumes;
-    const auto volumesOf = [](Array& array) {
-        Strings names;
-        for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
-            names.push_back(v->instanceName());
-        return names;
-    };
     // The job ended failed with the reason; no volume of it, none more of
     // the system, the pool's space as it was.
     const auto failedWithNothingMade = [&](Array& array, const api::InstanceRef& job) {
@@ -601,10 +667,11 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
     Strings expected = volumes;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, views);
-    // The next read finds the three volumes in the cache and makes none.
+    // The next read finds the three volumes in the cache and makes none:
+    // the job was stored as it ends.
     const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
     ASSERT_TRUE(job);
-    EXPECT_EQ("50 [2] 4 0", progress(job));
+    EXPECT_EQ("100 [17,2] 7 0", progress(job));
     EXPECT_EQ(Strings(), after.listener->all());
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(volumes[static_cast<size_t>(i - 1)],

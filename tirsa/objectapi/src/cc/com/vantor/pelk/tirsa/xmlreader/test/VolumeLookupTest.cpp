@@ -159,7 +159,8 @@ TEST(VolumeLookupTest, ACompletedJobStaysCompleteAcrossARestart)
     }
     Array again(Settings{{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71a:restart", dir.path());
     const uint64_t counter = xr::Session::uniqueID.load();
-    EXPECT_EQ("100 [17,2] 7 2", progressOf(again->getInstance(jobName, api::PropertySet::EMPTY)));
+    // Stored as it ended: its reads are counted from there again.
+    EXPECT_EQ("100 [17,2] 7 1", progressOf(again->getInstance(jobName, api::PropertySet::EMPTY)));
     EXPECT_EQ(Strings{}, again.listener->all());
     EXPECT_EQ(counter, xr::Session::uniqueID.load()) << "no volume made";
     const api::InstanceRef volume = again->getInstance(volumeId, api::PropertySet::EMPTY);

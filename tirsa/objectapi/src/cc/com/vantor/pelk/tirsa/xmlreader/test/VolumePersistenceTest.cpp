@@ -183,30 +183,13 @@ TEST(VolumePersistence, AChangeThatCannotBeStoredIsTakenBackWhole)
     const api::InstanceRef pool = array.at(CORV_POOL);
     const api::InstanceRef group = array.at(GROUP);
     ASSERT_TRUE(pool && group);
-    const api::ClassDef& everything = array.cls("CIM_ManagedElement");
     const auto nameOf = [](const api::InstanceRef& i) { return i ? i->instanceName() : std::string("null"); };
     const auto state = [&] {
         std::ostringstream all;
-        for (const auto& e : array->getInstIDMapCopy())
-            all << "id " << e.first << " " << nameOf(e.second) << "\n";
-        for (const auto& e : array->getKeyPropsMapCopy())
-            all << "key " << e.first << " " << nameOf(e.second) << "\n";
-        for (const auto& e : array->getJobVolRefMapCopy())
-            all << "job " << e.first << " " << e.second << "\n";
-        // An empty list reads as none.
-        for (const auto& e : array->getStrVecRefMapCopy()) {
-            if (e.second.empty())
-                continue;
-            all << "list " << e.first;
-            for (const api::InstanceRef& member : e.second)
-                all << " " << nameOf(member);
-            all << "\n";
-        }
+        all << array.state();
         all << "pair " << nameOf(array->GetInstanceRefFromVoltoVolRefMap(pool)) << "\n";
         all << "space " << array->spaceLeft(pool) << " " << text(pool, "RemainingManagedSpace") << "\n";
         all << "group " << text(group, "ElementName") << "\n";
-        for (auto cached = array->getCachedInstances(everything, api::PropertySet::EMPTY); cached->hasNext();)
-            all << "cached " << cached->next()->marshal(true) << "\n";
         return all.str();
     };
     const auto change = [&] {

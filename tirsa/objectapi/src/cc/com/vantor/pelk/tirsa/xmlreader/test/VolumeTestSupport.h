@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,6 +181,31 @@ public:
     api::InstanceRef read(const api::InstanceRef& job)
     {
         return session->getJob(job->instanceName(), api::PropertySet::EMPTY);
+    }
+    // What of the session a change may touch, a line each: its maps, its
+    // lists (an empty one reads as none) and the instance cache's records.
+    std::string state() const
+    {
+        const auto nameOf = [](const api::InstanceRef& i) { return i ? i->instanceName() : std::string("null"); };
+        std::ostringstream all;
+        for (const auto& e : session->getInstIDMapCopy())
+            all << "id " << e.first << " " << nameOf(e.second) << "\n";
+        for (const auto& e : session->getKeyPropsMapCopy())
+            all << "key " << e.first << " " << nameOf(e.second) << "\n";
+        for (const auto& e : session->getJobVolRefMapCopy())
+            all << "job " << e.first << " " << e.second << "\n";
+        for (const auto& e : session->getStrVecRefMapCopy()) {
+            if (e.second.empty())
+                continue;
+            all << "list " << e.first;
+            for (const api::InstanceRef& member : e.second)
+                all << " " << nameOf(member);
+            all << "\n";
+        }
+        for (auto cached = session->getCachedInstances(cls("CIM_ManagedElement"), api::PropertySet::EMPTY);
+             cached->hasNext();)
+            all << "cached " << cached->next()->marshal(true) << "\n";
+        return all.str();
     }
 
     com::vantor::pelk::bexl::mem::RcoRef<Listener> listener{new Listener};

@@ -13,6 +13,8 @@ if(EXISTS ${XMLSIM_TEST_DIR}/VolumesTest.cpp AND EXISTS ${XMLSIM_SRC_DIR}/Sessio
   if(EXISTS ${XMLSIM_TEST_DIR}/VolumePersistenceTest.cpp)
     list(APPEND xmlsim_volume_test_sources ${XMLSIM_TEST_DIR}/VolumePersistenceTest.cpp)
   endif()
+  # Two changes of one session at once, step by step.
+  list(APPEND xmlsim_volume_test_sources ${XMLSIM_TEST_DIR}/TwoChangesTest.cpp)
   qumo_test(xmlsim_VolumeTest SOURCES ${xmlsim_volume_test_sources}
             LIBS TirsaXmlSim tirsa_api_testsupport)
   target_include_directories(xmlsim_VolumeTest PRIVATE ${XMLSIM_TEST_DIR} ${XMLSIM_SRC_DIR}

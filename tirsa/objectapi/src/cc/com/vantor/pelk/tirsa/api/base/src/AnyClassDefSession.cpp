@@ -49,6 +49,18 @@ void forChain(const api::ClassDef* cd, F f)
 
 // ---- StateLock
 
+namespace {
+
+// The state locks the thread holds, of any session.
+thread_local unsigned stateLocksHeld = 0;
+
+}  // namespace
+
+bool AnyClassDefSession::mayBeAwaited()
+{
+    return stateLocksHeld != 0 || currentWorkerPool() != nullptr;
+}
+
 AnyClassDefSession::StateLock::StateLock(const AnyClassDefSession* session) : ses(nullptr)
 {
     if (session != nullptr)
@@ -71,6 +83,7 @@ void AnyClassDefSession::StateLock::acquire(const AnyClassDefSession* session)
         return;
     session->sync.acquire();
     ses = session;
+    ++stateLocksHeld;
 }
 
 void AnyClassDefSession::StateLock::release()
@@ -79,6 +92,7 @@ void AnyClassDefSession::StateLock::release()
         return;
     const AnyClassDefSession* held = ses;
     ses = nullptr;
+    --stateLocksHeld;
     held->sync.release(std::nothrow);
 }
 

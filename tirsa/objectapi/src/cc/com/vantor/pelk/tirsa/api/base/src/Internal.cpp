@@ -394,11 +394,15 @@ Append append(const std::string& path, const std::string& bytes)
         errno = err;
         return Append::FAILED;
     }
-    if (::close(fd) != 0)
-        return Append::FAILED;
+    // Synced, the bytes are the journal's whatever the close says.
+    const bool closed = ::close(fd) == 0;
+    const int err = errno;
     if (made)
         syncDirectoryOf(path);
-    return Append::DONE;
+    if (closed)
+        return Append::DONE;
+    errno = err;
+    return Append::NOT_CLOSED;
 }
 
 bool truncate(const std::string& path, std::size_t length)

@@ -119,11 +119,14 @@ private:
 // damaged record with others after it, not the torn tail of a crash.
 bool wholeRecordAfter(const std::string& text, std::size_t from);
 
-enum class Append { DONE, NOT_OPENED, FAILED };
+// NOT_CLOSED: the bytes are on disk (written and synced), and the close
+// that followed failed; they are a record written all the same.
+enum class Append { DONE, NOT_OPENED, FAILED, NOT_CLOSED };
 
 // Appends bytes to the journal at path (made 0600 when absent) and syncs
 // them to disk, with the directory when the file was new. A failed write
-// cuts the file back to its length before; errno is set on failure.
+// cuts the file back to its length before; errno is set on failure and
+// after a failed close.
 Append append(const std::string& path, const std::string& bytes);
 // Cuts the journal at path to length and syncs it; true when there is no
 // journal. False with errno set on failure.

@@ -8,12 +8,14 @@
 // changed records to the journal as one framed record: the one change
 // itself, or "B", one blank and the framed changes one after the other, so
 // that a crash in the append leaves all of them or none (a journal of
-// single changes, as earlier writes left it, reads as before). A write
-// that fails takes its changes back in memory. Once the journal has outgrown the cache
-// file, the session's folder thread writes the file again whole, from the
-// lines the files hold, and then keeps in the journal only what was
-// appended meanwhile. Replaying a record over a cache that already holds
-// it changes nothing, so a crash between those two steps loses nothing.
+// single changes, as earlier writes left it, reads as before); a record
+// synced is written, whatever the close after it says. A write that fails
+// takes its records back to what the files hold. Once the journal has
+// outgrown the cache file, the session's folder thread writes the file
+// again whole, from the lines the files hold, and then keeps in the
+// journal only what was appended meanwhile. Replaying a record over a
+// cache that already holds it changes nothing, so a crash between those
+// two steps loses nothing.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -383,28 +385,6 @@ std::string marshalledOf(const std::string& line)
     return blank == std::string::npos ? std::string() : line.substr(blank + 1);
 }
 
-// The non-key values of to become those of from, the ones from lacks
-// going; only those that differ are touched (some never change).
-void restoreValues(api::Instance& to, const api::Instance& from)
-{
-    std::vector<std::string> gone;
-    for (CI_AutoPtr_U<ConstPropertyIterator> now = to.getProperties(false); now->hasNext();) {
-        const Property& p = now->next();
-        if (!p.getDefinition().isKey() && from.findProperty(p.getName()) == nullptr)
-            gone.push_back(p.getName());
-    }
-    for (const std::string& name : gone)
-        to.removeProperty(name);
-    for (CI_AutoPtr_U<ConstPropertyIterator> then = from.getProperties(false); then->hasNext();) {
-        const Property& p = then->next();
-        if (p.getDefinition().isKey())
-            continue;
-        const Property* now = to.findProperty(p.getName());
-        if (now == nullptr || now->getValue() != p.getValue())
-            to.setProperty(p.getName(), p.getValue());
-    }
-}
-
 }  // namespace
 
 void AnyClassDefSession::takeBackChanges() const
@@ -419,24 +399,14 @@ void AnyClassDefSession::takeBackChanges() const
         try {
             if (was.line) {
                 const std::string stored = marshalledOf(*was.line);
-                if (found == cache.end()) {
-                    InstCacheRec rec(unmarshal(stored, true), was.persist, was.ses_rc_bias);
-                    rec.line = was.line;
-                    putRecord(cache, change.first, rec);
-                } else {
-                    // The holders of the instance see again what the files
-                    // hold, whatever was changed in place since.
-                    const api::InstanceRef now = found->second.instance;
-                    try {
-                        if (now->marshal(true) != stored)
-                            restoreValues(*now, *unmarshal(stored, true));
-                    } catch (const Exception& e) {
-                        logError("Not taken back in place: " + change.first + ": " + e.what());
-                    }
-                    InstCacheRec rec(now, was.persist, was.ses_rc_bias);
-                    rec.line = was.line;
-                    putRecord(cache, change.first, rec);
-                }
+                // An instance changed in place since is its holders' to
+                // take back: the record holds again the one the files hold.
+                api::InstanceRef held;
+                if (found != cache.end() && found->second.instance->marshal(true) == stored)
+                    held = found->second.instance;
+                InstCacheRec rec(held ? held : unmarshal(stored, true), was.persist, was.ses_rc_bias);
+                rec.line = was.line;
+                putRecord(cache, change.first, rec);
             } else if (!was.existed && found != cache.end()) {
                 adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
                 InstCacheRec gone = found->second;
@@ -457,7 +427,6 @@ void AnyClassDefSession::takeBackChanges() const
                 static_cast<uint32_t>(before), static_cast<uint32_t>(subs_cache.size()));
     }
     clearStatus(CACHE_MODIFIED);
-    take_backs.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void AnyClassDefSession::flushCachedInstances()
@@ -465,11 +434,18 @@ void AnyClassDefSession::flushCachedInstances()
     store(true);
 }
 
-void AnyClassDefSession::takeBackCachedInstances()
+std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef& instance) const
 {
     StateLock lock(this);
-    if (!changes.empty())
-        takeBackChanges();
+    if (!has(LOADED_CACHE))
+        load(LOADED_CACHE);
+    AnyClassDefSession* self = const_cast<AnyClassDefSession*>(this);
+    const InstCache& cache = get_cache(instance->getClass());
+    const auto found = cache.find(instance->instanceName());
+    if (found == cache.end())
+        return [self, instance] { self->AnyClassDefSession::uncacheInstance(instance); };
+    const InstCacheRec was = found->second;
+    return [self, was] { self->AnyClassDefSession::cacheInstance(was.instance, was.persist, was.ses_rc_bias); };
 }
 
 // ---- the cache file
@@ -517,7 +493,10 @@ void AnyClassDefSession::store(bool throw_error) const
                 const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
                 done = journal::append(path, entry);
             }
-            if (done != journal::Append::DONE) {
+            if (done == journal::Append::NOT_CLOSED)
+                logAt(bexl::log::Severity_WARNING, "Closing \"" + path + "\" after a record was written failed: "
+                                                       + bexl::sys::sys_err_string(bexl::sys::sys_err_num()));
+            if (done != journal::Append::DONE && done != journal::Append::NOT_CLOSED) {
                 const int err = bexl::sys::sys_err_num();
                 // What a failed append left behind is not to be appended
                 // to: the next write folds.

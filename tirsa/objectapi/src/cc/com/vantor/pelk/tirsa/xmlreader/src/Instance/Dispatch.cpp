@@ -77,23 +77,18 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
     // A provider started again from its cache file may be asked a method
     // first: what the file holds is registered before the handler looks.
     session.Initialize();
-    // A method's changes are stored as one, at its end; one that could not
-    // be stored makes nothing and answers no success.
+    // A method's changes are stored as one, at its end, one change of the
+    // session at a time; one that could not be stored, or that its handler
+    // left by an exception, makes nothing and answers no success.
     CallStores stores(session);
-    api::Value answer;
-    try {
-        answer = dispatchMethod(session, mine, name, methodClassGroups(),
-                                methodsOfEveryClass(), [&](const MethodRow& row, api::Value& result) {
-                                    if (row.handler == nullptr)
-                                        return false;
-                                    result = (this->*row.handler)(parameters);
-                                    return true;
-                                });
-    } catch (const api::Exception&) {
-        // What a handler that ends so changed is kept as it was before.
-        stores.commit();
-        throw;
-    }
+    const api::Value answer =
+        dispatchMethod(session, mine, name, methodClassGroups(), methodsOfEveryClass(),
+                       [&](const MethodRow& row, api::Value& result) {
+                           if (row.handler == nullptr)
+                               return false;
+                           result = (this->*row.handler)(parameters);
+                           return true;
+                       });
     stores.commit();
     return answer;
 }

@@ -307,8 +307,11 @@ void Instance::noteValuesBeforeChange()
                 gone.push_back(p.getName());
         }
         const NotedChange noted;
+        // A value none is no value: what the class does not let a client
+        // remove goes too.
         for (const std::string& name : gone)
-            back.api::base::InstanceOps::removeProperty(name);
+            back.api::base::InstanceOps::privilegedSetProperty(
+                name, api::Value(back.getClass().getProperty(name, false).getType().getType()));
         for (const auto& v : was)
             back.api::base::InstanceOps::privilegedSetProperty(v.first, v.second);
     });

@@ -6,7 +6,6 @@
 // fails the client's call when it cannot be stored; the array's own
 // writes need no such mark.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "CallStores.h"
@@ -16,7 +15,6 @@
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
-#include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -44,35 +42,6 @@ void Instance::setProperty(const std::string& name, const api::Value& value)
     privilegedSetProperty(name, value);
 }
 
-namespace {
-
-// The values an instance had before a change of the named properties, to
-// put back when the change cannot be stored.
-class Before {
-public:
-    Before(const api::InstanceRef& instance, const api::PropertySet& names) : inst(instance)
-    {
-        CI_AutoPtr_U<api::ConstPropertyIterator> all = names.getAll();
-        while (all->hasNext()) {
-            const api::PropertyDef& def = all->next().getDefinition();
-            const api::Property* now = inst->findProperty(def.getName());
-            values.emplace_back(def.getName(),
-                                now != nullptr ? now->getValue() : api::Value(def.getType().getType()));
-        }
-    }
-    void restore() const
-    {
-        for (const auto& value : values)
-            inst->setProperty(value.first, value.second);
-    }
-
-private:
-    api::InstanceRef inst;
-    std::vector<std::pair<std::string, api::Value>> values;
-};
-
-}  // namespace
-
 void Instance::setProperties(const api::PropertySet& properties)
 {
     StackTrack track("setProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -88,11 +57,10 @@ void Instance::setProperties(const api::PropertySet& properties)
         session.GetInstanceRefFromInstIDMap(session.registeredIdOf(instanceName()));
     if (!changed)
         changed = api::InstanceRef(this);
-    // A change that is not stored is not made: both instances keep what
-    // they had, and the client's call fails.
-    const Before mine(api::InstanceRef(this), properties);
-    const Before registered(changed, properties);
+    // A change that is not stored is not made: the change takes both
+    // instances back, and the client's call fails.
     CallStores stores(session);
+    noteValuesBeforeChange();
     api::base::InstanceOps::setProperties(properties);
     try {
         session.cacheInstance(changed, true, 1);
@@ -100,8 +68,6 @@ void Instance::setProperties(const api::PropertySet& properties)
         stores.commit();
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "setProperties: ", e);
-        registered.restore();
-        mine.restore();
         throw;
     }
 }

@@ -54,13 +54,15 @@ bool Instance::jobNameTaken(const Session& session, const std::string& name)
 api::InstanceRef Instance::createJob(std::string methodName)
 {
     StackTrack track("createJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    api::InstanceRef job;
-    std::string jobName;
-    bool registered = false;
     const api::SessionRef sessionRef = getSession();
     try {
         Session& session = simulatedSession(sessionRef);
         session.resumeUniqueID();
+        // Nobody may read a job its method never returned: a job left half
+        // made is taken back with its change's part.
+        CallStores made(session);
+        api::InstanceRef job;
+        std::string jobName;
         {
             Hold hold(mutex10->acquire());
             const api::ClassDef* jobClass = session.findClass("QX_ConcreteJob", true);
@@ -111,7 +113,6 @@ api::InstanceRef Instance::createJob(std::string methodName)
             job->setProperty("ElementName", api::Value("NA", Type::TYPE_STRING));
             job->assurePopulated();
             session.AddInstanceRefToInstIDMap(jobName, job);
-            registered = true;
         }
         // The job's owner: the element whose method made it.
         session.AddInstanceRefToJobVolRefMap(jobName + Session::OWNER_ENTRY, instanceName());
@@ -119,6 +120,7 @@ api::InstanceRef Instance::createJob(std::string methodName)
             session.cacheInstance(job, true, 1);
             session.flushCachedInstances();
         }
+        made.commit();
         return job;
     } catch (const api::Exception& e) {
         std::ostringstream text;
@@ -126,16 +128,6 @@ api::InstanceRef Instance::createJob(std::string methodName)
         text << static_cast<const bexl::sys::StackTrace&>(e);
         if (xmlreaderModule().isSeveritySatisfied(blog::Severity_ERROR))
             xmlreaderLog(blog::Severity_ERROR, __FILE__, __LINE__, text.str());
-        // Nobody may read a job its method never returned.
-        if (registered) {
-            try {
-                Session& session = simulatedSession(sessionRef);
-                session.RemoveInstanceRefToInstIDMap(jobName);
-                session.eraseJobEntries(jobName);
-                session.uncacheInstance(job);
-            } catch (const api::Exception&) {
-            }
-        }
         throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
                              std::string("create Job : ") + e.detail());
     }

@@ -1,18 +1,16 @@
 // The storage configuration service's volume methods: creation from a pool
 // (the job carries the request, its first read makes the volumes), return
-// of volumes to their pool (at once, or by a job that deletes them when it
-// completes) and binding. Every handler leaves the work it did in place
-// when it then fails on demand, so that a client sees what a failing array
-// leaves behind.
+// of volumes to their pool (by a job that deletes them when it completes)
+// and binding. A handler that then fails on demand leaves nothing: its
+// call is taken back whole.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
 #include "Instance/MaskingSupport.h"
 #include "Session.h"
-#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
-#include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
@@ -30,7 +28,6 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 using com::vantor::pelk::bexl::sys::StackTrack;
 using masking::refuse;
 using masking::systemNameOf;
-typedef com::vantor::pelk::bexl::mt::MutexHolder<com::vantor::pelk::bexl::mt::MutexOps> Hold;
 
 namespace {
 
@@ -121,6 +118,23 @@ void persist(Session& session, const api::InstanceRef& instance)
         return;
     session.cacheInstance(instance, true, 1);
     session.flushCachedInstances();
+}
+
+// The volumes the job deletes as it ends, by their position among the
+// elements given: each the array holds is recorded for it; any other is
+// passed over, its position still counting.
+void recordDeletions(Session& session, const api::InstanceRef& job, const api::Value::InstanceVector& elements)
+{
+    const std::string jobPath = job->instanceName();
+    for (std::size_t n = 1; n <= elements.size(); ++n) {
+        const std::string path = elements[n - 1] ? elements[n - 1]->instanceName() : "";
+        if (!path.empty() && session.knownVolume(session.registeredIdOf(path)))
+            session.AddInstanceRefToJobVolRefMap(jobPath + "dev=" + std::to_string(n), path);
+        else
+            methodlog::error(__FILE__, __LINE__, "delete volume  not found ");
+    }
+    job->setProperty("JobStatus", api::Value(std::to_string(elements.size()), api::Type::TYPE_STRING));
+    persist(session, job);
 }
 
 [[noreturn]] void failOnDemand(const std::string& text)
@@ -367,43 +381,24 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
     Session& session = simulatedSession(getSession());
     bool completed = true;
     try {
-        // Takes one element out of the system's volume list and the map.
-        auto remove = [&session, &systemName](const api::InstanceRef& element) {
-            const std::string path = element->instanceName();
-            systemName = systemNameOf(*element);
-            const std::string registered = session.registeredIdOf(path);
-            // The volume the array holds goes as a deleted volume does.
-            if (const api::InstanceRef held = session.knownVolume(registered)) {
-                Hold hold(Session::mutex5->acquire());
-                session.removeVolume(held);
-                return path;
-            }
-            const std::string deviceId = element->getProperty("DeviceID").getValue().getString();
-            session.RemoveItemstrVecRefMap(systemName, "DeviceID", deviceId);
-            session.RemoveInstanceRefToInstIDMap(registered);
-            session.forgetRecordForGood(registered);
-            // Nor is it made again from its pairing with its view.
-            session.AddInstanceRefToJobVolRefMap(path, std::string());
-            session.forgetCachedInstance(element);
-            return path;
-        };
-        std::string path;
+        std::vector<api::InstanceRef> elements;
         if (const api::Value* element = given(parameters, "TheElement", false)) {
-            const api::InstanceRef volume = present(element->getReference(), "TheElement");
+            elements.push_back(present(element->getReference(), "TheElement"));
             if (methodlog::debugging())
                 methodlog::debug(__FILE__, __LINE__,
-                                 "request to delete volume : " + volume->instanceName());
-            path = remove(volume);
-        } else if (const api::Value* elements = given(parameters, "TheElements", false)) {
-            for (const api::InstanceRef& volume : elements->getReferenceArray())
-                path = remove(present(volume, "TheElements"));
+                                 "request to delete volume : " + elements.back()->instanceName());
+        } else if (const api::Value* list = given(parameters, "TheElements", false)) {
+            for (const api::InstanceRef& volume : list->getReferenceArray())
+                elements.push_back(present(volume, "TheElements"));
         } else {
             return invalidParameter();
         }
-        const api::InstanceRef still = session.GetInstanceRefFromInstIDMap(path);
+        for (const api::InstanceRef& element : elements)
+            systemName = systemNameOf(*element);
+        // The job deletes them as it ends: until then they are listed, and
+        // a job that fails leaves them whole.
         api::InstanceRef job = createJob(Session::deleteVolume);
-        if (still)
-            session.AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=1", path);
+        recordDeletions(session, job, elements);
         addJob(session, parameters, "ReturnToStoragePool", job);
     } catch (const api::Exception& e) {
         logCaught("invokeMethodReturnToStoragePool", e);
@@ -434,18 +429,7 @@ api::Value Instance::invokeMethodVantorReturnToStoragePool(api::ParameterSet& pa
     bool completed = true;
     try {
         api::InstanceRef job = createJob(Session::deleteVolume);
-        const std::string jobPath = job->instanceName();
-        const api::Value::InstanceVector volumes = elements->getReferenceArray();
-        for (std::size_t n = 1; n <= volumes.size(); ++n) {
-            const std::string path = volumes[n - 1] ? volumes[n - 1]->instanceName() : "";
-            if (!path.empty() && session.GetInstanceRefFromInstIDMap(session.registeredIdOf(path)))
-                session.AddInstanceRefToJobVolRefMap(jobPath + "dev=" + std::to_string(n), path);
-            else
-                methodlog::error(__FILE__, __LINE__, "delete volume  not found ");
-        }
-        job->setProperty("JobStatus",
-                         api::Value(std::to_string(volumes.size()), api::Type::TYPE_STRING));
-        persist(session, job);
+        recordDeletions(session, job, elements->getReferenceArray());
         addJob(session, parameters, METH_NAME_VantorReturnToStoragePool, job);
     } catch (const api::Exception& e) {
         logCaught("invokeMethodVantorReturnToStoragePool", e);

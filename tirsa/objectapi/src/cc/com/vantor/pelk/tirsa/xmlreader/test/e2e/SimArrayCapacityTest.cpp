@@ -150,10 +150,11 @@ TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
     EXPECT_EQ("2", property(m.get(oddVolume[0]).body, "ConsumableBlocks"));
     EXPECT_EQ(std::to_string(std::stoull(before) - 2 * gib - 1024), space());
 
-    // Both returned: the pool is where it was.
+    // Both returned, each deleted as its job ends: the pool is where it was.
     for (const std::string& v : {volume, oddVolume[0]}) {
         const servertest::Reply returned = m.invoke(service, "ReturnToStoragePool", reference("TheElement", v));
         EXPECT_EQ("4096", returnValue(returned)) << returned.body;
+        EXPECT_EQ("100 {17,2} 7", until(m, outReference(returned, "Job")).back());
         EXPECT_EQ("6", error(m.get(v)).substr(0, 1));
     }
     EXPECT_EQ(before, space());

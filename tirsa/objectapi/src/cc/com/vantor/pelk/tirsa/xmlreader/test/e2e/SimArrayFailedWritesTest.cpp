@@ -1,15 +1,17 @@
 // Calls the array cannot store, through the real qumo on the shipped
 // configuration with the instance cache in a small tmpfs of the test's own:
 // filled until nothing more fits (a full disk), or mounted read-only (an
-// unwritable cache directory). Each call fails, answering no success; the
-// whole array (every instance of every class with every property, read
-// over CIM-XML, as a start finds it) is then as it was before the call,
-// and so it stays once the space is back, after a SIGTERM and a start and
-// after a kill -9 and a start, in process and out of process. A volume's
-// deletion is not made at the next start, a hardware ID or a host's
-// initiator is not written by the next call that is stored, a creation job
-// whose completing read failed is not answered ended and completes once on
-// its next read.
+// unwritable cache directory). Each call answers no success; the whole
+// array (every instance of every class with every property, read over
+// CIM-XML, as a start finds it) is then as it was before the call, and so
+// it stays once the space is back, after a SIGTERM and a start and after a
+// kill -9 and a start, in process and out of process: the array after the
+// restart is what the clients were told. A volume's deletion is not made
+// at the next start, a hardware ID or a host's initiator is not written by
+// the next call that is stored, a creation or deletion job whose work
+// cannot be stored ends failed with the store's reason, which its reads
+// answer, and never completes later, and a completed job reads as it ended
+// however often it is read.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -30,6 +32,7 @@
 
 #include "../SmallDisk.h"
 #include "SimArrayMasking.h"
+#include "SimArrayWholeArray.h"
 
 namespace {
 
@@ -38,110 +41,22 @@ using xmlsimtest::SmallDisk;
 using tirsae2e::iparam;
 using tirsae2e::param;
 
-// The class and its superclasses, the nearest first.
-std::vector<std::string> lineOf(const SimRun& run, std::string cls)
-{
-    std::vector<std::string> line;
-    while (!cls.empty() && line.size() < 20) {
-        line.push_back(cls);
-        const servertest::Reply r = run.intrinsic("GetClass", iparam("ClassName", tirsae2e::className(cls)));
-        std::string super;
-        cls = quotedAfter(r.body, "SUPERCLASS=\"", super) ? super : std::string();
-    }
-    return line;
-}
-
-// Every instance of every class, each under its own class with all its
-// properties, sorted. Jobs are left out, with the classes a listing of
-// which holds them: a read of a job is a change of it (it counts the reads
-// and completes the job).
-std::map<std::string, std::vector<std::string>> wholeArray(const SimRun& run, std::string& failure)
-{
-    std::map<std::string, std::vector<std::string>> all;
-    const std::vector<std::string> ofJobs = lineOf(run, "QX_ConcreteJob");
-    if (ofJobs.size() < 3) {
-        failure = "no superclasses of QX_ConcreteJob";
-        return all;
-    }
-    const servertest::Reply classes =
-        run.intrinsic("EnumerateClassNames", iparam("DeepInheritance", "<VALUE>TRUE</VALUE>"));
-    if (error(classes) != "0") {
-        failure = "EnumerateClassNames: " + classes.body.substr(0, 2000);
-        return all;
-    }
-    std::vector<std::string> names;
-    static const Shape name{"<CLASSNAME NAME=\"", false, "", false, "\"", false};
-    for (const std::string& element : elementsOf(classes.body, name)) {
-        std::string n;
-        if (quotedAfter(element, "NAME=\"", n) && n.find("Job") == std::string::npos &&
-            std::find(ofJobs.begin(), ofJobs.end(), n) == ofJobs.end())
-            names.push_back(n);
-    }
-    if (names.size() < 50) {
-        failure = "only " + std::to_string(names.size()) + " classes";
-        return all;
-    }
-    for (const std::string& cls : names) {
-        const servertest::Reply r =
-            run.intrinsic("EnumerateInstances", iparam("ClassName", tirsae2e::className(cls)) +
-                                                    iparam("DeepInheritance", "<VALUE>FALSE</VALUE>"));
-        if (error(r) != "0") {
-            failure += "EnumerateInstances " + cls + ": " + r.body.substr(0, 1000) + "\n";
-            continue;
-        }
-        static const Shape named{"<VALUE.NAMEDINSTANCE>", false, "", false, "</VALUE.NAMEDINSTANCE>", false};
-        for (const std::string& instance : elementsOf(r.body, named))
-            if (classOf(instance) == cls)
-                all[cls].push_back(instance);
-        std::sort(all[cls].begin(), all[cls].end());
-    }
-    return all;
-}
-
-// The classes whose instances differ, with a few of the differences.
-std::string differences(const std::map<std::string, std::vector<std::string>>& before,
-                        const std::map<std::string, std::vector<std::string>>& after)
-{
-    std::string out;
-    std::map<std::string, std::vector<std::string>> both = before;
-    for (const auto& entry : after)
-        both[entry.first];
-    for (const auto& entry : both) {
-        const auto b = before.find(entry.first);
-        const auto a = after.find(entry.first);
-        const std::vector<std::string> none;
-        const std::vector<std::string>& was = b == before.end() ? none : b->second;
-        const std::vector<std::string>& now = a == after.end() ? none : a->second;
-        if (was == now)
-            continue;
-        out += entry.first + ": " + std::to_string(was.size()) + " before, " + std::to_string(now.size()) +
-               " after\n";
-        for (const std::string& w : was)
-            if (std::find(now.begin(), now.end(), w) == now.end()) {
-                out += "  gone: " + w.substr(0, 600) + "\n";
-                break;
-            }
-        for (const std::string& n : now)
-            if (std::find(was.begin(), was.end(), n) == was.end()) {
-                out += "  new:  " + n.substr(0, 600) + "\n";
-                break;
-            }
-    }
-    return out;
-}
-
 enum class Fault { FULL, READ_ONLY };
 enum class End { STOPPED, KILLED };
 
 struct Case {
     const char* what;
-    // Ready before the fault (a volume made, a job answered), then the call
-    // that fails; its answer's error and return value, "error return".
+    // Ready before the restart that the comparisons start from (a volume
+    // made, a job completed), then after it and before the fault (a job
+    // answered, whose unfinished state a restart would end), then the call
+    // or read that fails; its answer, the one the fault's text gives.
     std::function<std::string(const Masking&, std::string& failure)> prepare;
+    std::function<std::string(const Masking&, const std::string& prepared, std::string& failure)> arm;
     std::function<std::string(const Masking&, const std::string& prepared)> fail;
+    std::function<std::string(const std::string& reason)> told;
     // After the restart, once space is back: what shows the call was not
     // made and the array goes on.
-    std::function<void(const Masking&, const std::string& prepared)> after;
+    std::function<void(const Masking&, const std::string& prepared, const std::string& reason, End end)> after;
 };
 
 const char* const STORAGE_ID = "2100001b32a1b2c3";
@@ -153,24 +68,62 @@ std::string answerOf(const servertest::Reply& r)
     return error(r).substr(0, 1) + " " + returnValue(r);
 }
 
+// The prepared value, kept.
+std::string asPrepared(const Masking&, const std::string& prepared, std::string&)
+{
+    return prepared;
+}
+
+// A refused call: an error and no return value.
+std::string refused(const std::string&)
+{
+    return "1 <none>";
+}
+
+// Between two names in one prepared text: no name holds it.
+const char APART = '\x1f';
+
+// A job's read: its error, JobState and ErrorDescription.
+std::string jobRead(const servertest::Reply& r)
+{
+    return error(r).substr(0, 1) + " " + property(r.body, "JobState") + " " + property(r.body, "ErrorDescription");
+}
+
+// A job whose work could not be stored reads failed for good: with the
+// store's reason where its end reached the disk (an end that stops the
+// array's process writes it, unless a later failed write took it back), else
+// as the array restarted.
+void endedFailed(const Masking& m, const std::string& job, const std::string& reason)
+{
+    const std::string restarted = "0 10 the array restarted before the job ended";
+    for (int read = 0; read < 2; ++read) {
+        const std::string answer = jobRead(m.get(job));
+        if (answer != "0 10 " + reason) {
+            EXPECT_EQ(restarted, answer) << "read " << read;
+        }
+    }
+}
+
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = {
         {"a volume returned to its pool",
-         [](const Masking& m, std::string& failure) { return m.volume("kept", failure); },
+         [](const Masking& m, std::string& failure) { return m.volume("kept", failure); }, asPrepared,
          [](const Masking& m, const std::string& volume) {
              return answerOf(m.invoke(m.service(), "ReturnToStoragePool", reference("TheElement", volume)));
          },
-         [](const Masking& m, const std::string& volume) {
+         refused,
+         [](const Masking& m, const std::string& volume, const std::string&, End) {
              EXPECT_EQ("0", error(m.get(volume)));
              EXPECT_EQ("kept", property(m.get(volume).body, "ElementName"));
          }},
         {"a hardware ID made",
-         [](const Masking&, std::string&) { return std::string(); },
+         [](const Masking&, std::string&) { return std::string(); }, asPrepared,
          [](const Masking& m, const std::string&) {
              return answerOf(m.createHardwareId(m.hardwareIdService(), STORAGE_ID, "failedhost"));
          },
-         [](const Masking& m, const std::string&) {
+         refused,
+         [](const Masking& m, const std::string&, const std::string&, End) {
              // A later call that is stored writes only its own change.
              std::string failure;
              EXPECT_NE("", m.volume("later", failure)) << failure;
@@ -178,7 +131,7 @@ const std::vector<Case>& cases()
                  EXPECT_EQ(std::string::npos, id.find(STORAGE_ID)) << id;
          }},
         {"a host's initiator registered",
-         [](const Masking&, std::string&) { return std::string(); },
+         [](const Masking&, std::string&) { return std::string(); }, asPrepared,
          [](const Masking& m, const std::string&) {
              return answerOf(m.invoke(m.hardwareIdService(),
                                       "VantorManuallyRegisterHostInitiators",
@@ -186,34 +139,66 @@ const std::vector<Case>& cases()
                                           strings("UnRegisteredNodeIDs", {REGISTERED_NODE}) +
                                           param("Hostname", "string", "failedhost")));
          },
-         [](const Masking& m, const std::string&) {
+         refused,
+         [](const Masking& m, const std::string&, const std::string&, End) {
              for (const char* cls : {"QX_StorageHardwareID", "VANTOR_Privilege"})
                  for (const std::string& n : m.names(cls))
                      EXPECT_EQ(std::string::npos, n.find(REGISTERED_PORT)) << n;
          }},
         {"a creation job read to its end",
-         [](const Masking& m, std::string& failure) {
+         [](const Masking&, std::string&) { return std::string(); },
+         [](const Masking& m, const std::string&, std::string& failure) {
              const servertest::Reply made = m.create("unread");
              if (returnValue(made) != "4096")
                  failure = "creation: " + made.body.substr(0, 2000);
              return outReference(made, "Job");
          },
-         [](const Masking& m, const std::string& job) {
-             // Read until it fails: the reads that count down store too.
-             for (int read = 0; read < 10; ++read) {
-                 const servertest::Reply r = m.get(job);
-                 if (error(r) != "0")
-                     return error(r).substr(0, 1) + " " + property(r.body, "PercentComplete");
-                 if (property(r.body, "PercentComplete") == "100")
-                     return "0 " + property(r.body, "JobState");
-             }
-             return std::string("no failure");
+         [](const Masking& m, const std::string& job) { return jobRead(m.get(job)); },
+         [](const std::string& reason) { return "0 10 " + reason; },
+         [](const Masking& m, const std::string& job, const std::string& reason, End) {
+             endedFailed(m, job, reason);
+             EXPECT_EQ(std::vector<std::string>{}, m.associators(job, "CIM_StorageVolume"));
+         }},
+        {"a deletion job read to its end",
+         [](const Masking& m, std::string& failure) { return m.volume("doomed", failure); },
+         [](const Masking& m, const std::string& volume, std::string& failure) {
+             const servertest::Reply returned = m.invoke(m.service(), "ReturnToStoragePool", reference("TheElement", volume));
+             if (returnValue(returned) != "4096")
+                 failure = "return: " + returned.body.substr(0, 2000);
+             // Listed until its job ends.
+             if (property(m.get(volume).body, "ElementName") != "doomed")
+                 failure += "the volume went before its job ended";
+             return outReference(returned, "Job") + APART + volume;
          },
-         [](const Masking& m, const std::string& job) {
+         [](const Masking& m, const std::string& both) { return jobRead(m.get(both.substr(0, both.find(APART)))); },
+         [](const std::string& reason) { return "0 10 " + reason; },
+         [](const Masking& m, const std::string& both, const std::string& reason, End) {
+             const std::string volume = both.substr(both.find(APART) + 1);
+             endedFailed(m, both.substr(0, both.find(APART)), reason);
+             // Back whole.
+             EXPECT_EQ("0", error(m.get(volume)));
+             EXPECT_EQ("doomed", property(m.get(volume).body, "ElementName"));
+         }},
+        {"a completed job read again and again",
+         [](const Masking& m, std::string& failure) {
+             const servertest::Reply made = m.create("read often");
+             const std::string job = outReference(made, "Job");
              const std::vector<std::string> reads = m.readUntilComplete(job);
-             ASSERT_FALSE(reads.empty());
-             EXPECT_EQ("100", reads.back());
-             EXPECT_EQ("7", property(m.get(job).body, "JobState"));
+             if (reads.empty() || reads.back() != "100")
+                 failure = "creation: " + made.body.substr(0, 2000);
+             return job;
+         },
+         asPrepared,
+         [](const Masking& m, const std::string& job) {
+             // A read writes nothing: each answers the job as it ended.
+             std::string answers;
+             for (int read = 0; read < 6; ++read)
+                 answers += (read == 0 ? "" : ", ") + jobRead(m.get(job));
+             return answers;
+         },
+         [](const std::string&) { return "0 7 , 0 7 , 0 7 , 0 7 , 0 7 , 0 7 "; },
+         [](const Masking& m, const std::string& job, const std::string&, End) {
+             EXPECT_EQ("0 7 ", jobRead(m.get(job)));
              EXPECT_EQ(1u, m.associators(job, "CIM_StorageVolume").size());
          }},
     };
@@ -259,13 +244,20 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
     ASSERT_TRUE(hostUp()) << run.diagnostics();
     const auto before = wholeArray(run, failure);
     ASSERT_EQ("", failure);
+    for (std::size_t i = 0; i < cases().size(); ++i) {
+        prepared[i] = cases()[i].arm(m, prepared[i], failure);
+        ASSERT_EQ("", failure) << cases()[i].what;
+    }
+    EXPECT_EQ("", differences(before, wholeArray(run, failure))) << "ready";
 
     const std::string journal = scratch.path() + "/xmlReaderSession.TirsaProvider.InstCache.db.journal";
+    const std::string name = "\"xmlReaderSession.TirsaProvider.InstCache.db.journal\"";
+    const std::string reason = p.fault == Fault::FULL ? "Error writing " + name + ": No space left on device"
+                                                     : "Unable to open " + name + " for writing: Read-only file system";
     ASSERT_TRUE(p.fault == Fault::FULL ? disk.fill(journal) : disk.readOnly(true)) << std::strerror(errno);
     for (std::size_t i = 0; i < cases().size(); ++i) {
         SCOPED_TRACE(cases()[i].what);
-        const std::string answer = cases()[i].fail(m, prepared[i]);
-        EXPECT_EQ('1', answer.empty() ? ' ' : answer[0]) << answer;
+        EXPECT_EQ(cases()[i].told(reason), cases()[i].fail(m, prepared[i]));
         EXPECT_EQ("", differences(before, wholeArray(run, failure))) << "right after the failed call";
         ASSERT_EQ("", failure);
     }
@@ -284,7 +276,7 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
     ASSERT_EQ("", failure);
     for (std::size_t i = 0; i < cases().size(); ++i) {
         SCOPED_TRACE(cases()[i].what);
-        cases()[i].after(m, prepared[i]);
+        cases()[i].after(m, prepared[i], reason, p.end);
     }
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }

@@ -2,10 +2,10 @@
 // configuration (instances kept on disk) with the simulated array out of
 // process: the host killed after the creation returned and before its job
 // is read, then killed while the job's completing read makes its volumes.
-// The watchdog's new host finds the job in the session's cache; each
-// volume is made once, announced once, and the job completes once. Killed
-// during a loop of creations, the host loses no volume whose job had
-// completed.
+// A job is completed only by the host that accepted it: the watchdog's new
+// host finds the job unfinished in the session's cache and ends it failed,
+// its volumes never made, never announced. Killed during a loop of
+// creations, the host loses no volume whose job had completed.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -52,10 +52,6 @@ std::string ofHost(const std::string& log, pid_t pid)
     return of;
 }
 
-unsigned distinct(const std::multiset<std::string>& all)
-{
-    return static_cast<unsigned>(std::set<std::string>(all.begin(), all.end()).size());
-}
 
 class SimArrayJobCrash : public ::testing::Test {
 protected:
@@ -75,6 +71,23 @@ protected:
         system = methods->only("Corv_StorageSystem");
         ASSERT_FALSE(system.empty() || methods->service().empty() || methods->pool().empty()) << run->diagnostics();
         volumesBefore = methods->associators(system, VOLUME).size();
+    }
+    // The views announced since seen: a marker volume made after the rest
+    // is announced after them, so that once its announcements have come,
+    // none that comes later was due.
+    std::multiset<std::string> viewsAnnouncedSince(size_t seen)
+    {
+        const Reply marker = methods->create("marker");
+        const std::string job = outReference(marker, "Job");
+        EXPECT_EQ("100 {17,2} 7", methods->statusReads(job).back());
+        const std::vector<std::string> ofMarker = methods->associators(job, VOLUME);
+        EXPECT_EQ(1u, ofMarker.size());
+        const std::vector<std::string> all = listener.received(seen + 3, 30, 0);
+        std::multiset<std::string> views =
+            creations(std::vector<std::string>(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end()));
+        if (!ofMarker.empty())
+            views.erase("Corv_VolumeView marker " + key(ofMarker[0], "DeviceID"));
+        return views;
     }
     void TearDown() override
     {
@@ -101,7 +114,9 @@ protected:
     size_t volumesBefore = 0;
 };
 
-TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
+const char* const RESTARTED = "the array restarted before the job ended";
+
+TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedEndsFailedOnTheNewHostAndMakesNothing)
 {
     const Reply made = methods->create("crash volume");
     ASSERT_EQ("0", error(made)) << made.body;
@@ -112,32 +127,19 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
 
     ASSERT_NE(0, killHost()) << run->diagnostics();
 
-    // Found in the cache and completed by the reads as on a host that
-    // never died: running while it counts down, then complete.
-    EXPECT_EQ((std::vector<std::string>{"50 {2} 4", "50 {2} 4", "100 {17,2} 7"}), methods->statusReads(job))
-        << run->diagnostics();
-    const std::vector<std::string> ofJob = methods->associators(job, VOLUME);
-    ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
-    EXPECT_EQ("crash volume", property(methods->get(ofJob[0]).body, "ElementName"));
-    EXPECT_EQ(volumesBefore + 1, methods->associators(system, VOLUME).size());
-
-    // More reads make nothing more; the new volume's view is announced
-    // once.
-    EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), methods->statusReads(job));
-    const std::vector<std::string> all = listener.received(seen + 3, 10, 2);
-    const std::vector<std::string> after(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
-    const std::multiset<std::string> views = creations(after);
-    EXPECT_EQ(1u, views.size()) << ::testing::PrintToString(views);
-    for (const std::string& v : views)
-        EXPECT_EQ("Corv_VolumeView crash volume " + key(ofJob[0], "DeviceID"), v);
-    EXPECT_EQ(ofJob, methods->associators(job, VOLUME));
-    EXPECT_EQ(volumesBefore + 1, methods->associators(system, VOLUME).size());
+    // Failed at once, saying why, however often it is read; nothing made.
+    EXPECT_EQ((std::vector<std::string>{"100 {17,6} 10"}), methods->statusReads(job)) << run->diagnostics();
+    EXPECT_EQ((std::vector<std::string>{"100 {17,6} 10"}), methods->statusReads(job));
+    EXPECT_EQ(RESTARTED, property(methods->get(job).body, "ErrorDescription"));
+    EXPECT_EQ(std::vector<std::string>{}, methods->associators(job, VOLUME));
+    EXPECT_EQ(volumesBefore, methods->associators(system, VOLUME).size());
+    EXPECT_EQ(std::multiset<std::string>{}, viewsAnnouncedSince(seen));
 }
 
 // More volumes than the read has made when its host is held.
 const unsigned kDevices = 20;
 
-TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALaterOneCompletesTheJobOnce)
+TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndTheJobEndsFailedWithNothingMade)
 {
     const Reply made = methods->createWith(
         "batch", tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(kDevices)));
@@ -165,41 +167,19 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALate
     // The killed host's last lines read: it has gone once a new one runs.
     ASSERT_NE(0, restarted(host)) << run->diagnostics();
     ASSERT_TRUE(log.drain(60));
-    const unsigned madeBefore = count(ofHost(run->hostLog(), host), volumeMade);
-    EXPECT_LT(madeBefore, kDevices) << "the read ended before the kill";
+    EXPECT_LT(count(ofHost(run->hostLog(), host), volumeMade), kDevices) << "the read ended before the kill";
 
     // That read failed: an error, never the job without its volumes.
     EXPECT_NE("0", error(killed)) << killed.body.substr(0, 3000);
     EXPECT_EQ("<absent>", property(killed.body, "PercentComplete")) << killed.body.substr(0, 3000);
 
-    // A later read completes the job; every volume exists once.
-    const std::vector<std::string> reads = methods->statusReads(job);
-    ASSERT_FALSE(reads.empty());
-    EXPECT_EQ("100 {17,2} 7", reads.back()) << ::testing::PrintToString(reads) << run->diagnostics();
-    const std::vector<std::string> ofJob = methods->associators(job, VOLUME);
-    std::set<std::string> devices;
-    for (const std::string& v : ofJob)
-        devices.insert(key(v, "DeviceID"));
-    EXPECT_EQ(kDevices, ofJob.size()) << run->diagnostics();
-    EXPECT_EQ(kDevices, devices.size());
-    EXPECT_EQ(volumesBefore + kDevices, methods->associators(system, VOLUME).size());
-
-    // No volume announced twice; the reads after completion make nothing.
-    EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), methods->statusReads(job));
-    const std::vector<std::string> all = listener.received(seen + kDevices, 10, 2);
-    const std::multiset<std::string> views =
-        creations(std::vector<std::string>(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end()));
-    EXPECT_EQ(views.size(), distinct(views)) << ::testing::PrintToString(views);
-    // Every announced view is one of the job's volumes; each volume the new
-    // host made is announced (what the killed host still held unsent died
-    // with it).
-    std::set<std::string> announced;
-    for (const std::string& v : views)
-        announced.insert(v.substr(v.rfind(' ') + 1));
-    for (const std::string& d : announced)
-        EXPECT_EQ(1u, devices.count(d)) << d;
-    EXPECT_GE(announced.size(), kDevices - madeBefore) << ::testing::PrintToString(views);
-    EXPECT_EQ(volumesBefore + kDevices, methods->associators(system, VOLUME).size());
+    // The new host ends it failed: none of its volumes is made, none was
+    // announced (the killed read's announcements waited for its write).
+    EXPECT_EQ((std::vector<std::string>{"100 {17,6} 10"}), methods->statusReads(job)) << run->diagnostics();
+    EXPECT_EQ(RESTARTED, property(methods->get(job).body, "ErrorDescription"));
+    EXPECT_EQ(std::vector<std::string>{}, methods->associators(job, VOLUME));
+    EXPECT_EQ(volumesBefore, methods->associators(system, VOLUME).size());
+    EXPECT_EQ(std::multiset<std::string>{}, viewsAnnouncedSince(seen));
 }
 
 // Creations one after the other, each answered once its job has read

@@ -3,7 +3,9 @@
 // port and an initiator group and a view of them, add and remove volumes,
 // then delete the view and the groups, in rounds. Every list, the hosts'
 // own and the array's shared ones, ends as the calls say: no member lost,
-// none listed twice. A deletion's simulated wait holds up no other client.
+// none listed twice. A deletion's simulated wait holds up no reader; the
+// array makes one change at a time, so another client's changes take their
+// turn after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,11 +56,13 @@ struct Host {
 
 class SimArrayMaskingConcurrency : public ::testing::Test {
 protected:
-    void start(int unexportDelaySeconds, bool persistent)
+    void start(int unexportDelaySeconds, bool persistent, bool debug = false)
     {
         Options o;
         o.conf = {{"corv_export_delay_sec", "0"},
                   {"corv_unexport_delay_sec", std::to_string(unexportDelaySeconds)}};
+        if (debug)
+            o.conf.push_back({"/com.vantor.pelk.bexl.log.Control.severity.id", "DEBUG"});
         if (!persistent)
             o.conf.push_back({"persist_to_disk", "No"});
         run.reset(new SimRun(o));
@@ -240,15 +244,14 @@ TEST_F(SimArrayMaskingConcurrency, EightHostsMaskingAtOnceLeaveEveryListAsTheirC
     }
 }
 
-TEST_F(SimArrayMaskingConcurrency, ADeletionsWaitHoldsUpNoOtherClientsGroupsOrView)
+TEST_F(SimArrayMaskingConcurrency, ADeletionsWaitHoldsUpNoReaderAndOtherClientsChangesTakeTheirTurn)
 {
-    // DeleteMaskingView waits the whole unexport delay; a second host's
-    // groups and view are made meanwhile, each call answered before the
-    // deletion is. The instances stay in memory, so that no call waits for
-    // the disk. The delay is long beside the second host's eight calls,
-    // which take a few seconds on a busy machine.
-    const int delay = 12;
-    ASSERT_NO_FATAL_FAILURE(start(delay, false));
+    // DeleteMaskingView waits the whole unexport delay. A second host reads
+    // the array meanwhile, and its groups and view, asked for meanwhile,
+    // are made after the deletion. The instances stay in memory, so that no
+    // call waits for the disk; the session's log shows the changes waiting.
+    const int delay = 4;
+    ASSERT_NO_FATAL_FAILURE(start(delay, false, true));
     const Masking& c = *client;
     Host first, second;
     first.name = "WAIT1";
@@ -261,6 +264,7 @@ TEST_F(SimArrayMaskingConcurrency, ADeletionsWaitHoldsUpNoOtherClientsGroupsOrVi
     ASSERT_EQ(std::vector<std::string>{}, first.failures);
     const std::string view = c.view(service, system, first.view());
     ASSERT_FALSE(view.empty()) << run->diagnostics();
+    const std::vector<std::string> groupsBefore = c.related(service, "QX_DeviceMaskingGroup");
 
     typedef std::chrono::steady_clock Clock;
     std::atomic<bool> deleted(false);
@@ -273,19 +277,20 @@ TEST_F(SimArrayMaskingConcurrency, ADeletionsWaitHoldsUpNoOtherClientsGroupsOrVi
     // Once the view has left the array's list, the deletion is in its wait.
     const bool waiting = cimomtest::waitUntil(
         [&] { return c.view(service, system, first.view()).empty() || deleted.load(); }, 30);
-    const Clock::time_point secondBegan = Clock::now();
+    const std::vector<std::string> groupsRead = c.related(service, "QX_DeviceMaskingGroup");
+    const bool readInTheWait = !deleted.load();
     mask(second);
-    const double secondTook = std::chrono::duration<double>(Clock::now() - secondBegan).count();
-    const bool overtaken = !deleted.load();
     deleting.join();
     const double deletionTook = std::chrono::duration<double>(Clock::now() - began).count();
 
     ASSERT_TRUE(waiting) << run->diagnostics();
+    EXPECT_TRUE(readInTheWait) << "the read waited for the deletion";
+    EXPECT_EQ(groupsBefore, groupsRead);
     EXPECT_EQ(std::vector<std::string>{}, second.failures);
     EXPECT_EQ("", jobAnswered(deletion));
     EXPECT_GE(deletionTook, delay) << "the deletion did not wait";
-    // Eight calls of the second host, none waiting for the deletion.
-    EXPECT_TRUE(overtaken) << "the second host's calls ended after the deletion; they took " << secondTook << " s";
+    EXPECT_NE(std::string::npos, run->tirsaLog().find(" waits for the one open"))
+        << "the second host's change did not wait";
     EXPECT_EQ(second.view(), key(c.view(service, system, second.view()), "DeviceID"));
     EXPECT_EQ(Keys{}, c.keysOf(first.deviceGroup, "Corv_LunMaskingView", "DeviceID"));
 }

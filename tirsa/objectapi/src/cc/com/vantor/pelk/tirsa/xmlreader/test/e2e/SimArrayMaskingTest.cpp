@@ -632,9 +632,9 @@ TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
 
 // A forced failure through SetFailOnDemand, in a mode that shows both
 // families ("+" separator): each of the two counted calls answers the
-// error the method raises, its work stays done, and the next call
-// succeeds.
-TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
+// error the method raises and leaves nothing of its work, and the next
+// call succeeds.
+TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndLeavesNothing)
 {
     Options options = quick();
     options.conf.push_back({"VERSION", "76"});
@@ -654,12 +654,8 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
     ASSERT_EQ("", failure) << run.diagnostics();
 
     const auto deviceGroups = [&] { return m.related(corvanta, "QX_DeviceMaskingGroup"); };
-    const auto names = [&](const std::string& prefix) {
-        std::vector<std::string> out;
-        for (int i = 3; i >= 1; --i)
-            out.push_back(prefix + std::to_string(i));
-        return out;
-    };
+    // Of the three calls, the third's work alone.
+    const auto names = [&](const std::string& prefix) { return std::vector<std::string>{prefix + "3"}; };
     struct Case {
         const char* method;
         std::string service;
@@ -686,24 +682,24 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
              return plus(expected, before);
          }},
         // A port group's forced failure comes once it is stored, before its
-        // ports are joined to it.
+        // ports are joined to it: it is taken back all the same.
         {"CreateGroup_PG", corvanta, "6 The requested object cannot be found.",
          "NOT_FOUND", "ERROR Create Group failed , CreateGroup_PG = ports<i>\n",
          [&](int i) { return m.createGroup(corvanta, GroupKind::Target, "ports" + std::to_string(i), h.ports); },
          "0 MaskingGroup=QX_TargetMaskingGroup",
          [&] {
              std::vector<std::string> out;
-             for (const std::string& n : names("ports")) {
+             for (const char* n : {"ports3", "ports2", "ports1"}) {
                  const std::string group = tirsae2e::instanceName("QX_TargetMaskingGroup",
                                                                   {{"InstanceID", m.system() + "+" + n}});
                  const std::string found = m.relatedError(group);
-                 out.push_back(n + ": " + (found == "0" ? std::to_string(m.related(group, "Corv_FCSCSIProtocolEndpoint").size()) + " ports"
+                 out.push_back(std::string(n) + ": " + (found == "0" ? std::to_string(m.related(group, "Corv_FCSCSIProtocolEndpoint").size()) + " ports"
                                                         : found == notFound(group) ? "not found" : found));
              }
              return out;
          },
          [&](const std::vector<std::string>&) {
-             return std::vector<std::string>{"ports3: 2 ports", "ports2: 0 ports", "ports1: 0 ports"};
+             return std::vector<std::string>{"ports3: 2 ports", "ports2: not found", "ports1: not found"};
          }},
         {"CreateMaskingView", corvanta, general, "FAILED",
          "ERROR  Fail on Demand CreateMaskingView\n",
@@ -734,8 +730,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
          [&](int i) { return m.deleteGroup(corvanta, doomed[static_cast<size_t>(i - 1)]); }, JOB_STARTED, deviceGroups,
          [&](const std::vector<std::string>& before) {
              std::vector<std::string> left = before;
-             for (const std::string& d : doomed)
-                 left.erase(std::remove(left.begin(), left.end(), named(d)), left.end());
+             left.erase(std::remove(left.begin(), left.end(), named(doomed[2])), left.end());
              return left;
          }},
     };

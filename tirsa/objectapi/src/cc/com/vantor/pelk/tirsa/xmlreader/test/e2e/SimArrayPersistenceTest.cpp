@@ -13,16 +13,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "SimArrayProvisioningE2E.h"
+#include "support/FailingCloseFile.h"
 
 namespace {
 
 using namespace simarraye2e;
+
+// A volume of the shipped array.
+std::string shippedVolume()
+{
+    return tirsae2e::instanceName("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                                         {"DeviceID", "0A0C"},
+                                                         {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                         {"SystemName", "CORVANTA-+-000290017351"}});
+}
 
 // The INSTANCE element of a GetInstance answer.
 std::string instanceOf(const servertest::Reply& r)
@@ -250,11 +261,7 @@ TEST(SimArrayPersistence, AChangeThatCannotBeStoredFailsTheCallAndIsNotMade)
     SimRun run(options);
     ASSERT_TRUE(run.started) << run.diagnostics();
     const Provisioning client(run);
-    const std::string volume = tirsae2e::instanceName(
-        "Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
-                               {"DeviceID", "0A0C"},
-                               {"SystemCreationClassName", "Corv_StorageSystem"},
-                               {"SystemName", "CORVANTA-+-000290017351"}});
+    const std::string volume = shippedVolume();
     const std::string before = property(instanceOf(client.get(volume)), "ElementName");
     ASSERT_FALSE(before.empty()) << run.diagnostics();
     const std::string journal = scratch.path() + "/xmlReaderSession.TirsaProvider.InstCache.db.journal";
@@ -288,12 +295,72 @@ TEST(SimArrayPersistence, AChangeThatCannotBeStoredFailsTheCallAndIsNotMade)
     EXPECT_EQ(4, run.stop());
 }
 
+// A client's change whose journal record is synced but whose close fails
+// (the journal on a file system of the test's own that fails every close
+// meanwhile, as a network file system may report a late error) is stored:
+// the call answers success and the volume reads the new value, in this
+// run and after a restart, in process and out of process.
+class SimArrayUnclosedJournal : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SimArrayUnclosedJournal, AChangeWhoseRecordIsSyncedIsStoredThoughItsCloseFails)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string mount = scratch.path() + "/journal disk";
+    ASSERT_EQ(0, ::mkdir(mount.c_str(), 0700));
+    tirsatest::FailingCloseFile disk(mount);
+    if (!disk.mounted)
+        GTEST_SKIP() << "the journal needs a file system of its own whose closes fail: " << disk.why;
+    Options options;
+    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}};
+    options.outOfProcess = GetParam();
+    SimRun run(options);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    // The first start writes the cache file whole; then the journal moves
+    // to the disk whose closes fail, with what it holds.
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    const std::string journal = scratch.path() + "/xmlReaderSession.TirsaProvider.InstCache.db.journal";
+    {
+        std::ifstream in(journal, std::ios::binary);
+        std::ofstream(disk.path(), std::ios::binary) << in.rdbuf();
+    }
+    ASSERT_EQ(0, ::unlink(journal.c_str()));
+    ASSERT_EQ(0, ::symlink(disk.path().c_str(), journal.c_str()));
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+    const Provisioning client(run);
+    const std::string volume = shippedVolume();
+    const auto name = [&] { return property(instanceOf(client.get(volume)), "ElementName"); };
+    ASSERT_NE("written", name()) << run.diagnostics();
+    disk.failCloses(true);
+    const servertest::Reply changed = run.intrinsic(
+        "ModifyInstance",
+        tirsae2e::iparam("ModifiedInstance",
+                         "<VALUE.NAMEDINSTANCE>" + volume +
+                             "<INSTANCE CLASSNAME=\"Corv_StorageVolume\"><PROPERTY NAME=\"ElementName\" "
+                             "TYPE=\"string\"><VALUE>written</VALUE></PROPERTY></INSTANCE>"
+                             "</VALUE.NAMEDINSTANCE>") +
+            tirsae2e::propertyList({"ElementName"}));
+    disk.failCloses(false);
+    EXPECT_EQ("0", error(changed)) << changed.body;
+    EXPECT_GE(disk.failedCloses(), 1u);
+    EXPECT_EQ("written", name());
+
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+    EXPECT_EQ("written", name()) << run.diagnostics();
+    EXPECT_EQ(4, run.stop());
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, SimArrayUnclosedJournal, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "OutOfProcess" : "InProcess");
+                         });
+
 // A volume creation whose job's read cannot be stored (the journal beside
 // the cache file on a full disk, where the job's failure cannot be stored
-// either) makes nothing: the read fails with the reason, never answering
-// the job ended; no volume of the job, none more of the system, the pool's
-// space as it was, in this run and after a restart, where the job's reads
-// complete it once, as on a host that never failed.
+// either) makes nothing: the job ends failed with the store's reason, which
+// every read answers; no volume of the job, none more of the system, the
+// pool's space as it was, in this run and after a restart, where the job
+// reads failed still and makes nothing.
 TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAndMakesNothing)
 {
     wxn_test::ScratchDir scratch;
@@ -315,29 +382,34 @@ TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAndMakesNo
     const std::string journal = cache + ".journal";
     // No whole file of the cache is due, which would take the journal's place.
     ASSERT_TRUE(cimomtest::waitUntil([&] { return fileStat(journal).st_size <= fileStat(cache).st_size; }, 30));
-    ::unlink(journal.c_str());
+    const std::string kept = journal + ".kept";
+    ASSERT_EQ(0, ::rename(journal.c_str(), kept.c_str()));
     ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
-    for (int read = 0; read < 2; ++read) {
-        const servertest::Reply failed = client.get(job);
-        EXPECT_EQ(failedBy("Error writing \"xmlReaderSession.TirsaProvider.InstCache.db.journal\": No space left on device"),
-                  error(failed))
-            << failed.body.substr(0, 3000);
-        EXPECT_EQ("<absent>", property(failed.body, "PercentComplete"));
-    }
+    const std::string reason = "Error writing \"xmlReaderSession.TirsaProvider.InstCache.db.journal\": No space left on device";
+    const auto endedFailed = [&](const std::string& why, const std::string& when) {
+        const servertest::Reply read = client.get(job);
+        EXPECT_EQ("0", error(read)) << when << ": " << read.body.substr(0, 3000);
+        EXPECT_EQ("100 10 " + why, property(read.body, "PercentComplete") + " " + property(read.body, "JobState") +
+                                       " " + property(read.body, "ErrorDescription"))
+            << when;
+    };
+    for (int read = 0; read < 2; ++read)
+        endedFailed(reason, "read " + std::to_string(read));
     EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume")));
+    EXPECT_TRUE(client.associators(job, "CIM_StorageVolume").empty());
     EXPECT_EQ(before, space());
+    // The space back, with what the disk held.
     ASSERT_EQ(0, ::unlink(journal.c_str()));
+    ASSERT_EQ(0, ::rename(kept.c_str(), journal.c_str()));
 
+    // The stop stores the end it could not store before.
     ASSERT_EQ(4, run.stop()) << run.diagnostics();
     ASSERT_TRUE(run.start()) << run.diagnostics();
     EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume"))) << run.diagnostics();
     EXPECT_EQ(before, space());
-    const std::vector<std::string> reads = client.readUntilComplete(job);
-    ASSERT_FALSE(reads.empty());
-    EXPECT_EQ("100", reads.back()) << ::testing::PrintToString(reads);
-    EXPECT_EQ("7", property(client.get(job).body, "JobState"));
-    EXPECT_EQ(1u, client.associators(job, "CIM_StorageVolume").size());
-    EXPECT_EQ(volumes.size() + 1, client.associators(system, "CIM_StorageVolume").size());
+    endedFailed(reason, "after the restart");
+    EXPECT_TRUE(client.associators(job, "CIM_StorageVolume").empty());
+    EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume")));
     EXPECT_EQ(4, run.stop());
 }
 

@@ -232,7 +232,8 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     EXPECT_EQ("6", error(deleted).substr(0, 1)) << deleted.body;
 }
 
-TEST_F(SimArrayProvisioning, AFailureOnDemandFailsTheNextCreationOnceAndLeavesItsJob)
+// The failed call is taken back whole: it leaves no job.
+TEST_F(SimArrayProvisioning, AFailureOnDemandFailsTheNextCreationOnceAndLeavesNothing)
 {
     const servertest::Reply set =
         invoke(service(), "SetFailOnDemand", param("MethodName", "string", CREATE) + param("Count", "uint16", "1"));
@@ -247,7 +248,7 @@ TEST_F(SimArrayProvisioning, AFailureOnDemandFailsTheNextCreationOnceAndLeavesIt
     EXPECT_EQ(failedBy(std::string("ERROR  Fail on Demand ") + CREATE), error(failed));
     const std::vector<std::string> jobs =
         instanceNames(run->intrinsic("EnumerateInstanceNames", iparam("ClassName", className("QX_ConcreteJob"))).body);
-    EXPECT_EQ(jobsBefore + 1, jobs.size());
+    EXPECT_EQ(jobsBefore, jobs.size());
 
     const servertest::Reply next = create("next volume");
     EXPECT_EQ("0", error(next)) << next.body;

@@ -869,8 +869,8 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     }
     expectExports("the synchronization changes", {});
 
-    // 6. Forced failures: the next call fails, its job stays, the one after
-    // succeeds.
+    // 6. Forced failures: the next call fails and leaves nothing, the one
+    // after succeeds.
     if (everyStep) {
         const Outcome set = c.call(configuration, "SetFailOnDemand",
                                    {value("MethodName", "string", CREATE), value("Count", "uint16", "1")});
@@ -882,7 +882,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         EXPECT_EQ(raisedBy("1 A general error occurred that is not covered by a more specific error code",
                            std::string("ERROR  Fail on Demand ") + CREATE),
                   failed.error);
-        EXPECT_EQ(jobsBefore + 1, c.names("QX_ConcreteJob").size());
+        EXPECT_EQ(jobsBefore, c.names("QX_ConcreteJob").size());
         const Outcome next = c.call(configuration, CREATE,
                                     {ref("InPool", pool), value("ElementName", "string", "after"),
                                      value("Size", "uint64", GIB)});
@@ -896,10 +896,10 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         const Outcome groupFailed = c.call(controller, "CreateGroup", spare);
         EXPECT_EQ(raisedBy("6 The requested object cannot be found", "Not found: ERROR Create Group failed , CreateGroup"),
                   groupFailed.error);
-        // The failed call's group was made before its forced failure: it
-        // takes the name, and the next call needs another.
+        // The failed call's group, made before its forced failure, went
+        // with it: the name is free, and another call takes a second one.
         const Outcome groupTaken = c.call(controller, "CreateGroup", spare);
-        EXPECT_EQ("5 ", groupTaken.answer()) << groupTaken.raw;
+        EXPECT_EQ("0 MaskingGroup=QX_DeviceMaskingGroup", groupTaken.answer()) << groupTaken.raw;
         std::vector<Arg> other = spare;
         other[0] = value("GroupName", "string", "spare2_SG");
         const Outcome groupNext = c.call(controller, "CreateGroup", other);

@@ -196,6 +196,11 @@ XMLDataApi::RulesReading::RulesReading(const Session& ses) : taken(nullptr)
     taken = &lock;
 }
 
+bool XMLDataApi::RulesReading::heldOn(const Session& ses)
+{
+    return readingLock == &ses.rulesLock();
+}
+
 XMLDataApi::RulesReading::~RulesReading()
 {
     if (taken == nullptr)

@@ -205,6 +205,8 @@ public:
         ~RulesReading();
         RulesReading(const RulesReading&) = delete;
         RulesReading& operator=(const RulesReading&) = delete;
+        // Whether the calling thread holds ses's rules lock shared.
+        static bool heldOn(const Session& ses);
 
     private:
         std::shared_mutex* taken;  // null: riding on an outer hold, or none
