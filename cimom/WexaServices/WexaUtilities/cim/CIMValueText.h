@@ -81,6 +81,13 @@ public:
     // for any other type.
     static bool bounds(Type type, const char*& lowest, const char*& highest);
 
+    // The CIM NULL of type's scalar form (an element's, for an array type):
+    // an unassigned value typed by the shared descriptor of a CIM type name
+    // (char16 held as string, as read; the empty name a string's), else by
+    // the type's name and kind; embedded makes it an embedded object's. A
+    // null element of an array keeps its place as one.
+    static WXNSmrPtr<IWexaValue> nullOf(const IWexaType& type, bool embedded = false);
+
     // A reference given as the CIM-XML text of an instance path
     // (INSTANCENAME, INSTANCEPATH and the like); null when the text is none.
     static WXNSmrPtr<IWexaValue> readReference(const WXNString& text);
