@@ -648,6 +648,21 @@ WXNSmrPtr<IWexaValue> CIMValueText::nullOf(const IWexaType& type, bool embedded)
     return own(new CWexaValue(WXNSmrPtr<IWexaType>(new CWexaType(name, true, false, false, false, false))));
 }
 
+const char* const CIMValueText::XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
+
+bool CIMValueText::readNil(const char* text, std::size_t length, const char* what, const WXNString& name, bool& nil,
+                           WXNString& refusal)
+{
+    const Value flag = read(boolean, text, length, xmlSchema);
+    if (flag.IsNull()) {
+        const WXNString given = "xsi:nil=" + quoted(text, length);
+        refusal = CIMValueText::refusal(what, name, given.data(), WXNString("an xsi:nil of true, false, 1 or 0"));
+        return false;
+    }
+    nil = flag->getAsBool();
+    return true;
+}
+
 WXNSmrPtr<IWexaValue> CIMValueText::readReference(const WXNString& text)
 {
     try {

@@ -88,6 +88,15 @@ public:
     // null element of an array keeps its place as one.
     static WXNSmrPtr<IWexaValue> nullOf(const IWexaType& type, bool embedded = false);
 
+    // The XML Schema instance namespace: its attribute nil (xsi:nil) makes
+    // an element of a WS-Management or Atom body a NULL.
+    static const char* const XSI_NAMESPACE;
+    // Reads the text of an xsi:nil, an XML Schema boolean, into nil; false
+    // when it is none, with what a client is told of what ("Property",
+    // "Parameter") name in refusal.
+    static bool readNil(const char* text, std::size_t length, const char* what, const WXNString& name, bool& nil,
+                        WXNString& refusal);
+
     // A reference given as the CIM-XML text of an instance path
     // (INSTANCENAME, INSTANCEPATH and the like); null when the text is none.
     static WXNSmrPtr<IWexaValue> readReference(const WXNString& text);

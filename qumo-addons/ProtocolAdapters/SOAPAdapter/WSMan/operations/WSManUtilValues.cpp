@@ -19,8 +19,6 @@
 
 namespace {
 
-const char* const XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
-
 // A refused text as the class library's readers raised it: a number past
 // its type's limits as a range error naming them, any other text as a
 // syntax error naming the type; the text is chained to it.
@@ -75,19 +73,17 @@ WXNSmrPtr<IWexaValue> WSManUtil::nilValue(const SOAPElement& element, const IWex
     const std::vector<SOAPStringPtr>& values = element.getAttributeValues();
     for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
         const WXNSmrPtr<SOAPQName>& attribute = names[i];
-        if (attribute.IsNull() || attribute->getUri().IsNull() || *attribute->getUri() != XSI_NAMESPACE ||
-            attribute->localNameRef() != "nil")
+        if (attribute.IsNull() || attribute->getUri().IsNull() ||
+            *attribute->getUri() != CIMValueText::XSI_NAMESPACE || attribute->localNameRef() != "nil")
             continue;
         const SOAPString text = values[i].IsNull() ? SOAPString() : *values[i];
-        const WXNSmrPtr<IWexaValue> nil =
-            CIMValueText::read(CIMValueText::boolean, text.data(), text.size(), CIMValueText::xmlSchema);
-        if (nil.IsNull()) {
-            const WXNString given = "xsi:nil=" + CIMValueText::quoted(text.data(), text.size());
-            refused = WXNStringToSoapString(
-                CIMValueText::refusal(what, name, given.data(), WXNString("an xsi:nil of true, false, 1 or 0")));
+        bool nil = false;
+        WXNString refusal;
+        if (!CIMValueText::readNil(text.data(), text.size(), what, name, nil, refusal)) {
+            refused = WXNStringToSoapString(refusal);
             return WXNSmrPtr<IWexaValue>();
         }
-        return nil->getAsBool() ? CIMValueText::nullOf(declared, embedded) : WXNSmrPtr<IWexaValue>();
+        return nil ? CIMValueText::nullOf(declared, embedded) : WXNSmrPtr<IWexaValue>();
     }
     return WXNSmrPtr<IWexaValue>();
 }
