@@ -396,8 +396,9 @@ TEST(WxnCIMUtilRoundTrip, NullElementsKeepTheirPlace)
             ASSERT_EQ(std::string(e.shape).size(), entries->entries()) << e.property << "\n" << written;
             for (size_t i = 0; i < entries->entries(); ++i) {
                 EXPECT_EQ(e.shape[i] == 'V', entries->at(i)->isAssigned()) << e.property << " " << i;
-                if (!e.texts.empty() && e.shape[i] == 'V')
+                if (!e.texts.empty() && e.shape[i] == 'V') {
                     EXPECT_EQ(e.texts[i], s(entries->at(i)->getAsString())) << e.property << " " << i;
+                }
             }
         }
         WXNSmrPtr<IWexaProperty> notes = answer.first->getPropertyByName("Notes", true);

@@ -350,8 +350,9 @@ TEST(WxnCimValueArrayReader, EntriesInDocumentOrderWithAnArrayType)
     const unsigned expected[] = {1, 0, 2, 3};
     for (unsigned i = 0; i < 4; ++i) {
         EXPECT_EQ(i != 1, entries->at(i)->isAssigned()) << i;
-        if (i != 1)
+        if (i != 1) {
             EXPECT_EQ(expected[i], entries->at(i)->getAsUInt16()) << i;
+        }
         EXPECT_EQ("uint16", typeName(*entries->at(i))) << i;
     }
     WXNSmrPtr<IWexaType> type = a->getType();
