@@ -348,10 +348,18 @@ void CIMXMLWriter::array(CIMXMLStream& out, const CIMXMLUtil::ValueList& element
         WXNValSlistIterator<WXNSmrPtr<IWexaValue> > next(elements);
         while (next()) {
             const WXNSmrPtr<IWexaValue>& element = next.key();
-            if (element.IsNull())
-                continue;
             // A reference element is a VALUE.REFERENCE in either style.
-            value(out, *element, continueOnException, embedded, references);
+            const uint64_t before = out.bytesWritten();
+            if (!element.IsNull() && element->isAssigned())
+                value(out, *element, continueOnException, embedded, references);
+            // An element with nothing to write is a NULL, and keeps its
+            // place as one: leaving it out would move every element after it.
+            if (out.bytesWritten() == before) {
+                lt(out, m);
+                out.append("VALUE.NULL/");
+                gt(out, m);
+                out.appendChar('\n');
+            }
         }
     });
     lt(out, m);

@@ -90,6 +90,12 @@ void streamArray(std::ostream& ostr, const ValueList& array, ArrayForm form,
     guarded(ostr, continueOnException, [&] {
         WXNValSlistIterator<WXNSmrPtr<IWexaValue> > next(array);
         while (next()) {
+            // A NULL element keeps its place, as VALUE.NULL: an empty VALUE
+            // would be read back as an empty string.
+            if (next.key().IsNull() || !next.key()->isAssigned()) {
+                ostr << m.lt << "VALUE.NULL/" << m.gt << '\n';
+                continue;
+            }
             IWexaValue& value = *next.key();
             if (form == REFERENCES && value.getType()->isReference()) {
                 streamValueReference(ostr, value, continueOnException, inEmbeddedObjectStyle);

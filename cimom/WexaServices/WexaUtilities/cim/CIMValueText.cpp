@@ -609,6 +609,60 @@ bool CIMValueText::bounds(Type type, const char*& lowest, const char*& highest)
     return true;
 }
 
+namespace {
+
+// The shared descriptor of a CIM type's values; null for an unknown type.
+// char16 is held as string, as read.
+const WXNSmrPtr<IWexaType>* descriptorOf(T::Type type)
+{
+    static const struct {
+        T::Type type;
+        const WXNSmrPtr<IWexaType>* descriptor;
+    } DESCRIPTORS[] = {
+        {T::boolean, &CWexaType::boolean}, {T::uint8, &CWexaType::uint8},   {T::sint8, &CWexaType::sint8},
+        {T::uint16, &CWexaType::uint16},   {T::sint16, &CWexaType::sint16}, {T::uint32, &CWexaType::uint32},
+        {T::sint32, &CWexaType::sint32},   {T::uint64, &CWexaType::uint64}, {T::sint64, &CWexaType::sint64},
+        {T::real32, &CWexaType::real32},   {T::real64, &CWexaType::real64}, {T::char16, &CWexaType::string},
+        {T::string, &CWexaType::string},   {T::datetime, &CWexaType::datetime},
+    };
+    for (const auto& row : DESCRIPTORS) {
+        if (row.type == type)
+            return row.descriptor;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+WXNSmrPtr<IWexaValue> CIMValueText::nullOf(const IWexaType& type, bool embedded)
+{
+    const WXNString name = type.getName();
+    if (embedded || type.isObject())
+        return own(new CWexaValue(WXNSmrPtr<IWexaType>(new CWexaType(name, false, false, false, false, true))));
+    if (type.isReference() || name.equalsIgnoreCase("reference"))
+        return own(new CWexaValue(WXNSmrPtr<IWexaType>(new CWexaType(name, false, true, false, false, false))));
+    if (const WXNSmrPtr<IWexaType>* shared = descriptorOf(typeOf(name)))
+        return own(new CWexaValue(*shared));
+    if (name.length() == 0)
+        return own(new CWexaValue(CWexaType::string));
+    return own(new CWexaValue(WXNSmrPtr<IWexaType>(new CWexaType(name, true, false, false, false, false))));
+}
+
+const char* const CIMValueText::XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
+
+bool CIMValueText::readNil(const char* text, std::size_t length, const char* what, const WXNString& name, bool& nil,
+                           WXNString& refusal)
+{
+    const Value flag = read(boolean, text, length, xmlSchema);
+    if (flag.IsNull()) {
+        const WXNString given = "xsi:nil=" + quoted(text, length);
+        refusal = CIMValueText::refusal(what, name, given.data(), WXNString("an xsi:nil of true, false, 1 or 0"));
+        return false;
+    }
+    nil = flag->getAsBool();
+    return true;
+}
+
 WXNSmrPtr<IWexaValue> CIMValueText::readReference(const WXNString& text)
 {
     try {

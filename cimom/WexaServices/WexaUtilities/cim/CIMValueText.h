@@ -81,6 +81,22 @@ public:
     // for any other type.
     static bool bounds(Type type, const char*& lowest, const char*& highest);
 
+    // The CIM NULL of type's scalar form (an element's, for an array type):
+    // an unassigned value typed by the shared descriptor of a CIM type name
+    // (char16 held as string, as read; the empty name a string's), else by
+    // the type's name and kind; embedded makes it an embedded object's. A
+    // null element of an array keeps its place as one.
+    static WXNSmrPtr<IWexaValue> nullOf(const IWexaType& type, bool embedded = false);
+
+    // The XML Schema instance namespace: its attribute nil (xsi:nil) makes
+    // an element of a WS-Management or Atom body a NULL.
+    static const char* const XSI_NAMESPACE;
+    // Reads the text of an xsi:nil, an XML Schema boolean, into nil; false
+    // when it is none, with what a client is told of what ("Property",
+    // "Parameter") name in refusal.
+    static bool readNil(const char* text, std::size_t length, const char* what, const WXNString& name, bool& nil,
+                        WXNString& refusal);
+
     // A reference given as the CIM-XML text of an instance path
     // (INSTANCENAME, INSTANCEPATH and the like); null when the text is none.
     static WXNSmrPtr<IWexaValue> readReference(const WXNString& text);

@@ -77,6 +77,7 @@ const char* const WXNCIMStrings::VALUEDOTNAMEDINSTANCE = "value.namedinstance";
 const char* const WXNCIMStrings::VALUEOBJECT = "value.object";
 const char* const WXNCIMStrings::VALUEARRAY = "value.array";
 const char* const WXNCIMStrings::VALUEREFARRAY = "value.refarray";
+const char* const WXNCIMStrings::VALUENULL = "value.null";
 const char* const WXNCIMStrings::VALUEDOTREFERENCE = "value.reference";
 const char* const WXNCIMStrings::CIMERROR = "error";
 const char* const WXNCIMStrings::VALUEDOTOBJECTWITHPATH = "value.objectwithpath";

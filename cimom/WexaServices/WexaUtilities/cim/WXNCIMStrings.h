@@ -84,6 +84,7 @@ public:
     static const char* const VALUEOBJECT;
     static const char* const VALUEARRAY;
     static const char* const VALUEREFARRAY;
+    static const char* const VALUENULL;
     static const char* const VALUEDOTREFERENCE;
     static const char* const CIMERROR;
     static const char* const VALUEDOTOBJECTWITHPATH;

@@ -1,5 +1,6 @@
 #include "WXNCIMValueArray.h"
 
+#include "CIMValueText.h"
 #include "CWexaProviderException.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
@@ -85,8 +86,12 @@ bool WXNCIMValueArray::processStartElement(const WXNString& elementName,
         _array->append(WXNSmrPtr<IWexaValue>(new WXNCIMValueObject(*_sax, *this, *this)));
     } else if (H::is(elementName, WXNCIMStrings::VALUEDOTREFERENCE)) {
         _array->append(WXNSmrPtr<IWexaValue>(new WXNCIMValueReference(*_sax, *this, *this)));
+    } else if (H::is(elementName, WXNCIMStrings::VALUENULL)) {
+        // A NULL element keeps its place: dropping it would move every
+        // element after it.
+        _array->append(CIMValueText::nullOf(*_type, !_embeddedObject.isNull()));
     }
-    // VALUE.NULL and anything else: no entry.
+    // Anything else: no entry.
     return true;
 }
 

@@ -1,7 +1,7 @@
 // WXNCIMValueArray: reads VALUE.ARRAY or VALUE.REFARRAY and is the resulting
 // array value. Entries keep document order, except that VALUE.NAMEDINSTANCE
-// entries are added after all others at the array's end tag. VALUE.NULL
-// entries are skipped.
+// entries are added after all others at the array's end tag. A VALUE.NULL
+// entry is the CIM NULL of the element type, in its place.
 //
 // Owned by its parent through WXNSmrPtr; owns its entries. Plain pointers to
 // the facade and parent are used only while parsing. Read-only afterwards.

@@ -562,10 +562,15 @@ std::string prop(const std::string& name, const std::string& type, const std::st
            "</VALUE></PROPERTY>";
 }
 
+std::string methodCall(const std::string& method, const std::string& target, const std::string& params)
+{
+    return "<METHODCALL NAME=\"" + method + "\"><LOCALINSTANCEPATH>" + localNamespace() + target +
+           "</LOCALINSTANCEPATH>" + params + "</METHODCALL>";
+}
+
 std::string resize(const std::string& target, const std::string& params)
 {
-    return "<METHODCALL NAME=\"Resize\"><LOCALINSTANCEPATH>" + localNamespace() + target +
-           "</LOCALINSTANCEPATH>" + params + "</METHODCALL>";
+    return methodCall("Resize", target, params);
 }
 
 std::string paramValue(const std::string& name, const std::string& text)
@@ -580,6 +585,50 @@ std::string refusedValue(const std::string& what, const std::string& name, const
 {
     return "<ERROR CODE=\"4\" DESCRIPTION=\"One or more parameter values passed to the method are not valid. (" +
            what + " &apos;" + name + "&apos; cannot take &quot;" + given + "&quot;: it takes " + takes + ".)\"";
+}
+
+// Each step sent with curl to the running server and its answer checked;
+// every answer with a body validates. secret: the internal digest, for
+// steps sent with it.
+template <size_t N>
+void runSteps(const AdapterServer& server, const Step (&steps)[N], const std::string& secret = "")
+{
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.httpPort) + "/cimom";
+    const std::string head = server.dir() + "/head";
+    const std::string body = server.dir() + "/body";
+    const std::string request = server.dir() + "/request.xml";
+    for (const Step& s : steps) {
+        std::string command = "timeout 60 curl -s --max-time 30 -H 'Content-Type: application/xml; "
+                              "charset=\"utf-8\"' -H 'CIMOperation: MethodCall' -H " +
+                              quoted(std::string("CIMMethod: ") +
+                                     (*s.method != '\0' ? s.method : "GetInstance")) +
+                              " -H 'CIMObject: root%2Fcxtest' -D " + quoted(head) + " -o " +
+                              quoted(body) + " -w '%{http_code}'";
+        const std::string who = s.credentials;
+        if (who == "user")
+            command += " -u " + quoted(std::string(User) + ":" + UserPassword);
+        else
+            command += " -H " + quoted("Authorization: Digest response=\"" +
+                                       (who == "digest" ? secret : std::string("not-it")) + "\"");
+        cimomtest::writeFile(request, s.call.empty()
+                                          ? std::string()
+                                          : "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                            "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE "
+                                            "ID=\"1\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" +
+                                                s.call + "</SIMPLEREQ></MESSAGE></CIM>");
+        command += " --data-binary @" + quoted(request) + " " + quoted(url) + " 2>/dev/null";
+        const int code = atoi(servertest::run(command).c_str());
+        const std::string answer = wxn_test::readFile(body);
+        EXPECT_EQ(s.code, code) << s.name << "\n" << wxn_test::readFile(head) << answer;
+        for (const std::string& e : s.expected)
+            EXPECT_TRUE(contains(answer, e)) << s.name << ": " << e << "\n" << answer;
+        for (const std::string& a : s.absent)
+            EXPECT_FALSE(contains(answer, a)) << s.name << ": " << a << "\n" << answer;
+        if (code == 200)
+            EXPECT_EQ("", validate(server.dir(), answer)) << s.name;
+        else
+            EXPECT_EQ("", answer) << s.name << ": a refusal has no body";
+    }
 }
 
 // Values of a request are typed from the class before any provider sees
@@ -683,42 +732,59 @@ TEST(CIMXMLEndToEnd, RequestsAreCheckedAgainstTheClassDeclarations)
         {"the flag a NULL", "GetInstance", getWidget("w1"), "user", 200, {"NAME=\"Enabled\""},
          {"<VALUE>false</VALUE>", "<VALUE>true</VALUE>"}},
     };
-    const std::string url = "http://127.0.0.1:" + std::to_string(server.httpPort) + "/cimom";
-    const std::string head = server.dir() + "/head";
-    const std::string body = server.dir() + "/body";
-    const std::string request = server.dir() + "/request.xml";
-    for (const Step& s : steps) {
-        std::string command = "timeout 60 curl -s --max-time 30 -H 'Content-Type: application/xml; "
-                              "charset=\"utf-8\"' -H 'CIMOperation: MethodCall' -H " +
-                              quoted(std::string("CIMMethod: ") +
-                                     (*s.method != '\0' ? s.method : "GetInstance")) +
-                              " -H 'CIMObject: root%2Fcxtest' -D " + quoted(head) + " -o " +
-                              quoted(body) + " -w '%{http_code}'";
-        const std::string who = s.credentials;
-        if (who == "user")
-            command += " -u " + quoted(std::string(User) + ":" + UserPassword);
-        else
-            command += " -H " + quoted("Authorization: Digest response=\"" +
-                                       (who == "digest" ? secret : std::string("not-it")) + "\"");
-        cimomtest::writeFile(request, s.call.empty()
-                                          ? std::string()
-                                          : "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                                            "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE "
-                                            "ID=\"1\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" +
-                                                s.call + "</SIMPLEREQ></MESSAGE></CIM>");
-        command += " --data-binary @" + quoted(request) + " " + quoted(url) + " 2>/dev/null";
-        const int code = atoi(servertest::run(command).c_str());
-        const std::string answer = wxn_test::readFile(body);
-        EXPECT_EQ(s.code, code) << s.name << "\n" << wxn_test::readFile(head) << answer;
-        for (const std::string& e : s.expected)
-            EXPECT_TRUE(contains(answer, e)) << s.name << ": " << e << "\n" << answer;
-        for (const std::string& a : s.absent)
-            EXPECT_FALSE(contains(answer, a)) << s.name << ": " << a << "\n" << answer;
-        if (code == 200)
-            EXPECT_EQ("", validate(server.dir(), answer)) << s.name;
-        else
-            EXPECT_EQ("", answer) << s.name << ": a refusal has no body";
-    }
+    runSteps(server, steps, secret);
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// The Tags of w1 as GetInstance answers them, each element a line.
+std::string tagsOf(const std::vector<std::string>& elements)
+{
+    std::string out = "<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\"><VALUE.ARRAY>\n";
+    for (const std::string& e : elements)
+        out += e + "\n";
+    return out + "</VALUE.ARRAY>\n</PROPERTY.ARRAY>";
+}
+
+// A NULL element of an array keeps its place from the request through the
+// provider to the answer, apart from an empty string: a ModifyInstance, a
+// SetProperty without a type, and a method's input and output, each read
+// back whole.
+TEST(CIMXMLEndToEnd, ANullArrayElementKeepsItsPlace)
+{
+    AdapterServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string stored = tagsOf({"<VALUE>a</VALUE>", "<VALUE.NULL/>", "<VALUE></VALUE>", "<VALUE>b</VALUE>"});
+    const Step steps[] = {
+        {"ModifyInstance with a NULL tag", "ModifyInstance",
+         intrinsic("ModifyInstance",
+                   iparam("ModifiedInstance",
+                          "<VALUE.NAMEDINSTANCE>" + widgetName("w1") +
+                              widgetInstance("w1", "<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\"><VALUE.ARRAY>"
+                                                   "<VALUE>a</VALUE><VALUE.NULL/><VALUE></VALUE><VALUE>b</VALUE>"
+                                                   "</VALUE.ARRAY></PROPERTY.ARRAY>") +
+                              "</VALUE.NAMEDINSTANCE>")),
+         "user", 200, {"<IMETHODRESPONSE NAME=\"ModifyInstance\">"}, {"<ERROR"}},
+        {"read back whole", "GetInstance", getWidget("w1"), "user", 200, {stored}, {}},
+        {"a method given NULLs", "Retag",
+         methodCall("Retag", widgetName("w1"),
+                    "<PARAMVALUE NAME=\"NewTags\" PARAMTYPE=\"string\"><VALUE.ARRAY><VALUE.NULL/><VALUE>x</VALUE>"
+                    "<VALUE.NULL/></VALUE.ARRAY></PARAMVALUE>"),
+         "user", 200,
+         {"<RETURNVALUE PARAMTYPE=\"uint32\"><VALUE>3</VALUE>\n</RETURNVALUE>",
+          "<PARAMVALUE NAME=\"OldTags\" PARAMTYPE=\"string\"><VALUE.ARRAY>\n<VALUE>a</VALUE>\n<VALUE.NULL/>\n"
+          "<VALUE></VALUE>\n<VALUE>b</VALUE>\n</VALUE.ARRAY>\n</PARAMVALUE>"},
+         {"<ERROR"}},
+        {"read back after the method", "GetInstance", getWidget("w1"), "user", 200,
+         {tagsOf({"<VALUE.NULL/>", "<VALUE>x</VALUE>", "<VALUE.NULL/>"})}, {}},
+        // An IPARAMVALUE's array names no type: the class types it.
+        {"SetProperty with a NULL tag", "SetProperty",
+         setProperty("w1", "Tags", "<VALUE.ARRAY><VALUE>p</VALUE><VALUE.NULL/></VALUE.ARRAY>"), "user", 200,
+         {"<IMETHODRESPONSE NAME=\"SetProperty\">"}, {"<ERROR"}},
+        {"read back after SetProperty", "GetInstance", getWidget("w1"), "user", 200,
+         {tagsOf({"<VALUE>p</VALUE>", "<VALUE.NULL/>"})}, {}},
+    };
+    runSteps(server, steps);
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

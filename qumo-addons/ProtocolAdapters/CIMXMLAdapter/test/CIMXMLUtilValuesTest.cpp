@@ -88,8 +88,20 @@ TEST(CIMXMLUtilValues, ValueForms)
         {"void", new CWexaValue(voidType), true, ""},
         {"char16 fails inside VALUE", new CWexaValue(static_cast<unsigned short>(99), char16), false,
          "<VALUE>" + failure() + "</VALUE>\n"},
-        {"array skips unassigned", list(u32Array, {u32(1), new CWexaValue(CWexaType::uint32), u32(3)}),
-         false, "<VALUE.ARRAY>\n<VALUE>1</VALUE>\n<VALUE>3</VALUE>\n</VALUE.ARRAY>\n"},
+        // A NULL element keeps its place, whatever makes it one: an
+        // unassigned value, no value at all, a text its type cannot be.
+        {"array keeps a NULL element in its place",
+         list(u32Array, {u32(1), new CWexaValue(CWexaType::uint32), u32(3), WXNSmrPtr<IWexaValue>(), u32(5)}),
+         false,
+         "<VALUE.ARRAY>\n<VALUE>1</VALUE>\n<VALUE.NULL/>\n<VALUE>3</VALUE>\n<VALUE.NULL/>\n<VALUE>5</VALUE>\n"
+         "</VALUE.ARRAY>\n"},
+        {"array keeps a NULL string apart from an empty one",
+         list(cimtest::arrayType("string"), {new CWexaValue(CWexaType::string), str(""), str("x")}), false,
+         "<VALUE.ARRAY>\n<VALUE.NULL/>\n<VALUE></VALUE>\n<VALUE>x</VALUE>\n</VALUE.ARRAY>\n"},
+        {"array of datetimes keeps an empty one as NULL",
+         list(cimtest::arrayType("datetime"),
+              {new CWexaValue(WXNdatetime("")), new CWexaValue(WXNdatetime("20261217091500.000000+000"))}),
+         false, "<VALUE.ARRAY>\n<VALUE.NULL/>\n<VALUE>20261217091500.000000+000</VALUE>\n</VALUE.ARRAY>\n"},
         {"array keeps an empty string", list(cimtest::arrayType("string"), {str("<&>"), str(""), str("x y")}),
          false, "<VALUE.ARRAY>\n<VALUE>&lt;&amp;&gt;</VALUE>\n<VALUE></VALUE>\n<VALUE>x y</VALUE>\n</VALUE.ARRAY>\n"},
         {"empty array", list(u32Array, {}), false, "<VALUE.ARRAY>\n</VALUE.ARRAY>\n"},
@@ -99,6 +111,9 @@ TEST(CIMXMLUtilValues, ValueForms)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, value(c.v, false, c.force)) << c.name;
+    // In embedded-object style, as the array's own tags.
+    EXPECT_EQ("&lt;VALUE.ARRAY&gt;\n&lt;VALUE&gt;1&lt;/VALUE&gt;\n&lt;VALUE.NULL/&gt;\n&lt;/VALUE.ARRAY&gt;\n",
+              value(list(u32Array, {u32(1), new CWexaValue(CWexaType::uint32)}), true));
 }
 
 TEST(CIMXMLUtilValues, ReferenceValues)
@@ -128,6 +143,14 @@ TEST(CIMXMLUtilValues, ReferenceValues)
     EXPECT_EQ("<VALUE.REFARRAY>\n<VALUE.REFERENCE>" + path + "</VALUE.REFERENCE>\n<VALUE.REFERENCE>" +
                   path + "</VALUE.REFERENCE>\n</VALUE.REFARRAY>\n",
               value(references));
+    // A reference that is NULL, or names nothing, keeps its place.
+    const WXNSmrPtr<IWexaType> nullReference(new CWexaType("Qumo_T", false, true, false, false, false));
+    const WXNSmrPtr<IWexaValue> withNulls =
+        list(refArray, {WXNSmrPtr<IWexaValue>(new CWexaValue(nullReference)), reference,
+                        WXNSmrPtr<IWexaValue>(new CWexaValue(instanceName("Qumo_T", {}, "", "root")))});
+    EXPECT_EQ("<VALUE.REFARRAY>\n<VALUE.NULL/>\n<VALUE.REFERENCE>" + path +
+                  "</VALUE.REFERENCE>\n<VALUE.NULL/>\n</VALUE.REFARRAY>\n",
+              value(withNulls));
 }
 
 // One instance with every property form, written alone and as the embedded

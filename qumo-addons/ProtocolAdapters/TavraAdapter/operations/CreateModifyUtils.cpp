@@ -272,6 +272,17 @@ template <class Def>
 WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromElement(const Def& def,
                                                              const ElementPtr& element) const
 {
+    // xsi:nil is a NULL, in its place in an array; a JSON null in an array
+    // comes as one.
+    const WXNSmrPtr<std::string> nil = element->getAttributeValue(CIMValueText::XSI_NAMESPACE, "nil");
+    if (!nil.IsNull()) {
+        bool isNil = false;
+        WXNString refusal;
+        if (!CIMValueText::readNil(nil->data(), nil->size(), kindOf(def), def.getName(), isNil, refusal))
+            TavraException::throwException(GET_VALUE, refusal);
+        if (isNil)
+            return CIMValueText::nullOf(def.getType(), isEmbeddedInstance(def));
+    }
     if (isEmbeddedInstance(def))
         return WXNSmrPtr<IWexaValue>(new CWexaValue(makeWexaObject(element->getFirstChild())));
     if (isReference(def)) {

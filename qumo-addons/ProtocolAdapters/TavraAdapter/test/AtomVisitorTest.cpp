@@ -61,9 +61,14 @@ TEST_F(AtomVisitorTest, InstanceEntryHoldsEveryKindOfValue)
          prop("Count", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNuint64(7), CWexaType::uint64))),
          prop("Flag", WXNSmrPtr<IWexaValue>(new CWexaValue(true, CWexaType::boolean))),
          prop("When", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNdatetime("20240102030405.000000+000")))),
-         prop("List", array({str("p"), str("q"), str("r")}, CWexaType::string)),
+         prop("List", array({str("p"), WXNSmrPtr<IWexaValue>(new CWexaValue(CWexaType::string)), str("q"), str(""),
+                             str("r")},
+                            CWexaType::string)),
          prop("Peer", refValue(other("o1"))), prop("Peer2", refValue(other("o2"))),
-         prop("Inside", WXNSmrPtr<IWexaValue>(new CWexaValue(box))), prop("Missing", WXNSmrPtr<IWexaValue>()),
+         prop("Inside", WXNSmrPtr<IWexaValue>(new CWexaValue(box))),
+         prop("Refs", array({WXNSmrPtr<IWexaValue>(new CWexaValue(refTo("Tav_Other"))), refValue(other("o3"))},
+                            refTo("Tav_Other"))),
+         prop("Missing", WXNSmrPtr<IWexaValue>()),
          prop("Tail", str("t"))});
     const Answer answer =
         atom("/qumo/tavra/root/tav/instances/Tav_Thing/Name::a%20b", [&](AtomVisitor& v) { v.visit(*object); });
@@ -71,7 +76,9 @@ TEST_F(AtomVisitorTest, InstanceEntryHoldsEveryKindOfValue)
     EXPECT_NE(std::string::npos, answer.head.find("Content-Type: application/atom+xml")) << answer.head;
     // A property without a value writes nothing; references and embedded
     // objects take the prefixes e0, e1, ... and the properties after them
-    // are in the instance's namespace again.
+    // are in the instance's namespace again; a NULL element of an array, a
+    // reference's too, is marked xsi:nil in its place, apart from an empty
+    // string.
     EXPECT_EQ(oneLine(R"(<?xml version="1.0" encoding="utf-8"?>
         <atom:feed xmlns:atom="http://www.w3.org/2005/Atom" xmlns:gd="http://schemas.google.com/g/2005">
         <atom:title type="text">/qumo/tavra/root/tav/instances/Tav_Thing/Name::a b</atom:title>
@@ -94,12 +101,15 @@ TEST_F(AtomVisitorTest, InstanceEntryHoldsEveryKindOfValue)
         <i:Count>7</i:Count>
         <i:Flag>true</i:Flag>
         <i:When>2024-01-02T03:04:05</i:When>
-        <i:List><i:List>p</i:List><i:List>q</i:List><i:List>r</i:List></i:List>
+        <i:List><i:List>p</i:List><i:List xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:nil="true"></i:List>
+        <i:List>q</i:List><i:List></i:List><i:List>r</i:List></i:List>
         <i:Peer><e0:Tav_Other xmlns:e0="http://schemas.qumo.org/tavra/qumo/root/tav/Tav_Other"><e0:Id>o1</e0:Id></e0:Tav_Other></i:Peer>
         <i:Peer2><e1:Tav_Other xmlns:e1="http://schemas.qumo.org/tavra/qumo/root/tav/Tav_Other"><e1:Id>o2</e1:Id></e1:Tav_Other></i:Peer2>
         <i:Inside><e2:Tav_Box xmlns:e2="http://schemas.qumo.org/tavra/qumo/root/tav/Tav_Box">
         <e2:Item><e3:Tav_Other xmlns:e3="http://schemas.qumo.org/tavra/qumo/root/tav/Tav_Other"><e3:Id>inner</e3:Id></e3:Tav_Other></e2:Item>
         </e2:Tav_Box></i:Inside>
+        <i:Refs><i:Refs xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:nil="true"></i:Refs>
+        <i:Refs><e4:Tav_Other xmlns:e4="http://schemas.qumo.org/tavra/qumo/root/tav/Tav_Other"><e4:Id>o3</e4:Id></e4:Tav_Other></i:Refs></i:Refs>
         <i:Tail>t</i:Tail>
         </i:Tav_Thing></atom:content></atom:entry></atom:feed>)"),
               golden(answer));

@@ -197,6 +197,90 @@ TEST(CreateModifyUtils, AJsonBodyKeepsItsNumbersAndNests)
     EXPECT_EQ("in", textOf(valueOf(object, "Emb")->getObject(), "Label"));
 }
 
+// Each element of an array value as V (a value, its text after a colon) or
+// N (a NULL), comma-separated.
+std::string shapeOf(const WXNSmrPtr<IWexaValue>& array)
+{
+    if (array.IsNull() || array->getArray().IsNull())
+        return "<no array>";
+    std::string out;
+    for (WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*array->getArray()); it();) {
+        const WXNSmrPtr<IWexaValue>& e = it.key();
+        if (!out.empty())
+            out += ",";
+        if (e.IsNull()) {
+            out += "<none>";
+        } else if (!e->isAssigned()) {
+            const WXNSmrPtr<IWexaType> type = e->getType();
+            out += type.IsNull() ? "N?" : type->isReference() ? "Nref" : type->isObject() ? "Nobj" : "N";
+        } else if (!e->getType().IsNull() && e->getType()->isReference()) {
+            out += "Vref";
+        } else if (!e->getType().IsNull() && e->getType()->isObject()) {
+            out += "Vobj";
+        } else {
+            out += "V:" + text(e->getAsString());
+        }
+    }
+    return out;
+}
+
+// A NULL element keeps its place, apart from an empty string: a JSON null
+// in an array, an Atom element with xsi:nil; an xsi:nil that is false, or
+// of another namespace, marks nothing.
+TEST(CreateModifyUtils, ANullArrayElementKeepsItsPlace)
+{
+    const std::string thing = writetest::SCHEMA + "root/wr/Wr_Thing";
+    const std::string part = writetest::SCHEMA + "root/wr/Wr_Part";
+    const std::string json = "{\"content\":{\"@type\":\"" + thing +
+                             "\",\"Id\":\"j1\",\"Tags\":[\"a\",null,\"\",null],\"Nums\":[null,5],"
+                             "\"Refs\":[null,{\"@type\":\"" + part + "\",\"Id\":\"p\"}],"
+                             "\"Embs\":[{\"@type\":\"" + part + "\",\"Id\":\"p\"},null]}}";
+    Request request("POST", THING_POST, json, "Content-Type: application/json\r\n");
+    tavra::CreateModifyUtils utils;
+    const WXNSmrPtr<IWexaObject> fromJson = utils.makeWexaObject(request.mapped);
+    ASSERT_FALSE(fromJson.IsNull());
+    const std::string xsi = " xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'";
+    const std::string p1 = inner("root/wr/Wr_Part", "<p:Id>p1</p:Id>");
+    const WXNSmrPtr<IWexaObject> fromAtom = built(
+        "<q:Id>a1</q:Id><q:Tags" + xsi + "><q:Tags>a</q:Tags><q:Tags xsi:nil='true'/><q:Tags></q:Tags>"
+        "<q:Tags xsi:nil=' 1 '>ignored</q:Tags><q:Tags xsi:nil='false'>b</q:Tags>"
+        "<q:Tags o:nil='true' xmlns:o='urn:other'>c</q:Tags></q:Tags>"
+        "<q:Nums" + xsi + "><q:Nums xsi:nil='true'/><q:Nums>5</q:Nums></q:Nums>"
+        "<q:Refs" + xsi + "><q:Refs xsi:nil='true'/><q:Refs>" + p1 + "</q:Refs></q:Refs>"
+        "<q:Embs" + xsi + "><q:Embs>" + p1 + "</q:Embs><q:Embs xsi:nil='true'/></q:Embs>");
+    ASSERT_FALSE(fromAtom.IsNull());
+    const struct {
+        const char* property;
+        const char* json;
+        const char* atom;
+    } expected[] = {
+        {"Tags", "V:a,N,V:,N", "V:a,N,V:,N,V:b,V:c"},
+        {"Nums", "N,V:5", "N,V:5"},
+        {"Refs", "Nref,Vref", "Nref,Vref"},
+        {"Embs", "Vobj,Nobj", "Vobj,Nobj"},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(e.json, shapeOf(valueOf(fromJson, e.property))) << e.property;
+        EXPECT_EQ(e.atom, shapeOf(valueOf(fromAtom, e.property))) << e.property;
+    }
+
+    // A method's array parameter alike.
+    const std::string action = writetest::BASE + "/instances/Wr_Part/Id::a/action/Ping";
+    Request call("POST", action, "{\"content\":{\"@type\":\"" + thing + "\",\"Words\":[null,\"w\"]}}",
+                 "Content-Type: application/json\r\n");
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaActualParameter> > > parameters = utils.extractParameters(call.mapped);
+    ASSERT_EQ(1u, parameters->entries());
+    EXPECT_EQ("N,V:w", shapeOf(parameters->at(0)->getValue()));
+
+    // An xsi:nil that is no boolean is refused, naming the property.
+    const std::string failure = failureOf([&] {
+        built("<q:Tags" + xsi + "><q:Tags xsi:nil='yes'/></q:Tags>");
+    });
+    EXPECT_EQ(0u, failure.find("CreateModifyUtils::getValue|Property 'Tags' cannot take xsi:nil=\"yes\": it takes an "
+                               "xsi:nil of true, false, 1 or 0."))
+        << failure;
+}
+
 TEST(CreateModifyUtils, ClassAndNamespaceComeFromTheElementsUri)
 {
     WXNSmrPtr<IWexaObject> deep = built("<q:Id>d</q:Id>", "root/sub/deep/Wr_Deep",

@@ -49,13 +49,17 @@ std::string shortUri(const std::string& uri)
     return uri;
 }
 
-// name[{namespace}][="text"][(children)], namespaces shortened.
+// name[{namespace}][ nil=value][="text"][(children)], namespaces
+// shortened; nil is the xsi:nil attribute.
 std::string dump(const ElementPtr& element)
 {
     const WXNSmrPtr<tavra::xml::QName> name = element->getQName();
     std::string out = name->getQualifiedName();
     if (!name->getNamespaceUri().empty())
         out += "{" + shortUri(name->getNamespaceUri()) + "}";
+    const WXNSmrPtr<std::string> nil = element->getAttributeValue("http://www.w3.org/2001/XMLSchema-instance", "nil");
+    if (!nil.IsNull())
+        out += " nil=" + *nil;
     if (!element->getText().empty())
         out += "=\"" + element->getText() + "\"";
     const std::list<ElementPtr> children = element->getChilds();
@@ -263,19 +267,26 @@ TEST(JsonParserTranslation, BodiesBecomeTheElementsOfTheContent)
         {content("\"s\":\"\\t\\n\\r\\u0009\\u000A\\u000D\""), "JsonObject{T}(s=\"\t\n\r\t\n\r\")"},
         // The later of two members of one name wins.
         {content("\"a\":1,\"a\":2"), "JsonObject{T}(a=\"2\")"},
-        // Arrays: a wrapper and one element per item, nulls dropped.
-        {content("\"l\":[1,\"a\",null,true]"), "JsonObject{T}(l(l=\"1\" l=\"a\" l=\"true\"))"},
+        // Arrays: a wrapper and one element per item, a null in its place
+        // as an element with xsi:nil; a null member is no element.
+        {content("\"l\":[1,\"a\",null,true,null]"),
+         "JsonObject{T}(l(l=\"1\" l=\"a\" l nil=true l=\"true\" l nil=true))"},
+        {content("\"l\":[null]"), "JsonObject{T}(l(l nil=true))"},
+        {content("\"n\":null,\"a\":1"), "JsonObject{T}(a=\"1\")"},
         {content("\"l\":[]"), "JsonObject{T}(l)"},
         {content("\"l\":[[1]]"), "JsonObject{T}(l(l(l=\"1\")))"},
         // Objects below the content: the member, then JsonObject of "@type".
         {content("\"r\":{\"@type\":" + O + ",\"k\":\"v\",\"c\":{\"@type\":" + T + "}}"),
          "JsonObject{T}(r(JsonObject{O}(c(JsonObject{T}) k=\"v\")))"},
         {content("\"l\":[{\"@type\":" + O + ",\"k\":1}]"), "JsonObject{T}(l(l(JsonObject{O}(k=\"1\"))))"},
+        {content("\"l\":[null,{\"@type\":" + O + ",\"k\":1}]"),
+         "JsonObject{T}(l(l nil=true l(JsonObject{O}(k=\"1\"))))"},
         // Prefixes name namespaces in their object and below; arrays pass
         // theirs to their items.
         {"{\"xmlns$t\":" + T + ",\"content\":{\"@type\":" + T +
-             ",\"t$a\":1,\"xmlns$o\":" + O + ",\"o$b\":[2],\"r\":{\"@type\":" + O + ",\"o$c\":3,\"t$d\":4}}}",
-         "JsonObject{T}(o:b{O}(o:b{O}=\"2\") r(JsonObject{O}(o:c{O}=\"3\" t:d{T}=\"4\")) t:a{T}=\"1\")"},
+             ",\"t$a\":1,\"xmlns$o\":" + O + ",\"o$b\":[2,null],\"r\":{\"@type\":" + O + ",\"o$c\":3,\"t$d\":4}}}",
+         "JsonObject{T}(o:b{O}(o:b{O}=\"2\" o:b{O} nil=true) r(JsonObject{O}(o:c{O}=\"3\" t:d{T}=\"4\")) "
+         "t:a{T}=\"1\")"},
         {content("\"xmlns\":" + O + ",\"a\":1,\"r\":{\"@type\":" + O + ",\"b\":2}"),
          "JsonObject{T}(a{O}=\"1\" r{O}(JsonObject{O}(b{O}=\"2\")))"},
         // A leading "$" is the empty prefix.

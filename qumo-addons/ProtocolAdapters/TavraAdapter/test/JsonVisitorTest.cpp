@@ -70,8 +70,9 @@ TEST_F(JsonVisitorTest, InstanceEntryHoldsEveryKindOfValue)
          prop("Bad", value(new CWexaValue(std::numeric_limits<double>::quiet_NaN(), CWexaType::real64))),
          prop("Empty", str("")), prop("Unset", value(new CWexaValue(CWexaType::sint32))),
          prop("When", value(new CWexaValue(WXNdatetime("20240102030405.000000+000")))),
-         prop("List", array({str("p"), str("5")}, CWexaType::string)),
-         prop("Refs", array({refValue(other("o1")), refValue(other("o2"))}, refTo("Tav_Other"))),
+         prop("List", array({str("p"), value(new CWexaValue(CWexaType::string)), str("5")}, CWexaType::string)),
+         prop("Refs", array({refValue(other("o1")), value(new CWexaValue(refTo("Tav_Other"))), refValue(other("o2"))},
+                            refTo("Tav_Other"))),
          prop("Peer", refValue(other("o1"))), prop("Inside", value(new CWexaValue(box))),
          prop("Missing", WXNSmrPtr<IWexaValue>()), prop("Tail", str("t"))});
     const Answer answer =
@@ -80,7 +81,8 @@ TEST_F(JsonVisitorTest, InstanceEntryHoldsEveryKindOfValue)
     EXPECT_NE(std::string::npos, answer.head.find("Content-Type: application/json")) << answer.head;
     EXPECT_EQ("ok\n", python(Parses, answer.body));
     // Numbers unquoted, an empty string and an unassigned value null, NaN
-    // (no JSON number) as a string; a property without a value is left out.
+    // (no JSON number) as a string; a property without a value is left out;
+    // a NULL element of an array, a reference's too, is null in its place.
     EXPECT_EQ(R"({
   "xmlns$gd" : "http://schemas.google.com/g/2005",
   "updated" : "TIME",
@@ -131,6 +133,7 @@ TEST_F(JsonVisitorTest, InstanceEntryHoldsEveryKindOfValue)
         "i$When" : "2024-01-02T03:04:05",
         "i$List" : [
           "p",
+          null,
           "5"
         ],
         "i$Refs" : [
@@ -139,6 +142,7 @@ TEST_F(JsonVisitorTest, InstanceEntryHoldsEveryKindOfValue)
             "xmlns$e0" : "http://schemas.qumo.org/tavra/qumo/root/tav/Tav_Other",
             "e0$Id" : "o1"
           },
+          null,
           {
             "@type" : "http://schemas.qumo.org/tavra/qumo/root/tav/Tav_Other",
             "xmlns$e1" : "http://schemas.qumo.org/tavra/qumo/root/tav/Tav_Other",

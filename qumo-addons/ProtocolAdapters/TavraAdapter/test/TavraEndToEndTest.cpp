@@ -1164,6 +1164,78 @@ TEST(TavraWriteEndToEnd, AFlagIsReadInTheFormsOfItsBodyAndAnyOtherIsRefused)
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
+// The Tags of a CX_Widget as CIM-XML gives them to wbemcli (-dx shows the
+// answer): the PROPERTY.ARRAY element up to its end tag.
+std::string tagsOverCimXml(const TavraServer& server, const std::string& id)
+{
+    const std::string url = "http://" + std::string(User) + ":" + UserPassword + "@127.0.0.1:" +
+                            std::to_string(server.httpPort) + "/root/cxtest:CX_Widget.Id=\"" + id + "\"";
+    const wxn_test::ChildResult r =
+        wxn_test::runChild({"/usr/bin/wbemcli", "-dx", "-nl", "gi", url}, server.dir(), {}, 60);
+    const std::string out = r.out + r.err;
+    const size_t begin = out.find("<PROPERTY.ARRAY NAME=\"Tags\"");
+    const size_t end = begin == std::string::npos ? begin : out.find("</PROPERTY.ARRAY>", begin);
+    return end == std::string::npos ? "<not found>\n" + out : out.substr(begin, end - begin);
+}
+
+// The Tags member of a JSON answer's first entry, compact.
+std::string jsonTags(const TavraServer& server, const std::string& json)
+{
+    return jq(server.dir(), json, ".entries[0].content | to_entries[] | select(.key | endswith(\"Tags\")) | .value");
+}
+
+// A NULL element of an array keeps its place: a JSON null, an Atom element
+// with xsi:nil, through a PUT and a method call to the provider and back,
+// as CIM-XML, JSON and Atom read it; an xsi:nil that is no boolean is
+// refused with the text that names it, and nothing changes.
+TEST(TavraWriteEndToEnd, ANullArrayElementKeepsItsPlace)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string path = std::string(CxBase) + "/instances/CX_Widget/Id::w1";
+    const std::string nil = "<VALUE.NULL/>";
+    auto array = [](std::vector<std::string> elements) {
+        std::string out = "<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\" CLASSORIGIN=\"CX_Widget\"><VALUE.ARRAY>\n";
+        for (const std::string& e : elements)
+            out += e + "\n";
+        return out + "</VALUE.ARRAY>\n";
+    };
+
+    const Answer json = writeRequest(server, "PUT", path, Json, writeJsonWidget("\"Tags\":[\"a\",null,\"b\",null]"));
+    EXPECT_EQ(200, json.status) << json.headers << json.body;
+    EXPECT_EQ(array({"<VALUE>a</VALUE>", nil, "<VALUE>b</VALUE>", nil}), tagsOverCimXml(server, "w1"));
+    EXPECT_EQ("[\"a\",null,\"b\",null]", jsonTags(server, get(server, path, Json).body));
+    const Answer atomRead = get(server, path, Atom);
+    const std::string xsiNil = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\"";
+    EXPECT_TRUE(contains(atomRead.body, "Tags>a</") && contains(atomRead.body, "Tags" + xsiNil + "></") &&
+                contains(atomRead.body, "Tags>b</"))
+        << atomRead.body;
+
+    const std::string xsi = " xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'";
+    const Answer atom = writeRequest(server, "PUT", path, Atom,
+                                     writeAtomWidget("<q:Tags" + xsi + "><q:Tags xsi:nil='true'/><q:Tags></q:Tags>"
+                                                     "<q:Tags xsi:nil='1'>ignored</q:Tags><q:Tags>c</q:Tags></q:Tags>"));
+    EXPECT_EQ(200, atom.status) << atom.headers << atom.body;
+    const std::string fromAtom = array({nil, "<VALUE></VALUE>", nil, "<VALUE>c</VALUE>"});
+    EXPECT_EQ(fromAtom, tagsOverCimXml(server, "w1"));
+    const Answer refused = writeRequest(server, "PUT", path, Atom,
+                                        writeAtomWidget("<q:Tags" + xsi + "><q:Tags xsi:nil='yes'/></q:Tags>"));
+    EXPECT_EQ(400, refused.status) << refused.headers << refused.body;
+    EXPECT_EQ("Property 'Tags' cannot take xsi:nil=\"yes\": it takes an xsi:nil of true, false, 1 or 0.",
+              errorMessage(refused.body))
+        << refused.body;
+    EXPECT_EQ(fromAtom, tagsOverCimXml(server, "w1"));
+
+    // A method's array parameter: the provider counts what it is given.
+    const Answer called =
+        writeRequest(server, "POST", path + "/action/Retag", Json, writeJsonWidget("\"NewTags\":[null,\"x\",null]"));
+    EXPECT_EQ(200, called.status) << called.headers << called.body;
+    EXPECT_TRUE(contains(called.body, "$returnValue\" : 3")) << called.body;
+    EXPECT_EQ(array({nil, "<VALUE>x</VALUE>", nil}), tagsOverCimXml(server, "w1"));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
 // The byte sequences that are not UTF-8: a stray continuation byte, an
 // overlong form, an encoded surrogate, a code point past U+10FFFF, and a
 // sequence cut short.

@@ -145,7 +145,11 @@ void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
         if (!elements.IsNull()) {
             WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*elements);
             while (++it) {
-                if (!it.key().IsNull())
+                // A NULL element of any type keeps its place, marked
+                // xsi:nil: an empty element would be an empty string.
+                if (it.key().IsNull() || !it.key()->isAssigned())
+                    writeNil(elementName);
+                else
                     visit(property, *it.key());
             }
         }
@@ -222,6 +226,12 @@ bool AtomVisitor::xmlClean(const char* data, size_t n)
     // What CIMUtil::xmlEncode returns unchanged; a NUL (which ends the C
     // text it reads) is not clean either.
     return CI_XmlScan::next<CI_XmlScan::QUOTE | CI_XmlScan::DEL>(data, data + n) == data + n;
+}
+
+void AtomVisitor::writeNil(const xml::QName& elementName)
+{
+    static const WXNSmrPtr<xml::QName> xsi(new xml::QName(CIMValueText::XSI_NAMESPACE, "nil", "xsi"));
+    out.startElement(elementName).writeNamespace(xsi).writeAttribute(*xsi, "true").endElement();
 }
 
 // A reference (its keys) or an embedded object (all its properties) as an

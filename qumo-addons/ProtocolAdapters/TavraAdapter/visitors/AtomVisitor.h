@@ -70,6 +70,9 @@ private:
     static bool xmlClean(const char* data, size_t length);
     // tagInput: where the value's text goes for its entry's tag, or null.
     void writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type, std::string* tagInput);
+    // An array element that is NULL: the element named elementName with
+    // xsi:nil true.
+    void writeNil(const xml::QName& elementName);
     void writeNestedValue(const xml::QName& elementName, const WXNSmrPtr<IWexaInstanceName>& name,
                           IWexaObject* embedded);
     void putExpansion(const AtomVisitorSupport::Related& found, int pageSize,

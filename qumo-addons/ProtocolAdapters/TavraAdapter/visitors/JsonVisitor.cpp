@@ -167,7 +167,11 @@ void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value, bool isArray
         if (!elements.IsNull()) {
             WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*elements);
             while (++it) {
-                if (!it.key().IsNull())
+                // A NULL element of any type keeps its place as null.
+                if (it.key().IsNull() || !it.key()->isAssigned())
+                    out.writeTextMember(std::string_view(), std::string_view(), std::string_view(), Writer::nullVal,
+                                        false);
+                else
                     visit(property, *it.key(), true);
             }
         }

@@ -348,3 +348,84 @@ TEST(WxnCIMUtilRoundTrip, ReferenceArraysInBothForms)
         EXPECT_EQ("d2", keyOf(*entries->at(1)->getReference()));
     }
 }
+
+// A NULL element is written as VALUE.NULL in its place and read back as a
+// NULL there, in arrays of numbers, strings (beside an empty one), embedded
+// instances and references.
+TEST(WxnCIMUtilRoundTrip, NullElementsKeepTheirPlace)
+{
+    auto array = [](std::vector<WXNSmrPtr<IWexaValue> > items, WXNSmrPtr<IWexaType> type) {
+        WXNSmrPtr<ValueList> list(new ValueList());
+        for (const WXNSmrPtr<IWexaValue>& item : items)
+            list->append(item);
+        return WXNSmrPtr<IWexaValue>(new CWexaValue(list, type));
+    };
+    const WXNSmrPtr<IWexaValue> none;
+    auto u32 = [](unsigned int v) { return WXNSmrPtr<IWexaValue>(new CWexaValue(v, CWexaType::uint32)); };
+    FakeObject* shelf = new FakeObject("Qumo_Shelf", instanceName("Qumo_Shelf", {{"Id", str("s")}}));
+    WXNSmrPtr<IWexaObject> hold(shelf);
+    shelf->add("Id", str("s"));
+    shelf->add("Sizes", arrayType("uint32"),
+               array({u32(1), WXNSmrPtr<IWexaValue>(new CWexaValue(CWexaType::uint32)), none, u32(4)},
+                     arrayType("uint32")));
+    shelf->add("Tags", arrayType("string"),
+               array({WXNSmrPtr<IWexaValue>(new CWexaValue(CWexaType::string)), str(""), str("a")},
+                     arrayType("string")));
+    WXNSmrPtr<IWexaType> objects(new CWexaType("Qumo_Note", false, false, true, false, true));
+    shelf->add("Notes", objects, array({none, object(note("n"))}, objects));
+    const std::string written = namedInstance(*shelf);
+    const std::string doc = responseDocument(written);
+    EXPECT_DTD_VALID(doc);
+    {
+        // One reader at a time: each holds the server log for its life.
+        Answer answer(doc);
+        ASSERT_FALSE(answer.first.IsNull()) << written;
+        const struct {
+            const char* property;
+            const char* shape;  // V a value, N a NULL
+            std::vector<std::string> texts;
+        } expected[] = {
+            {"Sizes", "VNNV", {"1", "", "", "4"}},
+            {"Tags", "NVV", {"", "", "a"}},
+            {"Notes", "NV", {}},
+        };
+        for (const auto& e : expected) {
+            WXNSmrPtr<IWexaProperty> p = answer.first->getPropertyByName(e.property, true);
+            ASSERT_FALSE(p.IsNull()) << e.property;
+            WXNSmrPtr<ValueList> entries = p->getValue()->getArray();
+            ASSERT_EQ(std::string(e.shape).size(), entries->entries()) << e.property << "\n" << written;
+            for (size_t i = 0; i < entries->entries(); ++i) {
+                EXPECT_EQ(e.shape[i] == 'V', entries->at(i)->isAssigned()) << e.property << " " << i;
+                if (!e.texts.empty() && e.shape[i] == 'V') {
+                    EXPECT_EQ(e.texts[i], s(entries->at(i)->getAsString())) << e.property << " " << i;
+                }
+            }
+        }
+        WXNSmrPtr<IWexaProperty> notes = answer.first->getPropertyByName("Notes", true);
+        ASSERT_FALSE(notes.IsNull());
+        expectNote(*notes->getValue()->getArray()->at(1)->getObject(), "n");
+    }
+
+    // A reference array, as a method's output.
+    const WXNSmrPtr<IWexaType> refArray(new CWexaType("Qumo_Disk", false, true, true, false, false));
+    const WXNSmrPtr<IWexaType> nullReference(new CWexaType("Qumo_Disk", false, true, false, false, false));
+    const WXNSmrPtr<IWexaValue> refs =
+        array({ref(instanceName("Qumo_Disk", {{"DeviceID", str("d1")}})),
+               WXNSmrPtr<IWexaValue>(new CWexaValue(nullReference))},
+              refArray);
+    std::ostringstream response;
+    CIMUtil::StreamMessageHeader(response, 1);
+    response << "<SIMPLERSP><METHODRESPONSE NAME=\"Find\"><PARAMVALUE NAME=\"Disks\" PARAMTYPE=\"reference\">";
+    CIMUtil::StreamValue(response, *refs, false, false);
+    response << "</PARAMVALUE></METHODRESPONSE></SIMPLERSP>";
+    CIMUtil::StreamMessageTrailer(response);
+    EXPECT_DTD_VALID(response.str());
+    Answer found(response.str());
+    ASSERT_FALSE(found.response.IsNull());
+    ASSERT_FALSE(found.response->getOutParameters().IsNull());
+    WXNSmrPtr<ValueList> disks = found.response->getOutParameters()->at(0)->getValue()->getArray();
+    ASSERT_EQ(2u, disks->entries()) << response.str();
+    EXPECT_EQ("d1", keyOf(*disks->at(0)->getReference()));
+    EXPECT_FALSE(disks->at(1)->isAssigned());
+    EXPECT_TRUE(disks->at(1)->getType()->isReference());
+}

@@ -344,10 +344,15 @@ TEST(WxnCimValueArrayReader, EntriesInDocumentOrderWithAnArrayType)
         "</VALUE.ARRAY><AFTER>t</AFTER></R>",
         "uint16", "", &after);
     EXPECT_EQ(kAfterValue, after);
+    // The VALUE.NULL is a NULL of the element type in its place.
     WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries = a->getArray();
-    ASSERT_EQ(3u, entries->entries());
-    for (unsigned i = 0; i < 3; ++i) {
-        EXPECT_EQ(i + 1, entries->at(i)->getAsUInt16()) << i;
+    ASSERT_EQ(4u, entries->entries());
+    const unsigned expected[] = {1, 0, 2, 3};
+    for (unsigned i = 0; i < 4; ++i) {
+        EXPECT_EQ(i != 1, entries->at(i)->isAssigned()) << i;
+        if (i != 1) {
+            EXPECT_EQ(expected[i], entries->at(i)->getAsUInt16()) << i;
+        }
         EXPECT_EQ("uint16", typeName(*entries->at(i))) << i;
     }
     WXNSmrPtr<IWexaType> type = a->getType();
@@ -357,24 +362,25 @@ TEST(WxnCimValueArrayReader, EntriesInDocumentOrderWithAnArrayType)
     EXPECT_FALSE(type->isObject());
     EXPECT_TRUE(a->isAssigned());
     EXPECT_EQ(0u, a->getAsUInt());
-    EXPECT_EQ("\"1\",\"2\",\"3\"", str(a->getAsString()));
+    EXPECT_EQ("\"1\",\"\",\"2\",\"3\"", str(a->getAsString()));
     EXPECT_EQ(str(a->getAsString()), str(a->toString()));
 }
 
 TEST(WxnCimValueArrayReader, EmptyStringEntriesAreKeptInPlace)
 {
-    // An empty VALUE is an assigned empty string; only VALUE.NULL is skipped.
+    // An empty VALUE is an assigned empty string; a VALUE.NULL is a NULL
+    // string.
     WXNSmrPtr<WXNCIMValueArray> a = readArray(
         "<R><VALUE.ARRAY><VALUE>&lt;&amp;&gt;</VALUE><VALUE></VALUE><VALUE/>"
         "<VALUE>\n</VALUE><VALUE.NULL/><VALUE> x y\t</VALUE><VALUE> </VALUE></VALUE.ARRAY></R>",
         "string");
     // Entries keep their text exactly, blanks at the ends included.
-    const char* const expected[] = {"<&>", "", "", "\n", " x y\t", " "};
+    const char* const expected[] = {"<&>", "", "", "\n", "", " x y\t", " "};
     WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries = a->getArray();
-    ASSERT_EQ(6u, entries->entries());
-    for (unsigned i = 0; i < 6; ++i) {
+    ASSERT_EQ(7u, entries->entries());
+    for (unsigned i = 0; i < 7; ++i) {
         EXPECT_EQ(expected[i], str(entries->at(i)->getAsString())) << i;
-        EXPECT_TRUE(entries->at(i)->isAssigned()) << i;
+        EXPECT_EQ(i != 4, entries->at(i)->isAssigned()) << i;
         EXPECT_EQ("string", typeName(*entries->at(i))) << i;
     }
 }
@@ -498,8 +504,63 @@ TEST(WxnCimValueArrayReader, RefArrayEndsTheReaderToo)
             array = new WXNCIMValueArray(sax, root, root, WXNString("reference"));
         });
     EXPECT_EQ(kAfterValue, after);
-    ASSERT_EQ(1u, array->getArray()->entries());
+    ASSERT_EQ(2u, array->getArray()->entries());
     EXPECT_EQ("CIM_X", str(array->getArray()->at(0)->getReference()->getClassname()));
+    const WXNSmrPtr<IWexaValue> null = array->getArray()->at(1);
+    EXPECT_FALSE(null->isAssigned());
+    EXPECT_TRUE(null->getType()->isReference());
+    EXPECT_FALSE(null->getType()->isArray());
+}
+
+// A VALUE.NULL is the CIM NULL of the element type, wherever it stands, in
+// every kind of array; an empty VALUE stays what its type makes of it.
+TEST(WxnCimValueArrayReader, ANullEntryIsTheNullOfTheElementTypeInItsPlace)
+{
+    struct Case {
+        const char* type;
+        const char* embeddedObject;
+        const char* entries;
+        const char* shape;     // each entry: V a value, N a NULL
+        const char* nullType;  // the NULL entries' type name
+        bool reference;
+        bool object;
+    } cases[] = {
+        {"uint8", "", "<VALUE.NULL/><VALUE>7</VALUE><VALUE.NULL/>", "NVN", "uint8", false, false},
+        {"sint64", "", "<VALUE>-1</VALUE><VALUE.NULL/><VALUE>2</VALUE>", "VNV", "sint64", false, false},
+        {"real64", "", "<VALUE>1.5</VALUE><VALUE.NULL/>", "VN", "real64", false, false},
+        {"boolean", "", "<VALUE>TRUE</VALUE><value.null/><VALUE>false</VALUE>", "VNV", "boolean", false, false},
+        {"datetime", "", "<VALUE.NULL/><VALUE>20260102030405.000000+000</VALUE>", "NV", "datetime", false,
+         false},
+        {"string", "", "<VALUE></VALUE><VALUE.NULL/><VALUE>b</VALUE>", "VNV", "string", false, false},
+        {"char16", "", "<VALUE>x</VALUE><VALUE.NULL/>", "VN", "string", false, false},
+        // An IPARAMVALUE's array names no type: its text is a string's.
+        {"", "", "<VALUE>a</VALUE><VALUE.NULL/>", "VN", "string", false, false},
+        {"reference", "", "<VALUE.NULL/><VALUE.REFERENCE><CLASSNAME NAME=\"CIM_X\"/></VALUE.REFERENCE>", "NV",
+         "reference", true, false},
+        {"string", "instance", "<VALUE.NULL/><VALUE.NULL/>", "NN", "string", false, true},
+        {"CIM_Unknown", "", "<VALUE>t</VALUE><VALUE.NULL/>", "VN", "CIM_Unknown", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string doc = std::string("<R><VALUE.ARRAY>") + c.entries + "</VALUE.ARRAY></R>";
+        WXNSmrPtr<WXNCIMValueArray> a = readArray(doc, c.type, c.embeddedObject);
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries = a->getArray();
+        const std::string shape = c.shape;
+        ASSERT_EQ(shape.size(), entries->entries()) << doc;
+        for (size_t i = 0; i < shape.size(); ++i) {
+            const WXNSmrPtr<IWexaValue> entry = entries->at(i);
+            ASSERT_FALSE(entry.IsNull()) << doc << " " << i;
+            EXPECT_EQ(shape[i] == 'V', entry->isAssigned()) << doc << " " << i;
+            if (shape[i] == 'V')
+                continue;
+            const WXNSmrPtr<IWexaType> type = entry->getType();
+            ASSERT_FALSE(type.IsNull()) << doc << " " << i;
+            EXPECT_EQ(c.nullType, str(type->getName())) << doc << " " << i;
+            EXPECT_FALSE(type->isArray()) << doc << " " << i;
+            EXPECT_EQ(c.reference, type->isReference()) << doc << " " << i;
+            EXPECT_EQ(c.object, type->isObject()) << doc << " " << i;
+            EXPECT_EQ(!c.reference && !c.object, type->isAtomic()) << doc << " " << i;
+        }
+    }
 }
 
 TEST(WxnCimValueReferenceReader, InstanceNameChildGivesClassNamedReference)

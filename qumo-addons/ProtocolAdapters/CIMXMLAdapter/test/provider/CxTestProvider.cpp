@@ -10,8 +10,10 @@
 //                      Gadget (REF CX_Gadget): w1-g1, w1-g2, w2-g1, s1-g2
 //
 // Methods of CX_Widget: Resize(NewSize uint32) returns the former Size and
-// gives it as the output OldSize too; Fail(Code uint32) throws a provider
-// error with that CIM status (1 when Code is absent).
+// gives it as the output OldSize too; Retag(NewTags string[]) stores NewTags
+// as the Tags, element for element, returns how many it was given and gives
+// the former Tags as OldTags; Fail(Code uint32) throws a provider error
+// with that CIM status (1 when Code is absent).
 // GetInstance of CX_Widget.Id="denied" fails with CIM_ERR_ACCESS_DENIED.
 // Enumerating CX_Flaky (key Id, property Text) delivers FLAKY_COUNT
 // instances, more than a reply sends at once, then fails with
@@ -350,6 +352,17 @@ public:
             WXNValue code = argument(in, "Code");
             const int status = code.IsNull() ? CIM_ERR_FAILED : static_cast<int>(code->getAsUInt());
             fail("executeMethod", "Fail was called with status " + WXNString::itoa(status), status);
+        }
+        if (methodName.equalsIgnoreCase("Retag")) {
+            WXNValue newTags = argument(in, "NewTags");
+            if (newTags.IsNull() || newTags->getArray().IsNull())
+                fail("executeMethod", "NewTags is missing", CIM_ERR_INVALID_PARAMETER);
+            WXNObject old = it->second;
+            const WXNValue oldTags = old->getPropertyByName("Tags", true)->getValue();
+            it->second = replaced(old, "Tags", newTags);
+            if (!out.IsNull())
+                out->append(WXNParameter(new CWexaActualParameter("OldTags", oldTags)));
+            return uint32Value(static_cast<unsigned int>(newTags->getArray()->entries()));
         }
         if (!methodName.equalsIgnoreCase("Resize"))
             fail("executeMethod", "No method " + methodName, CIM_ERR_METHOD_NOT_FOUND);

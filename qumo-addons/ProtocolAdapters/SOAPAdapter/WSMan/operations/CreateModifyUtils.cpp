@@ -162,6 +162,13 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromProperty(const WXNSmrPtr<IW
     if (def == nullptr)
         return value;
     const IWexaType& type = def->getType();
+    // A NULL keeps its place in an array: xsi:nil, not an empty text.
+    SOAPString nilRefused;
+    value = WSManUtil::nilValue(*element, type, isEmbeddedInstance(def, type), "Property", propertyName, nilRefused);
+    if (!nilRefused.empty())
+        sendException(message, nilRefused, WXF_FAULT_INVALID_REPRESENTATION, INVALID_VALUE, 3);
+    if (!value.IsNull())
+        return value;
     if (isEmbeddedInstance(def, type)) {
         SOAPString refused;
         WXNSmrPtr<IWexaObject> object =

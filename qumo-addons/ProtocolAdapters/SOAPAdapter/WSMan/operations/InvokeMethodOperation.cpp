@@ -289,6 +289,15 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
 {
     const IWexaType& declared = parameterDef(message, methodDef, paramName).getType();
     const bool objectPath = isReference(message, methodDef, paramName);
+    // A NULL keeps its place in an array: xsi:nil, not an empty text.
+    SOAPString nilRefused;
+    WXNSmrPtr<IWexaValue> nil =
+        WSManUtil::nilValue(*element, declared, isEmbeddedInstance(message, methodDef, paramName, declared),
+                            "Parameter", paramName, nilRefused);
+    if (!nilRefused.empty())
+        sendException(message, nilRefused, WSMAN_FAULT_INVALID_PARAMETER, INVALID_VALUE, 3);
+    if (!nil.IsNull())
+        return nil;
     if (declared.isAtomic() && !objectPath) {
         // A value that does not convert is refused before the method runs.
         SOAPStringPtr text = element->getTextValue();

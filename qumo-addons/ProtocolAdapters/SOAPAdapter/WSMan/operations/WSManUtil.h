@@ -157,6 +157,13 @@ public:
     static SOAPString refusedValueText(const char* what, const WXNString& name, const IWexaType& ptype,
                                        const SOAPString& text);
     static WXNSmrPtr<IWexaValue> makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element);
+    // The CIM NULL of the declared type (an element's, for an array) that
+    // an element with xsi:nil true or 1 gives, whatever text it holds; null
+    // without xsi:nil or with a false one. An xsi:nil that is no XML Schema
+    // boolean gives null and the fault text for what ("Property",
+    // "Parameter") name in refused.
+    static WXNSmrPtr<IWexaValue> nilValue(const SOAPElement& element, const IWexaType& declared, bool embedded,
+                                          const char* what, const WXNString& name, SOAPString& refused);
     // The instance the element's children give; null when it has none. A
     // property whose text its type does not take is null, or, when refused
     // is given, ends the reading: null, and the fault text in refused.

@@ -5,6 +5,7 @@
 #include "WSManUtil.h"
 
 #include <string>
+#include <vector>
 
 #include "CIMValueText.h"
 #include "CI_Exception.h"
@@ -65,6 +66,28 @@ WXNSmrPtr<IWexaValue> WSManUtil::makeAtomicValue(const IWexaType& ptype, const W
     return parseAtomicValue(ptype, text.IsNull() ? SOAPString() : *text, true);
 }
 
+WXNSmrPtr<IWexaValue> WSManUtil::nilValue(const SOAPElement& element, const IWexaType& declared, bool embedded,
+                                          const char* what, const WXNString& name, SOAPString& refused)
+{
+    const std::vector<WXNSmrPtr<SOAPQName> >& names = element.getAttributes();
+    const std::vector<SOAPStringPtr>& values = element.getAttributeValues();
+    for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+        const WXNSmrPtr<SOAPQName>& attribute = names[i];
+        if (attribute.IsNull() || attribute->getUri().IsNull() ||
+            *attribute->getUri() != CIMValueText::XSI_NAMESPACE || attribute->localNameRef() != "nil")
+            continue;
+        const SOAPString text = values[i].IsNull() ? SOAPString() : *values[i];
+        bool nil = false;
+        WXNString refusal;
+        if (!CIMValueText::readNil(text.data(), text.size(), what, name, nil, refusal)) {
+            refused = WXNStringToSoapString(refusal);
+            return WXNSmrPtr<IWexaValue>();
+        }
+        return nil ? CIMValueText::nullOf(declared, embedded) : WXNSmrPtr<IWexaValue>();
+    }
+    return WXNSmrPtr<IWexaValue>();
+}
+
 WXNSmrPtr<IWexaObject> WSManUtil::extractEmbeddedInstance(const WXNString& classNameSpace,
                                                           const WXNSmrPtr<IWexaRepository>& repo,
                                                           const WXNSmrPtr<SOAPElement>& element, SOAPString* refused)
@@ -95,10 +118,15 @@ WXNSmrPtr<IWexaObject> WSManUtil::extractEmbeddedInstance(const WXNString& class
         const qumo::IPropertyDef* def = cls->findPropertyDef(propertyName, true);
         if (def == nullptr)
             continue;
-        WXNSmrPtr<IWexaValue> value = makeAtomicValue(def->getType(), child);
+        SOAPString nilRefused;
+        WXNSmrPtr<IWexaValue> value = nilValue(*child, def->getType(), false, "Property", propertyName, nilRefused);
+        if (value.IsNull() && nilRefused.empty())
+            value = makeAtomicValue(def->getType(), child);
         if (value.IsNull() && refused != nullptr) {
             SOAPStringPtr text = child->getTextValue();
-            *refused = refusedValueText("Property", propertyName, def->getType(), text.IsNull() ? SOAPString() : *text);
+            *refused = !nilRefused.empty() ? nilRefused
+                                           : refusedValueText("Property", propertyName, def->getType(),
+                                                              text.IsNull() ? SOAPString() : *text);
             return WXNSmrPtr<IWexaObject>();
         }
         if (def->getType().isArray()) {

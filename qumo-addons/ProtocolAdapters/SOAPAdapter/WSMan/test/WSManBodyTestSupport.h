@@ -254,11 +254,14 @@ inline std::string describe(const WXNSmrPtr<IWexaInstanceName>& name)
     return s;
 }
 
-// "text", [a,b], ref(ns:Class.k=v), obj(Class{p=v;...}) or null.
+// "text", [a,b], ref(ns:Class.k=v), obj(Class{p=v;...}), NULL (a CIM
+// NULL) or null (no value).
 inline std::string describe(const WXNSmrPtr<IWexaValue>& value)
 {
     if (value.IsNull())
         return "null";
+    if (!value->isAssigned())
+        return "NULL";
     WXNSmrPtr<IWexaType> type = value->getType();
     if (!type.IsNull() && type->isArray()) {
         std::string s = "[";

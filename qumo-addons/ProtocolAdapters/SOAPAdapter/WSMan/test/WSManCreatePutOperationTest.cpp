@@ -19,6 +19,7 @@ const std::string CREATE = "http://schemas.xmlsoap.org/ws/2004/09/transfer/Creat
 const std::string PUT = "http://schemas.xmlsoap.org/ws/2004/09/transfer/Put";
 const std::string INNER_URI = CLASS_URI + "Wsm_Inner";
 const std::string DETAIL = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/";
+const std::string XSI = "http://www.w3.org/2001/XMLSchema-instance";
 
 Outcome create(const std::string& xml, WXNSmrPtr<CreateInstanceOperation>* keep = nullptr)
 {
@@ -137,8 +138,24 @@ TEST_F(WSManCreatePutTest, BodyToPropertyList)
         {"array after array", "<p:Flags>true</p:Flags><p:Flags>true</p:Flags><p:Sizes>4</p:Sizes><p:Tags>t</p:Tags>",
          "Flags=[true,true];Sizes=[4];Tags=[t];"},
         {"empty text", "<p:Name/><p:Tags/>", "Name=;Tags=[];"},
+        // xsi:nil is a NULL, in its place in an array; an empty text is an
+        // empty string.
         {"other namespace and nil", "<q:Name xmlns:q=\"urn:other\">n</q:Name><p:Fixed xsi:nil=\"true\""
-         " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>", "Name=n;Fixed=;"},
+         " xmlns:xsi=\"" + XSI + "\"/>", "Name=n;Fixed=NULL;"},
+        {"NULL elements keep their place",
+         "<p:Tags>a</p:Tags><p:Tags xsi:nil=\"true\" xmlns:xsi=\"" + XSI + "\"/><p:Tags></p:Tags>"
+         "<p:Tags x:nil=\"1\" xmlns:x=\"" + XSI + "\">ignored</p:Tags>"
+         "<p:Sizes xsi:nil=\"true\" xmlns:xsi=\"" + XSI + "\"/><p:Sizes>4</p:Sizes>"
+         "<p:Sizes xsi:nil=\" false \" xmlns:xsi=\"" + XSI + "\">5</p:Sizes>"
+         "<p:Flags xsi:nil=\"0\" xmlns:xsi=\"" + XSI + "\">1</p:Flags><p:Flags xsi:nil=\"true\" xmlns:xsi=\"" + XSI +
+             "\"/>",
+         "Tags=[a,NULL,,NULL];Sizes=[NULL,4,5];Flags=[true,NULL];"},
+        // Only the XML Schema instance namespace's nil makes a NULL.
+        {"nil of another namespace", "<p:Tags q:nil=\"true\" xmlns:q=\"urn:other\">t</p:Tags>", "Tags=[t];"},
+        {"a NULL embedded instance", "<p:Inner xsi:nil=\"true\" xmlns:xsi=\"" + XSI + "\"/>", "Inner=NULL;"},
+        {"a NULL reference", "<p:Links xsi:nil=\"true\" xmlns:xsi=\"" + XSI + "\"/><p:Links><a:EndpointReference>" +
+             thingEpr("t2") + "</a:EndpointReference></p:Links>",
+         "Links=[NULL,ref(Oh_Thing.Id=t2)];"},
     };
     for (const Case& c : cases) {
         Parsed parsed = wsmantest::parse(request(CREATE, BODY_URI, nsSelector(), bodyOf(c.properties)));
@@ -202,6 +219,11 @@ TEST_F(WSManCreatePutTest, BodyAndCallFaults)
          "Property 'Count' cannot take \"12x\": it takes a whole number from 0 to 4294967295 (uint32).", DETAIL + "InvalidValue"},
         {"empty number", BODY_URI, keys, bodyOf("<p:Count/>"), 0, "wxf:InvalidRepresentation",
          "Property 'Count' cannot take \"\": it takes a whole number from 0 to 4294967295 (uint32).", DETAIL + "InvalidValue"},
+        {"an xsi:nil that is no boolean", BODY_URI, keys,
+         bodyOf("<p:Tags>a</p:Tags><p:Tags xsi:nil=\"yes\" xmlns:xsi=\"" + XSI + "\"/>"), 0,
+         "wxf:InvalidRepresentation",
+         "Property 'Tags' cannot take xsi:nil=\"yes\": it takes an xsi:nil of true, false, 1 or 0.",
+         DETAIL + "InvalidValue"},
         {"provider refuses", BODY_URI, keys, bodyOf("<p:Name>n</p:Name>"), 7, "a:ActionNotSupported",
          "provider failed", ""},
     };

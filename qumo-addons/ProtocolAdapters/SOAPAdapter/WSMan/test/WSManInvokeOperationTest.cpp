@@ -28,6 +28,8 @@ const std::string OTHER_STAMP = "20270102030405.000000+000";
 
 typedef WXNValSlist<WXNSmrPtr<IWexaActualParameter> > ParameterList;
 
+const std::string XSI = "http://www.w3.org/2001/XMLSchema-instance";
+
 // The method name as the adapter hands it: the action after its last "/".
 Outcome invoke(const std::string& xml, const std::string& action, WXNSmrPtr<InvokeMethodOperation>* keep = nullptr)
 {
@@ -193,6 +195,14 @@ TEST_F(WSManInvokeTest, ArraysAndDateTimeWrappers)
         {"wrapper named Interval", "<p:When><p:Interval>00000001000000.000000:000</p:Interval></p:When>",
          "When=00000001000000.000000:000;"},
         {"no parameters", "", "null"},
+        // xsi:nil is a NULL, in its place; an empty text is an empty string.
+        {"NULL elements keep their place",
+         "<p:Ids xsi:nil=\"true\" xmlns:xsi=\"" + XSI + "\"/><p:Ids>a</p:Ids><p:Ids/>"
+         "<p:Ids xsi:nil=\"1\" xmlns:xsi=\"" + XSI + "\">ignored</p:Ids>"
+         "<p:Items>" + inner("A", "1") + "</p:Items><p:Items xsi:nil=\"true\" xmlns:xsi=\"" + XSI + "\"/>"
+         "<p:Targets xsi:nil=\"true\" xmlns:xsi=\"" + XSI + "\"/>"
+         "<p:Count xsi:nil=\"true\" xmlns:xsi=\"" + XSI + "\"/>",
+         "Ids=[NULL,a,,NULL];Items=[obj(Wsm_Inner{Label=A;Size=1;}),NULL];Targets=[NULL];Count=NULL;"},
         {"object path without selectors",
          "<p:Path><a:EndpointReference><a:Address>http://wsmhost/wsman</a:Address><a:ReferenceParameters>"
          "<m:ResourceURI>" + THING_URI + "</m:ResourceURI></a:ReferenceParameters></a:EndpointReference></p:Path>",
@@ -323,6 +333,9 @@ TEST_F(WSManInvokeTest, FaultsOfTheRequest)
         {"an embedded instance's property", RESET, BODY_URI, targetSelectors(),
          input("<p:Item>" + inner("B", "x") + "</p:Item>"), "s:Sender", "wsman:InvalidParameter",
          "Property 'Size' cannot take \"x\": it takes a whole number from 0 to 65535 (uint16).", INVALID_VALUE},
+        {"an xsi:nil that is no boolean", RESET, BODY_URI, targetSelectors(),
+         input("<p:Ids xsi:nil=\"nil\" xmlns:xsi=\"" + XSI + "\"/>"), "s:Sender", "wsman:InvalidParameter",
+         "Parameter 'Ids' cannot take xsi:nil=\"nil\": it takes an xsi:nil of true, false, 1 or 0.", INVALID_VALUE},
         {"no method element", RESET, BODY_URI, targetSelectors(), "", "s:Sender", "wsman:InvalidParameter",
          "Body has no Reset_INPUT method element", ""},
         {"parameters without method element", RESET, BODY_URI, targetSelectors(), "<p:Force>true</p:Force>",

@@ -39,6 +39,9 @@ public:
     virtual std::vector<WXNSmrPtr<QName> > getAttributes() const = 0;
     // First attribute whose local name equals name; null when none.
     virtual WXNSmrPtr<std::string> getAttributeValue(const std::string& name) const = 0;
+    // First attribute of that namespace URI and local name; null when none.
+    virtual WXNSmrPtr<std::string> getAttributeValue(const std::string& namespaceUri,
+                                                     const std::string& localName) const = 0;
     // Not supported: always throws std::exception, changes nothing.
     virtual WXNSmrPtr<Element> removeAttribute(const std::string& name) = 0;
     // Null for an unnamed element (the root container of a parsed document).

@@ -621,13 +621,22 @@ std::string JsonParser::scalarText(const WXNSmrPtr<JsonValue>& value) const
 void JsonParser::translateJsonToXml(const WXNSmrPtr<JsonValue>& value, const std::string* name,
                                     const std::string* namespaceUri)
 {
-    if (value.IsNull() || !value->isAssigned())
+    const bool inArray = !m_currentElement.empty() && m_currentElement.top()->getType() == JsonValue::arrayVal;
+    if (value.IsNull() || !value->isAssigned()) {
+        // A null in an array keeps its place, as an element marked xsi:nil
+        // the way an Atom body gives one: leaving it out would move every
+        // item after it.
+        if (inArray && name != nullptr) {
+            startXMLElement(namespaceUri != nullptr ? *namespaceUri : std::string(), *name, false);
+            m_currentXMLElement.top()->addAttribute(
+                WXNSmrPtr<xml::QName>(new xml::QName(CIMValueText::XSI_NAMESPACE, "nil", "xsi")), "true");
+            endXMLElement();
+        }
         return;
+    }
     const JsonValue::JsonValueEnum kind = value->getType();
     std::string uri;
     if (name) {
-        const bool inArray =
-            !m_currentElement.empty() && m_currentElement.top()->getType() == JsonValue::arrayVal;
         if (inArray) {
             if (namespaceUri)
                 uri = *namespaceUri;

@@ -700,6 +700,78 @@ TEST(WSManEndToEnd, AFlagIsTrueFalseOneOrZeroAndAnyOtherTextIsRefused)
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
+// The array property of an instance as a CIM-XML GetInstance answers it,
+// from its PROPERTY.ARRAY start tag to its end tag, read with curl.
+std::string arrayOverCimXml(const WSManServer& server, const std::string& dir, const std::string& nameSpace,
+                            const std::string& className, const std::string& id, const std::string& property)
+{
+    std::string namespaces;
+    for (size_t from = 0; from <= nameSpace.size();) {
+        const size_t slash = std::min(nameSpace.find('/', from), nameSpace.size());
+        namespaces += "<NAMESPACE NAME=\"" + nameSpace.substr(from, slash - from) + "\"/>";
+        from = slash + 1;
+    }
+    cimomtest::writeFile(dir + "/get.cimxml",
+                         "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
+                         "<MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><IMETHODCALL NAME=\"GetInstance\">"
+                         "<LOCALNAMESPACEPATH>" + namespaces + "</LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"InstanceName\">"
+                         "<INSTANCENAME CLASSNAME=\"" + className + "\"><KEYBINDING NAME=\"Id\"><KEYVALUE "
+                         "VALUETYPE=\"string\">" + id + "</KEYVALUE></KEYBINDING></INSTANCENAME></IPARAMVALUE>"
+                         "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>");
+    const std::string answer = servertest::run(
+        "curl -s --max-time 60 -u " + servertest::quoted(std::string(User) + ":" + UserPassword) +
+        " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall'"
+        " -H 'CIMMethod: GetInstance' -H " + servertest::quoted("CIMObject: " + nameSpace) +
+        " --data-binary @" + servertest::quoted(dir + "/get.cimxml") + " " +
+        servertest::quoted("http://127.0.0.1:" + std::to_string(server.httpPort) + "/cimom") + " 2>/dev/null");
+    const std::string open = "<PROPERTY.ARRAY NAME=\"" + property + "\"";
+    const size_t begin = answer.find(open);
+    const size_t end = begin == std::string::npos ? begin : answer.find("</PROPERTY.ARRAY>", begin);
+    return end == std::string::npos ? "<not found>\n" + answer : answer.substr(begin, end - begin);
+}
+
+// An array element with xsi:nil is a NULL in its place, through a Put and
+// a method call to the provider, as CIM-XML reads it back; an empty
+// element stays an empty string, and an xsi:nil that is no boolean is
+// refused with the text that names it.
+TEST(WSManEndToEnd, ANilArrayElementIsANullInItsPlace)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string user = User, password = UserPassword;
+    const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+    auto readings = [&] { return arrayOverCimXml(server, dir, "root/wsmtest", "WSM_Tool", "t1", "Readings"); };
+
+    const Answer put = post(server, "put-tool", user, password, dir,
+                            {{"@PROPERTIES@", "<p:Readings>4</p:Readings><p:Readings xsi:nil=\"true\"" + xsi +
+                                                  "/><p:Readings>6</p:Readings>"}});
+    EXPECT_EQ(200, put.status) << put.body;
+    const std::string stored = "<PROPERTY.ARRAY NAME=\"Readings\" TYPE=\"uint32\"><VALUE.ARRAY>\n<VALUE>4</VALUE>\n"
+                               "<VALUE.NULL/>\n<VALUE>6</VALUE>\n</VALUE.ARRAY>\n";
+    EXPECT_EQ(stored, readings());
+    const Answer refused = post(server, "put-tool", user, password, dir,
+                                {{"@PROPERTIES@", "<p:Readings xsi:nil=\"maybe\"" + xsi + "/>"}});
+    EXPECT_EQ(400, refused.status) << refused.body;
+    EXPECT_EQ("s:Sender | InvalidRepresentation | Property 'Readings' cannot take xsi:nil=\"maybe\": it takes an "
+              "xsi:nil of true, false, 1 or 0.",
+              faultOf(refused.body))
+        << refused.body;
+    EXPECT_EQ(stored, readings());
+
+    const Answer retag = post(server, "invoke-retag", user, password, dir,
+                              {{"@PARAMETERS@", "<p:NewTags xsi:nil=\"true\"/><p:NewTags>x</p:NewTags>"
+                                                "<p:NewTags></p:NewTags><p:NewTags xsi:nil=\"1\"/>"}});
+    EXPECT_EQ(200, retag.status) << retag.body;
+    EXPECT_EQ("4", between(retag.body, ":ReturnValue>", "</")) << retag.body;
+    EXPECT_EQ("<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\"><VALUE.ARRAY>\n<VALUE.NULL/>\n<VALUE>x</VALUE>\n"
+              "<VALUE></VALUE>\n<VALUE.NULL/>\n</VALUE.ARRAY>\n",
+              arrayOverCimXml(server, dir, "root/cxtest", "CX_Widget", "w1", "Tags"));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
 TEST(WSManEndToEnd, RequestAfterRefusedOnesOnOneConnectionIsAnsweredAsAlone)
 {
     WSManServer server;

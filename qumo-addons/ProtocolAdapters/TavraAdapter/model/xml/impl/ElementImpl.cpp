@@ -29,6 +29,15 @@ WXNSmrPtr<std::string> ElementImpl::getAttributeValue(const std::string& name) c
     return WXNSmrPtr<std::string>();
 }
 
+WXNSmrPtr<std::string> ElementImpl::getAttributeValue(const std::string& namespaceUri,
+                                                      const std::string& localName) const {
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        if (attributes[i]->localNameRef() == localName && attributes[i]->namespaceUriRef() == namespaceUri)
+            return attribute_values[i];
+    }
+    return WXNSmrPtr<std::string>();
+}
+
 WXNSmrPtr<Element> ElementImpl::removeAttribute(const std::string&) {
     // Nothing in the model removes attributes; refuse rather than pretend.
     throw std::exception();

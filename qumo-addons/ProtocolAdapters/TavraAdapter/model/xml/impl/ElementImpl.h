@@ -23,6 +23,8 @@ public:
     WXNSmrPtr<Element> getFirstChild() const override;
     std::vector<WXNSmrPtr<QName> > getAttributes() const override { return attributes; }
     WXNSmrPtr<std::string> getAttributeValue(const std::string& name) const override;
+    WXNSmrPtr<std::string> getAttributeValue(const std::string& namespaceUri,
+                                             const std::string& localName) const override;
     WXNSmrPtr<Element> removeAttribute(const std::string& name) override;
     WXNSmrPtr<QName> getQName() const override { return qname; }
     std::string getText() const override { return text; }
