@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #define DV_SI_ERROR_NO_STATIC_REGISTRARS
@@ -39,10 +40,92 @@ bool claimEnd()
     return mine;
 }
 
-[[noreturn]] void awaitTheOtherEnd()
+// The threads that take part in the end (dv_si_stop_point). Static
+// initialisers only: the lock and the condition must outlive every static
+// destructor the end's exit runs.
+enum StopState { OUTSIDE, WORKING, ASIDE, STOPPED };
+thread_local StopState stopState = OUTSIDE;
+pthread_mutex_t stopLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t stopChange = PTHREAD_COND_INITIALIZER;
+bool ending = false;
+unsigned working = 0;  // taking part, at work the end waits for
+unsigned running = 0;  // taking part and not stopped
+
+// Under stopLock.
+void enterState(StopState to)
 {
+    if (stopState == WORKING)
+        --working;
+    if (stopState == WORKING || stopState == ASIDE)
+        --running;
+    stopState = to;
+    if (to == WORKING)
+        ++working;
+    if (to == WORKING || to == ASIDE)
+        ++running;
+    pthread_cond_broadcast(&stopChange);
+}
+
+// Under stopLock, which it releases: the thread waits for the end.
+[[noreturn]] void stopHere()
+{
+    enterState(STOPPED);
+    pthread_mutex_unlock(&stopLock);
     for (;;)
         pause();
+}
+
+// Under stopLock: waits while count is above 0, at most
+// DV_SI_STOP_WAIT_SECONDS; true when it came to 0. The calling thread is
+// the one that ends the process, so its own work is over.
+bool awaitNone(const unsigned &count)
+{
+    ending = true;
+    if (stopState == WORKING || stopState == ASIDE)
+        enterState(STOPPED);
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += DV_SI_STOP_WAIT_SECONDS;
+    while (count > 0) {
+        if (pthread_cond_timedwait(&stopChange, &stopLock, &deadline) == ETIMEDOUT)
+            break;
+    }
+    return count == 0;
+}
+
+// The end waits for the steps in progress before its shutdown tasks run.
+void awaitSteps()
+{
+    pthread_mutex_lock(&stopLock);
+    if (!awaitNone(working))
+        dv_si_syslog(SI_LOG_ERR, "A step did not end within %d seconds; shutting down beside it",
+                     DV_SI_STOP_WAIT_SECONDS);
+    pthread_mutex_unlock(&stopLock);
+}
+
+// A thread that lost the end to another does no more work: one taking part
+// counts as stopped.
+[[noreturn]] void awaitTheOtherEnd()
+{
+    pthread_mutex_lock(&stopLock);
+    stopHere();
+}
+
+// Exits once every thread taking part has stopped; one still at work after
+// the wait would have statics destroyed under it, so the process ends
+// without exit handlers instead.
+[[noreturn]] void endProcess(int code)
+{
+    pthread_mutex_lock(&stopLock);
+    const bool stopped = awaitNone(running);
+    pthread_mutex_unlock(&stopLock);
+    if (!stopped) {
+        dv_si_syslog(SI_LOG_ERR,
+                     "A thread at work did not stop within %d seconds; ending without exit handlers",
+                     DV_SI_STOP_WAIT_SECONDS);
+        _exit(code);
+    }
+    exit(code);
 }
 
 // Runs when exit() reaches the handlers registered before the layer's
@@ -104,28 +187,53 @@ extern "C" void si_shutdown_watch_exit(void)
     atexit(&claimAtExit);
 }
 
+extern "C" void dv_si_stop_point(void)
+{
+    pthread_mutex_lock(&stopLock);
+    if (ending)
+        stopHere();
+    enterState(WORKING);
+    pthread_mutex_unlock(&stopLock);
+}
+
+extern "C" void dv_si_stop_aside(void)
+{
+    pthread_mutex_lock(&stopLock);
+    if (ending)
+        stopHere();
+    enterState(ASIDE);
+    pthread_mutex_unlock(&stopLock);
+}
+
+extern "C" void dv_si_await_end(void)
+{
+    pthread_mutex_lock(&stopLock);
+    stopHere();
+}
+
 extern "C" void dv_si_process_exit(int code)
 {
     if (!claimEnd())
         awaitTheOtherEnd();
-    exit(code);
+    endProcess(code);
 }
 
 extern "C" void dv_si_server_shutdown(int code)
 {
     if (!claimEnd())
         awaitTheOtherEnd();
+    awaitSteps();
     si_program_entrypoint_t entry = nullptr;
     if (dv_si_program_load("shutdown", nullptr, &entry) != 0) {
         dv_si_syslog(SI_LOG_WARNING, "Server shutdown module not found");
-        exit(code);
+        endProcess(code);
     }
     char text[16];
     snprintf(text, sizeof text, "%d", code);
     char *argv[2] = {text, nullptr};
     entry(argv);
     dv_si_syslog(SI_LOG_ERR, "Server shutdown module did not terminate process");
-    exit(code);
+    endProcess(code);
 }
 
 extern "C" dv_err_t dv_si_command_system(const char *cmdline, int *status,
