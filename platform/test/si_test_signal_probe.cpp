@@ -77,15 +77,22 @@ extern "C" void *request_trace(void *)
     return nullptr;
 }
 
-void record_shutdown(const char *path)
+// Appends "closure on <the running thread's name><more>" to the file.
+void record_closure(const char *path, const std::string &more)
 {
-    std::string line = std::string("closure on ") + CI_Thread::getSelf()->getName().data() + "\n";
+    std::string line =
+        std::string("closure on ") + CI_Thread::getSelf()->getName().data() + more + "\n";
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         _exit(92);
     if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         _exit(93);
     close(fd);
+}
+
+void record_shutdown(const char *path)
+{
+    record_closure(path, "");
 }
 
 int serve()
@@ -139,16 +146,8 @@ std::atomic<int> current_step{0};
 void record_step_shutdown(const char *path)
 {
     const int step = current_step;
-    std::string line = std::string("closure on ") + CI_Thread::getSelf()->getName().data() +
-                       (step == 0 ? std::string(" between steps")
-                                  : " during step " + std::to_string(step)) +
-                       "\n";
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        _exit(92);
-    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-        _exit(93);
-    close(fd);
+    record_closure(path, step == 0 ? std::string(" between steps")
+                                   : " during step " + std::to_string(step));
 }
 
 int steps(bool aside)

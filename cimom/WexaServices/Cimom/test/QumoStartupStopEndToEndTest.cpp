@@ -15,28 +15,13 @@
 namespace {
 
 using servertest::contains;
+using servertest::exists;
 using servertest::Server;
 using servertest::serverLog;
 
 // Rounds over every moment: the signal lands at a different point of the
 // step after each line each time.
 const int ROUNDS = 8;
-
-void writeGateRegistration(const std::string& prgDir)
-{
-    servertest::writeFile(prgDir + "/GateProvider_prg.xml",
-                          "<WexaProvider>\n  <Name Value=\"GateProvider\"/>\n"
-                          "  <NAMESPACE Value=\"root/gate\"/>\n  <Vendor Value=\"Qumo tests\"/>\n"
-                          "  <PROTOCOLINTERFACE Value=\"CIM\"/>\n  <APIMAPPING Value=\"Native\"/>\n"
-                          "  <Type Value=\"Instance\"/>\n  <Location Value=\"qumotestgate\"/>\n"
-                          "  <ClassList>\n    <Class Name=\"Gate_Element\"/>\n  </ClassList>\n"
-                          "</WexaProvider>\n");
-}
-
-bool exists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
 
 // A file another process writes, read as it grows.
 class Growing {
@@ -98,12 +83,7 @@ void stopAt(const Moment& m, const std::string& dir, const std::string& gate)
 {
     const int port = servertest::freePort();
     ASSERT_GT(port, 0);
-    const std::string conf = servertest::writeServerConfig(dir, port);
-    servertest::writeSettings(
-        conf, "PluginManager",
-        servertest::setting("PrgDir", "string", dir + "/prg") +
-            servertest::setting("PluginDir", "string", servertest::buildDir() + "/lib"));
-    writeGateRegistration(dir + "/prg");
+    const std::string conf = servertest::writeGateServerConfig(dir, port);
     unlink((dir + "/logs/cimomlog.txt").c_str());
     const std::string hold = m.hold != nullptr ? gate + "/hold-" + m.hold : std::string();
     const std::string reached = m.hold != nullptr ? gate + "/in-" + m.hold : std::string();
