@@ -47,9 +47,10 @@ enum StopState { OUTSIDE, WORKING, ASIDE, STOPPED };
 thread_local StopState stopState = OUTSIDE;
 pthread_mutex_t stopLock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t stopChange = PTHREAD_COND_INITIALIZER;
-bool ending = false;
-unsigned working = 0;  // taking part, at work the end waits for
-unsigned running = 0;  // taking part and not stopped
+bool ending = false;      // an end has begun: the threads stop at their next point
+bool stopAsked = false;   // it is a stop asked for from outside, which waits for them
+unsigned working = 0;     // taking part, at work a stop waits for
+unsigned running = 0;     // taking part and not stopped
 
 // Under stopLock.
 void enterState(StopState to)
@@ -75,14 +76,19 @@ void enterState(StopState to)
         pause();
 }
 
-// Under stopLock: waits while count is above 0, at most
-// DV_SI_STOP_WAIT_SECONDS; true when it came to 0. The calling thread is
-// the one that ends the process, so its own work is over.
-bool awaitNone(const unsigned &count)
+// Under stopLock: the end begins on the calling thread, whose own work is
+// over with that.
+void beginEnd()
 {
     ending = true;
     if (stopState == WORKING || stopState == ASIDE)
         enterState(STOPPED);
+}
+
+// Under stopLock: waits while count is above 0, at most
+// DV_SI_STOP_WAIT_SECONDS; true when it came to 0.
+bool awaitNone(const unsigned &count)
+{
     struct timespec deadline;
     clock_gettime(CLOCK_REALTIME, &deadline);
     deadline.tv_sec += DV_SI_STOP_WAIT_SECONDS;
@@ -93,16 +99,6 @@ bool awaitNone(const unsigned &count)
     return count == 0;
 }
 
-// The end waits for the steps in progress before its shutdown tasks run.
-void awaitSteps()
-{
-    pthread_mutex_lock(&stopLock);
-    if (!awaitNone(working))
-        dv_si_syslog(SI_LOG_ERR, "A step did not end within %d seconds; shutting down beside it",
-                     DV_SI_STOP_WAIT_SECONDS);
-    pthread_mutex_unlock(&stopLock);
-}
-
 // A thread that lost the end to another does no more work: one taking part
 // counts as stopped.
 [[noreturn]] void awaitTheOtherEnd()
@@ -111,13 +107,16 @@ void awaitSteps()
     stopHere();
 }
 
-// Exits once every thread taking part has stopped; one still at work after
-// the wait would have statics destroyed under it, so the process ends
-// without exit handlers instead.
+// exit(code); after a stop asked for from outside, once every thread taking
+// part has stopped: one still at work after the wait would have statics
+// destroyed under it, so the process then ends without exit handlers. An
+// end the program decided on itself (a watchdog, a failed start) waits for
+// nobody: the work it ends may be what hangs.
 [[noreturn]] void endProcess(int code)
 {
     pthread_mutex_lock(&stopLock);
-    const bool stopped = awaitNone(running);
+    beginEnd();
+    const bool stopped = !stopAsked || awaitNone(running);
     pthread_mutex_unlock(&stopLock);
     if (!stopped) {
         dv_si_syslog(SI_LOG_ERR,
@@ -126,6 +125,22 @@ void awaitSteps()
         _exit(code);
     }
     exit(code);
+}
+
+// Runs the shutdown module; the process ends with code in any case.
+[[noreturn]] void runShutdownModule(int code)
+{
+    si_program_entrypoint_t entry = nullptr;
+    if (dv_si_program_load("shutdown", nullptr, &entry) != 0) {
+        dv_si_syslog(SI_LOG_WARNING, "Server shutdown module not found");
+        endProcess(code);
+    }
+    char text[16];
+    snprintf(text, sizeof text, "%d", code);
+    char *argv[2] = {text, nullptr};
+    entry(argv);
+    dv_si_syslog(SI_LOG_ERR, "Server shutdown module did not terminate process");
+    endProcess(code);
 }
 
 // Runs when exit() reaches the handlers registered before the layer's
@@ -222,18 +237,25 @@ extern "C" void dv_si_server_shutdown(int code)
 {
     if (!claimEnd())
         awaitTheOtherEnd();
-    awaitSteps();
-    si_program_entrypoint_t entry = nullptr;
-    if (dv_si_program_load("shutdown", nullptr, &entry) != 0) {
-        dv_si_syslog(SI_LOG_WARNING, "Server shutdown module not found");
-        endProcess(code);
-    }
-    char text[16];
-    snprintf(text, sizeof text, "%d", code);
-    char *argv[2] = {text, nullptr};
-    entry(argv);
-    dv_si_syslog(SI_LOG_ERR, "Server shutdown module did not terminate process");
-    endProcess(code);
+    pthread_mutex_lock(&stopLock);
+    beginEnd();
+    pthread_mutex_unlock(&stopLock);
+    runShutdownModule(code);
+}
+
+extern "C" void si_shutdown_on_stop(int code)
+{
+    if (!claimEnd())
+        awaitTheOtherEnd();
+    pthread_mutex_lock(&stopLock);
+    beginEnd();
+    stopAsked = true;
+    const bool ended = awaitNone(working);
+    pthread_mutex_unlock(&stopLock);
+    if (!ended)
+        dv_si_syslog(SI_LOG_ERR, "A step did not end within %d seconds; shutting down beside it",
+                     DV_SI_STOP_WAIT_SECONDS);
+    runShutdownModule(code);
 }
 
 extern "C" dv_err_t dv_si_command_system(const char *cmdline, int *status,

@@ -22,6 +22,7 @@
 #include "dv_si_stacktrace.h"
 #include "dv_si_syslog.h"
 #include "dv_si_version.h"
+#include "main/si_shutdown_internal.h"
 #include "misc/si_time_internal.h"
 #include "thread/si_signal_internal.h"
 #include "thread/si_thread_internal.h"
@@ -230,7 +231,9 @@ void *AwaitSIG(void *)
             // Keeps a main thread in dv_si_thread_waitexit from returning
             // while the shutdown runs.
             si_thread_count_hold();
-            dv_si_server_shutdown(4);
+            // A stop from outside: it waits for the step in progress of a
+            // thread that takes part (the server's start-up).
+            si_shutdown_on_stop(4);
         }
         case SIGUSR1: {
             dv_err_t err = dv_si_roll_err_file(nullptr, nullptr);

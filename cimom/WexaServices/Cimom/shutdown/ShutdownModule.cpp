@@ -44,8 +44,9 @@ extern "C" __attribute__((visibility("default"), noreturn)) void* si_main(char**
     } catch (...) {
         dv_si_syslog(SI_LOG_ERR, "Shutdown registry ended with an unknown exception");
     }
+    // After a SIGTERM, once the threads taking part in the end have stopped
+    // (the server's main thread at its next stage of start-up): the bound
+    // covers that wait too.
     boundExit(code);
-    // Once the threads taking part in the end have stopped (the server's
-    // main thread at its next stage of start-up).
     dv_si_process_exit(code);
 }
