@@ -243,13 +243,21 @@ extern "C" void dv_si_server_shutdown(int code)
     runShutdownModule(code);
 }
 
-extern "C" void si_shutdown_on_stop(int code)
+extern "C" void si_stop_begin(void)
+{
+    if (!claimEnd())
+        return;
+    pthread_mutex_lock(&stopLock);
+    beginEnd();
+    stopAsked = true;
+    pthread_mutex_unlock(&stopLock);
+}
+
+extern "C" void si_stop_finish(int code)
 {
     if (!claimEnd())
         awaitTheOtherEnd();
     pthread_mutex_lock(&stopLock);
-    beginEnd();
-    stopAsked = true;
     const bool ended = awaitNone(working);
     pthread_mutex_unlock(&stopLock);
     if (!ended)

@@ -220,6 +220,10 @@ void *AwaitSIG(void *)
         }
         switch (sig) {
         case SIGTERM: {
+            // A stop from outside: begun before it is said, so that a thread
+            // taking part (the server's start-up) goes no further than the
+            // step in progress once the line is out.
+            si_stop_begin();
             // A time a reader takes in at a glance, as the log lines give it.
             const time_t now = time(nullptr);
             struct tm local;
@@ -231,9 +235,7 @@ void *AwaitSIG(void *)
             // Keeps a main thread in dv_si_thread_waitexit from returning
             // while the shutdown runs.
             si_thread_count_hold();
-            // A stop from outside: it waits for the step in progress of a
-            // thread that takes part (the server's start-up).
-            si_shutdown_on_stop(4);
+            si_stop_finish(4);
         }
         case SIGUSR1: {
             dv_err_t err = dv_si_roll_err_file(nullptr, nullptr);
