@@ -89,6 +89,7 @@ set(QUMO_TEST_COSTS
   "sp_SOAPParserMainTest.SOAPNodeLimitTest=21"
   "legacy_LegacyEndToEndTest.LegacyEndToEnd=21"
   "tirsa_provider_SessionCacheTest.JournalCrash=20"
+  "cimom_QumoStartupStopEndToEndTest.QumoStartupStopEndToEnd=20"
   "setupweb_CIMOMSetupCertificateEndToEndTest.CertificateEndToEnd=21"
   "wxn_FileTransactionTest.WxnMultiFileTransaction=20"
   "indsub_IsdEndToEndTest.IsdFullRepository=18"

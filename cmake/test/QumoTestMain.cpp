@@ -3,7 +3,12 @@
 // missing) ends with the status CTest counts as skipped, so that its
 // summary shows what did not run instead of counting it as passed. The
 // sanitizers' reports of every process the program starts are read after
-// each case and fail it (QumoChildReports.h).
+// each case and fail it (QumoChildReports.h). In a program that links the
+// platform layer, whose signal-waiting thread turns a SIGTERM into the
+// server's shutdown, the main thread takes part in that end as the
+// server's does: the program ends between two cases with the shutdown's
+// status, never with an exit beside a running case.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -18,6 +23,39 @@ const int SKIPPED_STATUS = 77;
 // A program started again for a case ends in the body it was started for;
 // one that ends the case without reaching it ran no body at all.
 const int BODY_NOT_REACHED_STATUS = 125;
+
+// The platform layer's end of the process (dv_si_shutdown.h), found at run
+// time: the test programs of the libraries below it do not link it.
+struct PlatformEnd {
+    void (*stopPoint)() = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "dv_si_stop_point"));
+    void (*processExit)(int) = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "dv_si_process_exit"));
+};
+
+const PlatformEnd& platformEnd()
+{
+    static const PlatformEnd end;
+    return end;
+}
+
+// A point between two cases where an end that has begun stops the program.
+void stopPoint()
+{
+    if (platformEnd().stopPoint != nullptr)
+        platformEnd().stopPoint();
+}
+
+class StopBetweenCases : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { stopPoint(); }
+};
+
+// The program's status, through the platform's exit where it is linked, so
+// that an end that began meanwhile keeps its own.
+int endWith(int status)
+{
+    if (platformEnd().processExit != nullptr)
+        platformEnd().processExit(status);
+    return status;
+}
 
 // Runs after the case's own end and before its result is printed (a
 // listener appended last hears of a case's end first).
@@ -39,10 +77,13 @@ extern "C" const char* __tsan_default_options()
     return "die_after_fork=0";
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int runAll(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     qumo_test::ChildReports::instance().route();
+    testing::UnitTest::GetInstance()->listeners().Append(new StopBetweenCases);
     testing::UnitTest::GetInstance()->listeners().Append(new ChildReportCheck);
     int status = RUN_ALL_TESTS();
     // Processes that ended with the program's last suite.
@@ -63,4 +104,12 @@ int main(int argc, char** argv)
     if (ran > 0 && unit.skipped_test_count() == ran)
         return SKIPPED_STATUS;
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    stopPoint();
+    return endWith(runAll(argc, argv));
 }

@@ -8,9 +8,16 @@
  * library. Besides: running a command line to completion, replacing the
  * process by another program, and quoting arguments for a POSIX shell.
  *
+ * A thread may take part in the end (dv_si_stop_point): the server's main
+ * thread through its start-up, a test program's main thread through its
+ * cases. Its work is then steps, and a stop asked for from outside (SIGTERM)
+ * waits for the step in progress before it runs the shutdown tasks and
+ * exits, instead of running beside it.
+ *
  * Ownership: texts from dv_si_shquote and dv_si_shquotev are malloc'ed and
  * belong to the caller. Thread-safety: the end of the process is claimed once,
- * under a lock; the rest has no shared state.
+ * under a lock, and the threads taking part are counted under another; the
+ * rest has no shared state.
  */
 #ifndef DV_SI_SHUTDOWN_H
 #define DV_SI_SHUTDOWN_H
@@ -40,8 +47,37 @@ void dv_si_server_shutdown(int code) __attribute__((noreturn));
 /* exit(code), unless another thread has begun to end the process: then the
  * calling thread waits for that end. A program that ends on its own, not
  * through the shutdown module, ends through this, so that a SIGTERM that
- * comes meanwhile starts no shutdown beside its exit. */
+ * comes meanwhile starts no shutdown beside its exit; the shutdown module
+ * ends the process through it, after a stop once the threads taking part in
+ * the end have stopped. */
 void dv_si_process_exit(int code) __attribute__((noreturn));
+
+/* How long a stop waits for the step in progress of a thread taking part,
+ * and again, in the exit (dv_si_process_exit) once the shutdown tasks have
+ * run, for such a thread to stop. */
+#define DV_SI_STOP_WAIT_SECONDS 30
+
+/* A point between two steps of the calling thread's work; the first call
+ * makes the thread take part in the end. Once an end has begun, the call does
+ * not return: the thread stops and waits for the process to end. A stop
+ * asked for from outside (SIGTERM) that comes while the thread is at work
+ * after such a point waits, at most DV_SI_STOP_WAIT_SECONDS, for the thread
+ * to reach its next point before the shutdown tasks run, and the process
+ * exits only once every thread taking part has stopped; a thread that has not
+ * stopped in time ends the process with _exit, so that no exit handler or
+ * static destructor runs beside it. An end the program decides on itself (dv_si_server_shutdown,
+ * dv_si_process_exit: a watchdog, a failed start) waits for nobody, as the
+ * work it ends may be what hangs. A thread that takes part must live until
+ * the process ends. */
+void dv_si_stop_point(void);
+/* A stop point after which the thread's work, up to its next point, may run
+ * beside a stop's shutdown tasks (work those tasks end themselves, as the
+ * server's shutdown ends the server's own start-up steps); the exit still
+ * waits for the thread to stop. */
+void dv_si_stop_aside(void);
+/* The calling thread has nothing more to do: it waits for the process's end,
+ * counted as stopped. */
+void dv_si_await_end(void) __attribute__((noreturn));
 
 /* Runs cmdline (searched on the PATH unless an environment is given) as the
  * current user and waits for it; its exit status goes to *status. 0, EINVAL

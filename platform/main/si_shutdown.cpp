@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #define DV_SI_ERROR_NO_STATIC_REGISTRARS
@@ -39,10 +40,107 @@ bool claimEnd()
     return mine;
 }
 
-[[noreturn]] void awaitTheOtherEnd()
+// The threads that take part in the end (dv_si_stop_point). Static
+// initialisers only: the lock and the condition must outlive every static
+// destructor the end's exit runs.
+enum StopState { OUTSIDE, WORKING, ASIDE, STOPPED };
+thread_local StopState stopState = OUTSIDE;
+pthread_mutex_t stopLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t stopChange = PTHREAD_COND_INITIALIZER;
+bool ending = false;      // an end has begun: the threads stop at their next point
+bool stopAsked = false;   // it is a stop asked for from outside, which waits for them
+unsigned working = 0;     // taking part, at work a stop waits for
+unsigned running = 0;     // taking part and not stopped
+
+// Under stopLock.
+void enterState(StopState to)
 {
+    if (stopState == WORKING)
+        --working;
+    if (stopState == WORKING || stopState == ASIDE)
+        --running;
+    stopState = to;
+    if (to == WORKING)
+        ++working;
+    if (to == WORKING || to == ASIDE)
+        ++running;
+    pthread_cond_broadcast(&stopChange);
+}
+
+// Under stopLock, which it releases: the thread waits for the end.
+[[noreturn]] void stopHere()
+{
+    enterState(STOPPED);
+    pthread_mutex_unlock(&stopLock);
     for (;;)
         pause();
+}
+
+// Under stopLock: the end begins on the calling thread, whose own work is
+// over with that.
+void beginEnd()
+{
+    ending = true;
+    if (stopState == WORKING || stopState == ASIDE)
+        enterState(STOPPED);
+}
+
+// Under stopLock: waits while count is above 0, at most
+// DV_SI_STOP_WAIT_SECONDS; true when it came to 0.
+bool awaitNone(const unsigned &count)
+{
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += DV_SI_STOP_WAIT_SECONDS;
+    while (count > 0) {
+        if (pthread_cond_timedwait(&stopChange, &stopLock, &deadline) == ETIMEDOUT)
+            break;
+    }
+    return count == 0;
+}
+
+// A thread that lost the end to another does no more work: one taking part
+// counts as stopped.
+[[noreturn]] void awaitTheOtherEnd()
+{
+    pthread_mutex_lock(&stopLock);
+    stopHere();
+}
+
+// exit(code); after a stop asked for from outside, once every thread taking
+// part has stopped: one still at work after the wait would have statics
+// destroyed under it, so the process then ends without exit handlers. An
+// end the program decided on itself (a watchdog, a failed start) waits for
+// nobody: the work it ends may be what hangs.
+[[noreturn]] void endProcess(int code)
+{
+    pthread_mutex_lock(&stopLock);
+    beginEnd();
+    const bool stopped = !stopAsked || awaitNone(running);
+    pthread_mutex_unlock(&stopLock);
+    if (!stopped) {
+        dv_si_syslog(SI_LOG_ERR,
+                     "A thread at work did not stop within %d seconds; ending without exit handlers",
+                     DV_SI_STOP_WAIT_SECONDS);
+        _exit(code);
+    }
+    exit(code);
+}
+
+// Runs the shutdown module; the process ends with code in any case.
+[[noreturn]] void runShutdownModule(int code)
+{
+    si_program_entrypoint_t entry = nullptr;
+    if (dv_si_program_load("shutdown", nullptr, &entry) != 0) {
+        dv_si_syslog(SI_LOG_WARNING, "Server shutdown module not found");
+        endProcess(code);
+    }
+    char text[16];
+    snprintf(text, sizeof text, "%d", code);
+    char *argv[2] = {text, nullptr};
+    entry(argv);
+    dv_si_syslog(SI_LOG_ERR, "Server shutdown module did not terminate process");
+    endProcess(code);
 }
 
 // Runs when exit() reaches the handlers registered before the layer's
@@ -104,28 +202,68 @@ extern "C" void si_shutdown_watch_exit(void)
     atexit(&claimAtExit);
 }
 
+extern "C" void dv_si_stop_point(void)
+{
+    pthread_mutex_lock(&stopLock);
+    if (ending)
+        stopHere();
+    enterState(WORKING);
+    pthread_mutex_unlock(&stopLock);
+}
+
+extern "C" void dv_si_stop_aside(void)
+{
+    pthread_mutex_lock(&stopLock);
+    if (ending)
+        stopHere();
+    enterState(ASIDE);
+    pthread_mutex_unlock(&stopLock);
+}
+
+extern "C" void dv_si_await_end(void)
+{
+    pthread_mutex_lock(&stopLock);
+    stopHere();
+}
+
 extern "C" void dv_si_process_exit(int code)
 {
     if (!claimEnd())
         awaitTheOtherEnd();
-    exit(code);
+    endProcess(code);
 }
 
 extern "C" void dv_si_server_shutdown(int code)
 {
     if (!claimEnd())
         awaitTheOtherEnd();
-    si_program_entrypoint_t entry = nullptr;
-    if (dv_si_program_load("shutdown", nullptr, &entry) != 0) {
-        dv_si_syslog(SI_LOG_WARNING, "Server shutdown module not found");
-        exit(code);
-    }
-    char text[16];
-    snprintf(text, sizeof text, "%d", code);
-    char *argv[2] = {text, nullptr};
-    entry(argv);
-    dv_si_syslog(SI_LOG_ERR, "Server shutdown module did not terminate process");
-    exit(code);
+    pthread_mutex_lock(&stopLock);
+    beginEnd();
+    pthread_mutex_unlock(&stopLock);
+    runShutdownModule(code);
+}
+
+extern "C" void si_stop_begin(void)
+{
+    if (!claimEnd())
+        return;
+    pthread_mutex_lock(&stopLock);
+    beginEnd();
+    stopAsked = true;
+    pthread_mutex_unlock(&stopLock);
+}
+
+extern "C" void si_stop_finish(int code)
+{
+    if (!claimEnd())
+        awaitTheOtherEnd();
+    pthread_mutex_lock(&stopLock);
+    const bool ended = awaitNone(working);
+    pthread_mutex_unlock(&stopLock);
+    if (!ended)
+        dv_si_syslog(SI_LOG_ERR, "A step did not end within %d seconds; shutting down beside it",
+                     DV_SI_STOP_WAIT_SECONDS);
+    runShutdownModule(code);
 }
 
 extern "C" dv_err_t dv_si_command_system(const char *cmdline, int *status,

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "QumoFreshProcess.h"
 #include "dv_si_command.h"
 #include "dv_si_shutdown.h"
+#include "si_test_signal_child.h"
 
 namespace {
 
@@ -186,6 +188,42 @@ TEST_F(ShutdownProcess, MissingModuleStillEndsWithCode)
     EXPECT_EQ(r.status, 5);
     EXPECT_NE(r.output.find("Server shutdown module not found"), std::string::npos) << r.output;
     EXPECT_EQ(FileText(record_), kBothClosuresRan);
+}
+
+// Words exit() destroys, which the case below reads while it runs.
+const std::vector<std::string> kWords = {"longer than a string's own small buffer", "and another",
+                                         "one more of them"};
+
+// A test program sent SIGTERM while a case runs ends as the server does:
+// the case runs to its end and no other begins, nothing is destroyed under
+// it, and the program ends with the shutdown's status.
+TEST(TestProgramEnd, SigtermDuringACaseEndsTheProgramAfterItWithTheShutdownsStatus)
+{
+    const qumo_test::FreshCall fresh = qumo_test::nextFreshCall();
+    if (fresh.here) {
+        const char *go = getenv("QUMO_TEST_GO_FILE");
+        printf("case running\n");
+        fflush(stdout);
+        volatile size_t letters = 0;
+        while (go != nullptr && access(go, F_OK) != 0) {
+            for (const std::string &w : kWords)
+                letters = letters + w.size();
+        }
+        printf("case done\n");
+        fflush(stdout);
+        return;
+    }
+    sigtest::TempDir dir;
+    std::vector<std::string> env = fresh.command.env;
+    env.push_back("QUMO_TEST_GO_FILE=" + (dir / "go"));
+    sigtest::Child c(fresh.command.args, env);
+    ASSERT_TRUE(c.wait_out("case running\n")) << c.err();
+    ASSERT_TRUE(c.signal(SIGTERM));
+    ASSERT_TRUE(c.wait_err("SIGTERM received at ")) << c.out() << c.err();
+    ASSERT_TRUE(sigtest::write_file(dir / "go", ""));
+    const int st = c.finish();
+    EXPECT_TRUE(sigtest::exited_with(st, 4)) << sigtest::describe(st) << "\n" << c.out() << c.err();
+    EXPECT_NE(c.out().find("case done\n"), std::string::npos) << c.out();
 }
 
 TEST(CommandSystem, DrainsOutputAndReturnsStatus)

@@ -160,6 +160,43 @@ TEST(SignalTest, SigtermShutsDownThroughTheShutdownModuleWithCodeFour)
     EXPECT_EQ(c.err().find("Server shutdown module"), std::string::npos) << c.err();
 }
 
+// A SIGTERM while the main thread takes a step of its work: the shutdown
+// waits for the step, the next one never begins, and the process ends with
+// the shutdown's status.
+TEST(SignalTest, SigtermWaitsForTheStepInProgressAndEndsBeforeTheNext)
+{
+    TempDir dir;
+    std::string mark = dir / "shutdown.txt";
+    Child c({probe(), "steps"}, child_env({{"QUMO_TEST_SHUTDOWN_FILE", mark}}));
+    ASSERT_TRUE(c.wait_out("step 1\n")) << c.err();
+    ASSERT_TRUE(c.signal(SIGTERM));
+    ASSERT_TRUE(c.wait_err("SIGTERM received at ")) << c.err();
+    EXPECT_FALSE(exists(mark)) << "the shutdown ran beside the step";
+    ASSERT_TRUE(c.send("go\n"));
+    int st = c.finish();
+    EXPECT_TRUE(exited_with(st, 4)) << describe(st) << "\n" << c.err();
+    EXPECT_EQ("ready " + std::to_string(c.pid()) + "\nstep 1\nstep 1 done\n", c.out());
+    EXPECT_EQ("closure on Registry shutdown thread 0/1 between steps\n", read_file(mark));
+}
+
+// A step aside (one the shutdown ends by itself) runs beside the shutdown;
+// the exit waits for it, and no step follows.
+TEST(SignalTest, SigtermShutsDownBesideAStepAsideAndExitsOnceItEnds)
+{
+    TempDir dir;
+    std::string mark = dir / "shutdown.txt";
+    Child c({probe(), "steps", "aside"}, child_env({{"QUMO_TEST_SHUTDOWN_FILE", mark}}));
+    ASSERT_TRUE(c.wait_out("step 1\n")) << c.err();
+    ASSERT_TRUE(c.signal(SIGTERM));
+    ASSERT_TRUE(c.wait_until([&] { return read_file(mark).find('\n') != std::string::npos; }))
+        << c.err();
+    EXPECT_EQ("closure on Registry shutdown thread 0/1 during step 1\n", read_file(mark));
+    ASSERT_TRUE(c.send("go\n"));
+    int st = c.finish();
+    EXPECT_TRUE(exited_with(st, 4)) << describe(st) << "\n" << c.err();
+    EXPECT_EQ("ready " + std::to_string(c.pid()) + "\nstep 1\nstep 1 done\n", c.out());
+}
+
 TEST(SignalTest, ExternalSwitchLeavesSigtermAloneButFaultsReported)
 {
     TempDir dir;

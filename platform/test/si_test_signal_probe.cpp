@@ -10,6 +10,15 @@
 //           With QUMO_PROBE_OUTPUT set, the output log is rolled to that
 //           name first. With QUMO_TEST_SHUTDOWN_FILE set, a shutdown closure
 //           is registered that writes "closure on <its thread's name>" there.
+//   steps [aside]
+//           takes part in the end of the process (dv_si_stop_point), writes
+//           "ready <pid>", then runs steps until the end stops it: step n
+//           writes "step <n>", reads a line from standard input, writes
+//           "step <n> done" and reaches the next stop point; with "aside"
+//           each step follows dv_si_stop_aside instead. With
+//           QUMO_TEST_SHUTDOWN_FILE set, a shutdown closure writes there
+//           "closure on <its thread's name> during step <n>" or "... between
+//           steps".
 //   segv    prints "addr 0x<page>" and writes to that inaccessible page
 //   fpe     divides an integer by zero
 //   xcpu    raises SIGXCPU, prints "survived", raises it again
@@ -24,6 +33,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "CI_Closure.h"
@@ -31,6 +41,7 @@
 #include "CI_Thread.h"
 #include "CI_Time.h"
 #include "dv_si_logroll.h"
+#include "dv_si_shutdown.h"
 #include "dv_si_stacktrace.h"
 
 namespace {
@@ -66,15 +77,22 @@ extern "C" void *request_trace(void *)
     return nullptr;
 }
 
-void record_shutdown(const char *path)
+// Appends "closure on <the running thread's name><more>" to the file.
+void record_closure(const char *path, const std::string &more)
 {
-    std::string line = std::string("closure on ") + CI_Thread::getSelf()->getName().data() + "\n";
+    std::string line =
+        std::string("closure on ") + CI_Thread::getSelf()->getName().data() + more + "\n";
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         _exit(92);
     if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         _exit(93);
     close(fd);
+}
+
+void record_shutdown(const char *path)
+{
+    record_closure(path, "");
 }
 
 int serve()
@@ -120,6 +138,39 @@ int serve()
         }
     }
     return 0;
+}
+
+// The step the main thread is in; 0 between steps.
+std::atomic<int> current_step{0};
+
+void record_step_shutdown(const char *path)
+{
+    const int step = current_step;
+    record_closure(path, step == 0 ? std::string(" between steps")
+                                   : " during step " + std::to_string(step));
+}
+
+int steps(bool aside)
+{
+    dv_si_stop_point();
+    const char *mark = getenv("QUMO_TEST_SHUTDOWN_FILE");
+    if (mark != nullptr && mark[0] != '\0')
+        CI_ShutdownRegistry::std()->insert(new CI_Closure1<const char *>(&record_step_shutdown, mark),
+                                           CI_RelTime(30, 0));
+    answer("ready " + std::to_string(getpid()));
+    char line[256];
+    for (int n = 1;; ++n) {
+        if (aside)
+            dv_si_stop_aside();
+        current_step = n;
+        answer("step " + std::to_string(n));
+        if (fgets(line, sizeof line, stdin) == nullptr)
+            return 3;
+        answer("step " + std::to_string(n) + " done");
+        current_step = 0;
+        if (!aside)
+            dv_si_stop_point();
+    }
 }
 
 int segv()
@@ -173,6 +224,8 @@ int main(int argc, char **argv)
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "serve")
         return serve();
+    if (mode == "steps")
+        return steps(argc > 2 && std::string(argv[2]) == "aside");
     if (mode == "segv")
         return segv();
     if (mode == "fpe")
@@ -181,6 +234,6 @@ int main(int argc, char **argv)
         return xcpu();
     if (mode == "pipe")
         return broken_pipe();
-    fprintf(stderr, "usage: %s serve|segv|fpe|xcpu|pipe\n", argv[0]);
+    fprintf(stderr, "usage: %s serve|steps [aside]|segv|fpe|xcpu|pipe\n", argv[0]);
     return 2;
 }

@@ -11,7 +11,10 @@
 // startup and postStartup run on the main thread under the object lock;
 // shutdown runs on the shutdown registry's thread under the static shutdown
 // lock. Locks are taken in this order: shutdown lock, request lock (only
-// around the count), object lock, indication switch lock.
+// around the count), object lock, indication switch lock. A shutdown may
+// come while the start-up steps run: it sets SHUTTING_DOWN, which no step
+// undoes and at which each ends early, and waits for the object lock before
+// it stops or frees anything.
 #ifndef QUMO_CIMOM_H
 #define QUMO_CIMOM_H
 
@@ -158,6 +161,12 @@ private:
     [[noreturn]] void _endStartup(const char* text);
     void _initializeTls();
     void _initializeProviders();
+    // Moves to state unless the shutdown has begun; false when it has.
+    bool _enterState(State state);
+    bool _shuttingDown() const;
+    // The parts of postStartup under the object lock; false when they
+    // ended early for a shutdown.
+    bool _postStartSteps();
     // seconds: the ShutdownTimeout; requests still running after it are
     // abandoned.
     void _shutdownSteps(uint32_t seconds);

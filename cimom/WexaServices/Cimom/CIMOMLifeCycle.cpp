@@ -138,11 +138,32 @@ void CIMOM::_initializeProviders()
         _providerContext->setAdvertisedHostName(ports->getHostName());
 }
 
+bool CIMOM::_enterState(State state)
+{
+    // A shutdown is never undone: a start-up step that comes after it has
+    // begun leaves the state as it is.
+    State current = currentState.load();
+    while (current != SHUTTING_DOWN) {
+        if (currentState.compare_exchange_weak(current, state))
+            return true;
+    }
+    return false;
+}
+
+bool CIMOM::_shuttingDown() const
+{
+    return currentState == SHUTTING_DOWN;
+}
+
 void CIMOM::startup()
 {
     info("Startup Called.");
     lock();
-    currentState = STARTING;
+    if (!_enterState(STARTING)) {
+        unlock();
+        info("Startup skipped because QUMO is shutting down.");
+        return;
+    }
     try {
         _initializeProviders();
         if (!_providerPluginManager.IsNull())
@@ -160,29 +181,44 @@ void CIMOM::postStartup()
 {
     info("PostStartup Called.");
     lock();
-    currentState = POST_STARTING;
-    info("PostStarting providers.");
+    bool done = false;
     try {
-        if (!_providerPluginManager.IsNull())
-            _providerPluginManager->postStartProviders();
-        info("Providers PostStarted.");
-        if (cimomContextUtilities != nullptr)
-            cimomContextUtilities->postStartupComplete(*this);
-        if (!_providerPluginManager.IsNull())
-            _providerPluginManager->postStartupComplete();
-        currentState = STARTED;
-        enableIndications();
-        if (cimomCommunicationThread != nullptr)
-            cimomCommunicationThread->StartListenerThread();
+        done = _postStartSteps();
     } catch (...) {
         error("An unknown exception occurred post starting providers.");
         unlock();
         throw;
     }
+    info(done ? "PostStartup Leaving." : "PostStartup ended early because QUMO is shutting down.");
+    unlock();
+}
+
+bool CIMOM::_postStartSteps()
+{
+    // A shutdown that begins meanwhile waits for the object lock before it
+    // stops or frees anything: each part is begun only while none has.
+    if (!_enterState(POST_STARTING))
+        return false;
+    info("PostStarting providers.");
+    if (!_providerPluginManager.IsNull())
+        _providerPluginManager->postStartProviders();
+    info("Providers PostStarted.");
+    if (_shuttingDown())
+        return false;
+    if (cimomContextUtilities != nullptr)
+        cimomContextUtilities->postStartupComplete(*this);
+    if (_shuttingDown())
+        return false;
+    if (!_providerPluginManager.IsNull())
+        _providerPluginManager->postStartupComplete();
+    if (!_enterState(STARTED))
+        return false;
+    enableIndications();
+    if (cimomCommunicationThread != nullptr)
+        cimomCommunicationThread->StartListenerThread();
     if (!qumo::settings::getBool("QUMO", "StartWebServersEarly", true) && !_webServer.IsNull())
         _webServer->start();
-    info("PostStartup Leaving.");
-    unlock();
+    return true;
 }
 
 void CIMOM::enableIndications()
@@ -260,6 +296,11 @@ void CIMOM::shutdown()
     // A request waiting for a provider's start is told at once.
     if (!_providerPluginManager.IsNull())
         _providerPluginManager->endStartWaits();
+    // A start-up step in progress ends at its next provider or part, having
+    // seen the state; what the steps below stop and free is then neither
+    // started nor called by it again.
+    lock();
+    unlock();
     try {
         _shutdownSteps(seconds);
     } catch (...) {
@@ -334,8 +375,12 @@ void CIMOM::_shutdownSteps(uint32_t seconds)
         } catch (...) {
             error("An unknown exception occurred shutting down providers.");
         }
-        if (!cimomContextManager.IsNull())
+        if (!cimomContextManager.IsNull()) {
             cimomContextManager->shutdown();
+            // Its utilities and thread went with it.
+            cimomContextUtilities = nullptr;
+            cimomCommunicationThread = nullptr;
+        }
     } catch (...) {
         unlock();
         throw;

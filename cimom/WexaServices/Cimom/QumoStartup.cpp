@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iostream>
 #include <vector>
@@ -62,6 +63,10 @@ const uint32_t MIN_START_TIMEOUT = 600;
 
 // The lock file's descriptor, open for the life of the process.
 int lockFileDescriptor = -1;
+
+// Whether the server object has been built, for a shutdown that comes
+// while the process is still starting.
+std::atomic<bool> serverBuilt{false};
 
 [[noreturn]] void terminate(int code)
 {
@@ -118,8 +123,10 @@ void waitForDebugger()
     long pid = static_cast<long>(dv_si_getpid());
     std::cerr << "PID " << pid << " waiting for attach before program load;"
               << " set predebug = 0 to continue" << std::endl;
-    while (predebug != 0)
+    while (predebug != 0) {
         sleep(1);
+        dv_si_stop_point();
+    }
     std::cerr << "PID " << pid << " detected predebug = 0 ... " << std::endl;
 }
 
@@ -306,6 +313,13 @@ void announceReady()
                   << passwordFile.data() << std::endl;
 }
 
+// Ends the start-up after a fatal exception of its last steps.
+[[noreturn]] void fatal(const WXNString& text)
+{
+    error("CIMOM fatal error", text);
+    terminate(1);
+}
+
 // The steps after the server object exists (inside the start-up's guard).
 void runServer()
 {
@@ -323,28 +337,38 @@ void runServer()
             error("QUMO", "Could not initialize the RAS Thread.");
     }
 
-    uint32_t shutdownSeconds = getUint32(QUMO_CATEGORY, "ShutdownTimeout", CIMOM::defaultShutdownTimeout);
-    CI_ShutdownRegistry::std()->insert(new CI_Closure0(serverShutdown),
-                                       CI_RelTime(static_cast<int32_t>(shutdownSeconds), 0));
-
     if (cimomCommunicationThread != nullptr && rasReady)
         cimomCommunicationThread->StartRasThread();
 
     uint32_t startSeconds = startWatchdogTimeout(getUint32(QUMO_CATEGORY, "StartTimeout", MIN_START_TIMEOUT));
     CimomStartTimerThread watchdog(startSeconds);
+    // The server's shutdown stops its two start-up steps itself (at the
+    // next provider or the next part of a step): a stop need not wait for
+    // them, only for the main thread to leave them.
+    dv_si_stop_aside();
     watchdog.start();
     CIMOM& server = CIMOM::getInstance();
     server.startup();
     server.postStartup();
     watchdog.stopTimerThread();
+    dv_si_stop_point();
     announceReady();
 }
 
-// Ends the start-up after a fatal exception of its last steps.
-[[noreturn]] void fatal(const WXNString& text)
+// The server's shutdown, registered before anything it ends is built: a
+// stop from here on also ends what the start-up has built.
+void registerShutdown()
 {
-    error("CIMOM fatal error", text);
-    terminate(1);
+    uint32_t seconds = getUint32(QUMO_CATEGORY, "ShutdownTimeout", CIMOM::defaultShutdownTimeout);
+    try {
+        CI_ShutdownRegistry::std()->insert(new CI_Closure0(serverShutdown),
+                                           CI_RelTime(static_cast<int32_t>(seconds), 0));
+    } catch (const CI_ExWarning&) {
+        // Closed: a stop began and gave up waiting for the stage in
+        // progress. The start-up goes no further.
+        dv_si_stop_point();
+        fatal("General CI Exception Caught ");
+    }
 }
 
 WXNString hex(unsigned long n)
@@ -572,11 +596,17 @@ void downgradeQumoPrivileges(const WXNString& userName)
 void serverShutdown()
 {
     IdleMemoryTrimmer::stopForServer();
-    CIMOM::getInstance().shutdown();
+    // A stop in the start-up's first stages finds no server object yet.
+    if (serverBuilt)
+        CIMOM::getInstance().shutdown();
 }
 
 int startup(int argc, char** argv)
 {
+    // The start-up is a series of stages: a stop (a SIGTERM) waits for the
+    // stage in progress and ends the start-up before the next, so that the
+    // shutdown never runs beside what a stage builds.
+    dv_si_stop_point();
     IdleMemoryTrimmer::boundArenas();
     command_parameters params;
     const char* env = getenv(CONFIG_DIR_ENV);
@@ -619,6 +649,7 @@ int startup(int argc, char** argv)
     // Read with Xerces, so its set-up has ended: its thread goes before
     // anything forks (a daemon, a tool), which must find one thread only.
     WXNSAXXercesImpl::awaitInitialization();
+    dv_si_stop_point();
 
     WXNString baseDir = QumoConfigManager::getPropertyBaseDir();
     if (baseDir.isNull()) {
@@ -635,6 +666,9 @@ int startup(int argc, char** argv)
         (void)dv_si_daemonize();
         dv_si_netif_read_ahead();
     }
+    // In the daemon: the first process's exit must not run it.
+    registerShutdown();
+    dv_si_stop_point();
 
     WXNString lockPath = qumoLockFilePath();
     if (!takeQumoLockFile(lockPath)) {
@@ -650,6 +684,7 @@ int startup(int argc, char** argv)
     initializeLogging();
     IdleMemoryTrimmer::startForServer();
     reportSettingsFindings();
+    dv_si_stop_point();
     setNameResolution();
     cimomContextManager = qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();
     setBindRetries();
@@ -662,8 +697,10 @@ int startup(int argc, char** argv)
     // unknown address.
     registerWebContent();
     logWebContent();
+    dv_si_stop_point();
     try {
         CIMOM::initialize(params.switchUser);
+        serverBuilt = true;
     } catch (const WexaBaseException& e) {
         // Every start-up failure ends with code 1.
         std::cout << "-E- " << e.getMessage().data() << std::endl << TERMINATING << std::endl;
@@ -672,6 +709,7 @@ int startup(int argc, char** argv)
         std::cout << "-E- " << e.what() << std::endl << TERMINATING << std::endl;
         fatal(e.what());
     }
+    dv_si_stop_point();
 
     try {
         runServer();
@@ -686,6 +724,6 @@ int startup(int argc, char** argv)
     } catch (const std::exception& e) {
         fatal(e.what());
     }
-    WXNPort::blockForever();
+    dv_si_await_end();
 }
 

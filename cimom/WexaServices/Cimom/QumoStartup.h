@@ -6,7 +6,10 @@
 //
 // Everything here runs on the main thread during start-up, except
 // serverShutdown (the shutdown registry's thread). Failures end the process
-// through the platform's server shutdown with exit code 1.
+// through the platform's server shutdown with exit code 1. The start-up is
+// a series of stages (dv_si_stop_point): a stop asked for meanwhile (a
+// SIGTERM) waits for the stage in progress, the server's own two start-up
+// steps aside (its shutdown ends them), and the start-up goes no further.
 #ifndef QUMO_STARTUP_H
 #define QUMO_STARTUP_H
 
@@ -48,7 +51,7 @@ void downgradeQumoPrivileges(const WXNString& userName);
 // Hands the server and security logs (and the legacy indication log) to
 // the user; true when the first two succeeded.
 bool changeLogFilesOwner(uint32_t uid, uint32_t gid);
-// The shutdown closure: shuts the server object down.
+// The shutdown closure: shuts the server object down once it is built.
 void serverShutdown();
 
 // Where the lock file lives: the log directory (absolute) and "QUMO.lock".

@@ -22,6 +22,7 @@
 #include "dv_si_stacktrace.h"
 #include "dv_si_syslog.h"
 #include "dv_si_version.h"
+#include "main/si_shutdown_internal.h"
 #include "misc/si_time_internal.h"
 #include "thread/si_signal_internal.h"
 #include "thread/si_thread_internal.h"
@@ -219,6 +220,10 @@ void *AwaitSIG(void *)
         }
         switch (sig) {
         case SIGTERM: {
+            // A stop from outside: begun before it is said, so that a thread
+            // taking part (the server's start-up) goes no further than the
+            // step in progress once the line is out.
+            si_stop_begin();
             // A time a reader takes in at a glance, as the log lines give it.
             const time_t now = time(nullptr);
             struct tm local;
@@ -230,7 +235,7 @@ void *AwaitSIG(void *)
             // Keeps a main thread in dv_si_thread_waitexit from returning
             // while the shutdown runs.
             si_thread_count_hold();
-            dv_si_server_shutdown(4);
+            si_stop_finish(4);
         }
         case SIGUSR1: {
             dv_err_t err = dv_si_roll_err_file(nullptr, nullptr);

@@ -576,6 +576,8 @@ void WexaProviderInfo::releaseProvider()
                 "An Unknown exception occured freeing the library for provider " + _name + ".",
                 WexaTraceLog::WEXA_CRITICAL);
     }
+    // The library's release deleted the object.
+    _provider = nullptr;
     _handle = nullptr;
 }
 

@@ -228,6 +228,8 @@ bool WexaProviderPluginManager::_startProvider(const WXNSmrPtr<WexaProviderInfo>
 
 void WexaProviderPluginManager::postStartProviders()
 {
+    if (_isPluginManagerShuttingDown)
+        return;
     {
         WXNCriticalSectionGuard guard(_postStartupCriticalSection, true);
         WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
@@ -268,6 +270,9 @@ void WexaProviderPluginManager::reportProviderPostStartup()
 
 void WexaProviderPluginManager::postStartupComplete()
 {
+    // Once shut down, the provider objects may be gone.
+    if (_isPluginManagerShuttingDown)
+        return;
     WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
     while (it()) {
         qumo::IProvider* object = it.key()->getProvider();

@@ -9,13 +9,15 @@
 
 #include "CI_Exception.h"
 #include "CI_ShutdownRegistry.h"
+#include "dv_si_shutdown.h"
 #include "dv_si_syslog.h"
 
 namespace {
 
 // exit() runs the static destructors and exit handlers of every loaded
 // library while threads the registry did not stop may still hold their
-// locks; one of them waiting on such a lock must not keep the process alive.
+// locks; one of them waiting on such a lock, or a thread taking part in the
+// end that does not stop, must not keep the process alive.
 const int EXIT_GRACE_SECONDS = 10;
 
 void boundExit(int code)
@@ -42,6 +44,9 @@ extern "C" __attribute__((visibility("default"), noreturn)) void* si_main(char**
     } catch (...) {
         dv_si_syslog(SI_LOG_ERR, "Shutdown registry ended with an unknown exception");
     }
+    // After a SIGTERM, once the threads taking part in the end have stopped
+    // (the server's main thread at its next stage of start-up): the bound
+    // covers that wait too.
     boundExit(code);
-    exit(code);
+    dv_si_process_exit(code);
 }

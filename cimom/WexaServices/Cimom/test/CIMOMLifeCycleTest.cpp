@@ -2,12 +2,17 @@
 // start-up, post-start-up and shutdown, the indication switch and the
 // listener set, and request counting holding the shutdown back.
 #include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "CIndicationManager.h"
 #include "CimomTestSupport.h"
+#include "IQumoContextUtilities.h"
 #include "Manager.h"
 #include "ProviderContext.h"
+#include "QumoStartup.h"
 #include "SMISIndicationManager.h"
 #include "wxn_fresh_process.h"
 
@@ -142,6 +147,120 @@ TEST(CIMOMLifeCycle, ShutdownWithoutRequestsDoesNotWait)
         EXPECT_EQ(lines.end(),
                   std::find(lines.begin(), lines.end(), "Shutdown waiting for requests to clear."));
         EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Shutdown complete"));
+    });
+}
+
+// The context handler's utilities, counting the post-start-up's call; one
+// may hold it until released.
+class CountingUtilities : public qumo::IQumoContextUtilities {
+public:
+    bool ShouldLoadProvider(const WXNString&) override { return true; }
+    void LogAuditMessage(uint32_t, uint32_t, const WXNString&, uint32_t, uint32_t) override {}
+    unsigned int GetSPID() override { return 0; }
+    bool getPeerIPInformation(WXNString&, WXNString&, bool&) override { return false; }
+    bool getRemoteCIMPort(int&, bool) override { return false; }
+    void postStartupComplete(const qumo::IQumoServer&) override
+    {
+        ++calls;
+        std::unique_lock<std::mutex> hold(lock);
+        released.wait(hold, [&] { return !held; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            held = false;
+        }
+        released.notify_all();
+    }
+
+    std::atomic<int> calls{0};
+    bool held = false;
+    std::mutex lock;
+    std::condition_variable released;
+};
+
+// A start-up step that comes after the shutdown began (on the main thread,
+// which the shutdown's thread overtook) does nothing: the state stays, and
+// nothing the shutdown stopped is started or called again.
+TEST(CIMOMLifeCycle, StartUpStepsAfterTheShutdownDoNothing)
+{
+    // The installed server lives as long as the process.
+    wxn_test::inFreshProcess([&] {
+        cimomtest::setBoolSetting("QUMO", "StartWebServersEarly", false);
+        Assembly a;
+        CountingUtilities utilities;
+        cimomContextUtilities = &utilities;
+        TestCimom& server = *a.server;
+        server.shutdown();
+        server.startup();
+        server.postStartup();
+        EXPECT_EQ(qumo::IQumoServer::SHUTTING_DOWN, server.getCurrentState());
+        EXPECT_EQ(0, utilities.calls.load());
+        EXPECT_FALSE(a.legacy->getIndicationsEnabled());
+        EXPECT_FALSE(a.smis->getIndicationsEnabled());
+        EXPECT_EQ(0, a.web->starts.load());
+        const std::vector<std::string> expected = {
+            "Shutdown called - CIMOM is terminating",
+            "Shutdown destroying CIMOM",
+            "Shutdown complete",
+            "Startup Called.",
+            "Startup skipped because QUMO is shutting down.",
+            "PostStartup Called.",
+            "PostStartup ended early because QUMO is shutting down.",
+        };
+        EXPECT_EQ(expected, cimomtest::texts(cimomtest::takeLog(), "CIMOM"));
+        cimomContextUtilities = nullptr;
+    });
+}
+
+// A shutdown that comes during post-start-up waits for its part in
+// progress and stops what post-start-up had started; post-start-up starts
+// nothing after it and never undoes its state.
+TEST(CIMOMLifeCycle, AShutdownDuringPostStartUpWaitsForItsPartAndEndsIt)
+{
+    // The installed server lives as long as the process.
+    wxn_test::inFreshProcess([&] {
+        cimomtest::setBoolSetting("QUMO", "StartWebServersEarly", false);
+        Assembly a;
+        CountingUtilities utilities;
+        utilities.held = true;
+        cimomContextUtilities = &utilities;
+        TestCimom& server = *a.server;
+        server.startup();
+        std::thread starting([&] { server.postStartup(); });
+        ASSERT_TRUE(cimomtest::waitUntil([&] { return utilities.calls.load() == 1; }));
+
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        std::thread stopping([&] {
+            server.shutdown();
+            done.set_value();
+        });
+        ASSERT_TRUE(cimomtest::waitUntil(
+            [&] { return server.getCurrentState() == qumo::IQumoServer::SHUTTING_DOWN; }));
+        EXPECT_EQ(std::future_status::timeout, finished.wait_for(std::chrono::milliseconds(200)))
+            << "the shutdown waits for the part in progress";
+        EXPECT_EQ(0, a.web->stops.load());
+        utilities.release();
+        starting.join();
+        ASSERT_EQ(std::future_status::ready, finished.wait_for(std::chrono::seconds(60)));
+        stopping.join();
+
+        EXPECT_EQ(qumo::IQumoServer::SHUTTING_DOWN, server.getCurrentState());
+        EXPECT_FALSE(a.legacy->getIndicationsEnabled());
+        EXPECT_FALSE(a.smis->getIndicationsEnabled());
+        EXPECT_EQ(0, a.web->starts.load());
+        EXPECT_EQ(1, a.web->stops.load());
+        const std::vector<std::string> lines = cimomtest::texts(cimomtest::takeLog(), "CIMOM");
+        const auto at = [&](const char* text) {
+            return std::find(lines.begin(), lines.end(), text) - lines.begin();
+        };
+        EXPECT_EQ(lines.end() - lines.begin(), at("PostStartup Leaving."));
+        EXPECT_LT(at("PostStartup ended early because QUMO is shutting down."),
+                  at("Shutdown destroying CIMOM"));
+        EXPECT_LT(at("Shutdown destroying CIMOM"), at("Shutdown complete"));
+        cimomContextUtilities = nullptr;
     });
 }
 

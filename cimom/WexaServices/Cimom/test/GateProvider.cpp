@@ -1,12 +1,16 @@
 // A provider library for the server's end-to-end tests: its provider holds
-// the server in start-up (in its startup) or in shutdown (in its
-// disableIndications) for as long as the file "hold-start" or
-// "hold-shutdown" exists in the directory named by the environment
-// variable QUMO_TEST_GATE_DIR. On entering a hold it creates "in-start" or
-// "in-shutdown" there, so the test knows the server has reached it. A hold
-// ends after two minutes at most, so a test that fails cannot leave the
-// server hanging. Like a provider that builds its data as it starts, it
-// holds its one element, Gate_Element.Name="gate", only once started.
+// the server in start-up (in its startup), in post-start-up (in its
+// postStartup) or in shutdown (in its disableIndications) for as long as
+// the file "hold-start", "hold-post-start" or "hold-shutdown" exists in the
+// directory named by the environment variable QUMO_TEST_GATE_DIR. On
+// entering a hold it creates "in-start", "in-post-start" or "in-shutdown"
+// there, so the test knows the server has reached it. A hold ends after two
+// minutes at most, so a test that fails cannot leave the server hanging.
+// Like a provider that builds its data as it starts, it holds its one
+// element, Gate_Element.Name="gate", only once started. The object is made
+// by the library's entry and deleted by its release, as a shipped
+// provider's is, so a call after the server released it is one to freed
+// memory.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -54,6 +59,7 @@ public:
         holdWhile("hold-start", "in-start");
         _started = true;
     }
+    void postStartup() override { holdWhile("hold-post-start", "in-post-start"); }
     void enumerateInstanceNames(IInstanceNameCollector& results, const WXNString& nameSpace,
                                 const WXNString& className, const WXNTransaction&) override
     {
@@ -85,13 +91,25 @@ private:
     std::atomic<bool> _started{false};
 };
 
+std::mutex gateLock;
+GateProvider* gate = nullptr;
+
 }  // namespace
 
 extern "C" {
 
 __attribute__((visibility("default"))) qumo::IProvider* getWexaGateProvider(WexaProviderArgument*)
 {
-    static GateProvider provider;
-    return &provider;
+    std::lock_guard<std::mutex> hold(gateLock);
+    if (gate == nullptr)
+        gate = new GateProvider();
+    return gate;
+}
+
+__attribute__((visibility("default"))) void deleteWexaGateProvider()
+{
+    std::lock_guard<std::mutex> hold(gateLock);
+    delete gate;
+    gate = nullptr;
 }
 }

@@ -10,26 +10,11 @@
 namespace {
 
 using servertest::contains;
+using servertest::exists;
 using servertest::freePort;
 using servertest::Reply;
 using servertest::Server;
 using servertest::serverLog;
-
-void writeGateRegistration(const std::string& prgDir)
-{
-    servertest::writeFile(prgDir + "/GateProvider_prg.xml",
-                          "<WexaProvider>\n  <Name Value=\"GateProvider\"/>\n"
-                          "  <NAMESPACE Value=\"root/gate\"/>\n  <Vendor Value=\"Qumo tests\"/>\n"
-                          "  <PROTOCOLINTERFACE Value=\"CIM\"/>\n  <APIMAPPING Value=\"Native\"/>\n"
-                          "  <Type Value=\"Instance\"/>\n  <Location Value=\"qumotestgate\"/>\n"
-                          "  <ClassList>\n    <Class Name=\"Gate_Element\"/>\n  </ClassList>\n"
-                          "</WexaProvider>\n");
-}
-
-bool exists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
 
 TEST(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
 {
@@ -37,12 +22,7 @@ TEST(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
     const std::string& dir = scratch.path();
     const int port = freePort();
     ASSERT_GT(port, 0);
-    const std::string conf = servertest::writeServerConfig(dir, port);
-    servertest::writeSettings(
-        conf, "PluginManager",
-        servertest::setting("PrgDir", "string", dir + "/prg") +
-            servertest::setting("PluginDir", "string", servertest::buildDir() + "/lib"));
-    writeGateRegistration(dir + "/prg");
+    const std::string conf = servertest::writeGateServerConfig(dir, port);
     const std::string gate = dir + "/gate";
     ASSERT_EQ(0, mkdir(gate.c_str(), 0700));
     servertest::writeFile(gate + "/hold-start", "");

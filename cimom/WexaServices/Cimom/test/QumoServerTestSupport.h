@@ -213,6 +213,11 @@ private:
     } _errors;
 };
 
+inline bool exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
 // The server log of a server whose log directory is <dir>/logs.
 inline std::string serverLog(const std::string& dir)
 {
@@ -319,6 +324,25 @@ inline std::string writeServerConfig(const std::string& dir, int httpPort,
                   setting("PrgDir", "string", dir + "/prg") +
                       setting("PluginDir", "string", dir + "/plugins"));
     writeRoles(conf, dir + "/prg");
+    return conf;
+}
+
+// writeServerConfig's configuration with one provider: that of the library
+// qumotestgate of the build, which holds the server in a phase of its life
+// while a file says so (GateProvider.cpp), registered in <dir>/prg.
+inline std::string writeGateServerConfig(const std::string& dir, int httpPort)
+{
+    const std::string conf = writeServerConfig(dir, httpPort);
+    writeSettings(conf, "PluginManager",
+                  setting("PrgDir", "string", dir + "/prg") +
+                      setting("PluginDir", "string", buildDir() + "/lib"));
+    writeFile(dir + "/prg/GateProvider_prg.xml",
+              "<WexaProvider>\n  <Name Value=\"GateProvider\"/>\n"
+              "  <NAMESPACE Value=\"root/gate\"/>\n  <Vendor Value=\"Qumo tests\"/>\n"
+              "  <PROTOCOLINTERFACE Value=\"CIM\"/>\n  <APIMAPPING Value=\"Native\"/>\n"
+              "  <Type Value=\"Instance\"/>\n  <Location Value=\"qumotestgate\"/>\n"
+              "  <ClassList>\n    <Class Name=\"Gate_Element\"/>\n  </ClassList>\n"
+              "</WexaProvider>\n");
     return conf;
 }
 

@@ -178,6 +178,8 @@ TEST(WexaProviderInfo, LoadsByPathAndReportsWhyNot)
     EXPECT_FALSE(info.isStarted());
     EXPECT_EQ(nullptr, info.getHandle());
     EXPECT_GE(inst.indexOf("PmAlpha deleted"), 0);
+    // The object went with the library's release.
+    EXPECT_EQ(nullptr, info.getProvider());
 }
 
 TEST(WexaProviderInfo, FailedInitializationLeavesNoProvider)

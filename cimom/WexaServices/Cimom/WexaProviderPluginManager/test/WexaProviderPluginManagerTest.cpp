@@ -115,6 +115,15 @@ TEST(WexaProviderPluginManager, LoadsRegisteredPluginsAndIsolatesBrokenOnes)
     EXPECT_GT(persistence, m.inst.indexOf("PmBeta deleted"));
     EXPECT_FALSE(manager.getProviderInfo("PmAlpha")->isStarted());
 
+    // A phase that comes after the shutdown (a start-up the shutdown
+    // overtook) reaches none of the objects it deleted.
+    const std::vector<std::string> shutDown = m.inst.events();
+    manager.postStartProviders();
+    manager.postStartupComplete();
+    EXPECT_EQ(shutDown, m.inst.events());
+    for (const char* name : {"PmAlpha", "PmBeta"})
+        EXPECT_EQ(nullptr, manager.getProviderInfo(name)->getProvider()) << name;
+
     // Once shutting down, the guarded lookups refuse.
     try {
         manager.findProvider("PmAlpha");
