@@ -11,14 +11,17 @@
 // deleted, a view, a tier policy, a clone and a snapshot (the clone
 // detached); and, in the SMI-S 8.0 mode, after a restart over the
 // instance cache before anything is looked up, and after a replication
-// group is made and replicated.
+// group is made and replicated. And the indexes the listings read follow
+// every change of the maps and its take-back.
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "CallStores.h"
 #include "MethodArgs.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -459,5 +462,98 @@ TEST_P(ShippedListings, EveryAssociationListsWhatTheReferencesOfAllElementsGive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShippedListings, ::testing::Values("80", "76"));
+
+// What the indexes the listings read give, beside what a walk of the maps
+// gives: the identifiers of each class the array holds instances of, the
+// instances of classes and the classes under them, and the job entries
+// by the element each names.
+std::string indexedAsWalked(AssocSession& s, const std::vector<std::string>& elements)
+{
+    xr::Session& session = s.session();
+    std::string wrong;
+    const xr::Session::InstIDMap all = session.getInstIDMapCopy();
+    std::set<std::string> classes;
+    for (const auto& entry : all)
+        classes.insert(entry.second->getClass().getName());
+    for (const std::string& cls : classes) {
+        xr::Session::InstIDMap walked;
+        for (const auto& entry : all)
+            if (entry.second->getClass().getName() == cls)
+                walked.insert(entry);
+        if (walked != session.getInstIDMapEntriesOf(cls))
+            wrong += "entries of " + cls + "\n";
+    }
+    for (const char* type : {"CIM_StorageVolume", "CIM_StorageHardwareID", "CIM_System", "CIM_ManagedElement"}) {
+        std::multiset<const tapi::Instance*> walked, indexed;
+        for (const auto& entry : all)
+            if (entry.second->getClass().isA(s.cls(type)))
+                walked.insert(entry.second.get());
+        for (const tapi::InstanceRef& x : session.getElementsOf(s.cls(type), false))
+            indexed.insert(x.get());
+        if (walked != indexed)
+            wrong += std::string("elements of ") + type + "\n";
+    }
+    const xr::Session::JobVolMap jobs = session.getJobVolRefMapCopy();
+    for (const std::string& element : elements) {
+        xr::Session::JobVolEntries walked;
+        for (const auto& entry : jobs)
+            if ((entry.first.rfind(methodargs::JOB_PREFIX, 0) == 0 ||
+                 entry.first.find(xr::Session::OWNER_ENTRY) != std::string::npos) &&
+                xr::api::XMLDataApi::recordText(entry.second) == xr::api::XMLDataApi::recordText(element))
+                walked.push_back(entry);
+        if (walked != session.getJobEntriesNaming(xr::api::XMLDataApi::recordText(element)))
+            wrong += "job entries naming " + element + "\n";
+    }
+    return wrong;
+}
+
+// The indexes follow every change of the maps, an entry replaced by an
+// instance of another class too, and the take-back of a change that
+// failed.
+TEST(ElementIndexes, FollowEveryChangeAndItsTakeBack)
+{
+    AssocSession s("80", "ElementIndexes", true, {}, shippedFiles());
+    xr::Session& session = s.session();
+    const Refs volumes = s.all(":Corv_StorageVolume%");
+    ASSERT_LE(2u, volumes.size());
+    const std::string job = std::string(methodargs::JOB_PREFIX) + "77";
+    const std::string kept = std::string(methodargs::JOB_PREFIX) + "76";
+    const std::vector<std::string> elements = {volumes[0]->instanceName(), volumes[1]->instanceName(), "elsewhere"};
+    // Registered under their records' names.
+    const std::string first = session.registeredIdOf(volumes[0]->instanceName());
+    const std::string second = session.registeredIdOf(volumes[1]->instanceName());
+    ASSERT_TRUE(session.GetInstanceRefFromInstIDMap(first) && session.GetInstanceRefFromInstIDMap(second));
+    const auto change = [&] {
+        session.AddInstanceRefToInstIDMap(first, s.make("QX_StorageHardwareID", {{"InstanceID", "W+1"}}));
+        session.RemoveInstanceRefToInstIDMap(second);
+        s.add("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"}, {"DeviceID", "0F00"},
+                                     {"SystemCreationClassName", "Corv_StorageSystem"}, {"SystemName", "ELSEWHERE"}});
+        session.AddInstanceRefToJobVolRefMap(job + "dev=1", volumes[0]->instanceName());
+        session.AddInstanceRefToJobVolRefMap(job + "dev=2", volumes[1]->instanceName());
+        session.AddInstanceRefToJobVolRefMap(job + "dev=2", "elsewhere");
+        session.AddInstanceRefToJobVolRefMap(job + xr::Session::OWNER_ENTRY, volumes[1]->instanceName());
+        session.AddInstanceRefToJobVolRefMap(kept + "dev=1", "elsewhere");
+        session.AddInstanceRefToJobVolRefMap(kept + xr::Session::OWNER_ENTRY, std::string());
+    };
+    // A job's entries from before the change, which it changes.
+    session.AddInstanceRefToJobVolRefMap(kept + "dev=1", volumes[0]->instanceName());
+    session.AddInstanceRefToJobVolRefMap(kept + xr::Session::OWNER_ENTRY, volumes[1]->instanceName());
+    const xr::Session::InstIDMap before = session.getInstIDMapCopy();
+    const xr::Session::JobVolMap jobsBefore = session.getJobVolRefMapCopy();
+    EXPECT_EQ("", indexedAsWalked(s, elements));
+    try {
+        xr::CallStores call(session);
+        change();
+        EXPECT_EQ("", indexedAsWalked(s, elements)) << "within the change";
+        throw std::runtime_error("the change fails");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(before, session.getInstIDMapCopy()) << "taken back";
+    EXPECT_EQ(jobsBefore, session.getJobVolRefMapCopy()) << "taken back";
+    EXPECT_EQ("", indexedAsWalked(s, elements)) << "after the take-back";
+    change();
+    session.eraseJobEntries(job);
+    EXPECT_EQ("", indexedAsWalked(s, elements)) << "kept, the job's entries erased";
+}
 
 }  // namespace
