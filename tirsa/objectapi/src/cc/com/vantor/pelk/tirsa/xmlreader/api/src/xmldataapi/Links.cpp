@@ -477,10 +477,9 @@ void memberLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     }
 }
 
-// The volumes listed under the key, and under the keys of the InstanceIDs
-// of the groups listed under groupsKey with the suffix: candidates by
-// name for the rules that find a volume's groups or views in its system's
-// lists.
+// The volumes of the groups listed under groupsKey (a system's groups)
+// and of their child groups: by name, the volumes whose groups memberLinks
+// finds in their system's list.
 void listedVolumes(const Query& q, const std::string& groupsKey, XMLDataApi::Ends& ends)
 {
     for (const tapi::InstanceRef& group : q.list(groupsKey)) {
