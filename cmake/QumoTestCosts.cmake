@@ -70,6 +70,7 @@ set(QUMO_TEST_COSTS
   "oopp_OoppDrainProcessTest.OoppDrainProcess=26"
   "cxa_CIMIndicationDeliveryServiceTest.IndicationDelivery=26"
   "xmlsim_MaskingGroupsTest.Masking=25"
+  "xmlsim_ShippedListingsTest.Modes/ShippedListings=25"
   "kesto_KestoLdapEndToEndTest.KestoLdapEndToEnd=25"
   "kesto_KestoOSLoginEndToEndTest.KestoOSLoginEndToEnd=25"
   "xmlsim_EndToEndTest.SimArrayProvisioning=30"

@@ -18,8 +18,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -279,6 +281,11 @@ public:
     // instance it refuses are left out (it is called under the lock).
     InstIDMap getInstIDMapEntriesOf(const std::string& className,
                                     const std::function<bool(const api::Instance&)>& skip = {}) const;
+    // The instances of the class or of a class under it that the session
+    // holds, each class's in key order, then, with persistence on and
+    // cached, those of the instance cache. An instance may come more than
+    // once.
+    InstanceVector getElementsOf(const api::ClassDef& type, bool cached = true) const;
     // Counts the changes of the identifier map: equal counts, the same
     // entries.
     uint64_t instIDMapChanges() const { return idMapChanges.load(std::memory_order_acquire); }
@@ -307,6 +314,15 @@ public:
     // Erases the entries a job wrote under its name: the name itself, the
     // name followed by "+src" or OWNER_ENTRY, and its volumes' "dev=N".
     void eraseJobEntries(const std::string& jobName);
+    typedef std::vector<std::pair<std::string, std::string>> JobVolEntries;
+    // The entries a job wrote under its name (the name alone, with "dev="
+    // and the number of one of its volumes, with "+src") and those that
+    // tie a job to its owner (a key ending in OWNER_ENTRY), whose value is
+    // an element's name as its record writes it (the separator as "+"), in
+    // key order.
+    JobVolEntries getJobEntriesNaming(const std::string& recordName) const;
+    // All those of owners, or all the others, in no particular order.
+    JobVolEntries getJobEntries(bool owners) const;
     // The entry under a job's name followed by it names the element whose
     // method made the job.
     static const char OWNER_ENTRY[];  // "+owner"
@@ -580,6 +596,10 @@ public:
     // that the references of the array's elements give.
     void addRunTimeAssociations(api::InstanceCollector& instances, const api::ClassDef& target,
                                 const api::PropertySet& constraints);
+    // The instance of that name text the session holds (registered under
+    // its record's name or its own) or, with persistence on, kept in its
+    // instance cache; null for none.
+    api::InstanceRef elementNamed(const std::string& name) const;
     void ConstructAssociationMap();
     // The record is copied into the record store when it is recorded.
     void pushToAssociationMap(const api::Instance* instance, const XMLInstance& record);
@@ -591,6 +611,9 @@ public:
     // Copies taken under the class lock, to work on without it: the
     // instance's entries in map order, and the XML class list.
     std::vector<AssociationList> getAssociationEntries(const api::Instance& source) const;
+    // The instances the map has records of the class, or of a class under
+    // it, for; in no particular order.
+    InstanceVector getAssociationEndsOf(const api::ClassDef& type) const;
     std::vector<XMLClass> getXMLClassVectorCopy() const;
     // Which records can answer a lookup of one instance, and what the
     // enumerations of classes gave; kept by the association service, read
@@ -709,6 +732,11 @@ private:
     XMLInstance takeRecord(std::size_t group, std::size_t at);
 
     AssociationMap associationMap;
+    // The instances the association map has entries for, by the leaf class
+    // of the entries' records, held so that their names can be read; kept
+    // beside the map, under classLock.
+    typedef std::map<std::string, std::map<const api::Instance*, api::InstanceRef>> AssociationEnds;
+    AssociationEnds associationEnds;
     // Node-based: a record keeps its address while others are added.
     std::list<XMLInstance> associationRecords;
     PDCAssocMap pdcAssocMap;
@@ -766,6 +794,21 @@ private:
 
     // Mutable: the first reader after a restart rebuilds it.
     mutable JobVolMap JobVolRefMap;
+    // JobVolRefMap's entries of jobs (getJobEntriesNaming), by the name
+    // their value gives as its record writes it, kept with every change of
+    // the map (under mutex3); as with the identifiers' index, readers
+    // check each entry against the map.
+    struct JobEntriesByElement {
+        std::map<std::string, std::set<std::string>> keys;
+        // Each key's element: a key of keys.
+        std::unordered_map<std::string, const std::string*> elementOf;
+        std::set<std::string> ownerKeys;
+        // Before a change of the map's entry under key: out of the index.
+        void drop(const std::string& key);
+        // After it: in by the value it has now.
+        void put(const JobVolMap& map, const std::string& key);
+    };
+    mutable JobEntriesByElement jobEntriesByElement;
     RefPairMap VoltoVolRefMap;
     RefPairMap GroupToPolicyRefMap;
     RefPairMap GroupToViewRefMap;
@@ -774,11 +817,23 @@ private:
     std::atomic<uint64_t> idMapChanges{0};
     mutable std::atomic<uint64_t> relationChangeCount{0};
     void noteRelationChange() const { relationChangeCount.fetch_add(1, std::memory_order_acq_rel); }
-    // instIDMap's entries by their instance's class name, as positions in
-    // it, for the classes asked for: good while idMapChanges is the count
-    // they were found at (the positions hold nothing). Under mutex2.
-    mutable std::map<std::string, std::vector<InstIDMap::const_iterator>> entriesByClass;
-    mutable uint64_t entriesByClassAt = ~uint64_t(0);
+    // instIDMap's entries by the class of their instance, kept with every
+    // change of the map (under mutex2), so that the elements of a class are
+    // found without a walk of the whole map. A take-back puts an entry back
+    // before it tells the index, so readers check each entry against the
+    // map.
+    struct IdsByClass {
+        std::map<const api::ClassDef*, std::map<std::string, api::InstanceRef>> entries;
+        // Before a change of the map's entry under id: out of the index,
+        // found by the instance it held (by the id alone where that is not
+        // known).
+        void drop(const std::string& id, const api::InstanceRef* was);
+        // After it: in by the class of the instance it holds now.
+        void put(const InstIDMap& map, const std::string& id);
+    };
+    IdsByClass idsByClass;
+    // instIDMap.erase(id) and the index with it, under mutex2.
+    std::size_t eraseId(const std::string& id);
     std::map<std::string, unsigned short> failOnDemandMap;
     mutable std::mutex failOnDemandLock;
     // A member put first costs the same in a long list as in a short one.

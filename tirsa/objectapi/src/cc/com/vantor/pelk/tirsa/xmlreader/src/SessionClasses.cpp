@@ -429,9 +429,13 @@ void Session::pushStored(const api::Instance* instance, const XMLInstance& recor
         }
         return stored;
     };
+    const auto noteEnd = [&](const std::string& leaf) {
+        associationEnds[leaf].emplace(instance, api::InstanceRef::unconst(api::ConstInstanceRef(instance)));
+    };
     const auto range = associationMap.equal_range(instance);
     if (range.first == range.second) {
         associationMap.emplace(instance, AssociationList(1, place()));
+        noteEnd(record.GetLeafClass());
         return;
     }
     const std::string name = record.GetInstanceName();
@@ -449,6 +453,7 @@ void Session::pushStored(const api::Instance* instance, const XMLInstance& recor
     }
     // After the instance's other entries: equal keys keep insertion order.
     associationMap.emplace_hint(range.second, instance, AssociationList(1, place()));
+    noteEnd(leaf);
 }
 
 std::vector<Session::AssociationList> Session::getAssociationEntries(const api::Instance& source) const
@@ -459,6 +464,32 @@ std::vector<Session::AssociationList> Session::getAssociationEntries(const api::
     for (auto entry = range.first; entry != range.second; ++entry)
         entries.push_back(entry->second);
     return entries;
+}
+
+Session::InstanceVector Session::getAssociationEndsOf(const api::ClassDef& type) const
+{
+    std::vector<std::string> leaves;
+    {
+        std::lock_guard<std::recursive_mutex> hold(classLock);
+        for (const auto& ofClass : associationEnds)
+            leaves.push_back(ofClass.first);
+    }
+    // Class lookups outside the lock: they may load classes.
+    std::vector<std::string> wanted;
+    for (const std::string& leaf : leaves) {
+        const api::ClassDef* cls = findClass(leaf, true);
+        if (cls != nullptr && cls->isA(type))
+            wanted.push_back(leaf);
+    }
+    InstanceVector ends;
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    for (const std::string& leaf : wanted) {
+        const auto ofClass = associationEnds.find(leaf);
+        if (ofClass != associationEnds.end())
+            for (const auto& end : ofClass->second)
+                ends.push_back(end.second);
+    }
+    return ends;
 }
 
 std::vector<XMLClass> Session::getXMLClassVectorCopy() const
@@ -521,8 +552,11 @@ void Session::addRunTimeAssociations(api::InstanceCollector& instances, const ap
                                      const api::PropertySet& constraints)
 {
     // An association is listed as its ends answer for it: the references
-    // of every element the session holds and, after a restart, of those
-    // the instance cache kept that nothing has looked up yet.
+    // of the elements that can be one of its ends, by the rules and the
+    // records that make it (XMLDataApi::referenceEnds), whether the
+    // session holds them or, after a restart, only the instance cache
+    // kept them. No other element's references name one, so the listing
+    // is that of all elements' references at the cost of its own.
     const api::ClassDef& association = api::Association::classDef();
     const api::ClassDef* store = findClass(LOCATION_CLASS, true);
     // An end is of a class that a reference of the association, or of a
@@ -556,6 +590,8 @@ void Session::addRunTimeAssociations(api::InstanceCollector& instances, const ap
     };
     std::map<std::string, api::InstanceRef> ends;
     std::set<const api::Instance*> seen;
+    // The first instance of a name is its end: the one the session holds,
+    // under the first of its identifiers, before the cache's.
     const auto take = [&](const api::InstanceRef& end) {
         if (!end || !seen.insert(end.get()).second || end->getClass().isA(association) ||
             (store != nullptr && end->getClass().isA(*store)) || !mayEnd(end->getClass()))
@@ -566,21 +602,59 @@ void Session::addRunTimeAssociations(api::InstanceCollector& instances, const ap
             // Without its keys it is the end of nothing.
         }
     };
-    for (const auto& entry : getInstIDMapCopy())
-        take(entry.second);
-    if (getPersistOperation())
-        for (InstanceIteratorRef cached =
-                 getCachedInstances(getClass(sharedText(prgNameSpace) + ":CIM_ManagedElement"),
-                                    api::PropertySet::EMPTY);
-             cached->hasNext();)
-            take(cached->next());
     const api::SessionRef self(this);
+    const api::XMLDataApi::Ends wanted = api::XMLDataApi::referenceEnds(self, target);
+    for (const api::ClassDef* cls : wanted.everyOf)
+        for (const api::InstanceRef& element : getElementsOf(*cls))
+            take(element);
+    for (const std::string& name : wanted.named) {
+        if (name.empty() || ends.count(name) != 0)
+            continue;
+        take(elementNamed(name));
+    }
     static const std::string anyRole;
     WithoutTirsa listed(instances);
     for (const auto& end : ends) {
         Referring referring(listed, end.first);
         api::XMLDataApi::getReferences(self, referring, end.second, api::Instance::classDef(), target, anyRole,
                                        constraints);
+    }
+}
+
+api::InstanceRef Session::elementNamed(const std::string& name) const
+{
+    const auto named = [&](const api::InstanceRef& x) {
+        try {
+            return x && x->instanceName() == name;
+        } catch (const api::Exception&) {
+            return false;
+        }
+    };
+    // A data record's element is registered under the record's name,
+    // which writes the separator "+" and comes first; one made at run time
+    // under its own.
+    const auto registered = [this](const std::string& id) {
+        bexl::mt::MutexHolder<bexl::mt::MutexOps> hold(mutex2->acquire());
+        const auto entry = instIDMap.find(id);
+        return entry == instIDMap.end() ? api::InstanceRef() : entry->second;
+    };
+    const std::string record = api::XMLDataApi::recordText(name);
+    if (record != name) {
+        const api::InstanceRef loaded = registered(record);
+        if (named(loaded))
+            return loaded;
+    }
+    const api::InstanceRef own = registered(name);
+    if (named(own))
+        return own;
+    if (!getPersistOperation())
+        return api::InstanceRef();
+    try {
+        const api::InstanceRef kept = searchCache(name, nullptr);
+        return named(kept) ? kept : api::InstanceRef();
+    } catch (const api::Exception&) {
+        // A name of no class the session knows names nothing it kept.
+        return api::InstanceRef();
     }
 }
 

@@ -192,8 +192,7 @@ api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
     std::size_t erased = 0;
     {
         Hold hold(mutex2->acquire());
-        erased = instIDMap.erase(id);
-        ++idMapChanges;
+        erased = eraseId(id);
     }
     if (debugging())
         debug(__LINE__, "instIDMap.erase(classID)" + std::to_string(erased));
@@ -265,6 +264,8 @@ void Session::deleteFromAssociationMaps(const api::InstanceRef& instance)
     {
         std::lock_guard<std::recursive_mutex> hold(classLock);
         associationMap.erase(instance.get());
+        for (auto& ofClass : associationEnds)
+            ofClass.second.erase(instance.get());
         noteRelationChange();
     }
     if (debugging())
@@ -319,12 +320,14 @@ void Session::releaseClassesAndStatistics()
     const api::SessionRef keep(this);
     DeletedInstancesMap deleted;
     AssociationMap associations;
+    AssociationEnds ends;
     PDCAssocMap groups;
     PDCInstanceMap ids;
     {
         std::lock_guard<std::recursive_mutex> hold(classLock);
         deleted.swap(deletedInstancesMap);
         associations.swap(associationMap);
+        ends.swap(associationEnds);
         noteRelationChange();
     }
     {

@@ -115,7 +115,8 @@ void Session::restoreJobVolRefMap() const
         return;
     // What this run wrote already is newer than the file.
     for (const auto& entry : entries)
-        JobVolRefMap.emplace(entry.first, entry.second);
+        if (JobVolRefMap.emplace(entry.first, entry.second).second)
+            jobEntriesByElement.put(JobVolRefMap, entry.first);
     if (!entries.empty())
         noteRelationChange();
     jobVolRestored.store(true, std::memory_order_release);

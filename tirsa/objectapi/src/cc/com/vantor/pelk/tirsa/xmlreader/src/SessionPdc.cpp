@@ -113,8 +113,7 @@ void Session::clearPDCData(const api::InstanceRef& instance)
     }
     {
         Hold hold(mutex2->acquire());
-        instIDMap.erase(id);
-        ++idMapChanges;
+        eraseId(id);
     }
     debug(__LINE__, "Removed from instIDMap");
     const std::string keyText = api::InstanceName::encode(instance);

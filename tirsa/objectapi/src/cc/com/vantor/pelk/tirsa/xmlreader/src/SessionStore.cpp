@@ -259,7 +259,10 @@ void Session::AddInstanceRefToInstIDMap(const std::string& id, const api::Instan
             return;
         Hold hold(mutex2->acquire());
         noteIdEntry(id);
-        instIDMap[id] = instance;
+        api::InstanceRef& entry = instIDMap[id];
+        idsByClass.drop(id, &entry);
+        entry = instance;
+        idsByClass.put(instIDMap, id);
         ++idMapChanges;
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
@@ -271,13 +274,56 @@ void Session::RemoveInstanceRefToInstIDMap(const std::string& id)
     StackTrack track("RemoveInstanceRefToInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Hold hold(mutex2->acquire());
     noteIdEntry(id);
-    instIDMap.erase(id);
+    eraseId(id);
+}
+
+std::size_t Session::eraseId(const std::string& id)
+{
+    const auto entry = instIDMap.find(id);
+    if (entry == instIDMap.end())
+        return 0;
+    idsByClass.drop(id, &entry->second);
+    instIDMap.erase(entry);
     ++idMapChanges;
+    return 1;
+}
+
+void Session::IdsByClass::drop(const std::string& id, const api::InstanceRef* was)
+{
+    const auto out = [&](decltype(entries)::iterator bucket) {
+        if (bucket == entries.end() || bucket->second.erase(id) == 0)
+            return false;
+        if (bucket->second.empty())
+            entries.erase(bucket);
+        return true;
+    };
+    if (was != nullptr) {
+        if (*was)
+            out(entries.find(&(*was)->getClass()));
+        return;
+    }
+    for (auto bucket = entries.begin(); bucket != entries.end(); ++bucket)
+        if (out(bucket))
+            return;
+}
+
+void Session::IdsByClass::put(const InstIDMap& map, const std::string& id)
+{
+    const auto now = map.find(id);
+    if (now != map.end() && now->second)
+        entries[&now->second->getClass()][id] = now->second;
 }
 
 void Session::noteIdEntry(const std::string& id)
 {
-    noteEntry(*this, instIDMap, *mutex2, id, [this] { ++idMapChanges; });
+    noteEntry(*this, instIDMap, *mutex2, id, [this, id] {
+        {
+            Hold hold(mutex2->acquire());
+            idsByClass.drop(id, nullptr);
+            idsByClass.put(instIDMap, id);
+        }
+        ++idMapChanges;
+    });
 }
 
 Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& fragment) const
@@ -318,24 +364,47 @@ Session::InstIDMap Session::getInstIDMapEntriesOf(
 {
     InstIDMap copy;
     Hold hold(mutex2->acquire());
-    // A walk of the whole map per question costs more than its answer.
-    const uint64_t now = idMapChanges.load(std::memory_order_acquire);
-    if (entriesByClassAt != now) {
-        entriesByClass.clear();
-        entriesByClassAt = now;
+    for (const auto& bucket : idsByClass.entries) {
+        if (bucket.first->getName() != className)
+            continue;
+        for (const auto& entry : bucket.second) {
+            // A take-back may have changed the entry before the index heard.
+            const auto held = instIDMap.find(entry.first);
+            if (held == instIDMap.end() || held->second.get() != entry.second.get())
+                continue;
+            if (!(skip && skip(*entry.second)))
+                copy.emplace(entry.first, entry.second);
+        }
     }
-    auto of = entriesByClass.find(className);
-    if (of == entriesByClass.end()) {
-        std::vector<InstIDMap::const_iterator> found;
-        for (auto entry = instIDMap.cbegin(); entry != instIDMap.cend(); ++entry)
-            if (entry->second && entry->second->getClass().getName() == className)
-                found.push_back(entry);
-        of = entriesByClass.emplace(className, std::move(found)).first;
-    }
-    for (const InstIDMap::const_iterator& entry : of->second)
-        if (!(skip && skip(*entry->second)))
-            copy.emplace_hint(copy.end(), entry->first, entry->second);
     return copy;
+}
+
+Session::InstanceVector Session::getElementsOf(const api::ClassDef& type, bool cached) const
+{
+    InstanceVector elements;
+    {
+        // By the instances' own classes: the registry's children of a
+        // class need not hold every class that derives from it.
+        Hold hold(mutex2->acquire());
+        for (const auto& bucket : idsByClass.entries) {
+            if (!bucket.first->isA(type))
+                continue;
+            for (const auto& entry : bucket.second) {
+                // A take-back may have changed the entry before the index heard.
+                const auto held = instIDMap.find(entry.first);
+                if (held != instIDMap.end() && held->second.get() == entry.second.get())
+                    elements.push_back(entry.second);
+            }
+        }
+    }
+    if (!cached || !getPersistOperation())
+        return elements;
+    for (InstanceIteratorRef cached = getCachedInstances(type, api::PropertySet::EMPTY); cached->hasNext();) {
+        const api::InstanceRef element = cached->next();
+        if (element)
+            elements.push_back(element);
+    }
+    return elements;
 }
 
 Session::StrVecRefMap Session::getStrVecRefMapCopy() const
@@ -366,12 +435,14 @@ void Session::releaseInstances()
     // The instances go after the locks are free, the session after them.
     const api::SessionRef keep(this);
     InstIDMap ids, keys;
+    IdsByClass byClass;
     StrVecStore lists;
     RefPairMap volumes, views, policies;
     InstanceVector synchronizations;
     {
         Hold hold(mutex2->acquire());
         ids.swap(instIDMap);
+        std::swap(byClass, idsByClass);
         ++idMapChanges;
     }
     std::shared_ptr<RecordIndex> index;
@@ -444,10 +515,12 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
         {
             Hold hold(mutex3->acquire());
             noteJobVolEntry(jobId);
+            jobEntriesByElement.drop(jobId);
             if (volumeId.empty())
                 JobVolRefMap.erase(jobId);
             else
                 JobVolRefMap[jobId] = volumeId;
+            jobEntriesByElement.put(JobVolRefMap, jobId);
             noteRelationChange();
         }
         mirrorJobVolEntry(jobId);
@@ -478,7 +551,98 @@ const char Session::OWNER_ENTRY[] = "+owner";
 
 void Session::noteJobVolEntry(const std::string& key)
 {
-    noteEntry(*this, JobVolRefMap, *mutex3, key, [this] { noteRelationChange(); });
+    noteEntry(*this, JobVolRefMap, *mutex3, key, [this, key] {
+        {
+            Hold hold(mutex3->acquire());
+            jobEntriesByElement.drop(key);
+            jobEntriesByElement.put(JobVolRefMap, key);
+        }
+        noteRelationChange();
+    });
+}
+
+namespace {
+
+// A key of the job map that ties a job to the element that owns it.
+bool ownerKey(const std::string& key)
+{
+    static const std::string owner = Session::OWNER_ENTRY;
+    return key.size() > owner.size() && key.compare(key.size() - owner.size(), owner.size(), owner) == 0;
+}
+
+// One that a job wrote, or that ties a job to its owner.
+bool tiesJobToElement(const std::string& key)
+{
+    static const std::string prefix = Instance::JOB_NAME_PREFIX;
+    return key.compare(0, prefix.size(), prefix) == 0 || ownerKey(key);
+}
+
+}  // namespace
+
+void Session::JobEntriesByElement::drop(const std::string& key)
+{
+    const auto was = elementOf.find(key);
+    if (was == elementOf.end())
+        return;
+    const auto element = keys.find(*was->second);
+    elementOf.erase(was);
+    ownerKeys.erase(key);
+    if (element == keys.end())
+        return;
+    element->second.erase(key);
+    if (element->second.empty())
+        keys.erase(element);
+}
+
+void Session::JobEntriesByElement::put(const JobVolMap& map, const std::string& key)
+{
+    const auto now = map.find(key);
+    if (now == map.end() || !tiesJobToElement(key))
+        return;
+    const auto element = keys.emplace(api::XMLDataApi::recordText(now->second), std::set<std::string>()).first;
+    element->second.insert(key);
+    elementOf[key] = &element->first;
+    if (ownerKey(key))
+        ownerKeys.insert(key);
+}
+
+Session::JobVolEntries Session::getJobEntries(bool owners) const
+{
+    restoreJobVolRefMap();
+    JobVolEntries entries;
+    Hold hold(mutex3->acquire());
+    const auto add = [&](const std::string& key) {
+        const auto entry = JobVolRefMap.find(key);
+        if (entry != JobVolRefMap.end())
+            entries.emplace_back(entry->first, entry->second);
+    };
+    if (owners) {
+        for (const std::string& key : jobEntriesByElement.ownerKeys)
+            add(key);
+        return entries;
+    }
+    for (const auto& element : jobEntriesByElement.keys)
+        for (const std::string& key : element.second)
+            if (jobEntriesByElement.ownerKeys.count(key) == 0)
+                add(key);
+    return entries;
+}
+
+Session::JobVolEntries Session::getJobEntriesNaming(const std::string& recordName) const
+{
+    restoreJobVolRefMap();
+    JobVolEntries entries;
+    Hold hold(mutex3->acquire());
+    const auto named = jobEntriesByElement.keys.find(recordName);
+    if (named == jobEntriesByElement.keys.end())
+        return entries;
+    for (const std::string& key : named->second) {
+        // A take-back may have changed the entry before the index heard.
+        const auto entry = JobVolRefMap.find(key);
+        if (entry != JobVolRefMap.end() && api::XMLDataApi::recordText(entry->second) == recordName)
+            entries.emplace_back(entry->first, entry->second);
+    }
+    return entries;
 }
 
 void Session::eraseJobEntries(const std::string& jobName)
@@ -496,6 +660,7 @@ void Session::eraseJobEntries(const std::string& jobName)
             }
             erased.push_back(it->first);
             noteJobVolEntry(it->first);
+            jobEntriesByElement.drop(it->first);
             it = JobVolRefMap.erase(it);
         }
         noteRelationChange();

@@ -23,4 +23,15 @@ if(XMLSIM_ASSOC_SERVICE)
                                "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
                                "XMLSIM_DATA_DIR=\"${XMLSIM_DIR}/data\"")
   endif()
+  # Every association class's listing on the shipped array against the
+  # references of all its elements.
+  if(EXISTS ${XMLSIM_TEST_DIR}/ShippedListingsTest.cpp)
+    qumo_test(xmlsim_ShippedListingsTest SOURCES ${XMLSIM_TEST_DIR}/ShippedListingsTest.cpp
+              LIBS TirsaXmlSim tirsa_api_testsupport)
+    target_include_directories(xmlsim_ShippedListingsTest PRIVATE ${XMLSIM_TEST_DIR}
+                               ${XMLSIM_SRC_DIR} ${xmlsim_assoc_api_test_dir})
+    target_compile_definitions(xmlsim_ShippedListingsTest PRIVATE
+                               "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
+                               "XMLSIM_DATA_DIR=\"${XMLSIM_DIR}/data\"")
+  endif()
 endif()

@@ -37,15 +37,21 @@ typedef XMLDataApi::Link Link;
 typedef XMLDataApi::LinkList LinkList;
 typedef XMLDataApi::InstanceList InstanceList;
 
-// The source's string property, empty when it has none.
-std::string textOf(const Query& q, const char* name)
+// The instance's string property, empty when it has none.
+std::string textOf(const tapi::ConstInstanceRef& x, const char* name)
 {
     try {
-        const tapi::Property* p = q.source->findProperty(name);
+        const tapi::Property* p = x ? x->findProperty(name) : nullptr;
         return p != nullptr && p->getValue() ? p->getValue().getString() : std::string();
     } catch (const tapi::Exception&) {
         return std::string();
     }
+}
+
+// The source's.
+std::string textOf(const Query& q, const char* name)
+{
+    return textOf(q.source, name);
 }
 
 // The class is through or derives from it; every class stands under the
@@ -358,10 +364,10 @@ void jobLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     const tapi::ClassDef* jobClass = q.findClass("CIM_ConcreteJob");
     const std::string name = q.name();
     // A volume's jobs: looked for only where the query names the
-    // association, since every entry of the map is read.
+    // association.
     if (!XMLDataApi::isGeneric(through) && Query::isA(self, q.findClass("CIM_StorageVolume"))) {
         static const std::string prefix = Instance::JOB_NAME_PREFIX;
-        for (const auto& entry : q.ses.getJobVolRefMapCopy()) {
+        for (const auto& entry : q.ses.getJobEntriesNaming(XMLDataApi::recordText(name))) {
             const std::size_t dev = entry.first.find("dev=");
             if (entry.second != name || dev == std::string::npos || entry.first.compare(0, prefix.size(), prefix) != 0)
                 continue;
@@ -403,12 +409,12 @@ void ownerLinks(const Query& q, const tapi::ClassDef& through, Links& links)
         return;
     }
     // An element's jobs: looked for only where the query names the
-    // association, since every entry of the map is read.
+    // association.
     if (XMLDataApi::isGeneric(through))
         return;
     const std::string own = XMLDataApi::recordText(name);
     const std::string suffix = Session::OWNER_ENTRY;
-    for (const auto& entry : q.ses.getJobVolRefMapCopy()) {
+    for (const auto& entry : q.ses.getJobEntriesNaming(own)) {
         const std::string& key = entry.first;
         if (key.size() <= suffix.size() ||
             key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0 ||
@@ -471,7 +477,102 @@ void memberLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     }
 }
 
+// The volumes of the groups listed under groupsKey (a system's groups)
+// and of their child groups: by name, the volumes whose groups memberLinks
+// finds in their system's list.
+void listedVolumes(const Query& q, const std::string& groupsKey, XMLDataApi::Ends& ends)
+{
+    for (const tapi::InstanceRef& group : q.list(groupsKey)) {
+        const std::string id = textOf(group, "InstanceID");
+        if (id.empty())
+            continue;
+        for (const tapi::InstanceRef& volume : q.list(id + "-volume"))
+            ends.name(volume);
+        for (const tapi::InstanceRef& child : q.list(id + "-group")) {
+            const std::string childId = textOf(child, "InstanceID");
+            if (!childId.empty())
+                for (const tapi::InstanceRef& volume : q.list(childId + "-volume"))
+                    ends.name(volume);
+        }
+    }
+}
+
+// The name of the job whose entry is under the key: the job prefix and
+// the job's number.
+std::string jobNamed(const std::string& key)
+{
+    static const std::string prefix = Instance::JOB_NAME_PREFIX;
+    const std::size_t number = key.find_first_not_of("0123456789", prefix.size());
+    return key.substr(0, number);
+}
+
 }  // namespace
+
+void XMLDataApi::linkEnds(const Query& q, const tapi::ClassDef& through, Ends& ends)
+{
+    // recordLinks: the instances the records of the class are filed under.
+    for (const tapi::InstanceRef& end : q.ses.getAssociationEndsOf(through))
+        ends.name(end);
+
+    // runTimeLinks: pools, views, volumes and systems by their classes.
+    const tapi::ClassDef* allocated = wanted(q, "VANTOR_AllocatedFromStoragePool", through);
+    const tapi::ClassDef* device = wanted(q, "VANTOR_SystemDevice", through);
+    const tapi::ClassDef* component = wanted(q, "VANTOR_ComponentCS", through);
+    bool viewPool = false;
+    bool viewVolume = false;
+    for (const bool farlight : {false, true}) {
+        viewPool = viewPool || wanted(q, Session::viewPoolAssociation(farlight), through) != nullptr;
+        viewVolume = viewVolume || wanted(q, Session::viewVolumeAssociation(farlight), through) != nullptr;
+    }
+    if (allocated != nullptr || viewPool)
+        ends.every(q.findClass("CIM_StoragePool"));
+    if (viewVolume)
+        ends.every(q.findClass("CIM_VolumeView"));
+    if (allocated != nullptr || device != nullptr || viewVolume)
+        ends.every(q.findClass("CIM_StorageVolume"));
+    if (device != nullptr || component != nullptr)
+        ends.every(q.findClass("CIM_System"));
+
+    // jobLinks and ownerLinks: the jobs with entries of their volumes,
+    // their own (which name what a masking job made, maskingLinks) or their
+    // owner, and the volumes and owners those name.
+    if (wanted(q, "VANTOR_AffectedJobElement", through) != nullptr) {
+        static const std::string dev = "dev=";
+        for (const auto& entry : q.ses.getJobEntries(false)) {
+            ends.named.insert(jobNamed(entry.first));
+            if (entry.first.find(dev) != std::string::npos)
+                ends.named.insert(entry.second);
+        }
+    }
+    if (wanted(q, "VANTOR_OwningJobElement", through) != nullptr) {
+        for (const auto& entry : q.ses.getJobEntries(true)) {
+            ends.named.insert(entry.first.substr(0, entry.first.size() - std::string(Session::OWNER_ENTRY).size()));
+            // An owner is the element whose name its record's form shares.
+            const std::string record = recordText(entry.second);
+            ends.named.insert(entry.second);
+            ends.named.insert(record);
+            ends.name(q.lookup(record));
+            ends.name(q.lookup(entry.second));
+        }
+    }
+
+    // memberLinks: the groups, the hardware identifiers, and the volumes
+    // the groups of a system list.
+    const tapi::ClassDef* member = wanted(q, "VANTOR_MemberOfCollection", through);
+    const tapi::ClassDef* ordered = wanted(q, "VANTOR_OrderedMemberOfCollection", through);
+    if (member != nullptr || ordered != nullptr)
+        ends.every(q.findClass("CIM_MaskingGroup"));
+    if (member != nullptr)
+        ends.every(q.findClass("CIM_StorageHardwareID"));
+    if (ordered == nullptr || isGeneric(through))
+        return;
+    const tapi::ClassDef* systemClass = q.findClass("CIM_System");
+    if (systemClass == nullptr)
+        return;
+    // The systems come from the data files: all are registered at the start.
+    for (const tapi::InstanceRef& system : q.ses.getElementsOf(*systemClass, false))
+        listedVolumes(q, textOf(system, "Name") + "-groups", ends);
+}
 
 XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& through,
                                           const std::string& role)

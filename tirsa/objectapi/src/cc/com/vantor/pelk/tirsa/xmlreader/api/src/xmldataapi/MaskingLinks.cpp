@@ -220,6 +220,56 @@ void MaskingLinks::ofJob()
 
 }  // namespace
 
+void XMLDataApi::maskingEnds(const Query& q, const tapi::ClassDef& through, Ends& ends)
+{
+    const MaskingLinks links(q, through);
+    const bool affects = links.wanted("Corv_ServiceAffectsElement") != nullptr;
+    bool grouped = false;
+    for (const GroupKind& kind : GROUP_KINDS) {
+        const bool associated = links.wanted(kind.association) != nullptr;
+        grouped = grouped || associated;
+        if (associated || affects)
+            ends.every(q.findClass(kind.groupClass));
+    }
+    if (grouped || affects)
+        ends.every(q.findClass(VIEW));
+    if (affects)
+        ends.every(q.findClass(SERVICE));
+    // ofJob: the jobs, which linkEnds names by their entries.
+    // A volume's views are those of its system that hold it: the volumes
+    // the views of every system hold.
+    if (isGeneric(through) || links.wanted("VANTOR_ProtocolControllerForUnit") == nullptr)
+        return;
+    const tapi::ClassDef* systemClass = q.findClass("CIM_System");
+    const tapi::ClassDef* viewClass = q.findClass(VIEW);
+    if (systemClass == nullptr || viewClass == nullptr)
+        return;
+    const auto names = [&](const std::string& key) {
+        for (const tapi::InstanceRef& volume : q.list(key))
+            ends.name(volume);
+    };
+    // The systems come from the data files: all are registered at the start.
+    for (const tapi::InstanceRef& system : q.ses.getElementsOf(*systemClass, false)) {
+        for (const tapi::InstanceRef& view : q.list(textOf(system, "Name") + "-view")) {
+            if (!Query::isA(view, viewClass))
+                continue;
+            const std::string viewId = textOf(view, "DeviceID");
+            names(viewId + "-volume");
+            for (const tapi::InstanceRef& group : q.list(viewId + "-group")) {
+                const std::string id = textOf(group, "InstanceID");
+                if (id.empty())
+                    continue;
+                names(id + "-volume");
+                for (const tapi::InstanceRef& child : q.list(id + "-group")) {
+                    const std::string childId = textOf(child, "InstanceID");
+                    if (!childId.empty())
+                        names(childId + "-volume");
+                }
+            }
+        }
+    }
+}
+
 XMLDataApi::LinkList XMLDataApi::maskingLinks(const Query& q, const tapi::ClassDef& through)
 {
     MaskingLinks links(q, through);

@@ -7,6 +7,7 @@
 // made here are new on every query and registered nowhere.
 #include "XMLDataApi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader::api {
 
@@ -323,21 +325,62 @@ void synchronizationsAbove(const Query& q, const tapi::ClassDef& through)
     }
 }
 
+// The ends of the synchronizations: those of the run-time list and those
+// the session holds (under their names or pair keys) and keeps.
+void synchronizedEnds(const Query& q, XMLDataApi::Ends& ends)
+{
+    for (const tapi::InstanceRef& record : q.ses.synchronizationsCopy())
+        ends.referredBy(record);
+    if (const tapi::ClassDef* synchronized = q.findClass("CIM_Synchronized"))
+        for (const tapi::InstanceRef& record : q.ses.getElementsOf(*synchronized))
+            ends.referredBy(record);
+}
+
+// The sources each rule below answers for, as the methods make the lists
+// and maps it reads.
+
+// The groups, whose lists hold their group synchronizations, and the ends
+// of those the session holds.
+void groupSynchronizationEnds(const Query& q, XMLDataApi::Ends& ends)
+{
+    ends.every(q.findClass("CIM_ReplicationGroup"));
+    synchronizedEnds(q, ends);
+}
+
+// A group's member groups are in the lists of its InstanceID.
+void groupMemberEnds(const Query& q, XMLDataApi::Ends& ends)
+{
+    ends.every(q.findClass("CIM_MaskingGroup"));
+}
+
+// The element a policy is tied to has an entry of the job map under its
+// name, as have the volumes and views (each names the other) and the jobs.
+void tierPolicyEnds(const Query& q, XMLDataApi::Ends& ends)
+{
+    for (const auto& entry : q.ses.getJobVolRefMapCopy())
+        ends.named.insert(entry.first);
+}
+
 struct Rule {
     const char* resultPart;
     const char* label;
     void (*run)(const Query& q);
+    void (*ends)(const Query& q, XMLDataApi::Ends& ends);
 };
 
 // The rules that answer for any source by the result class alone, in
 // their order; each ends the query, also when it fails.
 const Rule RULES[] = {
-    {"QX_StorageSynchronized_SV_SV", "QX_GroupSynchronized_RG_RG : ", synchronizations},
-    {"_GroupSynchronized", "QX_GroupSynchronized_RG_RG : ", groupSynchronizations},
-    {"QX_MemberOfCollection_DMG_DMG", "QX_MemberOfCollection_DMG_DMG : ", deviceGroupMembers},
-    {"QX_MemberOfCollection_IMG_IMG", "QX_MemberOfCollection_IMG_IMG : ", initiatorGroupMembers},
-    {"Corv_TierPolicySetAppliesToElement", "Corv_TierPolicySetAppliesToElement : ", tierPolicy},
+    {"QX_StorageSynchronized_SV_SV", "QX_GroupSynchronized_RG_RG : ", synchronizations, synchronizedEnds},
+    {"_GroupSynchronized", "QX_GroupSynchronized_RG_RG : ", groupSynchronizations, groupSynchronizationEnds},
+    {"QX_MemberOfCollection_DMG_DMG", "QX_MemberOfCollection_DMG_DMG : ", deviceGroupMembers, groupMemberEnds},
+    {"QX_MemberOfCollection_IMG_IMG", "QX_MemberOfCollection_IMG_IMG : ", initiatorGroupMembers, groupMemberEnds},
+    {"Corv_TierPolicySetAppliesToElement", "Corv_TierPolicySetAppliesToElement : ", tierPolicy, tierPolicyEnds},
 };
+
+// The classes of the masking views whose names the rule of a view's
+// volumes tests.
+const char* const VIEW_CLASSES[] = {"Corv_LunMaskingView", "Farl_LunMaskingSCSIProtocolController"};
 
 // Runs the rule under its handler; false when it failed.
 bool guarded(const Query& q, const char* label, void (*run)(const Query& q))
@@ -363,8 +406,7 @@ bool XMLDataApi::referenceRules(const Query& q, const tapi::ClassDef& through)
         }
     }
     const std::string name = q.name();
-    if ((has(name, "Corv_LunMaskingView") || has(name, "Farl_LunMaskingSCSIProtocolController")) &&
-        has(result, "ProtocolControllerForUnit")) {
+    if ((has(name, VIEW_CLASSES[0]) || has(name, VIEW_CLASSES[1])) && has(result, "ProtocolControllerForUnit")) {
         guarded(q, "MaskingView ref : ", viewVolumes);
         return true;
     }
@@ -375,6 +417,85 @@ bool XMLDataApi::referenceRules(const Query& q, const tapi::ClassDef& through)
         return true;
     return (has(result, "StorageSynchronized_SV_SV") || has(result, "CIM_SettingsDefineState")) &&
            guarded(q, "getJob : ", replicaTarget);
+}
+
+void XMLDataApi::ruleEnds(const Query& q, const tapi::ClassDef& through, Ends& ends)
+{
+    const std::string& result = through.getFqName();
+    for (const Rule& rule : RULES) {
+        if (has(result, rule.resultPart)) {
+            rule.ends(q, ends);
+            return;
+        }
+    }
+    // The views, whose names hold their classes' names.
+    if (has(result, "ProtocolControllerForUnit"))
+        for (const char* view : VIEW_CLASSES)
+            ends.every(q.findClass(view));
+    // A replica's source and target, which the synchronizations join.
+    if (has(result, "CIM_StorageSynchronized") || has(result, "StorageSynchronized_SV_SV") ||
+        has(result, "CIM_SettingsDefineState"))
+        synchronizedEnds(q, ends);
+}
+
+void XMLDataApi::Ends::every(const tapi::ClassDef* cls)
+{
+    if (cls != nullptr && std::find(everyOf.begin(), everyOf.end(), cls) == everyOf.end())
+        everyOf.push_back(cls);
+}
+
+void XMLDataApi::Ends::name(const tapi::ConstInstanceRef& element)
+{
+    if (!element)
+        return;
+    try {
+        named.insert(element->instanceName());
+    } catch (const tapi::Exception&) {
+        // Without its keys it is nobody's end.
+    }
+}
+
+void XMLDataApi::Ends::referredBy(const tapi::ConstInstanceRef& association)
+{
+    if (!association)
+        return;
+    try {
+        for (CI_AutoPtr_U<tapi::ConstPropertyIterator> p = association->getProperties(false); p->hasNext();) {
+            const tapi::Value& value = p->next().getValue();
+            if (value.isAssigned() && value.getType().getType() == tapi::Type::TYPE_REFERENCE)
+                name(value.getReference());
+        }
+    } catch (const tapi::Exception&) {
+        // A reference that cannot be read names no end.
+    }
+}
+
+XMLDataApi::Ends XMLDataApi::referenceEnds(const tapi::SessionRef& session, const tapi::ClassDef& through)
+{
+    static const std::string noRole;
+    const tapi::ConstInstanceRef noSource;
+    tapi::meta::InstanceVectorCollector unused;
+    const Query q(session, unused, noSource, tapi::Association::classDef(), through, noRole, noRole,
+                  tapi::PropertySet::EMPTY);
+    // The ends' properties are read as a query reads them.
+    const RulesReading reading(q.ses);
+    Ends ends;
+    // Every association is of the generic class: every element may be an
+    // end of one.
+    if (isGeneric(through)) {
+        ends.every(&tapi::Instance::classDef());
+        return ends;
+    }
+    ruleEnds(q, through, ends);
+    // synchronizationsAbove: the ends of the run-time synchronizations of
+    // the class.
+    if (!has(through.getFqName(), "StorageSynchronized"))
+        for (const tapi::InstanceRef& record : q.ses.synchronizationsCopy())
+            if (record && record->getClass().isA(through))
+                ends.referredBy(record);
+    linkEnds(q, through, ends);
+    maskingEnds(q, through, ends);
+    return ends;
 }
 
 tapi::InstanceRef XMLDataApi::linkInstance(const Query& q, const Link& link)

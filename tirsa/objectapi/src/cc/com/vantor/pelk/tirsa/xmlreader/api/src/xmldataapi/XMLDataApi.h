@@ -335,6 +335,33 @@ public:
     // association class, which a client's query without a class names.
     static bool isGeneric(const tapi::ClassDef& cls);
 
+    // --- the ends of an association class ---
+
+    // What an enumeration of an association class asks for references:
+    // the elements that can be an end of one of its instances, as the
+    // rules and the association records make them (no other element's
+    // references name one). Every element of the classes of everyOf and
+    // of the classes under them, and the elements of the names of named.
+    struct Ends {
+        std::vector<const tapi::ClassDef*> everyOf;
+        std::set<std::string> named;
+
+        // A null class adds nothing.
+        void every(const tapi::ClassDef* cls);
+        // The element's name; nothing for one without a name.
+        void name(const tapi::ConstInstanceRef& element);
+        // The names of the elements the association's references refer to.
+        void referredBy(const tapi::ConstInstanceRef& association);
+    };
+    static Ends referenceEnds(const tapi::SessionRef& session, const tapi::ClassDef& through);
+    // Its parts, each beside what it follows: the reference rules' ends
+    // (References.cpp), the ends of the associations the array keeps
+    // (Links.cpp) and of group masking's (MaskingLinks.cpp). q has no
+    // source; through is its result class.
+    static void ruleEnds(const Query& q, const tapi::ClassDef& through, Ends& ends);
+    static void linkEnds(const Query& q, const tapi::ClassDef& through, Ends& ends);
+    static void maskingEnds(const Query& q, const tapi::ClassDef& through, Ends& ends);
+
     // --- references, instance lists ---
     // The key properties of a record for classDef, values converted to the
     // definitions' types ("+" read as the separator); records that fail are
