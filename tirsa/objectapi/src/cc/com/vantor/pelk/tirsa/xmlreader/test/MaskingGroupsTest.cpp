@@ -256,10 +256,13 @@ const std::vector<CreateCase> CREATE_CASES = {
      },
      0, device("$S+SG1", "SG1", "true", NO_POOL),
      {{"$S+SG1-volume", {"vol1", "vol0"}}, {"$S-groups", {"$S+SG1"}}, {"$S+SG1-group", {}}}},
-    {"a name that holds the system's name is the id",
+    {"a name that holds the system's name is a name like any other",
      [](Array&) { return Args{{"GroupName", text("$S+SG1")}, {"Type", u16(4)}}; },
-     0, device("$S+SG1", "SG1", "true", NO_POOL),
-     {{"$S+SG1-volume", {}}, {"$S-groups", {"$S+SG1"}}}},
+     0, device("$S+SG+$S+SG1", "$S+SG1", "true", NO_POOL),
+     {{"$S+SG+$S+SG1-volume", {}}, {"$S-groups", {"$S+SG+$S+SG1"}}}},
+    {"so is one that ends in it",
+     [](Array&) { return Args{{"GroupName", text("hosts$S")}, {"Type", u16(4)}}; },
+     0, device("$S+SG+hosts$S", "hosts$S", "true", NO_POOL), {{"$S-groups", {"$S+SG+hosts$S"}}}},
     {"one character of pool is no pool",
      [](Array&) {
          return Args{{"GroupName", text("SG1")}, {"Type", u16(4)}, {"VantorSRP", text("S")},
@@ -318,7 +321,7 @@ const std::vector<CreateCase> CREATE_CASES = {
          return Args{{"GroupName", text("$S+PG1")}, {"Type", u16(3)},
                      {"DeleteWhenBecomesUnassociated", boolean(false)}};
      },
-     0, plain("$S+PG1", "PG1", "false"), {{"$S+PG1-twwn", {}}}},
+     0, plain("$S+PG+$S+PG1", "$S+PG1", "false"), {{"$S+PG+$S+PG1-twwn", {}}}},
     {"initiator group of identifiers, a short id whole",
      [](Array& t) {
          return Args{{"GroupName", text("IG1")}, {"Type", u16(2)}, {"Members", refs({t.hid[0], t.hid[1]})}};
@@ -350,11 +353,11 @@ const std::vector<CreateCase> CREATE_CASES = {
                      {"Members", refs({t.group("QX_InitiatorMaskingGroup", "$S+C1"),
                                        t.group("QX_InitiatorMaskingGroup", "$S+C2")})}};
      },
-     0, plain("$S+IG1", "IG1", "false"),
-     {{"$S+IG1-Igroup", {"$S+C2", "$S+C1"}},
-      {"$S+C1-pgroup", {"$S+IG1"}},
-      {"$S+C2-pgroup", {"$S+IG1"}},
-      {"$S+IG1-iwwn", {}}}},
+     0, plain("$S+IG+$S+IG1", "$S+IG1", "false"),
+     {{"$S+IG+$S+IG1-Igroup", {"$S+C2", "$S+C1"}},
+      {"$S+C1-pgroup", {"$S+IG+$S+IG1"}},
+      {"$S+C2-pgroup", {"$S+IG+$S+IG1"}},
+      {"$S+IG+$S+IG1-iwwn", {}}}},
     {"initiator group whose first member is a volume links nothing",
      [](Array& t) {
          return Args{{"GroupName", text("IG1")}, {"Type", u16(2)}, {"Members", refs({t.vol[0], t.hid[0]})}};
@@ -553,6 +556,7 @@ TEST_F(Masking, EveryGroupHasAnIdOfItsOwnBuiltFromItsWholeName)
         {"foo", 2, 5, ""},
         {"IG+foo", 4, 5, ""},
         {"p+q", 3, 5, ""},
+        {"$S+foo", 3, 0, "$S+PG+$S+foo"},
         {"$S+foo", 3, 5, ""},
     };
     Names ids;
@@ -570,8 +574,7 @@ TEST_F(Masking, EveryGroupHasAnIdOfItsOwnBuiltFromItsWholeName)
         }
         ASSERT_NE(nullptr, out);
         const tapi::InstanceRef group = out->getValue().getReference();
-        EXPECT_EQ((Names{step.id, std::string(step.name) == "$S+foo" ? "foo" : step.name}),
-                  (Names{shown(group, "InstanceID"), shown(group, "ElementName")}));
+        EXPECT_EQ((Names{step.id, step.name}), (Names{shown(group, "InstanceID"), shown(group, "ElementName")}));
         ids.push_back(shown(group, "InstanceID"));
     }
     // Each group is registered under its own name, and none under another's.
