@@ -467,9 +467,9 @@ public:
     // record's name; its value is DELETED_MARK.
     static const char DELETED_RECORD[];
     static const char DELETED_MARK[];
-    // The job map's key of a volume's ElementName: this, then the name. A
-    // name a client chose is kept apart from the array's own keys (instance
-    // names, job entries, deleted records), so that no name reads as one.
+    // The job map's key under which earlier runs kept each volume's
+    // ElementName: this, then the name. Nothing reads them; the map leaves
+    // them out as it is read back, and the cache loses them.
     static const char ELEMENT_NAME_ENTRY[];
     // At start, with persistence on: the records deleted for good before
     // go again, with the volumes made from them. Only a mark of a record of
