@@ -300,6 +300,7 @@ public:
 
     void AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance);
     api::InstanceRef GetInstanceRefFromKeyPropsMap(const std::string& keyText) const;
+    void RemoveInstanceRefFromKeyPropsMap(const std::string& keyText);
 
     // An empty volume id erases the job's entry.
     void AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::string& volumeId);
@@ -376,6 +377,10 @@ public:
     // Reading a job advances it.
     api::InstanceRef findInstance(const std::string& name,
                                   const api::PropertySet& constraints) const override;
+    // An association of that class by its name: registered, a record, kept
+    // in the cache, or one that the references of its ends give.
+    api::InstanceRef findAssociation(const std::string& name, const api::ClassDef& type,
+                                     const api::PropertySet& constraints) const;
     // findInstance, and the object layer's not-found error where it finds
     // nothing: a name that denotes nothing is never made up from its keys.
     api::InstanceRef getInstance(const std::string& name,
@@ -476,6 +481,10 @@ public:
     // the shipped data counts; any other entry under the key (a name a
     // client gave before names were kept apart) deletes nothing.
     void dropDeletedRecords();
+    // The job map's key of a hardware ID a client deleted: this, then its
+    // InstanceID; its value is DELETED_MARK. The lookup makes no hardware
+    // ID of that name again until one is created.
+    static const char DELETED_HARDWARE_ID[];
     // forgetRecord, and with persistence on noted for the next start.
     void forgetRecordForGood(const std::string& recordName);
     // False when bytes more than the job's pool (its Name) has left: the

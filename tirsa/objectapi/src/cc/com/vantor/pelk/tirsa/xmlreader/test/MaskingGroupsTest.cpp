@@ -1281,7 +1281,7 @@ const std::vector<DeleteCase> DELETE_CASES = {
       {"$S+SG1-policy", {}},
       {"$S-groups", {"$S+SG9"}}},
      {"vol0"}},
-    {"a target group of a view leaves the view's lists", 
+    {"a target group of a view takes the view with it",
      [](Array& t) {
          const tapi::InstanceRef pg = t.group("QX_TargetMaskingGroup", "$S+PG1");
          t.list("$S+PG1-groupToView", {t.view("V1")});
@@ -1290,8 +1290,44 @@ const std::vector<DeleteCase> DELETE_CASES = {
          t.list("$S+PG1-twwn", {t.ep[0]});
          return pg;
      },
-     {{"$S-V1-Tgroup", {"$S+PG1"}}, {"$S-V1-twwn", {"ep0"}}, {"$S+PG1-twwn", {}}, {"$S+PG1-groupToView", {}}},
+     {{"$S-V1-Tgroup", {}}, {"$S+PG1-twwn", {}}, {"$S+PG1-groupToView", {}}},
      {}},
+    {"an initiator group of a view takes the view and what only the view used",
+     [](Array& t) {
+         const tapi::InstanceRef ig = t.group("QX_InitiatorMaskingGroup", "$S+IG1");
+         const tapi::InstanceRef pg = t.sim.add("QX_TargetMaskingGroup", {{"InstanceID", t.expand("$S+PG1")}});
+         const tapi::InstanceRef dg = t.sim.add("QX_DeviceMaskingGroup", {{"InstanceID", t.expand("$S+SG1")}});
+         const tapi::InstanceRef kept = t.sim.add("QX_DeviceMaskingGroup", {{"InstanceID", t.expand("$S+SG2")}},
+                                                  {{"DeleteWhenBecomesUnassociated", "false"}});
+         t.named("pg", pg);
+         t.named("dg", dg);
+         t.named("kept", kept);
+         const tapi::InstanceRef v1 = t.view("V1");
+         const tapi::InstanceRef v2 = t.view("V2");
+         t.list("$S-view", {v2, v1});
+         t.list("$S-V1-Igroup", {ig});
+         t.list("$S-V1-Tgroup", {pg});
+         t.list("$S-V1-group", {dg, kept});
+         t.list("$S-V2-group", {dg});
+         t.list("$S+IG1-groupToView", {v1});
+         t.list("$S+PG1-groupToView", {v1});
+         t.list("$S+SG1-groupToView", {v2, v1});
+         t.list("$S+SG2-groupToView", {v1});
+         t.list("$S+PG1-twwn", {t.ep[0]});
+         t.list("$S-groups", {kept, dg});
+         return ig;
+     },
+     {{"$S-view", {"V2"}},
+      {"$S-V1-Igroup", {}},
+      {"$S-V1-Tgroup", {}},
+      {"$S-V1-group", {}},
+      {"$S-V2-group", {"dg"}},
+      {"$S+PG1-groupToView", {}},
+      {"$S+PG1-twwn", {}},
+      {"$S+SG1-groupToView", {"V2"}},
+      {"$S+SG2-groupToView", {}},
+      {"$S-groups", {"kept", "dg"}}},
+     {"dg", "kept"}},
     {"a parent device group frees both children",
      [](Array& t) {
          const tapi::InstanceRef sg = t.group("QX_DeviceMaskingGroup", "$S+SG1");
