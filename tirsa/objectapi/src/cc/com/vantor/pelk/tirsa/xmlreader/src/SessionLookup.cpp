@@ -158,6 +158,9 @@ typedef std::vector<std::pair<const char*, api::Value>> KeyList;
 // The association class the name denotes; null for any other name.
 const api::ClassDef* associationNamed(const Session& session, const std::string& name)
 {
+    // An association's name holds its ends' names, escaped.
+    if (name.find("\\%") == std::string::npos)
+        return nullptr;
     try {
         const api::ClassDef* type = session.findClass(api::InstanceName::getClassName(name));
         return type != nullptr && type->isA(api::Association::classDef()) ? type : nullptr;
