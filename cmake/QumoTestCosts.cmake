@@ -76,6 +76,7 @@ set(QUMO_TEST_COSTS
   "xmlsim_EndToEndTest.SimArrayProvisioning=30"
   "xmlsim_EndToEndTest.SimArrayPersistence=15"
   "xmlsim_EndToEndTest.SimArrayMasking=32"
+  "xmlsim_EndToEndTest.Processes/SimArrayRecords=93"
   "xmlsim_EndToEndTest.SimArrayGroupReplication=12"
   "xmlsim_EndToEndTest.SimArrayMaskingPersistence=25"
   "xmlsim_EndToEndTest.SimArrayMaskingFailOnDemand=12"

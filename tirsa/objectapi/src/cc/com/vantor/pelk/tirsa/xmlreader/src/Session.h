@@ -307,6 +307,7 @@ public:
 
     void AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance);
     api::InstanceRef GetInstanceRefFromKeyPropsMap(const std::string& keyText) const;
+    void RemoveInstanceRefFromKeyPropsMap(const std::string& keyText);
 
     // An empty volume id erases the job's entry.
     void AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::string& volumeId);
@@ -402,6 +403,10 @@ public:
     // Reading a job advances it.
     api::InstanceRef findInstance(const std::string& name,
                                   const api::PropertySet& constraints) const override;
+    // An association of that class by its name: registered, a record, kept
+    // in the cache, or one that the references of its ends give.
+    api::InstanceRef findAssociation(const std::string& name, const api::ClassDef& type,
+                                     const api::PropertySet& constraints) const;
     // findInstance, and the object layer's not-found error where it finds
     // nothing: a name that denotes nothing is never made up from its keys.
     api::InstanceRef getInstance(const std::string& name,
@@ -517,15 +522,19 @@ public:
     // record's name; its value is DELETED_MARK.
     static const char DELETED_RECORD[];
     static const char DELETED_MARK[];
-    // The job map's key of a volume's ElementName: this, then the name. A
-    // name a client chose is kept apart from the array's own keys (instance
-    // names, job entries, deleted records), so that no name reads as one.
+    // The job map's key under which earlier runs kept each volume's
+    // ElementName: this, then the name. Nothing reads them; the map leaves
+    // them out as it is read back, and the cache loses them.
     static const char ELEMENT_NAME_ENTRY[];
     // At start, with persistence on: the records deleted for good before
     // go again, with the volumes made from them. Only a mark of a record of
     // the shipped data counts; any other entry under the key (a name a
     // client gave before names were kept apart) deletes nothing.
     void dropDeletedRecords();
+    // The job map's key of a hardware ID a client deleted: this, then its
+    // InstanceID; its value is DELETED_MARK. The lookup makes no hardware
+    // ID of that name again until one is created.
+    static const char DELETED_HARDWARE_ID[];
     // forgetRecord, and with persistence on noted for the next start.
     void forgetRecordForGood(const std::string& recordName);
     // False when bytes more than the job's pool (its Name) has left: the

@@ -90,10 +90,13 @@ void Session::restoreJobVolRefMap() const
     }
     StackTrack track("restoreJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::vector<std::pair<std::string, std::string>> entries;
+    // The entries nothing reads, which earlier runs wrote.
+    std::vector<api::InstanceRef> dead;
     try {
         const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
         if (locationClass != nullptr) {
             const std::string lead(JOB_VOL_MIRROR);
+            const std::string unread = lead + ELEMENT_NAME_ENTRY;
             InstanceIteratorRef cached = getCachedInstances(*locationClass, api::PropertySet::EMPTY);
             while (cached->hasNext()) {
                 const api::InstanceRef location = cached->next();
@@ -104,25 +107,44 @@ void Session::restoreJobVolRefMap() const
                 const std::string key = position->getValue().toString();
                 if (key.compare(0, lead.size(), lead) != 0)
                     continue;
-                entries.emplace_back(key.substr(lead.size()), name->getValue().toString());
+                if (key.compare(0, unread.size(), unread) == 0)
+                    dead.push_back(location);
+                else
+                    entries.emplace_back(key.substr(lead.size()), name->getValue().toString());
             }
         }
     } catch (const api::Exception& e) {
         logException("restore JobVolRefMap : ", e);
     }
-    Hold hold(mutex3->acquire());
-    if (jobVolRestored.load(std::memory_order_relaxed))
-        return;
-    // What this run wrote already is newer than the file.
-    for (const auto& entry : entries)
-        if (JobVolRefMap.emplace(entry.first, entry.second).second)
-            jobEntriesByElement.put(JobVolRefMap, entry.first);
-    if (!entries.empty())
-        noteRelationChange();
-    jobVolRestored.store(true, std::memory_order_release);
+    {
+        Hold hold(mutex3->acquire());
+        if (jobVolRestored.load(std::memory_order_relaxed))
+            return;
+        // What this run wrote already is newer than the file.
+        for (const auto& entry : entries)
+            if (JobVolRefMap.emplace(entry.first, entry.second).second)
+                jobEntriesByElement.put(JobVolRefMap, entry.first);
+        if (!entries.empty())
+            noteRelationChange();
+        jobVolRestored.store(true, std::memory_order_release);
+    }
     if (!entries.empty() && xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__,
              "JobVolRefMap restored " + std::to_string(entries.size()) + " entries");
+    if (dead.empty())
+        return;
+    // Dropped from the file as well, so that it stops growing; a write that
+    // fails leaves them there for the next start to drop.
+    Session& self = const_cast<Session&>(*this);
+    try {
+        for (const api::InstanceRef& location : dead)
+            self.uncacheInstance(location);
+        self.flushCachedInstances();
+        note(blog::Severity_INFO, __LINE__,
+             "JobVolRefMap dropped " + std::to_string(dead.size()) + " element name entries");
+    } catch (const api::Exception& e) {
+        logException("restore JobVolRefMap : ", e);
+    }
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -17,10 +17,14 @@
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
@@ -150,7 +154,63 @@ std::string afterLastEquals(const std::string& name)
 
 typedef std::vector<std::pair<const char*, api::Value>> KeyList;
 
+// The association class the name denotes; null for any other name.
+const api::ClassDef* associationNamed(const Session& session, const std::string& name)
+{
+    // An association's name holds its ends' names, escaped.
+    if (name.find("\\%") == std::string::npos)
+        return nullptr;
+    try {
+        const api::ClassDef* type = session.findClass(api::InstanceName::getClassName(name));
+        return type != nullptr && type->isA(api::Association::classDef()) ? type : nullptr;
+    } catch (const api::Exception&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
+
+const char Session::DELETED_HARDWARE_ID[] = "deleted hardware ID ";
+
+api::InstanceRef Session::findAssociation(const std::string& name, const api::ClassDef& type,
+                                          const api::PropertySet& constraints) const
+{
+    StackTrack track("findAssociation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::SessionRef self(const_cast<Session*>(this));
+    // Registered, a record of the data or kept in the cache.
+    api::InstanceRef found = GetInstanceRefFromInstIDMap(name);
+    if (found)
+        return found;
+    found = AnyClassDefSession::findInstance(name, constraints);
+    if (found)
+        return found;
+    // Else one its ends answer for, as its enumeration lists it. A member,
+    // a part or a dependant is asked first: it has the fewest.
+    api::PropertySet keys;
+    api::InstanceName::decode(keys, name, self);
+    std::vector<std::pair<std::string, api::InstanceRef>> ends;
+    for (CI_AutoPtr_U<api::ConstPropertyIterator> p = static_cast<const api::PropertySet&>(keys).getAll();
+         p->hasNext();) {
+        const api::Property& key = p->next();
+        const api::Value& value = key.getValue();
+        if (value.isAssigned() && value.getType().getType() == Type::TYPE_REFERENCE && value.getReference())
+            ends.emplace(ends.begin(), key.getName(), value.getReference());
+    }
+    for (const auto& end : ends) {
+        // The end as the session holds it, whose lists the rules read.
+        const std::string endName = end.second->instanceName();
+        api::InstanceRef source = GetInstanceRefFromInstIDMap(registeredIdOf(endName));
+        if (!source)
+            source = end.second;
+        api::meta::InstanceVectorCollector answer;
+        api::XMLDataApi::getReferences(self, answer, source, api::Instance::classDef(), type, end.first,
+                                       constraints);
+        for (const api::InstanceRef& candidate : answer.getVector())
+            if (candidate && api::InstanceName::equal(candidate->instanceName(), name, self))
+                return candidate;
+    }
+    return api::InstanceRef();
+}
 
 api::InstanceRef Session::snapshotOf(const api::InstanceRef& instance)
 {
@@ -228,6 +288,19 @@ api::InstanceRef Session::findInstance(const std::string& requested,
             break;
         }
     }
+
+    // An association's name holds its ends' names, which the tests of the
+    // steps would take for its own; the records kept apart by the steps
+    // below are read as those steps read them.
+    if (step != Test::SnapshotSync && step != Test::SafsState)
+        if (const api::ClassDef* association = associationNamed(*this, name)) {
+            try {
+                return findAssociation(name, *association, constraints);
+            } catch (const api::Exception& e) {
+                caught(__LINE__, "findInstance association : ", e);
+                return api::InstanceRef();
+            }
+        }
 
     api::InstanceRef ref;
     switch (step) {
@@ -386,9 +459,12 @@ api::InstanceRef Session::findInstance(const std::string& requested,
         if (!inst && passes(name, Test::HardwareID, plus) && plus != "+")
             inst = GetInstanceRefFromInstIDMap(api::XMLDataApi::recordText(name));
         if (!inst && passes(name, Test::HardwareID, plus)) {
-            debug(__LINE__, "findInstance QX_StorageHardwareID create " + name);
             const std::string id = contains(name, "InstanceID") ? afterLastEquals(name)
                                                                 : std::string(HARDWARE_ID_DEFAULT);
+            // A port a client deleted is not made again from its name.
+            if (!GetInstanceRefFromJobVolRefMap(DELETED_HARDWARE_ID + id).empty())
+                return inst;
+            debug(__LINE__, "findInstance QX_StorageHardwareID create " + name);
             inst = makeKeyed(*this, "QX_StorageHardwareID",
                              {{"InstanceID", api::Value(id, Type::TYPE_STRING)}});
             if (!inst)

@@ -505,6 +505,17 @@ api::InstanceRef Session::GetInstanceRefFromKeyPropsMap(const std::string& keyTe
     return it == keyPropsIDMap.end() ? api::InstanceRef() : it->second;
 }
 
+void Session::RemoveInstanceRefFromKeyPropsMap(const std::string& keyText)
+{
+    StackTrack track("RemoveInstanceRefFromKeyPropsMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    Hold hold(mutex8->acquire());
+    if (keyPropsIDMap.find(keyText) == keyPropsIDMap.end())
+        return;
+    noteEntry(*this, keyPropsIDMap, *mutex8, keyText, [this] { noteRelationChange(); });
+    keyPropsIDMap.erase(keyText);
+    noteRelationChange();
+}
+
 // ---- pair maps
 
 void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::string& volumeId)

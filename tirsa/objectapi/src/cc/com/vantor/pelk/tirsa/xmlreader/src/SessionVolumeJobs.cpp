@@ -338,9 +338,15 @@ void Session::dropDeletedRecords()
         }
         try {
             const api::InstanceRef volume = GetInstanceRefFromInstIDMap(record);
-            if (volume) {
+            const api::ClassDef* volumeClass = findClass("CIM_StorageVolume", true);
+            if (volume && volumeClass != nullptr && volume->getClass().isA(*volumeClass)) {
                 forgetVolume(volume);
             } else {
+                // Another element of the data (a host's port) only leaves.
+                if (volume) {
+                    RemoveInstanceRefToInstIDMap(record);
+                    RemoveInstanceRefFromKeyPropsMap(volume->instanceName());
+                }
                 forgetRecord(record);
             }
         } catch (const api::Exception& e) {

@@ -206,7 +206,6 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
             volume->setProperty("NumberOfBlocks", u64(blocks));
             volume->setProperty("ConsumableBlocks", u64(blocks));
             volume->setProperty("ElementName", text(elementName));
-            AddInstanceRefToJobVolRefMap(ELEMENT_NAME_ENTRY + elementName, deviceId);
             volume->setProperty("Name", text(deviceId));
             volume->setProperty("VantorSpaceConsumed", u64(held));
             volume->setProperty("VantorIsComposite", flag(false));

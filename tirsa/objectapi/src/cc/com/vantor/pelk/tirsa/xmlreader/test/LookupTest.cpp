@@ -253,6 +253,17 @@ TEST(SessionLookup, StorageHardwareIdentifiers)
         // Registered: the next lookup of its own name finds the same one.
         EXPECT_EQ(found.get(), array->findInstance(found->instanceName(), api::PropertySet()).get());
     }
+
+    // One a client deleted is made no more, until one is created again.
+    JobsArray array(Settings{{"VERSION", "80"}});
+    array->Initialize();
+    const std::string name = "root/vantor:QX_StorageHardwareID%InstanceID=W-+-5000AB";
+    array->AddInstanceRefToJobVolRefMap(std::string(xr::Session::DELETED_HARDWARE_ID) + "W-+-5000AB",
+                                        xr::Session::DELETED_MARK);
+    EXPECT_FALSE(array->findInstance(name, api::PropertySet()));
+    EXPECT_EQ(Strings{}, array.registered("HardwareID"));
+    array->AddInstanceRefToJobVolRefMap(std::string(xr::Session::DELETED_HARDWARE_ID) + "W-+-5000AB", "");
+    EXPECT_TRUE(array->findInstance(name, api::PropertySet()));
 }
 
 TEST(SessionLookup, FarlightPoolSetting)

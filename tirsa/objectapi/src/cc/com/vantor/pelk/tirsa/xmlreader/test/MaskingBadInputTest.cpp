@@ -434,7 +434,7 @@ TEST_F(HardwareIdInput, IdentifierHandlersAnswerBadInputWithTheirCodeAndChangeOn
          "5",
          {}},
         {"DeleteStorageHardwareID without inputs", at(&BadInput::corvHids),
-         "DeleteStorageHardwareID", none, "0",
+         "DeleteStorageHardwareID", none, "5",
          {}},
         {"DeleteStorageHardwareID of a volume", at(&BadInput::corvHids), "DeleteStorageHardwareID",
          [](BadInput& t) { return Args{{"HardwareID", ref(t.volume)}}; }, "4",

@@ -257,10 +257,13 @@ const std::vector<CreateCase> CREATE_CASES = {
      },
      0, device("$S+SG1", "SG1", "true", NO_POOL),
      {{"$S+SG1-volume", {"vol1", "vol0"}}, {"$S-groups", {"$S+SG1"}}, {"$S+SG1-group", {}}}},
-    {"a name that holds the system's name is the id",
+    {"a name that holds the system's name is a name like any other",
      [](Array&) { return Args{{"GroupName", text("$S+SG1")}, {"Type", u16(4)}}; },
-     0, device("$S+SG1", "SG1", "true", NO_POOL),
-     {{"$S+SG1-volume", {}}, {"$S-groups", {"$S+SG1"}}}},
+     0, device("$S+SG+$S+SG1", "$S+SG1", "true", NO_POOL),
+     {{"$S+SG+$S+SG1-volume", {}}, {"$S-groups", {"$S+SG+$S+SG1"}}}},
+    {"so is one that ends in it",
+     [](Array&) { return Args{{"GroupName", text("hosts$S")}, {"Type", u16(4)}}; },
+     0, device("$S+SG+hosts$S", "hosts$S", "true", NO_POOL), {{"$S-groups", {"$S+SG+hosts$S"}}}},
     {"one character of pool is no pool",
      [](Array&) {
          return Args{{"GroupName", text("SG1")}, {"Type", u16(4)}, {"VantorSRP", text("S")},
@@ -319,7 +322,7 @@ const std::vector<CreateCase> CREATE_CASES = {
          return Args{{"GroupName", text("$S+PG1")}, {"Type", u16(3)},
                      {"DeleteWhenBecomesUnassociated", boolean(false)}};
      },
-     0, plain("$S+PG1", "PG1", "false"), {{"$S+PG1-twwn", {}}}},
+     0, plain("$S+PG+$S+PG1", "$S+PG1", "false"), {{"$S+PG+$S+PG1-twwn", {}}}},
     {"initiator group of identifiers, a short id whole",
      [](Array& t) {
          return Args{{"GroupName", text("IG1")}, {"Type", u16(2)}, {"Members", refs({t.hid[0], t.hid[1]})}};
@@ -351,11 +354,11 @@ const std::vector<CreateCase> CREATE_CASES = {
                      {"Members", refs({t.group("QX_InitiatorMaskingGroup", "$S+C1"),
                                        t.group("QX_InitiatorMaskingGroup", "$S+C2")})}};
      },
-     0, plain("$S+IG1", "IG1", "false"),
-     {{"$S+IG1-Igroup", {"$S+C2", "$S+C1"}},
-      {"$S+C1-pgroup", {"$S+IG1"}},
-      {"$S+C2-pgroup", {"$S+IG1"}},
-      {"$S+IG1-iwwn", {}}}},
+     0, plain("$S+IG+$S+IG1", "$S+IG1", "false"),
+     {{"$S+IG+$S+IG1-Igroup", {"$S+C2", "$S+C1"}},
+      {"$S+C1-pgroup", {"$S+IG+$S+IG1"}},
+      {"$S+C2-pgroup", {"$S+IG+$S+IG1"}},
+      {"$S+IG+$S+IG1-iwwn", {}}}},
     {"initiator group whose first member is a volume links nothing",
      [](Array& t) {
          return Args{{"GroupName", text("IG1")}, {"Type", u16(2)}, {"Members", refs({t.vol[0], t.hid[0]})}};
@@ -554,6 +557,7 @@ TEST_F(Masking, EveryGroupHasAnIdOfItsOwnBuiltFromItsWholeName)
         {"foo", 2, 5, ""},
         {"IG+foo", 4, 5, ""},
         {"p+q", 3, 5, ""},
+        {"$S+foo", 3, 0, "$S+PG+$S+foo"},
         {"$S+foo", 3, 5, ""},
     };
     Names ids;
@@ -571,8 +575,7 @@ TEST_F(Masking, EveryGroupHasAnIdOfItsOwnBuiltFromItsWholeName)
         }
         ASSERT_NE(nullptr, out);
         const tapi::InstanceRef group = out->getValue().getReference();
-        EXPECT_EQ((Names{step.id, std::string(step.name) == "$S+foo" ? "foo" : step.name}),
-                  (Names{shown(group, "InstanceID"), shown(group, "ElementName")}));
+        EXPECT_EQ((Names{step.id, step.name}), (Names{shown(group, "InstanceID"), shown(group, "ElementName")}));
         ids.push_back(shown(group, "InstanceID"));
     }
     // Each group is registered under its own name, and none under another's.
@@ -1276,7 +1279,7 @@ const std::vector<DeleteCase> DELETE_CASES = {
       {"$S+SG1-policy", {}},
       {"$S-groups", {"$S+SG9"}}},
      {"vol0"}},
-    {"a target group of a view leaves the view's lists", 
+    {"a target group of a view takes the view with it",
      [](Array& t) {
          const tapi::InstanceRef pg = t.group("QX_TargetMaskingGroup", "$S+PG1");
          t.list("$S+PG1-groupToView", {t.view("V1")});
@@ -1285,8 +1288,44 @@ const std::vector<DeleteCase> DELETE_CASES = {
          t.list("$S+PG1-twwn", {t.ep[0]});
          return pg;
      },
-     {{"$S-V1-Tgroup", {"$S+PG1"}}, {"$S-V1-twwn", {"ep0"}}, {"$S+PG1-twwn", {}}, {"$S+PG1-groupToView", {}}},
+     {{"$S-V1-Tgroup", {}}, {"$S+PG1-twwn", {}}, {"$S+PG1-groupToView", {}}},
      {}},
+    {"an initiator group of a view takes the view and what only the view used",
+     [](Array& t) {
+         const tapi::InstanceRef ig = t.group("QX_InitiatorMaskingGroup", "$S+IG1");
+         const tapi::InstanceRef pg = t.sim.add("QX_TargetMaskingGroup", {{"InstanceID", t.expand("$S+PG1")}});
+         const tapi::InstanceRef dg = t.sim.add("QX_DeviceMaskingGroup", {{"InstanceID", t.expand("$S+SG1")}});
+         const tapi::InstanceRef kept = t.sim.add("QX_DeviceMaskingGroup", {{"InstanceID", t.expand("$S+SG2")}},
+                                                  {{"DeleteWhenBecomesUnassociated", "false"}});
+         t.named("pg", pg);
+         t.named("dg", dg);
+         t.named("kept", kept);
+         const tapi::InstanceRef v1 = t.view("V1");
+         const tapi::InstanceRef v2 = t.view("V2");
+         t.list("$S-view", {v2, v1});
+         t.list("$S-V1-Igroup", {ig});
+         t.list("$S-V1-Tgroup", {pg});
+         t.list("$S-V1-group", {dg, kept});
+         t.list("$S-V2-group", {dg});
+         t.list("$S+IG1-groupToView", {v1});
+         t.list("$S+PG1-groupToView", {v1});
+         t.list("$S+SG1-groupToView", {v2, v1});
+         t.list("$S+SG2-groupToView", {v1});
+         t.list("$S+PG1-twwn", {t.ep[0]});
+         t.list("$S-groups", {kept, dg});
+         return ig;
+     },
+     {{"$S-view", {"V2"}},
+      {"$S-V1-Igroup", {}},
+      {"$S-V1-Tgroup", {}},
+      {"$S-V1-group", {}},
+      {"$S-V2-group", {"dg"}},
+      {"$S+PG1-groupToView", {}},
+      {"$S+PG1-twwn", {}},
+      {"$S+SG1-groupToView", {"V2"}},
+      {"$S+SG2-groupToView", {}},
+      {"$S-groups", {"kept", "dg"}}},
+     {"dg", "kept"}},
     {"a parent device group frees both children",
      [](Array& t) {
          const tapi::InstanceRef sg = t.group("QX_DeviceMaskingGroup", "$S+SG1");

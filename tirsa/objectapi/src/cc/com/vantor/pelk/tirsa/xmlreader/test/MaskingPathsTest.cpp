@@ -750,30 +750,126 @@ TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
     setDelays({0, 0, 0, 0});
 }
 
-TEST_F(MaskingPaths, DeleteStorageHardwareIDForgetsOnlyAnIdentifier)
+// Everything the session holds, each entry as text: the identifier map's
+// names, the key-property map's, every list with its members and the job
+// map.
+Names sessionState(xr::Session& s)
 {
-    const tapi::InstanceRef hid = hardwareId("W+DEL1");
-    sim.list(std::string(CORV) + "-hids", {hid, hardwareId("W+KEEP")});
-    const tapi::InstanceRef volume = farlVolume("000101");
-    ASSERT_TRUE(volume);
-    struct Row {
-        const char* name;
-        Args args;
-        int32_t code;
-    };
-    const std::vector<Row> rows = {
-        {"a volume: refused, it stays", {{"HardwareID", ref(volume)}}, 4},
-        {"no identifier", {}, 0},
-        {"the identifier", {{"HardwareID", ref(hid)}}, 0},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        tapi::ParameterSet set = parameters(HIDS, "DeleteStorageHardwareID", r.args);
-        EXPECT_EQ(r.code, call(corvHids, "DeleteStorageHardwareID", set));
-        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volume->instanceName()));
+    Names out;
+    for (const auto& e : s.getInstIDMapCopy())
+        out.push_back("id " + e.first);
+    for (const auto& e : s.getKeyPropsMapCopy())
+        out.push_back("key " + e.first);
+    for (const auto& e : s.getStrVecRefMapCopy()) {
+        std::string line = "list " + e.first + ":";
+        for (const tapi::InstanceRef& member : e.second)
+            line += " " + idOf(member);
+        if (!e.second.empty())
+            out.push_back(line);
     }
-    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(hid->instanceName()));
-    expectLists({{std::string(CORV) + "-hids", {"W+KEEP"}}});
+    for (const auto& e : s.getJobVolRefMapCopy())
+        out.push_back("job " + e.first + " " + e.second);
+    return out;
+}
+
+// A hardware identifier registered with its privilege and target ports,
+// one made by CreateStorageHardwareID and one of the data go whole: the
+// session holds what it held before them but a note of each deletion, no
+// lookup finds them, and a port made again is new. One that an initiator group holds is refused
+// naming the group, one gone or never held answers not found, and a call
+// without one or with another kind of element changes nothing.
+TEST_F(MaskingPaths, DeleteStorageHardwareIDForgetsTheIdentifierEverywhere)
+{
+    const std::string S = CORV;
+    const auto deleted = [&](const tapi::InstanceRef& hid) {
+        tapi::ParameterSet set = parameters(HIDS, "DeleteStorageHardwareID", {{"HardwareID", ref(hid)}});
+        return call(corvHids, "DeleteStorageHardwareID", set);
+    };
+    const auto refused = [&](const tapi::InstanceRef& hid, tapi::ErrorFamily family, const std::string& text) {
+        SCOPED_TRACE(text);
+        const Names before = sessionState(sim.session());
+        expectRaised([&] { deleted(hid); }, {0, tapi::ERROR_CLASS_SOFTWARE, family, text}, "DeleteStorageHardwareID");
+        EXPECT_EQ(before, sessionState(sim.session()));
+    };
+    const std::string hidClass = "root/vantor:QX_StorageHardwareID%InstanceID=";
+    const Names before = sessionState(sim.session());
+    // What the session holds then, and the note of each port deleted.
+    const auto deletedTo = [&](const Names& ids) {
+        Names state = before;
+        for (const std::string& id : ids)
+            state.push_back("job " + std::string(xr::Session::DELETED_HARDWARE_ID) + id + " deleted");
+        std::sort(state.begin(), state.end());
+        return state;
+    };
+    const auto now = [&] {
+        Names state = sessionState(sim.session());
+        std::sort(state.begin(), state.end());
+        return state;
+    };
+
+    // Registered: the identifier, its privilege, its targets, the system's lists.
+    tapi::ParameterSet registration = parameters(
+        HIDS, "VantorManuallyRegisterHostInitiators",
+        {{"UnRegisteredStorageIDs", strings({"10000000C90000E1"})},
+         {"UnRegisteredNodeIDs", strings({"20000000C90000E1"})},
+         {"TargetEndpoints", refs({port1})}});
+    ASSERT_EQ(0, call(corvHids, "VantorManuallyRegisterHostInitiators", registration));
+    const std::string registeredId = "W+20000000C90000E110000000C90000E1";
+    const tapi::InstanceRef registered = sim.session().GetInstanceRefFromInstIDMap(hidClass + registeredId);
+    ASSERT_TRUE(registered);
+    ASSERT_NE(before, sessionState(sim.session()));
+    EXPECT_EQ(0, deleted(registered));
+    EXPECT_EQ(deletedTo({registeredId}), now());
+    EXPECT_FALSE(sim.session().findInstance(hidClass + registeredId, tapi::PropertySet::EMPTY));
+    refused(registered, tapi::ERROR_FAMILY_NOT_FOUND, "no hardware ID " + hidClass + registeredId);
+
+    // Made by the service: a second port of the same name is a new one.
+    const auto made = [&](const std::string& host) {
+        tapi::ParameterSet set = parameters(
+            HIDS, "CreateStorageHardwareID", {{"StorageID", text("10000000C90000E2")}, {"VantorHostName", text(host)}});
+        EXPECT_EQ(0, call(corvHids, "CreateStorageHardwareID", set));
+        return set.find("HardwareID")->getValue().getReference();
+    };
+    const tapi::InstanceRef first = made("first");
+    EXPECT_EQ(0, deleted(first));
+    EXPECT_EQ(deletedTo({registeredId, "W+10000000C90000E2"}), now());
+    const tapi::InstanceRef second = made("second");
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ("second", shown(second, "VantorHostName"));
+    EXPECT_EQ(0, deleted(second));
+
+    // Held by an initiator group: refused, naming it; free once it goes.
+    const tapi::InstanceRef held = hardwareId("W+10000000C90000E3");
+    const tapi::InstanceRef group = this->group("Initiator", S + "+IG9");
+    sim.list(S + "+IG9-iwwn", {held});
+    sim.list("W+10000000C90000E3-wwnToGroup", {group});
+    refused(held, tapi::ERROR_FAMILY_FAILED, "the hardware ID W+10000000C90000E3 is held by the masking group " + S + "+IG9");
+    tapi::ParameterSet gone = parameters(CORV_CCS, "DeleteGroup", {{"MaskingGroup", ref(group)}});
+    ASSERT_EQ(4096, call(corvCcs, "DeleteGroup", gone));
+    EXPECT_EQ(0, deleted(held));
+    EXPECT_FALSE(sim.session().findInstance(held->instanceName(), tapi::PropertySet::EMPTY));
+
+    // A port of the data leaves it too.
+    const tapi::InstanceRef shipped = sim.session().findInstance(hidClass + "W+10000000C9A1B2C3", tapi::PropertySet::EMPTY);
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(0, deleted(shipped));
+    EXPECT_FALSE(sim.session().findInstance(hidClass + "W+10000000C9A1B2C3", tapi::PropertySet::EMPTY));
+    tapi::meta::InstanceVectorCollector listed;
+    sim.cls("QX_StorageHardwareID").getInstances(listed, sim.sessionRef(), tapi::PropertySet::EMPTY);
+    Names ids;
+    for (const tapi::InstanceRef& hid : listed.getVector())
+        ids.push_back(idOf(hid));
+    EXPECT_EQ(Names{"W+10000000C9A1B2C4"}, ids);
+
+    // Never held; no identifier; another kind of element.
+    refused(sim.make("QX_StorageHardwareID", {{"InstanceID", "W+10000000C90000E4"}}), tapi::ERROR_FAMILY_NOT_FOUND,
+            "no hardware ID " + hidClass + "W+10000000C90000E4");
+    const Names after = sessionState(sim.session());
+    tapi::ParameterSet none = parameters(HIDS, "DeleteStorageHardwareID", {});
+    EXPECT_EQ(5, call(corvHids, "DeleteStorageHardwareID", none));
+    tapi::ParameterSet volume = parameters(HIDS, "DeleteStorageHardwareID", {{"HardwareID", ref(farlVolume("000101"))}});
+    EXPECT_EQ(4, call(corvHids, "DeleteStorageHardwareID", volume));
+    EXPECT_EQ(after, sessionState(sim.session()));
 }
 
 TEST_F(MaskingPaths, RegisteringHostInitiatorsMakesIdentifiersAndPrivileges)
@@ -1154,6 +1250,45 @@ TEST(HardwareIdRestart, AnIdentifierKeptWithoutItsPortIsListedWithItAfterARestar
                                                   {"W-+-10000000C9A1B2C4", "10000000C9A1B2C4 2"},
                                                   {bare, "2100002400FF0009 2"}}),
               ports);
+}
+
+}  // namespace
+
+namespace {
+
+// A port of the data deleted in the "-+-" mode, whose record keeps "+":
+// it stays gone after a restart, from the listing and from a read.
+TEST(HardwareIdRestart, ADeletedPortOfTheDataStaysGone)
+{
+    assoctest::TempFolder db("/tmp/xmlsim_hid_XXXXXX");
+    const assoctest::Texts persisted{{"persist_to_disk", "yes"}, {"db.dir", db.path}};
+    const std::string name = "root/vantor:QX_StorageHardwareID%InstanceID=W-+-10000000C9A1B2C4";
+    const auto listed = [](AssocSession& s) {
+        tapi::meta::InstanceVectorCollector found;
+        s.cls("QX_StorageHardwareID").getInstances(found, s.sessionRef(), tapi::PropertySet::EMPTY);
+        Names ids;
+        for (const tapi::InstanceRef& hid : found.getVector())
+            ids.push_back(shown(hid, "InstanceID"));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    {
+        AssocSession before("80", "HidDeleted", true, persisted, shippedFiles());
+        const tapi::InstanceRef hid = before.session().findInstance(name, tapi::PropertySet::EMPTY);
+        ASSERT_TRUE(hid);
+        std::unique_ptr<xr::Session::InstanceVector> found(
+            before.session().FindInstanceRefInInstIDMap(":Corv_StorageHardwareIDManagementService%"));
+        ASSERT_TRUE(found && !found->empty());
+        tapi::ParameterSet set = bound(before.cls("VANTOR_StorageHardwareIDManagementService")
+                                           .getMethod("DeleteStorageHardwareID", false),
+                                       {{"HardwareID", ref(hid)}});
+        ASSERT_EQ(0, found->front()->invokeMethod("DeleteStorageHardwareID", set).getSint32());
+        EXPECT_FALSE(before.session().findInstance(name, tapi::PropertySet::EMPTY));
+        EXPECT_EQ(Names{"W-+-10000000C9A1B2C3"}, listed(before));
+    }
+    AssocSession after("80", "HidDeleted", true, persisted, shippedFiles());
+    EXPECT_FALSE(after.session().findInstance(name, tapi::PropertySet::EMPTY));
+    EXPECT_EQ(Names{"W-+-10000000C9A1B2C3"}, listed(after));
 }
 
 }  // namespace

@@ -306,7 +306,6 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
     Strings entries;
     const auto entriesOf = [&](Array& array) {
         return Strings{array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1"),
-                       array->GetInstanceRefFromJobVolRefMap(std::string(xr::Session::ELEMENT_NAME_ENTRY) + "kept"),
                        array->GetInstanceRefFromJobVolRefMap(volume),
                        array->GetInstanceRefFromJobVolRefMap(view),
                        array->GetInstanceRefFromJobVolRefMap("dropped")};
@@ -327,7 +326,7 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
         before->AddInstanceRefToJobVolRefMap("dropped", "soon gone");
         before->AddInstanceRefToJobVolRefMap("dropped", "");
         entries = entriesOf(before);
-        EXPECT_EQ((Strings{volume, device, view, volume, ""}), entries);
+        EXPECT_EQ((Strings{volume, view, volume, ""}), entries);
     }
     // A new process: the counter starts again.
     xr::Session::uniqueID = 1;

@@ -1,6 +1,7 @@
 // What persistence keeps of the job-to-volume entries across a restart:
 // every entry a volume job's completion made, each removal, and the
 // volumes and views the entries name, found by their names again.
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -53,8 +54,7 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
         poolViews = viewsOf(array);
         ASSERT_EQ(2u, poolViews.size());
         EXPECT_EQ(keptView, poolViews[1]);
-        for (const std::string& key : {jobName + "dev=1", jobName + "dev=2", kept, keptView, gone,
-                                       std::string(xr::Session::ELEMENT_NAME_ENTRY) + "kept"})
+        for (const std::string& key : {jobName + "dev=1", jobName + "dev=2", kept, keptView, gone})
             before[key] = array->GetInstanceRefFromJobVolRefMap(key);
     }
     Array again(PERSISTENT, "volumes_prg.xml", ID, dir.path());
@@ -74,6 +74,83 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
     // The pool's list of views, whose key is the pool's instance name, as
     // it was.
     EXPECT_EQ(poolViews, viewsOf(again));
+}
+
+// The job map's entries that the cache file holds, as a session started
+// from it reads them before its set-up: "key value" of each location.
+Strings storedEntries(const std::string& dir)
+{
+    const std::string prefix = std::string(ID) + "/com.vantor.pelk.tirsa.xmlreader.Session.";
+    com::vantor::pelk::bexl::io::Properties p;
+    p.setProperty(prefix + "xmlfilepath", fixture("volumes_instances.xml"));
+    p.setProperty(prefix + "prgxmlfilepath", fixture("volumes_prg.xml"));
+    p.setProperty("PDCConfigData", std::string(XMLSIM_TEST_DIR) + "/fixtures/session/array_pdc.xml");
+    p.setProperty("VERSION", "80");
+    p.setProperty("db.dir", dir);
+    for (const auto& kv : PERSISTENT)
+        p.setProperty(kv.first, kv.second);
+    testing::internal::CaptureStdout();
+    api::SessionRef ref(new xr::Session(ID, p));
+    testing::internal::GetCapturedStdout();
+    xr::Session& session = static_cast<xr::Session&>(*ref);
+    session.findClass("CIM_ManagedElement", true);
+    Strings out;
+    const api::ClassDef* location = session.findClass("VANTOR_Location", true);
+    if (location == nullptr)
+        return {"no location class"};
+    for (api::Session::InstanceIteratorRef it = session.getCachedInstances(*location, api::PropertySet::EMPTY);
+         it->hasNext();) {
+        const api::InstanceRef entry = it->next();
+        const std::string key = text(entry, "PhysicalPosition");
+        if (key.rfind("JobVolRefMap ", 0) == 0)
+            out.push_back(key.substr(13) + " " + text(entry, "Name"));
+    }
+    std::sort(out.begin(), out.end());
+    session.releaseInstances();
+    return out;
+}
+
+// Earlier runs kept each volume's ElementName in an entry of the job map
+// that nothing reads. A volume made now writes none; entries of an earlier
+// run are read by no one after a start, and the start takes them out of
+// the cache file, so that the next one finds the file without them.
+TEST(VolumePersistence, ElementNameEntriesAreWrittenNoMoreAndDroppedAtAStart)
+{
+    bexltest::TempDir dir;
+    const std::string unread = xr::Session::ELEMENT_NAME_ENTRY;
+    Strings kept;
+    {
+        Array array(PERSISTENT, "volumes_prg.xml", ID, dir.path());
+        api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"},
+                                          {"ElementName", "named"}, {"JobStatus", "1"}});
+        ASSERT_EQ("100", text(array.read(job), "PercentComplete"));
+        for (const auto& entry : array->getJobVolRefMapCopy())
+            kept.push_back(entry.first + " " + entry.second);
+        std::sort(kept.begin(), kept.end());
+        ASSERT_FALSE(kept.empty());
+    }
+    EXPECT_EQ(kept, storedEntries(dir.path()));
+    // As an earlier run left them.
+    {
+        Array earlier(PERSISTENT, "volumes_prg.xml", ID, dir.path());
+        earlier->AddInstanceRefToJobVolRefMap(unread + "named", "0001");
+        earlier->AddInstanceRefToJobVolRefMap(unread + "other", "0002");
+    }
+    Strings left = kept;
+    left.push_back(unread + "named 0001");
+    left.push_back(unread + "other 0002");
+    std::sort(left.begin(), left.end());
+    ASSERT_EQ(left, storedEntries(dir.path()));
+    {
+        Array started(PERSISTENT, "volumes_prg.xml", ID, dir.path());
+        Strings read;
+        for (const auto& entry : started->getJobVolRefMapCopy())
+            read.push_back(entry.first + " " + entry.second);
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(kept, read);
+    }
+    EXPECT_EQ(kept, storedEntries(dir.path()));
 }
 
 // A pool's space after a restart: its record's figure less what the

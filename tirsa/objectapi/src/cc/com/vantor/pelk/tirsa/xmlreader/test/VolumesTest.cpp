@@ -83,6 +83,7 @@ TEST(VolumeMaterialisationTest, CreationsOfBothFamilies)
         Array array(Settings{{"VERSION", std::string(c.family) == "Farl" ? "72" : "80"}});
         api::InstanceRef job = describe(array, c.family, c.job);
         xr::Session::uniqueID = c.counter;
+        xr::Session::JobVolMap entries = array->getJobVolRefMapCopy();
         const api::InstanceRef volume = array->makeAVolume(job, "1");
         ASSERT_TRUE(volume) << c.name;
         EXPECT_EQ(c.volume, texts(volume, VOLUME_PROPERTIES)) << c.name;
@@ -96,12 +97,10 @@ TEST(VolumeMaterialisationTest, CreationsOfBothFamilies)
         const xr::Session::InstanceVector listed = array->getStrVecRefMap(system);
         ASSERT_EQ(1u, listed.size()) << c.name;
         EXPECT_EQ(volume.get(), listed[0].get()) << c.name;
-        // The name the client gave is kept under a key of its own kind.
-        EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(text(volume, "ElementName"))) << c.name;
-        EXPECT_EQ(device, array->GetInstanceRefFromJobVolRefMap(std::string(xr::Session::ELEMENT_NAME_ENTRY) +
-                                                                text(volume, "ElementName")))
-            << c.name;
-        EXPECT_EQ(name, array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1")) << c.name;
+        // The job names its volume, and nothing else is noted: the name the
+        // client gave is the volume's alone.
+        entries.emplace(job->instanceName() + "dev=1", name);
+        EXPECT_EQ(entries, array->getJobVolRefMapCopy()) << c.name;
         // Making the volume announces nothing: that is the view's work.
         EXPECT_EQ(Strings(), array.listener->all()) << c.name;
     }

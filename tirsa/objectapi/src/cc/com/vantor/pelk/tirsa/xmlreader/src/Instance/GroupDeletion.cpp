@@ -1,8 +1,10 @@
 // DeleteGroup of the Corvanta controller configuration service. A group is
 // never refused: one in a view, with a parent or with members goes all the
 // same. Its lists go, a device group leaves its views and its children, and
-// the group leaves the instance map; the members and the views' own lists
-// of target and initiator groups stay.
+// the group leaves the instance map and the cache; the members stay. A view
+// is no view without its initiators or its ports: it goes with either
+// group, and so do its other groups that go with their last view and that
+// no other view uses.
 #include <cstdint>
 #include <string>
 
@@ -26,9 +28,29 @@ void debug(int line, const std::string& text)
     methodlog::debug(__FILE__, static_cast<unsigned>(line), text);
 }
 
-void deleteGroup(Session& session, const std::string& systemName, const api::InstanceRef& group)
+void deleteGroup(Session& session, const std::string& systemName, const api::InstanceRef& group,
+                 Session::InstanceVector& gone)
 {
     const std::string g = idOf(group);
+    if (isA(group, requireClass(session, "QX_InitiatorMaskingGroup")) ||
+        isA(group, requireClass(session, "QX_TargetMaskingGroup"))) {
+        for (const api::InstanceRef& view : session.getStrVecRefMap(g + "-groupToView")) {
+            if (!view)
+                continue;
+            const std::string d = text(view, "DeviceID");
+            Session::InstanceVector others;
+            for (const char* suffix : {"-group", "-Tgroup", "-Igroup"})
+                for (const api::InstanceRef& other : session.getStrVecRefMap(d + suffix))
+                    if (other && idOf(other) != g)
+                        others.push_back(other);
+            if (methodlog::debugging())
+                debug(__LINE__, "delete view of group " + g + " " + d);
+            deleteView(session, systemName, view, gone);
+            for (const api::InstanceRef& other : others)
+                if (goesWithItsLastView(other) && session.getStrVecRefMap(idOf(other) + "-groupToView").empty())
+                    deleteGroup(session, systemName, other, gone);
+        }
+    }
     if (isA(group, requireClass(session, "QX_DeviceMaskingGroup"))) {
         const Session::InstanceVector children = session.getStrVecRefMap(g + "-group");
         if (!children.empty()) {
@@ -64,6 +86,7 @@ void deleteGroup(Session& session, const std::string& systemName, const api::Ins
         session.RemoveItemstrVecRefMap(idOf(identifier) + "-wwnToGroup", "InstanceID", g);
     }
     session.RemovestrVecRefMap(g + "-iwwn");
+    gone.push_back(group);
 }
 
 }  // namespace
@@ -77,13 +100,10 @@ api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
     // The deletion reaches the disk once, when the call ends: a host that
     // dies in the wait leaves the group whole there, to be deleted again.
     CallStores durable(session);
-    api::InstanceRef deleted;
+    Session::InstanceVector gone;
     try {
-        if (const api::Parameter* group = parameters.find("MaskingGroup")) {
-            const api::InstanceRef target = referenceOf(*group);
-            deleteGroup(session, systemName, target);
-            deleted = target;
-        }
+        if (const api::Parameter* group = parameters.find("MaskingGroup"))
+            deleteGroup(session, systemName, referenceOf(*group), gone);
         const api::InstanceRef job = createJob(METH_NAME_DeleteGroup);
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                   METH_NAME_DeleteGroup, PARAM_NAME_Job, referenceValue(job));
@@ -96,10 +116,7 @@ api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
         completed = false;
     }
     try {
-        if (deleted && Session::getPersistOperation()) {
-            session.uncacheInstance(deleted);
-            session.flushCachedInstances();
-        }
+        uncache(session, gone);
         durable.commit();
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "invokeMethodDeleteGroup: ", e);

@@ -11,6 +11,8 @@
 #include "Instance/Instance.h"
 #include "Instance/MaskingSupport.h"
 #include "Session.h"
+#include "XMLDataApi.h"
+#include "XMLInstanceParser.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -111,6 +113,89 @@ bool portName(const std::string& given, std::string& name)
         name += static_cast<char>(std::toupper(c));
     }
     return name.size() == DIGITS;
+}
+
+// What holds the identifier: an initiator group that lists it, or a
+// protocol controller of the system that gives it access; empty for none.
+std::string holderOf(Session& session, const std::string& systemName, const std::string& id)
+{
+    for (const api::InstanceRef& group : session.getStrVecRefMap(id + "-wwnToGroup")) {
+        if (!group)
+            continue;
+        const std::string g = idOf(group);
+        for (const api::InstanceRef& member : session.getStrVecRefMap(g + "-iwwn"))
+            if (member && idOf(member) == id)
+                return "the masking group " + g;
+    }
+    for (const api::InstanceRef& controller : session.getStrVecRefMap(systemName + "-view")) {
+        const std::string device = controller ? textOrEmpty(controller, "DeviceID") : std::string();
+        if (device.empty())
+            continue;
+        for (const api::InstanceRef& member : session.getStrVecRefMap(device + "-initiators"))
+            if (member && idOf(member) == id)
+                return "the protocol controller " + device;
+    }
+    return std::string();
+}
+
+// The identifier of that name the array holds: one it keeps (in the cache
+// with persistence on, else registered) or a port of the data; null for a
+// name that only the lookup made up.
+api::InstanceRef heldId(Session& session, const std::string& name)
+{
+    const std::string record = api::XMLDataApi::recordText(name);
+    XMLInstance data;
+    std::string dataClass;
+    if (Session::getPersistOperation() ? !session.searchCache(name, nullptr) && !session.recordNamed(record, data, dataClass)
+                                       : !session.GetInstanceRefFromInstIDMap(name) &&
+                                             !session.GetInstanceRefFromInstIDMap(record))
+        return api::InstanceRef();
+    return session.findInstance(name, api::PropertySet::EMPTY);
+}
+
+// The identifier leaves every map and list of the system that names it,
+// the cache and, when it came with the data, the data for good; the
+// privilege made with it goes too.
+void forgetHardwareId(Session& session, const std::string& systemName, const api::InstanceRef& hid)
+{
+    const std::string id = idOf(hid);
+    const std::string name = hid->instanceName();
+    // A port of the data is registered under its record's name, which keeps
+    // the "+" of the data.
+    const std::string record = api::XMLDataApi::recordText(name);
+    const std::string plus = Session::sharedText(Session::PLUS);
+    const std::string privilegeName = session.GetInstanceRefFromJobVolRefMap(name);
+    if (!privilegeName.empty()) {
+        if (const api::InstanceRef privilege = session.GetInstanceRefFromInstIDMap(privilegeName)) {
+            session.RemoveItemstrVecRefMap(systemName + "-farlPrivs", "InstanceID", idOf(privilege));
+            session.RemoveInstanceRefToInstIDMap(privilegeName);
+            session.RemoveInstanceRefFromKeyPropsMap(privilegeName);
+            session.forgetCachedInstance(privilege);
+        }
+        session.AddInstanceRefToJobVolRefMap(name, std::string());
+    }
+    for (const char* list : {"-hids", "-iwwn"})
+        session.RemoveItemstrVecRefMap(systemName + list, "InstanceID", id);
+    session.RemovestrVecRefMap(id + "-wwnToGroup");
+    // The targets of the initiator, named by its node and port.
+    const std::size_t lead = 1 + plus.size();
+    if (id.size() > lead && id.compare(1, plus.size(), plus) == 0)
+        session.RemovestrVecRefMap(id.substr(lead) + "-twwn");
+    for (const std::string& key : {name, record}) {
+        session.RemoveInstanceRefToInstIDMap(key);
+        session.RemoveInstanceRefFromKeyPropsMap(key);
+    }
+    session.forgetRecordForGood(record);
+    session.forgetCachedInstance(hid);
+    // Named again, the port is no longer made up from its name.
+    session.AddInstanceRefToJobVolRefMap(Session::DELETED_HARDWARE_ID + id, Session::DELETED_MARK);
+}
+
+// A port made again is the client's once more.
+void madeAgain(Session& session, const std::string& id)
+{
+    if (!session.GetInstanceRefFromJobVolRefMap(Session::DELETED_HARDWARE_ID + id).empty())
+        session.AddInstanceRefToJobVolRefMap(Session::DELETED_HARDWARE_ID + id, std::string());
 }
 
 }  // namespace
@@ -241,8 +326,12 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& para
                 // Stored first: what could not be kept is not answered.
                 persist(session, made);
                 session.AddInstanceRefToInstIDMap(path, made);
+                madeAgain(session, id);
                 held = made;
-            } else if (identifyHardwareId(*held)) {
+            } else {
+                // One the lookup made of its name before is the client's now,
+                // and kept as such.
+                identifyHardwareId(*held);
                 persist(session, held);
             }
             sleepMilliseconds(Session::getFarlExportDelay() * 1000000 / 1000);
@@ -266,23 +355,33 @@ api::Value Instance::invokeMethodDeleteStorageHardwareID(api::ParameterSet& para
                      __LINE__);
     static const char METHOD[] = "DeleteStorageHardwareID";
     Session& session = simulatedSession(getSession());
-    bool completed = false;
+    const std::string systemName = systemNameOf(*this);
+    const api::Value* value = given(parameters, "HardwareID");
+    if (value == nullptr) {
+        methodlog::error(__FILE__, __LINE__, std::string("invokeMethod") + METHOD + ": no HardwareID");
+        return sint32Value(5);
+    }
+    api::InstanceRef named;
     try {
-        if (const api::Value* value = given(parameters, "HardwareID")) {
-            const api::InstanceRef hid = firstReference(*value, "HardwareID");
-            // Only an identifier's name may leave the map here.
-            requireKind(session, hid, "CIM_StorageHardwareID", "HardwareID");
-            session.RemoveInstanceRefToInstIDMap(hid->instanceName());
-            const std::string systemName = systemNameOf(*this);
-            const std::string id = hid->getProperty("InstanceID").getValue().getString();
-            session.RemoveItemstrVecRefMap(systemName + "-hids", "InstanceID", id);
-        }
-        completed = true;
+        named = firstReference(*value, "HardwareID");
+        // Only an identifier's name may leave the maps here.
+        requireKind(session, named, "CIM_StorageHardwareID", "HardwareID");
     } catch (const api::Exception& e) {
         logCaught(std::string("invokeMethod") + METHOD, e);
+        return sint32Value(4);
     }
-    failOnDemand(session, systemNameOf(*this) + "+" + METHOD, METHOD);
-    return sint32Value(completed ? 0 : 4);
+    const std::string id = idOf(named);
+    const std::string holder = holderOf(session, systemName, id);
+    if (!holder.empty())
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                             "the hardware ID " + id + " is held by " + holder);
+    const api::InstanceRef hid = heldId(session, named->instanceName());
+    if (!hid)
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
+                             "no hardware ID " + named->instanceName());
+    forgetHardwareId(session, systemName, hid);
+    failOnDemand(session, systemName + "+" + METHOD, METHOD);
+    return sint32Value(0);
 }
 
 api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
@@ -335,6 +434,7 @@ api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
             session.AddInstanceRefToKeyPropsMap(hidPath, hid);
             session.AddInstanceRefToInstIDMap(hidPath, hid);
             persist(session, hid);
+            madeAgain(session, hardwareId);
             session.InsertTostrVecRefMap(systemName + "-hids", hid);
             if (endpoints != nullptr) {
                 for (const api::InstanceRef& target : targets)

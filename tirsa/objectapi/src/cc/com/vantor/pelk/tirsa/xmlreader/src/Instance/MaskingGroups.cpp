@@ -107,12 +107,8 @@ public:
         persist(session, instance);
     }
 
-    // The name the client gave, or the last part of an id given as the
-    // name.
-    std::string elementName() const
-    {
-        return groupName.find(systemName) != std::string::npos ? Instance::split(groupName, plus, 2) : groupName;
-    }
+    // The name as the client gave it, whatever it holds.
+    std::string elementName() const { return groupName; }
 
     void output(api::ParameterSet& parameters, const api::InstanceRef& group)
     {
@@ -332,19 +328,16 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
 
     // A name names one group of each kind of the system, and a group's id
     // is one no group of any kind has. The id is the system's name and the
-    // whole name; where the name holds the separator, or a group of another
-    // kind has that id, the group's kind stands between them. Ids of either
-    // form differ for different names and kinds; only a name that spells the
-    // system's name itself (taken whole as the id) can meet another group's,
-    // and is then refused. The id is taken under the same lock as it is
-    // tested, for the whole creation, so that of two calls for one name and
-    // kind the second finds it taken.
+    // whole name, whatever the name holds (the system's name too); where the
+    // name holds the separator, or a group of another kind has that id, the
+    // group's kind stands between them. Ids of either form differ for
+    // different names and kinds. The id is taken under the same lock as it
+    // is tested, for the whole creation, so that of two calls for one name
+    // and kind the second finds it taken.
     const std::string plainKey = systemName + creation.plus + creation.groupName;
     const std::string kindKey =
         systemName + creation.plus + KIND_TAGS[type] + creation.plus + creation.groupName;
-    const std::string nameKey = creation.groupName.find(systemName) != std::string::npos ? creation.groupName
-                                : creation.groupName.find(creation.plus) != std::string::npos ? kindKey
-                                                                                             : plainKey;
+    const std::string nameKey = creation.groupName.find(creation.plus) != std::string::npos ? kindKey : plainKey;
     const auto holds = [&](const char* className, const std::string& id) {
         const api::ClassDef* cls = session.findClass(className, true);
         return cls != nullptr &&

@@ -253,6 +253,25 @@ inline void failOnDemand(Session& session, const std::string& key, const std::st
         failedOnDemand(text);
 }
 
+// Whether the group goes once no view uses it: unless it was made to stay
+// (DeleteWhenBecomesUnassociated false).
+inline bool goesWithItsLastView(const api::InstanceRef& group)
+{
+    const api::Property* p = group->findProperty("DeleteWhenBecomesUnassociated");
+    return p == nullptr || !p->getValue().isAssigned() ||
+           p->getValue().getType().getType() != api::Type::TYPE_BOOLEAN || p->getValue().getBoolean();
+}
+
+// A masking view leaves the array: its lists, its groups' lists of it and
+// the instance map; it joins gone, which the cache loses at the call's
+// end. An initiator or port group whose only view it was, and that goes
+// with its last view, loses its members' lists, and a port group the
+// instance map too.
+void deleteView(Session& session, const std::string& systemName, const api::InstanceRef& view,
+                Session::InstanceVector& gone);
+// With persistence on, what went leaves the cache.
+void uncache(Session& session, const Session::InstanceVector& gone);
+
 }  // namespace com::vantor::pelk::tirsa::xmlreader::masking
 
 #endif

@@ -44,6 +44,100 @@ std::string firstGroupId(const api::ParameterSet& parameters, const char* name,
 
 }  // namespace
 
+void masking::deleteView(Session& session, const std::string& systemName, const api::InstanceRef& view,
+                         Session::InstanceVector& gone)
+{
+    const std::string viewId = view->getProperty("DeviceID").getValue().getString();
+    for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Igroup")) {
+        if (!group)
+            continue;
+        const std::string cigId = idOf(group);
+        if (session.getStrVecRefMap(cigId + "-groupToView").size() != 1 || !goesWithItsLastView(group))
+            continue;
+        const Session::InstanceVector parents = session.getStrVecRefMap(cigId + "-pgroup");
+        if (!parents.empty()) {
+            debug(__LINE__,
+                  "parent exists do not delete IG " + std::to_string(parents.size()));
+            continue;
+        }
+        debug(__LINE__, "auto delete CIG=" + cigId);
+        for (const api::InstanceRef& child : session.getStrVecRefMap(cigId + "-Igroup")) {
+            if (!child)
+                continue;
+            const std::string mId = idOf(child);
+            for (const api::InstanceRef& parent :
+                 session.getStrVecRefMap(mId + "-pgroup")) {
+                if (!parent || idOf(parent) != cigId)
+                    continue;
+                debug(__LINE__, " remove relationship IG = " + mId + " related = " +
+                                    idOf(parent));
+                session.RemoveItemstrVecRefMap(mId + "-pgroup", "InstanceID", cigId);
+                session.RemoveItemstrVecRefMap(mId + "-Igroup", "InstanceID", cigId);
+            }
+        }
+        session.RemovestrVecRefMap(cigId + "-group");
+        session.RemoveItemstrVecRefMap(cigId + "-groupToView", "DeviceID", viewId);
+        const Session::InstanceVector hids = session.getStrVecRefMap(cigId + "-iwwn");
+        debug(__LINE__,
+              "get HIDs for IG " + cigId + " " + std::to_string(hids.size()));
+        for (const api::InstanceRef& hid : hids) {
+            if (!hid)
+                continue;
+            debug(__LINE__, "remove HID to IG " + hid->instanceName());
+            session.RemoveItemstrVecRefMap(idOf(hid) + "-wwnToGroup", "InstanceID", cigId);
+        }
+        session.RemovestrVecRefMap(cigId + "-iwwn");
+        session.RemovestrVecRefMap(cigId + "-Igroup");
+        session.RemovestrVecRefMap(cigId + "-pgroup");
+    }
+
+    for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup")) {
+        if (!group)
+            continue;
+        const std::string pgId = idOf(group);
+        if (session.getStrVecRefMap(pgId + "-groupToView").size() != 1 || !goesWithItsLastView(group))
+            continue;
+        debug(__LINE__, "auto delete PG=" + pgId);
+        session.RemovestrVecRefMap(pgId + "-group");
+        session.RemovestrVecRefMap(pgId + "-pgroup");
+        session.RemoveItemstrVecRefMap(pgId + "-groupToView", "DeviceID", viewId);
+        session.RemovestrVecRefMap(pgId + "-twwn");
+        session.RemoveInstanceRefToInstIDMap(group->instanceName());
+    }
+
+    for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-group")) {
+        if (group)
+            session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
+    }
+    for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Igroup")) {
+        if (!group)
+            continue;
+        debug(__LINE__, "remove " + idOf(group) + "-groupToView" + viewId);
+        session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
+    }
+    for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup")) {
+        if (group)
+            session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
+    }
+
+    debug(__LINE__, "delete " + systemName + "-view" + viewId);
+    session.RemoveItemstrVecRefMap(systemName + "-view", "DeviceID", viewId);
+    for (const char* suffix : {"-initiators", "-view", "-group", "-Tgroup", "-Igroup"})
+        session.RemovestrVecRefMap(viewId + suffix);
+
+    session.RemoveInstanceRefToInstIDMap(view->instanceName());
+    gone.push_back(view);
+}
+
+void masking::uncache(Session& session, const Session::InstanceVector& gone)
+{
+    if (gone.empty() || !Session::getPersistOperation())
+        return;
+    for (const api::InstanceRef& instance : gone)
+        session.uncacheInstance(instance);
+    session.flushCachedInstances();
+}
+
 api::InstanceRef Instance::createView(api::ParameterSet& parameters, std::string systemName)
 {
     StackTrack track("createView()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -146,97 +240,12 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
     // The deletion reaches the disk once, when the call ends: a host that
     // dies in the wait leaves the view whole there, to be deleted again.
     CallStores durable(session);
-    api::InstanceRef deleted;
+    Session::InstanceVector gone;
     try {
         if (const api::Value* given = masking::given(parameters, "ProtocolController")) {
             const api::InstanceRef view = firstReference(*given, "ProtocolController");
             requireKind(session, view, VIEW_CLASS, "ProtocolController");
-            const std::string viewId = view->getProperty("DeviceID").getValue().getString();
-            auto idOf = [](const api::InstanceRef& member) {
-                return member->getProperty("InstanceID").getValue().getString();
-            };
-
-            for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Igroup")) {
-                if (!group)
-                    continue;
-                const std::string cigId = idOf(group);
-                if (session.getStrVecRefMap(cigId + "-groupToView").size() != 1)
-                    continue;
-                const Session::InstanceVector parents = session.getStrVecRefMap(cigId + "-pgroup");
-                if (!parents.empty()) {
-                    debug(__LINE__,
-                          "parent exists do not delete IG " + std::to_string(parents.size()));
-                    continue;
-                }
-                debug(__LINE__, "auto delete CIG=" + cigId);
-                for (const api::InstanceRef& child : session.getStrVecRefMap(cigId + "-Igroup")) {
-                    if (!child)
-                        continue;
-                    const std::string mId = idOf(child);
-                    for (const api::InstanceRef& parent :
-                         session.getStrVecRefMap(mId + "-pgroup")) {
-                        if (!parent || idOf(parent) != cigId)
-                            continue;
-                        debug(__LINE__, " remove relationship IG = " + mId + " related = " +
-                                            idOf(parent));
-                        session.RemoveItemstrVecRefMap(mId + "-pgroup", "InstanceID", cigId);
-                        session.RemoveItemstrVecRefMap(mId + "-Igroup", "InstanceID", cigId);
-                    }
-                }
-                session.RemovestrVecRefMap(cigId + "-group");
-                session.RemoveItemstrVecRefMap(cigId + "-groupToView", "DeviceID", viewId);
-                const Session::InstanceVector hids = session.getStrVecRefMap(cigId + "-iwwn");
-                debug(__LINE__,
-                      "get HIDs for IG " + cigId + " " + std::to_string(hids.size()));
-                for (const api::InstanceRef& hid : hids) {
-                    if (!hid)
-                        continue;
-                    debug(__LINE__, "remove HID to IG " + hid->instanceName());
-                    session.RemoveItemstrVecRefMap(idOf(hid) + "-wwnToGroup", "InstanceID", cigId);
-                }
-                session.RemovestrVecRefMap(cigId + "-iwwn");
-                session.RemovestrVecRefMap(cigId + "-Igroup");
-                session.RemovestrVecRefMap(cigId + "-pgroup");
-            }
-
-            for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup")) {
-                if (!group)
-                    continue;
-                const std::string pgId = idOf(group);
-                if (session.getStrVecRefMap(pgId + "-groupToView").size() != 1)
-                    continue;
-                debug(__LINE__, "auto delete PG=" + pgId);
-                session.RemovestrVecRefMap(pgId + "-group");
-                session.RemovestrVecRefMap(pgId + "-pgroup");
-                session.RemoveItemstrVecRefMap(pgId + "-groupToView", "DeviceID", viewId);
-                session.RemovestrVecRefMap(pgId + "-twwn");
-                session.RemoveInstanceRefToInstIDMap(group->instanceName());
-            }
-
-            for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-group")) {
-                if (group)
-                    session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
-            }
-            for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Igroup")) {
-                if (!group)
-                    continue;
-                debug(__LINE__, "remove " + idOf(group) + "-groupToView" + viewId);
-                session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
-            }
-            for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup")) {
-                if (group)
-                    session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
-            }
-
-            debug(__LINE__, "delete " + systemName + "-view" + viewId);
-            session.RemoveItemstrVecRefMap(systemName + "-view", "DeviceID", viewId);
-            for (const char* suffix : {"-initiators", "-view", "-group", "-Tgroup", "-Igroup"})
-                session.RemovestrVecRefMap(viewId + suffix);
-
-            session.RemoveInstanceRefToInstIDMap(view->instanceName());
-            // Another call's write of the cache before the end would take
-            // the view out of the file while its lists' copies still name it.
-            deleted = view;
+            deleteView(session, systemName, view, gone);
         }
         api::InstanceRef job = createJob(METH_NAME_DeleteMaskingView);
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
@@ -248,10 +257,9 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
         logCaught(HANDLER, e);
     }
     try {
-        if (deleted && Session::getPersistOperation()) {
-            session.uncacheInstance(deleted);
-            session.flushCachedInstances();
-        }
+        // Another call's write of the cache before the end would take the
+        // view out of the file while its lists' copies still name it.
+        uncache(session, gone);
         durable.commit();
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);

@@ -439,8 +439,10 @@ TEST_P(SimArrayLsmcli, MasksAVolumeToAnAccessGroup)
 // have no view yet (the client makes each view with a port group of every
 // front-end port's endpoint and a device group, both named after the
 // access group), listed from either side, unmasked and the groups
-// deleted. Every answer is checked whole against what the array holds,
-// the identifiers with the StorageID and IDType the client reads. An
+// deleted, which takes away the view and groups the client made for each.
+// Every answer is checked whole against what the array holds, every
+// association it lists reads back, the identifiers with the StorageID and
+// IDType the client reads. An
 // iSCSI host stays refused, as the capabilities say, whether as a new
 // group or as a group's new member.
 TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
@@ -452,6 +454,8 @@ TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
     const std::string volume = shipped[0].substr(0, shipped[0].find('|'));
     const char* const first = "lsm_new_host";
     const char* const second = "lsm_second_host";
+    const simarraye2e::Masking m(*run);
+    const std::vector<std::string> maskingBefore = simarraye2e::maskingNames(m);
 
     const Printed made = lsmcli({"access-group-create", "--name", first, "--init", NEW_HOST_PORT, "--sys", SYSTEM});
     ASSERT_EQ(0, made.status) << made.err;
@@ -506,6 +510,9 @@ TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
     EXPECT_EQ(0, granted.status) << granted.err;
     EXPECT_EQ("", check("granted", granted.out, {"--id", volume}));
     EXPECT_EQ(2u, tirsae2e::lines(granted.out).size()) << granted.out;
+    // Every association listed reads back, the groups' members too.
+    EXPECT_EQ(std::vector<std::string>{},
+              simarraye2e::unread(simarraye2e::readBack(*run, simarraye2e::ASSOCIATIONS)));
 
     for (const std::string& group : {one, two}) {
         const Printed unmasked = lsmcli({"volume-unmask", "--vol", volume, "--ag", group});
@@ -529,6 +536,9 @@ TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
         EXPECT_EQ("", deleted.out);
     }
     EXPECT_EQ("", list("access_groups"));
+    // What the client made for each group (its view, a port group and a
+    // device group) went with it.
+    EXPECT_EQ(maskingBefore, simarraye2e::maskingNames(m));
 }
 
 // The WBEM library the client is written on reads each method's answer in

@@ -213,6 +213,49 @@ inline std::vector<std::string> instancesOf(const std::string& body)
     return elementsOf(body, instance);
 }
 
+// The roots of the schema's association classes that the array answers.
+const char* const ASSOCIATIONS =
+    "CIM_Dependency CIM_Component CIM_Synchronized CIM_SettingsDefineState CIM_MemberOfCollection "
+    "CIM_ElementCapabilities CIM_ElementConformsToProfile CIM_ElementSoftwareIdentity CIM_ElementStatisticalData";
+
+// What readable_check.py says of the classes (names separated by blanks):
+// a count line for each, and a line for each listed instance that did not
+// read back.
+inline std::string readBack(const SimRun& run, const std::string& classes)
+{
+    int status = -1;
+    const std::string said =
+        servertest::run("/usr/bin/python3 " + servertest::quoted(e2eDir() + "/readable_check.py") + " " +
+                            servertest::quoted(run.httpUrl()) + " " + servertest::quoted(run.credentials()) + " " +
+                            classes + " 2>&1",
+                        &status);
+    return status == 0 ? said : "readable_check.py ended " + std::to_string(status) + ": " + said;
+}
+
+// The lines of what readBack said that name an instance that did not read
+// back, or a failure.
+inline std::vector<std::string> unread(const std::string& said)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : tirsae2e::lines(said))
+        if (line.rfind("  ", 0) == 0 || line.find(" listed") == std::string::npos)
+            out.push_back(line.substr(0, 1500));
+    return out;
+}
+
+// The masking groups of the three kinds and the views, each listing's
+// names in the one form, sorted.
+inline std::vector<std::string> maskingNames(const Provisioning& p)
+{
+    std::vector<std::string> all;
+    for (const char* cls :
+         {"QX_DeviceMaskingGroup", "QX_TargetMaskingGroup", "QX_InitiatorMaskingGroup", "Corv_LunMaskingView"})
+        for (const std::string& n : p.names(cls))
+            all.push_back(named(n));
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
 class Masking : public Provisioning {
 public:
     explicit Masking(const SimRun& run) : Provisioning(run), _run(run) {}

@@ -517,6 +517,13 @@ TEST_P(SimArrayNamesTaken, IdentifiersAndGroupNamesAreTakenWholeAndForWhatTheyAr
         {GroupKind::Initiator, "q", "0", "CORVANTA-+-000290017351-+-q"},
         {GroupKind::Initiator, "foo", "5", ""},
         {GroupKind::Device, "IG-+-foo", "5", ""},
+        // A name that holds the system's name is a name like any other.
+        {GroupKind::Initiator, "hostsCORVANTA-+-000290017351", "0",
+         "CORVANTA-+-000290017351-+-IG-+-hostsCORVANTA-+-000290017351"},
+        {GroupKind::Target, "CORVANTA-+-000290017351", "0", "CORVANTA-+-000290017351-+-PG-+-CORVANTA-+-000290017351"},
+        {GroupKind::Device, "CORVANTA-+-000290017351-+-foo", "0",
+         "CORVANTA-+-000290017351-+-SG-+-CORVANTA-+-000290017351-+-foo"},
+        {GroupKind::Initiator, "hostsCORVANTA-+-000290017351", "5", ""},
     };
     const auto groupIds = [&] {
         std::vector<std::string> all;
