@@ -49,7 +49,7 @@ std::vector<std::string> serverErrorsAfter(const SimRun& run, std::size_t size)
 // words it.
 std::string notHeld(bool outOfProcess, int code, const std::string& name)
 {
-    const std::string what = outOfProcess ? "Object not found '" + layerName(name) + "'." : layerName(name);
+    const std::string what = outOfProcess ? "Object not found '" + shownName(name) + "'." : shownName(name);
     return code == 4 ? "4 One or more parameter values passed to the method are not valid. (Not found: " + what + ")"
                      : "6 The requested object cannot be found. (Not found: " + what + ")";
 }
