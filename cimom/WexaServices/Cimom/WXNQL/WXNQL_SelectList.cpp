@@ -32,6 +32,7 @@ namespace {
 const char* const kDefaultColumnDataType = "String";
 const char* const kBuildRowsError = "Caught an exception occured while building the results table.";
 const char* const kStreamRowsError = "Caught an exception occured while streaming the data.";
+const char* const kNullCell = "<VALUE.NULL></VALUE.NULL>\n";
 
 // A log that cannot be written must not change the answer.
 void logError(const char* who, const WXNString& text)
@@ -943,8 +944,10 @@ void WXNQL_SelectList::_streamTableHeader(WXNQL_SymbolTable& symbolTable,
 void WXNQL_SelectList::_streamRowCell(const WXNSmrPtr<IWexaValue>& value, std::ostream& ostr,
                                       const WXNSmrPtr<WXNQL_DataTable>& table) const
 {
-    if (value.IsNull()) {
-        ostr << "<VALUE.NULL></VALUE.NULL>\n";
+    // A typed value that holds nothing is a NULL too: an empty VALUE would
+    // read as an empty string.
+    if (value.IsNull() || !value->isAssigned()) {
+        ostr << kNullCell;
         return;
     }
     WXNSmrPtr<IWexaType> type = value->getType();
@@ -956,8 +959,12 @@ void WXNQL_SelectList::_streamRowCell(const WXNSmrPtr<IWexaValue>& value, std::o
         if (!elements.IsNull()) {
             WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*elements);
             while (++it) {
-                if (it.key().IsNull())
+                // A NULL element keeps its place: leaving it out would move
+                // every element after it.
+                if (it.key().IsNull() || !it.key()->isAssigned()) {
+                    ostr << kNullCell;
                     continue;
+                }
                 const WXNString element = CIMUtil::xmlEncode(it.key()->getAsString());
                 ostr << "<VALUE>" << element.data() << "</VALUE>\n";
             }

@@ -376,6 +376,15 @@ public:
         classes->add("root/test", "Volume")
             .property("Id", CWexaType::string)
             .property("Disk", CWexaType::string);
+        classes->add("root/test", "Shelf")
+            .property("Name", CWexaType::string)
+            .property("Slots", arrayOf("uint32"))
+            .property("Labels", arrayOf("string"))
+            .property("Count", CWexaType::uint32);
+    }
+    static WXNSmrPtr<IWexaType> arrayOf(const char* name)
+    {
+        return WXNSmrPtr<IWexaType>(new CWexaType(name, true, false, true, false, false));
     }
     WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
     {
@@ -389,6 +398,32 @@ public:
         if (className.equalsIgnoreCase("Disk")) {
             list->append(instance("Disk", "a", {{"Name", text("a")}, {"Size", u32(10)}}));
             list->append(instance("Disk", "b", {{"Name", text("b")}, {"Size", u32(30)}}));
+        } else if (className.equalsIgnoreCase("Shelf")) {
+            // NULL elements absent and of their type, in the middle and at
+            // the ends; an empty text; a NULL count and a NULL array.
+            WXNSmrPtr<WXNValSlist<Value> > slots(new WXNValSlist<Value>());
+            slots->append(Value());
+            slots->append(u32(2));
+            slots->append(Value(new CWexaValue(CWexaType::uint32)));
+            slots->append(u32(4));
+            slots->append(Value());
+            WXNSmrPtr<WXNValSlist<Value> > labels(new WXNValSlist<Value>());
+            labels->append(text("x"));
+            labels->append(Value(new CWexaValue(CWexaType::string)));
+            labels->append(text(""));
+            list->append(instance("Shelf", "a",
+                                  {{"Name", text("a")},
+                                   {"Slots", Value(new CWexaValue(slots, CWexaType::uint32))},
+                                   {"Labels", Value(new CWexaValue(labels, CWexaType::string))},
+                                   {"Count", Value(new CWexaValue(CWexaType::uint32))}}));
+            list->append(instance("Shelf", "b",
+                                  {{"Name", text("b")},
+                                   {"Slots", Value(new CWexaValue(WXNSmrPtr<WXNValSlist<Value> >(),
+                                                                  CWexaType::uint32))},
+                                   {"Labels", Value(new CWexaValue(WXNSmrPtr<WXNValSlist<Value> >(
+                                                                       new WXNValSlist<Value>()),
+                                                                   CWexaType::string))},
+                                   {"Count", u32(2)}}));
         } else {
             list->append(instance("Volume", "v", {{"Id", text("v")}, {"Disk", text("b")}}));
         }
@@ -596,8 +631,8 @@ TEST(SelectListXml, ArraysReferencesAndFirst)
     std::string xml = run("SELECT FIRST 1 c.a FROM c", t, true);
     EXPECT_NE(std::string::npos, xml.find(cell("C.a", "uint32", 1, 0)));
     EXPECT_NE(std::string::npos,
-              xml.find("<TABLEROW>\n<VALUE.ARRAY>\n<VALUE>1</VALUE>\n<VALUE>3</VALUE>\n"
-                       "</VALUE.ARRAY>\n</TABLEROW>\n</TABLE>"));
+              xml.find("<TABLEROW>\n<VALUE.ARRAY>\n<VALUE>1</VALUE>\n<VALUE.NULL></VALUE.NULL>\n"
+                       "<VALUE>3</VALUE>\n</VALUE.ARRAY>\n</TABLEROW>\n</TABLE>"));
     EXPECT_EQ(std::string::npos, xml.find("<TABLEROW>", xml.find("<TABLEROW>") + 1));
 
     WXNSmrPtr<WXNQL_DataTable> u = table({"C"}, {{instance("C", "1", {{"p", u32(1)}})}});
@@ -692,6 +727,37 @@ TEST(SelectListXml, FailingRowEndsWithTheErrorElement)
                        "DESCRIPTION=\"Caught an exception occured while streaming the data.\" />"
                        "</TABLE>\n</IRETURNVALUE>\n"));
     EXPECT_EQ(std::string::npos, xml.find("never"));
+}
+
+// The table a whole statement writes, as the query page's ExecuteQuery
+// answer carries it.
+std::string tableOf(const char* query)
+{
+    Storage source;
+    WXNQL_SymbolTable symbols(nullptr);
+    symbols.setInstanceSource(&source);
+    WXNQL_Lexer lexer(query, false);
+    WXNSmrPtr<WXNQL_Executable> statement = WXNQL_Query::parse(symbols, lexer, false, query, "CQL", "root/test");
+    WXNSmrPtr<WXNQL_DataTable> t(new WXNQL_DataTable());
+    std::ostringstream xml;
+    statement->execute(symbols, t, &xml, "root/test");
+    return xml.str();
+}
+
+// A NULL element of an array is a VALUE.NULL in its place, whether the
+// array holds no value object there or a value of its type that holds
+// nothing; so is a scalar that holds nothing, and an array that holds
+// nothing; an empty text stays an empty VALUE.
+TEST(SelectListXml, ANullKeepsItsPlace)
+{
+    const std::string null = "<VALUE.NULL></VALUE.NULL>\n";
+    EXPECT_EQ(frame(cell("SHELF.Name", "string", 0, 0) + cell("SHELF.Slots", "uint32", 1, 1) +
+                        cell("SHELF.Labels", "string", 1, 2) + cell("SHELF.Count", "uint32", 0, 3),
+                    "<TABLEROW>\n<VALUE>a</VALUE>\n<VALUE.ARRAY>\n" + null + "<VALUE>2</VALUE>\n" + null +
+                        "<VALUE>4</VALUE>\n" + null + "</VALUE.ARRAY>\n<VALUE.ARRAY>\n<VALUE>x</VALUE>\n" + null +
+                        "<VALUE></VALUE>\n</VALUE.ARRAY>\n" + null + "</TABLEROW>\n<TABLEROW>\n<VALUE>b</VALUE>\n" +
+                        null + "<VALUE.ARRAY>\n</VALUE.ARRAY>\n<VALUE>2</VALUE>\n</TABLEROW>\n"),
+              tableOf("SELECT Name, Slots, Labels, Count FROM Shelf"));
 }
 
 }  // namespace

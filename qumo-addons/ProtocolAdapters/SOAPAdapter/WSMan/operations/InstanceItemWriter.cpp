@@ -268,9 +268,11 @@ InstanceItemWriter::InPlace InstanceItemWriter::readInPlace(IWexaObject& object,
     const IWexaType* type = static_cast<const CWexaValue*>(value)->storedType().Get();
     if (type == nullptr || type->isArray() || type->isReference() || !type->isAtomic())
         return ELSEWHERE;
+    propertyName = &property->getName();
+    if (!value->isAssigned())
+        return NIL;
     if (!quickText(static_cast<const CWexaValue*>(value), m_number, data, length))
         return ELSEWHERE;
-    propertyName = &property->getName();
     return READ;
 }
 
@@ -282,9 +284,13 @@ bool InstanceItemWriter::writeAtomic(IWexaObject& object, const WXNString& name,
     size_t length = 0;
     std::optional<WXNString> nameHeld;
     const WXNString* propertyName = &WXNString::emptyString();
+    bool nil = false;
     switch (readInPlace(object, index, propertyName, data, length)) {
     case NO_VALUE:
         return true;
+    case NIL:
+        nil = true;
+        break;
     case READ:
         break;
     case ELSEWHERE:
@@ -307,7 +313,8 @@ bool InstanceItemWriter::writeAtomic(IWexaObject& object, const WXNString& name,
             WXNSmrPtr<IWexaType> valueType = value->getType();
             if (valueType.IsNull() || valueType->isReference() || valueType->isArray() || !valueType->isAtomic())
                 return false;
-            if (!quickText(dynamic_cast<const CWexaValue*>(value.Get()), m_number, data, length)) {
+            nil = !value->isAssigned();
+            if (!nil && !quickText(dynamic_cast<const CWexaValue*>(value.Get()), m_number, data, length)) {
                 text.emplace(value->toString());
                 data = text->data();
                 length = text->isNull() ? 0 : text->length();
@@ -320,8 +327,11 @@ bool InstanceItemWriter::writeAtomic(IWexaObject& object, const WXNString& name,
     }
     openContent();
     const Tags& tags = tagsOf(index, propertyName->data(), nameLength(*propertyName));
-    if (length == 0) {
+    if (nil || length == 0) {
         m_text.append(tags.open.data(), tags.open.size() - 1);
+        // The class element binds xsi.
+        if (nil)
+            m_text.append(" xsi:nil=\"true\"");
         m_text.append("/>", 2);
         return true;
     }

@@ -46,8 +46,9 @@ private:
     // Whether the property went out directly; false leaves it to the tree.
     bool writeAtomic(IWexaObject& object, const WXNString& name, size_t index);
     // The atomic value at index of an object of the model's own classes,
-    // read in place; ELSEWHERE leaves it to the general reading.
-    enum InPlace { READ, NO_VALUE, ELSEWHERE };
+    // read in place; NIL is a typed value that holds nothing; ELSEWHERE
+    // leaves it to the general reading.
+    enum InPlace { READ, NIL, NO_VALUE, ELSEWHERE };
     InPlace readInPlace(IWexaObject& object, size_t index, const WXNString*& propertyName, const char*& data,
                         size_t& length);
     // The tags of a property's element; kept per index for the class's

@@ -1,9 +1,11 @@
 // WSManUtil: instances, properties and values in replies (Get, Invoke
 // output, enumeration items) and the gathering of repeated request
-// elements into arrays. A null value writes nothing; arrays write one
-// element per entry without a wrapper; a reference's element is its
-// endpoint reference (Address and ReferenceParameters);
-// embedded instances carry xsi:type and their properties in prefix "e".
+// elements into arrays. A property without a value object writes nothing;
+// arrays write one element per entry without a wrapper; a NULL of a known
+// type (an array entry, a typed value that holds nothing) is an element
+// with xsi:nil, so an entry keeps its place; a reference's element is its
+// endpoint reference (Address and ReferenceParameters); embedded instances
+// carry xsi:type and their properties in prefix "e".
 #include "WSManUtil.h"
 
 #include <new>
@@ -46,6 +48,14 @@ SOAPString prefixOf(const WXNSmrPtr<SOAPElement>& element, bool inEmbeddedObject
 SOAPString uriOf(const WXNSmrPtr<SOAPElement>& element)
 {
     return element->getQname().IsNull() ? SOAPString() : textOf(element->getQname()->getUri());
+}
+
+// DSP0230's NULL: an empty element would read as an empty string, or for
+// a number as no value at all.
+void markNil(const WXNSmrPtr<SOAPElement>& element)
+{
+    element->addAttribute(WXNSmrPtr<SOAPQName>(new SOAPQName("nil", "xsi", XSI_NAMESPACE)),
+                          SOAPStringPtr(new SOAPString("true")));
 }
 
 WXNSmrPtr<SOAPElement> appendChild(const WXNSmrPtr<SOAPElement>& parent, const SOAPString& localName,
@@ -159,7 +169,7 @@ void WSManUtil::streamProperty(IWexaObject& object, const WXNSmrPtr<MessageConte
     WXNSmrPtr<SOAPElement> propertyElement =
         appendChild(element, WXNStringToSoapString(property.getName()), prefix, uriOf(element));
     WXNSmrPtr<IWexaType> valueType = value->getType();
-    if (!valueType.IsNull() && valueType->isReference())
+    if (!valueType.IsNull() && valueType->isReference() && value->isAssigned())
         addReferenceContent(msgContext, propertyElement, value->getReference(), object, property.getName());
     else
         streamValue(msgContext, propertyElement, ostr, *value, continueOnException, inEmbeddedObjectStyle);
@@ -170,15 +180,21 @@ void WSManUtil::streamValue(const WXNSmrPtr<MessageContext>& msgContext, const W
                             bool inEmbeddedObjectStyle)
 {
     WXNSmrPtr<IWexaType> type = value.getType();
-    if (type.IsNull())
-        return;
-    if (type->isArray()) {
+    if (!type.IsNull() && type->isArray()) {
         WXNSmrPtr<ValueList> entries = value.getArray();
         if (!entries.IsNull())
             streamArray(msgContext, element, ostr, WXNString(""), *entries, type, continueOnException,
                         inEmbeddedObjectStyle);
         return;
     }
+    if (!value.isAssigned()) {
+        // A method that returns nothing has an empty ReturnValue.
+        if (type.IsNull() || !type->getName().equalsIgnoreCase("void"))
+            markNil(element);
+        return;
+    }
+    if (type.IsNull())
+        return;
     if (type->isReference()) {
         // Without a property name the owner takes no part.
         CWexaObject none(WXNString(""), WXNString(""), WXNString(""), WXNSmrPtr<PropertyList>());
@@ -213,8 +229,11 @@ void WSManUtil::streamArray(const WXNSmrPtr<MessageContext>& msgContext, const W
     WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(array);
     while (it()) {
         WXNSmrPtr<SOAPElement> entry = appendChild(element, name, prefix, uri);
-        // An absent entry fails here, after its element is in place.
-        streamValue(msgContext, entry, ostr, *it.key(), continueOnException, inEmbeddedObjectStyle);
+        // An absent entry is a NULL of the array's type, in its place.
+        if (it.key().IsNull())
+            markNil(entry);
+        else
+            streamValue(msgContext, entry, ostr, *it.key(), continueOnException, inEmbeddedObjectStyle);
     }
 }
 

@@ -179,6 +179,14 @@ CWexaObject& none()
     return *o;
 }
 
+// A string whose text cannot be read: fails the property that holds it.
+class UnreadableValue : public CWexaValue {
+public:
+    UnreadableValue() : CWexaValue(WXNString("u")) {}
+    WXNString getAsString() const override { throw WexaBaseException("test", "UnreadableValue", "", "unreadable", 1); }
+    WXNString toString() const override { return getAsString(); }
+};
+
 }  // namespace
 
 TEST(WSManEndpointReferences, Layout)
@@ -423,7 +431,7 @@ TEST(WSManInstanceWriter, FailingPropertyAndContinueOnException)
     Reply r = replyTo(ownRequest());
     Values broken(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
     broken->append(WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("x"))));
-    broken->append(WXNSmrPtr<IWexaValue>());
+    broken->append(WXNSmrPtr<IWexaValue>(new UnreadableValue()));
     WXNSmrPtr<IWexaObject> object(new CWexaObject(
         WXNString("root/x"), WXNString("CIM_T"), WXNString(""),
         props({prop("L", WXNSmrPtr<IWexaValue>(new CWexaValue(broken, CWexaType::string))), prop("N", str("n"))})));
@@ -435,7 +443,7 @@ TEST(WSManInstanceWriter, FailingPropertyAndContinueOnException)
     WXNSmrPtr<SOAPElement> element = WSManUtil::streamInstance(r.context, tolerant, scratch, *object,
                                                                WSManUtil::NameListPtr(), true,
                                                                WXNSmrPtr<IWexaClass>(), false, false, false, false);
-    // The element of the absent entry stays, empty; the next property follows.
+    // The element of the failing entry stays, empty; the next property follows.
     EXPECT_EQ("<i:L>x</i:L><i:L/><i:N>n</i:N>", children(element));
     EXPECT_EQ("\n", scratch.str());
     EXPECT_NE(std::string::npos, log.all().find("WSManUtil::streamPropertyByIndexOrName ")) << log.all();
@@ -476,6 +484,124 @@ TEST(WSManInstanceWriter, MethodOutput)
         if (c->getQname()->localNameRef() == "Items") {
             EXPECT_EQ(out.Get(), c->getParent());
         }
+}
+
+namespace {
+
+WXNSmrPtr<IWexaValue> nullOf(const WXNSmrPtr<IWexaType>& type)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(type));
+}
+
+WXNSmrPtr<IWexaValue> u32(unsigned int v)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(v, CWexaType::uint32));
+}
+
+// Tags: "a", a NULL of the element type, "".
+Values tagsWithANull()
+{
+    Values tags(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    tags->append(str("a"));
+    tags->append(nullOf(CWexaType::string));
+    tags->append(str(""));
+    return tags;
+}
+
+}  // namespace
+
+// A NULL is an element with xsi:nil in its place: an array entry (absent,
+// or a value of the element type that holds nothing), a typed scalar that
+// holds nothing, in an instance, an embedded instance, an item and a
+// method's output; an empty string stays an empty element, a property
+// without a value object and an array that holds nothing give no element.
+TEST(WSManInstanceWriter, ANullIsAnElementWithXsiNilInItsPlace)
+{
+    Values readings(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    readings->append(u32(4));
+    readings->append(WXNSmrPtr<IWexaValue>());
+    readings->append(nullOf(CWexaType::uint32));
+    readings->append(u32(6));
+    Values links(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    links->append(reference(path("CIM_Leaf", "root/in", props({prop("K", str("1"))}))));
+    links->append(WXNSmrPtr<IWexaValue>(new CWexaValue(WXNSmrPtr<IWexaInstanceName>())));
+    Values sizes(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    sizes->append(WXNSmrPtr<IWexaValue>());
+    sizes->append(WXNSmrPtr<IWexaValue>(new CWexaValue(static_cast<unsigned char>(1), CWexaType::uint8)));
+    WXNSmrPtr<IWexaObject> inner(new CWexaObject(
+        WXNString("root/x"), WXNString("CIM_Inner"), WXNString(""),
+        props({prop("Sizes", WXNSmrPtr<IWexaValue>(new CWexaValue(sizes, CWexaType::uint8))),
+               prop("Note", nullOf(CWexaType::string)), prop("V", str("v"))})));
+    WXNSmrPtr<IWexaObject> object(new CWexaObject(
+        WXNString("root/x"), WXNString("CIM_Thing"), WXNString(""),
+        props({prop("Readings", WXNSmrPtr<IWexaValue>(new CWexaValue(readings, CWexaType::uint32))),
+               prop("Tags", WXNSmrPtr<IWexaValue>(new CWexaValue(tagsWithANull(), CWexaType::string))),
+               prop("Links", WXNSmrPtr<IWexaValue>(new CWexaValue(
+                                 links, WXNSmrPtr<IWexaType>(new CWexaType("CIM_Leaf", false, true, true, false, false))))),
+               prop("Count", nullOf(CWexaType::uint32)), prop("Flag", nullOf(CWexaType::boolean)),
+               prop("Name", str("")), prop("Gone", WXNSmrPtr<IWexaValue>()),
+               prop("NoList", WXNSmrPtr<IWexaValue>(new CWexaValue(Values(), CWexaType::uint32))),
+               prop("Emb", WXNSmrPtr<IWexaValue>(new CWexaValue(inner))),
+               prop("NoEmb", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNSmrPtr<IWexaObject>()))),
+               prop("NoRef", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNSmrPtr<IWexaInstanceName>())))})));
+    const std::string expected =
+        "<i:CIM_Thing xmlns:i=\"" + CLASS_URI + "CIM_Thing\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+        "<i:Readings>4</i:Readings><i:Readings xsi:nil=\"true\"/><i:Readings xsi:nil=\"true\"/>"
+        "<i:Readings>6</i:Readings><i:Tags>a</i:Tags><i:Tags xsi:nil=\"true\"/><i:Tags/><i:Links>" +
+        eprContent(CLASS_URI + "CIM_Leaf",
+                   "<m:Selector Name=\"__cimnamespace\">root/in</m:Selector><m:Selector Name=\"K\">1</m:Selector>") +
+        "</i:Links><i:Links xsi:nil=\"true\"/><i:Count xsi:nil=\"true\"/><i:Flag xsi:nil=\"true\"/><i:Name/>"
+        "<i:Emb xmlns:e=\"" + CLASS_URI + "CIM_Inner\" xsi:type=\"e:CIM_Inner_Type\"><e:Sizes xsi:nil=\"true\"/>"
+        "<e:Sizes>1</e:Sizes><e:Note xsi:nil=\"true\"/><e:V>v</e:V></i:Emb><i:NoEmb xsi:nil=\"true\"/>"
+        "<i:NoRef xsi:nil=\"true\"/></i:CIM_Thing>";
+
+    // Get's tree.
+    Reply r = replyTo(ownRequest());
+    std::ostringstream scratch;
+    WSManUtil::streamInstance(r.context, r.body, scratch, *object, WSManUtil::NameListPtr(), false,
+                              WXNSmrPtr<IWexaClass>(), false, false, false, false);
+    EXPECT_EQ(expected, children(r.body));
+    EXPECT_EQ("", scratch.str());
+    qumo::ws::SOAPParserChain plain;
+    EXPECT_NO_THROW(plain.parse(print(r.message)));
+    EXPECT_EQ(0, plain.getErrorCount());
+
+    // A Pull's item, and the same property by name.
+    std::ostringstream item;
+    InstanceItemWriter(r.context, WSManUtil::PULL_RSP, WSManUtil::NameListPtr(), false, WXNSmrPtr<IWexaClass>())
+        .write(item, *object);
+    EXPECT_EQ(expected, item.str());
+    WSManUtil::NameListPtr named(new WXNValSlist<WXNString>());
+    named->append("count");
+    named->append("Tags");
+    std::ostringstream listed;
+    InstanceItemWriter(r.context, WSManUtil::PULL_RSP, named, false, WXNSmrPtr<IWexaClass>()).write(listed, *object);
+    EXPECT_EQ("<i:CIM_Thing xmlns:i=\"" + CLASS_URI + "CIM_Thing\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+              "<i:Count xsi:nil=\"true\"/><i:Tags>a</i:Tags><i:Tags xsi:nil=\"true\"/><i:Tags/></i:CIM_Thing>",
+              listed.str());
+
+    // A method's output: an array parameter, a scalar one and the return
+    // value, in the reply whose envelope binds xsi.
+    Reply call = replyTo(ownRequest());
+    SOAPStringPtr prefix(new SOAPString("p"));
+    SOAPStringPtr uri(new SOAPString("urn:m"));
+    WXNSmrPtr<SOAPElement> out = WSManUtil::makeReturnMethodElement("Retag", prefix, uri);
+    call.body->addChildElement(out);
+    call.message->getEnvelope()->addNamespaceDeclaration("p", "urn:m");
+    WSManUtil::streamParameter("OldTags", call.context, out, scratch, CWexaValue(tagsWithANull(), CWexaType::string),
+                               uri, prefix, true, false, true);
+    WSManUtil::streamParameter("Count", call.context, out, scratch, *nullOf(CWexaType::uint32), uri, prefix, true,
+                               false, false);
+    WSManUtil::streamReturnValue(call.context, out, scratch, *nullOf(CWexaType::uint32), "Retag", "CIM_T", uri, prefix,
+                                 true, false);
+    EXPECT_EQ("<p:Retag_OUTPUT><p:OldTags>a</p:OldTags><p:OldTags xsi:nil=\"true\"/><p:OldTags/>"
+              "<p:Count xsi:nil=\"true\"/><p:ReturnValue xsi:nil=\"true\"/></p:Retag_OUTPUT>",
+              printed(out));
+    const std::string whole = print(call.message);
+    EXPECT_NE(std::string::npos, whole.find("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"")) << whole;
+    qumo::ws::SOAPParserChain again;
+    EXPECT_NO_THROW(again.parse(whole));
+    EXPECT_EQ(0, again.getErrorCount());
 }
 
 TEST(WSManInstanceWriter, ArrayGathering)
@@ -720,7 +846,7 @@ std::vector<WXNSmrPtr<IWexaObject> > itemCases()
 {
     Values broken(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
     broken->append(str("x"));
-    broken->append(WXNSmrPtr<IWexaValue>());
+    broken->append(WXNSmrPtr<IWexaValue>(new UnreadableValue()));
     std::vector<WXNSmrPtr<IWexaObject> > objects;
     objects.push_back(thing());
     objects.push_back(WXNSmrPtr<IWexaObject>(
@@ -862,7 +988,7 @@ TEST(WSManItemWriter, SameBytesAsTheTree)
     InstanceItemWriter(r.context, WSManUtil::PULL_RSP, WSManUtil::NameListPtr(), true, WXNSmrPtr<IWexaClass>())
         .write(numbers, *objects[4]);
     for (const char* part : {"<i:U64>18446744073709551615</i:U64>", "<i:S64>-9223372036854775808</i:S64>",
-                             "<i:U8>200</i:U8>", "<i:T>true</i:T><i:F>false</i:F><i:Unset/>", "<i:Nul>ab</i:Nul>",
+                             "<i:U8>200</i:U8>", "<i:T>true</i:T><i:F>false</i:F><i:Unset xsi:nil=\"true\"/>", "<i:Nul>ab</i:Nul>",
                              "<i:Lead/><i:Dropped></i:Dropped>", "<i:Stamp>20260101010203.000004+000</i:Stamp>"})
         EXPECT_NE(std::string::npos, numbers.str().find(part)) << part << "\n" << numbers.str();
     std::ostringstream empty;

@@ -263,7 +263,8 @@ TEST(WSManEndToEnd, ClientOverHttpAndHttps)
               "ok unknown dialect on all classes refused", "ok fault headers", "ok no MessageID refused",
               "ok mustUnderstand header refused", "ok unknown transfer action refused",
               "ok references address the service", "ok invoke with beyond 32 bits refused",
-              "ok refused invoke changed nothing", "ok reply namespaces"})
+              "ok refused invoke changed nothing", "ok nil element read back on get",
+              "ok nil element read back on pull", "ok reply namespaces"})
             EXPECT_TRUE(contains(r.out, check)) << scheme << ": " << check << "\n" << r.out;
         // Every reply the client got, faults and 401 pages aside.
         std::vector<std::string> answers;
@@ -510,6 +511,8 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
 namespace {
 
 const std::string CIM_URI = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/";
+const std::string TRANSFER_GET = "http://schemas.xmlsoap.org/ws/2004/09/transfer/Get";
+const std::string ENUMERATION = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/";
 
 // An instance's reference as a reference value's element holds it: the
 // service's Address, then the ReferenceParameters.
@@ -731,9 +734,13 @@ std::string arrayOverCimXml(const WSManServer& server, const std::string& dir, c
 }
 
 // An array element with xsi:nil is a NULL in its place, through a Put and
-// a method call to the provider, as CIM-XML reads it back; an empty
-// element stays an empty string, and an xsi:nil that is no boolean is
-// refused with the text that names it.
+// a method call to the provider, as CIM-XML reads it back and as
+// WS-Management writes it back (Get, a Pull's items, a CQL query's items,
+// a method's output: the element with xsi:nil, never an empty one); an
+// empty element stays an empty string, and an xsi:nil that is no boolean
+// is refused with the text that names it. The answers validate against
+// the schema subset, whose WSM_Tool takes an unsignedInt or a nil for each
+// Readings.
 TEST(WSManEndToEnd, ANilArrayElementIsANullInItsPlace)
 {
     WSManServer server;
@@ -752,6 +759,48 @@ TEST(WSManEndToEnd, ANilArrayElementIsANullInItsPlace)
     const std::string stored = "<PROPERTY.ARRAY NAME=\"Readings\" TYPE=\"uint32\"><VALUE.ARRAY>\n<VALUE>4</VALUE>\n"
                                "<VALUE.NULL/>\n<VALUE>6</VALUE>\n</VALUE.ARRAY>\n";
     EXPECT_EQ(stored, readings());
+    std::vector<std::string> answers;
+    int row = 0;
+    auto send = [&](const std::string& action, const std::string& body) {
+        const Answer a =
+            post(server, "reference-values", user, password, dir,
+                 {{"@CLASS@", "cim-schema/2/WSM_Tool"}, {"@ACTION@", action}, {"@BODY@", body},
+                  {"@SELECTORS@", "<wsman:Selector Name=\"__cimnamespace\">root/wsmtest</wsman:Selector>" +
+                                      std::string(action == TRANSFER_GET ? "<wsman:Selector Name=\"Id\">t1</wsman:Selector>"
+                                                                         : "")},
+                  {"@ROW@", std::to_string(row++)}});
+        answers.push_back(a.file);
+        return a;
+    };
+    auto bodyOf = [](const Answer& a) { return between(a.body, "<s:Body>", "</s:Body>"); };
+    const std::string toolOpen = "<i:WSM_Tool xmlns:i=\"" + CIM_URI + "WSM_Tool\"" + xsi + ">";
+    const std::string t1 = toolOpen + "<i:Id>t1</i:Id><i:Label>Caliper</i:Label><i:Readings>4</i:Readings>"
+                           "<i:Readings xsi:nil=\"true\"/><i:Readings>6</i:Readings>"
+                           "<i:Checked>20260301101500.000000+060</i:Checked><i:Active>false</i:Active></i:WSM_Tool>";
+    const Answer got = send(TRANSFER_GET, "");
+    EXPECT_EQ(200, got.status) << got.body;
+    EXPECT_EQ(t1, bodyOf(got));
+    const Answer opened = send(ENUMERATION + "Enumerate", "<wsen:Enumerate/>");
+    ASSERT_EQ(200, opened.status) << opened.body;
+    const Answer pulled = send(ENUMERATION + "Pull", "<wsen:Pull><wsen:EnumerationContext>" + contextOf(opened) +
+                                                         "</wsen:EnumerationContext><wsen:MaxElements>10"
+                                                         "</wsen:MaxElements></wsen:Pull>");
+    EXPECT_EQ(200, pulled.status) << pulled.body;
+    EXPECT_EQ("<wsen:PullResponse><wsen:EnumerationContext></wsen:EnumerationContext><wsen:Items>" + t1 + toolOpen +
+                  "<i:Id>t2</i:Id><i:Label>Gauge &amp; &lt;co&gt;</i:Label>"
+                  "<i:Checked>20260301101500.000000+060</i:Checked><i:Active>false</i:Active></i:WSM_Tool>"
+                  "</wsen:Items><wsen:EndOfSequence/></wsen:PullResponse>",
+              bodyOf(pulled));
+    // A CQL query's answer, its items with the enumeration's answer.
+    const Answer queried =
+        send(ENUMERATION + "Enumerate",
+             "<wsen:Enumerate><wsman:OptimizeEnumeration/><wsman:MaxElements>10</wsman:MaxElements><wsman:Filter "
+             "Dialect=\"http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf\">SELECT * FROM WSM_Tool WHERE Id = 't1'"
+             "</wsman:Filter></wsen:Enumerate>");
+    EXPECT_EQ(200, queried.status) << queried.body;
+    EXPECT_EQ("<wsen:EnumerateResponse><wsen:EnumerationContext></wsen:EnumerationContext><wsman:Items>" + t1 +
+                  "</wsman:Items><wsman:EndOfSequence/></wsen:EnumerateResponse>",
+              bodyOf(queried));
     const Answer refused = post(server, "put-tool", user, password, dir,
                                 {{"@PROPERTIES@", "<p:Readings xsi:nil=\"maybe\"" + xsi + "/>"}});
     EXPECT_EQ(400, refused.status) << refused.body;
@@ -769,6 +818,16 @@ TEST(WSManEndToEnd, ANilArrayElementIsANullInItsPlace)
     EXPECT_EQ("<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\"><VALUE.ARRAY>\n<VALUE.NULL/>\n<VALUE>x</VALUE>\n"
               "<VALUE></VALUE>\n<VALUE.NULL/>\n</VALUE.ARRAY>\n",
               arrayOverCimXml(server, dir, "root/cxtest", "CX_Widget", "w1", "Tags"));
+    answers.push_back(retag.file);
+    // The next call gives them back as its output, in their places.
+    const Answer again =
+        post(server, "invoke-retag", user, password, dir, {{"@PARAMETERS@", "<p:NewTags>y</p:NewTags>"}});
+    EXPECT_EQ(200, again.status) << again.body;
+    EXPECT_EQ("<p:Retag_OUTPUT><p:OldTags xsi:nil=\"true\"/><p:OldTags>x</p:OldTags><p:OldTags/>"
+              "<p:OldTags xsi:nil=\"true\"/><p:ReturnValue>1</p:ReturnValue></p:Retag_OUTPUT>",
+              between(again.body, "<s:Body>", "</s:Body>"));
+    answers.push_back(again.file);
+    EXPECT_EQ("", problemsOf(answers));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

@@ -787,6 +787,30 @@ items = find(root, "//s:Body/*[local-name()='WSM_Tool']")
 check("refused invoke changed nothing", readings and items and values_of(items[0]).get("Readings") == readings,
       reply.text)
 
+# A NULL element of an array is written with xsi:nil in its place, on a
+# Get and in a Pull's items: read back as a NULL, never as an empty text.
+nil_put = ('<p:WSM_Tool xmlns:p="%sWSM_Tool" xmlns:xsi="%s"><p:Id>t1</p:Id><p:Readings>7</p:Readings>'
+           '<p:Readings xsi:nil="true"/><p:Readings>9</p:Readings></p:WSM_Tool>') % (CLASS, XSI)
+reply, root = post(envelope(header(XFER + "Put", CLASS + "WSM_Tool", tool("t1")), nil_put))
+check("put of a nil element", reply.status_code == 200 and fault_subcode(root) is None, reply.text)
+
+
+def nil_elements(items):
+    """The Readings of t1 among the items, and whether each nil one is empty."""
+    for item in items:
+        if values_of(item).get("Id") == ["t1"]:
+            readings = [c for c in item if isinstance(c.tag, str) and local(c.tag) == "Readings"]
+            empty = all(c.text is None and not len(c) for c in readings if c.get("{%s}nil" % XSI) == "true")
+            return values_of(item).get("Readings"), empty
+    return None, False
+
+
+reply, root = post(envelope(header(XFER + "Get", CLASS + "WSM_Tool", tool("t1"))))
+check("nil element read back on get", nil_elements(find(root, "//s:Body/*[local-name()='WSM_Tool']")) ==
+      (["7", None, "9"], True), reply.text)
+whole, pulls, items, refs, bare, text = enumerate_all(CLASS + "WSM_Tool", "<wsen:Enumerate/>", 10, TOOLS)
+check("nil element read back on pull", whole and nil_elements(items) == (["7", None, "9"], True), text)
+
 check("reply namespaces", checked_replies[0] > 40 and not namespace_problems,
       "%d replies: %s" % (checked_replies[0], "; ".join(namespace_problems[:20])))
 
