@@ -28,8 +28,10 @@
 #include "WXNHTTPAuthentication.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
+#include "WXNGenericHTTPIStream.h"
 #include "WXNHTTPUtil.h"
 #include "WXNLog.h"
+#include "WXNSocket.h"
 #include "WexaBaseException.h"
 #include "WexaSecurityRoleFactory.h"
 #include "dv_si_shutdown.h"
@@ -183,9 +185,22 @@ WXNString formDecode(const std::string& text)
 
 // ---- the request scope ------------------------------------------------------
 
+namespace {
+
+WXNString clientOf(const WXNHTTPRequest& request)
+{
+    WXNGenericHTTPIStream* in = request.getContentStream();
+    WXNSocket* socket = in != nullptr ? in->getSocket() : nullptr;
+    return socket != nullptr ? socket->getPeerIP() : WXNString();
+}
+
+WXNString callerName(const TokenPtr& caller);
+
+}  // namespace
+
 RequestScope::RequestScope(WXNHTTPRequest& request, bool secure, const TokenPtr& caller)
-    : _request(request), _outer(currentScope), _secure(secure), _caller(caller), _answered(false),
-      _cookieSet(false)
+    : _request(request), _origin(clientOf(request), callerName(caller)), _outer(currentScope), _secure(secure),
+      _caller(caller), _answered(false), _cookieSet(false)
 {
     currentScope = this;
 }
@@ -361,8 +376,12 @@ bool mayUse(const TokenPtr& token, const char* className, const char* member)
     if (authenticator.IsNull())
         return false;
     try {
-        return authenticator->authorize(RightsNamespace, WXNString(className) + "." + member, "method",
-                                        *token);
+        const bool granted =
+            authenticator->authorize(RightsNamespace, WXNString(className) + "." + member, "method", *token);
+        // What the page goes on to change is this account's.
+        if (granted)
+            SecurityChangeLog::Origin::actingAs(callerName(token));
+        return granted;
     } catch (const std::exception&) {
         return false;
     }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ISecurityToken.h"
+#include "SecurityChangeLog.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "WXNValSlist.h"
@@ -46,7 +47,9 @@ extern const char* const NotSupportedText;
 // What a login form says after refused credentials.
 extern const char* const LoginFailedText;
 
-// The state of the request being answered on this thread.
+// The state of the request being answered on this thread. The changes it
+// makes are its client's (SecurityChangeLog::Origin), by the account the
+// server authenticated it as or whose session a rights check let in.
 class RequestScope {
 public:
     // caller: the token the server's own authentication of the request
@@ -78,6 +81,7 @@ public:
 
 private:
     WXNHTTPRequest& _request;
+    SecurityChangeLog::Origin _origin;
     RequestScope* _outer;
     bool _secure;
     TokenPtr _caller;

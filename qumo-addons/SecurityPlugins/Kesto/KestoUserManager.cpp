@@ -152,7 +152,7 @@ void KestoUserManager::createUserRole(WXNString const& rRole, ISecurityToken con
     if (!allowed)
         deny("Create user role failed: Access Denied for user ", caller);
     createRole(rRole);
-    logSuccess(WXNString("New KESTO user role ") + quoted(rRole) + " was created by " + quoted(caller));
+    changed(named("Role", rRole) + " created", caller);
 }
 
 void KestoUserManager::createUser(const WXNString& rNewUser, const WXNString& rNewUserPassword,
@@ -203,8 +203,9 @@ void KestoUserManager::createUser(WXNString const& rNewUser, WXNString const& rN
         deny("Create user failed: Access Denied for user ", caller);
     requireGives(rpToken, caller, rNewUserRole, "Create user failed: ");
     createUser(rNewUser, rNewUserPassword, rNewUserRole, passwordAge);
-    logSuccess(WXNString("New KESTO local user ") + quoted(rNewUser) + " with " + rNewUserRole +
-               " privileges was created by " + quoted(caller));
+    changed(named("Account", rNewUser) + " created with " + named("the role", rNewUserRole) +
+                (passwordAge == 0 ? ", its password never to expire" : ""),
+            caller);
 }
 
 void KestoUserManager::deleteUser(WXNString const& rDeleteUser, ISecurityToken const& rpToken)
@@ -243,8 +244,7 @@ void KestoUserManager::deleteUser(WXNString const& rDeleteUser, ISecurityToken c
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         ThrowException<OperationFailedException>(e, prefix);
     }
-    logSuccess(WXNString("KESTO local user ") + quoted(rDeleteUser) + " was deleted by " + quoted(caller) +
-               ".");
+    changed(named("Account", rDeleteUser) + " deleted", caller);
     forgetSignIns(rDeleteUser);
 }
 
@@ -266,6 +266,7 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
     if (!allowed)
         deny("Change user role failed: Access Denied for user ", caller);
     const char* prefix = "Change role failed: ";
+    std::string previous;
     try {
         requireActsOn(rpToken, caller, rUserId, prefix, "an account cannot change its own role");
         requireGives(rpToken, caller, rNewUserRole, prefix);
@@ -286,8 +287,10 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
         std::vector<std::string> held;
         roles->listRoleNames(user->getIdentity(), held);
         const KESPA::Set<KESPA::AUTHN::Identity> identity = setOf(user->getIdentity());
-        if (!held.empty())
+        if (!held.empty()) {
+            previous = held.front();
             roles->removeIdentities(held.front(), identity);
+        }
         try {
             roles->addIdentities(newRole, identity);
         } catch (KESPA::EXCEPTIONS::KespaException&) {
@@ -304,7 +307,10 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         ThrowException<OperationFailedException>(e, prefix);
     }
-    logSuccess(WXNString("Role changed for KESTO user ") + quoted(rUserId) + " by " + quoted(caller));
+    changed(WXNString("Role of ") + named("account", rUserId) +
+                (previous.empty() ? WXNString(" set to ") : " changed from " + SecurityChangeLog::quoted(toWXN(previous)) + " to ") +
+                SecurityChangeLog::quoted(rNewUserRole),
+            caller);
 }
 
 void KestoUserManager::requireActsOn(ISecurityToken const& rpToken, const WXNString& caller,

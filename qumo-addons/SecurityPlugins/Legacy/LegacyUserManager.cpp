@@ -25,6 +25,7 @@
 #include "PasswordHash.h"
 #include "QumoConfigManager.h"
 #include "QumoSecurityHelper.h"
+#include "SecurityChangeLog.h"
 #include "SecurityException.h"
 #include "SecurityMessageTable.h"
 #include "UtilityException.h"
@@ -211,6 +212,7 @@ LegacyUserManager::LegacyUserManager(LegacySecurityManager* pSecurityManager)
     if (!hash.valid())
         password = QumoSecurityHelper::defaultAdminPassword(kPluginSource);
     _createUserLocked(name, password, "administrator", hash.valid() ? &hash : nullptr);
+    SecurityChangeLog::record("Account " + SecurityChangeLog::quoted(name) + " created with the role \"administrator\"");
     // The hash was just made from this password: the first login with it,
     // usually the request right after the start, need not make it again.
     _verified.remember(name, password, _userAccountTable.at(_userAccountTable.entries() - 1)->Digest);
@@ -368,6 +370,9 @@ void LegacyUserManager::createUser(WXNString const& rNewUser, WXNString const& r
     std::lock_guard<std::mutex> guard(_lock);
     _requireGivesLocked(caller, rNewUserRole, "Create user failed");
     _createUserLocked(rNewUser, rNewUserPassword, rNewUserRole);
+    SecurityChangeLog::record("Account " + SecurityChangeLog::quoted(rNewUser) + " created with the role " +
+                                  SecurityChangeLog::quoted(rNewUserRole),
+                              caller);
 }
 
 void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
@@ -398,8 +403,7 @@ void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
         failed("Unable to write to file");
     }
     _loadHashTable();
-    log("QUMO SecurityProvider", "User \"" + rDeleteUser + "\" was deleted.",
-        WexaTraceLog::WEXA_INFORMATION);
+    SecurityChangeLog::record("Account " + SecurityChangeLog::quoted(rDeleteUser) + " deleted", caller);
 }
 
 void LegacyUserManager::changePassword(WXNString const& rUserId, WXNString const& rCurrentPassword,
@@ -445,10 +449,7 @@ void LegacyUserManager::changePassword(WXNString const& rUserId, WXNString const
             WexaTraceLog::WEXA_ERROR);
         failed("Unable to write to file");
     }
-    log("QUMO",
-        "[LegacyUserManager]: Password changed for local user \"" + rUserId + "\" by \"" + caller +
-            "\"",
-        WexaTraceLog::WEXA_TRACE);
+    SecurityChangeLog::record("Password of account " + SecurityChangeLog::quoted(rUserId) + " changed", caller);
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > LegacyUserManager::listUsers(

@@ -83,6 +83,7 @@ WXNLogDestinationFactory destinationFactory = nullptr;
 const uint32_t WXNLog::CIMOMLOG;
 const uint32_t WXNLog::SECURITYLOG;
 const uint32_t WXNLog::HTTP_TRACE_LOG;
+const uint32_t WXNLog::SECURITYCHANGELOG;
 
 QumoTraceLogEntry* WXNLog::_traceLogEntriesArray[WXNLog::SLOT_COUNT] = {};
 uint32_t WXNLog::_httpTraceDest = WXNLog::HTTP_TRACE_LOG;

@@ -259,7 +259,8 @@ Call cimCall(const std::string& credentials)
 
 // The page logins are asked without the server's own authentication of
 // web requests, so that only their passwords are checked; Basic
-// authentication is met on CIM-XML calls.
+// authentication is met on CIM-XML calls. Each failure and delay is a
+// trace line: the logs are at trace severity.
 TEST(AdminAccessEndToEnd, RepeatedLoginFailuresAreDelayedAndLogged)
 {
     SetupServer s("legacy_security", [](const std::string& conf) {
@@ -270,6 +271,7 @@ TEST(AdminAccessEndToEnd, RepeatedLoginFailuresAreDelayedAndLogged)
         if (at != std::string::npos)
             text.replace(at, on.size(), "\"NonCIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"false\"");
         servertest::writeFile(path, text);
+        servertest::setLogSetting(conf, "Severity", "WEXA_TRACE");
     });
     ASSERT_TRUE(s.started) << s.diagnostics();
     wxn_test::ScratchDir jars;

@@ -75,7 +75,7 @@ protected:
 TEST_F(KestoManagersTest, AdminSignsInAndIsAuthorizedByItsRole)
 {
     EXPECT_TRUE(signIn("admin", "wrong-password").IsNull());
-    EXPECT_TRUE(contains(install().takeLog(), "KestoAuthenticator|2|Authentication failed"));
+    EXPECT_TRUE(contains(install().takeLog(), "KestoAuthenticator|4|Authentication failed"));
     WXNSmrPtr<ISecurityToken> token = admin();
     WXNString name;
     EXPECT_TRUE(token->getAttributeByName("qumo::security::userName", name));
@@ -112,8 +112,8 @@ TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
     WXNSmrPtr<ISecurityToken> token = admin();
     _users->createUser("mona", "mona-pass", "monitor", *token, -1);
     EXPECT_TRUE(contains(install().takeLog(),
-                         "KestoUserManager|4|New KESTO local user \"mona\" with monitor privileges was "
-                         "created by \"admin\""));
+                         "SecurityChange|3|Account \"mona\" created with the role \"monitor\", by user \"admin\" "
+                         "from an unknown client"));
     WXNSmrPtr<ISecurityToken> mona = signIn("mona", "mona-pass");
     ASSERT_FALSE(mona.IsNull());
     EXPECT_TRUE(_authenticator->authorize("root/cimv2", "CIM_ComputerSystem", "class", *mona));
@@ -157,13 +157,13 @@ TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
     EXPECT_EQ("Change role failed: the role Manager does not exist.",
               failure<ObjectDoesntExistException>([&] { _users->changeUserRole("mona", "Manager", *token); }));
     _users->changeUserRole("mona", "manager", *token);
-    EXPECT_TRUE(contains(install().takeLog(), "KestoUserManager|4|Role changed for KESTO user \"mona\" by \"admin\""));
+    EXPECT_TRUE(contains(install().takeLog(), "SecurityChange|3|Role of account \"mona\" changed from \"monitor\" to \"manager\", by user \"admin\" from an unknown client"));
     EXPECT_EQ("manager", wxntest::str(_users->getUserRoles("mona")->first()));
     EXPECT_EQ(1u, _users->getUserRoles("mona")->entries());
 
     _users->createUserRole("auditor", *token);
     EXPECT_TRUE(contains(install().takeLog(),
-                         "KestoUserManager|4|New KESTO user role \"auditor\" was created by \"admin\""));
+                         "SecurityChange|3|Role \"auditor\" created, by user \"admin\" from an unknown client"));
     EXPECT_TRUE(_users->doesRoleExist("auditor"));
     EXPECT_FALSE(_users->doesRoleExist("Auditor"));
 
@@ -173,7 +173,7 @@ TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
     EXPECT_EQ("manager", wxntest::str(_users->getUserRoles("mona")->first()));
     token = admin();
     _users->deleteUser("mona", *token);
-    EXPECT_TRUE(contains(install().takeLog(), "KestoUserManager|4|KESTO local user \"mona\" was deleted by \"admin\"."));
+    EXPECT_TRUE(contains(install().takeLog(), "SecurityChange|3|Account \"mona\" deleted, by user \"admin\" from an unknown client"));
     EXPECT_FALSE(_users->doesUserExist("mona"));
     EXPECT_EQ(0u, failure<ObjectDoesntExistException>([&] { _users->deleteUser("mona", *token); })
                       .find("Delete user failed: "));
@@ -198,7 +198,7 @@ TEST_F(KestoManagersTest, TheSignInCache)
     EXPECT_TRUE(signIn("cara", "bad-pass").IsNull());
     EXPECT_TRUE(signIn("cara", "bad-pass").IsNull());
     lines = install().takeLog();
-    EXPECT_EQ(1u, count(lines, "KestoAuthenticator|2|Authentication failed"));
+    EXPECT_EQ(1u, count(lines, "KestoAuthenticator|4|Authentication failed"));
     EXPECT_EQ(1u, count(lines, "KestoAuthenticator|4|Returning cached security token"));
 
     // A deleted user's cached sign-in stops at once.

@@ -325,8 +325,8 @@ TEST_F(LegacyUserManagerTest, ChangePassword)
     EXPECT_TRUE(login("bob", "old-pw").IsNull());
     EXPECT_FALSE(login("bob", "new-pw").IsNull());
     EXPECT_TRUE(legacytest::contains(install().takeLog(),
-                                     "QUMO|4|[LegacyUserManager]: Password changed for local user "
-                                     "\"bob\" by \"admin\""));
+                                     "SecurityChange|3|Password of account \"bob\" changed, by user \"admin\" from "
+                                     "an unknown client"));
 
     // A write that fails changes nothing, in memory or on disk.
     const std::string before = legacytest::readClear(install().accountsFile());
