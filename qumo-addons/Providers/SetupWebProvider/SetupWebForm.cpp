@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "AccountName.h"
 #include "AuthenticationHelper.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
@@ -466,6 +467,17 @@ void requireGrantable(const TokenPtr& caller, const WXNString& account, const WX
     }
     if (!why.isNull())
         refuse(WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\"", account, who, why);
+}
+
+void requireNewAccountName(const WXNString& name)
+{
+    const WXNString why = AccountName::formRefusal(name);
+    if (why.isNull())
+        return;
+    QumoSecurityHelper::log("QumoConfig", "Account \"" + WXNHTTPUtil::forLog(name) + "\" not created: " + why,
+                            WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+    throw WexaBaseException("Security", "QUMO", "QumoConfig",
+                            WXNString::toUpperCase(why.left(1)) + why.right(0) + ".", -1);
 }
 
 bool mayGrant(const TokenPtr& caller, const WXNString& role)

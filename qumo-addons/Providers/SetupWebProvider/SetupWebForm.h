@@ -159,6 +159,10 @@ bool mayGrant(const TokenPtr& caller, const WXNString& role);
 // may, for its own account, and where the manager lists no roles. For what
 // a page offers; the manager refuses whatever a page is sent.
 WXNString whyNotChangeable(const TokenPtr& caller, const WXNString& account);
+// Throws the refusal of a name given for a new account whose form the rule
+// of every security manager refuses (AccountName.h), before the manager is
+// asked; the manager holds the name to the accounts it has.
+void requireNewAccountName(const WXNString& name);
 // Whether the loaded security manager lacks the user-manager operation
 // (by the name of the operation, such as "changeUserRole", or
 // "clientIPFilter" for the trusted-client check of a connection, or

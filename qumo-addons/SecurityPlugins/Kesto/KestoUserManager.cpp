@@ -4,6 +4,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "AccountName.h"
 #include "ICertificateInfo.h"
 #include "KestoAuthenticator.h"
 #include "KestoCertificateRoleMappingManager.h"
@@ -159,6 +160,15 @@ void KestoUserManager::createUser(const WXNString& rNewUser, const WXNString& rN
                                   const WXNString& rNewUserRole, int passwordAge)
 {
     const char* prefix = "Create user failed: ";
+    // One creation at a time: the names looked at are those there when it
+    // is made.
+    std::lock_guard<std::mutex> creating(m_createLock);
+    const WXNString form = AccountName::formRefusal(rNewUser);
+    if (!form.isNull())
+        ThrowException<InvalidArgumentException>(WXNString(prefix) + form + ".");
+    const WXNString taken = AccountName::refusal(rNewUser, namesOf(listUsers()));
+    if (!taken.isNull())
+        ThrowException<ObjectAlreadyExistsException>(WXNString(prefix) + taken + ".");
     try {
         KESPA::RT::SmartPointer<KESPA::UAM::IUserManagementService> users =
             m_pSecurityManager->getKestoUserMgmtSvc();

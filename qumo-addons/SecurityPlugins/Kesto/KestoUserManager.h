@@ -14,6 +14,8 @@
 #ifndef QUMO_KESTO_KESTOUSERMANAGER_H
 #define QUMO_KESTO_KESTOUSERMANAGER_H
 
+#include <mutex>
+
 #include "IUserManager.h"
 #include "Kespa.h"
 #include "WXNReaderWriterLock.h"
@@ -116,6 +118,7 @@ private:
 
     KestoSecurityManager* m_pSecurityManager;
     ApplicationId m_pAppId;
+    std::mutex m_createLock;
 };
 
 }  // namespace security

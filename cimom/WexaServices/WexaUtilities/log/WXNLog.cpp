@@ -7,6 +7,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "dv_si_module.h"
 #include "dv_si_syslog.h"
@@ -14,6 +15,7 @@
 #include "ILogDestinationPlugin.h"
 #include "QumoConfigManager.h"
 #include "QumoTraceLogEntry.h"
+#include "SecurityChangeLog.h"
 #include "WXNCriticalSectionGuard.h"
 #include "WexaLegacyTraceLog.h"
 #include "WexaTraceStrings.h"
@@ -77,6 +79,41 @@ std::shared_mutex* g_mapLock = nullptr;
 
 // Set once a log-destination plug-in is loaded; the built-in one otherwise.
 WXNLogDestinationFactory destinationFactory = nullptr;
+
+// A log as a change line names it.
+WXNString logNamed(uint32_t id)
+{
+    switch (id) {
+    case WXNLog::CIMOMLOG:
+        return "the server log";
+    case WXNLog::SECURITYLOG:
+        return "the security log";
+    case WXNLog::HTTP_TRACE_LOG:
+        return "the HTTP trace";
+    case WXNLog::SECURITYCHANGELOG:
+        return "the security change log";
+    default:
+        return "log " + WXNString::ultoa(id);
+    }
+}
+
+WXNString severityNamed(ILogDestination::Severity severity)
+{
+    switch (severity) {
+    case ILogDestination::LOGSEV_CRITICAL:
+        return WexaTraceStrings::WEXA_CRITICAL_STRING;
+    case ILogDestination::LOGSEV_ERROR:
+        return WexaTraceStrings::WEXA_ERROR_STRING;
+    case ILogDestination::LOGSEV_WARNING:
+        return WexaTraceStrings::WEXA_WARNING_STRING;
+    case ILogDestination::LOGSEV_INFORMATION:
+        return WexaTraceStrings::WEXA_INFORMATION_STRING;
+    case ILogDestination::LOGSEV_TRACE:
+        return WexaTraceStrings::WEXA_TRACE_STRING;
+    default:
+        return WexaTraceStrings::WEXA_NO_SEVERITY_STRING;
+    }
+}
 
 } // namespace
 
@@ -272,15 +309,26 @@ void WXNLog::writeSystemLog(const WXNString& what, qumo::log::ILogDestination::S
 void WXNLog::setSeverity(uint32_t whichLogFiles, qumo::log::ILogDestination::Severity severity)
 {
     _ensureInit();
-    std::shared_lock<std::shared_mutex> guard(*g_mapLock);
-    for (int bit = 0; bit < kMaskBits; ++bit) {
-        if (!isSet(whichLogFiles, bit))
-            continue;
-        QumoTraceLogEntry* entry = _entry(bit);
-        WXNCriticalSectionGuard entryGuard(*entry->lock);
-        if (!entry->logInstance.IsNull())
+    std::vector<WXNString> changed;
+    {
+        std::shared_lock<std::shared_mutex> guard(*g_mapLock);
+        for (int bit = 0; bit < kMaskBits; ++bit) {
+            if (!isSet(whichLogFiles, bit))
+                continue;
+            QumoTraceLogEntry* entry = _entry(bit);
+            WXNCriticalSectionGuard entryGuard(*entry->lock);
+            if (entry->logInstance.IsNull())
+                continue;
+            const ILogDestination::Severity before = entry->logInstance->getSeverity();
             entry->logInstance->setSeverity(severity);
+            if (before != severity)
+                changed.push_back("Severity of " + logNamed(1u << bit) + " changed from \"" + severityNamed(before) +
+                                  "\" to \"" + severityNamed(severity) + "\"");
+        }
     }
+    // Written once the table is let go: the change log is one of its logs.
+    for (const WXNString& what : changed)
+        SecurityChangeLog::record(what);
 }
 
 void WXNLog::setSeverity(uint32_t whichLogFiles, const WXNString& logSeverity)
@@ -322,6 +370,10 @@ int WXNLog::deleteLogFile(uint32_t whichLogFiles)
         if (!entry->logInstance.IsNull())
             entry->logInstance->truncateFile();
     }
+    guard.unlock();
+    for (int bit = 0; bit < kMaskBits; ++bit)
+        if (isSet(whichLogFiles, bit))
+            SecurityChangeLog::record(WXNString("The lines of ") + logNamed(1u << bit) + " deleted, with its backups");
     return 0;
 }
 

@@ -3,6 +3,10 @@
 // directory.
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "KestoAuthenticator.h"
 #include "KestoCredentialsProvider.h"
 #include "KestoSecurityToken.h"
@@ -107,6 +111,52 @@ TEST_F(KestoManagersTest, AdminSignsInAndIsAuthorizedByItsRole)
                          "KestoAuthenticator|2|Unimplemented authenticate_digest method call in KestoSecurityPlugin."));
 }
 
+// The rule of every manager: letters, digits and ". _ - @" of one script,
+// nothing else at either end, and no name of an account there written
+// another way; "SEC" beside "sec" would log in on its own.
+TEST_F(KestoManagersTest, ANewNameIsNoneOfTheAccountsWrittenAnotherWay)
+{
+    WXNSmrPtr<ISecurityToken> token = admin();
+    _users->createUser("sec", "sec-pass-1", "securityadministrator", *token, -1);
+    const std::string made = "give one of letters, digits and . _ - @.";
+    const std::string another = " written another way (names that differ only in letter case or in the form of "
+                                "their letters are one): choose another name.";
+    const struct {
+        std::string name;
+        bool taken;  // else refused by its form
+        std::string message;
+    } cases[] = {
+        {"SEC", true, "the name \"SEC\" is that of the user \"sec\"" + another},
+        {"Sec", true, "the name \"Sec\" is that of the user \"sec\"" + another},
+        {"sec", true, "the user \"sec\" exists: choose another name."},
+        {"adm\xc4\xb1n", true, "the name \"adm\xc4\xb1n\" is that of the user \"admin\"" + another},
+        {"\xef\xbd\x81\xef\xbd\x84\xef\xbd\x8d\xef\xbd\x89\xef\xbd\x8e", true,
+         "the name \"\xef\xbd\x81\xef\xbd\x84\xef\xbd\x8d\xef\xbd\x89\xef\xbd\x8e\" is that of the user \"admin\"" +
+             another},
+        {"admin ", false, "the name \"admin \" ends with white space: give it without."},
+        {" admin", false, "the name \" admin\" begins with white space: give it without."},
+        {"se c", false, "the name \"se c\" holds the character U+0020, which a name may not hold: " + made},
+        {"\xd0\xb0" "dmin", false, "the name \"\xd0\xb0" "dmin\" mixes the scripts Cyrillic and Latin: give one in one script."},
+    };
+    for (const auto& c : cases) {
+        const std::string got =
+            c.taken ? failure<ObjectAlreadyExistsException>(
+                          [&] { _users->createUser(c.name.c_str(), "long-pass-1", "monitor", *token, -1); })
+                    : failure<InvalidArgumentException>(
+                          [&] { _users->createUser(c.name.c_str(), "long-pass-1", "monitor", *token, -1); });
+        EXPECT_EQ("Create user failed: " + c.message, got) << c.name;
+        EXPECT_TRUE(signIn(c.name.c_str(), "long-pass-1").IsNull()) << c.name << " logs in";
+    }
+    std::vector<std::string> names;
+    for (uint64_t i = 0; i < _users->listUsers(*token)->entries(); ++i)
+        names.push_back(wxntest::str(_users->listUsers(*token)->at(i)));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"admin", "sec"}), names);
+    // A name of one script other than Latin is one.
+    _users->createUser("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "ivan-pass-1", "monitor", *token, -1);
+    EXPECT_FALSE(signIn("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "ivan-pass-1").IsNull());
+}
+
 TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
 {
     WXNSmrPtr<ISecurityToken> token = admin();
@@ -134,7 +184,7 @@ TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
     EXPECT_EQ(0u, failure<InvalidCredentialsException>([&] {
                       _users->createUser("nopass", "", "monitor", *token, -1);
                   }).find("Create user failed: "));
-    EXPECT_EQ("Create user failed: the user mona exists: choose another name.",
+    EXPECT_EQ("Create user failed: the user \"mona\" exists: choose another name.",
               failure<ObjectAlreadyExistsException>(
                   [&] { _users->createUser("mona", "other-pass", "administrator", *token, -1); }));
     EXPECT_FALSE(signIn("mona", "mona-pass").IsNull());
