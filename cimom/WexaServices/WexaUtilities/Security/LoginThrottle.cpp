@@ -36,7 +36,7 @@ WXNString shownAddress(const WXNString& address)
 
 std::string text(const WXNString& s)
 {
-    return std::string(s.data(), s.length());
+    return s.length() == 0 ? std::string() : std::string(s.data(), s.length());
 }
 
 WXNString decimal(long long n)
@@ -706,7 +706,7 @@ void LoginThrottle::summed(std::unordered_map<std::string, Counted>& names, cons
     const auto before = [](const Counted* a, const Counted* b) {
         const size_t x = a->checked + a->refused;
         const size_t y = b->checked + b->refused;
-        return x != y ? x > y : std::strcmp(a->shown.data(), b->shown.data()) < 0;
+        return x != y ? x > y : text(a->shown) < text(b->shown);
     };
     const bool moreAny = more.checked + more.refused > 0;
     // A rest of one name is that name's line.

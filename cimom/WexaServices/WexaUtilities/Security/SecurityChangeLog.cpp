@@ -1,5 +1,8 @@
 #include "SecurityChangeLog.h"
 
+#include <iterator>
+#include <vector>
+
 #include "QumoConfigManager.h"
 #include "WXNHTTPUtil.h"
 #include "WXNLog.h"
@@ -10,7 +13,15 @@ namespace {
 
 const char Location[] = "SecurityChange";
 
-thread_local SecurityChangeLog::Origin* t_origin = nullptr;
+// The origins open on this thread, the innermost last. They normally end
+// in reverse order; one that does not (a provider call's scope replaced by
+// the next) is taken out wherever it is.
+thread_local std::vector<SecurityChangeLog::Origin*> t_origins;
+
+SecurityChangeLog::Origin* current()
+{
+    return t_origins.empty() ? nullptr : t_origins.back();
+}
 thread_local unsigned t_unlogged = 0;
 
 void write(const WXNString& text, uint32_t logs)
@@ -26,26 +37,32 @@ void write(const WXNString& text, uint32_t logs)
 }  // namespace
 
 SecurityChangeLog::Origin::Origin(const WXNString& address, const WXNString& account)
-    : _address(address), _account(account), _outer(t_origin)
+    : _address(address), _account(account)
 {
     // A call made within a request (a page's provider call) is still the
     // request's client's.
-    if (_outer != nullptr && _address.isNull())
-        _address = _outer->_address;
-    if (_outer != nullptr && _account.isNull())
-        _account = _outer->_account;
-    t_origin = this;
+    const Origin* outer = current();
+    if (outer != nullptr && _address.isNull())
+        _address = outer->_address;
+    if (outer != nullptr && _account.isNull())
+        _account = outer->_account;
+    t_origins.push_back(this);
 }
 
 SecurityChangeLog::Origin::~Origin()
 {
-    t_origin = _outer;
+    for (auto it = t_origins.rbegin(); it != t_origins.rend(); ++it)
+        if (*it == this) {
+            t_origins.erase(std::next(it).base());
+            return;
+        }
 }
 
 void SecurityChangeLog::Origin::actingAs(const WXNString& account)
 {
-    if (t_origin != nullptr && !account.isNull())
-        t_origin->_account = account;
+    Origin* origin = current();
+    if (origin != nullptr && !account.isNull())
+        origin->_account = account;
 }
 
 WXNString SecurityChangeLog::quoted(const WXNString& name)
@@ -55,7 +72,7 @@ WXNString SecurityChangeLog::quoted(const WXNString& name)
 
 WXNString SecurityChangeLog::line(const WXNString& what, const WXNString& who)
 {
-    const Origin* origin = t_origin;
+    const Origin* origin = current();
     const WXNString account = !who.isNull() ? who : origin != nullptr ? origin->_account : WXNString();
     if (origin == nullptr && account.isNull())
         return what + ", by the server itself";
@@ -77,7 +94,7 @@ SecurityChangeLog::Unlogged::~Unlogged()
 
 bool SecurityChangeLog::inRequest()
 {
-    return t_origin != nullptr && t_unlogged == 0;
+    return current() != nullptr && t_unlogged == 0;
 }
 
 void SecurityChangeLog::settingChanged(const WXNString& category, const WXNString& name, const WXNString& before,
@@ -100,13 +117,14 @@ void SecurityChangeLog::settingChanged(const WXNString& category, const WXNStrin
     record(what);
 }
 
-void SecurityChangeLog::record(const WXNString& what, const WXNString& who)
+void SecurityChangeLog::record(const WXNString& what, const WXNString& who, uint32_t leftOut)
 {
     const WXNString text = line(what, who);
-    write(text, WXNLog::CIMOMLOG);
+    if ((leftOut & WXNLog::CIMOMLOG) == 0)
+        write(text, WXNLog::CIMOMLOG);
     // A live setting, read as the security log's own lines read it.
     bool enabled = true;
     QumoConfigManager::getInstance()->getBool("Security", "SecurityLoggingEnabled", enabled);
-    if (enabled)
+    if (enabled && (leftOut & WXNLog::SECURITYCHANGELOG) == 0)
         write(text, WXNLog::SECURITYCHANGELOG);
 }

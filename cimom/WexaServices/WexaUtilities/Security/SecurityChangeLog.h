@@ -13,9 +13,11 @@
 // administrator made at the first start, is the server's own.
 //
 // Thread-safety: any thread; an Origin belongs to its thread, and origins
-// nest, the innermost being the one in force.
+// nest, the newest open being the one in force, whatever order they end in.
 #ifndef SECURITY_CHANGE_LOG_H
 #define SECURITY_CHANGE_LOG_H
+
+#include <cstdint>
 
 #include "WXNString.h"
 
@@ -41,7 +43,6 @@ public:
         friend class SecurityChangeLog;
         WXNString _address;
         WXNString _account;
-        Origin* _outer;
     };
 
     // For its scope, settings this thread changes are not logged: the
@@ -64,8 +65,8 @@ public:
                                bool had, const WXNString& after);
     // Writes what changed (a sentence without its full stop, names given
     // through quoted), who changed it (the origin's account when empty)
-    // and where from.
-    static void record(const WXNString& what, const WXNString& who = WXNString());
+    // and where from; not to the logs of leftOut (WXNLog's ids).
+    static void record(const WXNString& what, const WXNString& who = WXNString(), uint32_t leftOut = 0);
     // The line record writes, for the origin in force.
     static WXNString line(const WXNString& what, const WXNString& who = WXNString());
     // A name from a request as a change line carries it: in double quotes,

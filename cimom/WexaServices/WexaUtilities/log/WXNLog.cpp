@@ -97,22 +97,10 @@ WXNString logNamed(uint32_t id)
     }
 }
 
+// The two enumerations have the same numbers.
 WXNString severityNamed(ILogDestination::Severity severity)
 {
-    switch (severity) {
-    case ILogDestination::LOGSEV_CRITICAL:
-        return WexaTraceStrings::WEXA_CRITICAL_STRING;
-    case ILogDestination::LOGSEV_ERROR:
-        return WexaTraceStrings::WEXA_ERROR_STRING;
-    case ILogDestination::LOGSEV_WARNING:
-        return WexaTraceStrings::WEXA_WARNING_STRING;
-    case ILogDestination::LOGSEV_INFORMATION:
-        return WexaTraceStrings::WEXA_INFORMATION_STRING;
-    case ILogDestination::LOGSEV_TRACE:
-        return WexaTraceStrings::WEXA_TRACE_STRING;
-    default:
-        return WexaTraceStrings::WEXA_NO_SEVERITY_STRING;
-    }
+    return WexaLegacyTraceLog::severityToString(static_cast<WexaTraceLog::Severity>(severity));
 }
 
 } // namespace
@@ -361,19 +349,25 @@ WXNString WXNLog::getLogFileName(uint32_t whichLogFiles)
 int WXNLog::deleteLogFile(uint32_t whichLogFiles)
 {
     _ensureInit();
-    std::shared_lock<std::shared_mutex> guard(*g_mapLock);
-    for (int bit = 0; bit < kMaskBits; ++bit) {
-        if (!isSet(whichLogFiles, bit))
-            continue;
-        QumoTraceLogEntry* entry = _entry(bit);
-        WXNCriticalSectionGuard entryGuard(*entry->lock);
-        if (!entry->logInstance.IsNull())
-            entry->logInstance->truncateFile();
+    std::vector<uint32_t> emptied;
+    {
+        std::shared_lock<std::shared_mutex> guard(*g_mapLock);
+        for (int bit = 0; bit < kMaskBits; ++bit) {
+            if (!isSet(whichLogFiles, bit))
+                continue;
+            QumoTraceLogEntry* entry = _entry(bit);
+            WXNCriticalSectionGuard entryGuard(*entry->lock);
+            if (!entry->logInstance.IsNull() && entry->logInstance->truncateFile() == 0)
+                emptied.push_back(1u << bit);
+        }
     }
-    guard.unlock();
-    for (int bit = 0; bit < kMaskBits; ++bit)
-        if (isSet(whichLogFiles, bit))
-            SecurityChangeLog::record(WXNString("The lines of ") + logNamed(1u << bit) + " deleted, with its backups");
+    // A log emptied is a change, written to the logs that were not: a line
+    // in an emptied one would tell its reader it was not.
+    uint32_t left = 0;
+    for (uint32_t id : emptied)
+        left |= id;
+    for (uint32_t id : emptied)
+        SecurityChangeLog::record("The lines of " + logNamed(id) + " deleted, with its backups", WXNString(), left);
     return 0;
 }
 
