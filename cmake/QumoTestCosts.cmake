@@ -37,6 +37,7 @@ set(QUMO_TEST_COSTS
   "xmlsim_LsmcliEndToEndTest.OutOfProcess/SimArrayPluginTest.MasksAndUnmasksToAnAccessGroupMadeFirst/0=65"
   "cimom_smis_SmisEndToEndTest.SmisEndToEnd=99"
   "cimom_LoginThrottleEndToEndTest.LoginThrottleEndToEnd=90"
+  "wxn_LoginThrottleTest.WxnLoginThrottleServer=10"
   "tirsaprov_TirsaKillTest.TirsaKillWithRestart=91"
   "tavra_TavraEndToEndTest.TavraFeedEndToEnd=82"
   "indsub_IsdEndToEndTest.IsdEndToEnd=79"

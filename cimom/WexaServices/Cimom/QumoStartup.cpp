@@ -29,6 +29,7 @@
 #include "QumoConfigManager.h"
 #include "QumoPluginLoader.h"
 #include "QumoSecurityHelper.h"
+#include "SecurityChangeLog.h"
 #include "ServerSettings.h"
 #include "WXNHTTPServerListener.h"
 #include "WXNHTTPUrlProcessor.h"
@@ -525,6 +526,10 @@ void initializeLogging()
     QumoConfigManager::cvtToAbsolutePath(securityDir);
     WXNLog::Initialize(WXNLog::SECURITYLOG, securityDir, "securitylog.txt", mode, facility, severity,
                        verbosity, maxSize, maxVersions);
+    // The changes, in a file of their own beside it: no flood of failures
+    // rolls them out, and every one is kept whatever the severity set.
+    WXNLog::Initialize(WXNLog::SECURITYCHANGELOG, securityDir, SecurityChangeLog::FileName, mode, facility,
+                       "WEXA_INFORMATION", verbosity, maxSize, maxVersions);
 
     WXNString traceDest = getString(LOG_CATEGORY, "HTTPTraceDest", "TRACE");
     WXNLog::setHTTPTraceDest(traceDest.equals("LOG") ? WXNLog::CIMOMLOG : WXNLog::HTTP_TRACE_LOG);
@@ -567,6 +572,8 @@ bool changeLogFilesOwner(uint32_t uid, uint32_t gid)
     WXNString securityLog = joinPath(securityDir, WXNLog::getLogFileName(WXNLog::SECURITYLOG));
     WXNString serverLog = joinPath(logDir, WXNLog::getLogFileName(WXNLog::CIMOMLOG));
     bool ok = WXNPort::changeFileOwner(securityLog.data(), uid, gid) == 0;
+    const WXNString changeLog = joinPath(securityDir, WXNLog::getLogFileName(WXNLog::SECURITYCHANGELOG));
+    ok = WXNPort::changeFileOwner(changeLog.data(), uid, gid) == 0 && ok;
     ok = WXNPort::changeFileOwner(serverLog.data(), uid, gid) == 0 && ok;
     WXNString indicationLog = CIndicationNotifier::getIndicationsLogFileName();
     (void)WXNPort::changeFileOwner(indicationLog.data(), uid, gid);

@@ -206,6 +206,7 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, To
         role.toLower();
         const int age = passwordAgeOf(v.at(3));
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
+        webform::requireNewAccountName(v.at(0));
         users->createUser(v.at(0), v.at(1), role, *token, age);
         answer = WXNString("User ") + quoted(v.at(0)) + " added to Qumo User List";
     });

@@ -169,8 +169,15 @@ void QumoConfig::setLogOptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
             WXNLog::setSeverity(log, WXNString(name));
             QumoConfigManager* settings = QumoConfigManager::getInstance();
             bool traced = true;
-            for (size_t i = 0; i < 3 && traced; ++i)
-                traced = settings->setBool("Log", Traces[i].name, f.at(3 + i) == "on");
+            // Only a switch that changes is set, so that a post that changes
+            // none writes no change.
+            for (size_t i = 0; i < 3 && traced; ++i) {
+                bool was = false;
+                settings->getBool("Log", Traces[i].name, was);
+                const bool on = f.at(3 + i) == "on";
+                if (on != was)
+                    traced = settings->setBool("Log", Traces[i].name, on);
+            }
             if (!traced)
                 getHTMLErrorMessage(OptionsError, "Failed to change trace settings", -1, message);
             else

@@ -213,6 +213,7 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WX
     try {
         WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         const TokenPtr caller = sessionSecurityToken(token);
+        webform::requireNewAccountName(f.at(0));
         users->createUser(f.at(0), f.at(1), role, *caller, age);
         getHTMLMessage(WXNString("User \"") + escape(f.at(0)) + "\" added to Qumo User List", message);
     } catch (const WexaBaseException& e) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "AccountName.h"
 #include "AuthenticationHelper.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
@@ -28,8 +29,10 @@
 #include "WXNHTTPAuthentication.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
+#include "WXNGenericHTTPIStream.h"
 #include "WXNHTTPUtil.h"
 #include "WXNLog.h"
+#include "WXNSocket.h"
 #include "WexaBaseException.h"
 #include "WexaSecurityRoleFactory.h"
 #include "dv_si_shutdown.h"
@@ -183,9 +186,22 @@ WXNString formDecode(const std::string& text)
 
 // ---- the request scope ------------------------------------------------------
 
+namespace {
+
+WXNString clientOf(const WXNHTTPRequest& request)
+{
+    WXNGenericHTTPIStream* in = request.getContentStream();
+    WXNSocket* socket = in != nullptr ? in->getSocket() : nullptr;
+    return socket != nullptr ? socket->getPeerIP() : WXNString();
+}
+
+WXNString callerName(const TokenPtr& caller);
+
+}  // namespace
+
 RequestScope::RequestScope(WXNHTTPRequest& request, bool secure, const TokenPtr& caller)
-    : _request(request), _outer(currentScope), _secure(secure), _caller(caller), _answered(false),
-      _cookieSet(false)
+    : _request(request), _origin(clientOf(request), callerName(caller)), _outer(currentScope), _secure(secure),
+      _caller(caller), _answered(false), _cookieSet(false)
 {
     currentScope = this;
 }
@@ -361,8 +377,12 @@ bool mayUse(const TokenPtr& token, const char* className, const char* member)
     if (authenticator.IsNull())
         return false;
     try {
-        return authenticator->authorize(RightsNamespace, WXNString(className) + "." + member, "method",
-                                        *token);
+        const bool granted =
+            authenticator->authorize(RightsNamespace, WXNString(className) + "." + member, "method", *token);
+        // What the page goes on to change is this account's.
+        if (granted)
+            SecurityChangeLog::Origin::actingAs(callerName(token));
+        return granted;
     } catch (const std::exception&) {
         return false;
     }
@@ -447,6 +467,17 @@ void requireGrantable(const TokenPtr& caller, const WXNString& account, const WX
     }
     if (!why.isNull())
         refuse(WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\"", account, who, why);
+}
+
+void requireNewAccountName(const WXNString& name)
+{
+    const WXNString why = AccountName::formRefusal(name);
+    if (why.isNull())
+        return;
+    QumoSecurityHelper::log("QumoConfig", "Account \"" + WXNHTTPUtil::forLog(name) + "\" not created: " + why,
+                            WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+    throw WexaBaseException("Security", "QUMO", "QumoConfig",
+                            WXNString::toUpperCase(why.left(1)) + why.right(0) + ".", -1);
 }
 
 bool mayGrant(const TokenPtr& caller, const WXNString& role)

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ISecurityToken.h"
+#include "SecurityChangeLog.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "WXNValSlist.h"
@@ -46,7 +47,9 @@ extern const char* const NotSupportedText;
 // What a login form says after refused credentials.
 extern const char* const LoginFailedText;
 
-// The state of the request being answered on this thread.
+// The state of the request being answered on this thread. The changes it
+// makes are its client's (SecurityChangeLog::Origin), by the account the
+// server authenticated it as or whose session a rights check let in.
 class RequestScope {
 public:
     // caller: the token the server's own authentication of the request
@@ -78,6 +81,7 @@ public:
 
 private:
     WXNHTTPRequest& _request;
+    SecurityChangeLog::Origin _origin;
     RequestScope* _outer;
     bool _secure;
     TokenPtr _caller;
@@ -155,6 +159,10 @@ bool mayGrant(const TokenPtr& caller, const WXNString& role);
 // may, for its own account, and where the manager lists no roles. For what
 // a page offers; the manager refuses whatever a page is sent.
 WXNString whyNotChangeable(const TokenPtr& caller, const WXNString& account);
+// Throws the refusal of a name given for a new account whose form the rule
+// of every security manager refuses (AccountName.h), before the manager is
+// asked; the manager holds the name to the accounts it has.
+void requireNewAccountName(const WXNString& name);
 // Whether the loaded security manager lacks the user-manager operation
 // (by the name of the operation, such as "changeUserRole", or
 // "clientIPFilter" for the trusted-client check of a connection, or

@@ -129,8 +129,9 @@ WXNSmrPtr<ISecurityToken> KestoAuthenticator::authenticate(WXNString const& rUse
             WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
         KESPA::TOKEN::Token token =
             service->authenticate(KESPA::AUTHN::CredentialVector(), provider, KESPA::AttributeVector());
+        // A failure is summed by the login throttle, not logged one by one.
         if (!token) {
-            log("Authentication failed", WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+            log("Authentication failed", WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
         } else {
             result = new KestoSecurityToken(m_pSecurityManager, token);
             log("Authentication succeeded", WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
@@ -155,7 +156,7 @@ WXNSmrPtr<ISecurityToken> KestoAuthenticator::authenticate(WXNString const& rUse
             throw PasswordExpiredException("qumo-addons/SecurityPlugins/Kesto/KestoAuthenticator", kSource,
                                            text);
         }
-        log(KestoException::getMessage(e), WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+        log(KestoException::getMessage(e), WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
         return WXNSmrPtr<ISecurityToken>();
     }
     return result;
@@ -238,7 +239,7 @@ WXNSmrPtr<ISecurityToken> KestoAuthenticator::authenticate_certificate(ICertific
         log("Authentication succeeded", WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
         return result;
     }
-    log("Authentication failed", WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_HIGH);
+    log("Authentication failed", WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "KestoSecurityToken.h"
 #include "KestoText.h"
 #include "QumoSecurityHelper.h"
+#include "SecurityChangeLog.h"
 #include "SecurityException.h"
 
 namespace qumo {
@@ -96,8 +98,9 @@ void KestoGSSConfigurationManager::updateRoles(const KESPA::AUTHN::Identity& ide
 {
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> service = secMgr->getKestoRoleMgmtSvc();
     const WXNString name = toWXN(identity->getAccountName());
-    const KestoRank rank(*secMgr, token,
-                         callerName(token, kWho, "Invalid casting in KestoGSSConfigurationManager::updateRoles() "));
+    const WXNString caller =
+        callerName(token, kWho, "Invalid casting in KestoGSSConfigurationManager::updateRoles() ");
+    const KestoRank rank(*secMgr, token, caller);
     std::lock_guard<std::mutex> guard(m_lock);
     try {
         RoleSet toAdd = roles;
@@ -129,6 +132,18 @@ void KestoGSSConfigurationManager::updateRoles(const KESPA::AUTHN::Identity& ide
             service->removeIdentities(role, only(identity));
         for (const WXNString& role : toAdd)
             service->addIdentities(toStd(role), only(identity));
+        if (toRemove.empty() && toAdd.empty())
+            return;
+        WXNString what = WXNString(strcmp(operation, "mapGroup") == 0 ? "GSS group " : "GSS user ") +
+                         SecurityChangeLog::quoted(name) + " mapped to the roles";
+        WXNString separator = " ";
+        for (const WXNString& role : roles) {
+            what += separator + SecurityChangeLog::quoted(role);
+            separator = ", ";
+        }
+        if (roles.empty())
+            what += " none";
+        SecurityChangeLog::record(what, caller);
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         log(KestoException::getMessage(e), WexaTraceLog::WEXA_WARNING);
     }

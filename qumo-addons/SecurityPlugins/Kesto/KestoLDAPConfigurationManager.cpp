@@ -14,6 +14,7 @@
 #include "KestoSecurityToken.h"
 #include "KestoText.h"
 #include "QumoSecurityHelper.h"
+#include "SecurityChangeLog.h"
 #include "SecurityException.h"
 #include "WexaSecurityRoleFactory.h"
 
@@ -36,6 +37,13 @@ void log(const char* source, const WXNString& text, WexaTraceLog::Severity sever
 WXNString quoted(const WXNString& text)
 {
     return WXNString("\"") + text + "\"";
+}
+
+// An LDAP account or group as a change line names it.
+WXNString mapped(const WXNString& config, ILDAPRoleMappingEntity::RoleMappingType type, const WXNString& name)
+{
+    return WXNString(type == ILDAPRoleMappingEntity::GROUP ? "LDAP group " : "LDAP user ") +
+           SecurityChangeLog::quoted(name) + " of the LDAP server " + SecurityChangeLog::quoted(config);
 }
 
 bool Row::matches(KESPA::EXCEPTIONS::KespaException& e) const
@@ -185,9 +193,9 @@ void KestoLDAPConfigurationManager::addLDAPServer(
                     raise<OperationFailedException>}},
                   kSource);
     }
-    log(kWho, WXNString("User ") + quoted(user) + " added a new ldap configuration named " + quoted(rLDAPConfigName) +
-                  ".",
-        kTrace);
+    SecurityChangeLog::record("LDAP server " + SecurityChangeLog::quoted(rLDAPConfigName) + " added, at " +
+                                  SecurityChangeLog::quoted(rServerName),
+                              user);
 }
 
 void KestoLDAPConfigurationManager::updateLDAPServer(
@@ -219,7 +227,9 @@ void KestoLDAPConfigurationManager::updateLDAPServer(
                     raise<OperationFailedException>}},
                   kSource);
     }
-    log(kWho, WXNString("User ") + quoted(user) + " updated the ldap config (" + rLDAPConfigName + ")", kTrace);
+    SecurityChangeLog::record("LDAP server " + SecurityChangeLog::quoted(rLDAPConfigName) + " changed, at " +
+                                  SecurityChangeLog::quoted(rNewServerName),
+                              user);
 }
 
 void KestoLDAPConfigurationManager::updateLDAPServer(
@@ -315,7 +325,7 @@ void KestoLDAPConfigurationManager::deleteLDAPServer(WXNString const& rLDAPConfi
                     raise<OperationFailedException>}},
                   kSource);
     }
-    log(kWho, WXNString("User ") + quoted(user) + " deleted the ldap config (" + rLDAPConfigName + ")", kTrace);
+    SecurityChangeLog::record("LDAP server " + SecurityChangeLog::quoted(rLDAPConfigName) + " deleted", user);
 }
 
 void KestoLDAPConfigurationManager::findAuthority(WXNString const& rLDAPConfigName) const
@@ -404,7 +414,9 @@ unsigned int KestoLDAPConfigurationManager::addLDAPRoleMapping(WXNString const& 
     const WXNString user = check("AddLDAPRoleMapping", "Add LDAP RoleMapping", rpToken);
     requireRank("Add LDAP Role Mapping", KestoRank(*m_pSecurityManager, rpToken, user).whyNotGiver(rMappedQumoRole));
     addLDAPRoleMapping(rLDAPConfigName, roleMappingType, rName, rMappedQumoRole);
-    log(kWho, WXNString("User ") + quoted(user) + " added a new ldap role mapping ", kTrace);
+    SecurityChangeLog::record(mapped(rLDAPConfigName, roleMappingType, rName) + " mapped to the role " +
+                                  SecurityChangeLog::quoted(rMappedQumoRole),
+                              user);
     return 1;
 }
 
@@ -481,6 +493,7 @@ void KestoLDAPConfigurationManager::updateLDAPRoleMapping(WXNString const& rLDAP
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
     const KESPA::AUTHN::Identity identity = getIdentity(rLDAPConfigName, rName, type);
     const std::string wanted = toStd(rMappedQumoRole);
+    std::string previous;
     mappingChange("Update LDAP Role Mapping", [&]() {
         if (roles->checkRole(identity, wanted))
             return;
@@ -496,6 +509,7 @@ void KestoLDAPConfigurationManager::updateLDAPRoleMapping(WXNString const& rLDAP
         roles->removeIdentities(held.front(), set);
         try {
             roles->addIdentities(wanted, set);
+            previous = held.front();
         } catch (...) {
             // The account keeps the role it had.
             try {
@@ -508,7 +522,12 @@ void KestoLDAPConfigurationManager::updateLDAPRoleMapping(WXNString const& rLDAP
             throw;
         }
     });
-    log(kWho, WXNString("User ") + quoted(user) + " updated ldap role mapping instance", kTrace);
+    // Already mapped so: nothing changed.
+    if (!previous.empty())
+        SecurityChangeLog::record(mapped(rLDAPConfigName, type, rName) + " mapped to the role " +
+                                      SecurityChangeLog::quoted(rMappedQumoRole) + " instead of " +
+                                      SecurityChangeLog::quoted(toWXN(previous)),
+                                  user);
 }
 
 void KestoLDAPConfigurationManager::deleteLDAPRoleMapping(unsigned int, ISecurityToken const&)
@@ -535,7 +554,9 @@ void KestoLDAPConfigurationManager::deleteLDAPRoleMapping(WXNString const& rLDAP
         }
         roles->removeIdentities(role, setOf(identity));
     });
-    log(kWho, WXNString("User ") + quoted(user) + " deleted ldap role mapping instance", kTrace);
+    SecurityChangeLog::record("Mapping of the " + mapped(rLDAPConfigName, type, rName) + " to the role " +
+                                  SecurityChangeLog::quoted(rMappedQumoRole) + " deleted",
+                              user);
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > KestoLDAPConfigurationManager::listAccounts(WXNString const& rLDAPConfigName,

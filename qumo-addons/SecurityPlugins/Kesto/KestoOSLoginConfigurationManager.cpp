@@ -9,6 +9,7 @@
 #include "KestoSecurityToken.h"
 #include "KestoText.h"
 #include "QumoSecurityHelper.h"
+#include "SecurityChangeLog.h"
 #include "SecurityException.h"
 
 namespace qumo {
@@ -38,6 +39,13 @@ template <class T>
 WXNString quoted(const WXNString& text)
 {
     return WXNString("\"") + text + "\"";
+}
+
+// An OS account or group as a change line names it.
+WXNString mapped(ILDAPRoleMappingEntity::RoleMappingType type, const WXNString& name)
+{
+    return WXNString(type == ILDAPRoleMappingEntity::GROUP ? "OS-login group " : "OS-login user ") +
+           SecurityChangeLog::quoted(name);
 }
 
 [[noreturn]] void deny(const char* operation, const WXNString& user)
@@ -180,7 +188,8 @@ void KestoOSLoginConfigurationManager::addOSLoginRoleMapping(WXNString const& rN
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         changeFailed(e);
     }
-    log(WXNString("User ") + quoted(caller) + " added a new OSLogin role mapping ", WexaTraceLog::WEXA_TRACE);
+    SecurityChangeLog::record(mapped(rType, rName) + " mapped to the role " + SecurityChangeLog::quoted(rQumoRole),
+                              caller);
 }
 
 void KestoOSLoginConfigurationManager::updateOSLoginRoleMapping(
@@ -190,6 +199,7 @@ void KestoOSLoginConfigurationManager::updateOSLoginRoleMapping(
     std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
     const WXNString caller = beginChange("UpdateOSLoginRoleMapping", "Update OSLogin Role Mapping", rQumoRole, rpToken, guard);
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
+    std::string previous;
     try {
         const KESPA::AUTHN::Identity identity = createIdentity(rType, rName);
         std::vector<std::string> held;
@@ -198,6 +208,7 @@ void KestoOSLoginConfigurationManager::updateOSLoginRoleMapping(
             report<ObjectDoesntExistException>(WXNString("Update OSLogin Role Mapping failed: No roles exist for user ") +
                                                getOSAccountName(identity));
         const std::string old = held.front();
+        previous = old;
         requireRank("Update OSLogin Role Mapping", KestoRank(*m_pSecurityManager, rpToken, caller)
                                                        .whyNotHolder({toWXN(old)}, getOSAccountName(identity)));
         if (toWXN(old).equalsIgnoreCase(rQumoRole))
@@ -219,7 +230,9 @@ void KestoOSLoginConfigurationManager::updateOSLoginRoleMapping(
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         changeFailed(e);
     }
-    log(WXNString("User ") + quoted(caller) + " updated OSLogin role mapping ", WexaTraceLog::WEXA_TRACE);
+    SecurityChangeLog::record(mapped(rType, rName) + " mapped to the role " + SecurityChangeLog::quoted(rQumoRole) +
+                                  " instead of " + SecurityChangeLog::quoted(toWXN(previous)),
+                              caller);
 }
 
 void KestoOSLoginConfigurationManager::deleteOSLoginRoleMapping(
@@ -239,7 +252,9 @@ void KestoOSLoginConfigurationManager::deleteOSLoginRoleMapping(
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         changeFailed(e);
     }
-    log(WXNString("User ") + quoted(caller) + " removed a OSLogin role mapping ", WexaTraceLog::WEXA_TRACE);
+    SecurityChangeLog::record("Mapping of the " + mapped(rType, rName) + " to the role " +
+                                  SecurityChangeLog::quoted(rQumoRole) + " deleted",
+                              caller);
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > KestoOSLoginConfigurationManager::getRoles(

@@ -129,11 +129,19 @@ void KestoUserManager::setPasswordQuality(int passwordsExpireAfter, int minimumP
                                       &specialCharactersRequired, &alphaNumericMixRequired, &mixedCaseRequired,
                                       &passwordCount};
         exchangeQuality(m_pAppId, authority, values, true);
-        logSuccess(WXNString("User ") + quoted(caller) + " has changed the password quality for local authority (" +
-                   toWXN(authority) + ")");
     } catch (KESPA::EXCEPTIONS::KespaException&) {
         translateToolkitFailure("Setting password quality failed: ", NOT_FOUND, "QUMO");
     }
+    const auto yes = [](bool required) { return required ? "required" : "not required"; };
+    changed(WXNString("Password quality of the local accounts set: passwords expire after ") +
+                WXNString::ltoa(passwordsExpireAfter) + " days, are " +
+                WXNString::ltoa(minimumPasswordLength) + " to " +
+                WXNString::ltoa(maximumPasswordLength) +
+                " characters long, special characters " + yes(specialCharactersRequired) +
+                ", letters and digits mixed " + yes(alphaNumericMixRequired) + ", mixed case " +
+                yes(mixedCaseRequired) + ", the last " + WXNString::ltoa(passwordCount) +
+                " not used again",
+            caller);
 }
 
 void KestoUserManager::setPasswordQuality(PasswordQuality const& passwordQuality, ISecurityToken const& rpToken)
@@ -220,6 +228,9 @@ void KestoUserManager::setPasswordAge(WXNString const& rUserId, int passwordAge,
             ThrowException<InvalidArgumentException>(WXNString("Set password age failed: ") + OwnAgeRefused);
         }
     });
+    changed(WXNString("Password of ") + named("account", rUserId) +
+                (passwordAge == 0 ? " set never to expire" : " set to expire after the days of the password quality"),
+            caller);
 }
 
 void KestoUserManager::requireBindsOnlyLesser(ISecurityToken const& rpToken, const WXNString& caller,

@@ -23,6 +23,7 @@
 #include "KestoUserManager.h"
 #include "QumoConfigManager.h"
 #include "QumoSecurityHelper.h"
+#include "SecurityChangeLog.h"
 #include "SecurityException.h"
 #include "WXNEntropy.h"
 #include "WXNRegExp.h"
@@ -333,14 +334,19 @@ void KestoSecurityManager::initialize()
             } else {
                 for (uint64_t i = 0; i < roles->entries(); ++i) {
                     const WXNString name = roles->at(i)->name();
-                    if (!m_pUserManager->doesRoleExist(name))
+                    if (!m_pUserManager->doesRoleExist(name)) {
                         m_pUserManager->createRole(name);
+                        SecurityChangeLog::record("Role " + SecurityChangeLog::quoted(name) + " created");
+                    }
                 }
             }
-            if (!m_pUserManager->doesUserExist(QumoSecurityHelper::defaultAdminUserId()))
-                m_pUserManager->createUser(QumoSecurityHelper::defaultAdminUserId(),
-                                           QumoSecurityHelper::defaultAdminPassword("QUMO"),
-                                           "administrator", 0);
+            const WXNString& admin = QumoSecurityHelper::defaultAdminUserId();
+            if (!m_pUserManager->doesUserExist(admin)) {
+                m_pUserManager->createUser(admin, QumoSecurityHelper::defaultAdminPassword("QUMO"), "administrator",
+                                           0);
+                SecurityChangeLog::record("Account " + SecurityChangeLog::quoted(admin) +
+                                          " created with the role \"administrator\", its password never to expire");
+            }
             if (m_pConfigurationManager.Get() != nullptr)
                 m_pConfigurationManager->upgradeRoleMapping();
         } catch (SecurityException& e) {

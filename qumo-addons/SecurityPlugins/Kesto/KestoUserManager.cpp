@@ -4,6 +4,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "AccountName.h"
 #include "ICertificateInfo.h"
 #include "KestoAuthenticator.h"
 #include "KestoCertificateRoleMappingManager.h"
@@ -152,13 +153,22 @@ void KestoUserManager::createUserRole(WXNString const& rRole, ISecurityToken con
     if (!allowed)
         deny("Create user role failed: Access Denied for user ", caller);
     createRole(rRole);
-    logSuccess(WXNString("New KESTO user role ") + quoted(rRole) + " was created by " + quoted(caller));
+    changed(named("Role", rRole) + " created", caller);
 }
 
 void KestoUserManager::createUser(const WXNString& rNewUser, const WXNString& rNewUserPassword,
                                   const WXNString& rNewUserRole, int passwordAge)
 {
     const char* prefix = "Create user failed: ";
+    // One creation at a time: the names looked at are those there when it
+    // is made.
+    std::lock_guard<std::mutex> creating(m_createLock);
+    const WXNString form = AccountName::formRefusal(rNewUser);
+    if (!form.isNull())
+        ThrowException<InvalidArgumentException>(WXNString(prefix) + form + ".");
+    const WXNString taken = AccountName::refusal(rNewUser, namesOf(listUsers()));
+    if (!taken.isNull())
+        ThrowException<ObjectAlreadyExistsException>(WXNString(prefix) + taken + ".");
     try {
         KESPA::RT::SmartPointer<KESPA::UAM::IUserManagementService> users =
             m_pSecurityManager->getKestoUserMgmtSvc();
@@ -203,8 +213,9 @@ void KestoUserManager::createUser(WXNString const& rNewUser, WXNString const& rN
         deny("Create user failed: Access Denied for user ", caller);
     requireGives(rpToken, caller, rNewUserRole, "Create user failed: ");
     createUser(rNewUser, rNewUserPassword, rNewUserRole, passwordAge);
-    logSuccess(WXNString("New KESTO local user ") + quoted(rNewUser) + " with " + rNewUserRole +
-               " privileges was created by " + quoted(caller));
+    changed(named("Account", rNewUser) + " created with " + named("the role", rNewUserRole) +
+                (passwordAge == 0 ? ", its password never to expire" : ""),
+            caller);
 }
 
 void KestoUserManager::deleteUser(WXNString const& rDeleteUser, ISecurityToken const& rpToken)
@@ -243,8 +254,7 @@ void KestoUserManager::deleteUser(WXNString const& rDeleteUser, ISecurityToken c
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         ThrowException<OperationFailedException>(e, prefix);
     }
-    logSuccess(WXNString("KESTO local user ") + quoted(rDeleteUser) + " was deleted by " + quoted(caller) +
-               ".");
+    changed(named("Account", rDeleteUser) + " deleted", caller);
     forgetSignIns(rDeleteUser);
 }
 
@@ -266,6 +276,7 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
     if (!allowed)
         deny("Change user role failed: Access Denied for user ", caller);
     const char* prefix = "Change role failed: ";
+    std::string previous;
     try {
         requireActsOn(rpToken, caller, rUserId, prefix, "an account cannot change its own role");
         requireGives(rpToken, caller, rNewUserRole, prefix);
@@ -286,8 +297,10 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
         std::vector<std::string> held;
         roles->listRoleNames(user->getIdentity(), held);
         const KESPA::Set<KESPA::AUTHN::Identity> identity = setOf(user->getIdentity());
-        if (!held.empty())
+        if (!held.empty()) {
+            previous = held.front();
             roles->removeIdentities(held.front(), identity);
+        }
         try {
             roles->addIdentities(newRole, identity);
         } catch (KESPA::EXCEPTIONS::KespaException&) {
@@ -304,7 +317,10 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
         ThrowException<OperationFailedException>(e, prefix);
     }
-    logSuccess(WXNString("Role changed for KESTO user ") + quoted(rUserId) + " by " + quoted(caller));
+    changed(WXNString("Role of ") + named("account", rUserId) +
+                (previous.empty() ? WXNString(" set to ") : " changed from " + SecurityChangeLog::quoted(toWXN(previous)) + " to ") +
+                SecurityChangeLog::quoted(rNewUserRole),
+            caller);
 }
 
 void KestoUserManager::requireActsOn(ISecurityToken const& rpToken, const WXNString& caller,

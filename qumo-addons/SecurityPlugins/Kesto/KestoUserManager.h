@@ -14,6 +14,8 @@
 #ifndef QUMO_KESTO_KESTOUSERMANAGER_H
 #define QUMO_KESTO_KESTOUSERMANAGER_H
 
+#include <mutex>
+
 #include "IUserManager.h"
 #include "Kespa.h"
 #include "WXNReaderWriterLock.h"
@@ -97,6 +99,8 @@ private:
     // Drops every cached sign-in of the local user, under any form of the
     // name, so no old password or deleted account outlives the change.
     void forgetSignIns(const WXNString& rUserId) const;
+    // Changes the password with the current one; the callers log it.
+    void setPassword(WXNString const& rUserId, WXNString const& rCurrentPassword, WXNString const& rNewPassword);
     // Throws the refusal (prefix, "Access Denied: " and why) of a change of
     // another account unless one of the caller's roles holds every right of
     // each role of the account; self, when given, is why the caller's own
@@ -114,6 +118,7 @@ private:
 
     KestoSecurityManager* m_pSecurityManager;
     ApplicationId m_pAppId;
+    std::mutex m_createLock;
 };
 
 }  // namespace security

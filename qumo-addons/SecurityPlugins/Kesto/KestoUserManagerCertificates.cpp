@@ -35,12 +35,26 @@ KestoCertificateInfo certificateIn(const CertificateManager& certificates, const
     return entry;
 }
 
-bool holdsCertificate(const KestoCertificateManager::ImportInfo& imported)
+// A certificate as a change line names it.
+WXNString certificateNamed(const WXNString& issuer, const WXNString& serial)
 {
-    for (const KESPA::CERT::PKIEntry& item : imported->getPKIEntries())
-        if (item->getEntryType() == KESPA::CERT::PKITYPECERTENTRY)
-            return true;
-    return false;
+    return "Certificate of serial number " + SecurityChangeLog::quoted(serial) + " issued by " +
+           SecurityChangeLog::quoted(issuer);
+}
+
+// The certificates the data held, as a change line names them; empty when
+// it held none.
+WXNString certificatesNamed(const KestoCertificateManager::ImportInfo& imported)
+{
+    WXNString names;
+    for (const KESPA::CERT::PKIEntry& item : imported->getPKIEntries()) {
+        if (item->getEntryType() != KESPA::CERT::PKITYPECERTENTRY)
+            continue;
+        const KESPA::CERT::CertEntry entry = item->getCertEntry();
+        names += WXNString(names.isNull() ? "" : " and ") +
+                 certificateNamed(toWXN(entry->getIssuerName()), toWXN(entry->getSerialNumber()));
+    }
+    return names;
 }
 
 // Refuses the caller without the right; nothing is locked or changed yet.
@@ -81,6 +95,8 @@ void KestoUserManager::assignPurpose(WXNString const& issuerName, WXNString cons
     CertificateManager certificates(new KestoCertificateManager(m_pSecurityManager));
     WXNReaderWriterLockGuard guard(m_certLock, WXNLOCKTYPE_WRITER);
     certificates->assignPurpose(issuerName, serialNumber, purpose);
+    changed(certificateNamed(issuerName, serialNumber) + " given the purpose " + SecurityChangeLog::quoted(purpose),
+            getUser(rpToken));
 }
 
 void KestoUserManager::markCertificateTrusted(WXNString const& issuerName, WXNString const& serialNumber,
@@ -90,6 +106,8 @@ void KestoUserManager::markCertificateTrusted(WXNString const& issuerName, WXNSt
     CertificateManager certificates(new KestoCertificateManager(m_pSecurityManager));
     WXNReaderWriterLockGuard guard(m_certLock, WXNLOCKTYPE_WRITER);
     certificates->markCertificateTrusted(issuerName, serialNumber, status);
+    changed(certificateNamed(issuerName, serialNumber) + (status ? " marked trusted" : " marked untrusted"),
+            getUser(rpToken));
 }
 
 void KestoUserManager::deleteCertificate(WXNString const& issuerName, WXNString const& serialNumber,
@@ -102,6 +120,7 @@ void KestoUserManager::deleteCertificate(WXNString const& issuerName, WXNString 
         ThrowException<ObjectDoesntExistException>("Delete certificate failed: Certificate does not exist.");
     // Its role mappings stay.
     certificates->deleteCertEntry(issuerName, serialNumber);
+    changed(certificateNamed(issuerName, serialNumber) + " deleted", getUser(rpToken));
 }
 
 void KestoUserManager::importCertificate(ICertificate const& cert, ISecurityToken const& rpToken)
@@ -114,8 +133,10 @@ void KestoUserManager::importCertificate(ICertificate const& cert, ISecurityToke
         if (doesCertificateExist(entry.getIssuerName(), entry.getSerialNumber()))
             ThrowException<ObjectAlreadyExistsException>("Import certificate failed: Certificate already exists.");
     }
-    if (!holdsCertificate(certificates->importPKIData(cert)))
+    const WXNString imported = certificatesNamed(certificates->importPKIData(cert));
+    if (imported.isNull())
         ThrowException<InvalidArgumentException>(WXNString("Import certificate") + NoCertificate);
+    changed(imported + " imported", getUser(rpToken));
 }
 
 void KestoUserManager::unregisterCertificate(ICertificate const& cert, ISecurityToken const& rpToken)
@@ -135,6 +156,7 @@ void KestoUserManager::unregisterCertificate(ICertificate const& cert, ISecurity
     KestoCertificateRoleMappingManager* mappings = KestoCertificateRoleMappingManager::getInstance();
     if (mappings->hasCertRoleMapping(id))
         mappings->deleteCertRoleMapping(id, "");
+    changed(certificateNamed(issuer, serial) + " unregistered, with its role mapping", getUser(rpToken));
 }
 
 void KestoUserManager::registerCertificate(ICertificate const& cert, WXNString const& roleName,
@@ -168,6 +190,9 @@ void KestoUserManager::registerCertificate(ICertificate const& cert, WXNString c
         ThrowException<InvalidArgumentException>(WXNString("Register certificate") + NoCertificate);
     certificates->markCertificateTrusted(toWXN(issuer), toWXN(serial), true);
     KestoCertificateRoleMappingManager::getInstance()->addCertRoleMapping(toWXN(id), roleName);
+    changed(certificateNamed(toWXN(issuer), toWXN(serial)) + " registered, trusted and mapped to " +
+                named("the role", roleName),
+            getUser(rpToken));
 }
 
 }  // namespace security

@@ -30,20 +30,24 @@ void KestoUserManager::changePassword(WXNString const& rUserId, WXNString const&
         deny("Change password failed: Access Denied for user ", caller);
     if (!self)
         requireActsOn(rpToken, caller, rUserId, "Change password failed: ");
-    IUserManager& users = *this;
-    users.changePassword(rUserId, rCurrentPassword, rNewPassword);
-    logSuccess(WXNString("Password changed for KESTO user ") + quoted(rUserId) + " by " + quoted(caller),
-               WexaTraceLog::WEXA_DEBUG_HIGH);
+    setPassword(rUserId, rCurrentPassword, rNewPassword);
+    changed(WXNString("Password of ") + named("account", rUserId) + " changed", caller);
 }
 
 void KestoUserManager::changePassword(WXNString const& rUserId, WXNString const& rCurrentPassword,
                                       WXNString const& rNewPassword)
 {
+    setPassword(rUserId, rCurrentPassword, rNewPassword);
+    changed(WXNString("Password of ") + named("account", rUserId) + " changed", rUserId);
+}
+
+void KestoUserManager::setPassword(WXNString const& rUserId, WXNString const& rCurrentPassword,
+                                   WXNString const& rNewPassword)
+{
     const char* prefix = "Change password failed: ";
     try {
         m_pSecurityManager->getKestoUserMgmtSvc()->setUserPassword(toStd(rUserId), toStd(rCurrentPassword),
                                                                    toStd(rNewPassword));
-        logSuccess(WXNString("Password changed for KESTO user ") + quoted(rUserId), WexaTraceLog::WEXA_DEBUG_HIGH);
         forgetSignIns(rUserId);
     } catch (KESPA::EXCEPTIONS::KespaException&) {
         translateToolkitFailure(prefix, NOT_FOUND | INVALID_ARGUMENT | POLICY | WRONG_PASSWORD);
@@ -62,12 +66,12 @@ void KestoUserManager::resetPassword(WXNString const& rUserId, WXNString const& 
     const char* prefix = "Password reset failed: ";
     try {
         m_pSecurityManager->getKestoUserMgmtSvc()->resetUserPassword(toStd(rUserId), toStd(rNewPassword));
-        logSuccess(WXNString("Password reset for KESTO user ") + quoted(rUserId) + " by " + quoted(caller));
         forgetSignIns(rUserId);
     } catch (KESPA::EXCEPTIONS::KespaException&) {
         // No row of its own for a refusal: the last row applies.
         translateToolkitFailure(prefix, NOT_FOUND | INVALID_ARGUMENT | POLICY);
     }
+    changed(WXNString("Password of ") + named("account", rUserId) + " reset", caller);
 }
 
 }  // namespace security

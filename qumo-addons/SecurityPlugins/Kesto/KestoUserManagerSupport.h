@@ -8,6 +8,7 @@
 #include "KespaExceptions.h"
 #include "KestoException.h"
 #include "QumoSecurityHelper.h"
+#include "SecurityChangeLog.h"
 #include "SecurityException.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
@@ -29,6 +30,18 @@ inline void logSuccess(const WXNString& text,
                        WexaTraceLog::Verbosity verbosity = WexaTraceLog::WEXA_DEBUG_LOW)
 {
     QumoSecurityHelper::log(kWho, text, WexaTraceLog::WEXA_TRACE, verbosity);
+}
+
+// A change made: its one line in the change log, by the caller.
+inline void changed(const WXNString& what, const WXNString& caller)
+{
+    SecurityChangeLog::record(what, caller);
+}
+
+// An account or a role as a change line names it.
+inline WXNString named(const char* kind, const WXNString& name)
+{
+    return WXNString(kind) + " " + SecurityChangeLog::quoted(name);
 }
 
 // Logs the message as a failure and throws T with it; never returns.

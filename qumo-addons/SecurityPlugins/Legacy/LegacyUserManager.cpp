@@ -17,6 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "AccountName.h"
 #include "FileTransaction.h"
 #include "ICertificateInfo.h"
 #include "LegacyAuthenticator.h"
@@ -25,11 +26,13 @@
 #include "PasswordHash.h"
 #include "QumoConfigManager.h"
 #include "QumoSecurityHelper.h"
+#include "SecurityChangeLog.h"
 #include "SecurityException.h"
 #include "SecurityMessageTable.h"
 #include "UtilityException.h"
 #include "WXNFileSecureIStream.h"
 #include "WXNFileSecureOStream.h"
+#include "WXNHTTPUtil.h"
 #include "WXNSAX.h"
 #include "WXNXMLError.h"
 
@@ -86,18 +89,22 @@ const char* deniedAction(const char* resource)
     return "this operation";
 }
 
-// At most 34 bytes, a letter first and no white space last, so that no
-// name looks like another in a list. A ":" cannot be carried in an HTTP
-// Basic user name, so such a name could never log in.
-bool validName(const WXNString& name)
+// Why the name may not be a new account's: this manager's own bounds (at
+// most 34 bytes, a letter first), then the rule of every manager, which
+// keeps names from looking like one another (AccountName.h). Empty when
+// it may.
+WXNString nameRefusal(const WXNString& name)
 {
     const char* p = name.buffer();
-    if (p == nullptr || name.length() == 0 || name.length() > kMaxNameLength)
-        return false;
-    if (!isalpha(static_cast<unsigned char>(p[0])) ||
-        isspace(static_cast<unsigned char>(p[name.length() - 1])))
-        return false;
-    return name.find(':') < 0;
+    if (p != nullptr && name.length() > kMaxNameLength)
+        return "the name \"" + WXNHTTPUtil::forLog(name) + "\" is longer than 34 bytes: give a shorter one";
+    const WXNString form = AccountName::formRefusal(name);
+    if (!form.isNull())
+        return form;
+    if (!isalpha(static_cast<unsigned char>(p[0])))
+        return "the name \"" + WXNHTTPUtil::forLog(name) + "\" does not begin with a letter from a to z: begin it "
+                                                         "with one";
+    return WXNString();
 }
 
 // The log line of a refused change of the account: what was not done and
@@ -108,7 +115,13 @@ WXNString notDone(const WXNString& account, const char* done, const char* why)
     reason.trim(" ");
     if (reason.length() > 0)
         reason = WXNString::toLowerCase(reason.left(1)) + reason.right(0);
-    return "User \"" + account + "\" was not " + done + ": " + reason;
+    return "User \"" + WXNHTTPUtil::forLog(account) + "\" was not " + done + ": " + reason;
+}
+
+// The message table's text, then why in a sentence of its own.
+WXNString because(const char* text, const WXNString& why)
+{
+    return WXNString(text) + WXNString::toUpperCase(why.left(1)) + why.right(0) + ".";
 }
 
 bool validRole(const WXNString& role)
@@ -211,6 +224,7 @@ LegacyUserManager::LegacyUserManager(LegacySecurityManager* pSecurityManager)
     if (!hash.valid())
         password = QumoSecurityHelper::defaultAdminPassword(kPluginSource);
     _createUserLocked(name, password, "administrator", hash.valid() ? &hash : nullptr);
+    SecurityChangeLog::record("Account " + SecurityChangeLog::quoted(name) + " created with the role \"administrator\"");
     // The hash was just made from this password: the first login with it,
     // usually the request right after the start, need not make it again.
     _verified.remember(name, password, _userAccountTable.at(_userAccountTable.entries() - 1)->Digest);
@@ -262,14 +276,16 @@ void LegacyUserManager::_createUserLocked(WXNString const& rNewUser,
                                           WXNString const& rNewUserRole,
                                           std::future<WXNString>* hashMadeAhead)
 {
-    if (!validName(rNewUser)) {
-        log(kPluginSource, Msg::E_WEXASEC_USERNAME_INVALID, WexaTraceLog::WEXA_WARNING);
-        failed(Msg::E_WEXASEC_USERNAME_INVALID);
+    const WXNString invalid = nameRefusal(rNewUser);
+    if (!invalid.isNull()) {
+        log(kPluginSource, notDone(rNewUser, "added", (invalid + ".").data()), WexaTraceLog::WEXA_WARNING);
+        failed(because(Msg::E_WEXASEC_USERNAME_INVALID, invalid));
     }
-    if (_holdsNameLocked(rNewUser)) {
-        log(kPluginSource, notDone(rNewUser, "added", Msg::E_WEXASEC_USER_ALREADY_EXISTS),
-            WexaTraceLog::WEXA_WARNING);
-        failed(Msg::E_WEXASEC_USER_ALREADY_EXISTS);
+    const WXNString other = _lookAlikeLocked(rNewUser);
+    if (!other.isNull()) {
+        const WXNString why = AccountName::refusal(rNewUser, {other});
+        log(kPluginSource, notDone(rNewUser, "added", (why + ".").data()), WexaTraceLog::WEXA_WARNING);
+        failed(because(Msg::E_WEXASEC_USER_ALREADY_EXISTS, why));
     }
     if (!validRole(rNewUserRole)) {
         log(kPluginSource, Msg::E_WEXASEC_INVALID_ROLE_VALUE, WexaTraceLog::WEXA_WARNING);
@@ -368,6 +384,9 @@ void LegacyUserManager::createUser(WXNString const& rNewUser, WXNString const& r
     std::lock_guard<std::mutex> guard(_lock);
     _requireGivesLocked(caller, rNewUserRole, "Create user failed");
     _createUserLocked(rNewUser, rNewUserPassword, rNewUserRole);
+    SecurityChangeLog::record("Account " + SecurityChangeLog::quoted(rNewUser) + " created with the role " +
+                                  SecurityChangeLog::quoted(rNewUserRole),
+                              caller);
 }
 
 void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
@@ -398,8 +417,7 @@ void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
         failed("Unable to write to file");
     }
     _loadHashTable();
-    log("QUMO SecurityProvider", "User \"" + rDeleteUser + "\" was deleted.",
-        WexaTraceLog::WEXA_INFORMATION);
+    SecurityChangeLog::record("Account " + SecurityChangeLog::quoted(rDeleteUser) + " deleted", caller);
 }
 
 void LegacyUserManager::changePassword(WXNString const& rUserId, WXNString const& rCurrentPassword,
@@ -445,10 +463,7 @@ void LegacyUserManager::changePassword(WXNString const& rUserId, WXNString const
             WexaTraceLog::WEXA_ERROR);
         failed("Unable to write to file");
     }
-    log("QUMO",
-        "[LegacyUserManager]: Password changed for local user \"" + rUserId + "\" by \"" + caller +
-            "\"",
-        WexaTraceLog::WEXA_TRACE);
+    SecurityChangeLog::record("Password of account " + SecurityChangeLog::quoted(rUserId) + " changed", caller);
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > LegacyUserManager::listUsers(
@@ -553,12 +568,17 @@ bool LegacyUserManager::doesUserExist(WXNString const& rName) const
     return _userByName.contains(rName);
 }
 
+WXNString LegacyUserManager::_lookAlikeLocked(const WXNString& name) const
+{
+    std::vector<WXNString> names;
+    for (uint64_t i = 0; i < _userAccountTable.entries(); ++i)
+        names.push_back(_userAccountTable.at(i)->Name);
+    return AccountName::lookAlikeOf(name, names);
+}
+
 bool LegacyUserManager::_holdsNameLocked(const WXNString& name) const
 {
-    for (uint64_t i = 0; i < _userAccountTable.entries(); ++i)
-        if (_userAccountTable.at(i)->Name.equalsIgnoreCase(name))
-            return true;
-    return false;
+    return !_lookAlikeLocked(name).isNull();
 }
 
 void LegacyUserManager::_loadHashTable()

@@ -129,8 +129,10 @@ private:
     void _recoverDamagedFile(const WXNString& path);
     void _replaceOldDigest(const UserDataEntry& old, const WXNString& password);
 
-    // Whether an account has the name in any case: "Admin" beside "admin"
-    // would be two lines a reader cannot tell apart. The lock is held.
+    // The account the name would pass for (AccountName.h): "Admin" beside
+    // "admin" would be two lines a reader cannot tell apart; empty when
+    // none. The lock is held.
+    WXNString _lookAlikeLocked(const WXNString& name) const;
     bool _holdsNameLocked(const WXNString& name) const;
     bool _createUserAccountTable_local(UserAccountTable& table);
     bool _updateAccountFile();

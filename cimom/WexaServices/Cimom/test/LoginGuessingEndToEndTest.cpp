@@ -198,10 +198,17 @@ TEST(LoginGuessingEndToEnd, GuessesOverManyConnectionsAreBoundedAndTheRightfulUs
         EXPECT_EQ(200, a.status) << a.head;
     }
     rightfulDone.store(true);
-    // Guessing goes on until the delay has reached its ceiling.
+    // Guessing goes on until the delay has reached its ceiling: a wrong
+    // password of the guessers' address is told to wait its seconds.
     const auto securityLog = [&] { return wxn_test::readFile(server.run + "/logs/securitylog.txt"); };
+    const std::string ceilingSeconds = std::to_string(MaxDelayMs / 1000);
     const bool ceiling = cimomtest::waitUntil(
-        [&] { return securityLog().find("delayed by 4000 ms after repeated failures") != std::string::npos; }, 120);
+        [&] {
+            Connection probe(server.httpPort);
+            const Answer a = probe.exchange(enumerateClassNames("admin:a-probe"));
+            return a.status == 401 && a.head.find("\r\nRetry-After: " + ceilingSeconds + "\r\n") != std::string::npos;
+        },
+        120);
     stop.store(true);
     for (std::thread& t : threads)
         t.join();
@@ -265,7 +272,7 @@ TEST(LoginGuessingEndToEnd, TheRightPasswordFromManyClientsOfOneAddressAtOnceIsN
         t.join();
     for (int c = 0; c < clients; ++c)
         EXPECT_EQ(std::vector<std::string>(), unlike[static_cast<size_t>(c)]) << "client " << c;
-    EXPECT_EQ(std::string::npos, wxn_test::readFile(server.run + "/logs/securitylog.txt").find("refused unchecked"));
+    EXPECT_EQ(std::string::npos, wxn_test::readFile(server.run + "/logs/securitylog.txt").find("Failed logins"));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

@@ -5,9 +5,10 @@
 // jar); guessers on any number of addresses share the account's budget;
 // names sprayed from many addresses are checked no faster than the
 // server's bound; an address spraying fresh names has its passwords
-// checked no faster than its budget of failures allows; and a flood of
-// refusals is summed in the security log, one line per account and
-// address per interval, leaving the earlier lines in place.
+// checked no faster than its budget of failures allows; and a spray from
+// many addresses is summed in the security log, a line per account and
+// address per interval with the counts, leaving the changes made before
+// it in the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,6 +217,16 @@ std::string securityLog(const servertest::ShippedServer& server)
     return wxn_test::readFile(server.run + "/logs/securitylog.txt");
 }
 
+// Whether the administrator's budget over unfamiliar addresses is spent:
+// a wrong password from an address of no one is refused unchecked (while
+// it is not, the probe is one more failure of the account).
+bool budgetSpent(const servertest::ShippedServer& server)
+{
+    std::string retryAfter;
+    login(server, "127.9.0.1", "", "a-probe", &retryAfter);
+    return !retryAfter.empty();
+}
+
 TEST(LoginThrottleEndToEnd, GuessersOnOneAddressLeaveTheAdministratorLetInOnAFamiliarOne)
 {
     servertest::ShippedServer server;
@@ -233,7 +244,7 @@ TEST(LoginThrottleEndToEnd, GuessersOnOneAddressLeaveTheAdministratorLetInOnAFam
     // Once the guesses are past the free failures, a new connection of the
     // administrator every half second until the guessing ends.
     const bool throttled = cimomtest::waitUntil(
-        [&] { return securityLog(server).find("ms after repeated failures") != std::string::npos; }, 30);
+        [&] { return budgetSpent(server); }, 30);
     std::vector<std::thread> logins;
     std::vector<Login> answers(static_cast<size_t>(2 * guessingSeconds));
     size_t opened = 0;
@@ -302,7 +313,7 @@ TEST(LoginThrottleEndToEnd, GuessersOnAnyNumberOfAddressesShareTheAccountsBudget
     });
     // Once the account's budget is spent: a typo, then the right password.
     const bool throttled = cimomtest::waitUntil(
-        [&] { return securityLog(server).find("ms after repeated failures") != std::string::npos; }, 30);
+        [&] { return budgetSpent(server); }, 30);
     struct Pair {
         Login typo;
         std::string typoRetryAfter;
@@ -372,7 +383,7 @@ TEST(LoginThrottleEndToEnd, ADeviceTokenLetsTheAdministratorInOnTheGuessersOwnAd
     const Clock::time_point start = Clock::now();
     std::thread guessing([&] { guessed = guessAtOnce(server, 8, guessingSeconds); });
     const bool throttled = cimomtest::waitUntil(
-        [&] { return securityLog(server).find("ms after repeated failures") != std::string::npos; }, 30);
+        [&] { return budgetSpent(server); }, 30);
     std::vector<Login> withToken;
     std::vector<std::string> typoRetryAfter;
     size_t refusedWithout = 0;
@@ -491,86 +502,82 @@ TEST(LoginThrottleEndToEnd, AnAddressSprayingFreshNamesHasItsPasswordsCheckedWit
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
-TEST(LoginThrottleEndToEnd, AFloodOfRefusalsIsSummedAndLeavesTheEarlierLines)
+// A spray of fresh names from many addresses, against logs of 64 KB
+// each: the failures are summed, per account and per address across
+// every address, with the counts the clients were told; the account made
+// before the spray is still in the log, in the change line that names
+// what, who and where.
+TEST(LoginThrottleEndToEnd, ASpreadSprayIsSummedWithItsCountsAndLeavesTheChangesInTheLog)
 {
-    servertest::ShippedServer server;
+    servertest::ShippedServer server([](const std::string& conf) { servertest::setLogSetting(conf, "MaxSize", "65536"); });
     ASSERT_TRUE(server.started) << server.diagnostics();
     ASSERT_FALSE(server.password.empty()) << server.diagnostics();
+    const std::string made = servertest::run(
+        "curl -s --interface 127.0.0.2 -u " + servertest::quoted("admin:" + server.password) +
+        " -o /dev/null -w '%{http_code}' --data 'Username=witness&Password=Witness-pass-1&Role=monitor&"
+        "PasswordNeverExpires=true' " +
+        servertest::quoted("http://127.0.0.1:" + std::to_string(server.httpPort) + "/management/addUser"));
+    ASSERT_EQ("200", made);
+    const std::string logs = server.run + "/logs/";
+    const std::string before = securityLog(server);
+    const size_t linesBefore = static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
 
-    // An earlier line: a failed login of another account from elsewhere.
-    Tally early;
-    early.add(servertest::run("curl -s --interface 127.0.0.3 -u early-user:wrong -o /dev/null -w '" +
-                              std::string(AnswerFormat) + "' " + servertest::quoted(url(server))));
-    ASSERT_EQ(1u, early.checked);
-    const std::string earlier = "Authenticated failed. User \"early-user\" from client 127.0.0.3";
-    ASSERT_NE(std::string::npos, securityLog(server).find(earlier)) << securityLog(server);
-
-    // Longer than an interval: each guesser is refused at once, request
-    // after request.
+    const size_t addresses = 2000;
+    const int seconds = 8;
     const Clock::time_point start = Clock::now();
-    const int guessers = 4;
-    const Tally flood = guessAtOnce(server, guessers, static_cast<int>(SummaryIntervalS) + 5);
+    const Tally sprayed = transfersAtOnce(
+        server, 3 * addresses,
+        [&](size_t i) { return Transfer{manyAddress(i % addresses), "sprayed-" + std::to_string(i), "wrong"}; }, 16,
+        seconds);
     const long elapsed = since(start);
-    ASSERT_EQ(0u, flood.other) << flood.sample;
-    ASSERT_GT(flood.refused, 1000u);
+    ASSERT_EQ(0u, sprayed.other) << sprayed.sample;
+    ASSERT_GT(sprayed.refused, 1000u);
 
-    // The sum of the last interval is written by the first attempt after
-    // it: the administrator's, from another address, until every refusal
-    // is in a line.
-    const std::regex summed("(\\d+) login attempts? for user \"admin\" from client 127\\.0\\.0\\.1 refused "
-                            "unchecked in (\\d+) s after repeated failures");
+    // Every failure is in the sums once their intervals have ended: those
+    // of the accounts and those of the addresses each add up to what the
+    // clients were answered.
+    const std::regex summed("Failed logins in (\\d+) s (for|from) ([^:]*): (\\d+) refused after checking, (\\d+) "
+                            "refused unchecked[^\n]*\n");
+    Tally accounts;
+    Tally clients;
     size_t lines = 0;
-    size_t counted = 0;
-    std::vector<long> intervals;
-    int letIn = 0;
+    std::string log;
     const bool all = cimomtest::waitUntil(
         [&] {
-            letIn += login(server, "127.0.0.2").status == 200 ? 1 : 0;
-            const std::string log = securityLog(server);
+            log = securityLog(server);
+            accounts = Tally();
+            clients = Tally();
             lines = 0;
-            counted = 0;
-            intervals.clear();
             for (std::sregex_iterator it(log.begin(), log.end(), summed), end; it != end; ++it) {
+                Tally& by = (*it)[2] == "for" ? accounts : clients;
+                by.checked += std::stoul((*it)[4]);
+                by.refused += std::stoul((*it)[5]);
                 ++lines;
-                counted += std::stoul((*it)[1]);
-                intervals.push_back(std::stol((*it)[2]));
             }
-            return counted >= flood.refused;
+            return clients.checked + clients.refused >= sprayed.checked + sprayed.refused;
         },
         3 * static_cast<int>(SummaryIntervalS));
-    const std::string log = securityLog(server);
-    std::cout << "flood: " << flood.refused << " refusals in " << elapsed << " ms summed in " << lines
-              << " lines; the security log " << log.size() << " bytes" << std::endl;
-
-    // A guesser stopped while its request was under way saw no answer.
-    EXPECT_TRUE(all) << counted << " of " << flood.refused << " refusals summed";
-    EXPECT_LE(counted, flood.refused + guessers);
-    EXPECT_GE(lines, 1u);
-    EXPECT_LE(lines, static_cast<size_t>(elapsed / (1000 * SummaryIntervalS) + 2));
-    for (long s : intervals)
-        EXPECT_LE(s, 3 * SummaryIntervalS) << "an interval of " << s << " s";
-    EXPECT_NE(std::string::npos, log.find(earlier)) << "the earlier line is gone";
-    // No other line names the refused attempts one by one.
-    size_t fromGuessers = 0;
-    for (size_t at = log.find("from client 127.0.0.1"); at != std::string::npos;
-         at = log.find("from client 127.0.0.1", at + 1))
-        ++fromGuessers;
-    EXPECT_LE(fromGuessers, lines + 3 * (flood.checked + 1)) << "lines about the guessers' address";
-    // The administrator's logins from another address have no failures
-    // there to tell of; the first on the guessers' address says how many
-    // came before it from there.
-    EXPECT_GE(letIn, 1);
-    EXPECT_EQ(std::string::npos, log.find("login succeeded. User \"admin\" from client 127.0.0.2")) << log;
-    EXPECT_TRUE(letInAgain(server));
-    const std::string after = securityLog(server);
-    std::smatch success;
-    ASSERT_TRUE(std::regex_search(
-        after, success,
-        std::regex("Basic authentication: login succeeded\\. User \"admin\" from client 127\\.0\\.0\\.1 after "
-                   "(\\d+) failed logins")))
-        << after;
-    EXPECT_GE(std::stoul(success[1]), flood.checked);
-    EXPECT_LE(std::stoul(success[1]), flood.checked + guessers);
+    std::cout << "spray: " << sprayed.checked << " checked and " << sprayed.refused << " refused in " << elapsed
+              << " ms from " << addresses << " addresses, summed in " << lines << " lines; the security log "
+              << log.size() << " bytes" << std::endl;
+    EXPECT_TRUE(all) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    // The transfers under way when the spraying stopped were answered, but
+    // their clients ended before they told it.
+    const size_t cut = 16;
+    for (const Tally* summedBy : {&accounts, &clients}) {
+        EXPECT_GE(summedBy->checked, sprayed.checked);
+        EXPECT_GE(summedBy->refused, sprayed.refused);
+        EXPECT_LE(summedBy->checked + summedBy->refused, sprayed.checked + sprayed.refused + cut);
+    }
+    // A line each for the most failed accounts and addresses and one for
+    // the rest of each, per interval: no line per failure.
+    const size_t added = static_cast<size_t>(std::count(log.begin(), log.end(), '\n')) - linesBefore;
+    EXPECT_LE(added, 2 * 9 * static_cast<size_t>(elapsed / (1000 * SummaryIntervalS) + 3)) << log;
+    // The change outlasts the spray in a file of its own, whole.
+    const std::string changes = wxn_test::readFile(logs + "securitychanges.txt");
+    EXPECT_TRUE(servertest::contains(changes, "-I- SecurityChange: Account \"witness\" created with the role "
+                                              "\"monitor\", by user \"admin\" from client 127.0.0.2\n"))
+        << changes;
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

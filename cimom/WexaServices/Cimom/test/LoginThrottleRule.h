@@ -13,7 +13,7 @@ const long FirstDelayMs = 250;
 const long MaxDelayMs = 4000;
 // Unfamiliar failures the whole server checks a second.
 const size_t ServerFailuresPerSecond = 10;
-// Refusals are summed in the security log over this many seconds.
+// Failures are summed in the security log over this many seconds.
 const long SummaryIntervalS = 10;
 
 // The most wrong guesses that can have been checked in elapsedMs for one

@@ -139,8 +139,9 @@ TEST_F(QumoServerSecurityEndToEnd, RequestTextIsLoggedEscapedAndSessionsOnlyAsTa
     EXPECT_FALSE(contains(logs, "\nFORGED"));
     EXPECT_TRUE(contains(logs, "eve\\x0aFORGED-BY-NAME")) << logs;
     EXPECT_TRUE(contains(logs, "/nothing\\x0aFORGED-BY-PATH")) << logs;
-    EXPECT_TRUE(contains(security, "Authenticated failed. User \"eve\\x0aFORGED-BY-NAME\" from "
-                                   "client 127.0.0.1"))
+    // The failure is summed; what is left of the sums is written at the end.
+    EXPECT_TRUE(contains(security, " for user \"eve\\x0aFORGED-BY-NAME\": 1 refused after checking, 0 refused "
+                                   "unchecked, from 1 client\n"))
         << security;
     for (char& c : logs)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

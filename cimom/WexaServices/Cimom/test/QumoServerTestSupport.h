@@ -241,6 +241,21 @@ inline std::string between(const std::string& text, const std::string& open, con
     return end == std::string::npos ? "" : text.substr(start, end - start);
 }
 
+// Sets a setting of the "Log" category in the settings directory, for a
+// server not yet started: the trace severity, a smaller MaxSize.
+inline void setLogSetting(const std::string& conf, const std::string& name, const std::string& value)
+{
+    const std::string path = conf + "/Log_settings.xml";
+    std::string text = wxn_test::readFile(path);
+    const std::string setting = "<QumoSetting Name=\"" + name + "\" Type=\"string\" Value=\"" + value + "\"/>";
+    const size_t at = text.find("<QumoSetting Name=\"" + name + "\"");
+    if (at != std::string::npos)
+        text.replace(at, text.find("/>", at) + 2 - at, setting);
+    else
+        text.insert(text.find("</QumoSettings>"), "  " + setting + "\n");
+    writeFile(path, text);
+}
+
 // Waits until the server has finished its start-up (true) or has ended.
 inline bool startedUp(Server& server, const std::string& dir)
 {

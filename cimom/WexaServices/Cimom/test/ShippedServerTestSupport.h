@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,8 @@ namespace servertest
 class ShippedServer
 {
 public:
-    ShippedServer()
+    // adjust, when given, changes the settings directory before the start.
+    explicit ShippedServer(const std::function<void(const std::string& conf)>& adjust = nullptr)
     {
         httpPort = freePort();
         httpsPort = freePort();
@@ -37,6 +39,8 @@ public:
             return;
         }
         conf.pop_back();
+        if (adjust)
+            adjust(conf);
         _server.reset(new Server(conf, run));
         started = startedUp(*_server, run);
         password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ConfigInMemoryMap.h"
+#include "SecurityChangeLog.h"
 
 typedef WXNValMap<WXNString, WXNSmrPtr<IConfigMap> > CategoryMap;
 
@@ -80,6 +81,28 @@ bool QumoConfigManager::_get(const WXNString& category, const WXNString& name,
     if (platform != 0)
         return platform->get(category, name, value);
     return false;
+}
+
+bool QumoConfigManager::_setLogged(const WXNString& category, const WXNString& name, WXNSmrPtr<ConfigValue>& value)
+{
+    // Only a request's change is someone's: the server's own settings at
+    // start-up are not logged.
+    if (!SecurityChangeLog::inRequest())
+        return _set(category, name, value);
+    WXNSmrPtr<ConfigValue> before;
+    WXNString was;
+    bool had = false;
+    try {
+        had = _get(category, name, before) && !before.IsNull();
+        if (had)
+            was = before->getAsString();
+    } catch (ConfigValueException&) {
+        had = false;
+    }
+    if (!_set(category, name, value))
+        return false;
+    SecurityChangeLog::settingChanged(category, name, was, had, value->getAsString());
+    return true;
 }
 
 bool QumoConfigManager::_set(const WXNString& category, const WXNString& name,
@@ -177,27 +200,27 @@ bool QumoConfigManager::setString(const WXNString& category, const WXNString& na
                                   const WXNString& value)
 {
     WXNSmrPtr<ConfigValue> v(new ConfigValue(value));
-    return _set(category, name, v);
+    return _setLogged(category, name, v);
 }
 
 bool QumoConfigManager::setUint32(const WXNString& category, const WXNString& name,
                                   uint32_t value)
 {
     WXNSmrPtr<ConfigValue> v(new ConfigValue(value));
-    return _set(category, name, v);
+    return _setLogged(category, name, v);
 }
 
 bool QumoConfigManager::setSint32(const WXNString& category, const WXNString& name,
                                   int32_t value)
 {
     WXNSmrPtr<ConfigValue> v(new ConfigValue(value));
-    return _set(category, name, v);
+    return _setLogged(category, name, v);
 }
 
 bool QumoConfigManager::setBool(const WXNString& category, const WXNString& name, bool value)
 {
     WXNSmrPtr<ConfigValue> v(new ConfigValue(value));
-    return _set(category, name, v);
+    return _setLogged(category, name, v);
 }
 
 QumoConfigManager::ValueType QumoConfigManager::getPropertyType(const WXNString& category,

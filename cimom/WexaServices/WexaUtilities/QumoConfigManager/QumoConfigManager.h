@@ -91,6 +91,8 @@ private:
 
     bool _get(const WXNString& category, const WXNString& name, WXNSmrPtr<ConfigValue>& value);
     bool _set(const WXNString& category, const WXNString& name, WXNSmrPtr<ConfigValue>& value);
+    // _set, and a change made for a request is logged (SecurityChangeLog.h).
+    bool _setLogged(const WXNString& category, const WXNString& name, WXNSmrPtr<ConfigValue>& value);
     bool _findCategory(const WXNString& category, WXNSmrPtr<IConfigMap>& map);
 
     static QumoConfigManager* _theInstance;

@@ -56,6 +56,14 @@ void info(const WXNString& text, Verbosity verbosity)
     securityLog(text, WexaTraceLog::WEXA_INFORMATION, verbosity);
 }
 
+// A step of every attempt, failed ones included: a trace line, so that no
+// flood of attempts writes the security log line by line (their failures
+// are summed by the login throttle).
+void step(const WXNString& text, Verbosity verbosity)
+{
+    securityLog(text, WexaTraceLog::WEXA_TRACE, verbosity);
+}
+
 void serverLog(const char* where, const WXNString& text, Severity severity)
 {
     WXNLog::log(where, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
@@ -227,16 +235,16 @@ bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
     }
     const WXNString* authorization = request.getHeaderField(WXNHTTPCodes::Authorization);
     if (authorization != nullptr && !authorization->isNull()) {
-        // Its first line is written there, unless the login throttle
-        // refuses the attempt unchecked: refusals are summed.
+        // Its steps are traced there; a failure is summed by the login
+        // throttle.
         validateClient(request, response, istr, ostr, token);
         return !token.IsNull();
     }
-    info("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
-    info("Request contains no authorization header.", WexaTraceLog::WEXA_DEBUG_HIGH);
+    step("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
+    step("Request contains no authorization header.", WexaTraceLog::WEXA_DEBUG_HIGH);
     const WXNSmrPtr<WXNHTTPCookie> cookie = request.getCookie(SESSION_COOKIE);
     if (cookie.IsNull()) {
-        info("Request does not have a session ID token. Challenging client",
+        step("Request does not have a session ID token. Challenging client",
              WexaTraceLog::WEXA_DEBUG_HIGH);
         challengeClient(request, response, istr, ostr);
         return false;
@@ -248,7 +256,7 @@ bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
              WexaTraceLog::WEXA_DEBUG_LOW);
         return !token.IsNull();
     }
-    info("Session ID " + masked +
+    step("Session ID " + masked +
              " found in the request header does not point to a valid authentication session. "
              "Challenging client",
          WexaTraceLog::WEXA_DEBUG_HIGH);
@@ -285,9 +293,11 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     bool newDevice = false;
     bool announced = false;
     const auto announce = [&announced] {
-        info("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
+        step("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
         announced = true;
     };
+    // Whether the throttle counted the outcome already.
+    bool throttled = false;
     if (method != WXNHTTPAuthentication::BASIC_METHOD)
         announce();
     try {
@@ -297,7 +307,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             loggedUser = WXNHTTPUtil::forLog(user);
             const auto announceUser = [&] {
                 announce();
-                info("Authenticating user \"" + loggedUser + "\" (basic authentication)",
+                step("Authenticating user \"" + loggedUser + "\" (basic authentication)",
                      WexaTraceLog::WEXA_DEBUG_LOW);
             };
             if (provenOnConnection(request, user, password)) {
@@ -312,6 +322,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             // alone, whoever guesses beside it.
             const LoginDeviceToken::Proof device = deviceProof(request, user);
             LoginAttempt attempt(user, address, "Basic authentication", LoginThrottle::instance(), device.nonce);
+            throttled = true;
             if (attempt.refused()) {
                 retryAfter = attempt.retryAfter();
                 break;
@@ -319,7 +330,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             announceUser();
             token = authenticator->authenticate(user, password, peer);
             result = token.IsNull() ? FAILED : SUCCESS;
-            // The failure's line is written below, as for every scheme.
+            // The failure's trace line is written below, as for every scheme.
             attempt.finish(result == SUCCESS, false);
             if (result == SUCCESS) {
                 rememberOnConnection(request, user, password);
@@ -328,18 +339,16 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             break;
         }
         case WXNHTTPAuthentication::DIGEST_METHOD:
-            loggedUser = WXNHTTPUtil::forLog(header->getUsername());
-            info("Authenticating user \"" + loggedUser + "\" (digest authentication)",
-                 WexaTraceLog::WEXA_DEBUG_LOW);
+            user = header->getUsername();
+            loggedUser = WXNHTTPUtil::forLog(user);
+            step("Authenticating user \"" + loggedUser + "\" (digest authentication)", WexaTraceLog::WEXA_DEBUG_LOW);
             // No nonce of this server can be in it: never passed on.
-            securityLog("Digest credentials refused: this server issues no digest nonce",
-                        WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+            step("Digest credentials refused: this server issues no digest nonce", WexaTraceLog::WEXA_DEBUG_LOW);
             token = TokenPtr();
             break;
         case WXNHTTPAuthentication::CSO_METHOD:
-            info("Authenticating http client (cso authentication)", WexaTraceLog::WEXA_DEBUG_LOW);
-            securityLog("cso credentials refused: this server issues no digest nonce",
-                        WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+            step("Authenticating http client (cso authentication)", WexaTraceLog::WEXA_DEBUG_LOW);
+            step("cso credentials refused: this server issues no digest nonce", WexaTraceLog::WEXA_DEBUG_LOW);
             token = TokenPtr();
             break;
         case WXNHTTPAuthentication::NEGOTIATE:
@@ -369,9 +378,15 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
         break;
     case FAILED:
         if (retryAfter.count() == 0)
-            info("Authenticated failed. User \"" + loggedUser + "\" from client " +
-                     clientAddress(request),
+            step("Authenticated failed. User \"" + loggedUser + "\" from client " + clientAddress(request),
                  WexaTraceLog::WEXA_DEBUG_LOW);
+        // Summed with the throttle's own: the schemes refused unchecked, a
+        // Negotiate exchange that failed, a connection's login that no
+        // longer holds.
+        if (!throttled)
+            LoginThrottle::instance().noteFailure(user, address,
+                                                  method == WXNHTTPAuthentication::BASIC_METHOD ||
+                                                      method == WXNHTTPAuthentication::NEGOTIATE);
         challengeClient(request, response, istr, ostr, retryAfter);
         token = TokenPtr();
         break;
@@ -424,8 +439,7 @@ void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
                                            std::chrono::seconds retryAfter)
 {
     if (retryAfter.count() == 0)
-        info("No credentials received. Challenging client for credentials",
-             WexaTraceLog::WEXA_DEBUG_LOW);
+        step("No credentials received. Challenging client for credentials", WexaTraceLog::WEXA_DEBUG_LOW);
     if (istr.isContinueAwaited()) {
         // The client has not sent its body and is not asked for it now.
         response.setConnection("close");

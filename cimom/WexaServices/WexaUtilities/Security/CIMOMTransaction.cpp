@@ -1,5 +1,6 @@
 #include "CIMOMTransaction.h"
 
+#include "AuthenticationHelper.h"
 #include "ISecurityToken.h"
 #include "ProviderCallRequestor.h"
 #include "TransactionScopeSteps.h"
@@ -14,6 +15,14 @@ WXNSmrPtr<qumo::security::ISecurityToken> tokenOf(const WXNSmrPtr<WexaTransactio
                                   : authorization->getSecurityToken();
 }
 
+WXNString userOf(const WXNSmrPtr<qumo::security::ISecurityToken>& token)
+{
+    WXNString user;
+    if (!token.IsNull())
+        token->getAttributeByName(AuthenticationHelper::USER_NAME, user);
+    return user;
+}
+
 }  // namespace
 
 CIMOMTransaction::CIMOMTransaction(qumo::IProvider& provider,
@@ -21,7 +30,8 @@ CIMOMTransaction::CIMOMTransaction(qumo::IProvider& provider,
     : _provider(provider),
       _wexaTransactionInfo(
           new WexaTransactionInfo(operation, TransactionScopeSteps::watchdogSeconds(timeout))),
-      _transactionValid(false)
+      _transactionValid(false),
+      _origin(_wexaTransactionInfo->getIPAddress(), userOf(tokenOf(_wexaTransactionInfo)))
 {
     ProviderCallRequestor::enter(this, tokenOf(_wexaTransactionInfo), false);
     _start();
@@ -36,7 +46,8 @@ CIMOMTransaction::CIMOMTransaction(qumo::IProvider& provider,
           TransactionScopeSteps::recordOf(WXNSmrPtr<WexaProviderAuthorization>(
                                               new WexaProviderAuthorization(token)),
                                           objectClass, methodName, timeout)),
-      _transactionValid(false)
+      _transactionValid(false),
+      _origin(WXNString(), userOf(token))
 {
     // Without a token the server calls for itself (a restore at start-up).
     ProviderCallRequestor::enter(this, token, token.IsNull());
@@ -51,7 +62,8 @@ CIMOMTransaction::CIMOMTransaction(qumo::IProvider& provider, WXNString digest,
           WXNSmrPtr<WexaProviderAuthorization>(
               new WexaProviderAuthorization(digest, userName, password)),
           objectClass, methodName, timeout)),
-      _transactionValid(false)
+      _transactionValid(false),
+      _origin(WXNString(), userName)
 {
     ProviderCallRequestor::enter(this, WXNSmrPtr<qumo::security::ISecurityToken>(), false);
     _start();

@@ -10,6 +10,10 @@
 // nothing. When startTransaction throws, the exception leaves the
 // constructor and no end is sent.
 //
+// For as long as it lives, the changes a provider makes on this thread are
+// the caller's: it opens the thread's change origin (SecurityChangeLog.h)
+// with the caller's account and, from an operation, the client's address.
+//
 // Ownership: the provider is referenced, not owned, and must outlive the
 // scope. The provider may keep its own references to the record and the
 // transaction.
@@ -21,6 +25,7 @@
 #include "IProvider.h"
 #include "IWexaOperation.h"
 #include "IWexaTransaction.h"
+#include "SecurityChangeLog.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "WexaTransactionInfo.h"
@@ -67,6 +72,7 @@ private:
     WXNSmrPtr<IWexaTransaction> _transaction;
     WXNSmrPtr<WexaTransactionInfo> _wexaTransactionInfo;
     bool _transactionValid;
+    SecurityChangeLog::Origin _origin;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "IPFilterAddress.h"
 #include "IPFiltering_ElementHandler.h"
 #include "QumoConfigManager.h"
+#include "SecurityChangeLog.h"
 #include "WXNCriticalSectionGuard.h"
 #include "WXNLog.h"
 #include "WXNNetUtil.h"
@@ -156,8 +157,7 @@ void IPFiltering::addTrustedClient(const WXNString& address)
         _database.raise("AddTrustedClient",
                         "Error adding IP address in the IP database file: " + normalized);
     }
-    _database.log("Added IP address in the IP database file: " + normalized,
-                  WexaTraceLog::WEXA_INFORMATION);
+    SecurityChangeLog::record("Trusted client " + SecurityChangeLog::quoted(normalized) + " added to the IP filter");
 }
 
 void IPFiltering::deleteTrustedClient(const WXNString& address)
@@ -185,8 +185,7 @@ void IPFiltering::deleteTrustedClient(const WXNString& address)
         _database.raise("DeleteTrustedClient",
                         "Error deleting IP address in the IP database file: " + removed);
     }
-    _database.log("Removed IP address from the IP database file: " + removed,
-                  WexaTraceLog::WEXA_INFORMATION);
+    SecurityChangeLog::record("Trusted client " + SecurityChangeLog::quoted(removed) + " removed from the IP filter");
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > IPFiltering::getTrustedClients()

@@ -3,6 +3,7 @@
 #include "IPFilterAddress.h"
 #include "LocalIPFiltering_ElementHandler.h"
 #include "QumoConfigManager.h"
+#include "SecurityChangeLog.h"
 #include "WXNCriticalSectionGuard.h"
 #include "WXNLog.h"
 #include "WXNNetUtil.h"
@@ -261,8 +262,7 @@ void LocalIPFiltering::quarantine(const WXNString& endpoint)
         _database.raise("quarantine",
                         "Error adding IP address in the Local IP database file: " + endpoint);
     }
-    _database.log("Added IP address in the IP database file: " + endpoint,
-                  WexaTraceLog::WEXA_INFORMATION);
+    SecurityChangeLog::record("Address " + SecurityChangeLog::quoted(endpoint) + " added to the local IP filter");
 }
 
 void LocalIPFiltering::releaseFromQuarantine(const WXNString& endpoint)
@@ -288,8 +288,7 @@ void LocalIPFiltering::releaseFromQuarantine(const WXNString& endpoint)
         _database.raise("releaseFromQuarantine",
                         "Error deleting Local IP address in the IP database file: " + endpoint);
     }
-    _database.log("Removed IP address from the IP database file: " + endpoint,
-                  WexaTraceLog::WEXA_INFORMATION);
+    SecurityChangeLog::record("Address " + SecurityChangeLog::quoted(endpoint) + " removed from the local IP filter");
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > LocalIPFiltering::getQuarantinedIPList()

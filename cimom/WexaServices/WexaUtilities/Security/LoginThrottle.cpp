@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "QumoSecurityHelper.h"
@@ -16,7 +18,7 @@ constexpr std::chrono::milliseconds LoginThrottle::FirstDelay;
 constexpr std::chrono::milliseconds LoginThrottle::MaxDelay;
 const size_t LoginThrottle::MaxKeys;
 constexpr std::chrono::seconds LoginThrottle::SummaryInterval;
-const size_t LoginThrottle::SummedAccounts;
+const size_t LoginThrottle::SummedNames;
 const size_t LoginThrottle::ServerFailuresPerSecond;
 const size_t LoginThrottle::MaxFamiliar;
 const size_t LoginThrottle::MaxDevices;
@@ -34,7 +36,7 @@ WXNString shownAddress(const WXNString& address)
 
 std::string text(const WXNString& s)
 {
-    return std::string(s.data(), s.length());
+    return s.length() == 0 ? std::string() : std::string(s.data(), s.length());
 }
 
 WXNString decimal(long long n)
@@ -42,10 +44,86 @@ WXNString decimal(long long n)
     return WXNString::ultoa(static_cast<unsigned long>(n));
 }
 
-WXNString times(size_t n)
+void writeSummary(const LoginThrottle::Summary& summary)
 {
-    return decimal(static_cast<long long>(n)) + (n == 1 ? " login attempt" : " login attempts");
+    for (const WXNString& line : LoginThrottle::lines(summary))
+        QumoSecurityHelper::log(Location, line, WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
 }
+
+// Writes the server's summaries when their intervals end, on a thread of
+// its own that runs while an interval is open, and what is left when the
+// process exits.
+class SummaryWriter {
+public:
+    explicit SummaryWriter(LoginThrottle& throttle) : _throttle(throttle)
+    {
+        _throttle.watchIntervals([this](LoginThrottle::TimePoint end) { due(end); });
+    }
+
+    ~SummaryWriter()
+    {
+        _throttle.watchIntervals(LoginThrottle::IntervalWatch());
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        if (_thread.joinable())
+            _thread.join();
+        try {
+            writeSummary(_throttle.takeSummary(true));
+        } catch (...) {
+            // The process ends: nothing is left to tell.
+        }
+    }
+
+    SummaryWriter(const SummaryWriter&) = delete;
+    SummaryWriter& operator=(const SummaryWriter&) = delete;
+
+private:
+    // Under the throttle's lock.
+    void due(LoginThrottle::TimePoint end)
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _end = end;
+        _pending = true;
+        if (!_running && !_stopping) {
+            if (_thread.joinable())
+                _thread.join();
+            _running = true;
+            _thread = std::thread([this] { run(); });
+        }
+        _wake.notify_all();
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> guard(_lock);
+        while (_pending && !_stopping) {
+            const LoginThrottle::TimePoint end = _end;
+            if (_wake.wait_until(guard, end, [this, end] { return _stopping || _end != end; }))
+                continue;
+            _pending = false;
+            guard.unlock();
+            try {
+                writeSummary(_throttle.takeSummary());
+            } catch (...) {
+                // A log that cannot be written loses the line, not the server.
+            }
+            guard.lock();
+        }
+        _running = false;
+    }
+
+    LoginThrottle& _throttle;
+    std::mutex _lock;
+    std::condition_variable _wake;
+    std::thread _thread;
+    LoginThrottle::TimePoint _end;
+    bool _pending = false;
+    bool _running = false;
+    bool _stopping = false;
+};
 
 }  // namespace
 
@@ -59,6 +137,8 @@ LoginThrottle::LoginThrottle(Clock clock, Sleep sleep, size_t serverFailures)
 LoginThrottle& LoginThrottle::instance()
 {
     static LoginThrottle* const throttle = new LoginThrottle();
+    // Its summaries are the server's security log; the throttle outlives it.
+    static SummaryWriter writer(*throttle);
     return *throttle;
 }
 
@@ -356,6 +436,7 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
                                               const std::string& device)
 {
     Admission admission;
+    admission.name = account;
     admission.account = accountKey(account);
     admission.bucket = bucketOf(address);
     admission.device = device;
@@ -364,8 +445,6 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
     std::unique_lock<std::mutex> guard(_lock);
     for (;;) {
         const TimePoint now = _clock();
-        // Before this attempt is counted in a sum of its own.
-        takeEnded(now, admission.ended);
         Own* budget = own(name, from, device, now, admission.standing);
         if (budget != nullptr) {
             const size_t failures = recent(*budget, now);
@@ -376,7 +455,7 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
             }
             if (mine == Place::Taken) {
                 admission.retryAfter = retryAfter(failures);
-                countRefusal(name, account, from, now);
+                note(name, account, from, false, now);
                 return admission;
             }
             ++budget->underWay;
@@ -416,7 +495,7 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
             admission.retryAfter = accountPlace == Place::Taken || fromPlace == Place::Taken
                                        ? wait
                                        : std::chrono::duration_cast<std::chrono::seconds>(ServerWindow);
-            countRefusal(name, account, from, now);
+            note(name, account, from, false, now);
             return admission;
         }
         if (fromRecord != nullptr && fromRecord->reservedFor == name)
@@ -503,7 +582,9 @@ size_t LoginThrottle::countSuccess(const std::string& account, const std::string
 std::chrono::milliseconds LoginThrottle::failed(const Admission& admission)
 {
     std::lock_guard<std::mutex> guard(_lock);
-    return countFailure(admission.account, admission.bucket, admission.device, admission.standing, _clock());
+    const TimePoint now = _clock();
+    note(admission.account, admission.name, admission.bucket, true, now);
+    return countFailure(admission.account, admission.bucket, admission.device, admission.standing, now);
 }
 
 size_t LoginThrottle::succeeded(const Admission& admission)
@@ -516,6 +597,7 @@ LoginThrottle::Admission LoginThrottle::takenNow(const WXNString& account, const
                                                  const std::string& device)
 {
     Admission admission;
+    admission.name = account;
     admission.account = accountKey(account);
     admission.bucket = bucketOf(address);
     admission.device = device;
@@ -570,54 +652,156 @@ size_t LoginThrottle::known()
     return _known.size();
 }
 
-void LoginThrottle::countRefusal(const std::string& key, const WXNString& account, const std::string& from,
-                                 TimePoint now)
+void LoginThrottle::note(const std::string& key, const WXNString& account, const std::string& bucket, bool checked,
+                         TimePoint now)
 {
-    auto found = _sums.find(from);
-    if (found == _sums.end()) {
-        // Addresses with refusals have failures in the table: bounded with it.
-        found = _sums.emplace(from, Sum()).first;
-        found->second.start = now;
-        _sumOrder.emplace_back(now, from);
+    if (!_interval.open) {
+        _interval.open = true;
+        _interval.start = now;
+        if (_watch)
+            _watch(now + SummaryInterval);
     }
-    Sum& sum = found->second;
-    for (Sum::Account& counted : sum.accounts)
-        if (counted.key == key) {
-            ++counted.count;
-            return;
+    const auto count = [checked](Counted& counted) { ++(checked ? counted.checked : counted.refused); };
+    const auto place = [&](std::unordered_map<std::string, Counted>& names, const std::string& name,
+                           const WXNString& shown, Counted& more) -> Counted* {
+        auto found = names.find(name);
+        if (found == names.end()) {
+            if (names.size() >= MaxKeys) {
+                count(more);
+                return nullptr;
+            }
+            found = names.emplace(name, Counted()).first;
+            found->second.shown = shown;
         }
-    if (sum.accounts.size() < SummedAccounts)
-        sum.accounts.push_back(Sum::Account{key, account, 1});
-    else
-        ++sum.others;
+        count(found->second);
+        return &found->second;
+    };
+    // A Negotiate exchange names no account.
+    Counted* byAccount = key.empty() ? nullptr : place(_interval.accounts, key, account, _interval.moreAccounts);
+    Counted* byAddress = place(_interval.addresses, bucket, shownAddress(WXNString(bucket.data(), bucket.size())),
+                               _interval.moreAddresses);
+    if (key.empty() || (byAccount == nullptr && byAddress == nullptr))
+        return;
+    const std::string pair = pairKey(key, bucket);
+    if (_interval.pairs.count(pair) != 0)
+        return;
+    if (_interval.pairs.size() >= MaxKeys) {
+        _interval.pairsFull = true;
+        return;
+    }
+    _interval.pairs.emplace(pair, true);
+    if (byAccount != nullptr)
+        ++byAccount->spread;
+    if (byAddress != nullptr)
+        ++byAddress->spread;
 }
 
-void LoginThrottle::summed(const std::string& address, const Sum& sum, TimePoint now, std::vector<Refusals>& ended)
+void LoginThrottle::summed(std::unordered_map<std::string, Counted>& names, const Counted& more, bool spreadAtLeast,
+                           bool accounts, std::vector<Sum>& into)
 {
-    Refusals line;
-    line.address = WXNString(address.data(), address.size());
-    line.over = std::chrono::duration_cast<std::chrono::seconds>(now - sum.start);
-    for (const Sum::Account& counted : sum.accounts) {
-        line.account = counted.name;
-        line.count = counted.count;
-        ended.push_back(line);
+    std::vector<const Counted*> order;
+    order.reserve(names.size());
+    for (const auto& name : names)
+        order.push_back(&name.second);
+    const auto before = [](const Counted* a, const Counted* b) {
+        const size_t x = a->checked + a->refused;
+        const size_t y = b->checked + b->refused;
+        return x != y ? x > y : text(a->shown) < text(b->shown);
+    };
+    const bool moreAny = more.checked + more.refused > 0;
+    // A rest of one name is that name's line.
+    const size_t shown = order.size() <= SummedNames + 1 && !moreAny ? order.size() : SummedNames;
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(std::min(shown, order.size())),
+                      order.end(), before);
+    Sum rest;
+    rest.more = moreAny;
+    rest.checked = more.checked;
+    rest.refused = more.refused;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i >= shown) {
+            ++rest.others;
+            rest.checked += order[i]->checked;
+            rest.refused += order[i]->refused;
+            continue;
+        }
+        Sum sum;
+        (accounts ? sum.account : sum.address) = order[i]->shown;
+        sum.checked = order[i]->checked;
+        sum.refused = order[i]->refused;
+        sum.spread = order[i]->spread;
+        sum.spreadAtLeast = spreadAtLeast;
+        into.push_back(sum);
     }
-    if (sum.others > 0) {
-        line.account = WXNString();
-        line.others = true;
-        line.count = sum.others;
-        ended.push_back(line);
-    }
+    if (rest.others > 0 || rest.more)
+        into.push_back(rest);
 }
 
-void LoginThrottle::takeEnded(TimePoint now, std::vector<Refusals>& ended)
+LoginThrottle::Summary LoginThrottle::takeSummary(bool all)
 {
-    while (!_sumOrder.empty() && now - _sumOrder.front().first >= SummaryInterval) {
-        const auto found = _sums.find(_sumOrder.front().second);
-        summed(found->first, found->second, now, ended);
-        _sums.erase(found);
-        _sumOrder.pop_front();
+    Summary summary;
+    std::lock_guard<std::mutex> guard(_lock);
+    const TimePoint now = _clock();
+    if (!_interval.open || (!all && now - _interval.start < SummaryInterval))
+        return summary;
+    summary.over = std::chrono::duration_cast<std::chrono::seconds>(now - _interval.start);
+    summed(_interval.accounts, _interval.moreAccounts, _interval.pairsFull, true, summary.accounts);
+    summed(_interval.addresses, _interval.moreAddresses, _interval.pairsFull, false, summary.addresses);
+    _interval = Interval();
+    return summary;
+}
+
+namespace {
+
+WXNString counted(size_t n, const char* one, const char* many)
+{
+    return decimal(static_cast<long long>(n)) + " " + (n == 1 ? one : many);
+}
+
+WXNString outcomes(const LoginThrottle::Sum& sum)
+{
+    return decimal(static_cast<long long>(sum.checked)) + " refused after checking, " +
+           decimal(static_cast<long long>(sum.refused)) + " refused unchecked";
+}
+
+}  // namespace
+
+std::vector<WXNString> LoginThrottle::lines(const Summary& summary)
+{
+    std::vector<WXNString> text;
+    const WXNString head = "Failed logins in " + decimal(summary.over.count()) + " s ";
+    for (const Sum& sum : summary.accounts) {
+        if (sum.others > 0 || sum.more) {
+            text.push_back(head + "for " + (sum.more ? "more than " : "") +
+                           counted(sum.others, "other user", "other users") + ": " + outcomes(sum));
+            continue;
+        }
+        text.push_back(head + "for user \"" + WXNHTTPUtil::forLog(sum.account) + "\": " + outcomes(sum) + ", from " +
+                       (sum.spreadAtLeast ? "at least " : "") + counted(sum.spread, "client", "clients"));
     }
+    for (const Sum& sum : summary.addresses) {
+        if (sum.others > 0 || sum.more) {
+            text.push_back(head + "from " + (sum.more ? "more than " : "") +
+                           counted(sum.others, "other client", "other clients") + ": " + outcomes(sum));
+            continue;
+        }
+        text.push_back(head + "from client " + sum.address + ": " + outcomes(sum) + ", for " +
+                       (sum.spreadAtLeast ? "at least " : "") + counted(sum.spread, "user", "users"));
+    }
+    return text;
+}
+
+void LoginThrottle::noteFailure(const WXNString& account, const WXNString& address, bool checked)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    note(account.isNull() ? std::string() : accountKey(account), account, bucketOf(address), checked, _clock());
+}
+
+void LoginThrottle::watchIntervals(IntervalWatch watch)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    _watch = std::move(watch);
+    if (_watch && _interval.open)
+        _watch(_interval.start + SummaryInterval);
 }
 
 LoginAttempt::LoginAttempt(const WXNString& account, const WXNString& address, const char* site,
@@ -625,16 +809,6 @@ LoginAttempt::LoginAttempt(const WXNString& account, const WXNString& address, c
     : _account(account), _address(address), _site(site), _throttle(throttle),
       _admission(throttle.admit(account, address, device)), _delay(0), _finished(false)
 {
-    // A flood of refusals is what a guesser sends: summed, so that it
-    // cannot roll the earlier lines out of the log.
-    for (const LoginThrottle::Refusals& r : _admission.ended)
-        QumoSecurityHelper::log(Location,
-                                times(r.count) +
-                                    (r.others ? WXNString(" for other users")
-                                              : " for user \"" + WXNHTTPUtil::forLog(r.account) + "\"") +
-                                    " from client " + shownAddress(r.address) + " refused unchecked in " +
-                                    decimal(r.over.count()) + " s after repeated failures",
-                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
 }
 
 LoginAttempt::~LoginAttempt()
@@ -660,18 +834,19 @@ void LoginAttempt::finish(bool succeeded, bool logged)
                                     WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
         return;
     }
+    // Summed; one by one only in a trace.
     _delay = _throttle.failed(_admission);
     if (logged)
         QumoSecurityHelper::log(Location,
                                 WXNString(_site) + ": login failed. User \"" + WXNHTTPUtil::forLog(_account) +
                                     "\" from client " + shownAddress(_address),
-                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+                                WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
     if (_delay.count() > 0) {
         QumoSecurityHelper::log(Location,
                                 WXNString(_site) + ": login attempt for user \"" + WXNHTTPUtil::forLog(_account) +
                                     "\" from client " + shownAddress(_address) + " delayed by " +
                                     decimal(_delay.count()) + " ms after repeated failures",
-                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+                                WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
         // Only this request's worker waits, keeping its places, so that the
         // address is tried no faster than this.
         _throttle.wait(_delay);

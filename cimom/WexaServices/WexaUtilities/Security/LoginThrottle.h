@@ -48,14 +48,21 @@
 //
 // LoginAttempt is the one way the logins use it: its constructor asks for
 // admission, waiting for the attempts under way where they alone keep it
-// out; finish counts the outcome, writes a failure to the security log
-// with the user name and the client address (a success after failures of
-// the account at that address with their count), and waits out the
-// failure's delay on the calling worker, holding no lock, so other
-// clients' requests go on. Refusals are summed: for each address, one
-// line per account (for its first SummedAccounts accounts, the rest in
-// one more line) per SummaryInterval, with the count, written by the
-// first attempt after the interval ends.
+// out; finish counts the outcome (a success after failures of the account
+// at that address is a security-log line with their count), and waits out
+// the failure's delay on the calling worker, holding no lock, so other
+// clients' requests go on.
+//
+// Failures are logged one by one only as trace lines, so that no number
+// of them rolls the security log over: the failures checked and the attempts refused
+// unchecked are summed over SummaryInterval, from its first failure on,
+// per account across every address and per address across every
+// account, and the sum is a line each, with the counts and how many
+// addresses (accounts) they came from (tried): the SummedNames with the
+// most, the rest in one line each. The server's throttle writes them
+// when the interval ends, on a thread of its own, and what is left at the
+// process's exit. A summary's tables hold at most MaxKeys names each;
+// what finds no room is counted in the rest.
 //
 // Thread-safety: any thread; the counts are under one mutex, held only to
 // read or change them, for an amortised constant time per attempt (no
@@ -89,7 +96,7 @@ public:
     static constexpr std::chrono::milliseconds MaxDelay{4000};
     static const size_t MaxKeys = 10000;
     static constexpr std::chrono::seconds SummaryInterval{10};
-    static const size_t SummedAccounts = 8;
+    static const size_t SummedNames = 8;
     static const size_t ServerFailuresPerSecond = 10;
     static const size_t MaxFamiliar = 8;
     static const size_t MaxDevices = 16;
@@ -97,14 +104,28 @@ public:
 
     enum class Standing { Unfamiliar, Familiar, Device };
 
-    // The refusals of one interval from one address: for one account, or
-    // (account empty, others set) for the accounts past SummedAccounts.
-    struct Refusals {
+    // The failures of one interval of one account (address empty) or one
+    // address (account empty), or of the rest of them (others: how many).
+    struct Sum {
         WXNString account;
         WXNString address;
-        bool others = false;
-        size_t count = 0;
+        size_t others = 0;
+        // Of the rest: the names that found no room are not counted in
+        // others.
+        bool more = false;
+        size_t checked = 0;
+        size_t refused = 0;
+        // The addresses (accounts) they came from (tried); more than
+        // that where spreadAtLeast.
+        size_t spread = 0;
+        bool spreadAtLeast = false;
+    };
+    struct Summary {
         std::chrono::seconds over{0};
+        // The most failed first; the rest last.
+        std::vector<Sum> accounts;
+        std::vector<Sum> addresses;
+        bool empty() const { return accounts.empty() && addresses.empty(); }
     };
 
     // What admit decided. An admitted attempt holds its places until
@@ -113,9 +134,9 @@ public:
         bool admitted = false;
         // When refused: whole seconds, at least one.
         std::chrono::seconds retryAfter{0};
-        // The sums whose interval had ended, taken out, to be written.
-        std::vector<Refusals> ended;
         Standing standing = Standing::Unfamiliar;
+        // The account's name as given, for the summaries.
+        WXNString name;
         // The keys its places are under.
         std::string account;
         std::string bucket;
@@ -149,6 +170,19 @@ public:
                                        const std::string& device = std::string());
     Standing standingOf(const WXNString& account, const WXNString& address,
                         const std::string& device = std::string());
+
+    // A failure that passes no budget (a scheme refused unchecked, a
+    // Negotiate exchange that failed), counted in the summary only.
+    void noteFailure(const WXNString& account, const WXNString& address, bool checked);
+    // The summary of the interval, taken out, once it ended (any time
+    // with all); empty when there is none.
+    Summary takeSummary(bool all = false);
+    // Its lines, as the security log has them.
+    static std::vector<WXNString> lines(const Summary& summary);
+    // Told, under the throttle's lock, when an interval begins, with its
+    // end; null for none. The server's throttle has its writer here.
+    typedef std::function<void(TimePoint)> IntervalWatch;
+    void watchIntervals(IntervalWatch watch);
 
     void wait(std::chrono::milliseconds delay) const;
     // The names the failure tables hold: accounts, addresses, both.
@@ -203,16 +237,24 @@ private:
     // Whether one of the budgets lets an attempt in: at once, once the
     // attempts under way have their outcome, or not before its delay.
     enum class Place { Free, AfterThoseUnderWay, Taken };
-    // The refusals of one address in the interval that began at start.
-    struct Sum {
-        struct Account {
-            std::string key;
-            WXNString name;
-            size_t count;
-        };
+    // The failures of one name in the interval.
+    struct Counted {
+        WXNString shown;
+        size_t checked = 0;
+        size_t refused = 0;
+        size_t spread = 0;
+    };
+    struct Interval {
+        bool open = false;
         TimePoint start;
-        std::vector<Account> accounts;
-        size_t others = 0;
+        std::unordered_map<std::string, Counted> accounts;
+        std::unordered_map<std::string, Counted> addresses;
+        // Account and address met together, for the spreads.
+        std::unordered_map<std::string, bool> pairs;
+        bool pairsFull = false;
+        // What found no room.
+        Counted moreAccounts;
+        Counted moreAddresses;
     };
 
     static std::string pairKey(const std::string& account, const std::string& bucket);
@@ -245,10 +287,11 @@ private:
                                            const std::string& device, Standing standing, TimePoint now);
     size_t countSuccess(const std::string& account, const std::string& bucket, const std::string& device,
                         Standing standing, TimePoint now);
-    void countRefusal(const std::string& key, const WXNString& account, const std::string& bucket, TimePoint now);
-    void takeEnded(TimePoint now, std::vector<Refusals>& ended);
-    static void summed(const std::string& address, const Sum& sum, TimePoint now,
-                       std::vector<Refusals>& ended);
+    // Counts an outcome in the interval's sums; under the lock.
+    void note(const std::string& key, const WXNString& account, const std::string& bucket, bool checked,
+              TimePoint now);
+    static void summed(std::unordered_map<std::string, Counted>& names, const Counted& more, bool spreadAtLeast,
+                       bool accounts, std::vector<Sum>& into);
 
     Clock _clock;
     Sleep _sleep;
@@ -268,10 +311,8 @@ private:
     size_t _serverUnderWay = 0;
     std::unordered_map<std::string, Known> _known;
     std::list<std::string> _knownAges;
-    // Sums by address, and their addresses in the order their intervals
-    // began.
-    std::unordered_map<std::string, Sum> _sums;
-    std::deque<std::pair<TimePoint, std::string>> _sumOrder;
+    Interval _interval;
+    IntervalWatch _watch;
 };
 
 class LoginAttempt {
@@ -292,9 +333,9 @@ public:
     std::chrono::seconds retryAfter() const { return _admission.retryAfter; }
     LoginThrottle::Standing standing() const { return _admission.standing; }
 
-    // Counts the outcome of an admitted attempt; a failure is written to
-    // the security log unless the caller writes its own line (logged
-    // false), and returns after its delay. Nothing for a refused one.
+    // Counts the outcome of an admitted attempt, and returns after a
+    // failure's delay; a failure is a trace line unless the caller writes
+    // its own (logged false). Nothing for a refused one.
     void finish(bool succeeded, bool logged = true);
     // The delay the answer to the failure waited.
     std::chrono::milliseconds delay() const { return _delay; }

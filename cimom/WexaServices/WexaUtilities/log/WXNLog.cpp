@@ -7,6 +7,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "dv_si_module.h"
 #include "dv_si_syslog.h"
@@ -14,6 +15,7 @@
 #include "ILogDestinationPlugin.h"
 #include "QumoConfigManager.h"
 #include "QumoTraceLogEntry.h"
+#include "SecurityChangeLog.h"
 #include "WXNCriticalSectionGuard.h"
 #include "WexaLegacyTraceLog.h"
 #include "WexaTraceStrings.h"
@@ -78,11 +80,35 @@ std::shared_mutex* g_mapLock = nullptr;
 // Set once a log-destination plug-in is loaded; the built-in one otherwise.
 WXNLogDestinationFactory destinationFactory = nullptr;
 
+// A log as a change line names it.
+WXNString logNamed(uint32_t id)
+{
+    switch (id) {
+    case WXNLog::CIMOMLOG:
+        return "the server log";
+    case WXNLog::SECURITYLOG:
+        return "the security log";
+    case WXNLog::HTTP_TRACE_LOG:
+        return "the HTTP trace";
+    case WXNLog::SECURITYCHANGELOG:
+        return "the security change log";
+    default:
+        return "log " + WXNString::ultoa(id);
+    }
+}
+
+// The two enumerations have the same numbers.
+WXNString severityNamed(ILogDestination::Severity severity)
+{
+    return WexaLegacyTraceLog::severityToString(static_cast<WexaTraceLog::Severity>(severity));
+}
+
 } // namespace
 
 const uint32_t WXNLog::CIMOMLOG;
 const uint32_t WXNLog::SECURITYLOG;
 const uint32_t WXNLog::HTTP_TRACE_LOG;
+const uint32_t WXNLog::SECURITYCHANGELOG;
 
 QumoTraceLogEntry* WXNLog::_traceLogEntriesArray[WXNLog::SLOT_COUNT] = {};
 uint32_t WXNLog::_httpTraceDest = WXNLog::HTTP_TRACE_LOG;
@@ -271,15 +297,26 @@ void WXNLog::writeSystemLog(const WXNString& what, qumo::log::ILogDestination::S
 void WXNLog::setSeverity(uint32_t whichLogFiles, qumo::log::ILogDestination::Severity severity)
 {
     _ensureInit();
-    std::shared_lock<std::shared_mutex> guard(*g_mapLock);
-    for (int bit = 0; bit < kMaskBits; ++bit) {
-        if (!isSet(whichLogFiles, bit))
-            continue;
-        QumoTraceLogEntry* entry = _entry(bit);
-        WXNCriticalSectionGuard entryGuard(*entry->lock);
-        if (!entry->logInstance.IsNull())
+    std::vector<WXNString> changed;
+    {
+        std::shared_lock<std::shared_mutex> guard(*g_mapLock);
+        for (int bit = 0; bit < kMaskBits; ++bit) {
+            if (!isSet(whichLogFiles, bit))
+                continue;
+            QumoTraceLogEntry* entry = _entry(bit);
+            WXNCriticalSectionGuard entryGuard(*entry->lock);
+            if (entry->logInstance.IsNull())
+                continue;
+            const ILogDestination::Severity before = entry->logInstance->getSeverity();
             entry->logInstance->setSeverity(severity);
+            if (before != severity)
+                changed.push_back("Severity of " + logNamed(1u << bit) + " changed from \"" + severityNamed(before) +
+                                  "\" to \"" + severityNamed(severity) + "\"");
+        }
     }
+    // Written once the table is let go: the change log is one of its logs.
+    for (const WXNString& what : changed)
+        SecurityChangeLog::record(what);
 }
 
 void WXNLog::setSeverity(uint32_t whichLogFiles, const WXNString& logSeverity)
@@ -312,15 +349,25 @@ WXNString WXNLog::getLogFileName(uint32_t whichLogFiles)
 int WXNLog::deleteLogFile(uint32_t whichLogFiles)
 {
     _ensureInit();
-    std::shared_lock<std::shared_mutex> guard(*g_mapLock);
-    for (int bit = 0; bit < kMaskBits; ++bit) {
-        if (!isSet(whichLogFiles, bit))
-            continue;
-        QumoTraceLogEntry* entry = _entry(bit);
-        WXNCriticalSectionGuard entryGuard(*entry->lock);
-        if (!entry->logInstance.IsNull())
-            entry->logInstance->truncateFile();
+    std::vector<uint32_t> emptied;
+    {
+        std::shared_lock<std::shared_mutex> guard(*g_mapLock);
+        for (int bit = 0; bit < kMaskBits; ++bit) {
+            if (!isSet(whichLogFiles, bit))
+                continue;
+            QumoTraceLogEntry* entry = _entry(bit);
+            WXNCriticalSectionGuard entryGuard(*entry->lock);
+            if (!entry->logInstance.IsNull() && entry->logInstance->truncateFile() == 0)
+                emptied.push_back(1u << bit);
+        }
     }
+    // A log emptied is a change, written to the logs that were not: a line
+    // in an emptied one would tell its reader it was not.
+    uint32_t left = 0;
+    for (uint32_t id : emptied)
+        left |= id;
+    for (uint32_t id : emptied)
+        SecurityChangeLog::record("The lines of " + logNamed(id) + " deleted, with its backups", WXNString(), left);
     return 0;
 }
 

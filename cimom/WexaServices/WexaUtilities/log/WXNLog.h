@@ -24,6 +24,9 @@ public:
     static const uint32_t CIMOMLOG = 1;
     static const uint32_t SECURITYLOG = 2;
     static const uint32_t HTTP_TRACE_LOG = 4;
+    // The changes of accounts, roles, mappings, settings and certificates
+    // (SecurityChangeLog.h), apart from the security log's failures.
+    static const uint32_t SECURITYCHANGELOG = 8;
 
     // Told apart by type alone: every text is empty and the code 0.
     class LogException : public WexaBaseException {

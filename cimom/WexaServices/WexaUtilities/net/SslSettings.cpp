@@ -4,6 +4,7 @@
 #include "QumoConfigManager.h"
 #include "QumoPluginLoader.h"
 #include "QumoSecurityHelper.h"
+#include "SecurityChangeLog.h"
 #include "SecurityStrings.h"
 
 namespace SslSettingsFileStrings {
@@ -63,6 +64,8 @@ void SslSettings::setIsImportedCertificate(WXNboolean imported)
 {
     ensureSettingsFile();
     QumoConfigManager* settings = QumoConfigManager::getInstance();
+    // The change of the certificate is logged where it is made.
+    const SecurityChangeLog::Unlogged unlogged;
     if (settings->setBool(SettingsFile, SslSettingsFileStrings::IsCertificateImported, imported))
         settings->save(SettingsFile);
 }

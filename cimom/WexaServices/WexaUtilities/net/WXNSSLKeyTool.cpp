@@ -17,6 +17,7 @@
 #include "Passphrase.h"
 #include "QumoSecurityHelper.h"
 #include "SSLManager.h"
+#include "SecurityChangeLog.h"
 #include "SslSettings.h"
 #include "UtilityException.h"
 #include "WXNEntropy.h"
@@ -341,6 +342,7 @@ void WXNSSLKeyTool::changePassphrase(const WXNString& passphrase)
     // phrase.
     WXNReaderWriterLockGuard guard(_certLock, WXNLOCKTYPE_WRITER);
     _changeKeyPassphrase(PassphraseChanged.method, SslSettings().keyFileName(), passphrase);
+    SecurityChangeLog::record("The pass phrase of the server's TLS key changed");
 }
 
 void WXNSSLKeyTool::_changeKeyPassphrase(const char* method, const WXNString& privateKeyFileName,
@@ -376,6 +378,7 @@ void WXNSSLKeyTool::setCRT(const WXNSecureBuffer& crt)
     SslSettings settings;
     _replaceFile(settings.defaultPath(), settings.certFile(), crt);
     settings.setIsImportedCertificate(true);
+    SecurityChangeLog::record("The server's TLS certificate replaced");
 }
 
 void WXNSSLKeyTool::setPK(const WXNSecureBuffer& pk)
@@ -383,6 +386,7 @@ void WXNSSLKeyTool::setPK(const WXNSecureBuffer& pk)
     WXNReaderWriterLockGuard guard(_certLock, WXNLOCKTYPE_WRITER);
     const SslSettings settings;
     _replaceFile(settings.defaultPath(), settings.keyFile(), pk);
+    SecurityChangeLog::record("The server's TLS key replaced");
 }
 
 void WXNSSLKeyTool::setCA(const WXNSecureBuffer& ca)
@@ -404,6 +408,8 @@ void WXNSSLKeyTool::setCA(const WXNSecureBuffer& ca)
             logError(text);
             throw UtilityException("WXNSSLKeyTool::setCA", text, ToolError);
         }
+        SecurityChangeLog::record("Certificate issued by " + SecurityChangeLog::quoted(certificate.getIssuerName()) +
+                                  " added to the server's trusted certificates");
         header = text.find(CERTIFICATE_HEADER, end);
         footer = header < 0 ? -1 : text.find(CERTIFICATE_FOOTER, header);
     }
@@ -558,6 +564,9 @@ void WXNSSLKeyTool::generateCertificate(const CertificateInfo& certInfo,
         }
     }
     settings.setIsImportedCertificate(false);
+    const std::vector<WXNString> names = subject.IsNull() ? std::vector<WXNString>() : subject->getCN();
+    SecurityChangeLog::record("The server's TLS key and certificate replaced by a new self-signed pair" +
+                              (names.empty() ? WXNString() : " for " + SecurityChangeLog::quoted(names.front())));
     WXNLog::log(ModuleName,
                 "Generated RSA key and X.509 certificate in " + WXNString::ltoa(stopwatch.Read()) +
                     " ms.",
@@ -605,6 +614,7 @@ void WXNSSLKeyTool::importSignedCsr(const WXNSecureBuffer& certificateData)
         transaction.commit();
     }
     settings.setIsImportedCertificate(true);
+    SecurityChangeLog::record("The server's TLS certificate replaced by a signed one imported for its key");
 }
 
 void WXNSSLKeyTool::importCertificateAndKeys(const WXNSecureBuffer& pkcs12Data,
@@ -621,6 +631,7 @@ void WXNSSLKeyTool::importCertificateAndKeys(const WXNSecureBuffer& pkcs12Data,
     });
     transaction.commit();
     settings.setIsImportedCertificate(true);
+    SecurityChangeLog::record("The server's TLS key and certificate replaced by those of a PKCS#12 file imported");
 }
 
 void WXNSSLKeyTool::exportCertificateAndKey(WXNSecureBuffer& pkcs12Data,

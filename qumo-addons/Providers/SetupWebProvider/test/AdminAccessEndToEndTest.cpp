@@ -259,7 +259,8 @@ Call cimCall(const std::string& credentials)
 
 // The page logins are asked without the server's own authentication of
 // web requests, so that only their passwords are checked; Basic
-// authentication is met on CIM-XML calls.
+// authentication is met on CIM-XML calls. Each failure and delay is a
+// trace line: the logs are at trace severity.
 TEST(AdminAccessEndToEnd, RepeatedLoginFailuresAreDelayedAndLogged)
 {
     SetupServer s("legacy_security", [](const std::string& conf) {
@@ -270,6 +271,7 @@ TEST(AdminAccessEndToEnd, RepeatedLoginFailuresAreDelayedAndLogged)
         if (at != std::string::npos)
             text.replace(at, on.size(), "\"NonCIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"false\"");
         servertest::writeFile(path, text);
+        servertest::setLogSetting(conf, "Severity", "WEXA_TRACE");
     });
     ASSERT_TRUE(s.started) << s.diagnostics();
     wxn_test::ScratchDir jars;
@@ -671,15 +673,15 @@ TEST(AdminAccessEndToEnd, PageRefusalsSayWhyInWords)
              "Username=admin&Password=Again-Pass-1234&ReEnterPassword=Again-Pass-1234&Role=administrator"
              "&PasswordNeverExpires=true",
              errorBlock("Add User Operation Failed",
-                        legacy ? "The specified user already exists. "
-                               : "Create user failed: the user admin exists: choose another name.")},
+                        legacy ? "The specified user already exists. The user \"admin\" exists: choose another name."
+                               : "Create user failed: the user \"admin\" exists: choose another name.")},
             {"admin", s.adminPassword, "/QumoConfig/AddUserPage", "/QumoConfig/AddUser",
              std::string("Username=") + Monitor +
                  "&Password=Again-Pass-1234&ReEnterPassword=Again-Pass-1234&Role=monitor&PasswordNeverExpires=true",
              errorBlock("Add User Operation Failed",
-                        legacy ? std::string("The specified user already exists. ")
-                               : std::string("Create user failed: the user ") + Monitor +
-                                     " exists: choose another name.")},
+                        (legacy ? std::string("The specified user already exists. The user \"")
+                                : std::string("Create user failed: the user \"")) +
+                            Monitor + "\" exists: choose another name.")},
         };
         wxn_test::ScratchDir jars;
         for (const auto& c : cases) {
@@ -706,7 +708,7 @@ TEST(AdminAccessEndToEnd, PageRefusalsSayWhyInWords)
         // The legacy manager's log line of the refused name is a sentence.
         if (legacy) {
             const std::string line = std::string("-W- QUMO LegacySecurityPlugin: User \"") + Monitor +
-                                     "\" was not added: the specified user already exists.";
+                                     "\" was not added: the user \"" + Monitor + "\" exists: choose another name.";
             EXPECT_TRUE(contains(servertest::serverLog(s.run), line + "\n")) << servertest::serverLog(s.run);
         }
     });
@@ -1207,5 +1209,156 @@ TEST(AdminAccessEndToEnd, NoLesserRoleChangesAnAdministratorByAnyRoad)
             EXPECT_EQ("\"" + std::string(Ada) + "\" successfully modified",
                       manage(s, "modifyUser", std::string("Username=") + Ada + "&PasswordNeverExpires=false").body);
         }
+    }
+}
+
+namespace {
+
+const char AnotherWay[] = " written another way (names that differ only in letter case or in the form of their "
+                          "letters are one): choose another name.";
+
+// The changes of the change log, in order, each line after its time,
+// thread and severity.
+std::vector<std::string> changeLines(const SetupServer& s)
+{
+    std::vector<std::string> lines;
+    const std::string log = wxn_test::readFile(s.run + "/logs/securitychanges.txt");
+    const std::string mark = "-I- SecurityChange: ";
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        const size_t start = at + mark.size();
+        lines.push_back(log.substr(start, log.find('\n', start) - start));
+    }
+    return lines;
+}
+
+}  // namespace
+
+// No new account passes for another, under either security manager and by
+// every road (the management call, the Add User page, CIM-XML to the user
+// methods): "SEC" beside "sec", "admin " and " admin", a dotless "admın";
+// the refusal says why, and only the accounts made are there and log in.
+TEST(AccountNamesEndToEnd, NoNewAccountPassesForAnotherUnderEitherManager)
+{
+    for (const bool legacy : {true, false}) {
+        SCOPED_TRACE(legacy ? "legacy_security" : "kesto_security");
+        SetupServer s(legacy ? "legacy_security" : "kesto_security", installUserProvider);
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        addAccount(s, "sec", "Sec-e2e-Pass-1234", "monitor");
+        // The manager's words for a name taken, and the form's refused by
+        // the pages before the manager is asked.
+        const auto taken = [&](const std::string& name, const std::string& other) {
+            return (legacy ? std::string("The specified user already exists. The name \"")
+                           : std::string("Create user failed: the name \"")) +
+                   name + "\" is that of the user \"" + other + "\"" + AnotherWay;
+        };
+        const struct {
+            std::string name;
+            std::string reason;
+            int code;
+        } cases[] = {
+            {"SEC", taken("SEC", "sec"), legacy ? 1 : 11},
+            {"adm\xc4\xb1n", taken("adm\xc4\xb1n", "admin"), legacy ? 1 : 11},
+            {"admin ", "The name \"admin \" ends with white space: give it without.", -1},
+            {" admin", "The name \" admin\" begins with white space: give it without.", -1},
+        };
+        wxn_test::ScratchDir jars;
+        Call page;
+        page.credentials = admin(s);
+        page.jar = jars.path() + "/admin";
+        const std::string value = pageSession(s, page, "admin", s.adminPassword, "/QumoConfig/AddUserPage");
+        ASSERT_FALSE(value.empty());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string encoded;
+            for (unsigned char ch : c.name)
+                encoded += ch == ' ' ? std::string("%20") : std::string(1, static_cast<char>(ch));
+            const Reply api = manage(s, "addUser", "Username=" + encoded + "&Password=Made-e2e-Pass-1234&Role=monitor"
+                                                   "&PasswordNeverExpires=true");
+            EXPECT_EQ(400, api.status);
+            EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + c.reason +
+                          "\nInternal Error Code: " + std::to_string(c.code),
+                      api.body);
+            page.data = "Username=" + encoded + "&Password=Made-e2e-Pass-1234&ReEnterPassword=Made-e2e-Pass-1234"
+                        "&Role=monitor&Scope=1&PasswordNeverExpires=true&SecurityToken=" + value;
+            const Reply form = send(s, "/QumoConfig/AddUser", page);
+            EXPECT_EQ(200, form.status);
+            EXPECT_EQ(std::vector<std::string>{errorBlock("Add User Operation Failed", c.reason)},
+                      errorBlocks(form.body))
+                << form.body;
+        }
+        page.data.clear();
+        // CIM-XML reaches the manager alone: its words.
+        EXPECT_EQ("*\n* wbemcli: Cim: (1) CIM_ERR_FAILED: A general error occurred that is not covered by a more "
+                      "specific error code. (" + taken("SEC", "sec") + ")\n*\n",
+                  ktu(s, admin(s), "KTU_Admin.Id=\"users\"", "CreateUser.Name=SEC,Password=Made-e2e-Pass-1234,Role=monitor"));
+        // Only the accounts made are there, and only they log in.
+        EXPECT_EQ("admin\nsec\n", manage(s, "listUsers", "").body);
+        for (const char* name : {"SEC", "adm\xc4\xb1n"})
+            EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(name) + ":Made-e2e-Pass-1234")).status) << name;
+        EXPECT_EQ(200, send(s, "/cimom", cimCall("sec:Sec-e2e-Pass-1234")).status);
+    }
+}
+
+// Every change is one line of the change log naming what changed, who
+// changed it and from which client, under either security manager and by
+// every road: the management calls, the pages, CIM-XML to the user
+// methods; a setting changed on a page too. Nothing else is in the log
+// but what the first start made.
+TEST(SecurityChangesEndToEnd, EveryChangeIsOneLineNamingWhatWhoAndWhereOnEveryRoad)
+{
+    for (const bool legacy : {true, false}) {
+        SCOPED_TRACE(legacy ? "legacy_security" : "kesto_security");
+        SetupServer s(legacy ? "legacy_security" : "kesto_security", installUserProvider);
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        const std::vector<std::string> firstStart = changeLines(s);
+        ASSERT_FALSE(firstStart.empty());
+        EXPECT_EQ(std::string("Account \"admin\" created with the role \"administrator\"") +
+                      (legacy ? "" : ", its password never to expire") + ", by the server itself",
+                  firstStart.back());
+
+        Call api;
+        api.credentials = admin(s);
+        api.extra = "--interface 127.0.0.2";
+        api.data = "Username=chg.api&Password=Chg-e2e-Pass-1234&Role=monitor&PasswordNeverExpires=true";
+        ASSERT_EQ(200, send(s, "/management/addUser", api).status);
+
+        wxn_test::ScratchDir jars;
+        Call page;
+        page.credentials = admin(s);
+        page.jar = jars.path() + "/admin";
+        page.extra = "--interface 127.0.0.3";
+        std::string value = pageSession(s, page, "admin", s.adminPassword, "/QumoConfig/AddUserPage");
+        ASSERT_FALSE(value.empty());
+        page.data = "Username=chg.page&Password=Chg-e2e-Pass-1234&ReEnterPassword=Chg-e2e-Pass-1234&Role=manager"
+                    "&Scope=1&PasswordNeverExpires=false&SecurityToken=" + value;
+        ASSERT_TRUE(contains(send(s, "/QumoConfig/AddUser", page).body, "User \"chg.page\" added to Qumo User List"));
+        page.data.clear();
+        value = setuptest::formToken(send(s, "/QumoConfig/LoggingOptions", page).body);
+        page.data = "LogID=CIMOMLOG&LogSeverity=WEXA_WARNING&SecurityToken=" + value;
+        ASSERT_TRUE(contains(send(s, "/QumoConfig/LogOptions", page).body, "Log settings applied successfully"));
+
+        EXPECT_EQ("127.0.0.1:" + std::to_string(s.httpPort) + "/root/kestotest:KTU_Admin.Id=\"users\" CreateUser: 0\n",
+                  ktu(s, admin(s), "KTU_Admin.Id=\"users\"", "CreateUser.Name=chg.cim,Password=Chg-e2e-Pass-1234,Role=monitor"));
+        api.data = "Username=chg.api";
+        ASSERT_EQ(200, send(s, "/management/deleteUser", api).status);
+
+        std::vector<std::string> changes = changeLines(s);
+        changes.erase(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(firstStart.size()));
+        // The first HTTPS connection made the server's certificate.
+        ASSERT_FALSE(changes.empty());
+        EXPECT_EQ("The server's TLS key and certificate replaced by a new self-signed pair for \"localhost\", by the "
+                  "server itself",
+                  changes.front());
+        changes.erase(changes.begin());
+        const std::string never = legacy ? "" : ", its password never to expire";
+        EXPECT_EQ((std::vector<std::string>{
+                      "Account \"chg.api\" created with the role \"monitor\"" + never +
+                          ", by user \"admin\" from client 127.0.0.2",
+                      "Account \"chg.page\" created with the role \"manager\", by user \"admin\" from client 127.0.0.3",
+                      "Severity of the server log changed from \"WEXA_INFORMATION\" to \"WEXA_WARNING\", by user "
+                      "\"admin\" from client 127.0.0.3",
+                      "Account \"chg.cim\" created with the role \"monitor\", by user \"admin\" from client 127.0.0.1",
+                      "Account \"chg.api\" deleted, by user \"admin\" from client 127.0.0.2"}),
+                  changes);
     }
 }

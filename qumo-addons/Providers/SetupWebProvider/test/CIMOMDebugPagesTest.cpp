@@ -310,7 +310,10 @@ TEST_F(InScratch, TheLoggingSwitchesSetTheLoggingInForce)
     } cases[] = {
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::RequestLoggingOn(o, r, "t"); },
          "<HTML><TITLE>QUMO Support Pages</TITLE>Request logging has been turned <B>on</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
-         "CIMOM|3|Turn on request logging by Debug web request...\n", true, false},
+         "CIMOM|3|Turn on request logging by Debug web request...\n"
+         "SecurityChange|3|Setting \"Log/HTTPTraceInput\" set to \"true\", by an unknown user from an unknown client\n"
+         "SecurityChange|3|Setting \"Log/HTTPTraceOutput\" set to \"true\", by an unknown user from an unknown client\n",
+         true, false},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ToggleLogIndication(o, r, true, "t"); },
          "<HTML><TITLE>QUMO Support Pages</TITLE>Indication logging is <B>On</B>.<P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A>"
          "</HTML></HTML>",
@@ -321,7 +324,12 @@ TEST_F(InScratch, TheLoggingSwitchesSetTheLoggingInForce)
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::RequestLoggingOff(o, r, "t"); },
          "<HTML><TITLE>QUMO Support Pages</TITLE>Request logging has been turned <B>off</B>.<BR><A href=\"/QumoDebug\">Back to debug menu</A>"
          "</HTML>",
-         "CIMOM|3|Turn off request logging by Debug web request...\n", false, true},
+         "CIMOM|3|Turn off request logging by Debug web request...\n"
+         "SecurityChange|3|Setting \"Log/HTTPTraceInput\" changed from \"true\" to \"false\", by an unknown user from an "
+         "unknown client\n"
+         "SecurityChange|3|Setting \"Log/HTTPTraceOutput\" changed from \"true\" to \"false\", by an unknown user from an "
+         "unknown client\n",
+         false, true},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ToggleLogIndication(o, r, false, "t"); },
          "<HTML><TITLE>QUMO Support Pages</TITLE>Indication logging is <B>Off</B>.<P><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A>"
          "</HTML></HTML>",

@@ -333,8 +333,8 @@ TEST(CIMOMSetupShell, ARefusedLoginShowsTheEnglishLoginPageAndCounts)
         EXPECT_EQ(std::string::npos, a.head.find("Set-Cookie")) << a.head;
         EXPECT_EQ(before + 1, CIMOMSetup::_getFailureCount()) << method;
     }
-    // The posted one was a password tried: in the security log.
-    EXPECT_EQ("QUMO|2|Setup page login: login failed. User \"admin\" from client unknown\n",
+    // The posted one was a password tried: traced in the security log.
+    EXPECT_EQ("QUMO|4|Setup page login: login failed. User \"admin\" from client unknown\n",
               setuptest::securityLog()->takeText());
 }
 

@@ -169,7 +169,7 @@ TEST_F(AdminSettingsEndToEnd, SeveritySwitchesStoreTheSettingAndTheLogsAreShown)
     view = request("/QumoConfig/SecurityLog");
     EXPECT_EQ(200, view.status);
     EXPECT_TRUE(contains(view.body, "Display Security Log File")) << view.body.substr(0, 2000);
-    EXPECT_TRUE(contains(view.body, "QUMO: Authenticating incoming request")) << view.body.substr(0, 2000);
+    EXPECT_TRUE(contains(view.body, "QUMO: Authenticated succeeded. context = ")) << view.body.substr(0, 2000);
 }
 
 TEST_F(AdminSettingsEndToEnd, SecurityLogSeverityChangesInTheRunningServer)
@@ -189,7 +189,7 @@ TEST_F(AdminSettingsEndToEnd, SecurityLogSeverityChangesInTheRunningServer)
     before = securityLog().size();
     request("/QumoConfig/Main");
     const std::string added = securityLog().substr(before);
-    EXPECT_TRUE(contains(added, "-I- QUMO: Authenticating incoming request\n")) << added;
+    EXPECT_TRUE(contains(added, "-I- QUMO: Authenticated succeeded. context = ")) << added;
     postFrom("/QumoConfig/LoggingOptions", "/QumoConfig/LogOptions", "LogID=CIMOMLOG&LogSeverity=WEXA_INFORMATION");
 }
 

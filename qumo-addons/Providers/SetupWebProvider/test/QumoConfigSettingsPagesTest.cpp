@@ -250,8 +250,9 @@ TEST_F(SettingsPages, SeveritySwitchStoresTheSettingOnly)
               p.body);
     EXPECT_NE(std::string::npos,
               wxntest::readFile(settingsFile("Log")).find("Name=\"Severity\" Type=\"string\" Value=\"WEXA_TRACE\""));
-    EXPECT_EQ("CIMOM|3|Set logging by parameters Debug web request...\nCIMOM|4|Log severity successfully changed to "
-              "WEXA_TRACE\n",
+    EXPECT_EQ("CIMOM|3|Set logging by parameters Debug web request...\nSecurityChange|3|Setting \"Log/Severity\" "
+              "changed from \"WEXA_INFORMATION\" to \"WEXA_TRACE\", by an unknown user from an unknown client\nCIMOM|4|Log "
+              "severity successfully changed to WEXA_TRACE\n",
               serverLog->takeText());
     // The running server log keeps its severity.
     EXPECT_EQ(3, WXNLog::getSeverity(WXNLog::CIMOMLOG));
@@ -265,8 +266,10 @@ TEST_F(SettingsPages, SeveritySwitchStoresTheSettingOnly)
     EXPECT_EQ("<HTML><TITLE>QUMO Administration</TITLE>Error saving the Log_settings.xml configuration file<BR><A href=\"/QumoConfig/Main\">Back to Main "
               "Menu</A></HTML>",
               p.body);
-    EXPECT_EQ("CIMOM|3|Set logging by parameters Debug web request...\nCIMOM|1|Error saving the Log_settings.xml "
-              "configuration file\n",
+    // The running value changed, though it was not saved.
+    EXPECT_EQ("CIMOM|3|Set logging by parameters Debug web request...\nSecurityChange|3|Setting \"Log/Severity\" "
+              "changed from \"WEXA_TRACE\" to \"WEXA_ERROR\", by an unknown user from an unknown client\nCIMOM|1|Error "
+              "saving the Log_settings.xml configuration file\n",
               serverLog->takeText());
     p = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         WXNString url;

@@ -69,7 +69,7 @@ TEST_F(KestoCertificateTest, TrustedAndMappedCertificatesSignInWithTheirRoles)
     // Imported but not trusted: refused.
     EXPECT_FALSE(_authenticator->validateCertificate(client.certificate()));
     EXPECT_TRUE(_authenticator->authenticate_certificate(client.certificate()).IsNull());
-    EXPECT_TRUE(contains(install().takeLog(), "KestoAuthenticator|2|Authentication failed"));
+    EXPECT_TRUE(contains(install().takeLog(), "KestoAuthenticator|4|Authentication failed"));
 
     certificates.markCertificateTrusted(info.getIssuerName(), info.getSerialNumber(), true);
     certificates.assignPurpose(info.getIssuerName(), info.getSerialNumber(), "");
@@ -90,7 +90,7 @@ TEST_F(KestoCertificateTest, TrustedAndMappedCertificatesSignInWithTheirRoles)
     EXPECT_EQ("monitor", wxntest::str(roles->first()));
 
     EXPECT_TRUE(_authenticator->authenticate_certificate(stranger.certificate()).IsNull());
-    EXPECT_TRUE(contains(install().takeLog(), "KestoAuthenticator|2|Authentication failed"));
+    EXPECT_TRUE(contains(install().takeLog(), "KestoAuthenticator|4|Authentication failed"));
     EXPECT_FALSE(certificates.validateCertificate(QumoCertificate()));
 
     // A failure of the store is reported with the operation's prefix.

@@ -172,7 +172,7 @@ TEST(KestoEndToEnd, SignInCacheAndClassAuthorizationSwitch)
     const std::string granted =
         "-T- KestoAuthenticator: Authorization for resource  root/vantor/qumo:QUMO_Repository succeeded.";
     const std::string refused = "-T- Kesto: Sign-in failed for user admin";
-    const std::string failed = "-W- KestoAuthenticator: Authentication failed";
+    const std::string failed = "-T- KestoAuthenticator: Authentication failed";
     const std::string succeeded = "-T- KestoAuthenticator: Authentication succeeded";
 
     // The period that began when the manager was made has passed.

@@ -170,7 +170,7 @@ protected:
     {
         Lines lines;
         for (const std::string& line : install().takeLog())
-            if (line.compare(0, 30, "KestoLDAPConfigurationManager|") == 0)
+            if (line.compare(0, 30, "KestoLDAPConfigurationManager|") == 0 || line.compare(0, 15, "SecurityChange|") == 0)
                 lines.push_back(line);
         return lines;
     }
@@ -204,8 +204,10 @@ TEST_F(KestoLdapTest, ServersAreAddedListedUpdatedAndDeleted)
     add(dir);
     add(dirs);
     EXPECT_EQ((std::vector<std::string>{expectedRecord(dir), expectedRecord(dirs)}), listing());
-    EXPECT_EQ((Lines{"KestoLDAPConfigurationManager|4|User \"admin\" added a new ldap configuration named \"dir\".",
-                     "KestoLDAPConfigurationManager|4|User \"admin\" added a new ldap configuration named \"dirs\"."}),
+    EXPECT_EQ((Lines{"SecurityChange|3|LDAP server \"dir\" added, at \"" + plain("dir").host +
+                         "\", by user \"admin\" from an unknown client",
+                     "SecurityChange|3|LDAP server \"dirs\" added, at \"localhost\", by user \"admin\" from an "
+                     "unknown client"}),
               ldapLog());
 
     // A record filled before a change keeps its values; a new listing shows the change.
@@ -236,7 +238,7 @@ TEST_F(KestoLdapTest, ServersAreAddedListedUpdatedAndDeleted)
 
     _ldap->deleteLDAPServer("dirs", *_admin);
     EXPECT_EQ((std::vector<std::string>{expectedRecord(changed)}), listing());
-    EXPECT_EQ((Lines{"KestoLDAPConfigurationManager|4|User \"admin\" deleted the ldap config (dirs)"}),
+    EXPECT_EQ((Lines{"SecurityChange|3|LDAP server \"dirs\" deleted, by user \"admin\" from an unknown client"}),
               ldapLog());
 }
 
@@ -338,8 +340,10 @@ TEST_F(KestoLdapTest, RoleMappingsAndTheirMessages)
     install().takeLog();
     EXPECT_EQ(1u, _ldap->addLDAPRoleMapping("dir", Entity::USER, "alice", "monitor", *_admin));
     EXPECT_EQ(1u, _ldap->addLDAPRoleMapping("Dir", Entity::GROUP, "admins", "administrator", *_admin));
-    EXPECT_EQ((Lines{"KestoLDAPConfigurationManager|4|User \"admin\" added a new ldap role mapping ",
-                     "KestoLDAPConfigurationManager|4|User \"admin\" added a new ldap role mapping "}),
+    EXPECT_EQ((Lines{"SecurityChange|3|LDAP user \"alice\" of the LDAP server \"dir\" mapped to the role \"monitor\", "
+                     "by user \"admin\" from an unknown client",
+                     "SecurityChange|3|LDAP group \"admins\" of the LDAP server \"Dir\" mapped to the role "
+                     "\"administrator\", by user \"admin\" from an unknown client"}),
               ldapLog());
     EXPECT_EQ("monitor;", roles("Dir", Entity::USER, "alice"));
     EXPECT_EQ("administrator;", roles("Dir", Entity::GROUP, "admins"));
@@ -390,11 +394,11 @@ TEST_F(KestoLdapTest, RoleMappingsAndTheirMessages)
 
     _ldap->updateLDAPRoleMapping("Dir", Entity::USER, "alice", "manager", *_admin);
     EXPECT_EQ("manager;", roles("Dir", Entity::USER, "alice"));
-    // The role already held: nothing changes, the line is still written.
+    // The role already held: nothing changes, and no change is written.
     _ldap->updateLDAPRoleMapping("Dir", Entity::USER, "alice", "manager", *_admin);
     EXPECT_EQ("manager;", roles("Dir", Entity::USER, "alice"));
-    EXPECT_EQ((Lines{"KestoLDAPConfigurationManager|4|User \"admin\" updated ldap role mapping instance",
-                     "KestoLDAPConfigurationManager|4|User \"admin\" updated ldap role mapping instance"}),
+    EXPECT_EQ((Lines{"SecurityChange|3|LDAP user \"alice\" of the LDAP server \"Dir\" mapped to the role \"manager\" "
+                     "instead of \"monitor\", by user \"admin\" from an unknown client"}),
               ldapLog());
     // A new role that does not exist: the old one is given back.
     const std::string missing =

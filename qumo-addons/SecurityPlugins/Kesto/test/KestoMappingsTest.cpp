@@ -211,11 +211,14 @@ TEST_F(KestoMappingsTest, OSLoginSuccessAndFailureLines)
     (void)outcome([&] { _osLogin->addOSLoginRoleMapping("DOM\\olga", USER, "nosuch", *_admin); });
     Lines mine = install().takeLog();
     mine.erase(std::remove_if(mine.begin(), mine.end(),
-                              [](const std::string& l) { return l.compare(0, 33, "KestoOSLoginConfigurationManager|") != 0; }),
+                              [](const std::string& l) { return l.compare(0, 33, "KestoOSLoginConfigurationManager|") != 0 && l.compare(0, 15, "SecurityChange|") != 0; }),
                mine.end());
-    EXPECT_EQ((Lines{"KestoOSLoginConfigurationManager|4|User \"admin\" added a new OSLogin role mapping ",
-                     "KestoOSLoginConfigurationManager|4|User \"admin\" updated OSLogin role mapping ",
-                     "KestoOSLoginConfigurationManager|4|User \"admin\" removed a OSLogin role mapping ",
+    EXPECT_EQ((Lines{"SecurityChange|3|OS-login user \"DOM\\x5colga\" mapped to the role \"manager\", by user \"admin\" "
+                     "from an unknown client",
+                     "SecurityChange|3|OS-login user \"DOM\\x5colga\" mapped to the role \"monitor\" instead of "
+                     "\"manager\", by user \"admin\" from an unknown client",
+                     "SecurityChange|3|Mapping of the OS-login user \"DOM\\x5colga\" to the role \"monitor\" deleted, "
+                     "by user \"admin\" from an unknown client",
                      "KestoOSLoginConfigurationManager|2|Add OSLogin Role Mapping failed: Cannot find \"nosuch\" "
                      "role."}),
               mine);

@@ -90,7 +90,7 @@ protected:
     {
         Lines out;
         for (const std::string& line : install().takeLog())
-            if (line.compare(0, 17, "KestoUserManager|") == 0 || line.compare(0, 25, "QUMO|2|[KestoUserManager]") == 0)
+            if (line.compare(0, 17, "KestoUserManager|") == 0 || line.compare(0, 15, "SecurityChange|") == 0 || line.compare(0, 25, "QUMO|2|[KestoUserManager]") == 0)
                 out.push_back(line);
         return out;
     }
@@ -111,8 +111,7 @@ protected:
 TEST_F(KestoPasswordTest, UsersChangeTheirOwnPasswordWithoutARightAndOnlyUnderTheirExactName)
 {
     _users->changePassword("mona", "mona-pass-1", "mona-pass-2", *_mona);
-    EXPECT_EQ((Lines{"KestoUserManager|4|Password changed for KESTO user \"mona\"",
-                     "KestoUserManager|4|Password changed for KESTO user \"mona\" by \"mona\""}),
+    EXPECT_EQ((Lines{"SecurityChange|3|Password of account \"mona\" changed, by user \"mona\" from an unknown client"}),
               managerLines());
     EXPECT_TRUE(signIn("mona", "mona-pass-1").IsNull());
     EXPECT_FALSE(signIn("mona", "mona-pass-2").IsNull());
@@ -236,8 +235,7 @@ TEST_F(KestoPasswordTest, AChangeOrAResetEndsTheOldPasswordsCachedSignInsAtOnce)
 
     // An administrator changes it, knowing the current password.
     _users->changePassword("mona", "mona-pass-1", "mona-pass-2", *_admin);
-    EXPECT_EQ((Lines{"KestoUserManager|4|Password changed for KESTO user \"mona\"",
-                     "KestoUserManager|4|Password changed for KESTO user \"mona\" by \"admin\""}),
+    EXPECT_EQ((Lines{"SecurityChange|3|Password of account \"mona\" changed, by user \"admin\" from an unknown client"}),
               managerLines());
     for (const char* form : forms) {
         EXPECT_TRUE(signIn(form, "mona-pass-1").IsNull()) << form;
@@ -247,7 +245,7 @@ TEST_F(KestoPasswordTest, AChangeOrAResetEndsTheOldPasswordsCachedSignInsAtOnce)
     // A reset needs no current password and ends every cached sign-in.
     install().takeLog();
     _users->resetPassword("mona", "mona-pass-3", *_admin);
-    EXPECT_EQ((Lines{"KestoUserManager|4|Password reset for KESTO user \"mona\" by \"admin\""}), managerLines());
+    EXPECT_EQ((Lines{"SecurityChange|3|Password of account \"mona\" reset, by user \"admin\" from an unknown client"}), managerLines());
     for (const char* form : forms) {
         EXPECT_TRUE(signIn(form, "mona-pass-2").IsNull()) << form;
         EXPECT_FALSE(signIn(form, "mona-pass-3").IsNull()) << form;
@@ -294,8 +292,10 @@ TEST_F(KestoPasswordTest, QualityValuesComeBackInTheirFieldsAndAreEnforced)
     install().takeLog();
     // The old-password count is fourth in the record and last in the value forms.
     _users->setPasswordQuality(PasswordQuality(30, 12, 40, 5, true, false, true), *_admin);
-    EXPECT_EQ((Lines{"KestoUserManager|4|User \"admin\" has changed the password quality for local authority "
-                     "(LocalDirectory)"}),
+    EXPECT_EQ((Lines{"SecurityChange|3|Password quality of the local accounts set: passwords expire after 30 days, "
+                     "are 12 to 40 characters long, special characters required, letters and digits mixed not "
+                     "required, mixed case required, the last 5 not used again, by user \"admin\" from an unknown "
+                     "client"}),
               managerLines());
     int expire = -9, minimum = -9, maximum = -9, count = -9;
     bool special = false, mix = true, mixed = false;
@@ -384,8 +384,12 @@ TEST_F(KestoPasswordTest, ThePasswordAgeIsTheNeverExpireAttribute)
         install().takeLog();
         EXPECT_EQ(c.failure, failureOf([&] { _users->setPasswordAge("mona", c.age, *_admin); })) << c.age;
         EXPECT_EQ(c.after, _users->getPasswordAge("mona", *_admin)) << c.age;
-        // No success line; a failure has its one line.
-        EXPECT_EQ(c.failure.message.empty() ? Lines{} : Lines{"KestoUserManager|2|" + c.failure.message},
+        // A change has its one line, a failure too.
+        EXPECT_EQ(c.failure.message.empty()
+                      ? Lines{std::string("SecurityChange|3|Password of account \"mona\" ") +
+                              (c.age == 0 ? "set never to expire" : "set to expire after the days of the password quality") +
+                              ", by user \"admin\" from an unknown client"}
+                      : Lines{"KestoUserManager|2|" + c.failure.message},
                   managerLines())
             << c.age;
     }

@@ -3,6 +3,10 @@
 // directory.
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "KestoAuthenticator.h"
 #include "KestoCredentialsProvider.h"
 #include "KestoSecurityToken.h"
@@ -75,7 +79,7 @@ protected:
 TEST_F(KestoManagersTest, AdminSignsInAndIsAuthorizedByItsRole)
 {
     EXPECT_TRUE(signIn("admin", "wrong-password").IsNull());
-    EXPECT_TRUE(contains(install().takeLog(), "KestoAuthenticator|2|Authentication failed"));
+    EXPECT_TRUE(contains(install().takeLog(), "KestoAuthenticator|4|Authentication failed"));
     WXNSmrPtr<ISecurityToken> token = admin();
     WXNString name;
     EXPECT_TRUE(token->getAttributeByName("qumo::security::userName", name));
@@ -107,13 +111,59 @@ TEST_F(KestoManagersTest, AdminSignsInAndIsAuthorizedByItsRole)
                          "KestoAuthenticator|2|Unimplemented authenticate_digest method call in KestoSecurityPlugin."));
 }
 
+// The rule of every manager: letters, digits and ". _ - @" of one script,
+// nothing else at either end, and no name of an account there written
+// another way; "SEC" beside "sec" would log in on its own.
+TEST_F(KestoManagersTest, ANewNameIsNoneOfTheAccountsWrittenAnotherWay)
+{
+    WXNSmrPtr<ISecurityToken> token = admin();
+    _users->createUser("sec", "sec-pass-1", "securityadministrator", *token, -1);
+    const std::string made = "give one of letters, digits and . _ - @.";
+    const std::string another = " written another way (names that differ only in letter case or in the form of "
+                                "their letters are one): choose another name.";
+    const struct {
+        std::string name;
+        bool taken;  // else refused by its form
+        std::string message;
+    } cases[] = {
+        {"SEC", true, "the name \"SEC\" is that of the user \"sec\"" + another},
+        {"Sec", true, "the name \"Sec\" is that of the user \"sec\"" + another},
+        {"sec", true, "the user \"sec\" exists: choose another name."},
+        {"adm\xc4\xb1n", true, "the name \"adm\xc4\xb1n\" is that of the user \"admin\"" + another},
+        {"\xef\xbd\x81\xef\xbd\x84\xef\xbd\x8d\xef\xbd\x89\xef\xbd\x8e", true,
+         "the name \"\xef\xbd\x81\xef\xbd\x84\xef\xbd\x8d\xef\xbd\x89\xef\xbd\x8e\" is that of the user \"admin\"" +
+             another},
+        {"admin ", false, "the name \"admin \" ends with white space: give it without."},
+        {" admin", false, "the name \" admin\" begins with white space: give it without."},
+        {"se c", false, "the name \"se c\" holds the character U+0020, which a name may not hold: " + made},
+        {"\xd0\xb0" "dmin", false, "the name \"\xd0\xb0" "dmin\" mixes the scripts Cyrillic and Latin: give one in one script."},
+    };
+    for (const auto& c : cases) {
+        const std::string got =
+            c.taken ? failure<ObjectAlreadyExistsException>(
+                          [&] { _users->createUser(c.name.c_str(), "long-pass-1", "monitor", *token, -1); })
+                    : failure<InvalidArgumentException>(
+                          [&] { _users->createUser(c.name.c_str(), "long-pass-1", "monitor", *token, -1); });
+        EXPECT_EQ("Create user failed: " + c.message, got) << c.name;
+        EXPECT_TRUE(signIn(c.name.c_str(), "long-pass-1").IsNull()) << c.name << " logs in";
+    }
+    std::vector<std::string> names;
+    for (uint64_t i = 0; i < _users->listUsers(*token)->entries(); ++i)
+        names.push_back(wxntest::str(_users->listUsers(*token)->at(i)));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"admin", "sec"}), names);
+    // A name of one script other than Latin is one.
+    _users->createUser("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "ivan-pass-1", "monitor", *token, -1);
+    EXPECT_FALSE(signIn("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "ivan-pass-1").IsNull());
+}
+
 TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
 {
     WXNSmrPtr<ISecurityToken> token = admin();
     _users->createUser("mona", "mona-pass", "monitor", *token, -1);
     EXPECT_TRUE(contains(install().takeLog(),
-                         "KestoUserManager|4|New KESTO local user \"mona\" with monitor privileges was "
-                         "created by \"admin\""));
+                         "SecurityChange|3|Account \"mona\" created with the role \"monitor\", by user \"admin\" "
+                         "from an unknown client"));
     WXNSmrPtr<ISecurityToken> mona = signIn("mona", "mona-pass");
     ASSERT_FALSE(mona.IsNull());
     EXPECT_TRUE(_authenticator->authorize("root/cimv2", "CIM_ComputerSystem", "class", *mona));
@@ -134,7 +184,7 @@ TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
     EXPECT_EQ(0u, failure<InvalidCredentialsException>([&] {
                       _users->createUser("nopass", "", "monitor", *token, -1);
                   }).find("Create user failed: "));
-    EXPECT_EQ("Create user failed: the user mona exists: choose another name.",
+    EXPECT_EQ("Create user failed: the user \"mona\" exists: choose another name.",
               failure<ObjectAlreadyExistsException>(
                   [&] { _users->createUser("mona", "other-pass", "administrator", *token, -1); }));
     EXPECT_FALSE(signIn("mona", "mona-pass").IsNull());
@@ -157,13 +207,13 @@ TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
     EXPECT_EQ("Change role failed: the role Manager does not exist.",
               failure<ObjectDoesntExistException>([&] { _users->changeUserRole("mona", "Manager", *token); }));
     _users->changeUserRole("mona", "manager", *token);
-    EXPECT_TRUE(contains(install().takeLog(), "KestoUserManager|4|Role changed for KESTO user \"mona\" by \"admin\""));
+    EXPECT_TRUE(contains(install().takeLog(), "SecurityChange|3|Role of account \"mona\" changed from \"monitor\" to \"manager\", by user \"admin\" from an unknown client"));
     EXPECT_EQ("manager", wxntest::str(_users->getUserRoles("mona")->first()));
     EXPECT_EQ(1u, _users->getUserRoles("mona")->entries());
 
     _users->createUserRole("auditor", *token);
     EXPECT_TRUE(contains(install().takeLog(),
-                         "KestoUserManager|4|New KESTO user role \"auditor\" was created by \"admin\""));
+                         "SecurityChange|3|Role \"auditor\" created, by user \"admin\" from an unknown client"));
     EXPECT_TRUE(_users->doesRoleExist("auditor"));
     EXPECT_FALSE(_users->doesRoleExist("Auditor"));
 
@@ -173,7 +223,7 @@ TEST_F(KestoManagersTest, UsersRolesAndTheirMessages)
     EXPECT_EQ("manager", wxntest::str(_users->getUserRoles("mona")->first()));
     token = admin();
     _users->deleteUser("mona", *token);
-    EXPECT_TRUE(contains(install().takeLog(), "KestoUserManager|4|KESTO local user \"mona\" was deleted by \"admin\"."));
+    EXPECT_TRUE(contains(install().takeLog(), "SecurityChange|3|Account \"mona\" deleted, by user \"admin\" from an unknown client"));
     EXPECT_FALSE(_users->doesUserExist("mona"));
     EXPECT_EQ(0u, failure<ObjectDoesntExistException>([&] { _users->deleteUser("mona", *token); })
                       .find("Delete user failed: "));
@@ -198,7 +248,7 @@ TEST_F(KestoManagersTest, TheSignInCache)
     EXPECT_TRUE(signIn("cara", "bad-pass").IsNull());
     EXPECT_TRUE(signIn("cara", "bad-pass").IsNull());
     lines = install().takeLog();
-    EXPECT_EQ(1u, count(lines, "KestoAuthenticator|2|Authentication failed"));
+    EXPECT_EQ(1u, count(lines, "KestoAuthenticator|4|Authentication failed"));
     EXPECT_EQ(1u, count(lines, "KestoAuthenticator|4|Returning cached security token"));
 
     // A deleted user's cached sign-in stops at once.

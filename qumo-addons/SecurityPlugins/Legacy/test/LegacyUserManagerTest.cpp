@@ -110,51 +110,69 @@ TEST_F(LegacyUserManagerTest, WithoutAConfiguredPasswordARandomOneGoesToAnOwnerO
     EXPECT_FALSE(login("admin", password.c_str()).IsNull());
 }
 
+// This manager's bounds (34 bytes, a letter from a to z first) and the
+// rule of every manager: letters, digits and ". _ - @" of one script, and
+// no name of an account there written another way.
 TEST_F(LegacyUserManagerTest, NameAndRoleRules)
 {
     start();
     WXNSmrPtr<ISecurityToken> token = admin();
     const std::string name34 = "a" + std::string(33, 'b');
+    const std::string invalid = "The username is invalid. The name ";
+    const std::string made = "give one of letters, digits and . _ - @.";
+    const std::string exists = "The specified user already exists. ";
+    const std::string another = " written another way (names that differ only in letter case or in the form of "
+                                "their letters are one): choose another name.";
     struct Case {
         std::string name;
         const char* role;
-        const char* error;  // null: created
+        std::string error;  // empty: created
     } cases[] = {
-        {name34, "monitor", nullptr},
-        {name34 + "c", "monitor", "The username is invalid. "},
-        {"9lives", "monitor", "The username is invalid. "},
-        {"", "monitor", "The username is invalid. "},
-        {"with:colon", "monitor", "The username is invalid. "},
-        {"bob", "InvalidRole", nullptr},
+        {name34, "monitor", ""},
+        {name34 + "c", "monitor", invalid + "\"" + name34 + "c\" is longer than 34 bytes: give a shorter one."},
+        {"9lives", "monitor", invalid + "\"9lives\" does not begin with a letter from a to z: begin it with one."},
+        {"", "monitor", "The username is invalid. The name is empty: " + made},
+        {"with:colon", "monitor", invalid + "\"with:colon\" holds \":\" (U+003A), which a name may not hold: " + made},
+        {"bob", "InvalidRole", ""},
         {"carol", "Administrator", "The role value specified is invalid. "},
-        {"bob", "manager", "The specified user already exists. "},
-        // One account whatever the case, and no blank at either end.
-        {"Admin", "administrator", "The specified user already exists. "},
-        {"ADMIN", "monitor", "The specified user already exists. "},
-        {"BoB", "monitor", "The specified user already exists. "},
-        {"admin ", "administrator", "The username is invalid. "},
-        {"admin\t", "administrator", "The username is invalid. "},
-        {"erin\n", "monitor", "The username is invalid. "},
-        {" erin", "monitor", "The username is invalid. "},
-        {"er in", "monitor", nullptr},
-        {"dave", "securityadministrator", nullptr},
+        {"bob", "manager", exists + "The user \"bob\" exists: choose another name."},
+        // One account whatever the case or form, and no blank at either end.
+        {"Admin", "administrator", exists + "The name \"Admin\" is that of the user \"admin\"" + another},
+        {"ADMIN", "monitor", exists + "The name \"ADMIN\" is that of the user \"admin\"" + another},
+        {"adm\xc4\xb1n", "monitor", exists + "The name \"adm\xc4\xb1n\" is that of the user \"admin\"" + another},
+        {"BoB", "monitor", exists + "The name \"BoB\" is that of the user \"bob\"" + another},
+        {"admin ", "administrator", invalid + "\"admin \" ends with white space: give it without."},
+        {"admin\t", "administrator", invalid + "\"admin\\x09\" ends with white space: give it without."},
+        {"erin\n", "monitor", invalid + "\"erin\\x0a\" ends with white space: give it without."},
+        {" erin", "monitor", invalid + "\" erin\" begins with white space: give it without."},
+        {"er in", "monitor", invalid + "\"er in\" holds the character U+0020, which a name may not hold: " + made},
+        {"\xd0\xb0" "dmin", "monitor",
+         invalid + "\"\xd0\xb0" "dmin\" mixes the scripts Cyrillic and Latin: give one in one script."},
+        {"\xef\xbd\x81\xef\xbd\x84", "monitor",
+         invalid + "\"\xef\xbd\x81\xef\xbd\x84\" does not begin with a letter from a to z: begin it with one."},
+        {"dave", "securityadministrator", ""},
+        {"d.ave_2-x@site", "monitor", ""},
     };
     for (const Case& c : cases) {
         try {
             users().createUser(c.name.c_str(), "pw", c.role, *token, 0);
-            EXPECT_EQ(nullptr, c.error) << c.name;
+            EXPECT_EQ("", c.error) << c.name;
         } catch (const OperationFailedException& e) {
-            ASSERT_NE(nullptr, c.error) << c.name;
+            ASSERT_NE("", c.error) << c.name;
             EXPECT_EQ(c.error, wxntest::str(e.getMessage())) << c.name;
             EXPECT_EQ(1, e.getCode()) << c.name;
         }
     }
-    EXPECT_EQ("admin," + name34 + ",bob,er in,dave", names());
+    EXPECT_EQ("admin," + name34 + ",bob,dave,d.ave_2-x@site", names());
+    // The log says why, the name escaped.
+    EXPECT_TRUE(legacytest::contains(install().takeLog(),
+                                     "QUMO LegacySecurityPlugin|2|User \"erin\\x0a\" was not added: the name "
+                                     "\"erin\\x0a\" ends with white space: give it without."));
 
     // The file keeps them, in order, across a restart.
     _manager.reset();
     start();
-    EXPECT_EQ("admin," + name34 + ",bob,er in,dave", names());
+    EXPECT_EQ("admin," + name34 + ",bob,dave,d.ave_2-x@site", names());
 }
 
 // A file written before names were compared without regard to case may
@@ -177,12 +195,20 @@ TEST_F(LegacyUserManagerTest, AFileWithNamesDifferingOnlyByCaseStillLoads)
     EXPECT_FALSE(login("Bob", "Bob-pw").IsNull());
     EXPECT_TRUE(login("Bob", "bob-pw").IsNull());
     WXNSmrPtr<ISecurityToken> token = admin();
-    for (const char* name : {"BOB", "bob", "Bob", "ADMIN"})
+    const struct {
+        const char* name;
+        const char* like;
+    } taken[] = {{"BOB", "The name \"BOB\" is that of the user \"bob\""},
+                 {"bob", "The user \"bob\" exists"},
+                 {"Bob", "The user \"Bob\" exists"},
+                 {"ADMIN", "The name \"ADMIN\" is that of the user \"admin\""}};
+    for (const auto& t : taken)
         try {
-            users().createUser(name, "pw", "monitor", *token, 0);
-            ADD_FAILURE() << name << " was created";
+            users().createUser(t.name, "pw", "monitor", *token, 0);
+            ADD_FAILURE() << t.name << " was created";
         } catch (const OperationFailedException& e) {
-            EXPECT_EQ("The specified user already exists. ", wxntest::str(e.getMessage())) << name;
+            EXPECT_EQ(0u, wxntest::str(e.getMessage()).find(std::string("The specified user already exists. ") + t.like))
+                << wxntest::str(e.getMessage());
         }
     EXPECT_EQ("admin,bob,Bob", names());
 }
@@ -325,8 +351,8 @@ TEST_F(LegacyUserManagerTest, ChangePassword)
     EXPECT_TRUE(login("bob", "old-pw").IsNull());
     EXPECT_FALSE(login("bob", "new-pw").IsNull());
     EXPECT_TRUE(legacytest::contains(install().takeLog(),
-                                     "QUMO|4|[LegacyUserManager]: Password changed for local user "
-                                     "\"bob\" by \"admin\""));
+                                     "SecurityChange|3|Password of account \"bob\" changed, by user \"admin\" from "
+                                     "an unknown client"));
 
     // A write that fails changes nothing, in memory or on disk.
     const std::string before = legacytest::readClear(install().accountsFile());

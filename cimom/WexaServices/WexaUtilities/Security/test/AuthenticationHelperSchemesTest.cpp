@@ -100,11 +100,11 @@ TEST(WxnAuthenticationHelperSchemes, DigestIsNeverChallengedNorAccepted)
                         return "the plug-in was asked:\n" + show(calls);
                     const Lines lines = log.take();
                     for (const char* line :
-                         {"QUMO|3|Authenticating user \"admin\" (digest authentication)",
-                          "QUMO|2|Digest credentials refused: this server issues no digest nonce",
-                          "QUMO|3|Authenticating http client (cso authentication)",
-                          "QUMO|2|cso credentials refused: this server issues no digest nonce",
-                          "QUMO|3|Authenticated failed."})
+                         {"QUMO|4|Authenticating user \"admin\" (digest authentication)",
+                          "QUMO|4|Digest credentials refused: this server issues no digest nonce",
+                          "QUMO|4|Authenticating http client (cso authentication)",
+                          "QUMO|4|cso credentials refused: this server issues no digest nonce",
+                          "QUMO|4|Authenticated failed."})
                         if (!anyContains(lines, line))
                             return std::string("missing line ") + line + "\n" + show(lines);
                     return std::string();
@@ -125,7 +125,7 @@ TEST(WxnAuthenticationHelperSchemes, BasicIsRefusedWhenOnlyNegotiateIsOffered)
                                 return "answer was:\n" + e.written;
                             if (!takeCalls().empty())
                                 return std::string("authenticate was called");
-                            if (!anyContains(log.take(), "QUMO|3|Authenticated failed."))
+                            if (!anyContains(log.take(), "QUMO|4|Authenticated failed."))
                                 return std::string("no failure line");
                             // Negotiate is tried (a plug-in without a context
                             // refuses it; no exchange is kept, so no store

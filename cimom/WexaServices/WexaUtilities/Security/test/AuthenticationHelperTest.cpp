@@ -13,6 +13,7 @@
 
 #include "../fuzz/NegotiateExchange.h"
 #include "AuthTestSupport.h"
+#include "LoginThrottle.h"
 #include "QumoSecurityHelper.h"
 
 using namespace authtest;
@@ -127,8 +128,8 @@ TEST_F(WxnAuthenticationHelper, NoCredentialsGetTheConfiguredChallengesAndTheBod
         EXPECT_TRUE(takeCalls().empty()) << c.name;
     }
     const Lines log = g_log->take();
-    EXPECT_TRUE(anyContains(log, "QUMO|3|Request does not have a session ID token. Challenging client"));
-    EXPECT_TRUE(anyContains(log, "QUMO|3|No credentials received. Challenging client for credentials"));
+    EXPECT_TRUE(anyContains(log, "QUMO|4|Request does not have a session ID token. Challenging client"));
+    EXPECT_TRUE(anyContains(log, "QUMO|4|No credentials received. Challenging client for credentials"));
 }
 
 TEST_F(WxnAuthenticationHelper, BasicCredentialsOpenACookieSessionThatStandsInForThem)
@@ -220,17 +221,18 @@ TEST_F(WxnAuthenticationHelper, RefusedCredentialsAndUnknownSessionsAreChallenge
         Lines calls;
         std::string logLine;
     } cases[] = {
-        {"wrong password", BasicWrong, {"authenticate admin|"}, "QUMO|3|Authenticated failed."},
-        {"unknown scheme", "Authorization: Bearer abc\r\n", {}, "QUMO|3|Authenticated failed."},
+        {"wrong password", BasicWrong, {"authenticate admin|"}, "QUMO|4|Authenticated failed."},
+        {"unknown scheme", "Authorization: Bearer abc\r\n", {}, "QUMO|4|Authenticated failed."},
         // Digest is not offered here, so it is refused as unsupported.
         {"digest not offered", "Authorization: Digest username=\"admin\", nonce=\"n\"\r\n", {},
-         "QUMO|3|Authenticated failed."},
+         "QUMO|4|Authenticated failed."},
         {"unknown session", cookieHeader("zNoSuchSession"), {},
          "found in the request header does not point to a valid authentication session. "
          "Challenging client"},
         {"wrong password beats a good cookie", BasicWrong + cookieHeader(good),
-         {"authenticate admin|"}, "QUMO|3|Authenticated failed."},
+         {"authenticate admin|"}, "QUMO|4|Authenticated failed."},
     };
+    LoginThrottle::instance().takeSummary(true);
     for (const auto& c : cases) {
         const Exchange e = run(get(c.headers));
         EXPECT_FALSE(e.result) << c.name;
@@ -239,6 +241,14 @@ TEST_F(WxnAuthenticationHelper, RefusedCredentialsAndUnknownSessionsAreChallenge
         EXPECT_EQ(c.calls, takeCalls()) << c.name;
         EXPECT_TRUE(anyContains(g_log->take(), c.logLine)) << c.name;
     }
+    // Every failure is in the throttle's sums, those of the schemes refused
+    // unchecked too; an unknown session is none.
+    const std::vector<WXNString> sums = LoginThrottle::lines(LoginThrottle::instance().takeSummary(true));
+    EXPECT_EQ((Lines{"Failed logins in 0 s for user \"admin\": 2 refused after checking, 0 refused unchecked, from 1 "
+                     "client",
+                     "Failed logins in 0 s from client unknown: 2 refused after checking, 2 refused unchecked, for 1 "
+                     "user"}),
+              Lines(sums.begin(), sums.end()));
 }
 
 TEST_F(WxnAuthenticationHelper, NamesFromTheRequestReachTheLogEscaped)
@@ -249,9 +259,9 @@ TEST_F(WxnAuthenticationHelper, NamesFromTheRequestReachTheLogEscaped)
     takeCalls();
     const Lines log = g_log->take();
     const std::string escaped = "eve\\x0aQUMO|1|forged";
-    EXPECT_TRUE(anyContains(log, "QUMO|3|Authenticating user \"" + escaped + "\" (basic"));
+    EXPECT_TRUE(anyContains(log, "QUMO|4|Authenticating user \"" + escaped + "\" (basic"));
     // The failure names the client's address (none over these streams).
-    EXPECT_TRUE(anyContains(log, "QUMO|3|Authenticated failed. User \"" + escaped +
+    EXPECT_TRUE(anyContains(log, "QUMO|4|Authenticated failed. User \"" + escaped +
                                      "\" from client unknown"));
     for (const std::string& line : log)
         EXPECT_EQ(std::string::npos, line.find('\n')) << line;

@@ -126,11 +126,11 @@ TEST(WxnIPFilterChangeNotification, AFailingHandlerIsLoggedAndTheChangeStands)
         "IPFiltering|3|Updating the IP database file ...",
         "IPFiltering|1|Caught unknown exception in IPFiltering::updateDatabase "
         "fileChangeNotification - the test handler cannot copy the file",
-        "IPFiltering|3|Added IP address in the IP database file: 10.0.0.7",
+        "SecurityChange|3|Trusted client \"10.0.0.7\" added to the IP filter, by the server itself",
         "LocalIPFiltering|3|Updating the IP database file ...",
         "LocalIPFiltering|1|Caught unknown exception in LocalIPFiltering::updateDatabase "
         "fileChangeNotification - the test handler cannot copy the file",
-        "LocalIPFiltering|3|Added IP address in the IP database file: 10.0.0.8:5989",
+        "SecurityChange|3|Address \"10.0.0.8:5989\" added to the local IP filter, by the server itself",
     };
     EXPECT_EQ(linesText(g_log->take()), linesText(expected));
 }

@@ -306,7 +306,7 @@ TEST(WxnIPFilterLoad, WithoutPersistenceTheQuarantineFileIsNeverTouched)
                   "created\n"
                   "LocalIPFiltering|3|Reading the Local IP database file ...\n"
                   "LocalIPFiltering|3|Updating the IP database file ...\n"
-                  "LocalIPFiltering|3|Added IP address in the IP database file: 10.0.0.1\n"
+                  "SecurityChange|3|Address \"10.0.0.1\" added to the local IP filter, by the server itself\n"
                   "list 10.0.0.1\nrefused\nin memory\nfile as it was")
             << (base.empty() ? "base directory set" : "base directory unset");
     }

@@ -158,19 +158,19 @@ TEST(WxnIPFiltering, EveryChangeRewritesTheWholeFileInItsLayout)
 
     const Lines expected = {
         "IPFiltering|3|Updating the IP database file ...",
-        "IPFiltering|3|Added IP address in the IP database file: 192.168.1.20",
+        "SecurityChange|3|Trusted client \"192.168.1.20\" added to the IP filter, by the server itself",
         "IPFiltering|3|Updating the IP database file ...",
-        "IPFiltering|3|Added IP address in the IP database file: 0:0:0:0:0:0:0:1",
+        "SecurityChange|3|Trusted client \"0:0:0:0:0:0:0:1\" added to the IP filter, by the server itself",
         "IPFiltering|3|Updating the IP database file ...",
-        "IPFiltering|3|Added IP address in the IP database file: FE80:0:0:0:0:0:1:2",
+        "SecurityChange|3|Trusted client \"FE80:0:0:0:0:0:1:2\" added to the IP filter, by the server itself",
         "IPFiltering|3|Updating the IP database file ...",
-        "IPFiltering|3|Added IP address in the IP database file: 0:0:0:0:0:FFFF:A00:7",
+        "SecurityChange|3|Trusted client \"0:0:0:0:0:FFFF:A00:7\" added to the IP filter, by the server itself",
         "IPFiltering|3|Updating the IP database file ...",
-        "IPFiltering|3|Added IP address in the IP database file: 10.0.0.5",
+        "SecurityChange|3|Trusted client \"10.0.0.5\" added to the IP filter, by the server itself",
         "IPFiltering|3|IP address is already contained in the list of trusted clients: "
         "192.168.1.20",
         "IPFiltering|3|Updating the IP database file ...",
-        "IPFiltering|3|Removed IP address from the IP database file: 0:0:0:0:0:0:0:1",
+        "SecurityChange|3|Trusted client \"0:0:0:0:0:0:0:1\" removed from the IP filter, by the server itself",
     };
     EXPECT_EQ(linesText(g_log->take()), linesText(expected));
     // Nothing but the database and the settings: no temporary file stays.

@@ -150,19 +150,19 @@ TEST(WxnLocalIPFiltering, EveryChangeRewritesTheWholeFileInItsLayout)
 
     const Lines expected = {
         "LocalIPFiltering|3|Updating the IP database file ...",
-        "LocalIPFiltering|3|Added IP address in the IP database file: 10.0.0.1",
+        "SecurityChange|3|Address \"10.0.0.1\" added to the local IP filter, by the server itself",
         "LocalIPFiltering|3|Updating the IP database file ...",
-        "LocalIPFiltering|3|Added IP address in the IP database file: 10.0.0.2:5989",
+        "SecurityChange|3|Address \"10.0.0.2:5989\" added to the local IP filter, by the server itself",
         "LocalIPFiltering|3|Updating the IP database file ...",
-        "LocalIPFiltering|3|Added IP address in the IP database file: [fe80::1:2]:5989",
+        "SecurityChange|3|Address \"[fe80::1:2]:5989\" added to the local IP filter, by the server itself",
         "LocalIPFiltering|3|Updating the IP database file ...",
-        "LocalIPFiltering|3|Added IP address in the IP database file: ::ffff:10.0.0.3",
+        "SecurityChange|3|Address \"::ffff:10.0.0.3\" added to the local IP filter, by the server itself",
         "LocalIPFiltering|3|Updating the IP database file ...",
-        "LocalIPFiltering|3|Added IP address in the IP database file: 192.168.0.1:5989",
+        "SecurityChange|3|Address \"192.168.0.1:5989\" added to the local IP filter, by the server itself",
         // A port-less entry covers every port of its address.
         "LocalIPFiltering|3|IP address is already contained in the quarantine list: 10.0.0.1:5988",
         "LocalIPFiltering|3|Updating the IP database file ...",
-        "LocalIPFiltering|3|Removed IP address from the IP database file: 10.0.0.2:5989",
+        "SecurityChange|3|Address \"10.0.0.2:5989\" removed from the local IP filter, by the server itself",
         // ... but releasing a port does not release the address.
         "LocalIPFiltering|1|No IP address entry in the quarantine list: 10.0.0.1:5989",
     };

@@ -80,6 +80,14 @@ protected:
         for (int i = 0; i < times; ++i)
             _throttle.failed(account, address, device);
     }
+    // The summary's lines once its interval has ended.
+    std::vector<std::string> summaryLines()
+    {
+        std::vector<std::string> text;
+        for (const WXNString& line : LoginThrottle::lines(_throttle.takeSummary()))
+            text.push_back(line.data());
+        return text;
+    }
     long delay(const char* account, const char* address, const std::string& device = std::string())
     {
         return static_cast<long>(_throttle.delayFor(account, address, device).count());
@@ -257,9 +265,10 @@ TEST_F(WxnLoginThrottle, ASuccessMakesItsAddressFamiliarAndLeavesTheAccountsBudg
     EXPECT_EQ(Standing::Unfamiliar, _throttle.standingOf("dave", ""));
 }
 
-TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
+TEST_F(WxnLoginThrottle, AFailureIsSummedAndTracedAndASuccessAfterFailuresSaysHowMany)
 {
     sectest::RecordingLog* security = securityLog();
+    _throttle.takeSummary(true);
     {
         LoginAttempt attempt("frank\n", "10.0.0.6", "Setup page login", _throttle);
         EXPECT_EQ(0, attempt.delay().count());
@@ -268,14 +277,17 @@ TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
     }
     {
         LoginAttempt attempt("frank", "10.0.0.6", "Basic authentication", _throttle);
-        attempt.finish(false, false);  // the caller writes its own line
+        attempt.finish(false, false);  // the caller traces its own line
     }
+    EXPECT_EQ((std::vector<std::string>{
+                  "QUMO|4|Setup page login: login failed. User \"frank\\x0a\" from client 10.0.0.6"}),
+              security->take())
+        << "a failure is summed, one by one only in a trace";
     {
         LoginAttempt attempt("frank", "10.0.0.6", "Setup page login", _throttle);
         attempt.finish(true);
     }
     EXPECT_EQ((std::vector<std::string>{
-                  "QUMO|2|Setup page login: login failed. User \"frank\\x0a\" from client 10.0.0.6",
                   "QUMO|2|Setup page login: login succeeded. User \"frank\" from client 10.0.0.6 after 1 failed "
                   "login"}),
               security->take());
@@ -287,7 +299,7 @@ TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
     EXPECT_EQ(0, delay("frank", "10.0.0.99"));
 
     // A right password is let in at once; a wrong one is answered after
-    // its delay, and says so.
+    // its delay, which is traced.
     {
         LoginAttempt attempt("grace", "10.0.0.6", "Support page login", _throttle);
         ASSERT_FALSE(attempt.refused());
@@ -295,7 +307,6 @@ TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
         EXPECT_EQ(0, attempt.delay().count());
     }
     EXPECT_EQ(std::vector<long>(), _slept);
-    EXPECT_EQ(std::vector<std::string>(), security->take());
     {
         LoginAttempt attempt("heidi", "10.0.0.6", "Support page login", _throttle);
         attempt.finish(false);
@@ -303,10 +314,23 @@ TEST_F(WxnLoginThrottle, AFailedAttemptIsInTheSecurityLogWithUserAndAddress)
     }
     EXPECT_EQ(std::vector<long>{250}, _slept);
     EXPECT_EQ((std::vector<std::string>{
-                  "QUMO|2|Support page login: login failed. User \"heidi\" from client 10.0.0.6",
-                  "QUMO|2|Support page login: login attempt for user \"heidi\" from client 10.0.0.6 delayed by 250 ms "
+                  "QUMO|4|Support page login: login failed. User \"heidi\" from client 10.0.0.6",
+                  "QUMO|4|Support page login: login attempt for user \"heidi\" from client 10.0.0.6 delayed by 250 ms "
                   "after repeated failures"}),
               security->take());
+    _now += LoginThrottle::SummaryInterval;
+    EXPECT_EQ((std::vector<std::string>{
+                  "Failed logins in 10 s for user \"x1\": 3 refused after checking, 0 refused unchecked, from 1 "
+                  "client",
+                  "Failed logins in 10 s for user \"frank\": 1 refused after checking, 0 refused unchecked, from 1 "
+                  "client",
+                  "Failed logins in 10 s for user \"frank\\x0a\": 1 refused after checking, 0 refused unchecked, "
+                  "from 1 client",
+                  "Failed logins in 10 s for user \"heidi\": 1 refused after checking, 0 refused unchecked, from 1 "
+                  "client",
+                  "Failed logins in 10 s from client 10.0.0.6: 6 refused after checking, 0 refused unchecked, for 4 "
+                  "users"}),
+              summaryLines());
 }
 
 TEST_F(WxnLoginThrottle, PastTheFreeFailuresOneAttemptIsUnderWayPerAccountAndPerAddress)
@@ -665,12 +689,15 @@ TEST_F(WxnLoginThrottle, ASuccessCountsTheFailuresOfItsOwnAddress)
               security->take());
 }
 
-TEST_F(WxnLoginThrottle, RefusalsAreSummedPerAccountAndAddressPerInterval)
+// Failures checked and refused unchecked, summed over the interval per
+// account across every address and per address across every account.
+TEST_F(WxnLoginThrottle, FailuresAreSummedPerAccountAndPerAddressAcrossEveryAddress)
 {
     sectest::RecordingLog* security = securityLog();
+    _throttle.takeSummary(true);
+    EXPECT_TRUE(_throttle.takeSummary(true).empty()) << "nothing failed";
     fail("admin", "10.0.0.1", 7);
     fail("carol", "10.0.0.2", 5);
-    security->take();
     const auto refuse = [this](const std::string& account, const char* address, int times) {
         for (int i = 0; i < times; ++i)
             EXPECT_TRUE(LoginAttempt(account.c_str(), address, "Basic authentication", _throttle).refused());
@@ -681,38 +708,56 @@ TEST_F(WxnLoginThrottle, RefusalsAreSummedPerAccountAndAddressPerInterval)
     refuse("Admin", "10.0.0.1", 5);
     refuse("bob", "10.0.0.1", 2);
     refuse("carol", "10.0.0.2", 1);
+    // One account from many addresses, each once.
+    for (int i = 1; i <= 40; ++i)
+        fail("admin", ("10.9.0." + std::to_string(i)).c_str());
+    _throttle.noteFailure("dave", "10.0.0.3", false);
+    _throttle.noteFailure("", "10.0.0.3", true);
     _now += std::chrono::milliseconds(9999);
-    refuse("admin", "10.0.0.1", 1);
-    EXPECT_EQ(std::vector<std::string>(), security->take()) << "nothing before the interval ends";
+    EXPECT_TRUE(_throttle.takeSummary().empty()) << "nothing before the interval ends";
     _now += std::chrono::milliseconds(1);
-    // The first attempt after the interval writes its sums, from any
-    // address, and is counted in the next.
-    refuse("carol", "10.0.0.2", 1);
-    EXPECT_EQ((std::vector<std::string>{
-                  "QUMO|2|1006 login attempts for user \"admin\" from client 10.0.0.1 refused unchecked in 10 s after "
-                  "repeated failures",
-                  "QUMO|2|2 login attempts for user \"bob\" from client 10.0.0.1 refused unchecked in 10 s after "
-                  "repeated failures",
-                  "QUMO|2|1 login attempt for user \"carol\" from client 10.0.0.2 refused unchecked in 10 s after "
-                  "repeated failures"}),
-              security->take());
-    // Past the accounts summed one by one, the others in one line.
-    for (size_t i = 0; i < LoginThrottle::SummedAccounts + 3; ++i)
-        refuse("user" + std::to_string(i), "10.0.0.1", static_cast<int>(i) + 1);
+    // The account's line across every address; each address's across every
+    // account; past SummedNames the rest in one line.
+    std::vector<std::string> expected{
+        "Failed logins in 10 s for user \"admin\": 47 refused after checking, 1005 refused unchecked, from 41 "
+        "clients",
+        "Failed logins in 10 s for user \"carol\": 5 refused after checking, 1 refused unchecked, from 1 client",
+        "Failed logins in 10 s for user \"bob\": 0 refused after checking, 2 refused unchecked, from 1 client",
+        "Failed logins in 10 s for user \"dave\": 0 refused after checking, 1 refused unchecked, from 1 client",
+        "Failed logins in 10 s from client 10.0.0.1: 7 refused after checking, 1007 refused unchecked, for 2 users",
+        "Failed logins in 10 s from client 10.0.0.2: 5 refused after checking, 1 refused unchecked, for 1 user",
+        "Failed logins in 10 s from client 10.0.0.3: 1 refused after checking, 1 refused unchecked, for 1 user"};
+    // Equal counts by name.
+    for (const char* last : {"1", "10", "11", "12", "13"})
+        expected.push_back(std::string("Failed logins in 10 s from client 10.9.0.") + last +
+                           ": 1 refused after checking, 0 refused unchecked, for 1 user");
+    expected.push_back("Failed logins in 10 s from 35 other clients: 35 refused after checking, 0 refused unchecked");
+    EXPECT_EQ(expected, summaryLines());
+    EXPECT_TRUE(_throttle.takeSummary(true).empty()) << "taken once";
+    EXPECT_EQ(std::vector<std::string>(), security->take()) << "the throttle of a test has no writer";
+
+    // A new interval begins with the next failure; names past what a
+    // summary holds are counted in the rest, never dropped.
+    _now += seconds(3);
+    for (size_t i = 0; i < LoginThrottle::MaxKeys + 5; ++i)
+        _throttle.noteFailure(("sprayed-" + std::to_string(i)).c_str(), "10.0.0.4", false);
     _now += seconds(25);
-    {
-        LoginAttempt later("dave", "10.0.0.3", "Basic authentication", _throttle);
-        EXPECT_FALSE(later.refused());
-    }
-    std::vector<std::string> expected{"QUMO|2|1 login attempt for user \"carol\" from client 10.0.0.2 refused "
-                                      "unchecked in 25 s after repeated failures"};
-    for (size_t i = 0; i < LoginThrottle::SummedAccounts; ++i)
-        expected.push_back("QUMO|2|" + std::to_string(i + 1) + (i == 0 ? " login attempt" : " login attempts") +
-                           " for user \"user" + std::to_string(i) +
-                           "\" from client 10.0.0.1 refused unchecked in 25 s after repeated failures");
-    expected.push_back("QUMO|2|30 login attempts for other users from client 10.0.0.1 refused unchecked in 25 s "
-                       "after repeated failures");
-    EXPECT_EQ(expected, security->take());
+    const LoginThrottle::Summary spray = _throttle.takeSummary();
+    ASSERT_EQ(LoginThrottle::SummedNames + 1, spray.accounts.size());
+    EXPECT_EQ("Failed logins in 25 s for more than " + std::to_string(LoginThrottle::MaxKeys - LoginThrottle::SummedNames) +
+                  " other users: 0 refused after checking, " +
+                  std::to_string(LoginThrottle::MaxKeys + 5 - LoginThrottle::SummedNames) + " refused unchecked",
+              std::string(LoginThrottle::lines(spray)[LoginThrottle::SummedNames].data()));
+    EXPECT_EQ((std::vector<std::string>{"Failed logins in 25 s from client 10.0.0.4: 0 refused after checking, " +
+                                        std::to_string(LoginThrottle::MaxKeys + 5) +
+                                        " refused unchecked, for at least " +
+                                        std::to_string(LoginThrottle::MaxKeys) + " users"}),
+              [&] {
+                  std::vector<std::string> last;
+                  const std::vector<WXNString> all = LoginThrottle::lines(spray);
+                  last.push_back(all.back().data());
+                  return last;
+              }());
 
     // A success after failures says how many came before it from there.
     fail("admin", "10.0.0.9", 5);
@@ -723,6 +768,30 @@ TEST_F(WxnLoginThrottle, RefusalsAreSummedPerAccountAndAddressPerInterval)
                                         "QUMO|2|Basic authentication: login succeeded. User \"carol\" from client "
                                         "10.0.0.2 after 5 failed logins"}),
               security->take());
+}
+
+// The summaries of the server's throttle are written when their interval
+// ends, on a thread of their own: after an attack, without a later attempt.
+TEST(WxnLoginThrottleServer, TheServersSummaryIsWrittenWhenItsIntervalEnds)
+{
+    sectest::RecordingLog* security = securityLog();
+    LoginThrottle& server = LoginThrottle::instance();
+    server.noteFailure("summed-once", "192.0.2.77", true);
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> written;
+    while (written.empty() && std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+        for (const std::string& line : security->take())
+            written.push_back(line);
+        if (written.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ((std::vector<std::string>{
+                  "QUMO|2|Failed logins in 10 s for user \"summed-once\": 1 refused after checking, 0 refused "
+                  "unchecked, from 1 client",
+                  "QUMO|2|Failed logins in 10 s from client 192.0.2.77: 1 refused after checking, 0 refused "
+                  "unchecked, for 1 user"}),
+              written);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, LoginThrottle::SummaryInterval);
 }
 
 TEST_F(WxnLoginThrottle, TheTablesDropByAgeAndTheAccountUnderAttackOutlastsNamesThatFailedOnce)

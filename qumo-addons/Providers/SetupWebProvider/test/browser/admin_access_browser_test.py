@@ -34,6 +34,7 @@ the security log, and is switched on again.
 
 import http.client
 import os
+import re
 import subprocess
 import sys
 
@@ -164,9 +165,12 @@ class Walk(qb.ServerWalk):
         check(self.browser.driver.find_elements(By.NAME, "Password"),
               "a refused login shows the form again")
         check(LOGIN_FAILED in text, "a refused login says so", text)
-        line = ('Administration page login: login failed. User "admin" from client 127.0.0.1')
-        check(line in self.security_log(), "the failed login is in the security log",
-              self.security_log()[-3000:])
+        # Failures are summed, per account and per client, when their
+        # interval ends.
+        summed = re.compile(r'Failed logins in \d+ s for user "admin": [1-9][0-9]* refused after checking, '
+                            r'[0-9]+ refused unchecked, from [1-9][0-9]* clients?\n')
+        check(qb.wait_until(lambda: summed.search(self.security_log()), 30),
+              "the failed login is summed in the security log", self.security_log()[-3000:])
 
     def apply_security(self, choices):
         b = self.browser

@@ -78,7 +78,7 @@ def security_log(ctx):
     check("Log settings applied successfully" in text, "the security log's severity is set back", text)
     size = len(_file(ctx, "logs", "securitylog.txt"))
     ctx.admin_open("/QumoConfig/Main")
-    check(qb.wait_until(lambda: "-I- QUMO: Authenticating incoming request\n"
+    check(qb.wait_until(lambda: "-I- QUMO: Authenticated succeeded. context = "
                         in _file(ctx, "logs", "securitylog.txt")[size:], 10),
           "at information severity the request's lines are in the security log at once",
           _file(ctx, "logs", "securitylog.txt")[size:])
