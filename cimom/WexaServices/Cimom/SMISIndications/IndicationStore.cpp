@@ -25,16 +25,6 @@ const uint64_t FIRST_SEQ = uint64_t(1) << 40;
 const char OBJECT_RECORD = 'T';
 const char DELIVERY_RECORD = 'D';
 
-uint32_t checksum(const char* data, size_t size)
-{
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < size; ++i) {
-        h ^= static_cast<unsigned char>(data[i]);
-        h *= 16777619u;
-    }
-    return h;
-}
-
 uint32_t readU32(const char* p)
 {
     uint32_t v = 0;
@@ -46,7 +36,7 @@ uint32_t readU32(const char* p)
 void frame(std::string& out, const std::string& payload)
 {
     DeliveryCodec::putU32(out, static_cast<uint32_t>(payload.size()));
-    DeliveryCodec::putU32(out, checksum(payload.data(), payload.size()));
+    DeliveryCodec::putU32(out, IndicationStore::checksum(payload.data(), payload.size()));
     out += payload;
 }
 
@@ -168,6 +158,16 @@ void putDelivery(std::string& out, uint32_t destination, uint32_t subscription,
 }  // namespace
 
 const uint64_t IndicationStore::SEGMENT_BYTES;
+
+uint32_t IndicationStore::checksum(const char* data, size_t size)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) {
+        h ^= static_cast<unsigned char>(data[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
 
 IndicationStore::IndicationStore(const std::string& directory, uint64_t maxBytes, Log log)
     : _directory(directory), _maxBytes(maxBytes), _log(log)

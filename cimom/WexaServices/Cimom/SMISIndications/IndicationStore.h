@@ -41,6 +41,9 @@ public:
 
     static const uint64_t SEGMENT_BYTES = 4u << 20;
 
+    // The checksum a record's frame carries of its payload.
+    static uint32_t checksum(const char* data, size_t size);
+
     // An empty directory keeps nothing: every append is refused.
     IndicationStore(const std::string& directory, uint64_t maxBytes, Log log);
     ~IndicationStore();

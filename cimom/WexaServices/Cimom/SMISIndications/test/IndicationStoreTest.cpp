@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/StoreFuzz.h"
 #include "DeliveryCodec.h"
 #include "IndicationStore.h"
 #include "SmisTestSupport.h"
@@ -23,101 +24,9 @@ namespace {
 using namespace smistest;
 typedef qumo::IndicationStore::Delivery Delivery;
 
-// Every part of an object the codec keeps, as text: the path, then each
-// property with its key flag and its value's type, bits and content.
-std::string describe(const WXNSmrPtr<IWexaObject>& object);
-
-std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name);
-
-std::string describe(const WXNSmrPtr<IWexaValue>& value)
-{
-    if (value.IsNull())
-        return "null";
-    const WXNSmrPtr<IWexaType> type = value->getType();
-    std::string out = str(type->getName()) + "/" + std::to_string(type->isAtomic()) +
-                      std::to_string(type->isReference()) + std::to_string(type->isArray()) +
-                      std::to_string(type->isClass()) + std::to_string(type->isObject());
-    if (!value->isAssigned())
-        return out + " unassigned";
-    if (type->isArray()) {
-        out += " [";
-        const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > list = value->getArray();
-        for (uint64_t i = 0; !list.IsNull() && i < list->entries(); ++i)
-            out += describe(list->at(i)) + ";";
-        return out + "]";
-    }
-    if (type->isReference())
-        return out + " " + describePath(value->getReference());
-    if (type->isObject())
-        return out + " {" + describe(value->getObject()) + "}";
-    return out + " '" + str(value->getAsString()) + "'";
-}
-
-std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name)
-{
-    if (name.IsNull())
-        return "no path";
-    std::string out = "//" + str(name->getNameSpacePath()->getHost()) + "/" +
-                      str(name->getNameSpacePath()->getLocalNameSpacePath()) + ":" +
-                      str(name->getClassname());
-    for (size_t i = 0; i < name->getNumberOfKeyProperties(); ++i)
-        out += " " + str(name->getKeyPropertyAt(i)->getName()) + "=" +
-               describe(name->getKeyPropertyAt(i)->getValue());
-    return out;
-}
-
-std::string describe(const WXNSmrPtr<IWexaObject>& object)
-{
-    if (object.IsNull())
-        return "no object";
-    std::string out = str(object->getClassName()) + " at " + describePath(object->getInstanceName());
-    for (size_t i = 0; i < object->getNumberOfProperties(true); ++i) {
-        const WXNSmrPtr<IWexaProperty> p = object->getPropertyAt(i, true);
-        out += "\n  " + str(p->getName()) + (p->isKey() ? " key " : " ") + describe(p->getValue());
-    }
-    return out;
-}
-
-WXNSmrPtr<IWexaValue> list(std::vector<WXNSmrPtr<IWexaValue> > values, WXNSmrPtr<IWexaType> type)
-{
-    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > l(new WXNValSlist<WXNSmrPtr<IWexaValue> >);
-    for (const auto& v : values)
-        l->append(v);
-    return WXNSmrPtr<IWexaValue>(new CWexaValue(l, type));
-}
-
-// An instance creation of a volume with a value of every kind the
-// indications carry: numbers at their edges, reals, texts with every byte,
-// a date-time, arrays, references with reference keys, nested embedded
-// instances, unassigned values and a property without a value.
-WXNSmrPtr<IWexaObject> richIndication()
-{
-    const WXNSmrPtr<IWexaObject> pool = Builder("root/src", "Test_Pool", "pool\"1").set("Space", uint16(7));
-    WXNSmrPtr<IWexaObject> volume =
-        Builder("root/src", "Test_Volume", "vol 1")
-            .set("Size", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNuint64(18446744073709551615ull), CWexaType::uint64)))
-            .set("Offset", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNsint64(-9223372036854775807ll - 1), CWexaType::sint64)))
-            .set("Small", WXNSmrPtr<IWexaValue>(new CWexaValue(static_cast<char>(-128), CWexaType::sint8)))
-            .set("Byte", WXNSmrPtr<IWexaValue>(new CWexaValue(static_cast<unsigned char>(255), CWexaType::uint8)))
-            .set("Ratio", WXNSmrPtr<IWexaValue>(new CWexaValue(0.1, CWexaType::real64)))
-            .set("Load", WXNSmrPtr<IWexaValue>(new CWexaValue(3.4028235e38f, CWexaType::real32)))
-            .set("Pool", WXNSmrPtr<IWexaValue>(new CWexaValue(pool)))
-            .set("InPool", WXNSmrPtr<IWexaValue>(new CWexaValue(pool->getInstanceName())));
-    std::string everyByte;
-    for (int c = 1; c < 256; ++c)
-        everyByte.push_back(static_cast<char>(c));
-    return Builder("root/src", "CIM_InstCreation")
-        .set("IndicationIdentifier", "VANTOR:QUMO.7")
-        .set("IndicationTime", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("20270102191651.000000+000"), CWexaType::datetime)))
-        .set("SourceInstance", WXNSmrPtr<IWexaValue>(new CWexaValue(volume)))
-        .set("Text", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(everyByte.c_str()), CWexaType::string)))
-        .set("Empty", "")
-        .set("Unset", WXNSmrPtr<IWexaValue>(new CWexaValue(CWexaType::uint32)))
-        .set("Flags", list({boolean(true), boolean(false)}, WXNSmrPtr<IWexaType>(new CWexaType("boolean", true, false, true, false, false))))
-        .set("Names", list({text("a"), text(""), text("c,d")}, WXNSmrPtr<IWexaType>(new CWexaType("string", true, false, true, false, false))))
-        .set("Severity", uint16(6))
-        .set("Missing", WXNSmrPtr<IWexaValue>());
-}
+using storefuzz::describe;
+using storefuzz::describePath;
+using storefuzz::richIndication;
 
 TEST(IndicationStoreCodec, AnInstanceReadsBackAsItWasWrittenAndNoPartOfItIsTaken)
 {
@@ -139,6 +48,80 @@ TEST(IndicationStoreCodec, AnInstanceReadsBackAsItWasWrittenAndNoPartOfItIsTaken
         qumo::DeliveryCodec::Reader part(bytes.data(), size);
         WXNSmrPtr<IWexaObject> none;
         EXPECT_FALSE(part.object(none)) << "the first " << size << " bytes";
+    }
+}
+
+// Bytes the writer never writes for any instance, each a small change to
+// what it wrote (a number past its type's width, a name in another form,
+// a type that is not the one the value reads back as, a name twice): the
+// reader refuses them all, and none throws.
+TEST(IndicationStoreCodec, BytesTheWriterNeverWritesAreRefused)
+{
+    using storefuzz::Builder;
+    using storefuzz::Value;
+    const WXNSmrPtr<IWexaObject> pool = Builder("root/src", "Test_Pool").key("Id", storefuzz::u16(1));
+    const WXNSmrPtr<IWexaObject> sample =
+        Builder("root/src", "Test_Thing")
+            .key("K1", storefuzz::text("k"))
+            .set("Num", storefuzz::u16(7))
+            .set("Neg", Value(new CWexaValue(static_cast<char>(-1), CWexaType::sint8)))
+            .set("Real", Value(new CWexaValue(1.5f, CWexaType::real32)))
+            .set("Txt", "abc")
+            .set("Nil", "")
+            .set("Odd", Value(new CWexaValue(WXNString("t"), WXNSmrPtr<IWexaType>(new CWexaType(
+                                                                "odd", true, false, false, false, false)))))
+            .set("Ids", storefuzz::arrayOf({storefuzz::text("x"), Value()}, "string"))
+            .set("A1", storefuzz::u16(1))
+            .set("A2", storefuzz::u16(2))
+            .set("K2", storefuzz::u16(3))
+            .set("Emb", Value(new CWexaValue(pool)))
+            .set("Ref", storefuzz::referenceTo(pool));
+    const std::string written = storefuzz::encoded(sample);
+    // Where the content of the value of the property named so begins.
+    const auto contentOf = [&](const std::string& property, const std::string& type) {
+        const size_t at = written.find(property);
+        return written.find(type, at) + type.size() + 2;
+    };
+    const auto changed = [&](size_t at, size_t count, const std::string& with) {
+        return std::string(written).replace(at, count, with);
+    };
+    const std::string u64of7 = written.substr(contentOf("Num", "uint16"), 8);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a uint16 past its width", changed(contentOf("Num", "uint16") + 2, 1, std::string(1, '\1'))},
+        {"a sint8 not sign-extended", changed(contentOf("Neg", "sint8") + 1, 7, std::string(7, '\0'))},
+        {"a real32 with bits past its width", changed(contentOf("Real", "real32") + 4, 1, std::string(1, '\1'))},
+        {"a NUL inside a text", changed(written.find("abc") + 1, 1, std::string(1, '\0'))},
+        {"a NUL inside a class name", changed(written.find("Test_Thing") + 4, 1, std::string(1, '\0'))},
+        {"an empty text written as there", changed(contentOf("Nil", "string"), 1, std::string("\1\0\0\0\0", 5))},
+        {"a namespace in another form", changed(written.find("root/src"), 8, "/oot/src")},
+        {"a type in other letters", changed(written.find("uint16", written.find("Num")), 6, "UINT16")},
+        {"an embedded instance typed as another class",
+         changed(written.find("Test_Pool", written.find("Emb")), 9, "Test_Pooh")},
+        {"a reference typed as another class",
+         changed(written.find("Test_Pool", written.find("Ref")), 9, "Test_Pooh")},
+        {"a reference that is there but holds no path",
+         written.substr(0, contentOf("Ref", "Test_Pool")) + std::string(1, '\0')},
+        {"a text of a type no text reads as",
+         changed(written.find("odd") + 4, 1, std::string("\1\1\1\0\0\0t", 7))},
+        {"a key array with an element missing", changed(written.find("Ids") + 3, 1, std::string(1, '\1'))},
+        {"a property twice", changed(written.find("A2"), 2, "A1")},
+        {"a property without a name", changed(written.find("A2") - 5, 7, std::string(1, '\0'))},
+        {"a property beside a key of its name", changed(written.find("K2"), 2, "k1")},
+    };
+    // The offsets find what they are meant to.
+    ASSERT_EQ(std::string("\7\0\0\0\0\0\0\0", 8), u64of7);
+    WXNSmrPtr<IWexaObject> back;
+    qumo::DeliveryCodec::Reader whole(written.data(), written.size());
+    ASSERT_TRUE(whole.object(back) && whole.atEnd());
+    for (const auto& c : cases) {
+        qumo::DeliveryCodec::Reader reader(c.bytes.data(), c.bytes.size());
+        WXNSmrPtr<IWexaObject> object;
+        bool read = true;
+        EXPECT_NO_THROW(read = reader.object(object)) << c.name;
+        EXPECT_FALSE(read) << c.name << ":\n" << describe(object);
     }
 }
 
