@@ -104,6 +104,22 @@ bool writeFileWhole(const std::string& path, const std::string& text)
     return true;
 }
 
+// The count a progress file holds: decimal digits and a line end, as
+// written.
+bool countOf(const std::string& text, uint64_t& n)
+{
+    n = 0;
+    if (text.size() < 2 || text.size() > 21 || text.back() != '\n')
+        return false;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9' || n > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10)
+            return false;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}
+
 // The sequence number of a segment's file name, or 0.
 uint64_t segmentSeq(const std::string& name)
 {
@@ -284,6 +300,7 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment)
         return false;
     }
     size_t at = MAGIC_SIZE;
+    size_t unknown = 0;
     bool damaged = data.size() < MAGIC_SIZE || data.compare(0, MAGIC_SIZE, MAGIC) != 0;
     while (!damaged && at < data.size()) {
         if (data.size() - at < FRAME_HEAD) {
@@ -296,8 +313,11 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment)
             damaged = true;
             break;
         }
-        if (data[at + FRAME_HEAD] == DELIVERY_RECORD)
+        const char kind = data[at + FRAME_HEAD];
+        if (kind == DELIVERY_RECORD)
             ++segment.deliveries;
+        else if (kind != OBJECT_RECORD)
+            ++unknown;
         at += FRAME_HEAD + length;
     }
     if (damaged) {
@@ -310,11 +330,30 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment)
         if (at < MAGIC_SIZE || ::truncate(path.c_str(), static_cast<off_t>(at)) != 0)
             at = data.size();
     }
+    if (unknown > 0 && _log)
+        _log(WXNString(("Indication store: " + path + " holds " + std::to_string(unknown) +
+                        (unknown == 1 ? " record" : " records") + " of no kind it knows; skipped")
+                           .c_str()),
+             WexaTraceLog::WEXA_WARNING);
     segment.size = at;
+    // The progress file counts what was taken of a segment read to its end;
+    // of one cut here it may count more. Any other text is damage: the
+    // segment is delivered again from its first rather than lost.
     std::string position;
-    if (readWhole(segmentPath(line, segment.seq, ".pos"), position))
-        segment.taken = std::min<uint64_t>(std::strtoull(position.c_str(), nullptr, 10),
-                                           segment.deliveries);
+    const std::string positionPath = segmentPath(line, segment.seq, ".pos");
+    if (readWhole(positionPath, position)) {
+        uint64_t taken = 0;
+        if (!countOf(position, taken) || (taken > segment.deliveries && !damaged)) {
+            if (_log)
+                _log(WXNString(("Indication store: " + positionPath + " is damaged; the " +
+                                std::to_string(segment.deliveries) +
+                                " deliveries of its segment are delivered from the first")
+                                   .c_str()),
+                     WexaTraceLog::WEXA_ERROR);
+            taken = 0;
+        }
+        segment.taken = std::min<uint64_t>(taken, segment.deliveries);
+    }
     if (segment.taken == segment.deliveries) {
         ::unlink(path.c_str());
         ::unlink(segmentPath(line, segment.seq, ".pos").c_str());
@@ -487,6 +526,7 @@ bool IndicationStore::loadHead(Line& line)
     const std::string path = segmentPath(line, head.seq, ".seg");
     line.readSeq = 0;
     line.readObjects.clear();
+    line.objectRead.clear();
     line.bufferStart = 0;
     line.at = 0;
     if (!readWhole(path, line.buffer)) {
@@ -505,17 +545,24 @@ bool IndicationStore::loadHead(Line& line)
         if (line.buffer.size() - line.at - FRAME_HEAD < length || length == 0)
             return false;
         const char* payload = line.buffer.data() + line.at + FRAME_HEAD;
-        if (payload[0] == OBJECT_RECORD) {
-            DeliveryCodec::Reader reader(payload + 1, length - 1);
-            WXNSmrPtr<IWexaObject> object;
-            reader.object(object);
-            line.readObjects.push_back(object);
-        } else {
+        if (payload[0] == OBJECT_RECORD)
+            readObject(line, payload, length);
+        else if (payload[0] == DELIVERY_RECORD)
             ++skipped;
-        }
         line.at += FRAME_HEAD + length;
     }
     return true;
+}
+
+// An object record's instance, kept for the deliveries after it to refer
+// to; one that does not read whole is kept as unread.
+void IndicationStore::readObject(Line& line, const char* payload, uint32_t length)
+{
+    DeliveryCodec::Reader reader(payload + 1, length - 1);
+    WXNSmrPtr<IWexaObject> object;
+    const bool read = reader.object(object) && reader.atEnd();
+    line.readObjects.push_back(read ? object : WXNSmrPtr<IWexaObject>());
+    line.objectRead.push_back(read);
 }
 
 // Makes at least needed bytes past the read position buffered, reading
@@ -580,6 +627,7 @@ void IndicationStore::dropHead(Line& line)
     line.readSeq = 0;
     line.buffer.clear();
     line.readObjects.clear();
+    line.objectRead.clear();
     line.at = 0;
     line.bufferStart = 0;
 }
@@ -633,23 +681,24 @@ std::vector<IndicationStore::Delivery> IndicationStore::take(const WXNString& ke
         }
         const char* payload = line->buffer.data() + line->at + FRAME_HEAD;
         line->at += FRAME_HEAD + length;
-        DeliveryCodec::Reader reader(payload + 1, length - 1);
         if (payload[0] == OBJECT_RECORD) {
-            WXNSmrPtr<IWexaObject> object;
-            reader.object(object);
-            line->readObjects.push_back(object);
+            readObject(*line, payload, length);
             continue;
         }
+        // Of no kind known: skipped, as logged when the segment was found.
+        if (payload[0] != DELIVERY_RECORD)
+            continue;
+        DeliveryCodec::Reader reader(payload + 1, length - 1);
         ++head.taken;
         --line->waiting;
         uint32_t destination = 0;
         uint32_t subscription = 0;
         WXNString nameSpace;
         uint8_t hasList = 0;
-        bool read = payload[0] == DELIVERY_RECORD && reader.u32(destination) &&
-                    reader.u32(subscription) && destination < line->readObjects.size() &&
-                    subscription < line->readObjects.size() && reader.text(nameSpace) &&
-                    reader.u8(hasList) && hasList <= 1;
+        bool read = reader.u32(destination) && reader.u32(subscription) &&
+                    destination < line->readObjects.size() && subscription < line->readObjects.size() &&
+                    line->objectRead[destination] && line->objectRead[subscription] &&
+                    reader.text(nameSpace) && reader.u8(hasList) && hasList <= 1;
         DeliveryInfo::PropertyList list;
         if (read && hasList == 1) {
             uint32_t n = 0;

@@ -370,4 +370,71 @@ TEST_F(IndicationStoreTest, ADamagedSegmentIsReadUpToItsDamage)
     }
 }
 
+// Damage that leaves a segment's frames whole (a record changed and its
+// checksum with it, by another hand) costs only what it touches: a
+// delivery that does not read, the deliveries of an instance record that
+// does not read, a record of no known kind (skipped and logged); a
+// progress file that is no count, or counts past a segment read to its
+// end, is logged and the segment delivered again from its first.
+TEST_F(IndicationStoreTest, DamageInsideWholeFramesCostsOnlyWhatItTouches)
+{
+    const std::string segment = "line-1/0000010000000000";
+    const struct {
+        const char* name;
+        // Applied to the segment of deliveries 1 to 5 (the instances it
+        // refers to: the destination, s1, then s2 after the first).
+        void (*damage)(std::string& data);
+        const char* position;
+        std::vector<int> delivered;
+        size_t unreadable;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"a delivery that refers to no instance",
+         [](std::string& data) { data[storefuzz::payloadAt(data, 'D', 2) + 1] = 99; }, nullptr, {1, 2, 4, 5}, 1, {}},
+        {"an instance record that does not read",
+         [](std::string& data) { data[storefuzz::payloadAt(data, 'T', 1) + 1] = 5; }, nullptr, {2, 4}, 3, {}},
+        {"a record of no known kind", [](std::string& data) { data[storefuzz::payloadAt(data, 'D', 1)] = 'X'; },
+         nullptr, {1, 3, 4, 5}, 0,
+         {"Indication store: <dir>/" + segment + ".seg holds 1 record of no kind it knows; skipped"}},
+        {"a progress file that counts what was taken", [](std::string&) {}, "2\n", {3, 4, 5}, 0, {}},
+        {"a progress file that is no count", [](std::string&) {}, "2x\n", {1, 2, 3, 4, 5}, 0,
+         {"Indication store: <dir>/" + segment +
+          ".pos is damaged; the 5 deliveries of its segment are delivered from the first"}},
+        {"a progress file past the segment's end", [](std::string&) {}, "6\n", {1, 2, 3, 4, 5}, 0,
+         {"Indication store: <dir>/" + segment +
+          ".pos is damaged; the 5 deliveries of its segment are delivered from the first"}},
+    };
+    for (const auto& c : cases) {
+        wxn_test::ScratchDir here;
+        const std::string d = here.path() + "/indications";
+        {
+            qumo::IndicationStore store(d, 1u << 30, logTo());
+            store.open();
+            ASSERT_TRUE(store.append("l", deliveries(1, 5))) << c.name;
+        }
+        std::string data = wxn_test::readFile(d + "/" + segment + ".seg");
+        c.damage(data);
+        storefuzz::wholeFrames(data, true);
+        writeBytes(d + "/" + segment + ".seg", data);
+        if (c.position != nullptr)
+            writeBytes(d + "/" + segment + ".pos", c.position);
+        log.clear();
+        qumo::IndicationStore store(d, 1u << 30, logTo());
+        store.open();
+        size_t unreadable = 0;
+        std::vector<std::string> expected;
+        for (int n : c.delivered)
+            expected.push_back(shown(deliveries(n, 1)).front());
+        EXPECT_EQ(expected, shown(store.take("l", 10, unreadable))) << c.name;
+        EXPECT_EQ(c.unreadable, unreadable) << c.name;
+        std::vector<std::string> logged;
+        for (std::string line : log.texts("store")) {
+            line.replace(line.find(d), d.size(), "<dir>");
+            logged.push_back(line);
+        }
+        EXPECT_EQ(c.logged, logged) << c.name;
+        EXPECT_TRUE(files(d).empty()) << c.name;
+    }
+}
+
 }  // namespace
