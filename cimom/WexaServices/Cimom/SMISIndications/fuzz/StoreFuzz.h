@@ -28,6 +28,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -454,10 +455,18 @@ inline uint32_t u32At(const std::string& s, size_t at)
     return v;
 }
 
+// The payloads of a segment's whole frames: of its deliveries in order,
+// and of its instances.
+struct Payloads {
+    std::vector<std::string> deliveries;
+    std::set<std::string> objects;
+};
+
 // The frames of a segment that are whole: from past the magic, each
 // length with its payload, up to the first that is cut short or empty.
 // With fix, each gets its payload's checksum. Answers where they end.
-inline size_t wholeFrames(std::string& segment, bool fix, size_t* deliveries = nullptr)
+inline size_t wholeFrames(std::string& segment, bool fix, size_t* deliveries = nullptr,
+                          Payloads* payloads = nullptr)
 {
     size_t at = MAGIC_SIZE;
     while (segment.size() >= at + FRAME_HEAD) {
@@ -472,8 +481,13 @@ inline size_t wholeFrames(std::string& segment, bool fix, size_t* deliveries = n
         } else if (sum != u32At(segment, at + 4)) {
             break;
         }
-        if (deliveries != nullptr && segment[at + FRAME_HEAD] == 'D')
+        const char kind = segment[at + FRAME_HEAD];
+        if (deliveries != nullptr && kind == 'D')
             ++*deliveries;
+        if (payloads != nullptr && kind == 'D')
+            payloads->deliveries.push_back(segment.substr(at + FRAME_HEAD, length));
+        if (payloads != nullptr && kind == 'T')
+            payloads->objects.insert(segment.substr(at + FRAME_HEAD + 1, length - 1));
         at += FRAME_HEAD + length;
     }
     return std::min(at, segment.size());
@@ -549,9 +563,10 @@ inline Answer readStore(const uint8_t* data, size_t size, const std::string& scr
     const std::string first = folder + "/" + FIRST_SEGMENT;
     std::string segment = in.segment;
     size_t counted = 0;
+    Payloads written;
     const size_t whole = in.segment.size() >= MAGIC_SIZE && in.segment.compare(0, MAGIC_SIZE, "QUMOIND1") == 0
-                       ? wholeFrames(segment, (in.flags & SET_CHECKSUMS) != 0, &counted)
-                       : 0;
+                             ? wholeFrames(segment, (in.flags & SET_CHECKSUMS) != 0, &counted, &written)
+                             : 0;
     if (::mkdir(dir.c_str(), 0700) != 0 || ::mkdir(folder.c_str(), 0700) != 0 ||
         !writeFile(folder + "/key", LINE_KEY) || !writeFile(first + ".seg", segment) ||
         ((in.flags & POSITION) != 0 && !writeFile(first + ".pos", in.position))) {
@@ -560,9 +575,13 @@ inline Answer readStore(const uint8_t* data, size_t size, const std::string& scr
     }
     static const std::vector<Delivery> intact = intactDeliveries();
     static const std::string intactBytes = segmentOf(intact, scratch);
-    if ((in.flags & INTACT_SEGMENT) != 0 && !writeFile(folder + "/" + SECOND_SEGMENT + ".seg", intactBytes)) {
-        a.faults.push_back("cannot write the intact segment");
-        return a;
+    if ((in.flags & INTACT_SEGMENT) != 0) {
+        if (!writeFile(folder + "/" + SECOND_SEGMENT + ".seg", intactBytes)) {
+            a.faults.push_back("cannot write the intact segment");
+            return a;
+        }
+        std::string bytes = intactBytes;
+        wholeFrames(bytes, false, nullptr, &written);
     }
     // What a start must find: the deliveries of the whole frames, less
     // those the progress file gives as taken. One that is no count, or
@@ -631,13 +650,27 @@ inline Answer readStore(const uint8_t* data, size_t size, const std::string& scr
     } catch (...) {
         a.faults.push_back("the store threw");
     }
+    // Each delivery handed out is one a record holds, in their order, with
+    // instances records hold.
+    size_t record = 0;
     for (const Delivery& d : out) {
         a.lines.push_back(shown(d));
         if (d->getIndication().IsNull() || d->getDestination().IsNull())
             a.faults.push_back("handed out a delivery without its indication or destination");
-        for (const Object& o : {d->getIndication(), d->getDestination(), d->getSubscription()})
-            if (segment.find(encoded(o)) == std::string::npos && intactBytes.find(encoded(o)) == std::string::npos)
-                a.faults.push_back("handed out an instance that was not written:\n" + describe(o));
+        const std::string indication = encoded(d->getIndication());
+        while (record < written.deliveries.size() &&
+               (written.deliveries[record].size() < indication.size() ||
+                written.deliveries[record].compare(written.deliveries[record].size() - indication.size(),
+                                                   indication.size(), indication) != 0))
+            ++record;
+        if (record == written.deliveries.size())
+            a.faults.push_back("handed out an indication no record holds after the last:\n" +
+                               describe(d->getIndication()));
+        else
+            ++record;
+        for (const Object& o : {d->getDestination(), d->getSubscription()})
+            if (written.objects.count(encoded(o)) == 0)
+                a.faults.push_back("handed out an instance no record holds:\n" + describe(o));
         if (deliver)
             deliver(d);
     }
