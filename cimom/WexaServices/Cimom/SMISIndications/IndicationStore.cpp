@@ -151,6 +151,18 @@ std::vector<std::string> entriesOf(const std::string& folder)
     return names;
 }
 
+// A line's folder goes, with its key, once nothing else is in it: a
+// segment that could not be read stays with the key that names its
+// destination, for a later start.
+void removeLineFolder(const std::string& folder)
+{
+    for (const std::string& name : entriesOf(folder))
+        if (name != "key")
+            return;
+    ::unlink((folder + "/key").c_str());
+    ::rmdir(folder.c_str());
+}
+
 // A delivery record: the indices of its destination and subscription in
 // the segment's objects, the originating namespace, the property list and
 // the indication.
@@ -271,6 +283,11 @@ void IndicationStore::scanLine(const std::string& folder)
     Line line;
     line.folder = folder;
     for (const std::string& name : entriesOf(folder)) {
+        // What a write cut short left: its file was never renamed into place.
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) {
+            ::unlink((folder + "/" + name).c_str());
+            continue;
+        }
         Segment segment;
         segment.seq = segmentSeq(name);
         if (segment.seq == 0)
@@ -282,8 +299,7 @@ void IndicationStore::scanLine(const std::string& folder)
         line.segments.push_back(segment);
     }
     if (line.segments.empty()) {
-        ::unlink((folder + "/key").c_str());
-        ::rmdir(folder.c_str());
+        removeLineFolder(folder);
         return;
     }
     _lines[lineKey] = line;
@@ -638,8 +654,7 @@ void IndicationStore::dropLineIfEmpty(const WXNString& key)
     if (found == _lines.end() || !found->second.segments.empty())
         return;
     closeTail(found->second);
-    ::unlink((found->second.folder + "/key").c_str());
-    ::rmdir(found->second.folder.c_str());
+    removeLineFolder(found->second.folder);
     _lines.erase(found);
 }
 

@@ -437,4 +437,41 @@ TEST_F(IndicationStoreTest, DamageInsideWholeFramesCostsOnlyWhatItTouches)
     }
 }
 
+// A segment that cannot be read when the store starts (here a folder in
+// its place; a failing disk answers so too) is logged and left with the
+// key that names its destination: a later start delivers it once it reads
+// again, whether the line held nothing else or its other segments were
+// all taken meanwhile.
+TEST_F(IndicationStoreTest, ASegmentThatCannotBeReadStaysWithItsKey)
+{
+    const std::string first = dir + "/line-1/0000010000000000.seg";
+    const std::string later = dir + "/line-1/0000010000000005.seg";
+    {
+        qumo::IndicationStore store(dir, 1u << 30, logTo());
+        store.open();
+        ASSERT_TRUE(store.append("l", deliveries(1, 3)));
+    }
+    ASSERT_EQ(0, rename(first.c_str(), (scratch.path() + "/kept").c_str()));
+    ASSERT_EQ(0, mkdir(first.c_str(), 0700));
+    {
+        qumo::IndicationStore store(dir, 1u << 30, logTo());
+        EXPECT_TRUE(store.open().empty());
+        EXPECT_TRUE(log.has("Indication store: cannot read " + first + ": Is a directory"));
+    }
+    ASSERT_EQ(0, rmdir(first.c_str()));
+    ASSERT_EQ(0, rename((scratch.path() + "/kept").c_str(), first.c_str()));
+    // Readable again, beside one that is not, it is delivered.
+    ASSERT_EQ(0, mkdir(later.c_str(), 0700));
+    {
+        qumo::IndicationStore store(dir, 1u << 30, logTo());
+        const std::vector<std::pair<WXNString, uint64_t> > left = store.open();
+        ASSERT_EQ(1u, left.size());
+        EXPECT_EQ(3u, left[0].second);
+        size_t unreadable = 0;
+        EXPECT_EQ(shown(deliveries(1, 3)), shown(store.take("l", 10, unreadable)));
+    }
+    EXPECT_EQ((std::vector<std::string>{"line-1 700", "line-1/0000010000000005.seg 700", "line-1/key 600"}),
+              files(dir));
+}
+
 }  // namespace
