@@ -1,6 +1,9 @@
 #include "DeliveryCodec.h"
 
 #include <cstring>
+#include <strings.h>
+
+#include <algorithm>
 #include <exception>
 #include <sstream>
 #include <vector>
@@ -277,16 +280,36 @@ void putValue(std::string& out, const WXNSmrPtr<IWexaValue>& value)
         out += content;
 }
 
-bool namedIn(const WXNSmrPtr<PropertyList>& keys, const WXNString& name)
-{
-    if (keys.IsNull())
-        return false;
-    WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*keys);
-    while (++it)
-        if (!it.key().IsNull() && it.key()->getName().equalsIgnoreCase(name))
-            return true;
-    return false;
-}
+// Names as an instance tells them apart (in any case), sorted to be
+// looked up: instances of thousands of keys cost no more than their size.
+class Names {
+public:
+    void add(const WXNString& name)
+    {
+        if (!name.isNull())
+            _names.emplace_back(name.data(), name.length());
+    }
+    void addAll(const WXNSmrPtr<PropertyList>& list)
+    {
+        if (list.IsNull())
+            return;
+        WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*list);
+        while (++it)
+            if (!it.key().IsNull())
+                add(it.key()->getName());
+    }
+    void sort() { std::sort(_names.begin(), _names.end(), less); }
+    bool empty() const { return _names.empty(); }
+    bool has(const WXNString& name) const
+    {
+        return !name.isNull() &&
+               std::binary_search(_names.begin(), _names.end(), std::string(name.data(), name.length()), less);
+    }
+
+private:
+    static bool less(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+    std::vector<std::string> _names;
+};
 
 }  // namespace
 
@@ -340,37 +363,36 @@ void DeliveryCodec::putObject(std::string& out, const WXNSmrPtr<IWexaObject>& ob
     }
     // Keys of the path that no property holds: the path is rebuilt from the
     // properties marked as keys.
+    Names pathKeys;
+    pathKeys.addAll(keys);
+    pathKeys.sort();
     std::vector<WXNSmrPtr<IWexaProperty> > pathOnly;
-    if (!keys.IsNull()) {
+    if (!pathKeys.empty()) {
+        Names held;
+        for (const WXNSmrPtr<IWexaProperty>& p : properties)
+            held.add(p->getName());
+        held.sort();
         WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*keys);
-        while (++it) {
-            if (it.key().IsNull() || it.key()->getName().isNull())
-                continue;
-            bool held = false;
-            for (const WXNSmrPtr<IWexaProperty>& p : properties)
-                held = held || p->getName().equalsIgnoreCase(it.key()->getName());
-            if (!held)
+        while (++it)
+            if (!it.key().IsNull() && !it.key()->getName().isNull() && !held.has(it.key()->getName()))
                 pathOnly.push_back(it.key());
-        }
     }
     // A property that is no key beside a key of its name (an instance holds
     // the two apart) would read back as a second key: the key stands for it.
-    std::vector<WXNSmrPtr<IWexaProperty> > flaggedKeys;
+    Names flaggedKeys;
     for (const WXNSmrPtr<IWexaProperty>& p : properties)
         if (p->isKey())
-            flaggedKeys.push_back(p);
+            flaggedKeys.add(p->getName());
+    flaggedKeys.sort();
     std::vector<WXNSmrPtr<IWexaProperty> > written;
-    for (const WXNSmrPtr<IWexaProperty>& p : properties) {
-        bool besideKey = false;
-        for (size_t k = 0; !p->isKey() && !besideKey && k < flaggedKeys.size(); ++k)
-            besideKey = flaggedKeys[k]->getName().equalsIgnoreCase(p->getName());
-        if (!besideKey)
+    written.reserve(properties.size());
+    for (const WXNSmrPtr<IWexaProperty>& p : properties)
+        if (p->isKey() || !flaggedKeys.has(p->getName()))
             written.push_back(p);
-    }
     putU32(out, static_cast<uint32_t>(written.size() + pathOnly.size()));
     for (const WXNSmrPtr<IWexaProperty>& p : written) {
         putText(out, p->getName());
-        putU8(out, p->isKey() || namedIn(keys, p->getName()) ? 1 : 0);
+        putU8(out, p->isKey() || pathKeys.has(p->getName()) ? 1 : 0);
         putValue(out, p->getValue());
     }
     for (const WXNSmrPtr<IWexaProperty>& p : pathOnly) {
@@ -520,10 +542,12 @@ bool DeliveryCodec::Reader::objectAt(WXNSmrPtr<IWexaObject>& object, int depth)
     // beside a key of its name.
     if (object->getNumberOfProperties(true) != n)
         return false;
-    const WXNSmrPtr<PropertyList> keys = object->getInstanceName()->getKeyProperties();
-    for (size_t i = 0; i < n; ++i) {
+    Names keys;
+    keys.addAll(object->getInstanceName()->getKeyProperties());
+    keys.sort();
+    for (size_t i = 0; !keys.empty() && i < n; ++i) {
         const WXNSmrPtr<IWexaProperty> p = object->getPropertyAt(i, true);
-        if (!p->isKey() && namedIn(keys, p->getName()))
+        if (!p->isKey() && keys.has(p->getName()))
             return false;
     }
     return true;
