@@ -302,12 +302,15 @@ public:
     bool empty() const { return _names.empty(); }
     bool has(const WXNString& name) const
     {
-        return !name.isNull() &&
-               std::binary_search(_names.begin(), _names.end(), std::string(name.data(), name.length()), less);
+        return !name.isNull() && std::binary_search(_names.begin(), _names.end(),
+                                                    std::string(name.data(), name.length()), less);
     }
 
 private:
-    static bool less(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+    static bool less(const std::string& a, const std::string& b)
+    {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }
     std::vector<std::string> _names;
 };
 
@@ -468,7 +471,8 @@ bool DeliveryCodec::Reader::text(WXNString& text)
 // end there when they are asked for their text.
 bool DeliveryCodec::Reader::textWithoutNul(WXNString& text)
 {
-    return this->text(text) && (text.isNull() || std::memchr(text.data(), '\0', text.length()) == nullptr);
+    return this->text(text) &&
+           (text.isNull() || std::memchr(text.data(), '\0', text.length()) == nullptr);
 }
 
 // Every element takes at least one byte: a count beyond the bytes left
@@ -504,7 +508,8 @@ bool DeliveryCodec::Reader::head(int depth, bool& present, WXNSmrPtr<IWexaNameSp
     uint8_t hasPath = 0;
     WXNString host;
     WXNString nameSpace;
-    if (!u8(hasPath) || hasPath > 1 || (hasPath == 1 && (!textWithoutNul(host) || !textWithoutNul(nameSpace))))
+    if (!u8(hasPath) || hasPath > 1 ||
+        (hasPath == 1 && (!textWithoutNul(host) || !textWithoutNul(nameSpace))))
         return false;
     if (hasPath == 1) {
         path = new CWexaNameSpacePath(host, nameSpace);

@@ -208,11 +208,15 @@ IndicationStore::~IndicationStore()
         closeTail(entry.second);
 }
 
-void IndicationStore::error(const std::string& text, const std::string& path, int err)
+void IndicationStore::note(const std::string& text, WexaTraceLog::Severity severity)
 {
     if (_log)
-        _log(WXNString((text + " " + path + ": " + std::strerror(err)).c_str()),
-             WexaTraceLog::WEXA_ERROR);
+        _log(WXNString(text.c_str()), severity);
+}
+
+void IndicationStore::error(const std::string& text, const std::string& path, int err)
+{
+    note(text + " " + path + ": " + std::strerror(err), WexaTraceLog::WEXA_ERROR);
 }
 
 std::vector<std::pair<WXNString, uint64_t> > IndicationStore::open()
@@ -268,16 +272,14 @@ void IndicationStore::scanLine(const std::string& folder)
 {
     std::string key;
     if (!readWhole(folder + "/key", key) || key.empty()) {
-        if (_log)
-            _log(WXNString(("Indication store: " + folder + " names no destination; left as it is").c_str()),
-                 WexaTraceLog::WEXA_WARNING);
+        note("Indication store: " + folder + " names no destination; left as it is",
+             WexaTraceLog::WEXA_WARNING);
         return;
     }
     const WXNString lineKey(key.data(), key.size());
     if (_lines.count(lineKey) != 0) {
-        if (_log)
-            _log(WXNString(("Indication store: " + folder + " names a destination kept elsewhere; left as it is").c_str()),
-                 WexaTraceLog::WEXA_WARNING);
+        note("Indication store: " + folder + " names a destination kept elsewhere; left as it is",
+             WexaTraceLog::WEXA_WARNING);
         return;
     }
     Line line;
@@ -337,19 +339,15 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment)
         at += FRAME_HEAD + length;
     }
     if (damaged) {
-        if (_log)
-            _log(WXNString(("Indication store: " + path + " is damaged after " +
-                            std::to_string(segment.deliveries) +
-                            " deliveries; what follows them is not delivered")
-                               .c_str()),
-                 WexaTraceLog::WEXA_ERROR);
+        note("Indication store: " + path + " is damaged after " + std::to_string(segment.deliveries) +
+                 " deliveries; what follows them is not delivered",
+             WexaTraceLog::WEXA_ERROR);
         if (at < MAGIC_SIZE || ::truncate(path.c_str(), static_cast<off_t>(at)) != 0)
             at = data.size();
     }
-    if (unknown > 0 && _log)
-        _log(WXNString(("Indication store: " + path + " holds " + std::to_string(unknown) +
-                        (unknown == 1 ? " record" : " records") + " of no kind it knows; skipped")
-                           .c_str()),
+    if (unknown > 0)
+        note("Indication store: " + path + " holds " + std::to_string(unknown) +
+                 (unknown == 1 ? " record" : " records") + " of no kind it knows; skipped",
              WexaTraceLog::WEXA_WARNING);
     segment.size = at;
     // The progress file counts what was taken of a segment read to its end;
@@ -360,12 +358,10 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment)
     if (readWhole(positionPath, position)) {
         uint64_t taken = 0;
         if (!countOf(position, taken) || (taken > segment.deliveries && !damaged)) {
-            if (_log)
-                _log(WXNString(("Indication store: " + positionPath + " is damaged; the " +
-                                std::to_string(segment.deliveries) +
-                                " deliveries of its segment are delivered from the first")
-                                   .c_str()),
-                     WexaTraceLog::WEXA_ERROR);
+            note("Indication store: " + positionPath + " is damaged; the " +
+                     std::to_string(segment.deliveries) +
+                     " deliveries of its segment are delivered from the first",
+                 WexaTraceLog::WEXA_ERROR);
             taken = 0;
         }
         segment.taken = std::min<uint64_t>(taken, segment.deliveries);
@@ -683,13 +679,10 @@ std::vector<IndicationStore::Delivery> IndicationStore::take(const WXNString& ke
             whole = false;
         }
         if (!whole) {
-            if (_log)
-                _log(WXNString(("Indication store: " + segmentPath(*line, head.seq, ".seg") +
-                                " is damaged after " + std::to_string(head.taken) +
-                                " deliveries; the " + std::to_string(head.deliveries - head.taken) +
-                                " after them are not delivered")
-                                   .c_str()),
-                     WexaTraceLog::WEXA_ERROR);
+            note("Indication store: " + segmentPath(*line, head.seq, ".seg") + " is damaged after " +
+                     std::to_string(head.taken) + " deliveries; the " +
+                     std::to_string(head.deliveries - head.taken) + " after them are not delivered",
+                 WexaTraceLog::WEXA_ERROR);
             unreadable += head.deliveries - head.taken;
             dropHead(*line);
             continue;

@@ -121,6 +121,7 @@ private:
     void savePosition(Line& line);
     void dropHead(Line& line);
     void dropLineIfEmpty(const WXNString& key);
+    void note(const std::string& text, WexaTraceLog::Severity severity);
     void error(const std::string& text, const std::string& path, int err);
 
     const std::string _directory;

@@ -177,13 +177,25 @@ inline Value u16(unsigned short n)
     return Value(new CWexaValue(n, CWexaType::uint16));
 }
 
+template <class T>
+Value of(T value, const WXNSmrPtr<IWexaType>& type)
+{
+    return Value(new CWexaValue(value, type));
+}
+
+// An array type of atomic elements, or of references or embedded instances.
+inline WXNSmrPtr<IWexaType> arrayType(const char* name, bool references, bool objects)
+{
+    return WXNSmrPtr<IWexaType>(
+        new CWexaType(WXNString(name), !references && !objects, references, true, false, objects));
+}
+
 inline Value arrayOf(const std::vector<Value>& values, const char* typeName)
 {
     WXNSmrPtr<ValueList> list(new ValueList);
     for (const Value& v : values)
         list->append(v);
-    return Value(new CWexaValue(list, WXNSmrPtr<IWexaType>(new CWexaType(WXNString(typeName), true,
-                                                                         false, true, false, false))));
+    return Value(new CWexaValue(list, arrayType(typeName, false, false)));
 }
 
 inline Value referenceTo(const Object& object)
@@ -241,7 +253,7 @@ inline Object richIndication()
         everyByte.push_back(static_cast<char>(c));
     return Builder("root/src", "CIM_InstCreation")
         .set("IndicationIdentifier", "VANTOR:QUMO.7")
-        .set("IndicationTime", Value(new CWexaValue(WXNString("20270102191651.000000+000"), CWexaType::datetime)))
+        .set("IndicationTime", of(WXNString("20270102191651.000000+000"), CWexaType::datetime))
         .set("SourceInstance", Value(new CWexaValue(volume)))
         .set("Text", text(everyByte))
         .set("Empty", "")
@@ -262,9 +274,9 @@ inline Object alert(int n, size_t pad = 0)
         .set("AlertType", u16(5))
         .set("PerceivedSeverity", u16(static_cast<unsigned short>(2 + n % 5)))
         .set("OtherSeverity", Value(new CWexaValue(CWexaType::string)))
-        .set("MessageArguments", arrayOf({text("volume " + std::to_string(n)), text(std::string(pad, 'p'))}, "string"))
-        .set("AlertingManagedElement", Value(new CWexaValue(WXNString("root/vantor:Corv_StorageVolume.DeviceID=\"0001\""),
-                                                            CWexaType::string)));
+        .set("MessageArguments",
+             arrayOf({text("volume " + std::to_string(n)), text(std::string(pad, 'p'))}, "string"))
+        .set("AlertingManagedElement", "root/vantor:Corv_StorageVolume.DeviceID=\"0001\"");
 }
 
 // n deliveries, numbered from first on, to one destination for two
@@ -618,8 +630,9 @@ inline Answer readStore(const uint8_t* data, size_t size, const std::string& scr
                                    std::to_string(expected - std::min(expected, gone)));
             if (run == 0) {
                 struct stat st;
-                const bool cut = ::stat((first + ".seg").c_str(), &st) == 0 ? size_t(st.st_size) < segment.size()
-                                                                            : whole < segment.size();
+                const bool cut = ::stat((first + ".seg").c_str(), &st) == 0
+                                     ? size_t(st.st_size) < segment.size()
+                                     : whole < segment.size();
                 bool told = false;
                 for (const std::string& line : logged)
                     told = told || line.find("is damaged") != std::string::npos;
@@ -641,8 +654,9 @@ inline Answer readStore(const uint8_t* data, size_t size, const std::string& scr
             if (run == 0 && (in.flags & RESTART) != 0 && store.waiting(LINE_KEY) > 0)
                 continue;
             if (store.waiting(LINE_KEY) != 0 || store.bytes() != 0)
-                a.faults.push_back("all taken, the store still counts " + std::to_string(store.waiting(LINE_KEY)) +
-                                   " deliveries in " + std::to_string(store.bytes()) + " bytes");
+                a.faults.push_back("all taken, the store still counts " +
+                                   std::to_string(store.waiting(LINE_KEY)) + " deliveries in " +
+                                   std::to_string(store.bytes()) + " bytes");
             break;
         }
     } catch (const std::exception& e) {
@@ -726,35 +740,32 @@ inline Object everyArray(int depth)
                     .set("Inner", Value(new CWexaValue(inner)));
     Builder b("root/src", "Test_Arrays");
     b.key("Id", text("arrays"));
-    b.set("Of_uint8", arrayOf({Value(new CWexaValue(static_cast<unsigned char>(0), CWexaType::uint8)),
-                               Value(new CWexaValue(static_cast<unsigned char>(255), CWexaType::uint8))}, "uint8"))
-        .set("Of_sint8", arrayOf({Value(new CWexaValue(static_cast<char>(-1), CWexaType::sint8)),
-                                  Value(new CWexaValue(static_cast<char>(127), CWexaType::sint8))}, "sint8"))
+    b.set("Of_uint8", arrayOf({of(static_cast<unsigned char>(0), CWexaType::uint8),
+                               of(static_cast<unsigned char>(255), CWexaType::uint8)},
+                              "uint8"))
+        .set("Of_sint8", arrayOf({of(static_cast<char>(-1), CWexaType::sint8),
+                                  of(static_cast<char>(127), CWexaType::sint8)},
+                                 "sint8"))
         .set("Of_uint16", arrayOf({u16(0), u16(65535)}, "uint16"))
-        .set("Of_sint16", arrayOf({Value(new CWexaValue(static_cast<short>(-2), CWexaType::sint16))}, "sint16"))
-        .set("Of_uint32", arrayOf({Value(new CWexaValue(7u, CWexaType::uint32))}, "uint32"))
-        .set("Of_sint32", arrayOf({Value(new CWexaValue(-2147483647 - 1, CWexaType::sint32))}, "sint32"))
-        .set("Of_uint64", arrayOf({Value(new CWexaValue(WXNuint64(1) << 63, CWexaType::uint64))}, "uint64"))
-        .set("Of_sint64", arrayOf({Value(new CWexaValue(WXNsint64(-3), CWexaType::sint64))}, "sint64"));
+        .set("Of_sint16", arrayOf({of(static_cast<short>(-2), CWexaType::sint16)}, "sint16"))
+        .set("Of_uint32", arrayOf({of(7u, CWexaType::uint32)}, "uint32"))
+        .set("Of_sint32", arrayOf({of(-2147483647 - 1, CWexaType::sint32)}, "sint32"))
+        .set("Of_uint64", arrayOf({of(WXNuint64(1) << 63, CWexaType::uint64)}, "uint64"))
+        .set("Of_sint64", arrayOf({of(WXNsint64(-3), CWexaType::sint64)}, "sint64"));
     const Object leaf = Builder("root/src", "Test_Leaf").key("Id", u16(1)).set("Name", "leaf");
-    b.set("Reals", arrayOf({Value(new CWexaValue(1.5f, CWexaType::real32))}, "real32"))
-        .set("Doubles", arrayOf({Value(new CWexaValue(-2.25, CWexaType::real64))}, "real64"))
-        .set("Times", arrayOf({Value(new CWexaValue(WXNString("00000001020304.000000:000"), CWexaType::datetime))},
-                              "datetime"))
+    b.set("Reals", arrayOf({of(1.5f, CWexaType::real32)}, "real32"))
+        .set("Doubles", arrayOf({of(-2.25, CWexaType::real64)}, "real64"))
+        .set("Times", arrayOf({of(WXNString("00000001020304.000000:000"), CWexaType::datetime)}, "datetime"))
         .set("Empty", arrayOf({}, "string"))
         .set("Holes", arrayOf({text("x"), Value(), Value(new CWexaValue(CWexaType::string))}, "string"))
-        .set("Unset", Value(new CWexaValue(WXNSmrPtr<ValueList>(), WXNSmrPtr<IWexaType>(
-                                                                   new CWexaType("uint16", true, false, true,
-                                                                                 false, false)))))
+        .set("Unset", Value(new CWexaValue(WXNSmrPtr<ValueList>(), arrayType("uint16", false, false))))
         .set("Nested", Value(new CWexaValue(inner)));
     WXNSmrPtr<ValueList> refs(new ValueList);
     refs->append(referenceTo(leaf));
-    b.set("Refs", Value(new CWexaValue(refs, WXNSmrPtr<IWexaType>(new CWexaType("Test_Leaf", false, true, true,
-                                                                              false, false)))));
+    b.set("Refs", Value(new CWexaValue(refs, arrayType("Test_Leaf", true, false))));
     WXNSmrPtr<ValueList> embedded(new ValueList);
     embedded->append(Value(new CWexaValue(leaf)));
-    b.set("Leaves", Value(new CWexaValue(embedded, WXNSmrPtr<IWexaType>(new CWexaType("Test_Leaf", false, false,
-                                                                                    true, false, true)))));
+    b.set("Leaves", Value(new CWexaValue(embedded, arrayType("Test_Leaf", false, true))));
     return b;
 }
 
@@ -830,7 +841,8 @@ inline Seeds storeSeeds(const std::string& scratch, bool large)
             {"taken_in_part_then_restart", storeInput(POSITION | RESTART | perTake(1), five, "2\n")},
             {"cut_in_its_last_record", storeInput(INTACT_SEGMENT | perTake(3), cut)},
             {"a_delivery_that_does_not_read", storeInput(SET_CHECKSUMS | perTake(5), badText)},
-            {"a_record_of_no_known_kind", storeInput(SET_CHECKSUMS | INTACT_SEGMENT | perTake(4), unknownKind)},
+            {"a_record_of_no_known_kind",
+             storeInput(SET_CHECKSUMS | INTACT_SEGMENT | perTake(4), unknownKind)},
             {"a_subscription_that_does_not_read", storeInput(SET_CHECKSUMS | perTake(5), badSubscription)},
             {"a_damaged_position", storeInput(POSITION | perTake(5), five, "2x\n")},
             {"a_position_past_the_end", storeInput(POSITION | perTake(5), five, "99\n")},

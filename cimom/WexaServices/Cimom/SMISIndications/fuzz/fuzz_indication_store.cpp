@@ -23,12 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
     const storefuzz::HeapUse heap("fuzz_indication_store", size);
     bool first = true;
+    const auto deliver = [&](const storefuzz::Delivery& d) {
+        if (first)
+            heap.check();
+        first = false;
+        storefuzz::delivered(d->getIndication(), d->getPropertyList());
+    };
     storefuzz::stopOnFaults("fuzz_indication_store",
-                            storefuzz::readStore(data, size, scratch.path(), [&](const storefuzz::Delivery& d) {
-                                if (first)
-                                    heap.check();
-                                first = false;
-                                storefuzz::delivered(d->getIndication(), d->getPropertyList());
-                            }));
+                            storefuzz::readStore(data, size, scratch.path(), deliver));
     return 0;
 }

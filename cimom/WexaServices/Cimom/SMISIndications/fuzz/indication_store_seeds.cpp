@@ -41,8 +41,9 @@ int main(int argc, char** argv)
     const std::string dir = argv[argc - 1];
     ::mkdir(dir.c_str(), 0755);
     wxn_test::ScratchDir scratch;
-    const bool ok = writeAll(dir + (large ? "/fuzz_delivery_codec" : "/codec_seeds"), storefuzz::codecSeeds(large)) &&
-                    writeAll(dir + (large ? "/fuzz_indication_store" : "/store_seeds"),
-                             storefuzz::storeSeeds(scratch.path(), large));
+    const bool ok =
+        writeAll(dir + (large ? "/fuzz_delivery_codec" : "/codec_seeds"), storefuzz::codecSeeds(large)) &&
+        writeAll(dir + (large ? "/fuzz_indication_store" : "/store_seeds"),
+                 storefuzz::storeSeeds(scratch.path(), large));
     return ok ? 0 : 1;
 }

@@ -54,7 +54,8 @@ TEST(IndicationStoreFuzzSeeds, TheSeedsInTheTreeAreWhatTheWriterWrites)
         Lines names;
         for (const auto& seed : set.seeds) {
             names.push_back(seed.first);
-            EXPECT_EQ(storefuzz::hex(seed.second), storefuzz::hex(wxn_test::readFile(folder + "/" + seed.first)))
+            const std::string kept = wxn_test::readFile(folder + "/" + seed.first);
+            EXPECT_EQ(storefuzz::hex(seed.second), storefuzz::hex(kept))
                 << seed.first << ": write the seeds again with indication_store_seeds "
                 << seedFolder("");
         }
@@ -70,7 +71,8 @@ TEST(IndicationStoreFuzzSeeds, EachInstanceReadsBackAsItWasWritten)
         const storefuzz::Answer a = storefuzz::readObject(bytesOf(bytes), bytes.size());
         EXPECT_EQ(Lines{}, a.faults) << seed.first;
         const std::string size = std::to_string(bytes.size());
-        EXPECT_EQ((Lines{"read " + size + " of " + size + " bytes", storefuzz::describe(seed.second)}), a.lines)
+        EXPECT_EQ((Lines{"read " + size + " of " + size + " bytes", storefuzz::describe(seed.second)}),
+                  a.lines)
             << seed.first;
     }
 }
@@ -113,7 +115,8 @@ TEST(IndicationStoreFuzzSeeds, EachLinesFilesGiveTheirWholeAnswer)
     const std::vector<std::pair<std::string, Lines> > expected = {
         {"whole", answer({"restored 8"}, numbered({1, 2, 3, 4, 5}, true), 0)},
         // Two taken before: three wait, one is taken, and two after a restart.
-        {"taken_in_part_then_restart", answer({"restored 3", "after the restart 2"}, numbered({3, 4, 5}, false), 0)},
+        {"taken_in_part_then_restart",
+         answer({"restored 3", "after the restart 2"}, numbered({3, 4, 5}, false), 0)},
         {"cut_in_its_last_record",
          answer({"restored 7"}, numbered({1, 2, 3, 4}, true), 0,
                 {segment + ".seg is damaged after 4 deliveries; what follows them is not delivered"})},
