@@ -1,6 +1,9 @@
 #include "DeliveryCodec.h"
 
 #include <cstring>
+#include <strings.h>
+
+#include <algorithm>
 #include <exception>
 #include <sstream>
 #include <vector>
@@ -78,6 +81,64 @@ WXNSmrPtr<IWexaType> typeOf(const WXNString& name, uint8_t bits)
                                               (bits & OBJECT) != 0));
 }
 
+// A number type's width in bits.
+unsigned widthOf(const SharedType& shared)
+{
+    const WXNSmrPtr<IWexaType>* t = shared.type;
+    if (t == &CWexaType::uint8 || t == &CWexaType::sint8)
+        return 8;
+    if (t == &CWexaType::uint16 || t == &CWexaType::sint16)
+        return 16;
+    if (t == &CWexaType::uint32 || t == &CWexaType::sint32)
+        return 32;
+    return 64;
+}
+
+// A number held as its type's width holds it, typed as written.
+WXNSmrPtr<IWexaValue> numberValue(uint64_t bits, const SharedType& shared,
+                                  const WXNSmrPtr<IWexaType>& type)
+{
+    const int64_t n = static_cast<int64_t>(bits);
+    switch (widthOf(shared) + (shared.scalar == SIGNED ? 1 : 0)) {
+    case 8:
+        return new CWexaValue(static_cast<unsigned char>(bits), type);
+    case 9:
+        return new CWexaValue(static_cast<char>(n), type);
+    case 16:
+        return new CWexaValue(static_cast<unsigned short>(bits), type);
+    case 17:
+        return new CWexaValue(static_cast<short>(n), type);
+    case 32:
+        return new CWexaValue(static_cast<unsigned int>(bits), type);
+    case 33:
+        return new CWexaValue(static_cast<int>(n), type);
+    case 64:
+        return new CWexaValue(static_cast<WXNuint64>(bits), type);
+    default:
+        return new CWexaValue(static_cast<WXNsint64>(n), type);
+    }
+}
+
+// Whether a key's value gives the text a path is named by: an array with
+// an element missing does not, so no instance can have it for a key.
+bool givesText(const WXNSmrPtr<IWexaValue>& value)
+{
+    if (value.IsNull() || !value->isAssigned() || !value->getType()->isArray())
+        return true;
+    const WXNSmrPtr<ValueList> list = value->getArray();
+    for (uint64_t i = 0; !list.IsNull() && i < list->entries(); ++i)
+        if (list->at(i).IsNull())
+            return false;
+    return true;
+}
+
+bool sameText(const WXNString& a, const WXNString& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.length() == b.length() && std::memcmp(a.data(), b.data(), a.length()) == 0;
+}
+
 template <class T>
 T bitCast(uint64_t bits)
 {
@@ -121,9 +182,12 @@ void putInstanceName(std::string& out, const WXNSmrPtr<IWexaInstanceName>& name)
     }
 }
 
-// A value's content as its type says; a value whose content cannot be read
-// through its own type is kept unassigned.
-void putContent(std::string& out, const IWexaValue& value, const IWexaType& type)
+// A value's content as its type says, with the type it is read back as: a
+// reference or an embedded instance is typed as its class, a class comes
+// back as its CIM-XML text. False for a value whose content cannot be read
+// through its own type: it is kept unassigned.
+bool putContent(std::string& out, const IWexaValue& value, const IWexaType& type, WXNString& typeName,
+                uint8_t& bits)
 {
     if (type.isArray()) {
         const WXNSmrPtr<ValueList> list = value.getArray();
@@ -131,23 +195,36 @@ void putContent(std::string& out, const IWexaValue& value, const IWexaType& type
         DeliveryCodec::putU32(out, static_cast<uint32_t>(n));
         for (uint64_t i = 0; i < n; ++i)
             putValue(out, list->at(i));
-        return;
+        return true;
     }
     if (type.isReference()) {
-        putInstanceName(out, value.getReference());
-        return;
+        const WXNSmrPtr<IWexaInstanceName> reference = value.getReference();
+        if (reference.IsNull())
+            return false;
+        typeName = CWexaType(reference->getClassname(), false, true, false, false, false).getName();
+        bits = REFERENCE;
+        putInstanceName(out, reference);
+        return true;
     }
     if (type.isObject()) {
-        DeliveryCodec::putObject(out, value.getObject());
-        return;
+        const WXNSmrPtr<IWexaObject> embedded = value.getObject();
+        if (embedded.IsNull())
+            return false;
+        typeName = CWexaType(embedded->getClassName(), false, false, false, false, true).getName();
+        bits = OBJECT;
+        DeliveryCodec::putObject(out, embedded);
+        return true;
     }
     if (type.isClass()) {
-        WXNSmrPtr<IWexaClass> cimClass = value.getClass();
+        const WXNSmrPtr<IWexaClass> cimClass = value.getClass();
+        if (cimClass.IsNull())
+            return false;
         std::ostringstream text;
-        if (!cimClass.IsNull())
-            CIMUtil::StreamClass(text, *cimClass, false, false);
+        CIMUtil::StreamClass(text, *cimClass, false, false);
+        typeName = CWexaType::string->getName();
+        bits = ATOMIC;
         DeliveryCodec::putText(out, WXNString(text.str().data(), text.str().size()));
-        return;
+        return true;
     }
     const SharedType* shared = sharedType(type.getName());
     switch (shared == nullptr ? TEXT : shared->scalar) {
@@ -170,6 +247,7 @@ void putContent(std::string& out, const IWexaValue& value, const IWexaType& type
         DeliveryCodec::putText(out, value.getAsString());
         break;
     }
+    return true;
 }
 
 void putValue(std::string& out, const WXNSmrPtr<IWexaValue>& value)
@@ -178,34 +256,63 @@ void putValue(std::string& out, const WXNSmrPtr<IWexaValue>& value)
     DeliveryCodec::putU8(out, type.IsNull() ? 0 : 1);
     if (type.IsNull())
         return;
-    DeliveryCodec::putText(out, type->getName());
-    DeliveryCodec::putU8(out, bitsOf(*type));
+    WXNString typeName = type->getName();
+    uint8_t bits = bitsOf(*type);
     std::string content;
     bool assigned = value->isAssigned();
     if (assigned) {
         try {
-            putContent(content, *value, *type);
+            assigned = putContent(content, *value, *type, typeName, bits);
         } catch (const std::exception&) {
             assigned = false;
         } catch (...) {
             assigned = false;
         }
     }
+    if (!assigned) {
+        typeName = type->getName();
+        bits = bitsOf(*type);
+    }
+    DeliveryCodec::putText(out, typeName);
+    DeliveryCodec::putU8(out, bits);
     DeliveryCodec::putU8(out, assigned ? 1 : 0);
     if (assigned)
         out += content;
 }
 
-bool namedIn(const WXNSmrPtr<PropertyList>& keys, const WXNString& name)
-{
-    if (keys.IsNull())
-        return false;
-    WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*keys);
-    while (++it)
-        if (!it.key().IsNull() && it.key()->getName().equalsIgnoreCase(name))
-            return true;
-    return false;
-}
+// Names as an instance tells them apart (in any case), sorted to be
+// looked up: instances of thousands of keys cost no more than their size.
+class Names {
+public:
+    void add(const WXNString& name)
+    {
+        if (!name.isNull())
+            _names.emplace_back(name.data(), name.length());
+    }
+    void addAll(const WXNSmrPtr<PropertyList>& list)
+    {
+        if (list.IsNull())
+            return;
+        WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*list);
+        while (++it)
+            if (!it.key().IsNull())
+                add(it.key()->getName());
+    }
+    void sort() { std::sort(_names.begin(), _names.end(), less); }
+    bool empty() const { return _names.empty(); }
+    bool has(const WXNString& name) const
+    {
+        return !name.isNull() && std::binary_search(_names.begin(), _names.end(),
+                                                    std::string(name.data(), name.length()), less);
+    }
+
+private:
+    static bool less(const std::string& a, const std::string& b)
+    {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }
+    std::vector<std::string> _names;
+};
 
 }  // namespace
 
@@ -259,23 +366,36 @@ void DeliveryCodec::putObject(std::string& out, const WXNSmrPtr<IWexaObject>& ob
     }
     // Keys of the path that no property holds: the path is rebuilt from the
     // properties marked as keys.
+    Names pathKeys;
+    pathKeys.addAll(keys);
+    pathKeys.sort();
     std::vector<WXNSmrPtr<IWexaProperty> > pathOnly;
-    if (!keys.IsNull()) {
+    if (!pathKeys.empty()) {
+        Names held;
+        for (const WXNSmrPtr<IWexaProperty>& p : properties)
+            held.add(p->getName());
+        held.sort();
         WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*keys);
-        while (++it) {
-            if (it.key().IsNull())
-                continue;
-            bool held = false;
-            for (const WXNSmrPtr<IWexaProperty>& p : properties)
-                held = held || p->getName().equalsIgnoreCase(it.key()->getName());
-            if (!held)
+        while (++it)
+            if (!it.key().IsNull() && !it.key()->getName().isNull() && !held.has(it.key()->getName()))
                 pathOnly.push_back(it.key());
-        }
     }
-    putU32(out, static_cast<uint32_t>(properties.size() + pathOnly.size()));
-    for (const WXNSmrPtr<IWexaProperty>& p : properties) {
+    // A property that is no key beside a key of its name (an instance holds
+    // the two apart) would read back as a second key: the key stands for it.
+    Names flaggedKeys;
+    for (const WXNSmrPtr<IWexaProperty>& p : properties)
+        if (p->isKey())
+            flaggedKeys.add(p->getName());
+    flaggedKeys.sort();
+    std::vector<WXNSmrPtr<IWexaProperty> > written;
+    written.reserve(properties.size());
+    for (const WXNSmrPtr<IWexaProperty>& p : properties)
+        if (p->isKey() || !flaggedKeys.has(p->getName()))
+            written.push_back(p);
+    putU32(out, static_cast<uint32_t>(written.size() + pathOnly.size()));
+    for (const WXNSmrPtr<IWexaProperty>& p : written) {
         putText(out, p->getName());
-        putU8(out, p->isKey() || namedIn(keys, p->getName()) ? 1 : 0);
+        putU8(out, p->isKey() || pathKeys.has(p->getName()) ? 1 : 0);
         putValue(out, p->getValue());
     }
     for (const WXNSmrPtr<IWexaProperty>& p : pathOnly) {
@@ -337,12 +457,22 @@ bool DeliveryCodec::Reader::text(WXNString& text)
         text = WXNString();
         return true;
     }
+    // An empty text is null to its holder, and written as null.
     uint32_t length = 0;
     const char* p = nullptr;
-    if (!u32(length) || !bytes(p, length))
+    if (!u32(length) || length == 0 || !bytes(p, length))
         return false;
     text = WXNString(p, length);
     return true;
+}
+
+// The names of a path, a class, a property or a type, and the texts of
+// values: the writer writes none with a NUL inside, as names and values
+// end there when they are asked for their text.
+bool DeliveryCodec::Reader::textWithoutNul(WXNString& text)
+{
+    return this->text(text) &&
+           (text.isNull() || std::memchr(text.data(), '\0', text.length()) == nullptr);
 }
 
 // Every element takes at least one byte: a count beyond the bytes left
@@ -354,7 +484,14 @@ bool DeliveryCodec::Reader::count(uint32_t& n)
 
 bool DeliveryCodec::Reader::object(WXNSmrPtr<IWexaObject>& object)
 {
-    return objectAt(object, 0);
+    // What the bytes make may refuse to be made (a key whose text cannot be
+    // given): damage as well, never an exception into the delivery.
+    try {
+        return objectAt(object, 0);
+    } catch (...) {
+        object = WXNSmrPtr<IWexaObject>();
+        return false;
+    }
 }
 
 // What an object and an instance name begin with: whether there is one,
@@ -371,11 +508,17 @@ bool DeliveryCodec::Reader::head(int depth, bool& present, WXNSmrPtr<IWexaNameSp
     uint8_t hasPath = 0;
     WXNString host;
     WXNString nameSpace;
-    if (!u8(hasPath) || hasPath > 1 || (hasPath == 1 && (!text(host) || !text(nameSpace))))
+    if (!u8(hasPath) || hasPath > 1 ||
+        (hasPath == 1 && (!textWithoutNul(host) || !textWithoutNul(nameSpace))))
         return false;
-    if (hasPath == 1)
+    if (hasPath == 1) {
         path = new CWexaNameSpacePath(host, nameSpace);
-    return text(className) && count(n);
+        // A path gives its namespace back in its own form ("root/x" of
+        // "/root//x"): the writer writes only that form.
+        if (!sameText(path->getHost(), host) || !sameText(path->getLocalNameSpacePath(), nameSpace))
+            return false;
+    }
+    return textWithoutNul(className) && count(n);
 }
 
 bool DeliveryCodec::Reader::objectAt(WXNSmrPtr<IWexaObject>& object, int depth)
@@ -391,20 +534,33 @@ bool DeliveryCodec::Reader::objectAt(WXNSmrPtr<IWexaObject>& object, int depth)
         return true;
     WXNSmrPtr<PropertyList> properties(new PropertyList);
     for (uint32_t i = 0; i < n; ++i) {
-        WXNString name;
+        WXNString propertyName;
         uint8_t isKey = 0;
         WXNSmrPtr<IWexaValue> v;
-        if (!text(name) || !u8(isKey) || isKey > 1 || !value(v, depth + 1))
+        if (!textWithoutNul(propertyName) || propertyName.isNull() || !u8(isKey) || isKey > 1 ||
+            !value(v, depth + 1) || (isKey == 1 && !givesText(v)))
             return false;
-        properties->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(name, v, isKey == 1)));
+        properties->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(propertyName, v, isKey == 1)));
     }
     object = WXNSmrPtr<IWexaObject>(new CWexaObject(path, className, WXNString(), properties));
+    // An instance holds a name once, and the writer writes no property
+    // beside a key of its name.
+    if (object->getNumberOfProperties(true) != n)
+        return false;
+    Names keys;
+    keys.addAll(object->getInstanceName()->getKeyProperties());
+    keys.sort();
+    for (size_t i = 0; !keys.empty() && i < n; ++i) {
+        const WXNSmrPtr<IWexaProperty> p = object->getPropertyAt(i, true);
+        if (!p->isKey() && keys.has(p->getName()))
+            return false;
+    }
     return true;
 }
 
-bool DeliveryCodec::Reader::instanceName(WXNSmrPtr<IWexaInstanceName>& name, int depth)
+bool DeliveryCodec::Reader::instanceName(WXNSmrPtr<IWexaInstanceName>& reference, int depth)
 {
-    name = WXNSmrPtr<IWexaInstanceName>();
+    reference = WXNSmrPtr<IWexaInstanceName>();
     bool present = false;
     WXNSmrPtr<IWexaNameSpacePath> path;
     WXNString className;
@@ -417,11 +573,11 @@ bool DeliveryCodec::Reader::instanceName(WXNSmrPtr<IWexaInstanceName>& name, int
     for (uint32_t i = 0; i < n; ++i) {
         WXNString keyName;
         WXNSmrPtr<IWexaValue> v;
-        if (!text(keyName) || !value(v, depth + 1))
+        if (!textWithoutNul(keyName) || !value(v, depth + 1) || !givesText(v))
             return false;
         keys->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(keyName, v, true)));
     }
-    name = WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(className, keys, path));
+    reference = WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(className, keys, path));
     return true;
 }
 
@@ -436,14 +592,24 @@ bool DeliveryCodec::Reader::value(WXNSmrPtr<IWexaValue>& v, int depth)
     WXNString typeName;
     uint8_t bits = 0;
     uint8_t assigned = 0;
-    if (!text(typeName) || !u8(bits) || bits > 31 || !u8(assigned) || assigned > 1)
+    if (!textWithoutNul(typeName) || !u8(bits) || bits > 31 || !u8(assigned) || assigned > 1)
         return false;
     const WXNSmrPtr<IWexaType> type = typeOf(typeName, bits);
-    if (assigned == 0) {
+    if (assigned == 0)
         v = new CWexaValue(type);
-        return true;
-    }
-    if ((bits & ARRAY) != 0) {
+    else if (!content(v, type, depth))
+        return false;
+    // The type comes back as it was written: one written otherwise (a name
+    // in other letters, a reference or an embedded instance typed as some
+    // other class) was damaged.
+    const WXNSmrPtr<IWexaType> made = v->getType();
+    return !made.IsNull() && sameText(made->getName(), typeName) && bitsOf(*made) == bits;
+}
+
+bool DeliveryCodec::Reader::content(WXNSmrPtr<IWexaValue>& v, const WXNSmrPtr<IWexaType>& type,
+                                    int depth)
+{
+    if (type->isArray()) {
         uint32_t n = 0;
         if (!count(n))
             return false;
@@ -457,78 +623,67 @@ bool DeliveryCodec::Reader::value(WXNSmrPtr<IWexaValue>& v, int depth)
         v = new CWexaValue(list, type);
         return true;
     }
-    if ((bits & REFERENCE) != 0) {
+    if (type->isReference()) {
         WXNSmrPtr<IWexaInstanceName> reference;
-        if (!instanceName(reference, depth + 1))
+        if (!instanceName(reference, depth + 1) || reference.IsNull())
             return false;
-        v = reference.IsNull() ? new CWexaValue(type) : new CWexaValue(reference);
+        v = new CWexaValue(reference);
         return true;
     }
-    if ((bits & OBJECT) != 0) {
+    if (type->isObject()) {
         WXNSmrPtr<IWexaObject> embedded;
-        if (!objectAt(embedded, depth + 1))
+        if (!objectAt(embedded, depth + 1) || embedded.IsNull())
             return false;
-        v = embedded.IsNull() ? new CWexaValue(type) : new CWexaValue(embedded);
+        v = new CWexaValue(embedded);
         return true;
     }
-    if ((bits & CLASS) != 0) {
-        WXNString classText;
-        if (!text(classText))
-            return false;
-        v = new CWexaValue(classText, CWexaType::string);
-        return true;
-    }
-    const SharedType* shared = sharedType(typeName);
+    // A class is written as its text.
+    if (type->isClass())
+        return false;
+    const size_t start = _at;
+    const SharedType* shared = sharedType(type->getName());
     uint64_t number = 0;
     uint8_t flag = 0;
     WXNString scalarText;
     switch (shared == nullptr ? TEXT : shared->scalar) {
     case UNSIGNED:
-        if (!u64(number))
-            return false;
-        if (type.Get() == CWexaType::uint8.Get())
-            v = new CWexaValue(static_cast<unsigned char>(number), type);
-        else if (type.Get() == CWexaType::uint16.Get())
-            v = new CWexaValue(static_cast<unsigned short>(number), type);
-        else if (type.Get() == CWexaType::uint32.Get())
-            v = new CWexaValue(static_cast<unsigned int>(number), type);
-        else
-            v = new CWexaValue(static_cast<WXNuint64>(number), type);
-        return true;
     case SIGNED:
         if (!u64(number))
             return false;
-        if (type.Get() == CWexaType::sint8.Get())
-            v = new CWexaValue(static_cast<char>(static_cast<int64_t>(number)), type);
-        else if (type.Get() == CWexaType::sint16.Get())
-            v = new CWexaValue(static_cast<short>(static_cast<int64_t>(number)), type);
-        else if (type.Get() == CWexaType::sint32.Get())
-            v = new CWexaValue(static_cast<int>(static_cast<int64_t>(number)), type);
-        else
-            v = new CWexaValue(static_cast<WXNsint64>(number), type);
-        return true;
+        v = numberValue(number, *shared, type);
+        break;
     case BOOLEAN:
-        if (!u8(flag) || flag > 1)
+        if (!u8(flag))
             return false;
         v = new CWexaValue(flag == 1, type);
-        return true;
+        break;
     case REAL32:
         if (!u64(number))
             return false;
-        v = new CWexaValue(bitCast<float>(number), type);
-        return true;
+        v = new CWexaValue(bitCast<float>(static_cast<uint32_t>(number)), type);
+        break;
     case REAL64:
         if (!u64(number))
             return false;
         v = new CWexaValue(bitCast<double>(number), type);
-        return true;
+        break;
     case TEXT:
         if (!text(scalarText))
             return false;
         v = new CWexaValue(scalarText, type);
-        return true;
+        break;
     }
-    return false;
+    // A scalar is what the writer writes for it, or damage: a number past
+    // its type's width, a text the value would not give back.
+    std::string again;
+    WXNString typeName;
+    uint8_t bits = 0;
+    try {
+        return putContent(again, *v, *type, typeName, bits) &&
+               again.compare(0, std::string::npos, _data + start, _at - start) == 0;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace qumo

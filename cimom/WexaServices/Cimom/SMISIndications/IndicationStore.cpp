@@ -25,16 +25,6 @@ const uint64_t FIRST_SEQ = uint64_t(1) << 40;
 const char OBJECT_RECORD = 'T';
 const char DELIVERY_RECORD = 'D';
 
-uint32_t checksum(const char* data, size_t size)
-{
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < size; ++i) {
-        h ^= static_cast<unsigned char>(data[i]);
-        h *= 16777619u;
-    }
-    return h;
-}
-
 uint32_t readU32(const char* p)
 {
     uint32_t v = 0;
@@ -46,7 +36,7 @@ uint32_t readU32(const char* p)
 void frame(std::string& out, const std::string& payload)
 {
     DeliveryCodec::putU32(out, static_cast<uint32_t>(payload.size()));
-    DeliveryCodec::putU32(out, checksum(payload.data(), payload.size()));
+    DeliveryCodec::putU32(out, IndicationStore::checksum(payload.data(), payload.size()));
     out += payload;
 }
 
@@ -114,6 +104,22 @@ bool writeFileWhole(const std::string& path, const std::string& text)
     return true;
 }
 
+// The count a progress file holds: decimal digits and a line end, as
+// written.
+bool countOf(const std::string& text, uint64_t& n)
+{
+    n = 0;
+    if (text.size() < 2 || text.size() > 21 || text.back() != '\n')
+        return false;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9' || n > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10)
+            return false;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}
+
 // The sequence number of a segment's file name, or 0.
 uint64_t segmentSeq(const std::string& name)
 {
@@ -145,6 +151,18 @@ std::vector<std::string> entriesOf(const std::string& folder)
     return names;
 }
 
+// A line's folder goes, with its key, once nothing else is in it: a
+// segment that could not be read stays with the key that names its
+// destination, for a later start.
+void removeLineFolder(const std::string& folder)
+{
+    for (const std::string& name : entriesOf(folder))
+        if (name != "key")
+            return;
+    ::unlink((folder + "/key").c_str());
+    ::rmdir(folder.c_str());
+}
+
 // A delivery record: the indices of its destination and subscription in
 // the segment's objects, the originating namespace, the property list and
 // the indication.
@@ -169,6 +187,16 @@ void putDelivery(std::string& out, uint32_t destination, uint32_t subscription,
 
 const uint64_t IndicationStore::SEGMENT_BYTES;
 
+uint32_t IndicationStore::checksum(const char* data, size_t size)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) {
+        h ^= static_cast<unsigned char>(data[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
 IndicationStore::IndicationStore(const std::string& directory, uint64_t maxBytes, Log log)
     : _directory(directory), _maxBytes(maxBytes), _log(log)
 {
@@ -180,11 +208,15 @@ IndicationStore::~IndicationStore()
         closeTail(entry.second);
 }
 
-void IndicationStore::error(const std::string& text, const std::string& path, int err)
+void IndicationStore::note(const std::string& text, WexaTraceLog::Severity severity)
 {
     if (_log)
-        _log(WXNString((text + " " + path + ": " + std::strerror(err)).c_str()),
-             WexaTraceLog::WEXA_ERROR);
+        _log(WXNString(text.c_str()), severity);
+}
+
+void IndicationStore::error(const std::string& text, const std::string& path, int err)
+{
+    note(text + " " + path + ": " + std::strerror(err), WexaTraceLog::WEXA_ERROR);
 }
 
 std::vector<std::pair<WXNString, uint64_t> > IndicationStore::open()
@@ -240,21 +272,24 @@ void IndicationStore::scanLine(const std::string& folder)
 {
     std::string key;
     if (!readWhole(folder + "/key", key) || key.empty()) {
-        if (_log)
-            _log(WXNString(("Indication store: " + folder + " names no destination; left as it is").c_str()),
-                 WexaTraceLog::WEXA_WARNING);
+        note("Indication store: " + folder + " names no destination; left as it is",
+             WexaTraceLog::WEXA_WARNING);
         return;
     }
     const WXNString lineKey(key.data(), key.size());
     if (_lines.count(lineKey) != 0) {
-        if (_log)
-            _log(WXNString(("Indication store: " + folder + " names a destination kept elsewhere; left as it is").c_str()),
-                 WexaTraceLog::WEXA_WARNING);
+        note("Indication store: " + folder + " names a destination kept elsewhere; left as it is",
+             WexaTraceLog::WEXA_WARNING);
         return;
     }
     Line line;
     line.folder = folder;
     for (const std::string& name : entriesOf(folder)) {
+        // What a write cut short left: its file was never renamed into place.
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) {
+            ::unlink((folder + "/" + name).c_str());
+            continue;
+        }
         Segment segment;
         segment.seq = segmentSeq(name);
         if (segment.seq == 0)
@@ -266,8 +301,7 @@ void IndicationStore::scanLine(const std::string& folder)
         line.segments.push_back(segment);
     }
     if (line.segments.empty()) {
-        ::unlink((folder + "/key").c_str());
-        ::rmdir(folder.c_str());
+        removeLineFolder(folder);
         return;
     }
     _lines[lineKey] = line;
@@ -284,6 +318,7 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment)
         return false;
     }
     size_t at = MAGIC_SIZE;
+    size_t unknown = 0;
     bool damaged = data.size() < MAGIC_SIZE || data.compare(0, MAGIC_SIZE, MAGIC) != 0;
     while (!damaged && at < data.size()) {
         if (data.size() - at < FRAME_HEAD) {
@@ -296,25 +331,41 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment)
             damaged = true;
             break;
         }
-        if (data[at + FRAME_HEAD] == DELIVERY_RECORD)
+        const char kind = data[at + FRAME_HEAD];
+        if (kind == DELIVERY_RECORD)
             ++segment.deliveries;
+        else if (kind != OBJECT_RECORD)
+            ++unknown;
         at += FRAME_HEAD + length;
     }
     if (damaged) {
-        if (_log)
-            _log(WXNString(("Indication store: " + path + " is damaged after " +
-                            std::to_string(segment.deliveries) +
-                            " deliveries; what follows them is not delivered")
-                               .c_str()),
-                 WexaTraceLog::WEXA_ERROR);
+        note("Indication store: " + path + " is damaged after " + std::to_string(segment.deliveries) +
+                 " deliveries; what follows them is not delivered",
+             WexaTraceLog::WEXA_ERROR);
         if (at < MAGIC_SIZE || ::truncate(path.c_str(), static_cast<off_t>(at)) != 0)
             at = data.size();
     }
+    if (unknown > 0)
+        note("Indication store: " + path + " holds " + std::to_string(unknown) +
+                 (unknown == 1 ? " record" : " records") + " of no kind it knows; skipped",
+             WexaTraceLog::WEXA_WARNING);
     segment.size = at;
+    // The progress file counts what was taken of a segment read to its end;
+    // of one cut here it may count more. Any other text is damage: the
+    // segment is delivered again from its first rather than lost.
     std::string position;
-    if (readWhole(segmentPath(line, segment.seq, ".pos"), position))
-        segment.taken = std::min<uint64_t>(std::strtoull(position.c_str(), nullptr, 10),
-                                           segment.deliveries);
+    const std::string positionPath = segmentPath(line, segment.seq, ".pos");
+    if (readWhole(positionPath, position)) {
+        uint64_t taken = 0;
+        if (!countOf(position, taken) || (taken > segment.deliveries && !damaged)) {
+            note("Indication store: " + positionPath + " is damaged; the " +
+                     std::to_string(segment.deliveries) +
+                     " deliveries of its segment are delivered from the first",
+                 WexaTraceLog::WEXA_ERROR);
+            taken = 0;
+        }
+        segment.taken = std::min<uint64_t>(taken, segment.deliveries);
+    }
     if (segment.taken == segment.deliveries) {
         ::unlink(path.c_str());
         ::unlink(segmentPath(line, segment.seq, ".pos").c_str());
@@ -487,6 +538,7 @@ bool IndicationStore::loadHead(Line& line)
     const std::string path = segmentPath(line, head.seq, ".seg");
     line.readSeq = 0;
     line.readObjects.clear();
+    line.objectRead.clear();
     line.bufferStart = 0;
     line.at = 0;
     if (!readWhole(path, line.buffer)) {
@@ -505,17 +557,24 @@ bool IndicationStore::loadHead(Line& line)
         if (line.buffer.size() - line.at - FRAME_HEAD < length || length == 0)
             return false;
         const char* payload = line.buffer.data() + line.at + FRAME_HEAD;
-        if (payload[0] == OBJECT_RECORD) {
-            DeliveryCodec::Reader reader(payload + 1, length - 1);
-            WXNSmrPtr<IWexaObject> object;
-            reader.object(object);
-            line.readObjects.push_back(object);
-        } else {
+        if (payload[0] == OBJECT_RECORD)
+            readObject(line, payload, length);
+        else if (payload[0] == DELIVERY_RECORD)
             ++skipped;
-        }
         line.at += FRAME_HEAD + length;
     }
     return true;
+}
+
+// An object record's instance, kept for the deliveries after it to refer
+// to; one that does not read whole is kept as unread.
+void IndicationStore::readObject(Line& line, const char* payload, uint32_t length)
+{
+    DeliveryCodec::Reader reader(payload + 1, length - 1);
+    WXNSmrPtr<IWexaObject> object;
+    const bool read = reader.object(object) && reader.atEnd();
+    line.readObjects.push_back(read ? object : WXNSmrPtr<IWexaObject>());
+    line.objectRead.push_back(read);
 }
 
 // Makes at least needed bytes past the read position buffered, reading
@@ -580,6 +639,7 @@ void IndicationStore::dropHead(Line& line)
     line.readSeq = 0;
     line.buffer.clear();
     line.readObjects.clear();
+    line.objectRead.clear();
     line.at = 0;
     line.bufferStart = 0;
 }
@@ -590,8 +650,7 @@ void IndicationStore::dropLineIfEmpty(const WXNString& key)
     if (found == _lines.end() || !found->second.segments.empty())
         return;
     closeTail(found->second);
-    ::unlink((found->second.folder + "/key").c_str());
-    ::rmdir(found->second.folder.c_str());
+    removeLineFolder(found->second.folder);
     _lines.erase(found);
 }
 
@@ -620,36 +679,34 @@ std::vector<IndicationStore::Delivery> IndicationStore::take(const WXNString& ke
             whole = false;
         }
         if (!whole) {
-            if (_log)
-                _log(WXNString(("Indication store: " + segmentPath(*line, head.seq, ".seg") +
-                                " is damaged after " + std::to_string(head.taken) +
-                                " deliveries; the " + std::to_string(head.deliveries - head.taken) +
-                                " after them are not delivered")
-                                   .c_str()),
-                     WexaTraceLog::WEXA_ERROR);
+            note("Indication store: " + segmentPath(*line, head.seq, ".seg") + " is damaged after " +
+                     std::to_string(head.taken) + " deliveries; the " +
+                     std::to_string(head.deliveries - head.taken) + " after them are not delivered",
+                 WexaTraceLog::WEXA_ERROR);
             unreadable += head.deliveries - head.taken;
             dropHead(*line);
             continue;
         }
         const char* payload = line->buffer.data() + line->at + FRAME_HEAD;
         line->at += FRAME_HEAD + length;
-        DeliveryCodec::Reader reader(payload + 1, length - 1);
         if (payload[0] == OBJECT_RECORD) {
-            WXNSmrPtr<IWexaObject> object;
-            reader.object(object);
-            line->readObjects.push_back(object);
+            readObject(*line, payload, length);
             continue;
         }
+        // Of no kind known: skipped, as logged when the segment was found.
+        if (payload[0] != DELIVERY_RECORD)
+            continue;
+        DeliveryCodec::Reader reader(payload + 1, length - 1);
         ++head.taken;
         --line->waiting;
         uint32_t destination = 0;
         uint32_t subscription = 0;
         WXNString nameSpace;
         uint8_t hasList = 0;
-        bool read = payload[0] == DELIVERY_RECORD && reader.u32(destination) &&
-                    reader.u32(subscription) && destination < line->readObjects.size() &&
-                    subscription < line->readObjects.size() && reader.text(nameSpace) &&
-                    reader.u8(hasList) && hasList <= 1;
+        bool read = reader.u32(destination) && reader.u32(subscription) &&
+                    destination < line->readObjects.size() && subscription < line->readObjects.size() &&
+                    line->objectRead[destination] && line->objectRead[subscription] &&
+                    reader.text(nameSpace) && reader.u8(hasList) && hasList <= 1;
         DeliveryInfo::PropertyList list;
         if (read && hasList == 1) {
             uint32_t n = 0;

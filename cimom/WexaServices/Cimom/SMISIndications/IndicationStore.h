@@ -10,7 +10,10 @@
 // progress beside it ("<seq>.pos"); one taken whole is deleted. What the
 // segments take on disk is bounded by maxBytes: what would go beyond it is
 // refused, never written in part. A damaged segment is read up to its first
-// damaged record, which is logged.
+// damaged frame, which is logged; a whole frame that does not read costs
+// only its own delivery (or those that refer to it), one of no known kind
+// is skipped and logged, and a progress file that is no count the segment
+// can hold is logged and the segment delivered from its first.
 //
 // Thread-safety: every operation takes the store's one lock; none calls out
 // of the store while holding it, but for the log.
@@ -40,6 +43,9 @@ public:
     typedef std::function<void(const WXNString&, WexaTraceLog::Severity)> Log;
 
     static const uint64_t SEGMENT_BYTES = 4u << 20;
+
+    // The checksum a record's frame carries of its payload.
+    static uint32_t checksum(const char* data, size_t size);
 
     // An empty directory keeps nothing: every append is refused.
     IndicationStore(const std::string& directory, uint64_t maxBytes, Log log);
@@ -88,12 +94,14 @@ private:
         uint64_t tailSeq = 0;
         std::map<std::string, uint32_t> tailObjects;
         // The head segment being read: from the file offset bufferStart on,
-        // what is buffered, the read position in it, and the objects read.
+        // what is buffered, the read position in it, and the objects read
+        // (objectRead false where a record could not be read).
         uint64_t readSeq = 0;
         uint64_t bufferStart = 0;
         std::string buffer;
         size_t at = 0;
         std::vector<WXNSmrPtr<IWexaObject> > readObjects;
+        std::vector<bool> objectRead;
     };
 
     bool ready();
@@ -108,10 +116,12 @@ private:
     bool writeAll(int fd, const std::string& bytes, const std::string& path);
     void closeTail(Line& line);
     bool loadHead(Line& line);
+    static void readObject(Line& line, const char* payload, uint32_t length);
     bool fillBuffer(Line& line, size_t needed);
     void savePosition(Line& line);
     void dropHead(Line& line);
     void dropLineIfEmpty(const WXNString& key);
+    void note(const std::string& text, WexaTraceLog::Severity severity);
     void error(const std::string& text, const std::string& path, int err);
 
     const std::string _directory;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/StoreFuzz.h"
 #include "DeliveryCodec.h"
 #include "IndicationStore.h"
 #include "SmisTestSupport.h"
@@ -23,101 +24,9 @@ namespace {
 using namespace smistest;
 typedef qumo::IndicationStore::Delivery Delivery;
 
-// Every part of an object the codec keeps, as text: the path, then each
-// property with its key flag and its value's type, bits and content.
-std::string describe(const WXNSmrPtr<IWexaObject>& object);
-
-std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name);
-
-std::string describe(const WXNSmrPtr<IWexaValue>& value)
-{
-    if (value.IsNull())
-        return "null";
-    const WXNSmrPtr<IWexaType> type = value->getType();
-    std::string out = str(type->getName()) + "/" + std::to_string(type->isAtomic()) +
-                      std::to_string(type->isReference()) + std::to_string(type->isArray()) +
-                      std::to_string(type->isClass()) + std::to_string(type->isObject());
-    if (!value->isAssigned())
-        return out + " unassigned";
-    if (type->isArray()) {
-        out += " [";
-        const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > list = value->getArray();
-        for (uint64_t i = 0; !list.IsNull() && i < list->entries(); ++i)
-            out += describe(list->at(i)) + ";";
-        return out + "]";
-    }
-    if (type->isReference())
-        return out + " " + describePath(value->getReference());
-    if (type->isObject())
-        return out + " {" + describe(value->getObject()) + "}";
-    return out + " '" + str(value->getAsString()) + "'";
-}
-
-std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name)
-{
-    if (name.IsNull())
-        return "no path";
-    std::string out = "//" + str(name->getNameSpacePath()->getHost()) + "/" +
-                      str(name->getNameSpacePath()->getLocalNameSpacePath()) + ":" +
-                      str(name->getClassname());
-    for (size_t i = 0; i < name->getNumberOfKeyProperties(); ++i)
-        out += " " + str(name->getKeyPropertyAt(i)->getName()) + "=" +
-               describe(name->getKeyPropertyAt(i)->getValue());
-    return out;
-}
-
-std::string describe(const WXNSmrPtr<IWexaObject>& object)
-{
-    if (object.IsNull())
-        return "no object";
-    std::string out = str(object->getClassName()) + " at " + describePath(object->getInstanceName());
-    for (size_t i = 0; i < object->getNumberOfProperties(true); ++i) {
-        const WXNSmrPtr<IWexaProperty> p = object->getPropertyAt(i, true);
-        out += "\n  " + str(p->getName()) + (p->isKey() ? " key " : " ") + describe(p->getValue());
-    }
-    return out;
-}
-
-WXNSmrPtr<IWexaValue> list(std::vector<WXNSmrPtr<IWexaValue> > values, WXNSmrPtr<IWexaType> type)
-{
-    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > l(new WXNValSlist<WXNSmrPtr<IWexaValue> >);
-    for (const auto& v : values)
-        l->append(v);
-    return WXNSmrPtr<IWexaValue>(new CWexaValue(l, type));
-}
-
-// An instance creation of a volume with a value of every kind the
-// indications carry: numbers at their edges, reals, texts with every byte,
-// a date-time, arrays, references with reference keys, nested embedded
-// instances, unassigned values and a property without a value.
-WXNSmrPtr<IWexaObject> richIndication()
-{
-    const WXNSmrPtr<IWexaObject> pool = Builder("root/src", "Test_Pool", "pool\"1").set("Space", uint16(7));
-    WXNSmrPtr<IWexaObject> volume =
-        Builder("root/src", "Test_Volume", "vol 1")
-            .set("Size", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNuint64(18446744073709551615ull), CWexaType::uint64)))
-            .set("Offset", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNsint64(-9223372036854775807ll - 1), CWexaType::sint64)))
-            .set("Small", WXNSmrPtr<IWexaValue>(new CWexaValue(static_cast<char>(-128), CWexaType::sint8)))
-            .set("Byte", WXNSmrPtr<IWexaValue>(new CWexaValue(static_cast<unsigned char>(255), CWexaType::uint8)))
-            .set("Ratio", WXNSmrPtr<IWexaValue>(new CWexaValue(0.1, CWexaType::real64)))
-            .set("Load", WXNSmrPtr<IWexaValue>(new CWexaValue(3.4028235e38f, CWexaType::real32)))
-            .set("Pool", WXNSmrPtr<IWexaValue>(new CWexaValue(pool)))
-            .set("InPool", WXNSmrPtr<IWexaValue>(new CWexaValue(pool->getInstanceName())));
-    std::string everyByte;
-    for (int c = 1; c < 256; ++c)
-        everyByte.push_back(static_cast<char>(c));
-    return Builder("root/src", "CIM_InstCreation")
-        .set("IndicationIdentifier", "VANTOR:QUMO.7")
-        .set("IndicationTime", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("20270102191651.000000+000"), CWexaType::datetime)))
-        .set("SourceInstance", WXNSmrPtr<IWexaValue>(new CWexaValue(volume)))
-        .set("Text", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(everyByte.c_str()), CWexaType::string)))
-        .set("Empty", "")
-        .set("Unset", WXNSmrPtr<IWexaValue>(new CWexaValue(CWexaType::uint32)))
-        .set("Flags", list({boolean(true), boolean(false)}, WXNSmrPtr<IWexaType>(new CWexaType("boolean", true, false, true, false, false))))
-        .set("Names", list({text("a"), text(""), text("c,d")}, WXNSmrPtr<IWexaType>(new CWexaType("string", true, false, true, false, false))))
-        .set("Severity", uint16(6))
-        .set("Missing", WXNSmrPtr<IWexaValue>());
-}
+using storefuzz::describe;
+using storefuzz::describePath;
+using storefuzz::richIndication;
 
 TEST(IndicationStoreCodec, AnInstanceReadsBackAsItWasWrittenAndNoPartOfItIsTaken)
 {
@@ -139,6 +48,82 @@ TEST(IndicationStoreCodec, AnInstanceReadsBackAsItWasWrittenAndNoPartOfItIsTaken
         qumo::DeliveryCodec::Reader part(bytes.data(), size);
         WXNSmrPtr<IWexaObject> none;
         EXPECT_FALSE(part.object(none)) << "the first " << size << " bytes";
+    }
+}
+
+// Bytes the writer never writes for any instance, each a small change to
+// what it wrote (a number past its type's width, a name in another form,
+// a type that is not the one the value reads back as, a name twice): the
+// reader refuses them all, and none throws.
+TEST(IndicationStoreCodec, BytesTheWriterNeverWritesAreRefused)
+{
+    using storefuzz::Builder;
+    using storefuzz::Value;
+    const WXNSmrPtr<IWexaObject> pool = Builder("root/src", "Test_Pool").key("Id", storefuzz::u16(1));
+    const WXNSmrPtr<IWexaObject> sample =
+        Builder("root/src", "Test_Thing")
+            .key("K1", storefuzz::text("k"))
+            .set("Num", storefuzz::u16(7))
+            .set("Neg", Value(new CWexaValue(static_cast<char>(-1), CWexaType::sint8)))
+            .set("Real", Value(new CWexaValue(1.5f, CWexaType::real32)))
+            .set("Txt", "abc")
+            .set("Nil", "")
+            .set("Odd", Value(new CWexaValue(WXNString("t"), WXNSmrPtr<IWexaType>(new CWexaType(
+                                                                "odd", true, false, false, false, false)))))
+            .set("Ids", storefuzz::arrayOf({storefuzz::text("x"), Value()}, "string"))
+            .set("A1", storefuzz::u16(1))
+            .set("A2", storefuzz::u16(2))
+            .set("K2", storefuzz::u16(3))
+            .set("Emb", Value(new CWexaValue(pool)))
+            .set("Ref", storefuzz::referenceTo(pool));
+    const std::string written = storefuzz::encoded(sample);
+    // Where the content of the value of the property named so begins.
+    const auto contentOf = [&](const std::string& property, const std::string& type) {
+        const size_t at = written.find(property);
+        return written.find(type, at) + type.size() + 2;
+    };
+    const auto changed = [&](size_t at, size_t count, const std::string& with) {
+        return std::string(written).replace(at, count, with);
+    };
+    const std::string u64of7 = written.substr(contentOf("Num", "uint16"), 8);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a uint16 past its width", changed(contentOf("Num", "uint16") + 2, 1, std::string(1, '\1'))},
+        {"a sint8 not sign-extended", changed(contentOf("Neg", "sint8") + 1, 7, std::string(7, '\0'))},
+        {"a real32 with bits past its width",
+         changed(contentOf("Real", "real32") + 4, 1, std::string(1, '\1'))},
+        {"a NUL inside a text", changed(written.find("abc") + 1, 1, std::string(1, '\0'))},
+        {"a NUL inside a class name", changed(written.find("Test_Thing") + 4, 1, std::string(1, '\0'))},
+        {"an empty text written as there",
+         changed(contentOf("Nil", "string"), 1, std::string("\1\0\0\0\0", 5))},
+        {"a namespace in another form", changed(written.find("root/src"), 8, "/oot/src")},
+        {"a type in other letters", changed(written.find("uint16", written.find("Num")), 6, "UINT16")},
+        {"an embedded instance typed as another class",
+         changed(written.find("Test_Pool", written.find("Emb")), 9, "Test_Pooh")},
+        {"a reference typed as another class",
+         changed(written.find("Test_Pool", written.find("Ref")), 9, "Test_Pooh")},
+        {"a reference that is there but holds no path",
+         written.substr(0, contentOf("Ref", "Test_Pool")) + std::string(1, '\0')},
+        {"a text of a type no text reads as",
+         changed(written.find("odd") + 4, 1, std::string("\1\1\1\0\0\0t", 7))},
+        {"a key array with an element missing", changed(written.find("Ids") + 3, 1, std::string(1, '\1'))},
+        {"a property twice", changed(written.find("A2"), 2, "A1")},
+        {"a property without a name", changed(written.find("A2") - 5, 7, std::string(1, '\0'))},
+        {"a property beside a key of its name", changed(written.find("K2"), 2, "k1")},
+    };
+    // The offsets find what they are meant to.
+    ASSERT_EQ(std::string("\7\0\0\0\0\0\0\0", 8), u64of7);
+    WXNSmrPtr<IWexaObject> back;
+    qumo::DeliveryCodec::Reader whole(written.data(), written.size());
+    ASSERT_TRUE(whole.object(back) && whole.atEnd());
+    for (const auto& c : cases) {
+        qumo::DeliveryCodec::Reader reader(c.bytes.data(), c.bytes.size());
+        WXNSmrPtr<IWexaObject> object;
+        bool read = true;
+        EXPECT_NO_THROW(read = reader.object(object)) << c.name;
+        EXPECT_FALSE(read) << c.name << ":\n" << describe(object);
     }
 }
 
@@ -385,6 +370,111 @@ TEST_F(IndicationStoreTest, ADamagedSegmentIsReadUpToItsDamage)
                   shown(store.take("l", 10, unreadable)))
             << c.name;
     }
+}
+
+// Damage that leaves a segment's frames whole (a record changed and its
+// checksum with it, by another hand) costs only what it touches: a
+// delivery that does not read, the deliveries of an instance record that
+// does not read, a record of no known kind (skipped and logged); a
+// progress file that is no count, or counts past a segment read to its
+// end, is logged and the segment delivered again from its first.
+TEST_F(IndicationStoreTest, DamageInsideWholeFramesCostsOnlyWhatItTouches)
+{
+    const std::string segment = "line-1/0000010000000000";
+    const struct {
+        const char* name;
+        // Applied to the segment of deliveries 1 to 5 (the instances it
+        // refers to: the destination, s1, then s2 after the first).
+        void (*damage)(std::string& data);
+        const char* position;
+        std::vector<int> delivered;
+        size_t unreadable;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"a delivery that refers to no instance",
+         [](std::string& data) { data[storefuzz::payloadAt(data, 'D', 2) + 1] = 99; }, nullptr, {1, 2, 4, 5},
+         1, {}},
+        {"an instance record that does not read",
+         [](std::string& data) { data[storefuzz::payloadAt(data, 'T', 1) + 1] = 5; }, nullptr, {2, 4}, 3, {}},
+        {"a record of no known kind",
+         [](std::string& data) { data[storefuzz::payloadAt(data, 'D', 1)] = 'X'; }, nullptr, {1, 3, 4, 5}, 0,
+         {"Indication store: <dir>/" + segment + ".seg holds 1 record of no kind it knows; skipped"}},
+        {"a progress file that counts what was taken", [](std::string&) {}, "2\n", {3, 4, 5}, 0, {}},
+        {"a progress file that is no count", [](std::string&) {}, "2x\n", {1, 2, 3, 4, 5}, 0,
+         {"Indication store: <dir>/" + segment +
+          ".pos is damaged; the 5 deliveries of its segment are delivered from the first"}},
+        {"a progress file past the segment's end", [](std::string&) {}, "6\n", {1, 2, 3, 4, 5}, 0,
+         {"Indication store: <dir>/" + segment +
+          ".pos is damaged; the 5 deliveries of its segment are delivered from the first"}},
+    };
+    for (const auto& c : cases) {
+        wxn_test::ScratchDir here;
+        const std::string d = here.path() + "/indications";
+        {
+            qumo::IndicationStore store(d, 1u << 30, logTo());
+            store.open();
+            ASSERT_TRUE(store.append("l", deliveries(1, 5))) << c.name;
+        }
+        std::string data = wxn_test::readFile(d + "/" + segment + ".seg");
+        c.damage(data);
+        storefuzz::wholeFrames(data, true);
+        writeBytes(d + "/" + segment + ".seg", data);
+        if (c.position != nullptr)
+            writeBytes(d + "/" + segment + ".pos", c.position);
+        log.clear();
+        qumo::IndicationStore store(d, 1u << 30, logTo());
+        store.open();
+        size_t unreadable = 0;
+        std::vector<std::string> expected;
+        for (int n : c.delivered)
+            expected.push_back(shown(deliveries(n, 1)).front());
+        EXPECT_EQ(expected, shown(store.take("l", 10, unreadable))) << c.name;
+        EXPECT_EQ(c.unreadable, unreadable) << c.name;
+        std::vector<std::string> logged;
+        for (std::string line : log.texts("store")) {
+            line.replace(line.find(d), d.size(), "<dir>");
+            logged.push_back(line);
+        }
+        EXPECT_EQ(c.logged, logged) << c.name;
+        EXPECT_TRUE(files(d).empty()) << c.name;
+    }
+}
+
+// A segment that cannot be read when the store starts (here a folder in
+// its place; a failing disk answers so too) is logged and left with the
+// key that names its destination: a later start delivers it once it reads
+// again, whether the line held nothing else or its other segments were
+// all taken meanwhile.
+TEST_F(IndicationStoreTest, ASegmentThatCannotBeReadStaysWithItsKey)
+{
+    const std::string first = dir + "/line-1/0000010000000000.seg";
+    const std::string later = dir + "/line-1/0000010000000005.seg";
+    {
+        qumo::IndicationStore store(dir, 1u << 30, logTo());
+        store.open();
+        ASSERT_TRUE(store.append("l", deliveries(1, 3)));
+    }
+    ASSERT_EQ(0, rename(first.c_str(), (scratch.path() + "/kept").c_str()));
+    ASSERT_EQ(0, mkdir(first.c_str(), 0700));
+    {
+        qumo::IndicationStore store(dir, 1u << 30, logTo());
+        EXPECT_TRUE(store.open().empty());
+        EXPECT_TRUE(log.has("Indication store: cannot read " + first + ": Is a directory"));
+    }
+    ASSERT_EQ(0, rmdir(first.c_str()));
+    ASSERT_EQ(0, rename((scratch.path() + "/kept").c_str(), first.c_str()));
+    // Readable again, beside one that is not, it is delivered.
+    ASSERT_EQ(0, mkdir(later.c_str(), 0700));
+    {
+        qumo::IndicationStore store(dir, 1u << 30, logTo());
+        const std::vector<std::pair<WXNString, uint64_t> > left = store.open();
+        ASSERT_EQ(1u, left.size());
+        EXPECT_EQ(3u, left[0].second);
+        size_t unreadable = 0;
+        EXPECT_EQ(shown(deliveries(1, 3)), shown(store.take("l", 10, unreadable)));
+    }
+    EXPECT_EQ((std::vector<std::string>{"line-1 700", "line-1/0000010000000005.seg 700", "line-1/key 600"}),
+              files(dir));
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+// The seeds of the indication store's fuzz targets as unit inputs: the
+// seeds in the tree are what the writer writes today, each instance reads
+// back as it was written, and each line's files give their whole answer
+// (what a start finds, what is handed out, what is logged), breaking none
+// of the rules the targets check.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../fuzz/StoreFuzz.h"
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+std::string seedFolder(const char* name)
+{
+    const std::string file = __FILE__;
+    return file.substr(0, file.rfind('/')) + "/../fuzz/" + name;
+}
+
+Lines namesIn(const std::string& folder)
+{
+    Lines names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const uint8_t* bytesOf(const std::string& s)
+{
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+TEST(IndicationStoreFuzzSeeds, TheSeedsInTheTreeAreWhatTheWriterWrites)
+{
+    wxn_test::ScratchDir scratch;
+    const struct {
+        const char* folder;
+        storefuzz::Seeds seeds;
+    } sets[] = {{"codec_seeds", storefuzz::codecSeeds(false)},
+                {"store_seeds", storefuzz::storeSeeds(scratch.path(), false)}};
+    for (const auto& set : sets) {
+        const std::string folder = seedFolder(set.folder);
+        Lines names;
+        for (const auto& seed : set.seeds) {
+            names.push_back(seed.first);
+            const std::string kept = wxn_test::readFile(folder + "/" + seed.first);
+            EXPECT_EQ(storefuzz::hex(seed.second), storefuzz::hex(kept))
+                << seed.first << ": write the seeds again with indication_store_seeds "
+                << seedFolder("");
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, namesIn(folder));
+    }
+}
+
+TEST(IndicationStoreFuzzSeeds, EachInstanceReadsBackAsItWasWritten)
+{
+    for (const auto& seed : storefuzz::codecSeedObjects(false)) {
+        const std::string bytes = wxn_test::readFile(seedFolder("codec_seeds") + "/" + seed.first);
+        const storefuzz::Answer a = storefuzz::readObject(bytesOf(bytes), bytes.size());
+        EXPECT_EQ(Lines{}, a.faults) << seed.first;
+        const std::string size = std::to_string(bytes.size());
+        EXPECT_EQ((Lines{"read " + size + " of " + size + " bytes", storefuzz::describe(seed.second)}),
+                  a.lines)
+            << seed.first;
+    }
+}
+
+// The deliveries of a segment the seeds hold, by their numbers (1 to 5),
+// and those of the intact segment after it.
+Lines numbered(std::vector<int> numbers, bool intact)
+{
+    const char* const shown[] = {
+        "CIM_InstCreation VANTOR:QUMO.7 from root/vantor to listener-1 for alerts *",
+        "CIM_AlertIndication VANTOR:ALERT.2 from root/src to listener-1 for volumes *",
+        ("CIM_AlertIndication VANTOR:ALERT.3 from root/vantor to listener-1 for alerts "
+         "IndicationIdentifier,PerceivedSeverity"),
+        "CIM_AlertIndication VANTOR:ALERT.4 from root/src to listener-1 for volumes *",
+        "CIM_AlertIndication VANTOR:ALERT.5 from root/vantor to listener-1 for alerts *",
+    };
+    Lines out;
+    for (int n : numbers)
+        out.push_back(shown[n - 1]);
+    if (intact) {
+        out.push_back("CIM_AlertIndication VANTOR:ALERT.900 from root/src to listener-1 for volumes "
+                      "IndicationIdentifier,PerceivedSeverity");
+        out.push_back("CIM_AlertIndication VANTOR:ALERT.901 from root/vantor to listener-1 for alerts *");
+        out.push_back("CIM_AlertIndication VANTOR:ALERT.902 from root/src to listener-1 for volumes *");
+    }
+    return out;
+}
+
+Lines answer(Lines head, const Lines& deliveries, size_t unreadable, const Lines& logged = {})
+{
+    head.insert(head.end(), deliveries.begin(), deliveries.end());
+    head.push_back("unreadable " + std::to_string(unreadable));
+    head.insert(head.end(), logged.begin(), logged.end());
+    return head;
+}
+
+TEST(IndicationStoreFuzzSeeds, EachLinesFilesGiveTheirWholeAnswer)
+{
+    const std::string segment = "Indication store: <dir>/line-1/0000010000000000";
+    const std::vector<std::pair<std::string, Lines> > expected = {
+        {"whole", answer({"restored 8"}, numbered({1, 2, 3, 4, 5}, true), 0)},
+        // Two taken before: three wait, one is taken, and two after a restart.
+        {"taken_in_part_then_restart",
+         answer({"restored 3", "after the restart 2"}, numbered({3, 4, 5}, false), 0)},
+        {"cut_in_its_last_record",
+         answer({"restored 7"}, numbered({1, 2, 3, 4}, true), 0,
+                {segment + ".seg is damaged after 4 deliveries; what follows them is not delivered"})},
+        {"not_a_segment",
+         answer({"restored 3"}, numbered({}, true), 0,
+                {segment + ".seg is damaged after 0 deliveries; what follows them is not delivered"})},
+        // Whole frames that do not read cost only their own deliveries: the
+        // third, or those for the subscription whose record is damaged.
+        {"a_delivery_that_does_not_read", answer({"restored 5"}, numbered({1, 2, 4, 5}, false), 1)},
+        {"a_subscription_that_does_not_read", answer({"restored 5"}, numbered({2, 4}, false), 3)},
+        {"a_record_of_no_known_kind",
+         answer({"restored 7"}, numbered({1, 3, 4, 5}, true), 0,
+                {segment + ".seg holds 1 record of no kind it knows; skipped"})},
+        // A progress file that is no count, or one past the segment's end,
+        // delivers the segment again from its first.
+        {"a_damaged_position",
+         answer({"restored 5"}, numbered({1, 2, 3, 4, 5}, false), 0,
+                {segment + ".pos is damaged; the 5 deliveries of its segment are delivered from the first"})},
+        {"a_position_past_the_end",
+         answer({"restored 5"}, numbered({1, 2, 3, 4, 5}, false), 0,
+                {segment + ".pos is damaged; the 5 deliveries of its segment are delivered from the first"})},
+    };
+    wxn_test::ScratchDir scratch;
+    Lines names;
+    for (const auto& seed : expected) {
+        names.push_back(seed.first);
+        const std::string bytes = wxn_test::readFile(seedFolder("store_seeds") + "/" + seed.first);
+        const storefuzz::Answer a = storefuzz::readStore(bytesOf(bytes), bytes.size(), scratch.path());
+        EXPECT_EQ(Lines{}, a.faults) << seed.first;
+        EXPECT_EQ(seed.second, a.lines) << seed.first;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, namesIn(seedFolder("store_seeds")));
+}
+
+}  // namespace
