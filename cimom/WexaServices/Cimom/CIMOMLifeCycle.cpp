@@ -375,12 +375,9 @@ void CIMOM::_shutdownSteps(uint32_t seconds)
         } catch (...) {
             error("An unknown exception occurred shutting down providers.");
         }
-        if (!cimomContextManager.IsNull()) {
-            cimomContextManager->shutdown();
-            // Its utilities and thread went with it.
-            cimomContextUtilities = nullptr;
-            cimomCommunicationThread = nullptr;
-        }
+        // Nothing is handed the context handler after this; an abandoned
+        // request keeps the parts it may be using, as it keeps the providers.
+        endContextHandler(abandoned);
     } catch (...) {
         unlock();
         throw;

@@ -606,6 +606,19 @@ void serverShutdown()
     // A stop in the start-up's first stages finds no server object yet.
     if (serverBuilt)
         CIMOM::getInstance().shutdown();
+    else
+        endContextHandler(false);
+}
+
+void endContextHandler(bool keepParts)
+{
+    if (cimomContextManager.IsNull())
+        return;
+    cimomContextUtilities = nullptr;
+    cimomCommunicationThread = nullptr;
+    // The loader is the handler's one owner; this was a copy of its pointer.
+    cimomContextManager = WXNSmrPtr<qumo::IQumoContextManager>();
+    qumo::QumoPluginLoader::getQumoPluginLoader()->endContextManager(keepParts);
 }
 
 int startup(int argc, char** argv)

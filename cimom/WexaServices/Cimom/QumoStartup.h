@@ -33,7 +33,8 @@ struct command_parameters {
     command_parameters() : predebugFlag(false), daemonFlag(false), showVersion(false) {}
 };
 
-// Set once by the start-up, read by the server object.
+// Set once by the start-up, read by the server object; cleared when the
+// context handler ends.
 extern WXNSmrPtr<qumo::IQumoContextManager> cimomContextManager;
 extern qumo::IQumoContextUtilities* cimomContextUtilities;
 extern qumo::IQumoCommunicationThread* cimomCommunicationThread;
@@ -51,8 +52,14 @@ void downgradeQumoPrivileges(const WXNString& userName);
 // Hands the server and security logs (and the legacy indication log) to
 // the user; true when the first two succeeded.
 bool changeLogFilesOwner(uint32_t uid, uint32_t gid);
-// The shutdown closure: shuts the server object down once it is built.
+// The shutdown closure: shuts the server object down once it is built;
+// before that it ends the context handler itself.
 void serverShutdown();
+// The last step of a shutdown: clears the three variables above and ends
+// the context handler in the plug-in loader, which hands it out no more.
+// keepParts: work the shutdown abandoned may still be inside its parts,
+// which then stay. Does nothing when no handler was connected, or again.
+void endContextHandler(bool keepParts);
 
 // Where the lock file lives: the log directory (absolute) and "QUMO.lock".
 WXNString qumoLockFilePath();

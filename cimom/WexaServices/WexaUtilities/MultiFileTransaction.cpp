@@ -80,8 +80,10 @@ WXNString MultiFileTransaction::addCommitFile(const WXNString& fileName)
     WXNString temporary = _createTemporaryFile();
     WXNSmrPtr<FileTransaction> transaction;
     try {
-        qumo::IQumoSharedStore* store =
-            qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager()->getSharedStore();
+        // Null once the server's shutdown has ended the handler.
+        WXNSmrPtr<qumo::IQumoContextManager> manager =
+            qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();
+        qumo::IQumoSharedStore* store = manager.IsNull() ? nullptr : manager->getSharedStore();
         if (store != nullptr)
             transaction = store->createSharedStoreTransaction(temporary, target);
     } catch (...) {

@@ -25,8 +25,11 @@ PsmFileName::PsmFileName(const WXNString& fileName, bool uniquePerSP) : _psmFile
     }
 
     if (uniquePerSP) {
+        // Null once the server's shutdown has ended the handler.
+        WXNSmrPtr<qumo::IQumoContextManager> manager =
+            qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();
         qumo::IQumoContextUtilities* utilities =
-            qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager()->getContextUtilities();
+            manager.IsNull() ? nullptr : manager->getContextUtilities();
         if (utilities == nullptr)
             throw UtilityException("PsmFileName::PsmFileName",
                                    "Cannot determine the storage processor of " + fileName, 27139);

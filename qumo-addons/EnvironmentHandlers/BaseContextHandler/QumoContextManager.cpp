@@ -13,7 +13,13 @@ IQumoSharedStore* QumoContextManager::_sharedStoreInstance = nullptr;
 
 QumoContextManager::QumoContextManager() {}
 
-QumoContextManager::~QumoContextManager() {}
+QumoContextManager::~QumoContextManager()
+{
+    // The current singleton takes its components with it; one already shut
+    // down leaves those of its successor alone.
+    if (_instance == this)
+        shutdown();
+}
 
 QumoContextManager* QumoContextManager::getInstance()
 {
@@ -67,12 +73,9 @@ void QumoContextManager::shutdown()
         delete _sharedStoreInstance;
         _sharedStoreInstance = nullptr;
     }
-    if (_instance != nullptr) {
-        // The object this runs on goes here: touch nothing afterwards.
-        QumoContextManager* self = _instance;
+    // Not deleted here: its owner's counted pointer still holds it.
+    if (_instance == this)
         _instance = nullptr;
-        delete self;
-    }
 }
 
 }  // namespace qumo

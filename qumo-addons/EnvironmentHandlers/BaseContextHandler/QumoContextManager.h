@@ -2,7 +2,10 @@
 // process-wide singleton handed out by the plug-in entry
 // getQumoContextManager. It creates each of its three components on first
 // request and keeps it until shutdown(), which deletes the components and
-// then the manager itself; a later request starts afresh.
+// lets go of the singleton; a later request starts afresh. The object
+// itself belongs to whoever holds the pointer the entry handed out (the
+// plug-in loader's counted pointer) and ends with its last reference,
+// ending its components too if it was not shut down.
 //
 // Thread-safety: none of its own. The server asks for the manager and its
 // components on its main thread before it starts any other thread, so the
@@ -25,8 +28,9 @@ public:
     IQumoCommunicationThread* getCommunicationThread() override;
     IQumoSharedStore* getSharedStore() override;
     IQumoContextUtilities* getContextUtilities() override;
-    // Stops and deletes the components, then deletes this object; nothing
-    // may use the manager afterwards.
+    // Stops and deletes the components and lets go of the singleton; this
+    // object stays its owner's, and a getter called on it later makes a
+    // fresh component.
     void shutdown() override;
 
 private:

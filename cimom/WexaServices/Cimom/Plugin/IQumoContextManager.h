@@ -1,6 +1,6 @@
 // qumo::IQumoContextManager: what the environment context handler plug-in's
 // entry "getQumoContextManager" returns. It hands out the handler's
-// components; each belongs to the handler and lives as long as the process.
+// components; each belongs to the handler and lives until its shutdown.
 #ifndef QUMO_IQUMOCONTEXTMANAGER_H
 #define QUMO_IQUMOCONTEXTMANAGER_H
 
@@ -20,6 +20,8 @@ public:
     virtual IQumoSharedStore* getSharedStore() = 0;
     // The environment hooks, created on the first call; may be null.
     virtual IQumoContextUtilities* getContextUtilities() = 0;
+    // The server's shutdown ends the handler's parts here, once; the
+    // manager itself belongs to the plug-in loader, never to the handler.
     virtual void shutdown() = 0;
 };
 

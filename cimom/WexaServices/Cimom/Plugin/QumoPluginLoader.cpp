@@ -28,7 +28,10 @@ const WXNString QumoPluginLoader::PLUGINNAME_TOKEN("PluginName");
 
 QumoPluginLoader* QumoPluginLoader::s_pPluginLoader = nullptr;
 
-QumoPluginLoader::QumoPluginLoader() : _contextManagerLoaded(false), _securityManagerLoaded(false) {}
+QumoPluginLoader::QumoPluginLoader()
+    : _contextManagerLoaded(false), _contextManagerEnded(false), _securityManagerLoaded(false)
+{
+}
 
 QumoPluginLoader* QumoPluginLoader::getQumoPluginLoader()
 {
@@ -39,12 +42,17 @@ QumoPluginLoader* QumoPluginLoader::getQumoPluginLoader()
 
 WXNSmrPtr<IQumoContextManager> QumoPluginLoader::getContextManager()
 {
+    if (_contextManagerEnded.load(std::memory_order_acquire))
+        return WXNSmrPtr<IQumoContextManager>();
     if (!_contextManagerLoaded.load(std::memory_order_acquire)) {
         bool loaded;
         {
             // Two first callers must not both load: the loser's object
             // would replace the pointer the winner already handed out.
             std::lock_guard<std::mutex> guard(_contextManagerLock);
+            // The process is ending: no handler is loaded for it.
+            if (_contextManagerEnded.load(std::memory_order_relaxed))
+                return WXNSmrPtr<IQumoContextManager>();
             if (!_contextManagerLoaded.load(std::memory_order_relaxed)) {
                 IPlugin* plugin = loadPlugin(CONTEXT_MANAGER);
                 if (plugin != nullptr) {
@@ -62,6 +70,30 @@ WXNSmrPtr<IQumoContextManager> QumoPluginLoader::getContextManager()
         }
     }
     return _contextManager;
+}
+
+void QumoPluginLoader::endContextManager(bool keepParts)
+{
+    WXNSmrPtr<IQumoContextManager> manager;
+    {
+        std::lock_guard<std::mutex> guard(_contextManagerLock);
+        if (_contextManagerEnded.load(std::memory_order_relaxed))
+            return;
+        _contextManagerEnded.store(true, std::memory_order_release);
+        if (_contextManagerLoaded.load(std::memory_order_relaxed))
+            manager = _contextManager;
+    }
+    // Outside the lock: the handler's shutdown may log, and a logger may
+    // ask for the handler, which is then told it has gone.
+    if (manager.IsNull())
+        return;
+    if (!keepParts) {
+        manager->shutdown();
+        return;
+    }
+    IQumoCommunicationThread* communication = manager->getCommunicationThread();
+    if (communication != nullptr)
+        communication->StopListenerThread();
 }
 
 bool QumoPluginLoader::isContextManagerConfigured()

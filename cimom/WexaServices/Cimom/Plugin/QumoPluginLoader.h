@@ -3,13 +3,17 @@
 // "QumoContextManager", entry "getQumoContextManager") and the security
 // manager (category "Security", entry "getQumoSecurityManager"). Each is
 // loaded on first use and kept for the life of the process, as are their
-// libraries. Without a context manager the server shuts down; a missing
-// security manager is answered with null and tried again on the next call.
+// libraries: the loader is the one owner of the objects the entries return.
+// Without a context manager the server shuts down; a missing security
+// manager is answered with null and tried again on the next call. The
+// server's shutdown ends the context manager: from then on it is handed
+// out no more.
 //
 // Thread-safety: the accessors may be called from any thread. The first
 // load of each kind runs once, under that kind's own lock; afterwards the
-// accessors only copy the held pointer. An entry function must not ask the
-// loader for its own kind. Messages go to standard output.
+// accessors only copy the held pointer, which never changes again. An
+// entry function must not ask the loader for its own kind. Messages go to
+// standard output.
 #ifndef QUMO_QUMOPLUGINLOADER_H
 #define QUMO_QUMOPLUGINLOADER_H
 
@@ -35,7 +39,17 @@ public:
 
     // The context manager, loaded on first use. When it cannot be loaded the
     // server is shut down with exit code 1 and the call does not return.
+    // Null once endContextManager has run: the handler has shut down, and
+    // the caller goes on without it.
     WXNSmrPtr<IQumoContextManager> getContextManager();
+    // The server's shutdown ends the context manager, once: later calls of
+    // getContextManager answer null (nothing is loaded, the process is not
+    // ended) and the handler is shut down, which ends its parts. With
+    // keepParts (work the shutdown abandoned may still be inside them) only
+    // its listener thread is stopped. The object itself stays with the
+    // loader to the end of the process, so that a caller that took it just
+    // before never holds freed memory.
+    void endContextManager(bool keepParts);
     // Whether a context manager is configured at all. The server always
     // configures one; code that also runs in programs without one (tests,
     // tools) asks this first, since getContextManager ends the process.
@@ -65,6 +79,8 @@ private:
     WXNSmrPtr<security::ISecurityManager> _securityManager;
     // Set once the pointer above is final; read without the lock.
     std::atomic<bool> _contextManagerLoaded;
+    // Set, under the lock, by endContextManager.
+    std::atomic<bool> _contextManagerEnded;
     std::atomic<bool> _securityManagerLoaded;
     std::mutex _contextManagerLock;
     std::mutex _securityManagerLock;

@@ -12,8 +12,10 @@
 #include "IQumoContextUtilities.h"
 #include "Manager.h"
 #include "ProviderContext.h"
+#include "QumoPluginLoader.h"
 #include "QumoStartup.h"
 #include "SMISIndicationManager.h"
+#include "WXNEMLog.h"
 #include "wxn_fresh_process.h"
 
 namespace {
@@ -262,6 +264,74 @@ TEST(CIMOMLifeCycle, AShutdownDuringPostStartUpWaitsForItsPartAndEndsIt)
         EXPECT_LT(at("Shutdown destroying CIMOM"), at("Shutdown complete"));
         cimomContextUtilities = nullptr;
     });
+}
+
+// The shipped context handler, connected as the start-up connects it.
+void connectShippedContextHandler()
+{
+    cimomtest::setSetting("QumoContextManager", "PluginName", "context_handler");
+    cimomContextManager = qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();
+    cimomContextUtilities = cimomContextManager->getContextUtilities();
+    cimomCommunicationThread = cimomContextManager->getCommunicationThread();
+}
+
+// The shutdown ends the context handler as its last step. What comes after
+// it (an audit record of a request the shutdown abandoned, the watchdog's
+// report, a second shutdown) finds the handler ended, never freed: the
+// loader hands out no handler any more, and a request the shutdown
+// abandoned keeps the hooks it took at its start.
+TEST(CIMOMLifeCycle, WhatComesAfterTheShutdownFindsTheContextHandlerEndedNotFreed)
+{
+    const struct Case {
+        const char* name;
+        bool abandoned;
+    } cases[] = {{"every request left", false}, {"a request abandoned", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxn_test::inFreshProcess([&] {
+            connectShippedContextHandler();
+            Assembly a;
+            TestCimom& server = *a.server;
+            server.startup();
+            server.postStartup();
+            qumo::IQumoContextUtilities* requestHooks = nullptr;
+            if (c.abandoned) {
+                // Waited for three quarters of a second, then abandoned.
+                ASSERT_TRUE(QumoConfigManager::getInstance()->setUint32("QUMO", "ShutdownTimeout", 1));
+                server.registerRequest();
+                requestHooks = qumo::QumoPluginLoader::configuredContextUtilities();
+                ASSERT_NE(nullptr, requestHooks);
+            }
+            cimomtest::takeLog();
+            server.shutdown();
+
+            EXPECT_TRUE(cimomContextManager.IsNull());
+            EXPECT_EQ(nullptr, cimomContextUtilities);
+            EXPECT_EQ(nullptr, cimomCommunicationThread);
+            EXPECT_TRUE(qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager().IsNull());
+            EXPECT_EQ(nullptr, qumo::QumoPluginLoader::configuredContextUtilities());
+            EXPECT_EQ(nullptr, qumo::QumoPluginLoader::configuredSharedStore());
+            // A late audit record has no event log left to go to.
+            WXNEMLog::log(17920, 1, "a late record", 2, 0);
+            if (requestHooks != nullptr) {
+                EXPECT_TRUE(requestHooks->ShouldLoadProvider("AnyProvider"));
+                EXPECT_EQ(0u, requestHooks->GetSPID());
+                server.deRegisterRequest();
+            }
+            server.shutdown();
+
+            std::vector<std::string> expected = {"Shutdown called - CIMOM is terminating"};
+            if (c.abandoned) {
+                expected.push_back("Shutdown waiting for requests to clear.");
+                expected.push_back("Shutdown timed out waiting for requests to clear; abandoning them.");
+            }
+            for (const char* line : {"Shutdown destroying CIMOM", "Shutdown complete",
+                                     "Shutdown called - CIMOM is terminating",
+                                     "Shutdown destroying CIMOM", "Shutdown complete"})
+                expected.push_back(line);
+            EXPECT_EQ(expected, cimomtest::texts(cimomtest::takeLog(), "CIMOM"));
+        });
+    }
 }
 
 TEST(CIMOMLifeCycle, GetInstanceBeforeConstructionThrows)

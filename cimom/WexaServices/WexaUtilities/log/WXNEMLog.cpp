@@ -32,9 +32,12 @@ void WXNEMLog::log(uint32_t code, uint32_t severity, const WXNString& text, uint
                    uint32_t timeStamp)
 {
     // Without a context handler the loader ends the server and this call
-    // does not return.
+    // does not return. Once the server's shutdown has ended the handler
+    // (a request it abandoned logs late) no event log takes the record.
     WXNSmrPtr<qumo::IQumoContextManager> manager =
         qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();
+    if (manager.IsNull())
+        return;
     qumo::IQumoContextUtilities* utilities = manager->getContextUtilities();
     // A handler that offers no utilities has no event log to take the record.
     if (utilities == 0)

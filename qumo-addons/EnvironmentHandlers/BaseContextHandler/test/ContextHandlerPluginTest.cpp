@@ -11,6 +11,8 @@
 #include "IQumoSharedStore.h"
 #include "QumoConfigManager.h"
 #include "QumoPluginLoader.h"
+#include "WXNEMLog.h"
+#include "wxn_fresh_process.h"
 #include "wxn_test_util.h"
 
 namespace {
@@ -75,6 +77,37 @@ TEST(ContextHandlerPlugin, LoadsThroughTheLoaderAndAnswersAsAStandAloneNode)
     ASSERT_TRUE(transaction != nullptr);
     transaction->commit();
     EXPECT_EQ("new content", wxntest::readFile(target));
+}
+
+// The server's shutdown ends the handler in the loader, once: from then on
+// nobody is handed it, and a late caller goes on without it. A caller that
+// took the manager before keeps a live object; the parts stay only when
+// the shutdown abandoned work that may be inside them.
+TEST(ContextHandlerPlugin, EndedByTheLoaderItIsHandedOutNoMoreAndFreedUnderNobody)
+{
+    for (bool keepParts : {false, true}) {
+        SCOPED_TRACE(keepParts ? "parts kept" : "parts ended");
+        wxn_test::inFreshProcess([&] {
+            qumo::QumoPluginLoader* loader = qumo::QumoPluginLoader::getQumoPluginLoader();
+            loadedManager();
+            WXNSmrPtr<qumo::IQumoContextManager> taken = loader->getContextManager();
+            qumo::IQumoContextUtilities* hooks = taken->getContextUtilities();
+            loader->endContextManager(keepParts);
+            loader->endContextManager(false);
+
+            EXPECT_TRUE(loader->getContextManager().IsNull());
+            EXPECT_EQ(nullptr, qumo::QumoPluginLoader::configuredContextUtilities());
+            EXPECT_EQ(nullptr, qumo::QumoPluginLoader::configuredSharedStore());
+            WXNEMLog::log(17920, 1, "a late record", 2, 0);
+            WXNString name;
+            taken->getPluginName(name);
+            EXPECT_STREQ("QUMO ContextManager Plugin", static_cast<const char*>(name));
+            if (keepParts) {
+                EXPECT_EQ(hooks, taken->getContextUtilities());
+                EXPECT_TRUE(hooks->ShouldLoadProvider("AnyProvider"));
+            }
+        });
+    }
 }
 
 }  // namespace

@@ -103,25 +103,49 @@ TEST(QumoContextHooks, NeutralAnswers)
     EXPECT_EQ(nullptr, thread.GetHandlerImp());
 }
 
-TEST(QumoContextHooks, ShutdownFreesEverythingAndLaterCallsStartAfresh)
+// The manager belongs to the counted pointer its first holder (the plug-in
+// loader) keeps: shutdown ends its parts and the singleton, never the
+// object, which ends with the pointer's last reference. ASan reports any
+// use of a freed manager or part, and any double free.
+TEST(QumoContextHooks, ShutdownEndsThePartsAndTheOwnerEndsTheManager)
 {
-    qumo::QumoContextManager* first = qumo::QumoContextManager::getInstance();
-    EXPECT_EQ(first, qumo::QumoContextManager::getInstance());
-    // Nothing requested yet: only the manager goes.
-    first->shutdown();
+    typedef WXNSmrPtr<qumo::IQumoContextManager> Owner;
+    {
+        Owner first(qumo::QumoContextManager::getInstance());
+        EXPECT_EQ(first.Get(), qumo::QumoContextManager::getInstance());
+        // Nothing requested yet: only the singleton is let go of.
+        first->shutdown();
+        WXNString name;
+        first->getPluginName(name);
+        EXPECT_STREQ("QUMO ContextManager Plugin", static_cast<const char*>(name));
+        first->shutdown();
+    }
 
-    qumo::QumoContextManager* manager = qumo::QumoContextManager::getInstance();
+    Owner manager(qumo::QumoContextManager::getInstance());
     qumo::IQumoContextUtilities* hooks = manager->getContextUtilities();
     EXPECT_EQ(hooks, manager->getContextUtilities());
-    qumo::IQumoCommunicationThread* thread = manager->getCommunicationThread();
-    EXPECT_NE(nullptr, thread);
+    EXPECT_NE(nullptr, manager->getCommunicationThread());
     EXPECT_NE(nullptr, manager->getSharedStore());
     manager->shutdown();
 
-    // Fresh objects after shutdown (ASan reports any double free).
-    qumo::QumoContextManager* again = qumo::QumoContextManager::getInstance();
-    EXPECT_NE(nullptr, again->getContextUtilities());
-    again->shutdown();
+    // A fresh singleton after the shutdown, whose parts outlive the end of
+    // the one before.
+    Owner again(qumo::QumoContextManager::getInstance());
+    EXPECT_NE(manager.Get(), again.Get());
+    qumo::IQumoContextUtilities* fresh = again->getContextUtilities();
+    qumo::IQumoSharedStore* store = again->getSharedStore();
+    manager = Owner();
+    EXPECT_EQ(fresh, again->getContextUtilities());
+    EXPECT_TRUE(fresh->ShouldLoadProvider("p"));
+    EXPECT_TRUE(store->SetConfigManager(nullptr, "/etc"));
+
+    // Ended without a shutdown, the singleton takes its parts along and
+    // the next request makes a new one.
+    again = Owner();
+    Owner last(qumo::QumoContextManager::getInstance());
+    EXPECT_NE(nullptr, last->getContextUtilities());
+    EXPECT_TRUE(last->getContextUtilities()->ShouldLoadProvider("p"));
+    last->shutdown();
 }
 
 }  // namespace

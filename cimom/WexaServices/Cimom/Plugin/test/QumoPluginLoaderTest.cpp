@@ -237,6 +237,30 @@ TEST(WxnQumoPluginLoader, FirstCallersRacingLoadTheContextManagerOnce)
     EXPECT_EQ(r.out, std::string(LOADED) + "testcontexthandler\n");
 }
 
+// Ended by the server's shutdown, the context manager is handed out no
+// more: a late first call loads nothing and, the process being at its end
+// already, does not end it either.
+TEST(WxnQumoPluginLoader, AnEndedContextManagerIsNullNeitherLoadedNorFatal)
+{
+    for (bool loadedFirst : {true, false}) {
+        ChildResult r = runChild([loadedFirst] {
+            TestContextHandler::install();
+            qumo::QumoPluginLoader* loader = qumo::QumoPluginLoader::getQumoPluginLoader();
+            if (loadedFirst && loader->getContextManager().IsNull())
+                _exit(10);
+            loader->endContextManager(false);
+            if (!loader->getContextManager().IsNull() ||
+                qumo::QumoPluginLoader::configuredContextUtilities() != nullptr)
+                _exit(11);
+            if (TestContextHandler::entryCalls() != (loadedFirst ? 1u : 0u))
+                _exit(12);
+        });
+        EXPECT_EQ(r.exitCode, 0) << loadedFirst;
+        EXPECT_EQ(r.out, loadedFirst ? std::string(LOADED) + "testcontexthandler\n" : "")
+            << loadedFirst;
+    }
+}
+
 TEST(WxnQumoPluginLoader, LoadsTheConfiguredSecurityManagerOnce)
 {
     for (const char* name : {"testsecurityplugin", "lib/dir/testsecurityplugin.so"}) {
