@@ -432,14 +432,21 @@ size_t LoginThrottle::failuresOf(const std::string& account, const std::string& 
     return failures;
 }
 
-LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WXNString& address,
-                                              const std::string& device)
+LoginThrottle::Admission LoginThrottle::keysOf(const WXNString& account, const WXNString& address,
+                                               const std::string& device)
 {
     Admission admission;
     admission.name = account;
     admission.account = accountKey(account);
     admission.bucket = bucketOf(address);
     admission.device = device;
+    return admission;
+}
+
+LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WXNString& address,
+                                              const std::string& device)
+{
+    Admission admission = keysOf(account, address, device);
     const std::string& name = admission.account;
     const std::string& from = admission.bucket;
     std::unique_lock<std::mutex> guard(_lock);
@@ -596,11 +603,7 @@ size_t LoginThrottle::succeeded(const Admission& admission)
 LoginThrottle::Admission LoginThrottle::takenNow(const WXNString& account, const WXNString& address,
                                                  const std::string& device)
 {
-    Admission admission;
-    admission.name = account;
-    admission.account = accountKey(account);
-    admission.bucket = bucketOf(address);
-    admission.device = device;
+    Admission admission = keysOf(account, address, device);
     std::lock_guard<std::mutex> guard(_lock);
     own(admission.account, admission.bucket, device, _clock(), admission.standing);
     return admission;

@@ -278,6 +278,8 @@ private:
     // An address made familiar, or its success noted.
     void familiar(const std::string& account, const std::string& bucket, TimePoint now);
     Place serverPlace(TimePoint now);
+    // An attempt's name and the keys of its places, nothing decided.
+    static Admission keysOf(const WXNString& account, const WXNString& address, const std::string& device);
     // An attempt as admit would take it now, holding no place.
     Admission takenNow(const WXNString& account, const WXNString& address, const std::string& device);
     // Failures of the account or of the address, whichever is more; under

@@ -811,7 +811,15 @@ TEST(IndicationQueueTest, EmptySummaryAndWrongTypes)
     alert->setProperty("Description", Value("after", Type::TYPE_STRING));
     indications().sendAlertIndication(alert);
     EXPECT_EQ((Lines{"TIRSA_AlertIndication after"}), recorder->take(1));
-    const Lines wrong = log.lines("ERROR : Got wrong type of indication!! in ");
+    // Another task may deliver the alert before the one that took the
+    // instance has logged it.
+    Lines wrong;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (wrong.empty() && std::chrono::steady_clock::now() < until) {
+        wrong = log.lines("ERROR : Got wrong type of indication!! in ");
+        if (wrong.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_EQ(1u, wrong.size());
     EXPECT_TRUE(std::regex_match(wrong[0], std::regex("ERROR : Got wrong type of indication!! in Indication task [1-4][0-9]+")))
         << wrong[0];
