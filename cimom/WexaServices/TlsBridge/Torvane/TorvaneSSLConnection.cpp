@@ -20,12 +20,6 @@
 
 namespace {
 
-// WXNSocket::wait's time-out code: a read that waited for the peer in vain.
-const int RecvTimedOut = 5;
-// The code of a handshake that the peer ended: by an alert (a client that
-// does not trust the certificate) or by closing the connection.
-const int PeerEndedHandshake = 21;
-
 // How the peer ended a failed handshake, as a reason in words; empty when
 // the failure is not the peer's end of it. kind: SSL_get_error's; error:
 // the first error the library noted; savedErrno: errno after the call.

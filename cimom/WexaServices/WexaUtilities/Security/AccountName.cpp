@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "WXNHTTPUtil.h"
+#include "SecurityChangeLog.h"
 
 namespace {
 
@@ -71,11 +71,6 @@ bool decode(const WXNString& name, icu::UnicodeString& text)
     return back == std::string(bytes, static_cast<size_t>(length));
 }
 
-WXNString quoted(const WXNString& name)
-{
-    return "\"" + WXNHTTPUtil::forLog(name) + "\"";
-}
-
 // A character as a refusal names it: visible ones as themselves too.
 WXNString character(UChar32 c)
 {
@@ -85,7 +80,7 @@ WXNString character(UChar32 c)
         return WXNString("the character ") + code;
     std::string one;
     icu::UnicodeString(c).toUTF8String(one);
-    return "\"" + WXNHTTPUtil::forLog(WXNString(one.data(), one.size())) + "\" (" + code + ")";
+    return SecurityChangeLog::quoted(WXNString(one.data(), one.size())) + " (" + code + ")";
 }
 
 bool allowedSign(UChar32 c)
@@ -129,7 +124,7 @@ WXNString formRefusal(const WXNString& name)
     const UChar32 first = text.char32At(0);
     const UChar32 last = text.char32At(text.length() - 1);
     if (u_isUWhiteSpace(first) || u_isUWhiteSpace(last))
-        return "the name " + quoted(name) + (u_isUWhiteSpace(first) ? " begins" : " ends") +
+        return "the name " + SecurityChangeLog::quoted(name) + (u_isUWhiteSpace(first) ? " begins" : " ends") +
                " with white space: give it without";
     bool afterLetter = false;
     for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
@@ -137,16 +132,18 @@ WXNString formRefusal(const WXNString& name)
         const int32_t kind = U_GET_GC_MASK(c);
         if ((kind & U_GC_M_MASK) != 0) {
             if (!afterLetter)
-                return "the name " + quoted(name) + " holds " + character(c) +
+                return "the name " + SecurityChangeLog::quoted(name) + " holds " + character(c) +
                        ", a combining mark that follows no letter: " + Made;
             continue;
         }
         afterLetter = (kind & U_GC_L_MASK) != 0;
         if (!afterLetter && (kind & U_GC_ND_MASK) == 0 && !allowedSign(c))
-            return "the name " + quoted(name) + " holds " + character(c) + ", which a name may not hold: " + Made;
+            return "the name " + SecurityChangeLog::quoted(name) + " holds " + character(c) +
+                   ", which a name may not hold: " + Made;
     }
     if (!scripts().oneScript(text))
-        return "the name " + quoted(name) + " mixes the scripts " + scriptsOf(text) + ": give one in one script";
+        return "the name " + SecurityChangeLog::quoted(name) + " mixes the scripts " + scriptsOf(text) +
+               ": give one in one script";
     return WXNString();
 }
 
@@ -196,8 +193,8 @@ WXNString refusal(const WXNString& name, const std::vector<WXNString>& existing)
     if (other.isNull())
         return WXNString();
     if (other.equals(name))
-        return "the user " + quoted(name) + " exists: choose another name";
-    return "the name " + quoted(name) + " is that of the user " + quoted(other) +
+        return "the user " + SecurityChangeLog::quoted(name) + " exists: choose another name";
+    return "the name " + SecurityChangeLog::quoted(name) + " is that of the user " + SecurityChangeLog::quoted(other) +
            " written another way (names that differ only in letter case or in the form of their letters are "
            "one): choose another name";
 }

@@ -23,6 +23,14 @@ class ISSLSSL {
 public:
     virtual ~ISSLSSL() {}
 
+    // The codes of the WXNNetException that callers tell apart: read's when
+    // the peer sent nothing within the socket's receive time-out (the plain
+    // socket's wait code too, so both read as an idle peer), and accept's
+    // when the peer ended the handshake, by an alert (a client that does
+    // not trust the certificate) or by closing the connection.
+    static constexpr int RecvTimedOut = 5;
+    static constexpr int PeerEndedHandshake = 21;
+
     // Creates the context for the method; refuses methods below TLS 1.2.
     virtual void initializeSSLCtx(QUMO_SSL_SSL_METH meth) = 0;
     // Creates the connection on the descriptor.

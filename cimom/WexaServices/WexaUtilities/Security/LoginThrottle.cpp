@@ -623,13 +623,12 @@ size_t LoginThrottle::succeeded(const WXNString& account, const WXNString& addre
 std::chrono::milliseconds LoginThrottle::delayFor(const WXNString& account, const WXNString& address,
                                                   const std::string& device)
 {
-    const std::string name = accountKey(account);
-    const std::string from = bucketOf(address);
+    const Admission keys = keysOf(account, address, device);
     std::lock_guard<std::mutex> guard(_lock);
     const TimePoint now = _clock();
     Standing standing;
-    Own* budget = own(name, from, device, now, standing);
-    return delayAfter(budget != nullptr ? recent(*budget, now) : failuresOf(name, from, now));
+    Own* budget = own(keys.account, keys.bucket, device, now, standing);
+    return delayAfter(budget != nullptr ? recent(*budget, now) : failuresOf(keys.account, keys.bucket, now));
 }
 
 LoginThrottle::Standing LoginThrottle::standingOf(const WXNString& account, const WXNString& address,
@@ -665,8 +664,9 @@ void LoginThrottle::note(const std::string& key, const WXNString& account, const
             _watch(now + SummaryInterval);
     }
     const auto count = [checked](Counted& counted) { ++(checked ? counted.checked : counted.refused); };
+    // A name's shown text is made only when the name enters the table.
     const auto place = [&](std::unordered_map<std::string, Counted>& names, const std::string& name,
-                           const WXNString& shown, Counted& more) -> Counted* {
+                           const auto& shown, Counted& more) -> Counted* {
         auto found = names.find(name);
         if (found == names.end()) {
             if (names.size() >= MaxKeys) {
@@ -674,15 +674,17 @@ void LoginThrottle::note(const std::string& key, const WXNString& account, const
                 return nullptr;
             }
             found = names.emplace(name, Counted()).first;
-            found->second.shown = shown;
+            found->second.shown = shown();
         }
         count(found->second);
         return &found->second;
     };
     // A Negotiate exchange names no account.
-    Counted* byAccount = key.empty() ? nullptr : place(_interval.accounts, key, account, _interval.moreAccounts);
-    Counted* byAddress = place(_interval.addresses, bucket, shownAddress(WXNString(bucket.data(), bucket.size())),
-                               _interval.moreAddresses);
+    Counted* byAccount =
+        key.empty() ? nullptr : place(_interval.accounts, key, [&] { return account; }, _interval.moreAccounts);
+    Counted* byAddress = place(
+        _interval.addresses, bucket, [&] { return shownAddress(WXNString(bucket.data(), bucket.size())); },
+        _interval.moreAddresses);
     if (key.empty() || (byAccount == nullptr && byAddress == nullptr))
         return;
     const std::string pair = pairKey(key, bucket);
@@ -795,8 +797,9 @@ std::vector<WXNString> LoginThrottle::lines(const Summary& summary)
 
 void LoginThrottle::noteFailure(const WXNString& account, const WXNString& address, bool checked)
 {
+    const Admission keys = keysOf(account, address, std::string());
     std::lock_guard<std::mutex> guard(_lock);
-    note(account.isNull() ? std::string() : accountKey(account), account, bucketOf(address), checked, _clock());
+    note(keys.account, keys.name, keys.bucket, checked, _clock());
 }
 
 void LoginThrottle::watchIntervals(IntervalWatch watch)

@@ -366,7 +366,7 @@ bool QumoSecurityHelper::isNonCIMRequestAuthenticationEnabled() const
     return liveBool(SS::NonCIMRequestAuthenticationEnabled);
 }
 
-bool QumoSecurityHelper::isSecurityLoggingEnabled() const
+bool QumoSecurityHelper::isSecurityLoggingEnabled()
 {
     return liveBool(SS::SecurityLoggingEnabled);
 }
@@ -503,7 +503,7 @@ void QumoSecurityHelper::log(const WXNString& location, const WXNString& message
     // not the singleton exists yet, so logging never freezes the cached
     // settings before the store is loaded.
     uint32_t targets = WXNLog::CIMOMLOG;
-    if (liveBool(SS::SecurityLoggingEnabled))
+    if (isSecurityLoggingEnabled())
         targets |= WXNLog::SECURITYLOG;
     WXNLog::log(location, message, severity, verbosity, 0, targets);
 }

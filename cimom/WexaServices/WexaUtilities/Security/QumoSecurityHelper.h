@@ -82,7 +82,8 @@ public:
     // Settings read on every call.
     bool isCIMRequestAuthenticationEnabled() const;
     bool isNonCIMRequestAuthenticationEnabled() const;
-    bool isSecurityLoggingEnabled() const;
+    // Needs no instance: the logs read it before the singleton exists.
+    static bool isSecurityLoggingEnabled();
     WXNString realmId() const;
     // "Optional" or "Required" in any case; anything else AUTH_NONE.
     SSLClientAuthentication sslClientAuthentication() const;

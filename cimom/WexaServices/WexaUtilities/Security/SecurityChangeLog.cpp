@@ -3,7 +3,7 @@
 #include <iterator>
 #include <vector>
 
-#include "QumoConfigManager.h"
+#include "QumoSecurityHelper.h"
 #include "WXNHTTPUtil.h"
 #include "WXNLog.h"
 
@@ -122,9 +122,6 @@ void SecurityChangeLog::record(const WXNString& what, const WXNString& who, uint
     const WXNString text = line(what, who);
     if ((leftOut & WXNLog::CIMOMLOG) == 0)
         write(text, WXNLog::CIMOMLOG);
-    // A live setting, read as the security log's own lines read it.
-    bool enabled = true;
-    QumoConfigManager::getInstance()->getBool("Security", "SecurityLoggingEnabled", enabled);
-    if (enabled && (leftOut & WXNLog::SECURITYCHANGELOG) == 0)
+    if (QumoSecurityHelper::isSecurityLoggingEnabled() && (leftOut & WXNLog::SECURITYCHANGELOG) == 0)
         write(text, WXNLog::SECURITYCHANGELOG);
 }

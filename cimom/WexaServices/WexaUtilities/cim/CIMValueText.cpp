@@ -401,7 +401,7 @@ bool isCimInterval(const char* p, size_t n)
            second <= 59;
 }
 
-// [-]yyyy-mm-ddThh:mm:ss[.s+][Z|(+|-)hh:mm]
+// yyyy-mm-ddThh:mm:ss[.s+][Z|(+|-)hh:mm], a year of four digits and no sign
 bool isXsDatetime(const char* p, const char* end)
 {
     const char* const shape = "dddd-dd-ddTdd:dd:dd";

@@ -40,16 +40,6 @@ inline void giveBack(WXNSAX& sax, WXNSAXElementHandler* parentElement, WXNSAXBod
         sax.setBodyHandler(*parentBody);
 }
 
-// Text without the blanks, tabs and line feeds at its ends, as the SAX
-// facade trims by default: for readers that ask for text as sent and read
-// a number or flag from it.
-inline WXNString trimmed(const WXNString& text)
-{
-    WXNString copy(text);
-    copy.trim(" \t\n");
-    return copy;
-}
-
 // A KEYVALUE's text is kept as sent for a string key (VALUETYPE "string",
 // the default); numeric and boolean keys are read trimmed.
 inline bool keepsKeyText(const WXNString& valueType)

@@ -29,12 +29,6 @@
 
 namespace {
 
-// WXNSocket::wait's time-out code, which the TLS read gives for a peer
-// that sent nothing within the time-out.
-const int RecvTimedOut = 5;
-// The TLS adapter's code of a handshake that the peer ended.
-const int PeerEndedHandshake = 21;
-
 const char* const SOURCE = "WXNSSLSocket";
 // The server handshake's time-out, in milliseconds, on a connection that
 // has none of its own.
@@ -418,7 +412,7 @@ void WXNSSLSocket::sslAccept()
     } catch (const WXNNetException& e) {
         // The one line of a failed handshake, naming the client.
         const WXNString client = getPeerIP() + ":" + getPeerPort();
-        if (e.GetErrorCode() == PeerEndedHandshake)
+        if (e.GetErrorCode() == ISSLSSL::PeerEndedHandshake)
             logLine("TLS handshake with " + client + " not completed. " + e.GetMessageText(),
                     WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_LOW, "WXNSSLSocket::sslAccept");
         else
@@ -492,7 +486,7 @@ int WXNSSLSocket::get(char* buffer, size_t bufsize)
         result = ssl->read(buffer, static_cast<int>(bufsize > 0x7fffffff ? 0x7fffffff : bufsize));
     } catch (const WXNNetException& e) {
         // An idle peer (a browser keeping its connection) is no fault.
-        if (e.GetErrorCode() == RecvTimedOut)
+        if (e.GetErrorCode() == ISSLSSL::RecvTimedOut)
             trace("SSL read ended: " + e.GetMessageText());
         else
             error("SSL read error: " + e.getMessage());

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "AccountName.h"
+#include "../../test/wxn_test_util.h"
 
 namespace {
 
-std::string text(const WXNString& s)
-{
-    return s.isNull() ? std::string() : std::string(s.data(), s.length());
-}
+using wxntest::str;
 
 TEST(WxnAccountName, ANewNameIsLettersDigitsAndFourSignsOfOneScript)
 {
@@ -48,7 +46,7 @@ TEST(WxnAccountName, ANewNameIsLettersDigitsAndFourSignsOfOneScript)
         {"a\xc0\xaf", "the name is not UTF-8 text: " + made},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.refusal, text(AccountName::formRefusal(c.name))) << c.name;
+        EXPECT_EQ(c.refusal, str(AccountName::formRefusal(c.name))) << c.name;
 }
 
 TEST(WxnAccountName, NamesAreComparedInCaseFoldingAfterNfkcOfTheirCapitalsToo)
@@ -73,20 +71,20 @@ TEST(WxnAccountName, NamesAreComparedInCaseFoldingAfterNfkcOfTheirCapitalsToo)
         {"\xd0\xb0\xd0\xb4\xd0\xbc\xd0\xb8\xd0\xbd", ""},  // адмін: another script, another name
     };
     for (const auto& c : cases)
-        EXPECT_EQ(std::string(c.like), text(AccountName::lookAlikeOf(c.name, existing))) << c.name;
+        EXPECT_EQ(std::string(c.like), str(AccountName::lookAlikeOf(c.name, existing))) << c.name;
 
-    EXPECT_EQ("the user \"sec\" exists: choose another name", text(AccountName::refusal("sec", existing)));
+    EXPECT_EQ("the user \"sec\" exists: choose another name", str(AccountName::refusal("sec", existing)));
     EXPECT_EQ("the name \"SEC\" is that of the user \"sec\" written another way (names that differ only in letter "
               "case or in the form of their letters are one): choose another name",
-              text(AccountName::refusal("SEC", existing)));
+              str(AccountName::refusal("SEC", existing)));
     EXPECT_EQ("the name \"admin \" ends with white space: give it without",
-              text(AccountName::refusal("admin ", existing)))
+              str(AccountName::refusal("admin ", existing)))
         << "the form first";
-    EXPECT_EQ("", text(AccountName::refusal("auditor", existing)));
+    EXPECT_EQ("", str(AccountName::refusal("auditor", existing)));
     // Text that is not UTF-8 has no key; such an old name is compared
     // without ASCII letter case, as the legacy manager compared names.
     EXPECT_EQ("", AccountName::key("a\xff"));
-    EXPECT_EQ("A\xff", text(AccountName::lookAlikeOf("a\xff", {"A\xff"})));
+    EXPECT_EQ("A\xff", str(AccountName::lookAlikeOf("a\xff", {"A\xff"})));
     EXPECT_EQ(AccountName::key("ADMIN"), AccountName::key("adm\xc4\xb1n"));
 }
 

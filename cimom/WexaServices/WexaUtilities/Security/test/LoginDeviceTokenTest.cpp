@@ -20,6 +20,7 @@ namespace {
 using std::chrono::hours;
 using std::chrono::seconds;
 using std::chrono::system_clock;
+using wxntest::str;
 
 WXNKeyedDigest::Value key(unsigned char fill)
 {
@@ -28,20 +29,15 @@ WXNKeyedDigest::Value key(unsigned char fill)
     return k;
 }
 
-std::string text(const WXNString& s)
-{
-    return std::string(s.data(), s.length());
-}
-
 TEST(LoginDeviceToken, ProvesItsAccountAloneUntilItsLifetimeEnds)
 {
     system_clock::time_point now = system_clock::time_point() + hours(24 * 365 * 50);
     const LoginDeviceToken tokens(key(1), [&] { return now; });
     ASSERT_TRUE(tokens.usable());
-    const std::string token = text(tokens.issue("Admin"));
+    const std::string token = str(tokens.issue("Admin"));
     ASSERT_EQ(2u + 10 + 1 + 32 + 1 + 64, token.size()) << token;
     EXPECT_EQ("1.", token.substr(0, 2));
-    EXPECT_NE(token, text(tokens.issue("Admin"))) << "a nonce of its own";
+    EXPECT_NE(token, str(tokens.issue("Admin"))) << "a nonce of its own";
 
     const LoginDeviceToken::Proof proof = tokens.verify(token.c_str(), "admin");
     ASSERT_TRUE(proof.valid());
@@ -64,11 +60,11 @@ TEST(LoginDeviceToken, ProvesItsAccountAloneUntilItsLifetimeEnds)
     // One made a little ahead of this clock is taken; one far ahead is not.
     const system_clock::time_point then = now;
     now = then + std::chrono::minutes(1);
-    const std::string ahead = text(tokens.issue("admin"));
+    const std::string ahead = str(tokens.issue("admin"));
     now = then;
     EXPECT_TRUE(tokens.verify(ahead.c_str(), "admin").valid());
     now = then + std::chrono::minutes(2);
-    const std::string farAhead = text(tokens.issue("admin"));
+    const std::string farAhead = str(tokens.issue("admin"));
     now = then;
     EXPECT_FALSE(tokens.verify(farAhead.c_str(), "admin").valid());
 }
@@ -77,7 +73,7 @@ TEST(LoginDeviceToken, AnyOtherTextProvesNothing)
 {
     const system_clock::time_point now = system_clock::time_point() + hours(24 * 365 * 50);
     const LoginDeviceToken tokens(key(1), [&] { return now; });
-    const std::string token = text(tokens.issue("admin"));
+    const std::string token = str(tokens.issue("admin"));
     const std::string issued = token.substr(2, 10);
     const std::string nonce = token.substr(13, 32);
     const std::string signature = token.substr(46);

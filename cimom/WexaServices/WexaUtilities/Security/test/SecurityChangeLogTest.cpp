@@ -13,8 +13,11 @@
 #include "SecurityChangeLog.h"
 #include "SecurityTestLog.h"
 #include "WXNLog.h"
+#include "../../test/wxn_test_util.h"
 
 namespace {
+
+using wxntest::str;
 
 typedef std::vector<std::string> Lines;
 
@@ -35,11 +38,6 @@ Logs& logs()
         return l;
     }();
     return *registered;
-}
-
-std::string text(const WXNString& s)
-{
-    return std::string(s.data(), s.length());
 }
 
 class WxnSecurityChangeLog : public ::testing::Test {
@@ -81,7 +79,7 @@ TEST_F(WxnSecurityChangeLog, ALineNamesWhatWhoAndWhereInBothLogs)
     EXPECT_EQ(expected, logs().server->take());
     EXPECT_EQ(expected, logs().changes->take());
     // Names from a request can end no line.
-    EXPECT_EQ("\"eve\\x0aSecurityChange|3|forged\"", text(SecurityChangeLog::quoted("eve\nSecurityChange|3|forged")));
+    EXPECT_EQ("\"eve\\x0aSecurityChange|3|forged\"", str(SecurityChangeLog::quoted("eve\nSecurityChange|3|forged")));
 
     // Without the security log, the server log alone; a log left out has none.
     QumoConfigManager::getInstance()->setBool("Security", "SecurityLoggingEnabled", false);
@@ -102,16 +100,16 @@ TEST_F(WxnSecurityChangeLog, OriginsNestAndEndInAnyOrder)
 {
     std::unique_ptr<SecurityChangeLog::Origin> first(new SecurityChangeLog::Origin("10.0.0.1", "alice"));
     std::unique_ptr<SecurityChangeLog::Origin> second(new SecurityChangeLog::Origin("", "bob"));
-    EXPECT_EQ("x, by user \"bob\" from client 10.0.0.1", text(SecurityChangeLog::line("x")));
+    EXPECT_EQ("x, by user \"bob\" from client 10.0.0.1", str(SecurityChangeLog::line("x")));
     first.reset();
-    EXPECT_EQ("x, by user \"bob\" from client 10.0.0.1", text(SecurityChangeLog::line("x")));
+    EXPECT_EQ("x, by user \"bob\" from client 10.0.0.1", str(SecurityChangeLog::line("x")));
     std::unique_ptr<SecurityChangeLog::Origin> third(new SecurityChangeLog::Origin("10.0.0.9"));
-    EXPECT_EQ("x, by user \"bob\" from client 10.0.0.9", text(SecurityChangeLog::line("x")));
+    EXPECT_EQ("x, by user \"bob\" from client 10.0.0.9", str(SecurityChangeLog::line("x")));
     second.reset();
-    EXPECT_EQ("x, by user \"bob\" from client 10.0.0.9", text(SecurityChangeLog::line("x")));
+    EXPECT_EQ("x, by user \"bob\" from client 10.0.0.9", str(SecurityChangeLog::line("x")));
     third.reset();
     EXPECT_FALSE(SecurityChangeLog::inRequest());
-    EXPECT_EQ("x, by the server itself", text(SecurityChangeLog::line("x")));
+    EXPECT_EQ("x, by the server itself", str(SecurityChangeLog::line("x")));
 }
 
 TEST_F(WxnSecurityChangeLog, ASettingsChangeIsARequestsAndASecretsHasNoValues)
