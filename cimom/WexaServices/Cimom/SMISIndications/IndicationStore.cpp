@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "DeliveryCodec.h"
+#include "FileSyncUtil.h"
 
 namespace qumo {
 
@@ -68,22 +69,9 @@ bool readWhole(const std::string& path, std::string& out)
     return true;
 }
 
-// All of bytes, or false with errno set (ENOSPC for a write of nothing).
 bool writeBytes(int fd, const std::string& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return FileSyncUtil::writeAll(fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 bool writeFileWhole(const std::string& path, const std::string& text)
