@@ -338,6 +338,10 @@ private:
     std::vector<WXNSmrPtr<DeliveryInfo> > takeStored(const WXNString& key, size_t count,
                                                      size_t restored);
     void runRetryTimer();
+    // At stop, deliveries kept ahead of what waits for the line in the
+    // store; the text to log when they are not, else null. Under the
+    // persisting lock.
+    WXNString keepAhead(const WXNString& key, const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries);
     // At stop: the timer ends; with a store what waits in memory goes
     // there, ahead of what waits there, else the lines a worker holds run
     // out and the others end.
