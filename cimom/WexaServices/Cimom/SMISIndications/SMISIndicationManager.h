@@ -335,8 +335,10 @@ private:
     void runLine(WXNString destinationKey);
     // Up to count of what waits for the line in the store, in order; the
     // deliveries an earlier run left go only to subscriptions that exist.
+    // used: how many the store gave up, read or not (fewer than count when
+    // a file cannot be read now).
     std::vector<WXNSmrPtr<DeliveryInfo> > takeStored(const WXNString& key, size_t count,
-                                                     size_t restored);
+                                                     size_t restored, size_t& used);
     void runRetryTimer();
     // At stop, deliveries kept ahead of what waits for the line in the
     // store; the text to log when they are not, else null. Under the

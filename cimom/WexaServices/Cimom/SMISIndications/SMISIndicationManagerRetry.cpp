@@ -416,13 +416,15 @@ void SMISIndicationManager::deliver(WXNSmrPtr<DeliveryInfo> info)
 
 std::vector<WXNSmrPtr<DeliveryInfo> > SMISIndicationManager::takeStored(const WXNString& key,
                                                                         size_t count,
-                                                                        size_t restored)
+                                                                        size_t restored,
+                                                                        size_t& used)
 {
     RetrySchedule& r = *retries;
     size_t unreadable = 0;
     std::vector<WXNSmrPtr<DeliveryInfo> > taken =
         r.store == nullptr ? std::vector<WXNSmrPtr<DeliveryInfo> >()
                            : r.store->take(key, count, unreadable);
+    used = taken.size() + unreadable;
     if (unreadable > 0)
         log("deliver",
             "Indication store: " + WXNString::itoa(static_cast<long>(unreadable)) +
@@ -499,14 +501,16 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
                                                                           lineBound - inMemory);
                 const uint64_t restored = std::min(want, line->second.restored);
                 guard.unlock();
-                const std::vector<WXNSmrPtr<DeliveryInfo> > taken =
-                    takeStored(destinationKey, static_cast<size_t>(want), static_cast<size_t>(restored));
+                size_t used = 0;
+                const std::vector<WXNSmrPtr<DeliveryInfo> > taken = takeStored(
+                    destinationKey, static_cast<size_t>(want), static_cast<size_t>(restored), used);
                 guard.lock();
                 line = r.lines.find(destinationKey);
                 if (line == r.lines.end())
                     return;
-                line->second.stored -= std::min(line->second.stored, want);
-                line->second.restored -= std::min(line->second.restored, restored);
+                line->second.stored -= std::min<uint64_t>(line->second.stored, used);
+                line->second.restored -=
+                    std::min<uint64_t>(line->second.restored, std::min<uint64_t>(restored, used));
                 for (const WXNSmrPtr<DeliveryInfo>& info : taken)
                     line->second.waiting.push_back({info, 0});
                 std::vector<std::pair<WXNString, WexaTraceLog::Severity> > texts;
@@ -539,8 +543,10 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
                     if (line == r.lines.end())
                         return;
                 }
-                // All that was taken may have been left out: take more.
-                if (line->second.waiting.empty() && line->second.stored > 0)
+                // All that was taken may have been left out: take more. A
+                // store that gave nothing cannot be read now: what waits
+                // there is taken when the line next runs.
+                if (line->second.waiting.empty() && line->second.stored > 0 && used > 0)
                     continue;
             }
             if (line->second.waiting.empty()) {
