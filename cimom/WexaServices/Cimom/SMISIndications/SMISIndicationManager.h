@@ -339,6 +339,8 @@ private:
     // a file cannot be read now).
     std::vector<WXNSmrPtr<DeliveryInfo> > takeStored(const WXNString& key, size_t count,
                                                      size_t restored, size_t& used);
+    // The subscriptions that exist, read once.
+    void readExisting();
     void runRetryTimer();
     // At stop, deliveries kept ahead of what waits for the line in the
     // store; the text to log when they are not, else null. Under the

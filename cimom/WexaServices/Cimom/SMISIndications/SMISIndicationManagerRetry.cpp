@@ -414,24 +414,9 @@ void SMISIndicationManager::deliver(WXNSmrPtr<DeliveryInfo> info)
         runLine(key);
 }
 
-std::vector<WXNSmrPtr<DeliveryInfo> > SMISIndicationManager::takeStored(const WXNString& key,
-                                                                        size_t count,
-                                                                        size_t restored,
-                                                                        size_t& used)
+void SMISIndicationManager::readExisting()
 {
     RetrySchedule& r = *retries;
-    size_t unreadable = 0;
-    std::vector<WXNSmrPtr<DeliveryInfo> > taken =
-        r.store == nullptr ? std::vector<WXNSmrPtr<DeliveryInfo> >()
-                           : r.store->take(key, count, unreadable);
-    used = taken.size() + unreadable;
-    if (unreadable > 0)
-        log("deliver",
-            "Indication store: " + WXNString::itoa(static_cast<long>(unreadable)) +
-                " deliveries to " + key + " could not be read back",
-            WexaTraceLog::WEXA_ERROR);
-    if (restored == 0 || taken.empty())
-        return taken;
     std::call_once(r.existingOnce, [&] {
         ObjectList subscriptions;
         try {
@@ -451,6 +436,27 @@ std::vector<WXNSmrPtr<DeliveryInfo> > SMISIndicationManager::takeStored(const WX
                 r.existing.insert(identityOf(it.key()->getInstanceName(), 1));
         r.existingKnown = true;
     });
+}
+
+std::vector<WXNSmrPtr<DeliveryInfo> > SMISIndicationManager::takeStored(const WXNString& key,
+                                                                        size_t count,
+                                                                        size_t restored,
+                                                                        size_t& used)
+{
+    RetrySchedule& r = *retries;
+    size_t unreadable = 0;
+    std::vector<WXNSmrPtr<DeliveryInfo> > taken =
+        r.store == nullptr ? std::vector<WXNSmrPtr<DeliveryInfo> >()
+                           : r.store->take(key, count, unreadable);
+    used = taken.size() + unreadable;
+    if (unreadable > 0)
+        log("deliver",
+            "Indication store: " + WXNString::itoa(static_cast<long>(unreadable)) +
+                " deliveries to " + key + " could not be read back",
+            WexaTraceLog::WEXA_ERROR);
+    if (restored == 0 || taken.empty())
+        return taken;
+    readExisting();
     if (!r.existingKnown)
         return taken;
     // Those left before the start go only to a subscription that is still
@@ -494,8 +500,26 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
             }
             // Taken back from the store while memory has room; nothing new
             // comes to memory while anything waits there.
-            const size_t inMemory = line->second.waiting.size();
-            if (line->second.stored > 0 && (lineBound == 0 || inMemory <= lineBound / 2)) {
+            if (line->second.stored > 0 &&
+                (lineBound == 0 || line->second.waiting.size() <= lineBound / 2)) {
+                // What the store gives up is in memory before a stop looks
+                // there, which keeps it again ahead of the rest; a stop that
+                // came first is seen here. The subscriptions are read before:
+                // the stop never waits on them.
+                const bool restoring = line->second.restored > 0;
+                guard.unlock();
+                if (restoring)
+                    readExisting();
+                std::unique_lock<std::mutex> persisting(r.persisting);
+                guard.lock();
+                line = r.lines.find(destinationKey);
+                if (line == r.lines.end())
+                    return;
+                if (r.stopping && r.persistOnStop) {
+                    line->second.running = false;
+                    return;
+                }
+                const size_t inMemory = line->second.waiting.size();
                 const uint64_t want = lineBound == 0 ? line->second.stored
                                                      : std::min<uint64_t>(line->second.stored,
                                                                           lineBound - inMemory);
@@ -513,6 +537,7 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
                     std::min<uint64_t>(line->second.restored, std::min<uint64_t>(restored, used));
                 for (const WXNSmrPtr<DeliveryInfo>& info : taken)
                     line->second.waiting.push_back({info, 0});
+                persisting.unlock();
                 std::vector<std::pair<WXNString, WexaTraceLog::Severity> > texts;
                 if (line->second.restored == 0 && line->second.gone > 0) {
                     texts.emplace_back("Indication store: " +
