@@ -76,6 +76,11 @@ bool writeAll(int fd, const unsigned char* data, size_t n)
                 continue;
             return false;
         }
+        // Nothing written of something is a full device, never a retry.
+        if (w == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         data += w;
         n -= static_cast<size_t>(w);
     }

@@ -30,7 +30,8 @@ int createExclusive(const WXNString& path, mode_t mode);
 // is made owner-only too. The file descriptor, or -1 with errno set.
 int openOwnerOnly(const WXNString& path, int flags);
 
-// Writes all n bytes; false with errno set on failure.
+// Writes all n bytes; false with errno set on failure (ENOSPC for a write
+// that writes nothing).
 bool writeAll(int fd, const unsigned char* data, size_t n);
 
 // Sets the file's mode to 0600 and syncs its data; false when the file

@@ -16,8 +16,6 @@ const int kMaxDepth = 64;
 
 bool declares(const IWexaClass& cls, const WXNString& name)
 {
-    if (cls.findPropertyDef(name, true) != nullptr)
-        return true;
     IPropertyDefIteratorRef defs = cls.getPropertyDefs(true);
     while (defs.get() != nullptr && defs->hasNext()) {
         if (defs->next().getName().equalsIgnoreCase(name))

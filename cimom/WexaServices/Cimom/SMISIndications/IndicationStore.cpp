@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "DeliveryCodec.h"
+#include "FileSyncUtil.h"
 
 namespace qumo {
 
@@ -68,22 +69,9 @@ bool readWhole(const std::string& path, std::string& out)
     return true;
 }
 
-// All of bytes, or false with errno set (ENOSPC for a write of nothing).
 bool writeBytes(int fd, const std::string& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return FileSyncUtil::writeAll(fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 bool writeFileWhole(const std::string& path, const std::string& text)
@@ -532,7 +520,7 @@ bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& 
     return true;
 }
 
-bool IndicationStore::loadHead(Line& line)
+IndicationStore::HeadRead IndicationStore::loadHead(Line& line)
 {
     const Segment& head = line.segments.front();
     const std::string path = segmentPath(line, head.seq, ".seg");
@@ -543,19 +531,19 @@ bool IndicationStore::loadHead(Line& line)
     line.at = 0;
     if (!readWhole(path, line.buffer)) {
         error("Indication store: cannot read", path, errno);
-        return false;
+        return NOT_READ;
     }
     if (line.buffer.size() < MAGIC_SIZE || line.buffer.compare(0, MAGIC_SIZE, MAGIC) != 0)
-        return false;
+        return DAMAGED;
     line.readSeq = head.seq;
     line.at = MAGIC_SIZE;
     // Past what was taken before, keeping the objects its records refer to.
     for (uint64_t skipped = 0; skipped < head.taken;) {
         if (line.buffer.size() - line.at < FRAME_HEAD)
-            return false;
+            return DAMAGED;
         const uint32_t length = readU32(line.buffer.data() + line.at);
         if (line.buffer.size() - line.at - FRAME_HEAD < length || length == 0)
-            return false;
+            return DAMAGED;
         const char* payload = line.buffer.data() + line.at + FRAME_HEAD;
         if (payload[0] == OBJECT_RECORD)
             readObject(line, payload, length);
@@ -563,7 +551,7 @@ bool IndicationStore::loadHead(Line& line)
             ++skipped;
         line.at += FRAME_HEAD + length;
     }
-    return true;
+    return READ;
 }
 
 // An object record's instance, kept for the deliveries after it to refer
@@ -578,15 +566,15 @@ void IndicationStore::readObject(Line& line, const char* payload, uint32_t lengt
 }
 
 // Makes at least needed bytes past the read position buffered, reading
-// what was appended since; false when the segment holds fewer.
-bool IndicationStore::fillBuffer(Line& line, size_t needed)
+// what was appended since; DAMAGED when the segment holds fewer.
+IndicationStore::HeadRead IndicationStore::fillBuffer(Line& line, size_t needed)
 {
     if (line.buffer.size() - line.at >= needed)
-        return true;
+        return READ;
     const Segment& head = line.segments.front();
     const uint64_t end = line.bufferStart + line.buffer.size();
     if (head.size <= end)
-        return false;
+        return DAMAGED;
     if (line.at > (1u << 20)) {
         line.buffer.erase(0, line.at);
         line.bufferStart += line.at;
@@ -596,24 +584,31 @@ bool IndicationStore::fillBuffer(Line& line, size_t needed)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error("Indication store: cannot read", path, errno);
-        return false;
+        return NOT_READ;
     }
     const size_t more = static_cast<size_t>(head.size - (line.bufferStart + line.buffer.size()));
     const size_t had = line.buffer.size();
     line.buffer.resize(had + more);
     size_t got = 0;
+    int failed = 0;
     while (got < more) {
         const ssize_t n = ::pread(fd, &line.buffer[had + got], more - got,
                                   static_cast<off_t>(line.bufferStart + had + got));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            failed = errno;
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
     line.buffer.resize(had + got);
-    return line.buffer.size() - line.at >= needed;
+    if (failed != 0) {
+        error("Indication store: cannot read", path, failed);
+        return NOT_READ;
+    }
+    return line.buffer.size() - line.at >= needed ? READ : DAMAGED;
 }
 
 void IndicationStore::savePosition(Line& line)
@@ -668,17 +663,22 @@ std::vector<IndicationStore::Delivery> IndicationStore::take(const WXNString& ke
             dropHead(*line);
             continue;
         }
-        bool whole = line->readSeq == head.seq || loadHead(*line);
+        HeadRead got = line->readSeq == head.seq ? READ : loadHead(*line);
+        if (got == READ)
+            got = fillBuffer(*line, FRAME_HEAD);
         uint32_t length = 0;
-        if (whole && fillBuffer(*line, FRAME_HEAD)) {
+        if (got == READ) {
             length = readU32(line->buffer.data() + line->at);
-            whole = length != 0 && fillBuffer(*line, FRAME_HEAD + length) &&
-                    checksum(line->buffer.data() + line->at + FRAME_HEAD, length) ==
-                        readU32(line->buffer.data() + line->at + 4);
-        } else {
-            whole = false;
+            got = length == 0 ? DAMAGED : fillBuffer(*line, FRAME_HEAD + length);
+            if (got == READ && checksum(line->buffer.data() + line->at + FRAME_HEAD, length) !=
+                                   readU32(line->buffer.data() + line->at + 4))
+                got = DAMAGED;
         }
-        if (!whole) {
+        // A file that cannot be read now (a failing disk, no descriptor to
+        // spare) may read later: the segment stays, and the take ends here.
+        if (got == NOT_READ)
+            break;
+        if (got == DAMAGED) {
             note("Indication store: " + segmentPath(*line, head.seq, ".seg") + " is damaged after " +
                      std::to_string(head.taken) + " deliveries; the " +
                      std::to_string(head.deliveries - head.taken) + " after them are not delivered",

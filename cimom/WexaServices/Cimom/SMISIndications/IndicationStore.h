@@ -63,7 +63,10 @@ public:
     bool append(const WXNString& line, const std::vector<Delivery>& deliveries, bool front = false);
 
     // Takes up to count of the line's first deliveries, in order. One that
-    // cannot be read back is left out and counted in unreadable.
+    // cannot be read back is left out and counted in unreadable, as are
+    // those after the damage of a damaged segment. A segment whose file
+    // cannot be opened or read now (logged) ends the take and stays for a
+    // later one: what the take used up is what it answers and unreadable.
     std::vector<Delivery> take(const WXNString& line, size_t count, size_t& unreadable);
 
     // Deliveries waiting in the line; bytes the segments take on disk.
@@ -104,6 +107,11 @@ private:
         std::vector<bool> objectRead;
     };
 
+    // How a head segment's bytes came back: those asked for, too few (the
+    // segment is damaged), or none since its file could not be opened or
+    // read now.
+    enum HeadRead { READ, DAMAGED, NOT_READ };
+
     bool ready();
     Line* lineFor(const WXNString& key, bool make);
     std::string segmentPath(const Line& line, uint64_t seq, const char* suffix) const;
@@ -115,9 +123,9 @@ private:
                 std::map<std::string, uint32_t>& table) const;
     bool writeAll(int fd, const std::string& bytes, const std::string& path);
     void closeTail(Line& line);
-    bool loadHead(Line& line);
+    HeadRead loadHead(Line& line);
     static void readObject(Line& line, const char* payload, uint32_t length);
-    bool fillBuffer(Line& line, size_t needed);
+    HeadRead fillBuffer(Line& line, size_t needed);
     void savePosition(Line& line);
     void dropHead(Line& line);
     void dropLineIfEmpty(const WXNString& key);

@@ -335,9 +335,17 @@ private:
     void runLine(WXNString destinationKey);
     // Up to count of what waits for the line in the store, in order; the
     // deliveries an earlier run left go only to subscriptions that exist.
+    // used: how many the store gave up, read or not (fewer than count when
+    // a file cannot be read now).
     std::vector<WXNSmrPtr<DeliveryInfo> > takeStored(const WXNString& key, size_t count,
-                                                     size_t restored);
+                                                     size_t restored, size_t& used);
+    // The subscriptions that exist, read once.
+    void readExisting();
     void runRetryTimer();
+    // At stop, deliveries kept ahead of what waits for the line in the
+    // store; the text to log when they are not, else null. Under the
+    // persisting lock.
+    WXNString keepAhead(const WXNString& key, const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries);
     // At stop: the timer ends; with a store what waits in memory goes
     // there, ahead of what waits there, else the lines a worker holds run
     // out and the others end.

@@ -114,11 +114,27 @@ struct SMISIndicationManager::RetrySchedule {
         // destination's name.
         uint64_t gone = 0;
         WXNString goneTo;
+
+        // What waits in memory, out of the line.
+        std::vector<WXNSmrPtr<DeliveryInfo> > takeWaiting()
+        {
+            std::vector<WXNSmrPtr<DeliveryInfo> > out;
+            for (const Pending& p : waiting)
+                out.push_back(p.info);
+            waiting.clear();
+            return out;
+        }
     };
     // The deliveries the store did not take while it was full, by line.
     struct Refused {
         WXNString destination;
         uint64_t count = 0;
+
+        WXNString text() const
+        {
+            return "Indication store: " + WXNString::itoa(static_cast<long>(count)) +
+                   " deliveries to destination '" + destination + "' were not kept while it was full";
+        }
     };
 
     std::mutex lock;
@@ -182,18 +198,14 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
             // A pass's deliveries to one line stay together, in memory or in
             // the store, so that one indication never reaches a listener
             // through only some of its subscriptions.
-            std::vector<std::pair<WXNString, std::vector<WXNSmrPtr<DeliveryInfo> > > > byLine;
+            ToStore byLine;
+            std::map<WXNString, size_t> groupOf;
             for (const WXNSmrPtr<DeliveryInfo>& info : released) {
                 const WXNString key = pathTextOf(info->getDestination());
-                auto group = std::find_if(byLine.begin(), byLine.end(),
-                                          [&](const std::pair<WXNString, std::vector<WXNSmrPtr<DeliveryInfo> > >& g) {
-                                              return g.first == key;
-                                          });
-                if (group == byLine.end()) {
+                const auto group = groupOf.emplace(key, byLine.size());
+                if (group.second)
                     byLine.emplace_back(key, std::vector<WXNSmrPtr<DeliveryInfo> >());
-                    group = byLine.end() - 1;
-                }
-                group->second.push_back(info);
+                byLine[group.first->second].second.push_back(info);
             }
             for (auto& group : byLine)
                 place(group.first, group.second, toRun, toStore);
@@ -307,11 +319,7 @@ void SMISIndicationManager::storeDeliveries(const ToStore& batches)
             line.throughStore += n;
             auto episode = r.refused.find(batch.first);
             if (episode != r.refused.end()) {
-                lines.emplace_back("Indication store: " +
-                                       WXNString::itoa(static_cast<long>(episode->second.count)) +
-                                       " deliveries to destination '" + episode->second.destination +
-                                       "' were not kept while it was full",
-                                   WexaTraceLog::WEXA_ERROR);
+                lines.emplace_back(episode->second.text(), WexaTraceLog::WEXA_ERROR);
                 r.refused.erase(episode);
             }
         } else {
@@ -369,18 +377,24 @@ void SMISIndicationManager::startLines(const std::vector<WXNString>& keys)
                 r.lines.erase(line);
                 continue;
             }
-            for (const RetrySchedule::Pending& p : line->second.waiting)
-                rest.push_back(p.info);
-            line->second.waiting.clear();
+            rest = line->second.takeWaiting();
         }
-        if (!rest.empty() && !r.store->append(key, rest, true))
-            log("deliver",
-                "Indication store: " + WXNString::itoa(static_cast<long>(rest.size())) +
-                    " deliveries to destination '" +
-                    getPropertyValueByName(rest.front()->getDestination(), "Name") +
-                    "' were not kept at the stop",
-                WexaTraceLog::WEXA_ERROR);
+        const WXNString lost = keepAhead(key, rest);
+        if (!lost.isNull())
+            log("deliver", lost, WexaTraceLog::WEXA_ERROR);
     }
+}
+
+WXNString SMISIndicationManager::keepAhead(const WXNString& key,
+                                           const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries)
+{
+    if (deliveries.empty() || retries->store->append(key, deliveries, true))
+        return WXNString();
+    const size_t n = deliveries.size();
+    return "Indication store: " + WXNString::itoa(static_cast<long>(n)) +
+           (n == 1 ? " delivery" : " deliveries") + " to destination '" +
+           getPropertyValueByName(deliveries.front()->getDestination(), "Name") +
+           (n == 1 ? "' was" : "' were") + " not kept at the stop";
 }
 
 void SMISIndicationManager::deliver(WXNSmrPtr<DeliveryInfo> info)
@@ -400,22 +414,9 @@ void SMISIndicationManager::deliver(WXNSmrPtr<DeliveryInfo> info)
         runLine(key);
 }
 
-std::vector<WXNSmrPtr<DeliveryInfo> > SMISIndicationManager::takeStored(const WXNString& key,
-                                                                        size_t count,
-                                                                        size_t restored)
+void SMISIndicationManager::readExisting()
 {
     RetrySchedule& r = *retries;
-    size_t unreadable = 0;
-    std::vector<WXNSmrPtr<DeliveryInfo> > taken =
-        r.store == nullptr ? std::vector<WXNSmrPtr<DeliveryInfo> >()
-                           : r.store->take(key, count, unreadable);
-    if (unreadable > 0)
-        log("deliver",
-            "Indication store: " + WXNString::itoa(static_cast<long>(unreadable)) +
-                " deliveries to " + key + " could not be read back",
-            WexaTraceLog::WEXA_ERROR);
-    if (restored == 0 || taken.empty())
-        return taken;
     std::call_once(r.existingOnce, [&] {
         ObjectList subscriptions;
         try {
@@ -435,6 +436,27 @@ std::vector<WXNSmrPtr<DeliveryInfo> > SMISIndicationManager::takeStored(const WX
                 r.existing.insert(identityOf(it.key()->getInstanceName(), 1));
         r.existingKnown = true;
     });
+}
+
+std::vector<WXNSmrPtr<DeliveryInfo> > SMISIndicationManager::takeStored(const WXNString& key,
+                                                                        size_t count,
+                                                                        size_t restored,
+                                                                        size_t& used)
+{
+    RetrySchedule& r = *retries;
+    size_t unreadable = 0;
+    std::vector<WXNSmrPtr<DeliveryInfo> > taken =
+        r.store == nullptr ? std::vector<WXNSmrPtr<DeliveryInfo> >()
+                           : r.store->take(key, count, unreadable);
+    used = taken.size() + unreadable;
+    if (unreadable > 0)
+        log("deliver",
+            "Indication store: " + WXNString::itoa(static_cast<long>(unreadable)) +
+                " deliveries to " + key + " could not be read back",
+            WexaTraceLog::WEXA_ERROR);
+    if (restored == 0 || taken.empty())
+        return taken;
+    readExisting();
     if (!r.existingKnown)
         return taken;
     // Those left before the start go only to a subscription that is still
@@ -478,23 +500,44 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
             }
             // Taken back from the store while memory has room; nothing new
             // comes to memory while anything waits there.
-            const size_t inMemory = line->second.waiting.size();
-            if (line->second.stored > 0 && (lineBound == 0 || inMemory <= lineBound / 2)) {
+            if (line->second.stored > 0 &&
+                (lineBound == 0 || line->second.waiting.size() <= lineBound / 2)) {
+                // What the store gives up is in memory before a stop looks
+                // there, which keeps it again ahead of the rest; a stop that
+                // came first is seen here. The subscriptions are read before:
+                // the stop never waits on them.
+                const bool restoring = line->second.restored > 0;
+                guard.unlock();
+                if (restoring)
+                    readExisting();
+                std::unique_lock<std::mutex> persisting(r.persisting);
+                guard.lock();
+                line = r.lines.find(destinationKey);
+                if (line == r.lines.end())
+                    return;
+                if (r.stopping && r.persistOnStop) {
+                    line->second.running = false;
+                    return;
+                }
+                const size_t inMemory = line->second.waiting.size();
                 const uint64_t want = lineBound == 0 ? line->second.stored
                                                      : std::min<uint64_t>(line->second.stored,
                                                                           lineBound - inMemory);
                 const uint64_t restored = std::min(want, line->second.restored);
                 guard.unlock();
-                const std::vector<WXNSmrPtr<DeliveryInfo> > taken =
-                    takeStored(destinationKey, static_cast<size_t>(want), static_cast<size_t>(restored));
+                size_t used = 0;
+                const std::vector<WXNSmrPtr<DeliveryInfo> > taken = takeStored(
+                    destinationKey, static_cast<size_t>(want), static_cast<size_t>(restored), used);
                 guard.lock();
                 line = r.lines.find(destinationKey);
                 if (line == r.lines.end())
                     return;
-                line->second.stored -= std::min(line->second.stored, want);
-                line->second.restored -= std::min(line->second.restored, restored);
+                line->second.stored -= std::min<uint64_t>(line->second.stored, used);
+                line->second.restored -=
+                    std::min<uint64_t>(line->second.restored, std::min<uint64_t>(restored, used));
                 for (const WXNSmrPtr<DeliveryInfo>& info : taken)
                     line->second.waiting.push_back({info, 0});
+                persisting.unlock();
                 std::vector<std::pair<WXNString, WexaTraceLog::Severity> > texts;
                 if (line->second.restored == 0 && line->second.gone > 0) {
                     texts.emplace_back("Indication store: " +
@@ -525,8 +568,10 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
                     if (line == r.lines.end())
                         return;
                 }
-                // All that was taken may have been left out: take more.
-                if (line->second.waiting.empty() && line->second.stored > 0)
+                // All that was taken may have been left out: take more. A
+                // store that gave nothing cannot be read now: what waits
+                // there is taken when the line next runs.
+                if (line->second.waiting.empty() && line->second.stored > 0 && used > 0)
                     continue;
             }
             if (line->second.waiting.empty()) {
@@ -552,12 +597,9 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
                 held->second.running = false;
             guard.unlock();
             // Ahead of what the stop put in the store, which came after it.
-            if (!r.store->append(destinationKey, {pending.info}, true))
-                log("deliver",
-                    "Indication store: 1 delivery to destination '" +
-                        getPropertyValueByName(pending.info->getDestination(), "Name") +
-                        "' was not kept at the stop",
-                    WexaTraceLog::WEXA_ERROR);
+            const WXNString lost = keepAhead(destinationKey, {pending.info});
+            if (!lost.isNull())
+                log("deliver", lost, WexaTraceLog::WEXA_ERROR);
             return;
         }
         persisting.unlock();
@@ -634,10 +676,7 @@ void SMISIndicationManager::stopRetryTimer()
             if (r.persistOnStop) {
                 // Kept for the next start; a worker that holds the line ends
                 // with the delivery it makes.
-                std::vector<WXNSmrPtr<DeliveryInfo> > rest;
-                for (const RetrySchedule::Pending& p : line->second.waiting)
-                    rest.push_back(p.info);
-                line->second.waiting.clear();
+                std::vector<WXNSmrPtr<DeliveryInfo> > rest = line->second.takeWaiting();
                 line->second.retrying = false;
                 if (!rest.empty())
                     toKeep.emplace_back(line->first, std::move(rest));
@@ -655,21 +694,15 @@ void SMISIndicationManager::stopRetryTimer()
             texts.push_back("Indication store not in use: " + WXNString::itoa(static_cast<long>(ended)) +
                             " deliveries waiting for their retry end with the stop");
         for (const auto& episode : r.refused)
-            texts.push_back("Indication store: " +
-                            WXNString::itoa(static_cast<long>(episode.second.count)) +
-                            " deliveries to destination '" + episode.second.destination +
-                            "' were not kept while it was full");
+            texts.push_back(episode.second.text());
         r.refused.clear();
         timer.swap(r.timer);
         r.wake.notify_all();
     }
     for (const auto& keep : toKeep) {
-        if (!store->append(keep.first, keep.second, true))
-            texts.push_back("Indication store: " +
-                            WXNString::itoa(static_cast<long>(keep.second.size())) +
-                            " deliveries to destination '" +
-                            getPropertyValueByName(keep.second.front()->getDestination(), "Name") +
-                            "' were not kept at the stop");
+        const WXNString lost = keepAhead(keep.first, keep.second);
+        if (!lost.isNull())
+            texts.push_back(lost);
     }
     persisting.unlock();
     for (const WXNString& text : texts)

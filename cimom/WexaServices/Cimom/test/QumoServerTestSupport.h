@@ -67,6 +67,26 @@ inline std::string quoted(const std::string& text)
     return q + "'";
 }
 
+// One CIM-XML request to url ("http://host:port/cimom"), call being the body
+// of its SIMPLEREQ, as the account of credentials ("user:password"), written
+// to file first and given seconds to answer; the answer's body, or curl's
+// word of why there is none.
+inline std::string cimXmlPost(const std::string& url, int seconds, const std::string& credentials,
+                              const std::string& file, const std::string& method,
+                              const std::string& object, const std::string& call)
+{
+    cimomtest::writeFile(file,
+                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                         "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" "
+                         "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" +
+                             call + "</SIMPLEREQ></MESSAGE></CIM>");
+    return run("timeout " + std::to_string(seconds + 30) + " curl -s --max-time " +
+               std::to_string(seconds) + " -u " + quoted(credentials) +
+               " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall'"
+               " -H " + quoted("CIMMethod: " + method) + " -H " + quoted("CIMObject: " + object) +
+               " --data-binary @" + quoted(file) + " " + quoted(url) + " 2>&1");
+}
+
 struct Reply {
     int status = 0;  // the HTTP status; 0 when there was no answer
     std::string headers;
@@ -213,10 +233,7 @@ private:
     } _errors;
 };
 
-inline bool exists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
+using wxntest::exists;
 
 // The server log of a server whose log directory is <dir>/logs.
 inline std::string serverLog(const std::string& dir)

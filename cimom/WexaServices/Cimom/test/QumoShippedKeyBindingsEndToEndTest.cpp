@@ -63,15 +63,8 @@ protected:
     {
         static int serial = 0;
         const std::string file = server->run + "/call" + std::to_string(++serial) + ".xml";
-        cimomtest::writeFile(file, "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" "
-                                   "DTDVERSION=\"2.0\"><MESSAGE ID=\"" +
-                                       std::to_string(serial) + "\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" + call +
-                                       "</SIMPLEREQ></MESSAGE></CIM>");
-        return servertest::run(
-            "timeout 60 curl -s --max-time 30 -u " + servertest::quoted("admin:" + server->password) +
-            " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall' -H " +
-            servertest::quoted("CIMMethod: " + method) + " -H " + servertest::quoted("CIMObject: " + cimObject) +
-            " --data-binary @" + servertest::quoted(file) + " " + servertest::quoted(server->origin(false) + "/cimom"));
+        return servertest::cimXmlPost(server->origin(false) + "/cimom", 30, "admin:" + server->password, file,
+                                      method, cimObject, call);
     }
     // What an intrinsic call answered, inside its IMETHODRESPONSE.
     std::string intrinsic(const std::string& method, const std::string& nameSpace, const std::string& parameters)

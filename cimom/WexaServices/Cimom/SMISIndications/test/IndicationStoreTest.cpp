@@ -440,6 +440,59 @@ TEST_F(IndicationStoreTest, DamageInsideWholeFramesCostsOnlyWhatItTouches)
     }
 }
 
+// A segment whose file cannot be read when a take comes to it (here a
+// folder in its place; a failing disk or a process out of descriptors
+// answers so too) is logged, never taken for damage: the take ends there
+// and the segment stays whole, to be delivered once it reads again, at its
+// first read and when what was appended since is read.
+TEST_F(IndicationStoreTest, ASegmentThatCannotBeReadAtATakeStaysForALaterOne)
+{
+    const struct {
+        const char* name;
+        // Taken, then appended, before the file is taken away.
+        int takenBefore;
+        int appendedAfter;
+        // Of deliveries 1 to 5, those the take without the file answers.
+        std::vector<int> whileUnread;
+    } cases[] = {
+        {"at its first read", 0, 0, {}},
+        {"reading what was appended since", 2, 2, {3}},
+    };
+    for (const auto& c : cases) {
+        wxn_test::ScratchDir here;
+        const std::string d = here.path() + "/indications";
+        const std::string segment = d + "/line-1/0000010000000000.seg";
+        qumo::IndicationStore store(d, 1u << 30, logTo());
+        store.open();
+        ASSERT_TRUE(store.append("l", deliveries(1, 5 - c.appendedAfter))) << c.name;
+        size_t unreadable = 0;
+        std::vector<Delivery> taken = store.take("l", c.takenBefore, unreadable);
+        ASSERT_TRUE(store.append("l", deliveries(6 - c.appendedAfter, c.appendedAfter))) << c.name;
+        const uint64_t bytes = store.bytes();
+        ASSERT_EQ(0, rename(segment.c_str(), (here.path() + "/kept").c_str())) << c.name;
+        ASSERT_EQ(0, mkdir(segment.c_str(), 0700)) << c.name;
+        log.clear();
+        std::vector<std::string> expected;
+        for (int n : c.whileUnread)
+            expected.push_back(shown(deliveries(n, 1)).front());
+        const std::vector<Delivery> unread = store.take("l", 10, unreadable);
+        EXPECT_EQ(expected, shown(unread)) << c.name;
+        EXPECT_EQ((std::vector<std::string>{"Indication store: cannot read " + segment + ": Is a directory"}),
+                  log.texts("store"))
+            << c.name;
+        EXPECT_EQ(5u - c.takenBefore - unread.size(), store.waiting("l")) << c.name;
+        EXPECT_EQ(bytes, store.bytes()) << c.name;
+        taken.insert(taken.end(), unread.begin(), unread.end());
+        ASSERT_EQ(0, rmdir(segment.c_str())) << c.name;
+        ASSERT_EQ(0, rename((here.path() + "/kept").c_str(), segment.c_str())) << c.name;
+        const std::vector<Delivery> rest = store.take("l", 10, unreadable);
+        taken.insert(taken.end(), rest.begin(), rest.end());
+        EXPECT_EQ(shown(deliveries(1, 5)), shown(taken)) << c.name;
+        EXPECT_EQ(0u, unreadable) << c.name;
+        EXPECT_TRUE(files(d).empty()) << c.name;
+    }
+}
+
 // A segment that cannot be read when the store starts (here a folder in
 // its place; a failing disk answers so too) is logged and left with the
 // key that names its destination: a later start delivers it once it reads

@@ -112,16 +112,6 @@ protected:
             text += a.sequence + ",";
         return text;
     }
-    bool waitFor(const std::function<bool()>& done, int seconds)
-    {
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (Clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
 };
 
 TEST_F(SmisRetry, AFailingDestinationWaitsForItsRetryWithoutHoldingAWorker)

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "IndicationStore.h"
 #include "SmisTestSupport.h"
 
 namespace {
@@ -45,16 +48,62 @@ std::vector<std::string> descriptions(const std::vector<Delivery>& all)
     return out;
 }
 
-bool waitFor(const std::function<bool()>& done)
+// Lines of two: the first alert of six is held on its way, the next two
+// wait in memory and the last three in the store when the manager stops,
+// then the one on its way is let go. What the listener was handed.
+std::vector<std::string> stopWithFiveWaiting(const std::string& dir)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    DeliveryLog first;
+    TestManager m(4, 2);
+    m.storeDirectory = dir;
+    HoldingAdapter* adapter = new HoldingAdapter(&first);
+    m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(adapter)};
+    interopOf(m, true);
+    for (const char* a : {"a0", "a1", "a2", "a3", "a4", "a5"})
+        m.processIndication("root/src", alert(a));
+    EXPECT_TRUE(adapter->waitForTaken(1));
+    m.stop();
+    adapter->release();
+    m.drain();
+    return adapter->taken();
 }
+
+// Holds the reading of the subscriptions that the first take of what an
+// earlier run left makes, until released.
+class HeldSubscriptionsManager : public TestManager {
+public:
+    HeldSubscriptionsManager() : TestManager(4, 2) {}
+    using TestManager::awaitStopped;
+    bool waitForHeld()
+    {
+        std::unique_lock<std::mutex> guard(_lock);
+        return _changed.wait_for(guard, std::chrono::seconds(30), [&] { return _held; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _released = true;
+        _changed.notify_all();
+    }
+
+protected:
+    ObjectList enumerateInteropInstances(const WXNString& nameSpace, const WXNString& className) override
+    {
+        if (str(className) == "CIM_AbstractIndicationSubscription") {
+            std::unique_lock<std::mutex> guard(_lock);
+            _held = true;
+            _changed.notify_all();
+            _changed.wait(guard, [&] { return _released; });
+        }
+        return TestManager::enumerateInteropInstances(nameSpace, className);
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _changed;
+    bool _held = false;
+    bool _released = false;
+};
 
 TEST(SmisStore, AStopKeepsWhatWaitsAndTheNextStartDeliversItToTheSubscriptionsThatExist)
 {
@@ -76,24 +125,8 @@ TEST(SmisStore, AStopKeepsWhatWaitsAndTheNextStartDeliversItToTheSubscriptionsTh
         ServerLog log;
         wxn_test::ScratchDir scratch;
         const std::string dir = scratch.path() + "/indications";
-        DeliveryLog first;
-        {
-            // Lines of two: the first alert is held on its way, the next two
-            // wait in memory and the last three in the store.
-            TestManager m(4, 2);
-            m.storeDirectory = dir;
-            HoldingAdapter* adapter = new HoldingAdapter(&first);
-            m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(adapter)};
-            interopOf(m, true);
-            for (const char* a : {"a0", "a1", "a2", "a3", "a4", "a5"})
-                m.processIndication("root/src", alert(a));
-            ASSERT_TRUE(adapter->waitForTaken(1)) << c.name;
-            m.stop();
-            // The one on its way ends as it would; nothing after it goes.
-            adapter->release();
-            m.drain();
-            EXPECT_EQ((std::vector<std::string>{"held a0"}), adapter->taken()) << c.name;
-        }
+        // The one on its way ends as it would; nothing after it goes.
+        EXPECT_EQ((std::vector<std::string>{"held a0"}), stopWithFiveWaiting(dir)) << c.name;
         EXPECT_TRUE(log.has("Deliveries to destination 'held' wait in the indication store: its "
                             "line holds 2 in memory"))
             << c.name;
@@ -115,6 +148,48 @@ TEST(SmisStore, AStopKeepsWhatWaitsAndTheNextStartDeliversItToTheSubscriptionsTh
             return wxn_test::runChild({"/usr/bin/find", dir, "-name", "*.seg"}, scratch.path()).out.empty();
         })) << c.name;
     }
+}
+
+// A stop that comes while a line takes back what waits in the store keeps
+// all of it for the next start, in order.
+TEST(SmisStore, AStopWhileALineTakesBackFromTheStoreKeepsWhatItTakes)
+{
+    InstalledRepository repository;
+    repository.registerInterop("interop");
+    ServerLog log;
+    wxn_test::ScratchDir scratch;
+    const std::string dir = scratch.path() + "/indications";
+    ASSERT_EQ((std::vector<std::string>{"held a0"}), stopWithFiveWaiting(dir));
+    DeliveryLog during;
+    {
+        HeldSubscriptionsManager m;
+        m.storeDirectory = dir;
+        m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &during))};
+        interopOf(m, true);
+        m.enableIndications();
+        ASSERT_TRUE(m.waitForHeld());
+        m.stop();
+        m.release();
+        // Once the worker is done, all of it is delivered or on disk: a
+        // later stop of the manager finds nothing more.
+        m.awaitStopped();
+        qumo::IndicationStore kept(dir, 1u << 30, nullptr);
+        const std::vector<std::pair<WXNString, uint64_t> > left = kept.open();
+        ASSERT_EQ(1u, left.size());
+        EXPECT_EQ(5u - during.all().size(), left[0].second);
+    }
+    DeliveryLog next;
+    TestManager m(4, 2);
+    m.storeDirectory = dir;
+    m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &next))};
+    interopOf(m, true);
+    m.enableIndications();
+    EXPECT_TRUE(waitFor([&] { return during.all().size() + next.all().size() >= 5; }));
+    m.drain();
+    std::vector<Delivery> all = during.all();
+    for (const Delivery& d : next.all())
+        all.push_back(d);
+    EXPECT_EQ((std::vector<std::string>{"a1", "a2", "a3", "a4", "a5"}), descriptions(all));
 }
 
 }  // namespace

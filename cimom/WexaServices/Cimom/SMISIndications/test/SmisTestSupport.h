@@ -50,6 +50,18 @@ inline std::string str(const WXNString& s)
     return s.isNull() ? std::string() : std::string(s.data(), s.length());
 }
 
+// Polls done until it holds, for at most seconds; false when it never did.
+inline bool waitFor(const std::function<bool()>& done, int seconds = 30)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // ---- classes --------------------------------------------------------------
 
 class PropertyDef : public qumo::IPropertyDef {

@@ -154,15 +154,7 @@ std::string choice(const std::string& selected)
            "\"/></i:ChoiceChallengeResponse>";
 }
 
-std::string between(const std::string& text, const std::string& open, const std::string& close)
-{
-    const size_t begin = text.find(open);
-    if (begin == std::string::npos)
-        return "";
-    const size_t start = begin + open.size();
-    const size_t end = text.find(close, start);
-    return end == std::string::npos ? "" : text.substr(start, end - start);
-}
+using servertest::between;
 
 std::string refIdOf(const std::string& reply) { return between(reply, "ContextData RefId=\"", "\""); }
 

@@ -100,26 +100,6 @@ private:
     pid_t _pid = -1;
 };
 
-// One CIM-XML request, call being the body of its SIMPLEREQ, as the account
-// of credentials ("user:password") to the server on port, written to file
-// first; the answer's body, or curl's word of why there is none.
-inline std::string cimXmlPost(int port, const std::string& credentials, const std::string& file,
-                              const std::string& method, const std::string& object,
-                              const std::string& call)
-{
-    cimomtest::writeFile(file,
-                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                         "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" "
-                         "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" +
-                             call + "</SIMPLEREQ></MESSAGE></CIM>");
-    return servertest::run(
-        "curl -s --max-time 120 -u " + servertest::quoted(credentials) +
-        " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall'"
-        " -H " + servertest::quoted("CIMMethod: " + method) + " -H " +
-        servertest::quoted("CIMObject: " + object) + " --data-binary @" + servertest::quoted(file) +
-        " " + servertest::quoted("http://127.0.0.1:" + std::to_string(port) + "/cimom") + " 2>&1");
-}
-
 // The call of E2E_Source.Id="s".Raise (the test's alert provider) for count
 // alerts of kind, numbered from 1, as the body of a SIMPLEREQ.
 inline std::string raiseCall(unsigned count, const std::string& kind)

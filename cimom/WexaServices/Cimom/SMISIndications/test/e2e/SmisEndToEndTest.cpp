@@ -127,8 +127,9 @@ public:
     std::string post(const char* user, const std::string& method, const std::string& object,
                      const std::string& call)
     {
-        return indicationtest::cimXmlPost(httpPort, std::string(user) + ":" + UserPassword,
-                                          dir() + "/request.xml", method, object, call);
+        return servertest::cimXmlPost("http://127.0.0.1:" + std::to_string(httpPort) + "/cimom", 120,
+                                      std::string(user) + ":" + UserPassword, dir() + "/request.xml",
+                                      method, object, call);
     }
 
     std::string create(const char* user, const std::string& instance)

@@ -108,8 +108,9 @@ public:
 
     std::string post(const std::string& method, const std::string& object, const std::string& call)
     {
-        return indicationtest::cimXmlPost(httpPort, "admin:" + password,
-                                          _scratch.path() + "/request.xml", method, object, call);
+        return servertest::cimXmlPost("http://127.0.0.1:" + std::to_string(httpPort) + "/cimom", 120,
+                                      "admin:" + password, _scratch.path() + "/request.xml", method,
+                                      object, call);
     }
     // The path of the instance made in "interop", empty when refused.
     std::string create(const std::string& instance)
