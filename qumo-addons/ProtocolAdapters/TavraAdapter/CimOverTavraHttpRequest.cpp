@@ -46,10 +46,10 @@ CimOverTavraHttpRequest::CimOverTavraHttpRequest(const TavraHttpRequest& request
       pluginManager(WexaProviderPluginManager::getWexaProviderPluginManager())
 {
     if (pluginManager == nullptr)
-        tavra::TavraException::throwException(CONSTRUCTOR, "pluginManager is NULL", tavra::TavraException::CIM_ERR_FAILED);
+        tavra::TavraException::throwException(CONSTRUCTOR, "pluginManager is NULL", CIM_ERR_FAILED);
     repository = pluginManager->getRepository();
     if (repository.IsNull())
-        tavra::TavraException::throwException(CONSTRUCTOR, "repository is NULL", tavra::TavraException::CIM_ERR_FAILED);
+        tavra::TavraException::throwException(CONSTRUCTOR, "repository is NULL", CIM_ERR_FAILED);
     initialize();
 }
 

@@ -119,14 +119,15 @@ Match matchOf(const WXNString& header, std::string_view mediaType)
     return best;
 }
 
-TavraHttpRequest::RESOURCE_REPRESENTATION byContentType(const WXNString* contentType)
+}  // namespace
+
+TavraHttpRequest::RESOURCE_REPRESENTATION ContentNegotiation::byContentType(
+    const WXNString* contentType)
 {
-    return contentType != nullptr && contentType->contains(ContentNegotiation::JSON_MEDIA_TYPE, 0)
+    return contentType != nullptr && contentType->contains(JSON_MEDIA_TYPE, 0)
                ? TavraHttpRequest::JSON
                : TavraHttpRequest::ATOM;
 }
-
-}  // namespace
 
 bool ContentNegotiation::accepts(const WXNString* accept, const char* mediaType)
 {

@@ -31,6 +31,10 @@ public:
     // is JSON, else Atom. False when the header takes neither.
     static bool choose(const WXNString* accept, const WXNString* contentType,
                        TavraHttpRequest::RESOURCE_REPRESENTATION& chosen);
+    // The representation of a body, and the answer's where the Accept
+    // header leaves the choice open: JSON when the Content-Type names
+    // JSON, else Atom.
+    static TavraHttpRequest::RESOURCE_REPRESENTATION byContentType(const WXNString* contentType);
 
 private:
     ContentNegotiation() = delete;

@@ -1,7 +1,6 @@
 #include "TavraAdapter.h"
 
 #include <stdexcept>
-#include <string>
 
 #include "AdapterUtils.h"
 #include "AssociatorsOperation.h"
@@ -38,16 +37,13 @@ namespace {
 
 const char* const LOG_SOURCE = "TavraAdapter";
 const char* const GET_OPERATION = "TavraAdapter::getOperation";
-const char* const ATOM_MEDIA_TYPE = "application/atom+xml";
-const char* const JSON_MEDIA_TYPE = "application/json";
-const char* const TAVRA_ROOT = "/qumo/tavra/";
 
 // The CIM status of a server error that reached the adapter: its own code
 // when it is one, else CIM_ERR_FAILED.
 int cimStatusOf(const WexaBaseException& e)
 {
     const int code = e.getCode();
-    return code >= 1 && code <= 28 ? code : tavra::TavraException::CIM_ERR_FAILED;
+    return code >= CIM_ERR_FAILED && code <= CIM_ERR_SERVER_IS_SHUTTING_DOWN ? code : CIM_ERR_FAILED;
 }
 
 // The request as the server counts it: in once when the adapter begins it,
@@ -108,11 +104,12 @@ bool TavraAdapter::canProcess(const WXNHTTPRequest& request) const
     // Whatever it accepts, a request for the protocol's resources is the
     // protocol's to answer, with 406 where it takes nothing written here.
     const WXNString& uri = request.getRawUri();
-    if (!uri.isNull() && std::string(uri.data(), uri.length()).rfind(TAVRA_ROOT, 0) == 0)
+    if (!uri.isNull() && uri.beginsWith(CimOverTavraHttpRequest::QUMO_TAVRA_BASE_URI))
         return true;
     return headerContains(contentType, "atom+xml") ||
-           headerContains(contentType, JSON_MEDIA_TYPE) ||
-           headerContains(accept, ATOM_MEDIA_TYPE) || headerContains(accept, JSON_MEDIA_TYPE);
+           headerContains(contentType, tavra::ContentNegotiation::JSON_MEDIA_TYPE) ||
+           headerContains(accept, tavra::ContentNegotiation::ATOM_MEDIA_TYPE) ||
+           headerContains(accept, tavra::ContentNegotiation::JSON_MEDIA_TYPE);
 }
 
 TavraHttpRequest::RESOURCE_REPRESENTATION TavraAdapter::getDefaultRespFormat(
@@ -121,8 +118,7 @@ TavraHttpRequest::RESOURCE_REPRESENTATION TavraAdapter::getDefaultRespFormat(
     TavraHttpRequest::RESOURCE_REPRESENTATION chosen;
     if (tavra::ContentNegotiation::choose(request.getAccept(), request.getContentType(), chosen))
         return chosen;
-    return headerContains(request.getContentType(), JSON_MEDIA_TYPE) ? TavraHttpRequest::JSON
-                                                                     : TavraHttpRequest::ATOM;
+    return tavra::ContentNegotiation::byContentType(request.getContentType());
 }
 
 void TavraAdapter::processInput(WXNHTTPRequest& request, WXNHTTPResponse& response,
@@ -157,7 +153,7 @@ void TavraAdapter::processInput(WXNHTTPRequest& request, WXNHTTPResponse& respon
         if (e.getCode() == WXN_HTTP_ERROR_TERMINATE_CONNECTION)
             throw;
         // A request the HTTP layer could not read (a bad escape in the URL).
-        writeErrorDocument(errorRepresentation, input, tavra::TavraException::CIM_ERR_INVALID_PARAMETER, 0,
+        writeErrorDocument(errorRepresentation, input, CIM_ERR_INVALID_PARAMETER, 0,
                            e.getMessage());
     } catch (const WexaBaseException& e) {
         logError((e.getWhere() + "-" + e.getMessage()).data());
@@ -225,12 +221,12 @@ tavra::TavraOperationPtr TavraAdapter::getOperation(
         return tavra::newTavraOperation<tavra::InvokeMethodOperation>(context, token, request);
     case CimOverTavraHttpRequest::EnumerateAllInstances:
         tavra::TavraException::throwException(GET_OPERATION, "Operation /instances not supported",
-                                              tavra::TavraException::CIM_ERR_NOT_SUPPORTED);
+                                              CIM_ERR_NOT_SUPPORTED);
     default:
         break;
     }
     tavra::TavraException::throwException(GET_OPERATION, "Invalid operation",
-                                          tavra::TavraException::CIM_ERR_NOT_SUPPORTED);
+                                          CIM_ERR_NOT_SUPPORTED);
 }
 
 void TavraAdapter::executeOp(const tavra::TavraOperationPtr& operation,

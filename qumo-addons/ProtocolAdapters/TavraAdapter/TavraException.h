@@ -12,17 +12,13 @@
 
 #include <stdexcept>
 
+#include "WXNCIMStatus.h"
 #include "WXNString.h"
 
 namespace tavra {
 
 class TavraException : public std::runtime_error {
 public:
-    // CIM status codes the adapter's own errors carry.
-    static const int CIM_ERR_FAILED = 1;
-    static const int CIM_ERR_INVALID_PARAMETER = 4;
-    static const int CIM_ERR_NOT_SUPPORTED = 7;
-
     // httpStatus 0: the one the CIM status maps to.
     TavraException(const WXNString& where, const WXNString& message,
                    int cimStatus = CIM_ERR_INVALID_PARAMETER, int httpStatus = 0);

@@ -30,7 +30,6 @@ const char* const PARSE_URI = "TavraHttpRequest::parseUri";
 const char* const PARSE_REQUEST = "TavraHttpRequest::parseRequest";
 const char* const ACTION_MARKER = "/action/";
 const char* const ACTION_TOKEN = "action";
-const char* const JSON_MEDIA_TYPE = "application/json";
 
 std::string narrow(const WXNString& text)
 {
@@ -66,12 +65,6 @@ std::vector<std::string> split(const std::string& text, const char* delimiters)
         start = end + 1;
     }
     return pieces;
-}
-
-// Case-insensitive substring test; an absent header fails it.
-bool headerContains(const WXNString* header, const char* text)
-{
-    return header != nullptr && header->contains(text, 0);
 }
 
 // A non-empty run of digits within 1..INT_MAX.
@@ -355,7 +348,7 @@ void TavraHttpRequest::parseRequest(qumo::pa::common::HTTPAdapterInputData& http
     if (body.isNull() || body.length() == 0)
         return;
     const RESOURCE_REPRESENTATION kind =
-        headerContains(request.getContentType(), JSON_MEDIA_TYPE) ? JSON : ATOM;
+        tavra::ContentNegotiation::byContentType(request.getContentType());
     m_parser = tavra::parsers::ParserFactoryImpl::newParser(kind);
     try {
         m_parser->parse(std::string(body.data(), body.length()));

@@ -63,10 +63,10 @@ CreateModifyUtils::CreateModifyUtils()
     : pluginManager(WexaProviderPluginManager::getWexaProviderPluginManager())
 {
     if (pluginManager == nullptr)
-        TavraException::throwException(CONSTRUCTOR, "pluginManager is NULL", tavra::TavraException::CIM_ERR_FAILED);
+        TavraException::throwException(CONSTRUCTOR, "pluginManager is NULL", CIM_ERR_FAILED);
     repository = pluginManager->getRepository();
     if (repository.IsNull())
-        TavraException::throwException(CONSTRUCTOR, "repository is NULL", tavra::TavraException::CIM_ERR_FAILED);
+        TavraException::throwException(CONSTRUCTOR, "repository is NULL", CIM_ERR_FAILED);
 }
 
 CreateModifyUtils::ElementPtr CreateModifyUtils::getInstanceElement(

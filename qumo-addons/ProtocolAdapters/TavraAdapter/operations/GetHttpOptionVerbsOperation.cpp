@@ -28,7 +28,7 @@ namespace {
 {
     WXNSmrPtr<WexaBaseException> error = local.getErrorContext();
     if (error.IsNull())
-        TavraException::throwException(where, message, TavraException::CIM_ERR_FAILED);
+        TavraException::throwException(where, message, CIM_ERR_FAILED);
     TavraException::throwException(
         error->getWhere(), WexaBaseException::getErrorText(error->getCode()) + "." + error->getMessage(),
         error->getCode());

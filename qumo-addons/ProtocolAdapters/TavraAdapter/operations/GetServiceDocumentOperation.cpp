@@ -75,7 +75,7 @@ void GetServiceDocumentOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     if (visitor.IsNull())
         TavraException::throwException("tavra::GetServiceDocumentOperation::writeResponse",
                                        "No document for the requested representation",
-                                       TavraException::CIM_ERR_FAILED);
+                                       CIM_ERR_FAILED);
     WexaProviderPluginManager* manager = WexaProviderPluginManager::getWexaProviderPluginManager();
     WXNSmrPtr<WXNValSlist<WXNString> > namespaces;
     if (manager != nullptr)

@@ -91,7 +91,8 @@ void PulledOperation::streamInstances(WXNGenericHTTPOStream& ostr, const WXNStri
     }
     if (page.empty())
         // No batch behind the context the request named.
-        TavraException::throwException(StreamSource, "Invalid Context", 21);
+        TavraException::throwException(StreamSource, "Invalid Context",
+                                       CIM_ERR_INVALID_ENUMERATION_CONTEXT);
 
     visitors::VisitorConfig config(ostr, tavraCimRequest);
     config.setOpHandlerContext(opContext);

@@ -29,7 +29,7 @@ void ReadOperationSupport::writeErrorDocument(const CimOverTavraHttpRequest& req
     if (errorWriter.IsNull())
         TavraException::throwException("ReadOperationSupport::writeErrorDocument",
                                        "No error document for the requested representation",
-                                       TavraException::CIM_ERR_FAILED);
+                                       CIM_ERR_FAILED);
     errorWriter->writeError(status, message);
 }
 
@@ -74,7 +74,7 @@ bool ReadOperationSupport::render(const CimOverTavraHttpRequest& request,
         request.getTavraHttpRequest().getResourceRepresentation(), config);
     if (visitor.IsNull())
         TavraException::throwException(source, "No document for the requested representation",
-                                       TavraException::CIM_ERR_FAILED);
+                                       CIM_ERR_FAILED);
     std::exception_ptr failure;
     try {
         body(*visitor);

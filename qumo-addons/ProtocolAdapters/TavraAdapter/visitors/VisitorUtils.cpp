@@ -459,10 +459,10 @@ VisitorUtils::ClassCapabilities::ClassCapabilities(const WXNString& nameSpace, c
     static const char* const WHERE = "VisitorUtils::ClassCapabilities::ClassCapabilities";
     WexaProviderPluginManager* manager = WexaProviderPluginManager::getWexaProviderPluginManager();
     if (manager == nullptr)
-        tavra::TavraException::throwException(WHERE, "pluginManager is NULL", tavra::TavraException::CIM_ERR_FAILED);
+        tavra::TavraException::throwException(WHERE, "pluginManager is NULL", CIM_ERR_FAILED);
     WXNSmrPtr<IWexaRepository> repository = manager->getRepository();
     if (repository.IsNull())
-        tavra::TavraException::throwException(WHERE, "repository is NULL", tavra::TavraException::CIM_ERR_FAILED);
+        tavra::TavraException::throwException(WHERE, "repository is NULL", CIM_ERR_FAILED);
     cls = repository->getClass(nameSpace, className);
 }
 

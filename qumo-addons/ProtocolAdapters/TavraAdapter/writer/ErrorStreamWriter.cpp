@@ -8,6 +8,7 @@
 #include "HTTPAdapterInputData.h"
 #include "Utf8Text.h"
 #include "Utils.h"
+#include "WXNCIMStatus.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
@@ -32,9 +33,9 @@ const char* const ErrorStreamWriter::ERROR_URI_NOT_ACCEPTABLE = kNotAcceptable.d
 
 ErrorStreamWriter::HTTPStatus ErrorStreamWriter::mapCimErrorToHttpCode(std::int32_t cimStatusCode) const {
     switch (cimStatusCode) {
-    case 3:  // CIM_ERR_INVALID_NAMESPACE
-    case 5:  // CIM_ERR_INVALID_CLASS
-    case 6:  // CIM_ERR_NOT_FOUND
+    case CIM_ERR_INVALID_NAMESPACE:
+    case CIM_ERR_INVALID_CLASS:
+    case CIM_ERR_NOT_FOUND:
         return HTTP_404;
     default:
         return HTTP_400;

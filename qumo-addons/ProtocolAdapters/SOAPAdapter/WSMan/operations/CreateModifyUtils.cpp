@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "CIMOMException.h"
-#include "CI_Exception.h"
 #include "CWSManFaultCode.h"
 #include "CWexaInstanceName.h"
 #include "CWexaProperty.h"
@@ -197,14 +196,12 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromProperty(const WXNSmrPtr<IW
     if (type.isAtomic()) {
         SOAPStringPtr text = element->getTextValue();
         const SOAPString given = text.IsNull() ? SOAPString() : *text;
-        try {
-            value = WSManUtil::parseAtomicValue(type, given, false);
-        } catch (const CI_Exception&) {
-            // The class library's text carries its own codes, which say
-            // nothing to a client.
+        value = WSManUtil::parseAtomicValue(type, given, true);
+        // Refused in words: the class library's text carries its own codes,
+        // which say nothing to a client.
+        if (value.IsNull())
             sendException(message, WSManUtil::refusedValueText("Property", propertyName, type, given),
                           WXF_FAULT_INVALID_REPRESENTATION, INVALID_VALUE, 3);
-        }
     }
     return value;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <typeinfo>
 
+#include "CIMValueText.h"
 #include "CIMXMLModelAccess.h"
 #include "CI_XmlScan.h"
 #include "CWexaBaseObject.h"
@@ -21,8 +22,6 @@
 #include "MessageContext.h"
 
 namespace {
-
-const char* const XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
 
 // The reference of a character the tree's printer replaces; "" drops it,
 // null keeps it. Values lose DEL as well, as the reply's text does.
@@ -207,7 +206,7 @@ void InstanceItemWriter::writeInstance(IWexaObject& object)
         m_classOpen = "<i:" + className + " xmlns:i=\"";
         appendEscaped(m_classOpen, uri.data(), uri.size(), true);
         m_classOpen += "\" xmlns:xsi=\"";
-        m_classOpen += XSI_NAMESPACE;
+        m_classOpen += CIMValueText::XSI_NAMESPACE;
         m_classOpen += '"';
         m_classClose = "</i:" + className + ">";
         m_tags.clear();

@@ -4,7 +4,6 @@
 
 #include "AdapterUtils.h"
 #include "CIMOMException.h"
-#include "CI_Exception.h"
 #include "CWSManFaultCode.h"
 #include "CWexaActualParameter.h"
 #include "CWexaInstanceName.h"
@@ -302,12 +301,11 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
         // A value that does not convert is refused before the method runs.
         SOAPStringPtr text = element->getTextValue();
         const SOAPString given = text.IsNull() ? SOAPString() : *text;
-        try {
-            return WSManUtil::parseAtomicValue(declared, given, false);
-        } catch (const CI_Exception&) {
+        WXNSmrPtr<IWexaValue> value = WSManUtil::parseAtomicValue(declared, given, true);
+        if (value.IsNull())
             sendException(message, WSManUtil::refusedValueText("Parameter", paramName, declared, given),
                           WSMAN_FAULT_INVALID_PARAMETER, INVALID_VALUE, 3);
-        }
+        return value;
     }
     if (isEmbeddedInstance(message, methodDef, paramName, declared)) {
         SOAPString refused;

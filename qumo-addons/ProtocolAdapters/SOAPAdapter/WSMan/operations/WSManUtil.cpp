@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CIMUtil.h"
+#include "CIMValueText.h"
 #include "CWSManFaultCode.h"
 #include "MessageContext.h"
 #include "SOAPDefinitions.h"
@@ -27,7 +28,6 @@ const WXNString WSManUtil::DEFAULT_ADDR("http://schemas.xmlsoap.org/ws/2004/08/a
 
 namespace {
 
-const char* const XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
 const char* const MAX_ENVELOPE_SIZE_DETAIL = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MaxEnvelopeSize";
 const char* const INVALID_RESOURCE_URI_DETAIL =
     "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidResourceURI";
@@ -268,7 +268,7 @@ WXNSmrPtr<SOAPMessage> WSManUtil::makeResponseFromRequest(const WXNSmrPtr<SOAPMe
         envelope->addNamespaceDeclaration(wsmanPrefix.IsNull() ? SOAPString() : *wsmanPrefix,
                                           wsmanFactory->getWSManagementURI());
     }
-    envelope->addNamespaceDeclaration("xsi", XSI_NAMESPACE);
+    envelope->addNamespaceDeclaration("xsi", CIMValueText::XSI_NAMESPACE);
     envelope->addAttribute(WXNSmrPtr<SOAPQName>(new SOAPQName("lang", "xml", "")), SOAPDefinitions::SOAP_LOCALE_US);
 
     SOAPStringPtr action(new SOAPString());

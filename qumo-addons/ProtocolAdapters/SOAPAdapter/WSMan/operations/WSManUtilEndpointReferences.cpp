@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "CIMUtil.h"
+#include "CIMValueText.h"
 #include "CWexaObject.h"
 #include "IWexaInstanceName.h"
 #include "IWexaNameSpacePath.h"
@@ -22,8 +23,6 @@
 #include "WSManConstants.h"
 
 namespace {
-
-const char* const XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
 
 const SOAPString& textOf(const SOAPStringPtr& text)
 {
@@ -246,7 +245,7 @@ void WSManUtil::streamEPR(const WXNSmrPtr<MessageContext>& msgContext, const WXN
         SOAPElement::makeElement(WXNStringToSoapString(className), prefix, uri);
     if (!inEmbeddedObjectStyle) {
         classElement->addNamespaceDeclaration(prefix, uri);
-        classElement->addNamespaceDeclaration("xsi", XSI_NAMESPACE);
+        classElement->addNamespaceDeclaration("xsi", CIMValueText::XSI_NAMESPACE);
         element->addChildElement(classElement);
         classElement->setParent(element);
     }

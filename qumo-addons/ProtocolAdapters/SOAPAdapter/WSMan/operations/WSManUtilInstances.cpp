@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "AdapterUtils.h"
+#include "CIMValueText.h"
 #include "CIMXMLModelAccess.h"
 #include "ClassOriginDictionary.h"
 #include "CWexaObject.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const char* const XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
 const char* const PROPERTY_SOURCE = "WSManUtil::streamPropertyByIndexOrName";
 
 const SOAPString& textOf(const SOAPStringPtr& text)
@@ -54,7 +54,7 @@ SOAPString uriOf(const WXNSmrPtr<SOAPElement>& element)
 // a number as no value at all.
 void markNil(const WXNSmrPtr<SOAPElement>& element)
 {
-    element->addAttribute(WXNSmrPtr<SOAPQName>(new SOAPQName("nil", "xsi", XSI_NAMESPACE)),
+    element->addAttribute(WXNSmrPtr<SOAPQName>(new SOAPQName("nil", "xsi", CIMValueText::XSI_NAMESPACE)),
                           SOAPStringPtr(new SOAPString("true")));
 }
 
@@ -83,7 +83,7 @@ WXNSmrPtr<SOAPElement> WSManUtil::streamInstance(const WXNSmrPtr<MessageContext>
     if (!onlyEPR) {
         if (!inEmbeddedObjectStyle) {
             classElement->addNamespaceDeclaration(prefix, uri);
-            classElement->addNamespaceDeclaration("xsi", XSI_NAMESPACE);
+            classElement->addNamespaceDeclaration("xsi", CIMValueText::XSI_NAMESPACE);
             element->addChildElement(classElement);
             classElement->setParent(element);
         }
@@ -212,7 +212,7 @@ void WSManUtil::streamValue(const WXNSmrPtr<MessageContext>& msgContext, const W
     WXNSmrPtr<IWexaObject> embedded = value.getObject();
     const WXNString className = embedded->getClassName();
     element->addNamespaceDeclaration("e", getResourceUri(WXNString(""), className));
-    element->addAttribute(WXNSmrPtr<SOAPQName>(new SOAPQName("type", "xsi", XSI_NAMESPACE)),
+    element->addAttribute(WXNSmrPtr<SOAPQName>(new SOAPQName("type", "xsi", CIMValueText::XSI_NAMESPACE)),
                           SOAPStringPtr(new SOAPString("e:" + WXNStringToSoapString(className) + "_Type")));
     std::ostringstream scratch;
     streamInstance(msgContext, element, scratch, *embedded, NameListPtr(), true, WXNSmrPtr<IWexaClass>(), false,

@@ -22,6 +22,7 @@
 
 namespace {
 
+using servertest::between;
 using servertest::contains;
 using servertest::Server;
 using servertest::serverLog;
@@ -170,16 +171,6 @@ Answer post(const WSManServer& server, const std::string& name, const std::strin
     return a;
 }
 
-std::string between(const std::string& text, const std::string& open, const std::string& close)
-{
-    const size_t begin = text.find(open);
-    if (begin == std::string::npos)
-        return "";
-    const size_t start = begin + open.size();
-    const size_t end = text.find(close, start);
-    return end == std::string::npos ? "" : text.substr(start, end - start);
-}
-
 size_t count(const std::string& text, const std::string& part)
 {
     size_t n = 0;
@@ -189,6 +180,8 @@ size_t count(const std::string& text, const std::string& part)
 }
 
 std::string contextOf(const Answer& a) { return between(a.body, ":EnumerationContext>", "</"); }
+
+std::string bodyOf(const Answer& a) { return between(a.body, "<s:Body>", "</s:Body>"); }
 
 // "code | subcode | reason" of a SOAP 1.2 fault.
 std::string faultOf(const std::string& body)
@@ -553,7 +546,6 @@ TEST(WSManEndToEnd, ReferenceValuesAreEndpointReferencesThemselves)
                     {{"@CLASS@", cls}, {"@ACTION@", action}, {"@SELECTORS@", selectors}, {"@BODY@", body},
                      {"@ROW@", std::to_string(row++)}});
     };
-    auto bodyOf = [](const Answer& a) { return between(a.body, "<s:Body>", "</s:Body>"); };
     const std::string cxtest = "<wsman:Selector Name=\"__cimnamespace\">root/cxtest</wsman:Selector>";
     const std::string wsmtest = "<wsman:Selector Name=\"__cimnamespace\">root/wsmtest</wsman:Selector>";
     std::vector<std::string> answers;
@@ -772,7 +764,6 @@ TEST(WSManEndToEnd, ANilArrayElementIsANullInItsPlace)
         answers.push_back(a.file);
         return a;
     };
-    auto bodyOf = [](const Answer& a) { return between(a.body, "<s:Body>", "</s:Body>"); };
     const std::string toolOpen = "<i:WSM_Tool xmlns:i=\"" + CIM_URI + "WSM_Tool\"" + xsi + ">";
     const std::string t1 = toolOpen + "<i:Id>t1</i:Id><i:Label>Caliper</i:Label><i:Readings>4</i:Readings>"
                            "<i:Readings xsi:nil=\"true\"/><i:Readings>6</i:Readings>"
@@ -825,7 +816,7 @@ TEST(WSManEndToEnd, ANilArrayElementIsANullInItsPlace)
     EXPECT_EQ(200, again.status) << again.body;
     EXPECT_EQ("<p:Retag_OUTPUT><p:OldTags xsi:nil=\"true\"/><p:OldTags>x</p:OldTags><p:OldTags/>"
               "<p:OldTags xsi:nil=\"true\"/><p:ReturnValue>1</p:ReturnValue></p:Retag_OUTPUT>",
-              between(again.body, "<s:Body>", "</s:Body>"));
+              bodyOf(again));
     answers.push_back(again.file);
     EXPECT_EQ("", problemsOf(answers));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
