@@ -775,6 +775,8 @@ private:
     void logException(const char* prefix, const std::exception& e) const;
     // With persistence on, the job's stored form goes to the cache file.
     void persistJob(const api::InstanceRef& job);
+    // The job ends failed in memory, with that ErrorDescription.
+    static void markFailed(const api::InstanceRef& job, const std::string& description);
     // Whether a registered instance has that SystemName; whether the
     // session holds a Farlight instance.
     bool holdsSystem(const std::string& systemName) const;
