@@ -807,8 +807,7 @@ private:
     mutable JobVolMap JobVolRefMap;
     // JobVolRefMap's entries of jobs (getJobEntriesNaming), by the name
     // their value gives as its record writes it, kept with every change of
-    // the map (under mutex3); as with the identifiers' index, readers
-    // check each entry against the map.
+    // the map, a take-back's too, under the same hold of mutex3.
     struct JobEntriesByElement {
         std::map<std::string, std::set<std::string>> keys;
         // Each key's element: a key of keys.
@@ -829,10 +828,9 @@ private:
     mutable std::atomic<uint64_t> relationChangeCount{0};
     void noteRelationChange() const { relationChangeCount.fetch_add(1, std::memory_order_acq_rel); }
     // instIDMap's entries by the class of their instance, kept with every
-    // change of the map (under mutex2), so that the elements of a class are
-    // found without a walk of the whole map. A take-back puts an entry back
-    // before it tells the index, so readers check each entry against the
-    // map.
+    // change of the map, a take-back's too, under the same hold of mutex2,
+    // so that the elements of a class are found without a walk of the
+    // whole map.
     struct IdsByClass {
         std::map<const api::ClassDef*, std::map<std::string, api::InstanceRef>> entries;
         // Before a change of the map's entry under id: out of the index,
