@@ -775,6 +775,8 @@ private:
     void logException(const char* prefix, const std::exception& e) const;
     // With persistence on, the job's stored form goes to the cache file.
     void persistJob(const api::InstanceRef& job);
+    // The job ends failed in memory, with that ErrorDescription.
+    static void markFailed(const api::InstanceRef& job, const std::string& description);
     // Whether a registered instance has that SystemName; whether the
     // session holds a Farlight instance.
     bool holdsSystem(const std::string& systemName) const;
@@ -805,8 +807,7 @@ private:
     mutable JobVolMap JobVolRefMap;
     // JobVolRefMap's entries of jobs (getJobEntriesNaming), by the name
     // their value gives as its record writes it, kept with every change of
-    // the map (under mutex3); as with the identifiers' index, readers
-    // check each entry against the map.
+    // the map, a take-back's too, under the same hold of mutex3.
     struct JobEntriesByElement {
         std::map<std::string, std::set<std::string>> keys;
         // Each key's element: a key of keys.
@@ -827,10 +828,9 @@ private:
     mutable std::atomic<uint64_t> relationChangeCount{0};
     void noteRelationChange() const { relationChangeCount.fetch_add(1, std::memory_order_acq_rel); }
     // instIDMap's entries by the class of their instance, kept with every
-    // change of the map (under mutex2), so that the elements of a class are
-    // found without a walk of the whole map. A take-back puts an entry back
-    // before it tells the index, so readers check each entry against the
-    // map.
+    // change of the map, a take-back's too, under the same hold of mutex2,
+    // so that the elements of a class are found without a walk of the
+    // whole map.
     struct IdsByClass {
         std::map<const api::ClassDef*, std::map<std::string, api::InstanceRef>> entries;
         // Before a change of the map's entry under id: out of the index,

@@ -310,16 +310,21 @@ bool Session::countDown(const api::InstanceRef& job)
     return true;
 }
 
+void Session::markFailed(const api::InstanceRef& job, const std::string& description)
+{
+    job->setProperty("Status", text("Error"));
+    job->setProperty("PercentComplete", uint16Value(100));
+    job->setProperty("ErrorDescription", text(description));
+    settleJobState(job);
+    job->assurePopulated();
+}
+
 void Session::endJobFailed(const api::InstanceRef& job, const std::string& reason)
 {
     // Set outside any change of the job's: it has ended so whatever its
     // write does, and the next start ends it so when the write fails.
-    job->setProperty("Status", text("Error"));
-    job->setProperty("PercentComplete", uint16Value(100));
     // Names in it as a client names them.
-    job->setProperty("ErrorDescription", text(api::InstanceName::displayNames(reason, api::SessionRef(this))));
-    settleJobState(job);
-    job->assurePopulated();
+    markFailed(job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
     try {
         CallStores end(*this);
         persistJob(job);
@@ -356,11 +361,7 @@ void Session::endUnfinishedJobs()
                 cacheInstance(storedFormOf(job), true, 1);
                 continue;
             }
-            job->setProperty("Status", text("Error"));
-            job->setProperty("PercentComplete", uint16Value(100));
-            job->setProperty("ErrorDescription", text(RESTARTED));
-            settleJobState(job);
-            job->assurePopulated();
+            markFailed(job, RESTARTED);
             note(blog::Severity_WARNING, __LINE__, job->instanceName() + " ended failed: " + RESTARTED);
             cacheInstance(job, true, 1);
         }

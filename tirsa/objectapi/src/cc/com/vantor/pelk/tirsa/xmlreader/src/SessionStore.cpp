@@ -128,24 +128,29 @@ bool contains(const std::string& text, const char* part)
 }
 
 // Under lock, before the change of map's entry under key: what takes the
-// change back (the entry as it is now, or none, then after), noted in the
-// change open on this thread for owner; nothing outside one.
+// change back (the entry as it is now, or none), noted in the change open
+// on this thread for owner; nothing outside one. The take-back runs under
+// in the same hold, so that an index kept beside the map never lags it,
+// and after once lock is let go.
 template <class Map>
 void noteEntry(const Session& owner, Map& map, bexl::mt::SysMutex& lock,
-               const typename Map::key_type& key, std::function<void()> after = nullptr)
+               const typename Map::key_type& key, std::function<void()> after = nullptr,
+               std::function<void()> under = nullptr)
 {
     if (CallStores::openFor(owner) == nullptr)
         return;
     const auto it = map.find(key);
     const bool had = it != map.end();
     typename Map::mapped_type was = had ? it->second : typename Map::mapped_type();
-    CallStores::onFailure(owner, [&map, &lock, key, had, was, after] {
+    CallStores::onFailure(owner, [&map, &lock, key, had, was, after, under] {
         {
             Hold hold(lock.acquire());
             if (had)
                 map[key] = was;
             else
                 map.erase(key);
+            if (under)
+                under();
         }
         if (after)
             after();
@@ -316,12 +321,9 @@ void Session::IdsByClass::put(const InstIDMap& map, const std::string& id)
 
 void Session::noteIdEntry(const std::string& id)
 {
-    noteEntry(*this, instIDMap, *mutex2, id, [this, id] {
-        {
-            Hold hold(mutex2->acquire());
-            idsByClass.drop(id, nullptr);
-            idsByClass.put(instIDMap, id);
-        }
+    noteEntry(*this, instIDMap, *mutex2, id, nullptr, [this, id] {
+        idsByClass.drop(id, nullptr);
+        idsByClass.put(instIDMap, id);
         ++idMapChanges;
     });
 }
@@ -368,10 +370,6 @@ Session::InstIDMap Session::getInstIDMapEntriesOf(
         if (bucket.first->getName() != className)
             continue;
         for (const auto& entry : bucket.second) {
-            // A take-back may have changed the entry before the index heard.
-            const auto held = instIDMap.find(entry.first);
-            if (held == instIDMap.end() || held->second.get() != entry.second.get())
-                continue;
             if (!(skip && skip(*entry.second)))
                 copy.emplace(entry.first, entry.second);
         }
@@ -389,12 +387,8 @@ Session::InstanceVector Session::getElementsOf(const api::ClassDef& type, bool c
         for (const auto& bucket : idsByClass.entries) {
             if (!bucket.first->isA(type))
                 continue;
-            for (const auto& entry : bucket.second) {
-                // A take-back may have changed the entry before the index heard.
-                const auto held = instIDMap.find(entry.first);
-                if (held != instIDMap.end() && held->second.get() == entry.second.get())
-                    elements.push_back(entry.second);
-            }
+            for (const auto& entry : bucket.second)
+                elements.push_back(entry.second);
         }
     }
     if (!cached || !getPersistOperation())
@@ -562,12 +556,9 @@ const char Session::OWNER_ENTRY[] = "+owner";
 
 void Session::noteJobVolEntry(const std::string& key)
 {
-    noteEntry(*this, JobVolRefMap, *mutex3, key, [this, key] {
-        {
-            Hold hold(mutex3->acquire());
-            jobEntriesByElement.drop(key);
-            jobEntriesByElement.put(JobVolRefMap, key);
-        }
+    noteEntry(*this, JobVolRefMap, *mutex3, key, nullptr, [this, key] {
+        jobEntriesByElement.drop(key);
+        jobEntriesByElement.put(JobVolRefMap, key);
         noteRelationChange();
     });
 }
@@ -648,9 +639,8 @@ Session::JobVolEntries Session::getJobEntriesNaming(const std::string& recordNam
     if (named == jobEntriesByElement.keys.end())
         return entries;
     for (const std::string& key : named->second) {
-        // A take-back may have changed the entry before the index heard.
         const auto entry = JobVolRefMap.find(key);
-        if (entry != JobVolRefMap.end() && api::XMLDataApi::recordText(entry->second) == recordName)
+        if (entry != JobVolRefMap.end())
             entries.emplace_back(entry->first, entry->second);
     }
     return entries;

@@ -37,21 +37,10 @@ typedef XMLDataApi::Link Link;
 typedef XMLDataApi::LinkList LinkList;
 typedef XMLDataApi::InstanceList InstanceList;
 
-// The instance's string property, empty when it has none.
-std::string textOf(const tapi::ConstInstanceRef& x, const char* name)
-{
-    try {
-        const tapi::Property* p = x ? x->findProperty(name) : nullptr;
-        return p != nullptr && p->getValue() ? p->getValue().getString() : std::string();
-    } catch (const tapi::Exception&) {
-        return std::string();
-    }
-}
-
-// The source's.
+// The source's string property, empty when it has none.
 std::string textOf(const Query& q, const char* name)
 {
-    return textOf(q.source, name);
+    return Query::text(q.source, name);
 }
 
 // The class is through or derives from it; every class stands under the
@@ -477,26 +466,6 @@ void memberLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     }
 }
 
-// The volumes of the groups listed under groupsKey (a system's groups)
-// and of their child groups: by name, the volumes whose groups memberLinks
-// finds in their system's list.
-void listedVolumes(const Query& q, const std::string& groupsKey, XMLDataApi::Ends& ends)
-{
-    for (const tapi::InstanceRef& group : q.list(groupsKey)) {
-        const std::string id = textOf(group, "InstanceID");
-        if (id.empty())
-            continue;
-        for (const tapi::InstanceRef& volume : q.list(id + "-volume"))
-            ends.name(volume);
-        for (const tapi::InstanceRef& child : q.list(id + "-group")) {
-            const std::string childId = textOf(child, "InstanceID");
-            if (!childId.empty())
-                for (const tapi::InstanceRef& volume : q.list(childId + "-volume"))
-                    ends.name(volume);
-        }
-    }
-}
-
 // The name of the job whose entry is under the key: the job prefix and
 // the job's number.
 std::string jobNamed(const std::string& key)
@@ -507,6 +476,23 @@ std::string jobNamed(const std::string& key)
 }
 
 }  // namespace
+
+void XMLDataApi::listedVolumes(const Query& q, const std::string& groupsKey, Ends& ends)
+{
+    for (const tapi::InstanceRef& group : q.list(groupsKey)) {
+        const std::string id = Query::text(group, "InstanceID");
+        if (id.empty())
+            continue;
+        for (const tapi::InstanceRef& volume : q.list(id + "-volume"))
+            ends.name(volume);
+        for (const tapi::InstanceRef& child : q.list(id + "-group")) {
+            const std::string childId = Query::text(child, "InstanceID");
+            if (!childId.empty())
+                for (const tapi::InstanceRef& volume : q.list(childId + "-volume"))
+                    ends.name(volume);
+        }
+    }
+}
 
 void XMLDataApi::linkEnds(const Query& q, const tapi::ClassDef& through, Ends& ends)
 {
@@ -571,7 +557,7 @@ void XMLDataApi::linkEnds(const Query& q, const tapi::ClassDef& through, Ends& e
         return;
     // The systems come from the data files: all are registered at the start.
     for (const tapi::InstanceRef& system : q.ses.getElementsOf(*systemClass, false))
-        listedVolumes(q, textOf(system, "Name") + "-groups", ends);
+        listedVolumes(q, Query::text(system, "Name") + "-groups", ends);
 }
 
 XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& through,

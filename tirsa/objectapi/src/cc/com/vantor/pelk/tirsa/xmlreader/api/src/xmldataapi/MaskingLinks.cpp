@@ -11,12 +11,9 @@
 #include "Session.h"
 #include "XMLDataApi.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
-#include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
-#include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
-#include "com/vantor/pelk/tirsa/api/Value.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader::api {
 
@@ -42,17 +39,6 @@ const GroupKind GROUP_KINDS[] = {
     {"QX_TargetMaskingGroup", "-Tgroup", "Corv_AssociatedTargetMaskingGroup"},
     {"QX_DeviceMaskingGroup", "-group", "Corv_AssociatedDeviceMaskingGroup"},
 };
-
-// The source's string property, empty when it has none.
-std::string textOf(const tapi::ConstInstanceRef& x, const char* name)
-{
-    try {
-        const tapi::Property* p = x ? x->findProperty(name) : nullptr;
-        return p != nullptr && p->getValue() ? p->getValue().getString() : std::string();
-    } catch (const tapi::Exception&) {
-        return std::string();
-    }
-}
 
 // The group masking service of the system of that name.
 tapi::InstanceRef serviceOf(const Query& q, const std::string& system)
@@ -104,7 +90,7 @@ private:
 
 void MaskingLinks::ofView()
 {
-    const std::string device = textOf(q.source, "DeviceID");
+    const std::string device = Query::text(q.source, "DeviceID");
     for (const GroupKind& kind : GROUP_KINDS) {
         const tapi::ClassDef* cls = wanted(kind.association);
         const tapi::ClassDef* groupClass = q.findClass(kind.groupClass);
@@ -115,12 +101,12 @@ void MaskingLinks::ofView()
                 add(cls, "Dependent", group, "Antecedent");
     }
     if (const tapi::ClassDef* affects = wanted("Corv_ServiceAffectsElement"))
-        add(affects, "AffectedElement", serviceOf(q, textOf(q.source, "SystemName")), "AffectingElement");
+        add(affects, "AffectedElement", serviceOf(q, Query::text(q.source, "SystemName")), "AffectingElement");
 }
 
 void MaskingLinks::ofGroup(const GroupKind& kind)
 {
-    const std::string id = textOf(q.source, "InstanceID");
+    const std::string id = Query::text(q.source, "InstanceID");
     if (const tapi::ClassDef* cls = wanted(kind.association)) {
         const tapi::ClassDef* viewClass = q.findClass(VIEW);
         for (const tapi::InstanceRef& view : q.list(id + "-groupToView"))
@@ -137,7 +123,7 @@ void MaskingLinks::ofService()
     const tapi::ClassDef* affects = wanted("Corv_ServiceAffectsElement");
     if (affects == nullptr)
         return;
-    const std::string system = textOf(q.source, "SystemName");
+    const std::string system = Query::text(q.source, "SystemName");
     const std::string prefix = system + Session::sharedText(Session::PLUS);
     for (const GroupKind& kind : GROUP_KINDS) {
         // The groups the session holds and, after a restart, those the
@@ -155,7 +141,7 @@ void MaskingLinks::ofService()
                     groups.emplace(group->instanceName(), group);
             }
         for (const auto& group : groups)
-            if (textOf(group.second, "InstanceID").compare(0, prefix.size(), prefix) == 0)
+            if (Query::text(group.second, "InstanceID").compare(0, prefix.size(), prefix) == 0)
                 add(affects, "AffectingElement", group.second, "AffectedElement");
     }
     const tapi::ClassDef* viewClass = q.findClass(VIEW);
@@ -170,22 +156,22 @@ bool MaskingLinks::viewHolds(const tapi::InstanceRef& view, const std::string& d
 {
     const auto listed = [&](const std::string& key) {
         for (const tapi::InstanceRef& volume : q.list(key))
-            if (volume && textOf(volume, "DeviceID") == device)
+            if (volume && Query::text(volume, "DeviceID") == device)
                 return true;
         return false;
     };
-    const std::string viewId = textOf(view, "DeviceID");
+    const std::string viewId = Query::text(view, "DeviceID");
     if (listed(viewId + "-volume"))
         return true;
     for (const tapi::InstanceRef& group : q.list(viewId + "-group")) {
-        const std::string id = textOf(group, "InstanceID");
+        const std::string id = Query::text(group, "InstanceID");
         if (id.empty())
             continue;
         const InstanceList children = q.list(id + "-group");
         if (children.empty() && listed(id + "-volume"))
             return true;
         for (const tapi::InstanceRef& child : children)
-            if (listed(textOf(child, "InstanceID") + "-volume"))
+            if (listed(Query::text(child, "InstanceID") + "-volume"))
                 return true;
     }
     return false;
@@ -200,9 +186,9 @@ void MaskingLinks::ofVolume()
     const tapi::ClassDef* unit = wanted("VANTOR_ProtocolControllerForUnit");
     if (unit == nullptr)
         return;
-    const std::string device = textOf(q.source, "DeviceID");
+    const std::string device = Query::text(q.source, "DeviceID");
     const tapi::ClassDef* viewClass = q.findClass(VIEW);
-    for (const tapi::InstanceRef& view : q.list(textOf(q.source, "SystemName") + "-view"))
+    for (const tapi::InstanceRef& view : q.list(Query::text(q.source, "SystemName") + "-view"))
         if (Query::isA(view, viewClass) && viewHolds(view, device))
             add(unit, "Dependent", view, "Antecedent");
 }
@@ -244,28 +230,15 @@ void XMLDataApi::maskingEnds(const Query& q, const tapi::ClassDef& through, Ends
     const tapi::ClassDef* viewClass = q.findClass(VIEW);
     if (systemClass == nullptr || viewClass == nullptr)
         return;
-    const auto names = [&](const std::string& key) {
-        for (const tapi::InstanceRef& volume : q.list(key))
-            ends.name(volume);
-    };
     // The systems come from the data files: all are registered at the start.
     for (const tapi::InstanceRef& system : q.ses.getElementsOf(*systemClass, false)) {
-        for (const tapi::InstanceRef& view : q.list(textOf(system, "Name") + "-view")) {
+        for (const tapi::InstanceRef& view : q.list(Query::text(system, "Name") + "-view")) {
             if (!Query::isA(view, viewClass))
                 continue;
-            const std::string viewId = textOf(view, "DeviceID");
-            names(viewId + "-volume");
-            for (const tapi::InstanceRef& group : q.list(viewId + "-group")) {
-                const std::string id = textOf(group, "InstanceID");
-                if (id.empty())
-                    continue;
-                names(id + "-volume");
-                for (const tapi::InstanceRef& child : q.list(id + "-group")) {
-                    const std::string childId = textOf(child, "InstanceID");
-                    if (!childId.empty())
-                        names(childId + "-volume");
-                }
-            }
+            const std::string viewId = Query::text(view, "DeviceID");
+            for (const tapi::InstanceRef& volume : q.list(viewId + "-volume"))
+                ends.name(volume);
+            listedVolumes(q, viewId + "-group", ends);
         }
     }
 }

@@ -147,6 +147,16 @@ std::string XMLDataApi::Query::prop(const tapi::ConstInstanceRef& instance,
     return instance->getProperty(name).getValue().getString();
 }
 
+std::string XMLDataApi::Query::text(const tapi::ConstInstanceRef& instance, const char* name)
+{
+    try {
+        const tapi::Property* p = instance ? instance->findProperty(name) : nullptr;
+        return p != nullptr && p->getValue() ? p->getValue().getString() : std::string();
+    } catch (const tapi::Exception&) {
+        return std::string();
+    }
+}
+
 std::string XMLDataApi::Query::name() const
 {
     return source->instanceName();

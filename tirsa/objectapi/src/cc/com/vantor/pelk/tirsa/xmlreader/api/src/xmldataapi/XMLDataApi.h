@@ -156,6 +156,9 @@ public:
         std::string prop(const std::string& name) const;
         // The same of another instance.
         static std::string prop(const tapi::ConstInstanceRef& instance, const std::string& name);
+        // The instance's string property; empty for a null instance, one
+        // without the property or a value that is no string.
+        static std::string text(const tapi::ConstInstanceRef& instance, const char* name);
         // The source's name text.
         std::string name() const;
         // A copy of the session's list under key, empty when none.
@@ -370,6 +373,12 @@ public:
     static tapi::PropertySet makeKeyPropertySet(const tapi::ClassDef& classDef,
                                                 const std::vector<XMLProperty>& properties,
                                                 const tapi::SessionRef& session);
+
+private:
+    // The volumes of the groups listed under groupsKey (a system's groups,
+    // or a view's device groups) and of their child groups, by name: for
+    // linkEnds and maskingEnds.
+    static void listedVolumes(const Query& q, const std::string& groupsKey, Ends& ends);
 };
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader::api
