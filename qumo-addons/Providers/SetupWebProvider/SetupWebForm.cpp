@@ -11,6 +11,7 @@
 #include <cctype>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AccountName.h"
 #include "AuthenticationHelper.h"
@@ -424,10 +425,10 @@ bool holdsRightsOf(security::ISecurityManager& m, const WXNString& who, const To
     } catch (const WexaBaseException&) {
         // Roles that cannot be read hold nothing.
     }
-    bool held = false;
-    for (size_t i = 0; !own.IsNull() && i < own->entries() && !held; ++i)
-        held = QumoSecurityHelper::getInstance()->roleHoldsRightsOf(own->at(i), role);
-    return held;
+    std::vector<WXNString> holders;
+    for (size_t i = 0; !own.IsNull() && i < own->entries(); ++i)
+        holders.push_back(own->at(i));
+    return QumoSecurityHelper::getInstance()->anyRoleHoldsRightsOf(holders, role);
 }
 
 }  // namespace
@@ -448,8 +449,7 @@ WXNString whyNotChangeable(const TokenPtr& caller, const WXNString& account)
     }
     for (size_t i = 0; !roles.IsNull() && i < roles->entries(); ++i)
         if (!holdsRightsOf(*m, who, caller, roles->at(i)))
-            return WXNString("the role \"") + roles->at(i) + "\" of \"" + account +
-                   "\" holds rights that the role of \"" + who + "\" does not hold";
+            return QumoSecurityHelper::holderRefusal(roles->at(i), account, who);
     return WXNString();
 }
 
@@ -463,7 +463,7 @@ void requireGrantable(const TokenPtr& caller, const WXNString& account, const WX
     } else if (who.equalsIgnoreCase(account)) {
         why = "an account cannot change its own role";
     } else if (!holdsRightsOf(*m, who, caller, role)) {
-        why = WXNString("the role \"") + role + "\" grants rights that the role of \"" + who + "\" does not hold";
+        why = QumoSecurityHelper::giverRefusal(role, who);
     }
     if (!why.isNull())
         refuse(WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\"", account, who, why);

@@ -7,15 +7,6 @@
 namespace qumo {
 namespace security {
 
-namespace {
-
-WXNString quoted(const WXNString& text)
-{
-    return WXNString("\"") + text + "\"";
-}
-
-}  // namespace
-
 KestoRank::KestoRank(const KestoSecurityManager& manager, const ISecurityToken& caller, const WXNString& name)
     : _name(name)
 {
@@ -27,18 +18,14 @@ KestoRank::KestoRank(const KestoSecurityManager& manager, const ISecurityToken& 
 
 bool KestoRank::holds(const WXNString& role) const
 {
-    for (const WXNString& own : _roles)
-        if (QumoSecurityHelper::getInstance()->roleHoldsRightsOf(own, role))
-            return true;
-    return false;
+    return QumoSecurityHelper::getInstance()->anyRoleHoldsRightsOf(_roles, role);
 }
 
 WXNString KestoRank::whyNotHolder(const std::vector<WXNString>& roles, const WXNString& holder) const
 {
     for (const WXNString& role : roles)
         if (!holds(role))
-            return WXNString("the role ") + quoted(role) + " of " + quoted(holder) +
-                   " holds rights that the role of " + quoted(_name) + " does not hold";
+            return QumoSecurityHelper::holderRefusal(role, holder, _name);
     return WXNString();
 }
 
@@ -46,8 +33,7 @@ WXNString KestoRank::whyNotGiver(const WXNString& role) const
 {
     if (holds(role))
         return WXNString();
-    return WXNString("the role ") + quoted(role) + " grants rights that the role of " + quoted(_name) +
-           " does not hold";
+    return QumoSecurityHelper::giverRefusal(role, _name);
 }
 
 }  // namespace security
