@@ -33,6 +33,8 @@ public:
     WXNString whyNotHolder(const std::vector<WXNString>& roles, const WXNString& holder) const;
     // Empty when the caller holds role; otherwise why it may not give it.
     WXNString whyNotGiver(const WXNString& role) const;
+    // The caller's user name.
+    const WXNString& name() const { return _name; }
 
 private:
     std::vector<WXNString> _roles;
