@@ -3,9 +3,21 @@
 #include "KestoAuthenticator.h"
 #include "KestoSecurityManager.h"
 #include "QumoSecurityHelper.h"
+#include "WXNHTTPUtil.h"
 
 namespace qumo {
 namespace security {
+
+namespace {
+
+// The names may come from a request (a mapped name, an account): written
+// so that none can end the log line the reason goes into.
+WXNString named(const WXNString& text)
+{
+    return WXNHTTPUtil::forLog(text);
+}
+
+}  // namespace
 
 KestoRank::KestoRank(const KestoSecurityManager& manager, const ISecurityToken& caller, const WXNString& name)
     : _name(name)
@@ -25,7 +37,7 @@ WXNString KestoRank::whyNotHolder(const std::vector<WXNString>& roles, const WXN
 {
     for (const WXNString& role : roles)
         if (!holds(role))
-            return QumoSecurityHelper::holderRefusal(role, holder, _name);
+            return QumoSecurityHelper::holderRefusal(named(role), named(holder), named(_name));
     return WXNString();
 }
 
@@ -33,7 +45,7 @@ WXNString KestoRank::whyNotGiver(const WXNString& role) const
 {
     if (holds(role))
         return WXNString();
-    return QumoSecurityHelper::giverRefusal(role, _name);
+    return QumoSecurityHelper::giverRefusal(named(role), named(_name));
 }
 
 }  // namespace security
