@@ -131,8 +131,9 @@ WXNString whyNotQualityChanger(const QumoConfig& config, const webform::TokenPtr
     } catch (const WexaBaseException&) {
         return WXNString();
     }
+    const webform::CallerRank rank(caller);
     for (size_t i = 0; !accounts.IsNull() && i < accounts->entries(); ++i) {
-        const WXNString why = webform::whyNotChangeable(caller, accounts->at(i));
+        const WXNString why = rank.whyNotChangeable(accounts->at(i));
         if (!why.isNull())
             return WXNString("the password quality binds every local account, \"") + accounts->at(i) + "\" too: " +
                    why;
@@ -174,9 +175,10 @@ void QumoConfig::displayQumoAddUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& 
     WexaSecurityRoleListPtr list = QumoSecurityHelper::getInstance()->getRoleList();
     const TokenPtr caller = sessionSecurityToken(token);
     // Only the roles the caller may give.
+    const webform::CallerRank rank(caller);
     if (!list.IsNull())
         for (size_t i = 0; i < list->entries(); ++i) {
-            if (!webform::mayGrant(caller, list->at(i)->name()))
+            if (!rank.mayGrant(list->at(i)->name()))
                 continue;
             const WXNString name = escape(list->at(i)->name());
             roles += WXNString("<option value=\"") + name + "\">" + name + "</option>";
@@ -288,9 +290,10 @@ void QumoConfig::displayQumoModifyUserList(WXNGenericHTTPOStream& out, WXNHTTPRe
         form += webform::antiForgeryField(token);
         form += "<table border=\"0\" cellspacing=\"3\"><tr><td>User Name:</td><td><select name=\"Username\">";
         // Only the accounts the caller's role may change.
+        const webform::CallerRank rank(caller);
         if (!list.IsNull())
             for (size_t i = 0; i < list->entries(); ++i) {
-                if (!webform::whyNotChangeable(caller, list->at(i)).isNull())
+                if (!rank.whyNotChangeable(list->at(i)).isNull())
                     continue;
                 const WXNString name = escape(list->at(i));
                 form += WXNString("<option value=\"") + name + "\">" + name + "</option>";

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AccountName.h"
 #include "AuthenticationHelper.h"
@@ -415,55 +416,65 @@ WXNString callerName(const TokenPtr& caller)
     return who;
 }
 
-// Whether one of the caller's roles holds every right of the role.
-bool holdsRightsOf(security::ISecurityManager& m, const WXNString& who, const TokenPtr& caller, const WXNString& role)
-{
-    WXNSmrPtr<WXNValSlist<WXNString> > own;
-    try {
-        own = roleNames(m, who, caller);
-    } catch (const WexaBaseException&) {
-        // Roles that cannot be read hold nothing.
-    }
-    bool held = false;
-    for (size_t i = 0; !own.IsNull() && i < own->entries() && !held; ++i)
-        held = QumoSecurityHelper::getInstance()->roleHoldsRightsOf(own->at(i), role);
-    return held;
-}
-
 }  // namespace
 
-WXNString whyNotChangeable(const TokenPtr& caller, const WXNString& account)
+CallerRank::CallerRank(const TokenPtr& caller) : _caller(caller), _who(callerName(caller)) {}
+
+bool CallerRank::holds(security::ISecurityManager& m, const WXNString& role) const
 {
-    const WXNString who = callerName(caller);
+    if (!_read) {
+        _read = true;
+        try {
+            WXNSmrPtr<WXNValSlist<WXNString> > own = roleNames(m, _who, _caller);
+            for (size_t i = 0; !own.IsNull() && i < own->entries(); ++i)
+                _roles.push_back(own->at(i));
+        } catch (const WexaBaseException&) {
+            // Roles that cannot be read hold nothing.
+        }
+    }
+    return QumoSecurityHelper::getInstance()->anyRoleHoldsRightsOf(_roles, role);
+}
+
+WXNString CallerRank::whyNotChangeable(const WXNString& account) const
+{
     WXNSmrPtr<security::ISecurityManager> m = manager();
-    if (who.isNull() || m.IsNull() || who.equals(account) || managerLacks("getUserRoles"))
+    if (_who.isNull() || m.IsNull() || _who.equals(account) || managerLacks("getUserRoles"))
         return WXNString();
     WXNSmrPtr<security::IUserManager> users = m->getUserManager();
     WXNSmrPtr<WXNValSlist<WXNString> > roles;
     try {
         if (!users.IsNull())
-            roles = users->getUserRoles(account, *caller);
+            roles = users->getUserRoles(account, *_caller);
     } catch (const WexaBaseException&) {
         // An account whose roles cannot be read is left to the manager.
     }
     for (size_t i = 0; !roles.IsNull() && i < roles->entries(); ++i)
-        if (!holdsRightsOf(*m, who, caller, roles->at(i)))
-            return WXNString("the role \"") + roles->at(i) + "\" of \"" + account +
-                   "\" holds rights that the role of \"" + who + "\" does not hold";
+        if (!holds(*m, roles->at(i)))
+            return QumoSecurityHelper::holderRefusal(roles->at(i), account, _who);
     return WXNString();
+}
+
+bool CallerRank::mayGrant(const WXNString& role) const
+{
+    WXNSmrPtr<security::ISecurityManager> m = manager();
+    return !_who.isNull() && !m.IsNull() && holds(*m, role);
+}
+
+WXNString whyNotChangeable(const TokenPtr& caller, const WXNString& account)
+{
+    return CallerRank(caller).whyNotChangeable(account);
 }
 
 void requireGrantable(const TokenPtr& caller, const WXNString& account, const WXNString& role)
 {
     const WXNString who = callerName(caller);
     WXNString why;
-    WXNSmrPtr<security::ISecurityManager> m = manager();
-    if (who.isNull() || m.IsNull()) {
+    if (who.isNull() || manager().IsNull()) {
         why = "the caller's account is not known";
     } else if (who.equalsIgnoreCase(account)) {
         why = "an account cannot change its own role";
-    } else if (!holdsRightsOf(*m, who, caller, role)) {
-        why = WXNString("the role \"") + role + "\" grants rights that the role of \"" + who + "\" does not hold";
+    } else if (!CallerRank(caller).mayGrant(role)) {
+        why = QumoSecurityHelper::giverRefusal(role, who);
     }
     if (!why.isNull())
         refuse(WXNString("Role \"") + WXNHTTPUtil::forLog(role) + "\"", account, who, why);
@@ -482,9 +493,7 @@ void requireNewAccountName(const WXNString& name)
 
 bool mayGrant(const TokenPtr& caller, const WXNString& role)
 {
-    const WXNString who = callerName(caller);
-    WXNSmrPtr<security::ISecurityManager> m = manager();
-    return !who.isNull() && !m.IsNull() && holdsRightsOf(*m, who, caller, role);
+    return CallerRank(caller).mayGrant(role);
 }
 
 bool managerLacks(const char* operation)

@@ -16,6 +16,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ISecurityToken.h"
 #include "SecurityChangeLog.h"
@@ -29,6 +30,9 @@ class WXNHTTPRequest;
 class WXNHTTPResponse;
 
 namespace qumo {
+namespace security {
+class ISecurityManager;
+}
 namespace webform {
 
 typedef WXNSmrPtr<security::ISecurityToken> TokenPtr;
@@ -159,6 +163,23 @@ bool mayGrant(const TokenPtr& caller, const WXNString& role);
 // may, for its own account, and where the manager lists no roles. For what
 // a page offers; the manager refuses whatever a page is sent.
 WXNString whyNotChangeable(const TokenPtr& caller, const WXNString& account);
+// mayGrant and whyNotChangeable for a page that asks them of many roles or
+// accounts: the caller's roles are read once, when first needed. For one
+// page's request; not shared between threads.
+class CallerRank {
+public:
+    explicit CallerRank(const TokenPtr& caller);
+    bool mayGrant(const WXNString& role) const;
+    WXNString whyNotChangeable(const WXNString& account) const;
+
+private:
+    bool holds(security::ISecurityManager& m, const WXNString& role) const;
+
+    TokenPtr _caller;
+    WXNString _who;
+    mutable bool _read = false;
+    mutable std::vector<WXNString> _roles;
+};
 // Throws the refusal of a name given for a new account whose form the rule
 // of every security manager refuses (AccountName.h), before the manager is
 // asked; the manager holds the name to the accounts it has.

@@ -148,7 +148,7 @@ WXNString KestoOSLoginConfigurationManager::getOSAccountName(const KESPA::AUTHN:
 
 // The right is asked before the lock is taken; the role is looked up under
 // it, so that the change sees the roles its checks saw.
-WXNString KestoOSLoginConfigurationManager::beginChange(const char* right, const char* operation,
+KestoRank KestoOSLoginConfigurationManager::beginChange(const char* right, const char* operation,
                                                         const WXNString& role, ISecurityToken const& rpToken,
                                                         std::unique_lock<std::mutex>& guard)
 {
@@ -160,8 +160,9 @@ WXNString KestoOSLoginConfigurationManager::beginChange(const char* right, const
     if (!doesRoleExist(role))
         report<OperationFailedException>(WXNString(operation) + " failed: Cannot find " + quoted(role) +
                                          " role.");
-    requireRank(operation, KestoRank(*m_pSecurityManager, rpToken, caller).whyNotGiver(role));
-    return caller;
+    KestoRank rank(*m_pSecurityManager, rpToken, caller);
+    requireRank(operation, rank.whyNotGiver(role));
+    return rank;
 }
 
 void KestoOSLoginConfigurationManager::addOSLoginRoleMapping(WXNString const& rName,
@@ -170,7 +171,8 @@ void KestoOSLoginConfigurationManager::addOSLoginRoleMapping(WXNString const& rN
                                                              ISecurityToken const& rpToken)
 {
     std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
-    const WXNString caller = beginChange("AddOSLoginRoleMapping", "Add OSLogin Role Mapping", rQumoRole, rpToken, guard);
+    const KestoRank rank = beginChange("AddOSLoginRoleMapping", "Add OSLogin Role Mapping", rQumoRole, rpToken, guard);
+    const WXNString& caller = rank.name();
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
     try {
         const KESPA::AUTHN::Identity identity = createIdentity(rType, rName);
@@ -197,7 +199,8 @@ void KestoOSLoginConfigurationManager::updateOSLoginRoleMapping(
     ISecurityToken const& rpToken)
 {
     std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
-    const WXNString caller = beginChange("UpdateOSLoginRoleMapping", "Update OSLogin Role Mapping", rQumoRole, rpToken, guard);
+    const KestoRank rank = beginChange("UpdateOSLoginRoleMapping", "Update OSLogin Role Mapping", rQumoRole, rpToken, guard);
+    const WXNString& caller = rank.name();
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
     std::string previous;
     try {
@@ -209,8 +212,7 @@ void KestoOSLoginConfigurationManager::updateOSLoginRoleMapping(
                                                getOSAccountName(identity));
         const std::string old = held.front();
         previous = old;
-        requireRank("Update OSLogin Role Mapping", KestoRank(*m_pSecurityManager, rpToken, caller)
-                                                       .whyNotHolder({toWXN(old)}, getOSAccountName(identity)));
+        requireRank("Update OSLogin Role Mapping", rank.whyNotHolder({toWXN(old)}, getOSAccountName(identity)));
         if (toWXN(old).equalsIgnoreCase(rQumoRole))
             report<ObjectAlreadyExistsException>(WXNString("Update OSLogin Role Mapping failed: Role ") +
                                                  quoted(rQumoRole) + " already associated to account " +
@@ -240,7 +242,8 @@ void KestoOSLoginConfigurationManager::deleteOSLoginRoleMapping(
     ISecurityToken const& rpToken)
 {
     std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
-    const WXNString caller = beginChange("DeleteOSLoginRoleMapping", "Delete OSLogin Role Mapping", rQumoRole, rpToken, guard);
+    const KestoRank rank = beginChange("DeleteOSLoginRoleMapping", "Delete OSLogin Role Mapping", rQumoRole, rpToken, guard);
+    const WXNString& caller = rank.name();
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
     try {
         const KESPA::AUTHN::Identity identity = createIdentity(rType, rName);

@@ -15,6 +15,7 @@
 
 #include "IOSLoginConfigurationManager.h"
 #include "Kespa.h"
+#include "KestoRank.h"
 
 namespace qumo {
 namespace security {
@@ -48,7 +49,8 @@ private:
     bool authorize(const WXNString& sResourceName, ISecurityToken const& rpToken) const;
     WXNString getUser(ISecurityToken const& rpToken) const;
     bool doesRoleExist(const WXNString& role) const;
-    WXNString beginChange(const char* right, const char* operation, const WXNString& role,
+    // The caller's rank, which may give the role, for the rest of the change.
+    KestoRank beginChange(const char* right, const char* operation, const WXNString& role,
                           ISecurityToken const& rpToken, std::unique_lock<std::mutex>& guard);
     KESPA::RT::SmartPointer<KESPA::IAuthorityId> getOSAuthorityId() const;
     KESPA::AUTHN::Identity createIdentity(ILDAPRoleMappingEntity::RoleMappingType type,

@@ -3,15 +3,18 @@
 #include "KestoAuthenticator.h"
 #include "KestoSecurityManager.h"
 #include "QumoSecurityHelper.h"
+#include "WXNHTTPUtil.h"
 
 namespace qumo {
 namespace security {
 
 namespace {
 
-WXNString quoted(const WXNString& text)
+// The names may come from a request (a mapped name, an account): written
+// so that none can end the log line the reason goes into.
+WXNString named(const WXNString& text)
 {
-    return WXNString("\"") + text + "\"";
+    return WXNHTTPUtil::forLog(text);
 }
 
 }  // namespace
@@ -27,18 +30,14 @@ KestoRank::KestoRank(const KestoSecurityManager& manager, const ISecurityToken& 
 
 bool KestoRank::holds(const WXNString& role) const
 {
-    for (const WXNString& own : _roles)
-        if (QumoSecurityHelper::getInstance()->roleHoldsRightsOf(own, role))
-            return true;
-    return false;
+    return QumoSecurityHelper::getInstance()->anyRoleHoldsRightsOf(_roles, role);
 }
 
 WXNString KestoRank::whyNotHolder(const std::vector<WXNString>& roles, const WXNString& holder) const
 {
     for (const WXNString& role : roles)
         if (!holds(role))
-            return WXNString("the role ") + quoted(role) + " of " + quoted(holder) +
-                   " holds rights that the role of " + quoted(_name) + " does not hold";
+            return QumoSecurityHelper::holderRefusal(named(role), named(holder), named(_name));
     return WXNString();
 }
 
@@ -46,8 +45,7 @@ WXNString KestoRank::whyNotGiver(const WXNString& role) const
 {
     if (holds(role))
         return WXNString();
-    return WXNString("the role ") + quoted(role) + " grants rights that the role of " + quoted(_name) +
-           " does not hold";
+    return QumoSecurityHelper::giverRefusal(named(role), named(_name));
 }
 
 }  // namespace security

@@ -27,12 +27,14 @@ public:
 
     // Whether one of the caller's roles holds every right of role.
     bool holds(const WXNString& role) const;
-    // Empty when the caller holds every role of the holder (named as
-    // given, quoted by the text); otherwise why not, naming the first role
-    // it does not hold.
+    // Empty when the caller holds every role of the holder; otherwise why
+    // not, naming the first role it does not hold. The reasons go into log
+    // lines: the names they quote are escaped (WXNHTTPUtil::forLog).
     WXNString whyNotHolder(const std::vector<WXNString>& roles, const WXNString& holder) const;
     // Empty when the caller holds role; otherwise why it may not give it.
     WXNString whyNotGiver(const WXNString& role) const;
+    // The caller's user name.
+    const WXNString& name() const { return _name; }
 
 private:
     std::vector<WXNString> _roles;

@@ -278,8 +278,9 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
     const char* prefix = "Change role failed: ";
     std::string previous;
     try {
-        requireActsOn(rpToken, caller, rUserId, prefix, "an account cannot change its own role");
-        requireGives(rpToken, caller, rNewUserRole, prefix);
+        const KestoRank rank(*m_pSecurityManager, rpToken, caller);
+        requireActsOn(rank, rUserId, prefix, "an account cannot change its own role");
+        requireGives(rank, rNewUserRole, prefix);
         KESPA::RT::SmartPointer<KESPA::UAM::IUserManagementService> users =
             m_pSecurityManager->getKestoUserMgmtSvc();
         KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
@@ -326,20 +327,30 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
 void KestoUserManager::requireActsOn(ISecurityToken const& rpToken, const WXNString& caller,
                                      const WXNString& rUserId, const char* prefix, const char* self) const
 {
-    if (self != nullptr && caller.equalsIgnoreCase(rUserId))
-        refuse(prefix, self);
-    if (!doesUserExist(rUserId))
-        return;
-    const WXNString why =
-        KestoRank(*m_pSecurityManager, rpToken, caller).whyNotHolder(namesOf(getUserRoles(rUserId)), rUserId);
-    if (!why.isNull())
-        refuse(prefix, why);
+    requireActsOn(KestoRank(*m_pSecurityManager, rpToken, caller), rUserId, prefix, self);
 }
 
 void KestoUserManager::requireGives(ISecurityToken const& rpToken, const WXNString& caller, const WXNString& rRole,
                                     const char* prefix) const
 {
-    const WXNString why = KestoRank(*m_pSecurityManager, rpToken, caller).whyNotGiver(rRole);
+    requireGives(KestoRank(*m_pSecurityManager, rpToken, caller), rRole, prefix);
+}
+
+void KestoUserManager::requireActsOn(const KestoRank& rank, const WXNString& rUserId, const char* prefix,
+                                     const char* self) const
+{
+    if (self != nullptr && rank.name().equalsIgnoreCase(rUserId))
+        refuse(prefix, self);
+    if (!doesUserExist(rUserId))
+        return;
+    const WXNString why = rank.whyNotHolder(namesOf(getUserRoles(rUserId)), rUserId);
+    if (!why.isNull())
+        refuse(prefix, why);
+}
+
+void KestoUserManager::requireGives(const KestoRank& rank, const WXNString& rRole, const char* prefix) const
+{
+    const WXNString why = rank.whyNotGiver(rRole);
     if (!why.isNull())
         refuse(prefix, why);
 }

@@ -26,6 +26,7 @@
 namespace qumo {
 namespace security {
 
+class KestoRank;
 class KestoSecurityManager;
 
 class KestoUserManager : public IUserManager {
@@ -111,6 +112,10 @@ private:
     // The same for the role that a change gives.
     void requireGives(ISecurityToken const& rpToken, const WXNString& caller, const WXNString& rRole,
                       const char* prefix) const;
+    // Both with the caller's rank read once, for a change that asks both.
+    void requireActsOn(const KestoRank& rank, const WXNString& rUserId, const char* prefix,
+                       const char* self = nullptr) const;
+    void requireGives(const KestoRank& rank, const WXNString& rRole, const char* prefix) const;
     // The same for a change of the password quality, which binds every
     // local account.
     void requireBindsOnlyLesser(ISecurityToken const& rpToken, const WXNString& caller, const char* prefix) const;

@@ -360,18 +360,14 @@ void LegacyUserManager::_requireActsOnLocked(const WXNString& caller, const User
     if (self != nullptr && caller.equalsIgnoreCase(target.Name))
         refusedTo(caller, operation, self);
     if (!QumoSecurityHelper::getInstance()->roleHoldsRightsOf(_roleOfLocked(caller), target.Role))
-        refusedTo(caller, operation,
-                  WXNString("the role \"") + target.Role + "\" of \"" + target.Name +
-                      "\" holds rights that the role of \"" + caller + "\" does not hold");
+        refusedTo(caller, operation, QumoSecurityHelper::holderRefusal(target.Role, target.Name, caller));
 }
 
 void LegacyUserManager::_requireGivesLocked(const WXNString& caller, const WXNString& role,
                                             const char* operation) const
 {
     if (!QumoSecurityHelper::getInstance()->roleHoldsRightsOf(_roleOfLocked(caller), role))
-        refusedTo(caller, operation,
-                  WXNString("the role \"") + role + "\" grants rights that the role of \"" + caller +
-                      "\" does not hold");
+        refusedTo(caller, operation, QumoSecurityHelper::giverRefusal(role, caller));
 }
 
 void LegacyUserManager::createUser(WXNString const& rNewUser, WXNString const& rNewUserPassword,

@@ -675,6 +675,25 @@ bool QumoSecurityHelper::roleHoldsRightsOf(const WXNString& holder, const WXNStr
     return true;
 }
 
+bool QumoSecurityHelper::anyRoleHoldsRightsOf(const std::vector<WXNString>& holders, const WXNString& role) const
+{
+    for (const WXNString& holder : holders)
+        if (roleHoldsRightsOf(holder, role))
+            return true;
+    return false;
+}
+
+WXNString QumoSecurityHelper::holderRefusal(const WXNString& role, const WXNString& account, const WXNString& caller)
+{
+    return WXNString("the role \"") + role + "\" of \"" + account + "\" holds rights that the role of \"" + caller +
+           "\" does not hold";
+}
+
+WXNString QumoSecurityHelper::giverRefusal(const WXNString& role, const WXNString& caller)
+{
+    return WXNString("the role \"") + role + "\" grants rights that the role of \"" + caller + "\" does not hold";
+}
+
 void QumoSecurityHelper::displaySecuritySettings() const
 {
     static const char* const ClientAuthNames[] = {"None", "Optional", "Required"};

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <vector>
 
 #include "QumoSSLSymCipherAlgorithm.h"
 #include "SSLProtocol.h"
@@ -154,6 +155,15 @@ public:
     // Whether the holder role is granted every resource the role is granted
     // (any case): a role no record grants is held by every role.
     bool roleHoldsRightsOf(const WXNString& holder, const WXNString& role) const;
+    // The rank rule of every change of another account, and of what binds
+    // or maps it: whether one of the holders (the caller's roles) holds
+    // every right of the role.
+    bool anyRoleHoldsRightsOf(const std::vector<WXNString>& holders, const WXNString& role) const;
+    // Its refusals, the names quoted as given (a caller that logs names
+    // from a request escapes them first): the role of the account the
+    // caller's roles do not hold, and the role they may not give.
+    static WXNString holderRefusal(const WXNString& role, const WXNString& account, const WXNString& caller);
+    static WXNString giverRefusal(const WXNString& role, const WXNString& caller);
 
     // One line to the server log, and to the security log while
     // "SecurityLoggingEnabled" is on. Without a location: "Security".

@@ -43,6 +43,7 @@ protected:
         _sam = signIn("sam", "sam-pass-1");
         ASSERT_FALSE(_sam.IsNull());
         _osLogin->addOSLoginRoleMapping("DOM\\wheel", USER, "administrator", *_admin);
+        _gss->mapUser("ops\nlead", {"administrator"}, *_admin);
         install().takeLog();
     }
     void TearDown() override
@@ -136,6 +137,11 @@ TEST_F(KestoRankTest, ASecurityAdministratorChangesNothingOfAnAdministrator)
          [&] { _ldap->deleteLDAPRoleMapping("dir", USER, "alice", "administrator", *_sam); },
          "Delete LDAP Role Mapping failed:" + grants},
         {"GSS administrators", [&] { _gss->mapUser("gina", {"administrator"}, *_sam); }, "mapUser failed:" + grants},
+        // A name from the request cannot end the log line.
+        {"GSS administrator with a newline in its name made a monitor",
+         [&] { _gss->mapUser("ops\nlead", {"monitor"}, *_sam); },
+         "mapUser failed: Access Denied: the role \"administrator\" of \"ops\\x0alead\" holds rights that the role "
+         "of \"sam\" does not hold"},
         // Within its rights.
         {"expiry of mona", [&] { _users->setPasswordAge("mona", 0, *_sam); }, ""},
         {"own expiry", [&] { _users->setPasswordAge("sam", 0, *_sam); }, ""},
@@ -166,6 +172,9 @@ TEST_F(KestoRankTest, ASecurityAdministratorChangesNothingOfAnAdministrator)
     IGSSConfigurationManager::RoleSet gina;
     _gss->getUserRoles("gina", gina, *_admin);
     EXPECT_TRUE(gina.empty());
+    IGSSConfigurationManager::RoleSet lead;
+    _gss->getUserRoles("ops\nlead", lead, *_admin);
+    EXPECT_EQ(IGSSConfigurationManager::RoleSet{"administrator"}, lead);
     // And what was within its rights is done.
     EXPECT_EQ(0, _users->getPasswordAge("mona", *_admin));
     EXPECT_FALSE(signIn("sid", "sid-pass-2").IsNull());
