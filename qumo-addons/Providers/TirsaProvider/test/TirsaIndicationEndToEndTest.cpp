@@ -46,6 +46,10 @@ public:
             return;
         // The second account is made with the server stopped.
         run.stop();
+        // A listener a busy machine slows is no failing one: a retry past
+        // the attempt's time-out would bring an alert twice.
+        cimomtest::writeSettings(run.conf, "Indication",
+                                 cimomtest::setting("DeliveryAttemptTimeout", "uint32", "60"));
         accountStatus = servertest::createAccount(run.conf, run.dir, run.password.c_str(), Outsider,
                                                   OutsiderPassword, "monitor");
         // The log still holds the first start's lines: wait until the
@@ -69,6 +73,15 @@ public:
     int accountStatus = -1;
     bool serving = false;
 };
+
+// What the listener holds, for a failure's message.
+std::string identifiers(const std::vector<std::string>& bodies)
+{
+    std::string out = "received:";
+    for (const std::string& b : bodies)
+        out += " " + exported(b, "IndicationIdentifier");
+    return out + "\n";
+}
 
 TEST(TirsaIndicationEndToEnd, SubscriptionsOnBridgedClassesDeliverUntilDeleted)
 {
@@ -99,7 +112,7 @@ TEST(TirsaIndicationEndToEnd, SubscriptionsOnBridgedClassesDeliverUntilDeleted)
     const Reply raised = interop.raiseAlert("e2e");
     ASSERT_EQ(0, errorCode(raised)) << raised.body;
     std::vector<std::string> bodies = listener.received(1);
-    ASSERT_EQ(1u, bodies.size()) << server.diagnostics();
+    ASSERT_EQ(1u, bodies.size()) << identifiers(bodies) << server.diagnostics();
     const std::string& body = bodies[0];
     EXPECT_TRUE(contains(body, "<EXPMETHODCALL NAME=\"ExportIndication\">")) << body;
     EXPECT_EQ("", dtdErrors(body));
