@@ -51,10 +51,9 @@ class Instance;
 
 namespace com::vantor::pelk::tirsa::api::base {
 
-typedef std::map<Type::String, std::shared_ptr<api::Property>, bexl::type::StringLessIgnoreCase> PropertyMap;
+typedef std::map<Type::String, api::Property, bexl::type::StringLessIgnoreCase> PropertyMap;
 
 // The values of one instance at one time, and whether they are all there.
-// A property that two of them share is the same object in both.
 struct InstanceValues {
     PropertyMap properties;
     bool sparse = true;

@@ -144,17 +144,13 @@ public:
     }
 
     InstanceValues& values() { return *target; }
-    // The property holds value from now on (made anew where others hold
-    // the one it had).
+    // The property holds value from now on.
     void put(const api::PropertyDef& def, const std::string& name, const Value& value)
     {
         auto at = target->properties.find(name);
-        if (at != target->properties.end() && at->second.use_count() == 1)
-            *at->second = value;
-        else if (at != target->properties.end())
-            at->second = std::make_shared<api::Property>(at->second->getDefinition(), value);
-        else
-            target->properties.emplace(name, std::make_shared<api::Property>(def, value));
+        if (at == target->properties.end())
+            at = target->properties.emplace(name, api::Property(def, Value(value.getType().getType()))).first;
+        at->second = value;
         touch(name);
     }
     bool erase(const std::string& name)
@@ -218,7 +214,7 @@ void ValueDrafts::publish()
                     if (mine == draft.work->properties.end())
                         next->properties.erase(name);
                     else
-                        next->properties[name] = mine->second;
+                        next->properties.insert_or_assign(name, mine->second);
                 }
                 if (draft.sparseTouched)
                     next->sparse = draft.work->sparse;
@@ -263,7 +259,7 @@ const api::Property& ConstPropertyMapIterator::next() const
         ended = true;
         meta::iter::throwAtEnd(CLASS_NAME);
     }
-    return *(cur++)->second;
+    return (cur++)->second;
 }
 
 // ---- InstanceOps
@@ -315,7 +311,7 @@ InstanceOps& InstanceOps::operator=(const InstanceOps& other)
             writing.erase(name);
     }
     for (const auto& property : theirs->properties)
-        writing.put(property.second->getDefinition(), property.first, property.second->getValue());
+        writing.put(property.second.getDefinition(), property.first, property.second.getValue());
     // A fill that copies another instance in publishes the map when it ends.
     if (!populating.load(std::memory_order_relaxed))
         writing.sparse(theirs->sparse);
@@ -404,7 +400,7 @@ bool InstanceOps::invalidate()
     bool erased = false;
     for (auto it = now.properties.begin(); it != now.properties.end();) {
         const auto at = it++;
-        if (!at->second->isKey())
+        if (!at->second.isKey())
             erased = writing.erase(at->first) || erased;
     }
     writing.sparse(true);
@@ -425,7 +421,7 @@ namespace {
 const api::Property* named(const InstanceValues& values, const std::string& name)
 {
     const auto found = values.properties.find(name);
-    return found != values.properties.end() ? found->second.get() : nullptr;
+    return found != values.properties.end() ? &found->second : nullptr;
 }
 
 }  // namespace
