@@ -56,8 +56,13 @@ KEPT = "browserkeptadm"
 KEPT_PASSWORD = "Br0wser-Kept-Pass"
 MONITOR_OWN_PASSWORD = "Br0wser-Mon-Pass-3"
 LOGIN_FAILED = "Login failed: the user name or the password is not right."
+# The setup pages a security administrator is refused: those its role does
+# not hold, and those whose effect another site asks a right for that it
+# does not hold (the client IP filter, the resets).
 RESTRICTED = ("/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
-              "/qumosetup/setAutomanage")
+              "/qumosetup/setAutomanage", "/qumosetup/changeIPFilterParameters",
+              "/qumosetup/confirmIPFilterParameters", "/qumosetup/applyIPFilterParameters",
+              "/qumosetup/resetSystemID", "/qumosetup/resetall")
 
 
 class Walk(qb.ServerWalk):
@@ -131,6 +136,9 @@ class Walk(qb.ServerWalk):
         b.set_server_credentials(SECADMIN, SECADMIN_PASSWORD)
         self.setup_login(SECADMIN, SECADMIN_PASSWORD)
         token = b.driver.find_element(By.NAME, "SecurityToken").get_attribute("value")
+        check_equal(["Create New Account", "Manage SSL/TLS Certificate"],
+                    [e.get_attribute("value") for e in b.driver.find_elements(By.CSS_SELECTOR, 'input[type="submit"]')],
+                    "the security administrator's setup menu")
         refusal = ('Access Denied\nThe role of account "%s" does not allow this page.\n'
                    'Change the password of this account' % SECADMIN)
         for path in RESTRICTED:
@@ -143,6 +151,15 @@ class Walk(qb.ServerWalk):
         check_equal(403, self.fetch_status("/qumosetup/restartCIMOM",
                                            "restart=Yes&SecurityToken=" + token),
                     "a restart posted by the security administrator")
+        filter_file = os.path.join(self.server.run, "IPFilterDatabase.xml")
+        kept = qb.read_text(filter_file) if os.path.exists(filter_file) else None
+        check_equal(403, self.fetch_status(
+            "/qumosetup/applyIPFilterParameters",
+            "FilteringState=Enable&UrlLocContent=LOCALBOX_0%3D10.9.9.9%2C&UrlDomContent=&NumOfLocBoxes=20"
+            "&NumOfDomBoxes=20&Language=&SecurityToken=" + token),
+            "a client filter posted by the security administrator")
+        check_equal(kept, qb.read_text(filter_file) if os.path.exists(filter_file) else None,
+                    "the client filter is as it was")
         check(self.server.running(), "the server is still running")
         answered, out = self.cim_answers("admin", self.server.admin_password)
         check(answered, "the server still answers CIM-XML", out)

@@ -662,9 +662,10 @@ void writeRequest(const std::string& path, const std::string& name,
 // Requests on one kept connection share the worker that reads them: a Get
 // after refused ones (malformed XML, SOAP 1.1, a faulted header, a
 // truncated body) gets, byte for byte, the answer it gets on its own.
-// A flag is XML Schema's boolean: true, false, 1 or 0. 1 sets it; abc, yes,
-// an empty text and TRUE are refused with the text every protocol gives,
-// and the tool keeps what it had.
+// A flag is XML Schema's boolean: true, false, 1 or 0, the words in any
+// letter case as clients wrote them. 1 and TRUE set it; abc, yes, an empty
+// text and T are refused with the text every protocol gives, and the tool
+// keeps what it had.
 TEST(WSManEndToEnd, AFlagIsTrueFalseOneOrZeroAndAnyOtherTextIsRefused)
 {
     WSManServer server;
@@ -681,13 +682,13 @@ TEST(WSManEndToEnd, AFlagIsTrueFalseOneOrZeroAndAnyOtherTextIsRefused)
     const struct {
         const char* flag;
         const char* stored;
-    } taken[] = {{"1", "true"}, {"0", "false"}, {" true ", "true"}};
+    } taken[] = {{"1", "true"}, {"0", "false"}, {" true ", "true"}, {"FALSE", "false"}, {"TRUE", "true"}};
     for (const auto& c : taken) {
         const Answer a = put(c.flag);
         EXPECT_EQ(200, a.status) << c.flag << "\n" << a.body;
         EXPECT_EQ(c.stored, active()) << c.flag;
     }
-    for (const char* flag : {"abc", "yes", "", "TRUE"}) {
+    for (const char* flag : {"abc", "yes", "", "T"}) {
         const Answer a = put(flag);
         EXPECT_EQ(400, a.status) << flag << "\n" << a.body;
         EXPECT_EQ(std::string("s:Sender | InvalidRepresentation | Property 'Active' cannot take \"") + flag +
@@ -835,6 +836,38 @@ std::string arrayOverCimXml(const WSManServer& server, const std::string& dir, c
     const size_t begin = answer.find(open);
     const size_t end = begin == std::string::npos ? begin : answer.find("</PROPERTY.ARRAY>", begin);
     return end == std::string::npos ? "<not found>\n" + answer : answer.substr(begin, end - begin);
+}
+
+// An unsigned number is XML Schema's: an optional plus sign, a minus sign
+// before zero, leading zeros; a negative number is refused in words that
+// give the type's range, and the tool keeps what it had.
+TEST(WSManEndToEnd, AnUnsignedNumberTakesTheSignsOfXmlSchema)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string user = User, password = UserPassword;
+    auto readings = [&] { return arrayOverCimXml(server, dir, "root/wsmtest", "WSM_Tool", "t1", "Readings"); };
+    const Answer put = post(server, "put-tool", user, password, dir,
+                            {{"@PROPERTIES@", "<p:Readings>+5</p:Readings><p:Readings>-0</p:Readings>"
+                                              "<p:Readings> +0007 </p:Readings><p:Readings>+4294967295</p:Readings>"}});
+    EXPECT_EQ(200, put.status) << put.body;
+    const std::string stored = "<PROPERTY.ARRAY NAME=\"Readings\" TYPE=\"uint32\"><VALUE.ARRAY>\n<VALUE>5</VALUE>\n"
+                               "<VALUE>0</VALUE>\n<VALUE>7</VALUE>\n<VALUE>4294967295</VALUE>\n</VALUE.ARRAY>\n";
+    EXPECT_EQ(stored, readings());
+    for (const char* given : {"-5", "+-5", "+4294967296", "+"}) {
+        const Answer refused = post(server, "put-tool", user, password, dir,
+                                    {{"@PROPERTIES@", std::string("<p:Readings>") + given + "</p:Readings>"}});
+        EXPECT_EQ(400, refused.status) << given << "\n" << refused.body;
+        EXPECT_EQ(std::string("s:Sender | InvalidRepresentation | Property 'Readings' cannot take \"") + given +
+                      "\": it takes an array, each element a whole number from 0 to 4294967295 (uint32).",
+                  faultOf(refused.body))
+            << given << "\n" << refused.body;
+    }
+    EXPECT_EQ(stored, readings());
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
 // An array element with xsi:nil is a NULL in its place, through a Put and
