@@ -324,7 +324,7 @@ bool linkServes(const WXNString& token, const char* path)
         return webform::sessionMayUse(token, webform::SetupClass, "_manageCertificatesPage");
     for (const Route& r : Routes)
         if (is(path, r.path))
-            return webform::sessionMayUse(token, webform::AdminClass, r.member);
+            return webform::sessionMayOpen(token, r.path, webform::AdminClass, r.member);
     return true;
 }
 
@@ -490,7 +490,7 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     for (const Route& r : Routes) {
         if (!is(route, r.path))
             continue;
-        if (!webform::sessionMayUse(securityToken, webform::AdminClass, r.member)) {
+        if (!webform::sessionMayOpen(securityToken, r.path, webform::AdminClass, r.member)) {
             refuseRole(out, request, securityToken, route);
             return;
         }

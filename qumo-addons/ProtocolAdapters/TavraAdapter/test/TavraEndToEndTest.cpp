@@ -1132,6 +1132,9 @@ TEST(TavraWriteEndToEnd, AFlagIsReadInTheFormsOfItsBodyAndAnyOtherIsRefused)
         {Atom, writeAtomWidget("<q:Enabled>0</q:Enabled>"), "Enabled=false"},
         {Atom, writeAtomWidget("<q:Enabled> true </q:Enabled>"), "Enabled=true"},
         {Json, writeJsonWidget("\"Enabled\":false"), "Enabled=false"},
+        // The words in any letter case, as clients wrote them.
+        {Atom, writeAtomWidget("<q:Enabled>TRUE</q:Enabled>"), "Enabled=true"},
+        {Atom, writeAtomWidget("<q:Enabled>False</q:Enabled>"), "Enabled=false"},
     };
     for (const auto& c : taken) {
         const Answer a = writeRequest(server, "PUT", path, c.contentType, c.body);
@@ -1148,7 +1151,7 @@ TEST(TavraWriteEndToEnd, AFlagIsReadInTheFormsOfItsBodyAndAnyOtherIsRefused)
         {Atom, writeAtomWidget("<q:Enabled>abc</q:Enabled>"), "Property 'Enabled' cannot take \"abc\": it takes " + atomTakes},
         {Atom, writeAtomWidget("<q:Enabled>yes</q:Enabled>"), "Property 'Enabled' cannot take \"yes\": it takes " + atomTakes},
         {Atom, writeAtomWidget("<q:Enabled></q:Enabled>"), "Property 'Enabled' cannot take \"\": it takes " + atomTakes},
-        {Atom, writeAtomWidget("<q:Enabled>TRUE</q:Enabled>"), "Property 'Enabled' cannot take \"TRUE\": it takes " + atomTakes},
+        {Atom, writeAtomWidget("<q:Enabled>T</q:Enabled>"), "Property 'Enabled' cannot take \"T\": it takes " + atomTakes},
         {Json, writeJsonWidget("\"Enabled\":1"), "Property 'Enabled' cannot take \"1\": it takes " + jsonTakes},
         {Json, writeJsonWidget("\"Enabled\":\"true\""), "Property 'Enabled' cannot take \"true\": it takes " + jsonTakes},
         {Json, writeJsonWidget("\"Enabled\":\"yes\""), "Property 'Enabled' cannot take \"yes\": it takes " + jsonTakes},
@@ -1161,6 +1164,59 @@ TEST(TavraWriteEndToEnd, AFlagIsReadInTheFormsOfItsBodyAndAnyOtherIsRefused)
         EXPECT_EQ(c.message, errorMessage(a.body)) << c.body << "\n" << a.body;
     }
     EXPECT_EQ(before, writeReadBack(server, "flag"));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// An unsigned number in Atom is XML Schema's (an optional plus sign, a
+// minus sign before zero, leading zeros); in JSON a JSON number. A
+// negative one is refused in words that give the type's range, and the
+// widget keeps what it had, read back whole over CIM-XML.
+TEST(TavraWriteEndToEnd, AnUnsignedNumberTakesTheSignsOfItsBody)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string created = std::string(CxBase) + "/types/CX_Widget/instances";
+    const std::string path = std::string(CxBase) + "/instances/CX_Widget/Id::sized";
+    const Answer made = writeRequest(server, "POST", created, Json,
+                                     writeJsonWidget("\"Id\":\"sized\",\"Name\":\"s\",\"Size\":1"));
+    ASSERT_EQ(200, made.status) << made.headers << made.body;
+    const struct {
+        const char* contentType;
+        std::string body;
+        const char* size;
+    } taken[] = {
+        {Atom, writeAtomWidget("<q:Size>+5</q:Size>"), "5"},
+        {Atom, writeAtomWidget("<q:Size>-0</q:Size>"), "0"},
+        {Atom, writeAtomWidget("<q:Size> +00042 </q:Size>"), "42"},
+        {Atom, writeAtomWidget("<q:Size>+4294967295</q:Size>"), "4294967295"},
+    };
+    for (const auto& c : taken) {
+        const Answer a = writeRequest(server, "PUT", path, c.contentType, c.body);
+        EXPECT_EQ(200, a.status) << c.body << "\n" << a.headers << a.body;
+        EXPECT_EQ("127.0.0.1:" + std::to_string(server.httpPort) +
+                      "/root/cxtest:CX_Widget.Id=\"sized\"\n-Id=\"sized\"\n-Name=\"s\"\n-Size=" + c.size + "\n\n",
+                  writeReadBack(server, "sized"))
+            << c.body;
+    }
+    const std::string takes = "\": it takes a whole number from 0 to 4294967295 (uint32).";
+    const struct {
+        const char* contentType;
+        std::string body;
+        std::string message;
+    } refused[] = {
+        {Atom, writeAtomWidget("<q:Size>-5</q:Size>"), "Property 'Size' cannot take \"-5" + takes},
+        {Atom, writeAtomWidget("<q:Size>+-5</q:Size>"), "Property 'Size' cannot take \"+-5" + takes},
+        {Atom, writeAtomWidget("<q:Size>+4294967296</q:Size>"), "Property 'Size' cannot take \"+4294967296" + takes},
+        {Json, writeJsonWidget("\"Size\":-0"), "Property 'Size' cannot take \"-0" + takes},
+    };
+    const std::string before = writeReadBack(server, "sized");
+    for (const auto& c : refused) {
+        const Answer a = writeRequest(server, "PUT", path, c.contentType, c.body);
+        EXPECT_EQ(400, a.status) << c.body << "\n" << a.headers << a.body;
+        EXPECT_EQ(c.message, errorMessage(a.body)) << c.body << "\n" << a.body;
+    }
+    EXPECT_EQ(before, writeReadBack(server, "sized"));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

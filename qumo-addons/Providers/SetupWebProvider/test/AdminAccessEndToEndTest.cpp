@@ -1,6 +1,7 @@
 // Who reaches the administration sites of the real qumo on the shipped
 // configuration (the legacy security manager), driven with curl: plain
-// HTTP sent to TLS before any form or challenge, a security administrator
+// HTTP sent to TLS before any form or challenge (a management call posted
+// in the clear refused, saying where to send it), a security administrator
 // refused the restricted setup pages with the server still up, a page
 // session refused with another account's credentials, repeated login
 // failures delayed (Basic and the three page logins alike) and written to
@@ -134,6 +135,9 @@ TEST(AdminAccessEndToEnd, PlainHttpIsSentToTlsBeforeAnyFormOrChallenge)
         {"/QumoDebug", "", false},
         {"/QumoDebug/webLogin?Language=0", "", true},
         {"/QEQumoConfig/Main", "", false},
+        {"/management", "", true},
+        {"/management/listUsers", "", true},
+        {"/MANAGEMENT/listUsers?x=1", "", false},
     };
     for (const auto& c : cases) {
         Call call;
@@ -149,10 +153,24 @@ TEST(AdminAccessEndToEnd, PlainHttpIsSentToTlsBeforeAnyFormOrChallenge)
         EXPECT_EQ("", header(r.head, "WWW-Authenticate")) << c.path;
         EXPECT_EQ("", header(r.head, "Set-Cookie")) << c.path;
     }
+    // A management call posted in the clear is refused, saying where to
+    // send it; nothing is done.
+    Call post;
+    post.scheme = "http";
+    post.credentials = admin(s);
+    post.data = "Username=plainmade&Password=Plain-Made-Pass-1&Role=monitor&PasswordNeverExpires=true";
+    Reply r = send(s, "/management/addUser", post);
+    EXPECT_EQ(403, r.status) << r.head;
+    EXPECT_EQ("text/plain; charset=utf-8", header(r.head, "Content-Type"));
+    EXPECT_EQ("The management calls are answered over HTTPS only: nothing was done. Send the call to https://127.0.0.1:" +
+                  std::to_string(s.httpsPort) + "/management/addUser\n",
+              r.body);
+    EXPECT_EQ("", header(r.head, "WWW-Authenticate"));
+    EXPECT_EQ("admin\n", manage(s, "listUsers", "").body);
     // Over TLS the login form is there.
     Call tls;
     tls.credentials = admin(s);
-    const Reply r = send(s, "/QumoConfig", tls);
+    r = send(s, "/QumoConfig", tls);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
 }
@@ -612,6 +630,104 @@ TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
              at = log.find("No OS-login authority is configured", at + 1))
             ++warnings;
         EXPECT_EQ(legacy ? 0u : 1u, warnings) << log;
+    });
+}
+
+// Whatever site asks for it, an effect needs the right that the
+// administration site asks for the same effect: the client IP filter, the
+// network, a stop or restart, the resets of the account files. Under either
+// manager no lesser role sees or changes any of them through any site (403
+// saying why, nothing changed, the server up), and a security administrator's
+// setup menu offers none of them. The administrator's filter confirmation
+// says what happens to its own client, which comes over the loop-back
+// interface and keeps its access, as it does after the change.
+TEST(AdminAccessEndToEnd, EachEffectNeedsTheSameRightOnEverySite)
+{
+    const std::string counts = "&NumOfLocBoxes=20&NumOfDomBoxes=20&Language=";
+    const struct {
+        const char* path;
+        std::string fields;  // posted with the session's form value; none: a GET
+        const char* logout;
+    } effects[] = {
+        {"/qumosetup/changeIPFilterParameters", "", "/qumosetup/logout"},
+        {"/qumosetup/confirmIPFilterParameters", "FilteringState=Enable&LOCALBOX_0=10.9.9.9" + counts,
+         "/qumosetup/logout"},
+        {"/qumosetup/applyIPFilterParameters",
+         "FilteringState=Enable&UrlLocContent=LOCALBOX_0%3D10.9.9.9%2C&UrlDomContent=" + counts,
+         "/qumosetup/logout"},
+        {"/QumoConfig/IPFilteringPage", "", "/QumoConfig/Logout"},
+        {"/QumoConfig/IPFilter", "IPFilteringOperation=AddTrustedClient&IPFilter=10.9.9.9", "/QumoConfig/Logout"},
+        {"/qumosetup", "IPAddress=10.0.0.1&Ports=80/443&Confirm=Yes&Language=", "/qumosetup/logout"},
+        {"/QumoConfig/ChangeSettings", "BaseDir=/tmp&CommonDir=/tmp&CimomDir=/tmp", "/QumoConfig/Logout"},
+        {"/qumosetup/restartCIMOM", "restart=Yes&Language=", "/qumosetup/logout"},
+        {"/QumoConfig/stop", "", "/QumoConfig/Logout"},
+        {"/QumoDebug/stop", "", "/QumoDebug/logout"},
+        {"/qumosetup/resetSystemID", "restart=Yes&Language=", "/qumosetup/logout"},
+        {"/qumosetup/resetall", "resetall=Yes&Language=", "/qumosetup/logout"},
+        {"/QumoDebug/reset", "", "/QumoDebug/logout"},
+        {"/QumoDebug/resetall", "", "/QumoDebug/logout"},
+    };
+    withEachManager([&](SetupServer& s, bool legacy) {
+        addAccount(s, Monitor, MonitorPassword, "monitor");
+        addAccount(s, "e2eman", "Man4ger-e2e-Pass-3", "manager");
+        const std::string qumoSettings = s.settings("QUMO");
+        const std::string filterFile = s.run + "/IPFilterDatabase.xml";
+        const std::string filter = wxn_test::readFile(filterFile);
+        wxn_test::ScratchDir jars;
+        for (const auto& who : {std::make_pair(std::string(SecAdmin), std::string(SecAdminPassword)),
+                                std::make_pair(std::string(Monitor), std::string(MonitorPassword)),
+                                std::make_pair(std::string("e2eman"), std::string("Man4ger-e2e-Pass-3"))}) {
+            SCOPED_TRACE(who.first);
+            Call c;
+            c.credentials = who.first + ":" + who.second;
+            c.jar = jars.path() + "/" + who.first;
+            const std::string value = pageSession(s, c, who.first, who.second, "/QumoConfig/ChangePasswordPage");
+            ASSERT_FALSE(value.empty());
+            for (const auto& e : effects) {
+                c.data = e.fields.empty() ? std::string() : e.fields + "&SecurityToken=" + value;
+                const Reply r = send(s, e.path, c);
+                EXPECT_EQ(403, r.status) << e.path << "\n" << r.body;
+                EXPECT_EQ(setuptest::roleRefusal(who.first, value, e.logout), r.body) << e.path;
+            }
+            c.data.clear();
+            if (who.first == SecAdmin) {
+                // Its setup menu: the account and certificate pages only.
+                const Reply main = send(s, "/qumosetup", c);
+                EXPECT_EQ(200, main.status);
+                std::vector<std::string> actions;
+                static const std::regex form("<form method=\"POST\" action=\"([^\"]*)\">");
+                for (std::sregex_iterator it(main.body.begin(), main.body.end(), form), end; it != end; ++it)
+                    actions.push_back((*it)[1].str());
+                EXPECT_EQ((std::vector<std::string>{"/qumosetup/addaccount", "/qumosetup/manageCertificates"}),
+                          actions)
+                    << main.body;
+            }
+        }
+        EXPECT_EQ(qumoSettings, s.settings("QUMO"));
+        EXPECT_EQ(filter, wxn_test::readFile(filterFile));
+        EXPECT_FALSE(contains(wxn_test::readFile(s.run + "/logs/securitychanges.txt"), "IP filter"));
+        ASSERT_TRUE(s.server().running());
+
+        // The administrator's own client stays in, as the confirmation says.
+        Call adm;
+        adm.credentials = admin(s);
+        adm.jar = jars.path() + "/admin";
+        const std::string value = pageSession(s, adm, "admin", s.adminPassword, "/QumoConfig/ChangePasswordPage");
+        adm.data = effects[1].fields + "&SecurityToken=" + value;
+        Reply r = send(s, "/qumosetup/confirmIPFilterParameters", adm);
+        const std::string why = legacy ? "the security manager in use applies no client IP filter"
+                                       : "it connects over the loop-back interface, which the client IP filter does "
+                                         "not restrict while local IP filtering is off";
+        EXPECT_TRUE(contains(r.body, "  <br><i>WARNING: You are about to enable IP Filtering which may cut off access "
+                                     "from clients. If you proceed, this client (127.0.0.1) keeps its access: " +
+                                         why + ".</i><br>\n"))
+            << r.body;
+        adm.data = effects[2].fields + "&SecurityToken=" + value;
+        r = send(s, "/qumosetup/applyIPFilterParameters", adm);
+        EXPECT_TRUE(contains(r.body, "<i>IP filtering is enabled with the trusted clients shown.</i>")) << r.body;
+        EXPECT_TRUE(contains(wxn_test::readFile(filterFile), "<ipaddress>10.9.9.9</ipaddress>"));
+        adm.data.clear();
+        EXPECT_EQ(200, send(s, "/QumoConfig/Main", adm).status) << "a new connection of the loop-back client";
     });
 }
 
