@@ -1,6 +1,7 @@
 // Who reaches the administration sites of the real qumo on the shipped
 // configuration (the legacy security manager), driven with curl: plain
-// HTTP sent to TLS before any form or challenge, a security administrator
+// HTTP sent to TLS before any form or challenge (a management call posted
+// in the clear refused, saying where to send it), a security administrator
 // refused the restricted setup pages with the server still up, a page
 // session refused with another account's credentials, repeated login
 // failures delayed (Basic and the three page logins alike) and written to
@@ -134,6 +135,9 @@ TEST(AdminAccessEndToEnd, PlainHttpIsSentToTlsBeforeAnyFormOrChallenge)
         {"/QumoDebug", "", false},
         {"/QumoDebug/webLogin?Language=0", "", true},
         {"/QEQumoConfig/Main", "", false},
+        {"/management", "", true},
+        {"/management/listUsers", "", true},
+        {"/MANAGEMENT/listUsers?x=1", "", false},
     };
     for (const auto& c : cases) {
         Call call;
@@ -149,10 +153,24 @@ TEST(AdminAccessEndToEnd, PlainHttpIsSentToTlsBeforeAnyFormOrChallenge)
         EXPECT_EQ("", header(r.head, "WWW-Authenticate")) << c.path;
         EXPECT_EQ("", header(r.head, "Set-Cookie")) << c.path;
     }
+    // A management call posted in the clear is refused, saying where to
+    // send it; nothing is done.
+    Call post;
+    post.scheme = "http";
+    post.credentials = admin(s);
+    post.data = "Username=plainmade&Password=Plain-Made-Pass-1&Role=monitor&PasswordNeverExpires=true";
+    Reply r = send(s, "/management/addUser", post);
+    EXPECT_EQ(403, r.status) << r.head;
+    EXPECT_EQ("text/plain; charset=utf-8", header(r.head, "Content-Type"));
+    EXPECT_EQ("The management calls are answered over HTTPS only: nothing was done. Send the call to https://127.0.0.1:" +
+                  std::to_string(s.httpsPort) + "/management/addUser\n",
+              r.body);
+    EXPECT_EQ("", header(r.head, "WWW-Authenticate"));
+    EXPECT_EQ("admin\n", manage(s, "listUsers", "").body);
     // Over TLS the login form is there.
     Call tls;
     tls.credentials = admin(s);
-    const Reply r = send(s, "/QumoConfig", tls);
+    r = send(s, "/QumoConfig", tls);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
 }

@@ -939,9 +939,9 @@ TEST_F(QumoConfigSecurityEndToEnd, GSSMappingsChangeOneRoleOfTheSet)
     std::string all = "";
     std::string each;
     for (const std::string& role : names) {
-        each += "curl -s -o /dev/null --max-time 60 -u " + servertest::quoted(world->admin()) + " --data-binary " +
-                servertest::quoted("Type=user&Value=CORP%5Cdan&Role=" + role) + " http://127.0.0.1:" +
-                std::to_string(world->httpPort) + "/management/addGSSRoleMapping & ";
+        each += "curl -s -k -o /dev/null --max-time 60 -u " + servertest::quoted(world->admin()) + " --data-binary " +
+                servertest::quoted("Type=user&Value=CORP%5Cdan&Role=" + role) + " https://127.0.0.1:" +
+                std::to_string(world->httpsPort) + "/management/addGSSRoleMapping & ";
         all += role + "\n";
     }
     servertest::run("(" + each + "wait)");

@@ -2,9 +2,9 @@
 """Who reaches the administration sites, in headless Chromium against the
 real qumo on the shipped configuration (with the security manager given).
 
-Plain HTTP to each of the three sites is sent to the same path over HTTPS
-before any form (the first answer read apart from the browser: a bare
-301); an administrator and a security administrator log in through the
+Plain HTTP to each of the three sites and to the management calls is sent
+to the same path over HTTPS before any form (the first answer read apart
+from the browser: a bare 301); an administrator and a security administrator log in through the
 setup site's form: the administrator sees the restart page, the security
 administrator is refused the restricted pages (and a restart posted from
 its own page), the server going on (checked over CIM-XML); a wrong
@@ -77,7 +77,7 @@ class Walk(qb.ServerWalk):
 
     def http_sent_to_tls(self):
         b = self.browser
-        for path in ("/qumosetup", "/QumoConfig", "/QumoDebug", "/QumoConfig/WebLogin"):
+        for path in ("/management", "/qumosetup", "/QumoConfig", "/QumoDebug", "/QumoConfig/WebLogin"):
             # The first answer, as the browser gets it before following it.
             connection = http.client.HTTPConnection("127.0.0.1", self.server.http_port,
                                                     timeout=30)
@@ -91,7 +91,10 @@ class Walk(qb.ServerWalk):
             check_equal(b"", body, "no form over plain HTTP for " + path)
             check(answer.getheader("WWW-Authenticate") is None,
                   "no password asked over plain HTTP for " + path)
-            # The browser lands on the HTTPS page.
+            # The browser lands on the HTTPS page (the management calls
+            # answer programs, in plain text).
+            if path == "/management":
+                continue
             b.get("http://127.0.0.1:%d%s" % (self.server.http_port, path))
             check(b.driver.current_url.startswith(self.url(path)),
                   "the browser is on HTTPS for " + path, b.driver.current_url)
