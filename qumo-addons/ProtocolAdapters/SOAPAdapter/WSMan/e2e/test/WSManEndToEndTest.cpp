@@ -411,7 +411,7 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         {"one selector in two letter cases",
          post(server, "get-selectors", user, password, dir,
               {{"@SELECTORS@", inCxtest + selector("Id", "w1") + selector("ID", "w1")}}),
-         "s:Sender | InvalidSelectors | The selector 'ID' is given more than once"},
+         "s:Sender | InvalidSelectors | The key 'Id' is given more than once"},
     };
     for (const auto& r : wholeRows) {
         EXPECT_EQ(400, r.answer.status) << r.name << "\n" << r.answer.body;
