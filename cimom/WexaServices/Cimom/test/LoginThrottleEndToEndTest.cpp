@@ -365,7 +365,7 @@ TEST(LoginThrottleEndToEnd, ADeviceTokenLetsTheAdministratorInOnTheGuessersOwnAd
     ASSERT_EQ(200, login(server, "127.0.0.1", jar).status);
     // The token, kept for the site, out of scripts' reach.
     const std::string kept = wxn_test::readFile(jar);
-    const std::regex device("#HttpOnly_127\\.0\\.0\\.1\tFALSE\t/\tFALSE\t\\d+\tQumoDevice\t1\\.\\d+\\.[0-9a-f]{32}\\.[0-9a-f]{64}\n");
+    const std::regex device("#HttpOnly_127\\.0\\.0\\.1\tFALSE\t/\tFALSE\t\\d+\tQumoDevice\t2\\.\\d+\\.[0-9a-f]{32}\\.[0-9a-f]{64}\n");
     ASSERT_TRUE(std::regex_search(kept, device)) << kept;
     // Only the token: a session cookie would let the requests in unchecked.
     const std::string onlyToken = scratch.path() + "/token";
