@@ -506,11 +506,8 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
             return false;
         }
         // Any session may end itself, whatever its role allows.
-        const bool allowed = is(row, "/logout") ||
-                             (r.member != nullptr
-                                  ? mayUse(token, r.member)
-                                  : mayUse(token, "ClearDirectoryFiles") && mayUse(token, "ResetConfigFiles") &&
-                                        mayUse(token, "StopCIMOM"));
+        const bool allowed =
+            is(row, "/logout") || webform::sessionMayOpen(token, WXNString(Prefix) + r.path, webform::DebugClass, r.member);
         if (!allowed) {
             webform::sendRoleRefusal(out, request, token, LogoutAction);
             return false;

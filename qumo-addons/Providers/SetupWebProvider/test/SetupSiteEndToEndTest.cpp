@@ -134,22 +134,25 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
                          "Change update parameters for agent communication.",
                          "Set Update Parameters", token);
     }
-    page += menuItem("/qumosetup/resetSystemID",
-                     "Reset the Domain Node ID. This feature corrects rare configuration "
-                     "problems. Do not use it unless directed to do so by Farlight Technical "
-                     "Support.",
-                     "Reset Domain Node ID", token);
-    if (!securityAdministrator)
+    // The resets and the client filter need the rights the other sites
+    // ask for them, which a security administrator does not hold.
+    if (!securityAdministrator) {
+        page += menuItem("/qumosetup/resetSystemID",
+                         "Reset the Domain Node ID. This feature corrects rare configuration "
+                         "problems. Do not use it unless directed to do so by Farlight Technical "
+                         "Support.",
+                         "Reset Domain Node ID", token);
         page += menuItem("/qumosetup/setAutomanage", "Turn automatic discovery of servers on/off.",
                          "Turn Automanage On/Off", token);
-    page += menuItem("/qumosetup/resetall",
-                     "Reset all domain information and restart the Management Server.",
-                     "Destroy Security and Domain Information", token);
-    page += menuItem("/qumosetup/changeIPFilterParameters",
-                     "Change or set client access to Farlight Storage System using IP Address "
-                     "Filtering. This will affect administration requests issued from Wexaline Manager "
-                     "and Secure CLI requests, in addition to this Setup Page.",
-                     "Set Administration Access Restrictions", token);
+        page += menuItem("/qumosetup/resetall",
+                         "Reset all domain information and restart the Management Server.",
+                         "Destroy Security and Domain Information", token);
+        page += menuItem("/qumosetup/changeIPFilterParameters",
+                         "Change or set client access to Farlight Storage System using IP Address "
+                         "Filtering. This will affect administration requests issued from Wexaline Manager "
+                         "and Secure CLI requests, in addition to this Setup Page.",
+                         "Set Administration Access Restrictions", token);
+    }
     page += "<hr>\n</div>\n</body>\n</html>\n";
     return page;
 }
@@ -829,7 +832,8 @@ TEST(SetupSiteEndToEnd, ASecurityAdministratorNeitherSeesNorChangesTheNetwork)
         EXPECT_EQ(roleRefusal(SecAdmin, token, "/qumosetup/logout"), r.body) << path;
     }
     r = s.request("/qumosetup", secadmin, "IPAddress=10.0.0.1&Ports=80/443&SecurityToken=" + token, own);
-    EXPECT_EQ(mainPage(s, "/qumosetup", token, true), r.body);
+    EXPECT_EQ(403, r.status);
+    EXPECT_EQ(roleRefusal(SecAdmin, token, "/qumosetup/logout"), r.body);
     EXPECT_FALSE(contains(s.settings("QUMO"), "ManagementIPAddress"));
     EXPECT_TRUE(s.server().running());
 }

@@ -391,7 +391,7 @@ void InvokeMethodOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     const WXNSmrPtr<SOAPMessage>& reply = mptr_responseSoapMessage;
     if (status != 0) {
         WXNSmrPtr<WexaBaseException> error = getErrorContext();
-        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+        WSManUtil::streamFault(reply, status, error, 3);
     }
     WXNSmrPtr<IWexaValue> returnValue = getReturn();
     if (returnValue.IsNull() || returnValue->getType().IsNull()) {

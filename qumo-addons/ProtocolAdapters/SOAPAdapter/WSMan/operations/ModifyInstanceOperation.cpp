@@ -232,8 +232,7 @@ void ModifyInstanceOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     }
     if (status != 0) {
         WXNSmrPtr<WexaBaseException> error = getErrorContext();
-        WSManUtil::streamFault(mptr_responseSoapMessage, status, error.IsNull() ? WXNString("") : error->getMessage(),
-                               3);
+        WSManUtil::streamFault(mptr_responseSoapMessage, status, error, 3);
     }
     if (!m_refused.empty())
         CreateModifyUtils::sendException(mptr_requestSoapMessage, m_refused, WXF_FAULT_INVALID_REPRESENTATION,

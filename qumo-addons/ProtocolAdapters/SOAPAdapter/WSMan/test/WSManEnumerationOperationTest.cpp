@@ -602,8 +602,8 @@ TEST_F(WSManEnumerationOperationTest, PullCounts)
         const char* maxElements;
         WXNuint32 count;
     } cases[] = {
-        {"", 4294967295u},  {"3", 3}, {"0", 0}, {"4294967295", 4294967295u}, {"4294967296", 4294967295u},
-        {"9223372036854775806", 4294967295u}, {"-3", 0},
+        {"", 4294967295u},  {"3", 3}, {"+3", 3}, {"4294967295", 4294967295u}, {"4294967296", 4294967295u},
+        {"9223372036854775807", 4294967295u},
     };
     for (const Case& c : cases) {
         Parsed parsed = parse(pull("O_G_None_", c.maxElements));
@@ -619,12 +619,16 @@ TEST_F(WSManEnumerationOperationTest, PullCounts)
     const Outcome r = run(simpleOp<PullInstancesWithPathOperation>(), request(PULL, THING_URI, ""));
     EXPECT_EQ("wsen:InvalidEnumerationContext", r.fault.subcode);
 
-    // MaxElements 0 answers an empty Items and keeps the enumeration open.
+    // A MaxElements that is no positive count is refused before any item
+    // is taken, and the enumeration stays open.
     const std::string ctx = openFive();
-    const Outcome none = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "0"));
-    ASSERT_FALSE(none.faulted) << none.fault.printed;
-    EXPECT_NE(std::string::npos, none.out.find("<n:Items/>")) << none.out;
-    EXPECT_EQ("<none>", elementText(none.out, "n:EndOfSequence"));
+    for (const char* refused : {"0", "-3", "3abc", "9223372036854775808"}) {
+        const FaultView none = faultOf(pull(ctx, refused));
+        EXPECT_EQ("wsman:InvalidOptions", none.subcode) << refused;
+        EXPECT_EQ(std::string("Element 'MaxElements' cannot take \"") + refused +
+                      "\": it takes a whole number from 1 to 9223372036854775807.",
+                  none.reason);
+    }
     const Outcome all = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "99999999999"));
     EXPECT_EQ(5u, count(all.out, "<i:Oh_Thing ")) << all.out;
 }
@@ -653,7 +657,7 @@ TEST_F(WSManEnumerationOperationTest, SelectorFilterNarrowsAndIsChecked)
         const char* detail;
         size_t supported;  // SupportedSelectorName elements
     } cases[] = {
-        {"unknown name", enumerate(selectorFilter(sel("Zeta", "1") + sel("Nope", "1"))), "Selector 'Nope' is invalid",
+        {"unknown name", enumerate(selectorFilter(sel("Zeta", "1") + sel("Nope", "1"))), "Selector 'Zeta' is invalid",
          "UnexpectedSelectors", 1},
         {"repeated name", enumerate(selectorFilter(sel("Nope", "1") + sel("Nope", "2"))),
          "The selector 'Nope' is given more than once", "DuplicateSelectors", 0},

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -354,7 +355,8 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
          500, "s:Receiver | InvalidEnumerationContext | Context Not Found : " + guid},
         {"release while a pull runs", releaseWhilePulling, 500, "s:Receiver | InternalError | "},
         {"MaxEnvelopeSize below the minimum", post(server, "get-envelope-limit", user, password, dir), 400,
-         "s:Sender | EncodingLimit | Invalid MaxEnvelopeSize. Must be greater than 8192 and less than 31457280"},
+         "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"700\": it takes a whole number "
+         "of octets from 8192 to 31457280."},
         {"reply over MaxEnvelopeSize", post(server, "get-limited", user, password, dir), 500,
          "s:Receiver |  | Response message exceeded maximum limit of 8193"},
     };
@@ -410,7 +412,7 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         {"one selector in two letter cases",
          post(server, "get-selectors", user, password, dir,
               {{"@SELECTORS@", inCxtest + selector("Id", "w1") + selector("ID", "w1")}}),
-         "s:Sender | InvalidSelectors | The selector 'ID' is given more than once"},
+         "s:Sender | InvalidSelectors | The key 'Id' is given more than once"},
     };
     for (const auto& r : wholeRows) {
         EXPECT_EQ(400, r.answer.status) << r.name << "\n" << r.answer.body;
@@ -442,11 +444,13 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
     } headerRows[] = {
         {"MaxEnvelopeSize above the maximum",
          "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">31457281</wsman:MaxEnvelopeSize>", 400,
-         "s:Sender | EncodingLimit | Invalid MaxEnvelopeSize. Must be greater than 8192 and less than 31457280",
+         "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"31457281\": it takes a whole "
+         "number of octets from 8192 to 31457280.",
          "faultDetail/MaxEnvelopeSize"},
         {"MaxEnvelopeSize of 8191",
          "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">8191</wsman:MaxEnvelopeSize>", 400,
-         "s:Sender | EncodingLimit | Invalid MaxEnvelopeSize. Must be greater than 8192 and less than 31457280",
+         "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"8191\": it takes a whole "
+         "number of octets from 8192 to 31457280.",
          "faultDetail/MinimumEnvelopeLimit"},
         {"Locale of another language that must be understood",
          "<wsman:Locale xml:lang=\"de-DE\" s:mustUnderstand=\"true\"/>", 400,
@@ -694,6 +698,114 @@ TEST(WSManEndToEnd, AFlagIsTrueFalseOneOrZeroAndAnyOtherTextIsRefused)
             << flag << "\n" << a.body;
         EXPECT_EQ("true", active()) << flag;
     }
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// A request's own numbers and times are read as their schemas give them,
+// whole: a count with letters after it, a negative one, a size with
+// letters, an expiry of no time are each refused with the fault the
+// standard names and words that show the text and what it takes; an
+// expiry of whole days, of a fraction of a second or at a time given with
+// its zone, and a count with a plus sign, are taken.
+TEST(WSManEndToEnd, RequestNumbersAndTimesAreReadWholeAndARefusedOneIsItsFault)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string cxtest = "<wsman:Selector Name=\"__cimnamespace\">root/cxtest</wsman:Selector>";
+    int row = 0;
+    auto send = [&](const std::string& action, const std::string& body, const std::string& size = "512000",
+                    const std::string& selectors = "") {
+        return post(server, "options", User, UserPassword, dir,
+                    {{"@CLASS@", "CX_Gadget"}, {"@ACTION@", ENUMERATION + action}, {"@SIZE@", size},
+                     {"@SELECTORS@", cxtest + selectors}, {"@BODY@", body}, {"@ROW@", std::to_string(row++ % 10)}});
+    };
+    auto enumerate = [&](const std::string& inside) { return send("Enumerate", "<wsen:Enumerate>" + inside + "</wsen:Enumerate>"); };
+    auto pull = [&](const std::string& context, const std::string& inside) {
+        return send("Pull", "<wsen:Pull><wsen:EnumerationContext>" + context + "</wsen:EnumerationContext>" + inside +
+                                "</wsen:Pull>");
+    };
+    auto inAnHour = [] {
+        const time_t at = ::time(nullptr) + 3600;
+        struct tm fields;
+        gmtime_r(&at, &fields);
+        char text[32];
+        strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &fields);
+        return std::string(text);
+    };
+    const std::string optimized = "<wsman:OptimizeEnumeration/><wsman:MaxElements>";
+    const std::string expiry = ": it takes a duration of at least a second, such as PT10M, or a time to come, "
+                               "such as 2030-01-31T12:00:00Z, at most 4294967295 seconds ahead.";
+    const std::string invalidValue = "faultDetail/InvalidValue";
+    const struct {
+        const char* name;
+        Answer answer;
+        std::string fault;   // "code | subcode | reason"
+        std::string detail;  // the FaultDetail's path, empty for none
+    } refused[] = {
+        {"an optimized MaxElements with letters after it", enumerate(optimized + "5abc</wsman:MaxElements>"),
+         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"5abc\": it takes a whole number of 1 or "
+         "more.",
+         invalidValue},
+        {"a negative optimized MaxElements", enumerate(optimized + "-2</wsman:MaxElements>"),
+         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"-2\": it takes a whole number of 1 or "
+         "more.",
+         invalidValue},
+        {"a Pull's MaxElements with letters after it", pull("O_x_None_", "<wsen:MaxElements>5abc</wsen:MaxElements>"),
+         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"5abc\": it takes a whole number from 1 to "
+         "9223372036854775807.",
+         invalidValue},
+        {"a negative MaxElements of a Pull", pull("O_x_None_", "<wsen:MaxElements>-2</wsen:MaxElements>"),
+         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"-2\": it takes a whole number from 1 to "
+         "9223372036854775807.",
+         invalidValue},
+        {"a MaxCharacters of letters", pull("O_x_None_", "<wsen:MaxCharacters>many</wsen:MaxCharacters>"),
+         "s:Sender | InvalidOptions | Element 'MaxCharacters' cannot take \"many\": it takes a whole number from 1 "
+         "to 9223372036854775807.",
+         invalidValue},
+        {"a MaxEnvelopeSize with letters after it", send("Enumerate", "<wsen:Enumerate/>", "9000abc"),
+         "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"9000abc\": it takes a whole number of "
+         "octets from 8192 to 31457280.",
+         "faultDetail/MinimumEnvelopeLimit"},
+        {"an expiry of no time", enumerate("<wsen:Expires>PT0S</wsen:Expires>"),
+         "s:Sender | InvalidExpirationTime | Element 'Expires' cannot take \"PT0S\"" + expiry, ""},
+        {"an expiry past", enumerate("<wsen:Expires>2020-01-01T00:00:00Z</wsen:Expires>"),
+         "s:Sender | InvalidExpirationTime | Element 'Expires' cannot take \"2020-01-01T00:00:00Z\"" + expiry, ""},
+        {"an expiry that is no duration", enumerate("<wsen:Expires>PT10</wsen:Expires>"),
+         "s:Sender | InvalidExpirationTime | Element 'Expires' cannot take \"PT10\"" + expiry, ""},
+    };
+    std::vector<std::string> answers;
+    for (const auto& r : refused) {
+        EXPECT_EQ(400, r.answer.status) << r.name << "\n" << r.answer.body;
+        EXPECT_EQ(r.fault, faultOf(r.answer.body)) << r.name << "\n" << r.answer.body;
+        EXPECT_EQ(r.detail.empty() ? "" : "http://schemas.dmtf.org/wbem/wsman/1/wsman/" + r.detail,
+                  between(r.answer.body, "FaultDetail>", "<"))
+            << r.name << "\n" << r.answer.body;
+        answers.push_back(r.answer.file);
+    }
+    // Taken: each enumeration opens, and a Pull of one of them takes one
+    // gadget of the two, then the other and the end.
+    for (const std::string& expires : {std::string("P1D"), std::string("PT0.5S"), inAnHour()}) {
+        const Answer opened = enumerate("<wsen:Expires>" + expires + "</wsen:Expires>");
+        EXPECT_EQ(200, opened.status) << expires << "\n" << opened.body;
+        EXPECT_FALSE(contextOf(opened).empty()) << expires << "\n" << opened.body;
+        answers.push_back(opened.file);
+    }
+    const Answer opened = enumerate("<wsen:Expires>P1D</wsen:Expires>");
+    const Answer first = pull(contextOf(opened), "<wsen:MaxElements>+1</wsen:MaxElements>");
+    EXPECT_EQ(200, first.status) << first.body;
+    EXPECT_EQ(1u, count(first.body, ":Id>g")) << first.body;
+    EXPECT_FALSE(contains(first.body, "EndOfSequence")) << first.body;
+    const Answer second = pull(contextOf(first), "<wsen:MaxElements> 2 </wsen:MaxElements>");
+    EXPECT_EQ(200, second.status) << second.body;
+    EXPECT_EQ(1u, count(second.body, ":Id>g")) << second.body;
+    EXPECT_TRUE(contains(second.body, "EndOfSequence")) << second.body;
+    EXPECT_NE(between(first.body, ":Id>", "<"), between(second.body, ":Id>", "<"));
+    for (const Answer* a : {&opened, &first, &second})
+        answers.push_back(a->file);
+    EXPECT_EQ("", problemsOf(answers));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
