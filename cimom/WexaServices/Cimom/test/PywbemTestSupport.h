@@ -9,6 +9,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <set>
 #include <string>
 
 #include "QumoServerTestSupport.h"
@@ -58,6 +59,22 @@ inline std::string instances(const std::string& pythonPath, int httpPort, const 
                            servertest::quoted("http://127.0.0.1:" + std::to_string(httpPort)) + " " +
                            servertest::quoted(user) + " " + servertest::quoted(password) + " " +
                            servertest::quoted(ns) + " " + servertest::quoted(cls) + " 2>&1");
+}
+
+// The lines of instances' output whose key values are one of keys, in its
+// order.
+inline std::string linesOf(const std::string& output, const std::set<std::string>& keys)
+{
+    std::string kept;
+    for (size_t at = 0; at < output.size();) {
+        const size_t end = output.find('\n', at);
+        const std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const size_t bar = line.find(" | ");
+        if (bar != std::string::npos && keys.count(line.substr(0, bar)) != 0)
+            kept += line + "\n";
+        at = end == std::string::npos ? output.size() : end + 1;
+    }
+    return kept;
 }
 
 }  // namespace pywbemtest

@@ -1311,16 +1311,9 @@ TEST(TavraWriteEndToEnd, PywbemReadsBackEveryFormTheBodiesTake)
         const Answer a = writeRequest(server, "POST", created, f.contentType, body);
         EXPECT_EQ(200, a.status) << f.id << "\n" << a.headers << a.body;
     }
-    std::string read = pywbemtest::instances(path, server.httpPort, User, UserPassword, "root/cxtest", "CX_Widget");
-    // The widgets written here, in id order.
-    std::string mine;
-    for (size_t at = 0; at < read.size();) {
-        const size_t end = read.find('\n', at);
-        const std::string line = read.substr(at, end - at);
-        if (line.size() > 1 && (line[0] == 'a' || line[0] == 'j') && line[1] >= '1' && line[1] <= '9')
-            mine += line + "\n";
-        at = end == std::string::npos ? read.size() : end + 1;
-    }
+    const std::string read =
+        pywbemtest::instances(path, server.httpPort, User, UserPassword, "root/cxtest", "CX_Widget");
+    const std::string mine = pywbemtest::linesOf(read, {"a1", "a2", "a3", "a4", "a5", "a6", "j1", "j2", "j3"});
     // pywbem writes a zero offset +000, whichever sign the text had.
     EXPECT_EQ("a1 | Created=20260102030405.000000+000 Enabled=True Id='a1' Name='n' Size=5\n"
               "a2 | Created=20260102030405.500000+060 Enabled=False Id='a2' Name='n' Serial=18446744073709551615 "

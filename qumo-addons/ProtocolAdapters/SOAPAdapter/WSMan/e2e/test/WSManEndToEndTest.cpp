@@ -983,14 +983,7 @@ TEST(WSManEndToEnd, PywbemReadsBackEveryFormACreateTakes)
     }
     const std::string read =
         pywbemtest::instances(path, server.httpPort, User, UserPassword, "root/cxtest", "CX_Widget");
-    std::string mine;
-    for (size_t at = 0; at < read.size();) {
-        const size_t end = read.find('\n', at);
-        const std::string line = read.substr(at, end - at);
-        if (line.size() > 1 && line[0] == 'm' && line[1] >= '1' && line[1] <= '9')
-            mine += line + "\n";
-        at = end == std::string::npos ? read.size() : end + 1;
-    }
+    const std::string mine = pywbemtest::linesOf(read, {"m1", "m2", "m3", "m4", "m5", "m6"});
     // pywbem writes a zero offset +000, whichever sign the text had.
     EXPECT_EQ("m1 | Created=20260102030405.000000+000 Enabled=True Id='m1' Name='n' Size=5\n"
               "m2 | Created=00000001020000.000000:000 Enabled=False Id='m2' Name='n' Serial=18446744073709551615 "
