@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "PywbemTestSupport.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
@@ -936,6 +937,63 @@ TEST(WSManEndToEnd, ADatetimeIsReadInEachOfItsElementsAndComparedAsAnInstant)
               "place (datetime).",
               faultOf(time.body))
         << time.body;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// Every form a WS-Management body takes for a number, a flag and a
+// datetime (each of DSP0230's elements among them), written by Create into
+// widgets of their own, is read back by pywbem as the value it names.
+TEST(WSManEndToEnd, PywbemReadsBackEveryFormACreateTakes)
+{
+    const std::string path = pywbemtest::pythonPath();
+    if (path.empty())
+        return;
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string common = " xmlns:c=\"http://schemas.dmtf.org/wbem/wscim/1/common\"";
+    auto wrapped = [&](const std::string& element, const std::string& text) {
+        return "<c:" + element + common + ">" + text + "</c:" + element + ">";
+    };
+    const std::pair<const char*, std::string> forms[] = {
+        {"m1", "<p:Size>+5</p:Size><p:Enabled>TRUE</p:Enabled><p:Created>" +
+                   wrapped("Datetime", "2026-01-02T03:04:05Z") + "</p:Created>"},
+        {"m2", "<p:Size>-0</p:Size><p:Enabled>0</p:Enabled><p:Created>" + wrapped("Interval", "P1DT2H") +
+                   "</p:Created><p:Serial>+18446744073709551615</p:Serial>"},
+        {"m3", "<p:Size> 0042 </p:Size><p:Enabled>False</p:Enabled><p:Created>" +
+                   wrapped("Date", "2026-01-02+01:00") + "</p:Created>"},
+        {"m4", "<p:Created>" + wrapped("CIM_DateTime", "2026010203****.******+060") + "</p:Created>"},
+        {"m5", "<p:Created>20260102030405.000000-300</p:Created><p:Tags>x</p:Tags><p:Tags xsi:nil=\"true\" "
+               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>"},
+        {"m6", "<p:Created>" + wrapped("Datetime", "20261231235959.999999+840") + "</p:Created>"},
+    };
+    int row = 0;
+    for (const auto& f : forms) {
+        const Answer a =
+            post(server, "reference-values", User, UserPassword, dir,
+                 {{"@CLASS@", "cim-schema/2/CX_Widget"},
+                  {"@ACTION@", "http://schemas.xmlsoap.org/ws/2004/09/transfer/Create"},
+                  {"@SELECTORS@", "<wsman:Selector Name=\"__cimnamespace\">root/cxtest</wsman:Selector>"},
+                  {"@BODY@", "<p:CX_Widget xmlns:p=\"" + CIM_URI + "CX_Widget\"><p:Id>" + f.first +
+                                 "</p:Id><p:Name>n</p:Name>" + f.second + "</p:CX_Widget>"},
+                  {"@ROW@", std::to_string(row++)}});
+        EXPECT_EQ(200, a.status) << f.first << "\n" << a.body;
+    }
+    const std::string read =
+        pywbemtest::instances(path, server.httpPort, User, UserPassword, "root/cxtest", "CX_Widget");
+    const std::string mine = pywbemtest::linesOf(read, {"m1", "m2", "m3", "m4", "m5", "m6"});
+    // pywbem writes a zero offset +000, whichever sign the text had.
+    EXPECT_EQ("m1 | Created=20260102030405.000000+000 Enabled=True Id='m1' Name='n' Size=5\n"
+              "m2 | Created=00000001020000.000000:000 Enabled=False Id='m2' Name='n' Serial=18446744073709551615 "
+              "Size=0\n"
+              "m3 | Created=20260102******.******+060 Enabled=False Id='m3' Name='n' Size=42\n"
+              "m4 | Created=2026010203****.******+060 Id='m4' Name='n'\n"
+              "m5 | Created=20260102030405.000000-300 Id='m5' Name='n' Tags=['x', None]\n"
+              "m6 | Created=20261231235959.999999+840 Id='m6' Name='n'\n",
+              mine)
+        << read;
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
