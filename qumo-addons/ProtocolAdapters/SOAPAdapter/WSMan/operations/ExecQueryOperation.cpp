@@ -116,9 +116,14 @@ void ExecQueryOperation::writeResponse(WXNGenericHTTPOStream& ostr)
         replyContext->getWsManInfo()->setOptimizeEnumeration(true);
         PartialXMLPrint printer(mptr_requestSoapMessage, reply->getEnvelope(), decoded.getRespType(), out,
                                 !m_isSelectAll);
-        WSManUtil::streamInstances(replyContext, body, response, decoded.getRespType(), printer,
+        // All at once: no context to pull the rest from.
+        WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> > items;
+        items.response = response;
+        WSManUtil::streamInstances(replyContext, body, items, decoded.getRespType(), printer,
                                    WSManUtil::NameListPtr(), true, WXNSmrPtr<IWexaClass>(), false, false,
-                                   decoded.encode(), true);
+                                   decoded.encode(), true, false);
+        if (printer.full())
+            WSManUtil::refuseOversizeReply(reply, printer.limit(), printer.refusedLength(), false);
         out.flush();
     } catch (const SOAPException& e) {
         if (out.mayStillFault(WRITE_SOURCE, WXNString(e.getMsg().c_str())))
