@@ -164,7 +164,7 @@ void EnumerationOperationSupport::writeOptimizedResponse(
 {
     startReply(request, reply, status, error);
     PullReplyStream out(ostr);
-    try {
+    streamReply(out, reply, source, [&] {
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
         replyContext->getWsManInfo()->setOptimizeEnumeration(true);
         answerEstimate(request, reply, status == 0 ? count : -1);
@@ -188,13 +188,5 @@ void EnumerationOperationSupport::writeOptimizedResponse(
             KeptEnumerations::keep(context.getOpHandlerContext(), op.getAuthorization(), context.getSeconds(),
                                    std::move(left));
         }
-        out.flush();
-    } catch (const SOAPException& e) {
-        if (out.mayStillFault(source, WXNString(e.getMsg().c_str())))
-            throw;
-    } catch (...) {
-        const SOAPString text = WSManUtil::describeCurrentException();
-        if (out.mayStillFault(source, WXNString(text.c_str())))
-            throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3, text);
-    }
+    });
 }

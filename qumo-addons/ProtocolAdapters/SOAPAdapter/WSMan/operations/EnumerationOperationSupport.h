@@ -191,7 +191,7 @@ public:
         const int status = response->waitForResponse();
         startReply(request, reply, status, op.getErrorContext());
         PullReplyStream out(ostr);
-        try {
+        streamReply(out, reply, source, [&] {
             const bool ended = op.getEndOfSequence();
             const int64_t count = status == 0 ? op.getTotalCount() : -1;
             answerEstimate(request, reply, count);
@@ -212,6 +212,19 @@ public:
             }
             if (printer.full() && printer.items() == 0)
                 WSManUtil::refuseOversizeReply(reply, printer.limit(), printer.refusedLength(), true);
+        });
+    }
+
+    // Runs write, which streams reply into out, then ends out: a failure
+    // while nothing of the reply is on the wire is answered as its SOAP
+    // fault (the InternalError fault for any other exception); after that
+    // the HTTP message is abandoned and the failure logged from source.
+    template <class Write>
+    static void streamReply(PullReplyStream& out, const WXNSmrPtr<SOAPMessage>& reply, const char* source,
+                            Write write)
+    {
+        try {
+            write();
             out.flush();
         } catch (const SOAPException& e) {
             if (out.mayStillFault(source, WXNString(e.getMsg().c_str())))

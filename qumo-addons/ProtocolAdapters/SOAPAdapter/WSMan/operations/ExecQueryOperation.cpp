@@ -2,6 +2,7 @@
 
 #include "AdapterUtils.h"
 #include "CWSManFaultCode.h"
+#include "EnumerationOperationSupport.h"
 #include "IWexaClass.h"
 #include "MessageContext.h"
 #include "PartialXMLPrint.h"
@@ -109,7 +110,7 @@ void ExecQueryOperation::writeResponse(WXNGenericHTTPOStream& ostr)
         WSManUtil::streamFault(reply, status, error, 3);
     }
     PullReplyStream out(ostr);
-    try {
+    EnumerationOperationSupport::streamReply(out, reply, WRITE_SOURCE, [&] {
         WXNSmrPtr<SOAPElement> body = makeDynCast<SOAPElement>(reply->getEnvelope()->getBody());
         const WSManUtil::EnumContext decoded(m_enumContext);
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
@@ -124,15 +125,7 @@ void ExecQueryOperation::writeResponse(WXNGenericHTTPOStream& ostr)
                                    decoded.encode(), true, false);
         if (printer.full())
             WSManUtil::refuseOversizeReply(reply, printer.limit(), printer.refusedLength(), false);
-        out.flush();
-    } catch (const SOAPException& e) {
-        if (out.mayStillFault(WRITE_SOURCE, WXNString(e.getMsg().c_str())))
-            throw;
-    } catch (...) {
-        const SOAPString text = WSManUtil::describeCurrentException();
-        if (out.mayStillFault(WRITE_SOURCE, WXNString(text.c_str())))
-            throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3, text);
-    }
+    });
 }
 
 void ExecQueryOperation::sendException(const WXNSmrPtr<SOAPMessage>& message, const SOAPString& text, int code,

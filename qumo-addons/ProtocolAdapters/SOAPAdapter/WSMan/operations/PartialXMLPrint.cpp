@@ -152,36 +152,15 @@ void PartialXMLPrint::offer()
 
 void PartialXMLPrint::newInstance(WXNSmrPtr<SOAPElement> parent, WXNSmrPtr<SOAPElement> instance)
 {
-    if (limited()) {
-        m_isObjAndEpr = m_respType == WSManUtil::PULL_WITH_PATH_RSP;
-        m_itemsElement = m_isObjAndEpr ? parent->getParent() : parent.Get();
-        if (m_itemsElement == nullptr || instance.IsNull())
-            return;
-        WXNSmrPtr<SOAPElement> item = instance;
-        if (m_hasXpath || m_isCQLFilter) {
-            XmlFragmentProcessor processor(m_dialectExpression, m_message);
-            WXNSmrPtr<SOAPElement> fragment =
-                m_hasXpath ? processor.makeXmlFragmentFromXPath(item) : processor.makeXmlFragment(item);
-            parent->substituteChild(item->getQname()->localNameRef(), fragment);
-            item = fragment;
-        }
-        m_item.str(std::string());
-        if (m_isObjAndEpr)
-            parent->printXML(m_item, static_cast<size_t>(-1));
-        else if (!item.IsNull())
-            item->printXML(m_item, static_cast<size_t>(-1));
-        SOAPElement::ChildVector& items = m_isObjAndEpr ? m_itemsElement->getChildElementVectorReference()
-                                                        : parent->getChildElementVectorReference();
-        if (!items.empty())
-            items.pop_back();
-        offer();
-        return;
-    }
-    if (!m_beginStreamed) {
+    // A limited reply measures each item before it goes on.
+    const bool measured = limited();
+    if (measured || !m_beginStreamed) {
         m_isObjAndEpr = m_respType == WSManUtil::PULL_WITH_PATH_RSP;
         m_itemsElement = m_isObjAndEpr ? parent->getParent() : parent.Get();
         if (m_itemsElement == nullptr)
             return;
+    }
+    if (!measured && !m_beginStreamed) {
         const std::string front = splitAtItems().first;
         m_ostr.write(front.data(), static_cast<std::streamsize>(front.size()));
         m_itemsPos = front.size();
@@ -199,18 +178,19 @@ void PartialXMLPrint::newInstance(WXNSmrPtr<SOAPElement> parent, WXNSmrPtr<SOAPE
         parent->substituteChild(item->getQname()->localNameRef(), fragment);
         item = fragment;
     }
-    if (m_isObjAndEpr) {
-        parent->printXML(m_ostr, static_cast<size_t>(-1));
-        SOAPElement::ChildVector& items = m_itemsElement->getChildElementVectorReference();
-        if (!items.empty())
-            items.pop_back();
-    } else {
-        if (!item.IsNull())
-            item->printXML(m_ostr, static_cast<size_t>(-1));
-        SOAPElement::ChildVector& items = parent->getChildElementVectorReference();
-        if (!items.empty())
-            items.pop_back();
-    }
+    if (measured)
+        m_item.str(std::string());
+    std::ostream& out = measured ? static_cast<std::ostream&>(m_item) : m_ostr;
+    if (m_isObjAndEpr)
+        parent->printXML(out, static_cast<size_t>(-1));
+    else if (!item.IsNull())
+        item->printXML(out, static_cast<size_t>(-1));
+    SOAPElement::ChildVector& items = m_isObjAndEpr ? m_itemsElement->getChildElementVectorReference()
+                                                    : parent->getChildElementVectorReference();
+    if (!items.empty())
+        items.pop_back();
+    if (measured)
+        offer();
 }
 
 std::ostream* PartialXMLPrint::itemStream(SOAPElement* itemsElement)
