@@ -27,7 +27,6 @@ using webform::escape;
 
 std::mutex currentUserLock;
 WXNString currentUserName;
-std::once_flag apiOnce;
 
 typedef QumoConfig::ShownPage DisplayPage;
 typedef void (QumoConfig::*ActionPage)(WXNGenericHTTPOStream&, WXNHTTPRequest&, WXNString&, WXNString&) const;
@@ -195,21 +194,6 @@ const Route Routes[] = {
      nullptr},
 };
 
-// Management calls that change state: POST only.
-const char* const ApiChanges[] = {"/management/addUser",
-                                  "/management/modifyUser",
-                                  "/management/deleteUser",
-                                  "/management/changePassword",
-                                  "/management/changeUserRole",
-                                  "/management/addOSLoginRoleMapping",
-                                  "/management/updateOSLoginRoleMapping",
-                                  "/management/deleteOSLoginRoleMapping",
-                                  "/management/addGSSRoleMapping",
-                                  "/management/deleteGSSRoleMapping",
-                                  "/management/addLDAPServerRoleMapping",
-                                  "/management/deleteLDAPServerRoleMapping",
-                                  "/management/updateLDAPServerRoleMapping"};
-
 // The route path: the text up to its first blank or "?".
 WXNString routeOf(const WXNString& shortPath)
 {
@@ -224,61 +208,12 @@ bool is(const WXNString& route, const char* path)
     return route.compareTo(path, 0) == 0;
 }
 
-// The right's member for a management path: the mapped operation's name.
-WXNString apiMember(const WXNString& route)
-{
-    static const struct {
-        const char* path;
-        const char* member;
-    } Members[] = {{"/management/addUser", "addUser"},
-                   {"/management/modifyUser", "modifyUser"},
-                   {"/management/deleteUser", "deleteUser"},
-                   {"/management/listUsers", "listUsers"},
-                   {"/management/listQumoRoles", "listRoles"},
-                   {"/management/changePassword", "changePassword"},
-                   {"/management/listUserRoles", "listUserRoles"},
-                   {"/management/changeUserRole", "changeUserRole"},
-                   {"/management/getPasswordExpiration", "getPasswordExpiration"}};
-    for (const auto& m : Members)
-        if (is(route, m.path))
-            return m.member;
-    // The other calls take the last segment of the path as their name.
-    const int slash = route.reverseFind('/');
-    return slash < 0 ? route : route.right(static_cast<size_t>(slash));
-}
-
 // A live session whose role does not allow the page: the refusal with
 // the site's logout.
 void refuseRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& token, const WXNString& route)
 {
     webform::sendRoleRefusal(out, request, token,
                              route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Logout" : "/QumoConfig/Logout");
-}
-
-// Whether the manager finds its OS-login authority. A manager logs a
-// warning whenever it finds none, so the menu asks each manager once: an
-// authority set up later (the PAM service's file) is offered after a
-// restart.
-bool osLoginAuthorityFound(const security::ISecurityManager& manager)
-{
-    static std::mutex lock;
-    static const security::ISecurityManager* asked = nullptr;
-    static bool found = false;
-    std::lock_guard<std::mutex> guard(lock);
-    if (asked == &manager)
-        return found;
-    WXNSmrPtr<security::IOSLoginConfigurationManager> osLogin = manager.getOSLoginConfigurationManager();
-    found = !osLogin.IsNull();
-    if (found) {
-        try {
-            osLogin->getAuthorityName();
-        } catch (const WexaBaseException&) {
-            // No operating-system sign-in is set up for the manager.
-            found = false;
-        }
-    }
-    asked = &manager;
-    return found;
 }
 
 // Whether the configured security manager carries out what the page
@@ -292,7 +227,7 @@ bool managerServes(const char* path)
     if (is(path, "/QumoConfig/LDAPConfigPage"))
         return !manager->getLDAPConfigurationManager().IsNull() && !webform::managerLacks("ldapServers");
     if (is(path, "/QumoConfig/OSLoginConfigPage"))
-        return osLoginAuthorityFound(*manager);
+        return QumoConfig::osLoginAuthorityFound();
     if (is(path, "/QEQumoConfig/manageCertificates"))
         return !webform::managerLacks("listCertificates");
     return true;
@@ -338,13 +273,35 @@ void sendNoSuchPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const W
 }  // namespace
 
 WXNSmrPtr<QumoConfig> QumoConfig::g_pQumoConfigInstance;
-QumoConfig::ApiMap QumoConfig::managementApiMap;
-WXNString QumoConfig::manApiUsage;
 
-bool QumoConfig::Less::operator()(const WXNString& a, const WXNString& b) const
+// A manager that finds no authority logs a warning whenever asked, so the
+// menu asks each manager once: an authority set up later (the PAM
+// service's file) is offered after a restart.
+bool QumoConfig::osLoginAuthorityFound()
 {
-    return a.compareTo(b.data(), 0) < 0;
+    WXNSmrPtr<security::ISecurityManager> manager = security::QumoSecurityManager::getSecurityManager();
+    if (manager.IsNull())
+        return false;
+    static std::mutex lock;
+    static const security::ISecurityManager* asked = nullptr;
+    static bool found = false;
+    std::lock_guard<std::mutex> guard(lock);
+    if (asked == manager.Get())
+        return found;
+    WXNSmrPtr<security::IOSLoginConfigurationManager> osLogin = manager->getOSLoginConfigurationManager();
+    found = !osLogin.IsNull();
+    if (found) {
+        try {
+            osLogin->getAuthorityName();
+        } catch (const WexaBaseException&) {
+            // No operating-system sign-in is set up for the manager.
+            found = false;
+        }
+    }
+    asked = manager.Get();
+    return found;
 }
+
 
 QumoConfig::WXNStringArray::WXNStringArray(size_t count) : ptr(new WXNString[count]) {}
 
@@ -422,19 +379,7 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     }
 
     if (route.beginsWith("/management", 0)) {
-        std::call_once(apiOnce, &QumoConfig::_populateApiMap);
-        ApiMap::const_iterator call = managementApiMap.find(route);
-        if (secToken.IsNull() || call == managementApiMap.end() ||
-            !webform::mayUse(secToken, webform::AdminClass, apiMember(route).data())) {
-            _sendApiRequestErrorMessage(out, request);
-            return;
-        }
-        for (const char* change : ApiChanges)
-            if (is(route, change) && !webform::isPost(request)) {
-                webform::sendPostOnly(out, request);
-                return;
-            }
-        (this->*(call->second))(out, request, secToken, shortPath);
+        _answerManagementRequest(out, request, shortPath, secToken);
         return;
     }
 

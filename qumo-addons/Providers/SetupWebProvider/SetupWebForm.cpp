@@ -473,7 +473,8 @@ namespace {
                             what + " for account \"" + WXNHTTPUtil::forLog(account) + "\" refused to user \"" +
                                 WXNHTTPUtil::forLog(who) + "\": " + WXNHTTPUtil::forLog(why),
                             WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
-    throw WexaBaseException("Security", "QUMO", "QumoConfig", WXNString("Refused: ") + why, -1);
+    // The caller's rights refuse it: CIM_ERR_ACCESS_DENIED.
+    throw WexaBaseException("Security", "QUMO", "QumoConfig", WXNString("Refused: ") + why, 2);
 }
 
 WXNString callerName(const TokenPtr& caller)

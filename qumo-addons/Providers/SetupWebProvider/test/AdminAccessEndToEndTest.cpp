@@ -468,9 +468,9 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
         const char* user;
         const char* role;
         int status;
-    } calls[] = {{"madeadm", "administrator", 400},
-                 {"mademgr", "manager", 400},
-                 {"mademon", "monitor", 400},
+    } calls[] = {{"madeadm", "administrator", 403},
+                 {"mademgr", "manager", 403},
+                 {"mademon", "monitor", 403},
                  {"madesec", "securityadministrator", 200}};
     for (const auto& c : calls) {
         Call call;
@@ -483,9 +483,7 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
             EXPECT_EQ(std::string("User \"") + c.user + "\" added to Qumo User List", r.body);
             continue;
         }
-        EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + refusedRole(c.role, SecAdmin) +
-                      "\nInternal Error Code: 2",
-                  r.body);
+        EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + refusedRole(c.role, SecAdmin) + "\n", r.body);
         EXPECT_TRUE(contains(securityLog(s), std::string("[LegacyUserManager]: Create user failed: refused to user ") +
                                                  "\"" + SecAdmin + "\": the role \"" + c.role + "\" grants rights"))
             << securityLog(s);
@@ -863,9 +861,8 @@ TEST(AdminAccessEndToEnd, NoAccountChangesItsOwnRole)
             EXPECT_EQ(200, r.status) << c.account << "\n" << r.body;
             continue;
         }
-        EXPECT_EQ(400, r.status) << c.account << " " << c.role;
-        EXPECT_EQ("Error: Change User Role Operation Failed\n\nReason: " + c.refusal + "\nInternal Error Code: 2",
-                  r.body);
+        EXPECT_EQ(403, r.status) << c.account << " " << c.role;
+        EXPECT_EQ("Error: Change User Role Operation Failed\n\nReason: " + c.refusal + "\n", r.body);
     }
     // The roles as the manager has them.
     Call roles;
@@ -1049,13 +1046,140 @@ TEST(AdminAccessEndToEnd, ManagementCallsSeeTheirEmptyPostsAndRefuseRoleListsThe
     EXPECT_NE("", r.body);
 
     const std::string unsupported =
-        "Error: Get User Roles Operation Failed\n\nReason: Not supported by the configured security manager\n"
-        "Internal Error Code: -1";
+        "Error: Get User Roles Operation Failed\n\nReason: Not supported by the configured security manager\n";
     for (const std::string& user : {std::string("admin"), std::string(Monitor), std::string("nobody")}) {
         r = manage(s, "listUserRoles", "Username=" + user);
         EXPECT_EQ(400, r.status) << user;
         EXPECT_EQ(unsupported, r.body) << user;
     }
+}
+
+// The lines of the management index, each a call and what it does: the
+// user manager's, then the toolkit manager's role mappings.
+const char* const IndexHead =
+    " may make, at /management/<call> over HTTPS with its name and password as Basic credentials; a call that "
+    "changes something is a POST with its fields as a form body, the others a GET or a POST:\n";
+const struct {
+    const char* line;
+    bool legacy;   // the legacy manager carries it out
+    bool monitor;  // a monitor may make it
+} IndexLines[] = {
+    {"listUsers (GET or POST): lists the accounts\n", true, false},
+    {"addUser (POST: Username, Password, Role, PasswordNeverExpires (true or false)): makes an account with a role\n",
+     true, false},
+    {"modifyUser (POST: Username, PasswordNeverExpires (true or false)): sets whether the password of an account "
+     "expires\n",
+     false, false},
+    {"changePassword (POST: Username, CurrentPassword, NewPassword): changes the password of an account\n", true,
+     true},
+    {"deleteUser (POST: Username): deletes an account\n", true, false},
+    {"listQumoRoles (GET or POST): lists the roles there are\n", true, false},
+    {"listUserRoles (GET or POST: Username): lists the roles of an account\n", false, false},
+    {"changeUserRole (POST: Username, NewRole): gives an account another role\n", false, false},
+    {"getPasswordExpiration (GET or POST: Username): says whether the password of an account expires\n", false, false},
+    {"addGSSRoleMapping (POST: Type (User or Group), Value (DOMAIN\\name), Role): maps a GSS user or group to a role\n",
+     false, false},
+    {"deleteGSSRoleMapping (POST: Type (User or Group), Value (DOMAIN\\name), Role): removes a role from a GSS user or "
+     "group\n",
+     false, false},
+    {"listGSSRoleMapping (GET or POST: Type (User or Group), Value (DOMAIN\\name)): lists the roles of a GSS user or "
+     "group\n",
+     false, false},
+    {"listLDAPServers (GET or POST): lists the LDAP servers\n", false, false},
+    {"addLDAPServerRoleMapping (POST: Type (User or Group), Value, Role, Authority (the LDAP server)): maps an LDAP "
+     "user or group to a role\n",
+     false, false},
+    {"updateLDAPServerRoleMapping (POST: Type (User or Group), Value, Role, Authority (the LDAP server)): maps an LDAP "
+     "user or group to another role\n",
+     false, false},
+    {"deleteLDAPServerRoleMapping (POST: Type (User or Group), Value, Role, Authority (the LDAP server)): removes the "
+     "role of an LDAP user or group\n",
+     false, false},
+    {"listLDAPServerRoleMapping (GET or POST: Type (User or Group), Value, Authority (the LDAP server)): lists the "
+     "roles of an LDAP user or group\n",
+     false, false},
+};
+
+// The management calls speak in words under either manager: "/management"
+// itself is the index of the calls the caller may make (those its role
+// holds and the manager carries out), a call its role lacks is 403 naming
+// the right, a wrong password 401, an unknown call 404, a change by GET
+// 405, missing fields 400 naming them, and the manager's refusals carry no
+// code (a refusal of the caller's rights 403, any other 400).
+TEST(AdminAccessEndToEnd, ManagementCallsAnswerInWords)
+{
+    withEachManager([&](SetupServer& s, bool legacy) {
+        addAccount(s, Monitor, MonitorPassword, "monitor");
+        const std::string mon = std::string(Monitor) + ":" + MonitorPassword;
+        const std::string sec = std::string(SecAdmin) + ":" + SecAdminPassword;
+        auto index = [&](const std::string& user, bool monitor) {
+            std::string text = "The management calls the account \"" + user + "\"" + IndexHead;
+            for (const auto& l : IndexLines)
+                if ((legacy ? l.legacy : true) && (monitor ? l.monitor : true))
+                    text += l.line;
+            return text;
+        };
+        const std::string more = " GET /management lists the calls this account may make.\n";
+        const struct {
+            std::string credentials;
+            const char* path;
+            std::string fields;  // posted; none: a GET
+            int status;
+            std::string body;
+        } cases[] = {
+            {admin(s), "/management", "", 200, index("admin", false)},
+            {sec, "/management", "", 200, index(SecAdmin, false)},
+            {mon, "/management/", "", 200, index(Monitor, true)},
+            {mon, "/Management", "x=1", 200, index(Monitor, true)},
+            {mon, "/management/listUsers", "", 403,
+             std::string("The role of the account \"") + Monitor +
+                 "\" does not hold the right QumoConfig.listUsers, which /management/listUsers needs." + more},
+            {mon, "/management/addUser", "Username=x&Password=Some-Pass-123&Role=monitor&PasswordNeverExpires=true",
+             403,
+             std::string("The role of the account \"") + Monitor +
+                 "\" does not hold the right QumoConfig.addUser, which /management/addUser needs." + more},
+            {std::string(Monitor) + ":not-the-password", "/management/changePassword", "", 401, ""},
+            {admin(s), "/management/noSuchCall", "", 404, "There is no management call /management/noSuchCall." + more},
+            {admin(s), "/management/updateGSSRoleMapping", "", 404,
+             "There is no management call /management/updateGSSRoleMapping." + more},
+            {admin(s), "/management/deleteUser?Username=e2emon", "", 405,
+             "/management/deleteUser changes what the server keeps: send it as a POST with its fields as a form "
+             "body.\n"},
+            {admin(s), "/management/addUser", "Username=x&Password=Some-Pass-123", 400,
+             "Error: /management/addUser was not made\n\nReason: it needs the fields Username, Password, Role, "
+             "PasswordNeverExpires; missing: Role, PasswordNeverExpires. GET /management lists the calls and their "
+             "fields.\n"},
+            {sec, "/management/deleteUser", "Username=admin", legacy ? 403 : 400,
+             std::string("Error: Delete User Operation Failed\n\nReason: ") +
+                 (legacy ? "Access Denied: Deletion of \"admin\" user is not allowed\n"
+                         : "Delete user failed: \"admin\" is the default administrator account, which is never "
+                           "deleted.\n")},
+            {mon, "/management/changePassword",
+             std::string("Username=") + SecAdmin + "&CurrentPassword=x&NewPassword=Other-Pass-9911", 403,
+             std::string("Error: Change Password Operation Failed\n\nReason: ") +
+                 (legacy ? std::string("Access Denied: the role of \"") + Monitor +
+                               "\" does not allow changing another account's password\n"
+                         : std::string("Change password failed: Access Denied for user \"") + Monitor +
+                               "\" to perform this operation.\n")},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path + (" as " + c.credentials.substr(0, c.credentials.find(':'))));
+            Call call;
+            call.credentials = c.credentials;
+            call.data = c.fields;
+            const Reply r = send(s, c.path, call);
+            EXPECT_EQ(c.status, r.status);
+            EXPECT_EQ(c.body, r.body);
+            if (c.status != 401)
+                EXPECT_EQ("text/plain; charset=utf-8", header(r.head, "Content-Type"));
+            if (c.status == 405)
+                EXPECT_EQ("POST", header(r.head, "Allow"));
+        }
+        // Nothing was changed.
+        EXPECT_EQ(legacy ? "admin\n" + std::string(SecAdmin) + "\n" + Monitor + "\n"
+                         : "admin\n" + std::string(Monitor) + "\n" + SecAdmin + "\n",
+                  manage(s, "listUsers", "").body);
+    });
 }
 
 }  // namespace
@@ -1078,15 +1202,15 @@ TEST(AdminAccessEndToEnd, RemovalStaysWithinTheCallersRightsAndOwnPasswordsChang
         const char* reason;
     } refused[] = {
         {"keptadm", "Access Denied: the role \"administrator\" of \"keptadm\" holds rights that the role of "
-                    "\"e2esecadmin\" does not hold\nInternal Error Code: 2"},
-        {SecAdmin, "Access Denied: an account cannot remove itself\nInternal Error Code: 2"},
+                    "\"e2esecadmin\" does not hold\n"},
+        {SecAdmin, "Access Denied: an account cannot remove itself\n"},
     };
     for (const auto& c : refused) {
         Call call;
         call.credentials = secCredentials;
         call.data = std::string("Username=") + c.account;
         const Reply r = send(s, "/management/deleteUser", call);
-        EXPECT_EQ(400, r.status) << c.account;
+        EXPECT_EQ(403, r.status) << c.account;
         EXPECT_EQ(std::string("Error: Delete User Operation Failed\n\nReason: ") + c.reason, r.body) << c.account;
     }
     EXPECT_EQ("admin\n" + std::string(SecAdmin) + "\nkeptadm\n" + Monitor + "\n", manage(s, "listUsers", "").body);
@@ -1099,7 +1223,7 @@ TEST(AdminAccessEndToEnd, RemovalStaysWithinTheCallersRightsAndOwnPasswordsChang
     Call own;
     own.credentials = std::string(Monitor) + ":" + MonitorPassword;
     own.data = std::string("Username=") + SecAdmin + "&CurrentPassword=" + SecAdminPassword + "&NewPassword=x-Pass-1";
-    EXPECT_EQ(400, send(s, "/management/changePassword", own).status);
+    EXPECT_EQ(403, send(s, "/management/changePassword", own).status);
     own.data = std::string("Username=") + Monitor + "&CurrentPassword=" + MonitorPassword + "&NewPassword=Mon-Own-Pass-3";
     const Reply changed = send(s, "/management/changePassword", own);
     EXPECT_EQ(200, changed.status) << changed.body;
@@ -1157,7 +1281,7 @@ std::string accessDenied(const std::string& reason)
 
 std::string managementRefusal(const std::string& heading, const std::string& reason)
 {
-    return "Error: " + heading + "\n\nReason: " + reason + "\nInternal Error Code: 2";
+    return "Error: " + heading + "\n\nReason: " + reason + "\n";
 }
 
 }  // namespace
@@ -1223,7 +1347,7 @@ TEST(AdminAccessEndToEnd, NoLesserRoleChangesAnAdministratorByAnyRoad)
             call.credentials = sec;
             call.data = c.fields;
             const Reply r = send(s, std::string("/management/") + c.call, call);
-            EXPECT_EQ(400, r.status) << c.call;
+            EXPECT_EQ(403, r.status) << c.call;
             EXPECT_EQ(c.answer, r.body) << c.call;
         }
 
@@ -1370,12 +1494,11 @@ TEST(AccountNamesEndToEnd, NoNewAccountPassesForAnotherUnderEitherManager)
         const struct {
             std::string name;
             std::string reason;
-            int code;
         } cases[] = {
-            {"SEC", taken("SEC", "sec"), legacy ? 1 : 11},
-            {"adm\xc4\xb1n", taken("adm\xc4\xb1n", "admin"), legacy ? 1 : 11},
-            {"admin ", "The name \"admin \" ends with white space: give it without.", -1},
-            {" admin", "The name \" admin\" begins with white space: give it without.", -1},
+            {"SEC", taken("SEC", "sec")},
+            {"adm\xc4\xb1n", taken("adm\xc4\xb1n", "admin")},
+            {"admin ", "The name \"admin \" ends with white space: give it without."},
+            {" admin", "The name \" admin\" begins with white space: give it without."},
         };
         wxn_test::ScratchDir jars;
         Call page;
@@ -1391,9 +1514,7 @@ TEST(AccountNamesEndToEnd, NoNewAccountPassesForAnotherUnderEitherManager)
             const Reply api = manage(s, "addUser", "Username=" + encoded + "&Password=Made-e2e-Pass-1234&Role=monitor"
                                                    "&PasswordNeverExpires=true");
             EXPECT_EQ(400, api.status);
-            EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + c.reason +
-                          "\nInternal Error Code: " + std::to_string(c.code),
-                      api.body);
+            EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + c.reason + "\n", api.body);
             page.data = "Username=" + encoded + "&Password=Made-e2e-Pass-1234&ReEnterPassword=Made-e2e-Pass-1234"
                         "&Role=monitor&Scope=1&PasswordNeverExpires=true&SecurityToken=" + value;
             const Reply form = send(s, "/QumoConfig/AddUser", page);

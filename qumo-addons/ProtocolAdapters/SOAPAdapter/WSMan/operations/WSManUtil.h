@@ -166,6 +166,18 @@ public:
     static SOAPString refusedValueText(const char* what, const WXNString& name, const IWexaType& ptype,
                                        const SOAPString& text);
     static WXNSmrPtr<IWexaValue> makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element);
+    // The value of a property's or parameter's element in its declared
+    // atomic type: its text, or for a datetime the text of the DSP0230
+    // element it holds (wrapper, when the caller found it elsewhere, else
+    // a child of element). Null when refused, with the fault text for what
+    // ("Property", "Parameter") name in refused.
+    static WXNSmrPtr<IWexaValue> readAtomicElement(const WXNSmrPtr<SOAPElement>& element, const IWexaType& ptype,
+                                                   const char* what, const WXNString& name, SOAPString& refused,
+                                                   const SOAPElement* wrapper = nullptr);
+    // The child of element that is one of DSP0230's datetime elements
+    // (Datetime, Interval, Date, Time, CIM_DateTime); null when none is.
+    static const SOAPElement* datetimeWrapper(const WXNSmrPtr<SOAPElement>& element);
+    static bool isDatetimeWrapper(const SOAPElement& element);
     // The CIM NULL of the declared type (an element's, for an array) that
     // an element with xsi:nil true or 1 gives, whatever text it holds; null
     // without xsi:nil or with a false one. An xsi:nil that is no XML Schema

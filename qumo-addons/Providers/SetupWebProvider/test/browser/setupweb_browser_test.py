@@ -588,7 +588,7 @@ class Walk:
                             "&PasswordNeverExpires=true",
                  "modifyUser": "Username=admin&PasswordNeverExpires=true",
                  "deleteUser": "Username=admin", "listUsers": "Username=admin",
-                 "listRoles": "Username=admin",
+                 "listQumoRoles": "Username=admin",
                  "changePassword": "Username=admin&CurrentPassword=a&NewPassword=b",
                  "listUserRoles": "Username=admin",
                  "changeUserRole": "Username=admin&NewRole=monitor",
@@ -598,9 +598,9 @@ class Walk:
                                   "-u", "%s:%s" % (self.USER, pw), "--data-raw", body,
                                   self.url("/management/" + call)],
                                  capture_output=True, text=True)
-            # Its own password only: another's is refused by the user manager.
-            check_equal("400" if call == "changePassword" else "499", out.stdout,
-                        "a monitor is refused the management call " + call)
+            # Refused for the right its role lacks, or, its own password
+            # only, by the user manager for another's.
+            check_equal("403", out.stdout, "a monitor is refused the management call " + call)
         check("x1" not in self.accounts_file() if self.legacy else True,
               "a monitor's management call creates nothing")
 
