@@ -4,6 +4,7 @@
 
 #include "CIMOMI18N.h"
 #include "LoginThrottle.h"
+#include "QumoConfig.h"
 #include "CIMOMSetupHtmlHelper.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
@@ -710,7 +711,13 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         return;
     }
     if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, "DisplaySetupPage")) {
-        webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
+        // A login lands on the first page its role may open.
+        const WXNString elsewhere =
+            r.path.compareTo(LOGIN_PATH, 0) == 0 ? QumoConfig::landingFor(r.securityToken) : WXNString();
+        if (!elsewhere.isNull())
+            webform::sendSeeOther(ostr, request, elsewhere);
+        else
+            webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
         return;
     }
     if (!logout && _showKeptOutcome(ostr, request, url))

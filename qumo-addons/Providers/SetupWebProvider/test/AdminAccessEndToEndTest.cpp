@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -885,12 +886,12 @@ TEST(AdminAccessEndToEnd, AnotherAccountsPasswordChangeEndsOnlyThatAccountsSessi
     addAccount(s, Monitor, MonitorPassword, "monitor");
     const std::string newPassword = "Mon1tor-e2e-Pass-3";
     wxn_test::ScratchDir jars;
-    // The monitor's own page session: refused its pages, but live.
+    // The monitor's own page session, live: its main page.
     Call mon;
     mon.credentials = std::string(Monitor) + ":" + MonitorPassword;
     mon.jar = jars.path() + "/mon";
     pageSession(s, mon, Monitor, MonitorPassword, "/QumoConfig/Main");
-    EXPECT_EQ(403, send(s, "/QumoConfig/Main", mon).status);
+    EXPECT_EQ(200, send(s, "/QumoConfig/Main", mon).status);
 
     Call adm;
     adm.credentials = admin(s);
@@ -989,14 +990,69 @@ TEST(AdminAccessEndToEnd, AnOwnPasswordChangeAnswersWithItsOutcomeAndTheWayOn)
         EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
         again.data = std::string("Username=") + Monitor + "&Password=" + newPassword;
         r = send(s, "/QumoConfig/WebLogin", again);
-        EXPECT_EQ(403, r.status);
-        EXPECT_EQ(setuptest::roleRefusal(Monitor, setuptest::formToken(r.body), "/QumoConfig/Logout"), r.body);
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, std::string("Logged in as ") + Monitor + "<br />")) << r.body;
         EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + MonitorPassword)).status);
     }
 }
 
-// A monitor's session on the setup site: refused with 403 and a page that
-// says why and offers the logout, which ends the session.
+// A login at any of the four sites lands on the first page the account's
+// role may open, with its menu: the site's own main page where the role
+// opens it, else the administration site's main page, which shows the
+// pages the role holds (a monitor's and a manager's: their own password and
+// the logout), under either manager.
+TEST(AdminAccessEndToEnd, ALoginLandsOnTheFirstPageItsRoleMayOpenWithItsMenu)
+{
+    const struct {
+        const char* login;
+        const char* fields;  // after the credentials
+        const char* ownTitle;  // the title of the site's own main page
+    } sites[] = {
+        {"/QumoConfig/WebLogin", "", "<title>QUMO Administration Page</title>"},
+        {"/QEQumoConfig/WebLogin", "", "<title>QE QUMO Administration Page</title>"},
+        {"/qumosetup/login", "&Language=", "Management Server Networking Configuration</title>"},
+        {"/QumoDebug/webLogin", "", "Wexaline Management Server Debugging Facility"},
+    };
+    withEachManager([&](SetupServer& s, bool) {
+        addAccount(s, Monitor, MonitorPassword, "monitor");
+        addAccount(s, "e2eman", "Man4ger-e2e-Pass-3", "manager");
+        const struct {
+            std::string user;
+            std::string password;
+            bool ownMain[4];  // by site: lands on the site's own main page
+        } accounts[] = {
+            {"admin", s.adminPassword, {true, true, true, true}},
+            {SecAdmin, SecAdminPassword, {true, true, true, false}},
+            {Monitor, MonitorPassword, {true, false, false, false}},
+            {"e2eman", "Man4ger-e2e-Pass-3", {true, false, false, false}},
+        };
+        const std::vector<std::string> lesserMenu = {"/QumoConfig/ChangePasswordPage", "/QumoConfig/Logout"};
+        wxn_test::ScratchDir jars;
+        for (const auto& a : accounts) {
+            for (size_t i = 0; i < std::size(sites); ++i) {
+                SCOPED_TRACE(a.user + " at " + sites[i].login);
+                Call c;
+                c.credentials = a.user + ":" + a.password;
+                c.jar = jars.path() + "/" + a.user + std::to_string(i);
+                c.data = "Username=" + a.user + "&Password=" + a.password + sites[i].fields;
+                const Reply r = send(s, sites[i].login, c);
+                EXPECT_EQ(200, r.status) << r.body;
+                if (a.ownMain[i]) {
+                    EXPECT_TRUE(contains(r.body, sites[i].ownTitle)) << r.body;
+                    continue;
+                }
+                // The administration site's main page with the role's menu.
+                EXPECT_TRUE(contains(r.body, "<title>QUMO Administration Page</title>")) << r.body;
+                EXPECT_TRUE(contains(r.body, "Logged in as " + a.user + "<br />")) << r.body;
+                if (a.user == Monitor || a.user == "e2eman")
+                    EXPECT_EQ(lesserMenu, linkTargets(r.body));
+            }
+        }
+    });
+}
+
+// A monitor's session on the setup site: its pages refused with 403 and a
+// page that says why and offers the logout, which ends the session.
 TEST(AdminAccessEndToEnd, TheSetupSiteRefusesALesserRoleSayingWhy)
 {
     SetupServer s("legacy_security");
@@ -1008,12 +1064,11 @@ TEST(AdminAccessEndToEnd, TheSetupSiteRefusesALesserRoleSayingWhy)
     mon.jar = jars.path() + "/mon";
     mon.data = std::string("Username=") + Monitor + "&Password=" + MonitorPassword + "&Language=";
     Reply r = send(s, "/qumosetup/login", mon);
-    EXPECT_EQ(403, r.status) << r.body;
-    const std::string value = setuptest::formToken(r.body);
-    ASSERT_FALSE(value.empty()) << r.body;
-    const std::string refusal = setuptest::roleRefusal(Monitor, value, "/qumosetup/logout");
-    EXPECT_EQ(refusal, r.body);
+    EXPECT_EQ(200, r.status) << r.body;
     mon.data.clear();
+    const std::string value = setuptest::formToken(send(s, "/QumoConfig/ChangePasswordPage", mon).body);
+    ASSERT_FALSE(value.empty());
+    const std::string refusal = setuptest::roleRefusal(Monitor, value, "/qumosetup/logout");
     for (const char* path : {"/qumosetup", "/qumosetup/manageCertificates", "/qumosetup/changeIPFilterParameters"}) {
         r = send(s, path, mon);
         EXPECT_EQ(403, r.status) << path;

@@ -94,20 +94,22 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     EXPECT_TRUE(contains(r.body, setuptest::LoginFailed)) << r.body;
     EXPECT_FALSE(contains(r.head, "Set-Cookie")) << r.head;
 
-    // A monitor and a security administrator log in and are refused every
-    // page, stop included, with 403 and a page that says why and offers
-    // the logout, which ends the session.
+    // A monitor and a security administrator log in, land on the
+    // administration site's main page, and are refused every page, stop
+    // included, with 403 and a page that says why and offers the logout,
+    // which ends the session.
     for (const char* user : {Monitor, SecAdmin}) {
         const std::string jar = jars.path() + "/" + user;
         // The server lets the user in with its own credentials: a page
         // session serves only that account.
         const std::string own = "-u " + servertest::quoted(std::string(user) + ":" + OtherPassword);
         r = s.request("/QumoDebug/webLogin", jar, login(user, OtherPassword), own);
-        EXPECT_EQ(403, r.status) << user << r.body;
-        const std::string value = setuptest::formToken(r.body);
+        EXPECT_EQ(200, r.status) << user << r.body;
+        EXPECT_TRUE(contains(r.head, "Location: /QumoConfig/Main\r\n")) << r.head;
+        EXPECT_TRUE(contains(r.body, std::string("Logged in as ") + user + "<br />")) << r.body;
+        const std::string value = setuptest::formToken(s.request("/QumoConfig/ChangePasswordPage", jar, "", own).body);
         ASSERT_FALSE(value.empty()) << r.body;
         const std::string refusal = setuptest::roleRefusal(user, value, "/QumoDebug/logout");
-        EXPECT_EQ(refusal, r.body);
         for (const char* path : {"/QumoDebug", "/QumoDebug/log", "/QumoDebug/SecurityLocalAccounts",
                                  "/QumoDebug/query"}) {
             r = s.request(path, jar, "", own);

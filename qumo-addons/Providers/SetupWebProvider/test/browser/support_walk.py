@@ -136,12 +136,15 @@ def refusals(ctx):
         # A page session serves only the account the server let in.
         ctx.browser.set_server_credentials(user, PASSWORD)
         text = debug_login(ctx, user, PASSWORD)
+        # The login lands on the first page the role may open: the
+        # administration site's main page.
+        b = ctx.browser
+        check_equal(ctx.url("/QumoConfig/Main"), b.driver.current_url, user + "'s login lands on its main page")
+        check("Logged in as " + user in text, user + "'s main page", text)
         refusal = 'The role of account "%s" does not allow this page.' % user
-        check(refusal in text, user + " is refused the support menu, saying why", text)
-        for path in ("/QumoDebug/log", "/QumoDebug/stop", "/QumoDebug/SecurityLocalAccounts"):
+        for path in ("/QumoDebug", "/QumoDebug/log", "/QumoDebug/stop", "/QumoDebug/SecurityLocalAccounts"):
             check(refusal in ctx.admin_open(path), user + " is refused " + path)
         # The refusal's logout ends the session.
-        b = ctx.browser
         b.submit(b.form("/QumoDebug/logout"))
         check(b.driver.find_elements(By.NAME, "Password"), user + ": the logout shows the login", b.text())
         text = ctx.admin_open("/QumoDebug/log")
