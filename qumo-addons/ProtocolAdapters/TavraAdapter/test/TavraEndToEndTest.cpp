@@ -1220,6 +1220,58 @@ TEST(TavraWriteEndToEnd, AnUnsignedNumberTakesTheSignsOfItsBody)
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
+// A datetime is read as DSP0004 gives it: asterisks only in one run of
+// whole fields that ends with the microseconds, never in the offset. One
+// that breaks the rule is refused in words that name the rule, in JSON
+// and in Atom, and the widget keeps what it had; one that keeps it is
+// stored and read back as written.
+TEST(TavraWriteEndToEnd, ADatetimeIsTakenAsDsp0004GivesIt)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string created = std::string(CxBase) + "/types/CX_Widget/instances";
+    const std::string path = std::string(CxBase) + "/instances/CX_Widget/Id::dated";
+    const Answer made = writeRequest(server, "POST", created, Json,
+                                     writeJsonWidget("\"Id\":\"dated\",\"Name\":\"d\","
+                                                     "\"Created\":\"20260102030405.000000+000\""));
+    ASSERT_EQ(200, made.status) << made.headers << made.body;
+    const std::string takes = "; it takes a date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000, "
+                              "or an interval such as P1DT2H3M4S or 00000001020304.000000:000 (datetime).";
+    const std::string stars = ": asterisks stand only for whole fields (or the last digits of the microseconds), "
+                              "in one run that ends with the microseconds" + takes;
+    const struct {
+        const char* contentType;
+        std::string body;
+        std::string message;
+    } refused[] = {
+        {Json, writeJsonWidget("\"Created\":\"2026****030405.000000+000\""),
+         "Property 'Created' cannot take \"2026****030405.000000+000\"" + stars},
+        {Atom, writeAtomWidget("<q:Created>2026****030405.000000+000</q:Created>"),
+         "Property 'Created' cannot take \"2026****030405.000000+000\"" + stars},
+        {Json, writeJsonWidget("\"Created\":\"20260102030405.000000+***\""),
+         "Property 'Created' cannot take \"20260102030405.000000+***\": the offset from UTC has no asterisks" + takes},
+        {Atom, writeAtomWidget("<q:Created>20260102030405.1*3***+000</q:Created>"),
+         "Property 'Created' cannot take \"20260102030405.1*3***+000\"" + stars},
+        {Atom, writeAtomWidget("<q:Created>2026-02-30T00:00:00Z</q:Created>"),
+         "Property 'Created' cannot take \"2026-02-30T00:00:00Z\": there is no day 30 in month 02 of 2026" + takes},
+    };
+    const std::string before = writeReadBack(server, "dated");
+    ASSERT_TRUE(contains(before, "-Created=20260102030405.000000+000")) << before;
+    for (const auto& c : refused) {
+        const Answer a = writeRequest(server, "PUT", path, c.contentType, c.body);
+        EXPECT_EQ(400, a.status) << c.body << "\n" << a.headers << a.body;
+        EXPECT_EQ(c.message, errorMessage(a.body)) << c.body << "\n" << a.body;
+    }
+    EXPECT_EQ(before, writeReadBack(server, "dated"));
+    const Answer kept = writeRequest(server, "PUT", path, Atom,
+                                     writeAtomWidget("<q:Created>2026010203****.******+060</q:Created>"));
+    EXPECT_EQ(200, kept.status) << kept.headers << kept.body;
+    EXPECT_TRUE(contains(writeReadBack(server, "dated"), "-Created=2026010203****.******+060"))
+        << writeReadBack(server, "dated");
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
 // The Tags of a CX_Widget as CIM-XML gives them to wbemcli (-dx shows the
 // answer): the PROPERTY.ARRAY element up to its end tag.
 std::string tagsOverCimXml(const TavraServer& server, const std::string& id)

@@ -55,8 +55,7 @@ void CloseEnumerationOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     }
     if (status != 0) {
         WXNSmrPtr<WexaBaseException> error = getErrorContext();
-        WSManUtil::streamFault(mptr_responseSoapMessage, status, error.IsNull() ? WXNString("") : error->getMessage(),
-                               4);
+        WSManUtil::streamFault(mptr_responseSoapMessage, status, error, 4);
     }
     WSManUtil::streamXml(mptr_responseSoapMessage, ostr);
 }

@@ -30,7 +30,7 @@ void startReply(const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& r
                                              WSManUtil::describeCurrentException());
     }
     if (status != 0)
-        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+        WSManUtil::streamFault(reply, status, error, 3);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ void ExecQueryOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     }
     if (status != 0) {
         WXNSmrPtr<WexaBaseException> error = getErrorContext();
-        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+        WSManUtil::streamFault(reply, status, error, 3);
     }
     PullReplyStream out(ostr);
     try {

@@ -25,6 +25,7 @@
 #include "SOAPElement.h"
 #include "WSManFaultCode.h"
 #include "WSManagementInfo.h"
+#include "WexaBaseException.h"
 #include "WXNScalarTypes.h"
 #include "WXNString.h"
 #include "WXNValMap.h"
@@ -98,6 +99,12 @@ public:
                                          const SOAPString& subCodeUri);
     [[noreturn]] static void streamFault(const WXNSmrPtr<SOAPMessage>& message, int cimError, const WXNString& detail,
                                          int senderOrReciever);
+    // The fault of an operation's stored failure (error may be null): the
+    // operation handler's refusal of the keys it addresses is
+    // wsman:InvalidSelectors with the detail of its kind, any other the
+    // fault of its status.
+    [[noreturn]] static void streamFault(const WXNSmrPtr<SOAPMessage>& message, int cimError,
+                                         const WXNSmrPtr<WexaBaseException>& error, int senderOrReciever);
     // The SOAP version is that of the request a reply context answers.
     [[noreturn]] static void generateInternalServerError(const WXNSmrPtr<MessageContext>& msgContext);
     static void addWSManHeadersToSoapFault(const WXNSmrPtr<SOAPMessage>& requestMessage,
@@ -133,17 +140,18 @@ public:
                                                        const WXNSmrPtr<WSManagementInfo>& info);
     static PropertyListPtr eprSelectoSetToPropertyList(const WXNSmrPtr<WSAddressingEPR>& epr,
                                                        const WXNSmrPtr<SOAPMessage>& message);
-    // The header selectors in ascending name order, texts as received.
+    // The header selectors in the request's order, texts as received, a
+    // name given twice kept twice for the operation handler's key check.
     static PropertyListPtr wsmanSelectorSetToPropertyList(WXNSmrPtr<WSManagementInfo>& info);
     // Throws wsman:InvalidSelectors when the request's header selectors
-    // repeat a name, name no property of the class its resource URI
-    // addresses, or name some of its keys but not all; with instanceOnly
-    // (Get, Put, Delete) also when they name no key at all.
+    // name no property of the class its resource URI addresses, or name
+    // some of its keys but not all; with instanceOnly (Get, Put, Delete)
+    // also when they name no key at all.
     static void checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message, bool instanceOnly);
-    // Throws the fault of code, with the DuplicateSelectors detail, when
-    // the request's header selectors repeat a name.
-    static void refuseDuplicateSelectors(const WXNSmrPtr<SOAPMessage>& message, WSManFaultCode code);
-    static WXNSmrPtr<WXNValMap<WXNString, WXNString> > toFilterMap(const WSManagementInfo::SelectorMap& selectors);
+    // The first name the list gives twice, in any letter case; null when
+    // none.
+    static SOAPStringPtr repeatedSelector(const WSManagementInfo::SelectorList& selectors);
+    static WXNSmrPtr<WXNValMap<WXNString, WXNString> > toFilterMap(const WSManagementInfo::SelectorList& selectors);
     static NameListPtr toPropertyList(const std::set<SOAPString>& names);
 
     // ---- typed values from request text ----
@@ -157,6 +165,18 @@ public:
     static SOAPString refusedValueText(const char* what, const WXNString& name, const IWexaType& ptype,
                                        const SOAPString& text);
     static WXNSmrPtr<IWexaValue> makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element);
+    // The value of a property's or parameter's element in its declared
+    // atomic type: its text, or for a datetime the text of the DSP0230
+    // element it holds (wrapper, when the caller found it elsewhere, else
+    // a child of element). Null when refused, with the fault text for what
+    // ("Property", "Parameter") name in refused.
+    static WXNSmrPtr<IWexaValue> readAtomicElement(const WXNSmrPtr<SOAPElement>& element, const IWexaType& ptype,
+                                                   const char* what, const WXNString& name, SOAPString& refused,
+                                                   const SOAPElement* wrapper = nullptr);
+    // The child of element that is one of DSP0230's datetime elements
+    // (Datetime, Interval, Date, Time, CIM_DateTime); null when none is.
+    static const SOAPElement* datetimeWrapper(const WXNSmrPtr<SOAPElement>& element);
+    static bool isDatetimeWrapper(const SOAPElement& element);
     // The CIM NULL of the declared type (an element's, for an array) that
     // an element with xsi:nil true or 1 gives, whatever text it holds; null
     // without xsi:nil or with a false one. An xsi:nil that is no XML Schema

@@ -657,7 +657,7 @@ TEST_F(WSManEnumerationOperationTest, SelectorFilterNarrowsAndIsChecked)
         const char* detail;
         size_t supported;  // SupportedSelectorName elements
     } cases[] = {
-        {"unknown name", enumerate(selectorFilter(sel("Zeta", "1") + sel("Nope", "1"))), "Selector 'Nope' is invalid",
+        {"unknown name", enumerate(selectorFilter(sel("Zeta", "1") + sel("Nope", "1"))), "Selector 'Zeta' is invalid",
          "UnexpectedSelectors", 1},
         {"repeated name", enumerate(selectorFilter(sel("Nope", "1") + sel("Nope", "2"))),
          "The selector 'Nope' is given more than once", "DuplicateSelectors", 0},

@@ -411,7 +411,7 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         {"one selector in two letter cases",
          post(server, "get-selectors", user, password, dir,
               {{"@SELECTORS@", inCxtest + selector("Id", "w1") + selector("ID", "w1")}}),
-         "s:Sender | InvalidSelectors | The selector 'ID' is given more than once"},
+         "s:Sender | InvalidSelectors | The key 'Id' is given more than once"},
     };
     for (const auto& r : wholeRows) {
         EXPECT_EQ(400, r.answer.status) << r.name << "\n" << r.answer.body;
@@ -836,6 +836,107 @@ std::string arrayOverCimXml(const WSManServer& server, const std::string& dir, c
     const size_t begin = answer.find(open);
     const size_t end = begin == std::string::npos ? begin : answer.find("</PROPERTY.ARRAY>", begin);
     return end == std::string::npos ? "<not found>\n" + answer : answer.substr(begin, end - begin);
+}
+
+// A datetime is read in every element of DSP0230's cimDateTime, in Put
+// and Invoke alike, each element in its own type, and the same instant in
+// another form is no change: a Put that gives the read-only Checked back
+// at another offset, in Z, or wrapped, is taken; another instant, a time
+// of day and a datetime breaking DSP0004's asterisk rule are refused in
+// words, and the tool keeps its Checked.
+TEST(WSManEndToEnd, ADatetimeIsReadInEachOfItsElementsAndComparedAsAnInstant)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string user = User, password = UserPassword;
+    const std::string common = " xmlns:c=\"http://schemas.dmtf.org/wbem/wscim/1/common\"";
+    auto wrapped = [&](const std::string& element, const std::string& text) {
+        return "<c:" + element + common + ">" + text + "</c:" + element + ">";
+    };
+    auto put = [&](const std::string& checked) {
+        return post(server, "put-tool", user, password, dir,
+                    {{"@PROPERTIES@", "<p:Label>Caliper</p:Label><p:Checked>" + checked + "</p:Checked>"}});
+    };
+    auto checked = [&] { return between(post(server, "get-tool", user, password, dir).body, ":Checked>", "</"); };
+    const std::string stored = "20260301101500.000000+060";
+    ASSERT_EQ(stored, checked());
+    for (const std::string& same :
+         {std::string("2026-03-01T09:15:00Z"), std::string("20260301091500.000000+000"),
+          std::string("2026-03-01T04:15:00-05:00"), wrapped("Datetime", "2026-03-01T10:15:00+01:00"),
+          wrapped("Datetime", "20260301101500.000000+060"), wrapped("CIM_DateTime", "20260301091500.000000-000")}) {
+        const Answer a = put(same);
+        EXPECT_EQ(200, a.status) << same << "\n" << a.body;
+        EXPECT_EQ(stored, checked()) << same;
+    }
+    const std::string readOnly = "s:Sender | InvalidRepresentation | Property 'Checked' is read-only and cannot be "
+                                 "changed";
+    const std::string stamp = "a date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000";
+    const struct {
+        std::string checked;
+        std::string fault;
+    } refused[] = {
+        {"2026-03-01T10:15:00Z", readOnly},
+        {wrapped("Datetime", "20260301101500.000001+060"), readOnly},
+        {wrapped("Time", "10:15:00"),
+         "s:Sender | InvalidRepresentation | Property 'Checked' cannot take \"10:15:00\" in Time: a time of day "
+         "alone names no date, and a CIM date and time needs one; it takes a date and time (Datetime) in its place "
+         "(datetime)."},
+        {wrapped("Datetime", "P1D"), "s:Sender | InvalidRepresentation | Property 'Checked' cannot take \"P1D\" in "
+                                     "Datetime: it takes " + stamp + " (datetime)."},
+        {"2026****101500.000000+060",
+         "s:Sender | InvalidRepresentation | Property 'Checked' cannot take \"2026****101500.000000+060\": "
+         "asterisks stand only for whole fields (or the last digits of the microseconds), in one run that ends "
+         "with the microseconds; it takes a date and time such as 2024-01-31T12:00:00Z or "
+         "20240131120000.000000+000, or an interval such as P1DT2H3M4S or 00000001020304.000000:000 (datetime)."},
+    };
+    for (const auto& c : refused) {
+        const Answer a = put(c.checked);
+        EXPECT_EQ(400, a.status) << c.checked << "\n" << a.body;
+        EXPECT_EQ(c.fault, faultOf(a.body)) << c.checked << "\n" << a.body;
+        EXPECT_EQ(stored, checked()) << c.checked;
+    }
+
+    // Invoke: the method gives When back as Later, in the CIM form.
+    int row = 0;
+    auto measure = [&](const std::string& when) {
+        return post(server, "reference-values", user, password, dir,
+                    {{"@CLASS@", "cim-schema/2/WSM_Tool"}, {"@ACTION@", CIM_URI + "WSM_Tool/Measure"},
+                     {"@SELECTORS@", "<wsman:Selector Name=\"__cimnamespace\">root/wsmtest</wsman:Selector>" +
+                                         idSelector("t1")},
+                     {"@BODY@", "<p:Measure_INPUT xmlns:p=\"" + CIM_URI + "WSM_Tool\"><p:Values>4</p:Values>"
+                                "<p:Part><q:Name xmlns:q=\"" + CIM_URI + "WSM_Part\">bolt</q:Name><q:Weight xmlns:q=\"" + CIM_URI +
+                                "WSM_Part\">7</q:Weight></p:Part><p:When>" +
+                                    when + "</p:When><p:Target>" +
+                                    referenceContent(server, "WSM_Tool", "root/wsmtest", idSelector("t2")) +
+                                    "</p:Target></p:Measure_INPUT>"},
+                     {"@ROW@", std::to_string(row++)}});
+    };
+    const struct {
+        std::string when;
+        const char* later;
+    } taken[] = {
+        {wrapped("Datetime", "2026-12-31T23:59:59.5Z"), "20261231235959.500000-000"},
+        {wrapped("Interval", "P1DT2H"), "00000001020000.000000:000"},
+        {wrapped("Date", "2026-12-31+01:00"), "20261231******.******+060"},
+        {wrapped("CIM_DateTime", "20261231******.******+000"), "20261231******.******+000"},
+        {"2026-12-31T23:59:59+14:00", "20261231235959.000000+840"},
+    };
+    for (const auto& c : taken) {
+        const Answer a = measure(c.when);
+        EXPECT_EQ(200, a.status) << c.when << "\n" << a.body;
+        EXPECT_EQ(c.later, between(a.body, ":Later>", "</")) << c.when << "\n" << a.body;
+    }
+    const Answer time = measure(wrapped("Time", "23:59:59Z"));
+    EXPECT_EQ(400, time.status) << time.body;
+    EXPECT_EQ("s:Sender | InvalidParameter | Parameter 'When' cannot take \"23:59:59Z\" in Time: a time of day "
+              "alone names no date, and a CIM date and time needs one; it takes a date and time (Datetime) in its "
+              "place (datetime).",
+              faultOf(time.body))
+        << time.body;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
 // An unsigned number is XML Schema's: an optional plus sign, a minus sign

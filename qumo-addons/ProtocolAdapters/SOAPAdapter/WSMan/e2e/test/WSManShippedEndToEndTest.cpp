@@ -494,14 +494,17 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
     // read, removed or run. Put is checked with the volumes' names.
     const std::string volume = std::string(CIM_URI) + "Corv_StorageVolume";
     const Selectors twice = {{"__cimnamespace", "root/vantor"}, {"CreationClassName", "Corv_StorageVolume"},
-                             {"DeviceID", "0A05"}, {"DeviceID", "0A06"}};
+                             {"DeviceID", "0A05"},
+                             {"DeviceID", "0A06"},
+                             {"SystemCreationClassName", "Corv_StorageSystem"},
+                             {"SystemName", "CORVANTA-+-000290017351"}};
     const std::string getErrors = volume + "/GetErrors";
     const std::string getErrorsInput = "<p:GetErrors_INPUT xmlns:p=\"" + volume + "\"/>";
     for (const auto& request : std::vector<std::pair<std::string, std::string>>{
              {get, ""}, {std::string(TRANSFER) + "Delete", ""}, {getErrors, getErrorsInput}}) {
         row("a selector given twice", request.first, volume, twice, request.second,
             "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "DuplicateSelectors");
-        rows.back().reason = "The selector 'DeviceID' is given more than once";
+        rows.back().reason = "The key 'DeviceID' is given more than once";
     }
     // No key at all: the keys a volume needs are named.
     const std::string putBody = "<p:Corv_StorageVolume xmlns:p=\"" + volume +
@@ -767,7 +770,7 @@ TEST_F(WSManShipped, PutWithASelectorGivenTwiceIsRefusedAndRenamesNeither)
                   " | http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/DuplicateSelectors",
               faultOf(put.body))
         << put.body;
-    EXPECT_EQ("The selector 'DeviceID' is given more than once",
+    EXPECT_EQ("The key 'DeviceID' is given more than once",
               between(put.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>"));
 
     const Answer firstAfter = stored(first);
@@ -778,6 +781,87 @@ TEST_F(WSManShipped, PutWithASelectorGivenTwiceIsRefusedAndRenamesNeither)
     EXPECT_NE("renamed-twice", cimValue(secondAfter.body, "ElementName"));
     EXPECT_EQ(cimValue(firstBefore.body, "ElementName"), cimValue(firstAfter.body, "ElementName"));
     EXPECT_EQ(cimValue(secondBefore.body, "ElementName"), cimValue(secondAfter.body, "ElementName"));
+}
+
+// The operation handler's one key check on every WS-Management path,
+// answered as DSP0226 gives a selector fault: a Get naming a volume by a
+// property that is no key of it, and an association filter whose Object
+// names a key twice (DeviceID=0A02, DEVICEID=0A00) or a property that is no
+// key, are refused naming the key; the filter with the volume's own keys
+// enumerates its associations.
+TEST_F(WSManShipped, AKeyGivenTwiceOrAPropertyThatIsNoKeyIsRefusedOnEveryPath)
+{
+    const std::string volume = std::string(CIM_URI) + "Corv_StorageVolume";
+    const Selectors keys = {{"CreationClassName", "Corv_StorageVolume"},
+                            {"DeviceID", "0A02"},
+                            {"SystemCreationClassName", "Corv_StorageSystem"},
+                            {"SystemName", "CORVANTA-+-000290017351"}};
+    const auto with = [&](const Selectors& more) {
+        Selectors all = {{"__cimnamespace", "root/vantor"}};
+        all.insert(all.end(), keys.begin(), keys.end());
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const auto associatedWith = [&](const Selectors& object) {
+        std::string set;
+        for (const auto& s : object)
+            set += "<wsman:Selector Name=\"" + s.first + "\">" + s.second + "</wsman:Selector>";
+        return "<wsen:Enumerate><wsman:Filter Dialect=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter\" "
+               "xmlns:wsmb=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding.xsd\"><wsmb:AssociatedInstances>"
+               "<wsmb:Object><wsa:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
+               "</wsa:Address><wsa:ReferenceParameters><wsman:ResourceURI>" +
+               volume + "</wsman:ResourceURI><wsman:SelectorSet>" + set +
+               "</wsman:SelectorSet></wsa:ReferenceParameters></wsmb:Object></wsmb:AssociatedInstances>"
+               "</wsman:Filter></wsen:Enumerate>";
+    };
+    const std::string enumerate = std::string(ENUMERATION) + "Enumerate";
+    const std::string all = std::string(CIM_URI) + "*";
+    const Selectors vantor = {{"__cimnamespace", "root/vantor"}};
+    const std::string detail = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/";
+    const struct {
+        const char* name;
+        std::string action;
+        std::string uri;
+        Selectors selectors;
+        std::string body;
+        std::string detail;
+        std::string reason;
+    } rows[] = {
+        {"a Get by a property that is no key", std::string(TRANSFER) + "Get", volume, with({{"ElementName", "zz"}}),
+         "", detail + "UnexpectedSelectors", "The key 'ElementName' names no key of the class Corv_StorageVolume"},
+        {"an association filter naming a key twice", enumerate, all, vantor,
+         associatedWith(with({{"DEVICEID", "0A00"}})), detail + "DuplicateSelectors",
+         "The key 'DeviceID' is given more than once"},
+        {"an association filter naming a property that is no key", enumerate, all, vantor,
+         associatedWith(with({{"ElementName", "zz"}})), detail + "UnexpectedSelectors",
+         "The key 'ElementName' names no key of the class Corv_StorageVolume"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string id = nextMessageId();
+        const Answer a = server->wsman(envelope(r.action, r.uri, r.selectors, r.body, id));
+        EXPECT_EQ(400, a.status) << a.body;
+        EXPECT_EQ("s:Sender | wsman:InvalidSelectors | http://schemas.dmtf.org/wbem/wsman/1/wsman/fault | " + id +
+                      " | " + r.detail,
+                  faultOf(a.body))
+            << a.body;
+        EXPECT_EQ(r.reason, between(a.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>")) << a.body;
+    }
+    // The volume's own keys enumerate its associations.
+    const Answer own = server->wsman(envelope(enumerate, all, vantor, associatedWith(with({})), nextMessageId()));
+    EXPECT_EQ(200, own.status) << own.body;
+    const Answer pulled = server->wsman(envelope(std::string(ENUMERATION) + "Pull", all, vantor,
+                                                 "<wsen:Pull><wsen:EnumerationContext>" +
+                                                     between(own.body, ":EnumerationContext>", "</") +
+                                                     "</wsen:EnumerationContext><wsen:MaxElements>1000"
+                                                     "</wsen:MaxElements></wsen:Pull>",
+                                                 nextMessageId()));
+    EXPECT_EQ(200, pulled.status) << pulled.body;
+    // 0A02's: its system, its pool and its statistics.
+    EXPECT_TRUE(contains(pulled.body, "<wsen:Items><i:Corv_StorageSystem ")) << pulled.body;
+    EXPECT_TRUE(contains(pulled.body, "<i:InstanceID>CORVANTA-+-000290017351-+-Volume-+-0A02</i:InstanceID>"))
+        << pulled.body;
+    EXPECT_TRUE(contains(pulled.body, "<wsen:EndOfSequence/>")) << pulled.body;
 }
 
 // A Get through the URI of a base class of the volume's class answers as
