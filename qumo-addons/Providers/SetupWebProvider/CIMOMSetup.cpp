@@ -491,7 +491,8 @@ void writeNetworkForm(Request& r, std::ostringstream& page, const WXNString& for
     page << "</form>\n";
 }
 
-void displayMainPage(Request& r)
+// The main page; message, when given, says what the last form did.
+void displayMainPage(Request& r, const WXNString& message = WXNString())
 {
     WXNString active;
     WXNString inactive;
@@ -523,6 +524,8 @@ void displayMainPage(Request& r)
                             "Management Server Networking Configuration")
          << "</b><br><br><br><br>\n";
     CIMOMSetup::DisplayHelpLink(page, lang, CIMOMSetup::getStringTable(), r.defaultLanguage);
+    if (!message.isNull())
+        page << "<i>" << CIMUtil::xmlEncode(message) << "</i><br><br>\n";
     if (r.mayChangeNetwork)
         writeNetworkForm(r, page, formToken, active, inactive);
 
@@ -591,6 +594,9 @@ void rootPage(Request& r)
                 restart(r, script.str(), changes);
             return;
         }
+        displayMainPage(r, r.text("ENUM_LANG_NETWORK_NO_CHANGE",
+                                  "Nothing was changed: the address and the port pair applied are those stored."));
+        return;
     }
     displayMainPage(r);
 }

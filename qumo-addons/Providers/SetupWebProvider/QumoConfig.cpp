@@ -11,6 +11,7 @@
 #include "IWexaProperty.h"
 #include "IWexaValue.h"
 #include "LoginThrottle.h"
+#include "QumoConfigSecurity.h"
 #include "QumoSecurityHelper.h"
 #include "QumoSecurityManager.h"
 #include "SecurityException.h"
@@ -763,6 +764,7 @@ void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
     // security manager carries it out; a section's heading goes with its
     // first link shown.
     const char* section = nullptr;
+    size_t pages = 0;
     for (size_t i = 0; i < count; ++i) {
         if (links[i].section != nullptr)
             section = links[i].section;
@@ -772,7 +774,16 @@ void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
             page += *section == '\0' ? WXNString("<br />") : WXNString("<br /><b>") + section + "</b><br />";
         section = nullptr;
         page += WXNString("<a href=\"") + links[i].path + "\">" + links[i].text + "</a><br />";
+        if (!is(links[i].path, "/QumoConfig/Logout") && !is(links[i].path, "/QEQumoConfig/Logout"))
+            ++pages;
     }
+    // A menu of the logout alone says why.
+    if (pages == 0)
+        page += WXNString("<p>") +
+                (reduced && webform::managerLacks("listCertificates") ? securitypages::StoreMissing
+                                                                       : "The role of this account opens no page of "
+                                                                         "this site but the logout.") +
+                "</p>";
     page += "</body></html>";
     sendResponseToBrowser(out, request, page, true);
 }

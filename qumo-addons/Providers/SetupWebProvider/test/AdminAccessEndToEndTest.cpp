@@ -996,6 +996,105 @@ TEST(AdminAccessEndToEnd, AnOwnPasswordChangeAnswersWithItsOutcomeAndTheWayOn)
     }
 }
 
+// What the pages say is true, in words, under either manager: a password
+// quality of 0 days is no expiry (the Modify User page, the management
+// call, the change log; the toolkit manager), the test query's refusals
+// name no status or exception, an applied network form that changes
+// nothing says so, and the reduced administration site says why it offers
+// nothing but the logout (the legacy manager).
+TEST(AdminAccessEndToEnd, TextsSayWhatIsTrueInWords)
+{
+    for (const bool legacy : {true, false}) {
+        SCOPED_TRACE(legacy ? "legacy_security" : "kesto_security");
+        SetupServer s(legacy ? "legacy_security" : "kesto_security", [](const std::string& conf) {
+            // An address stored, so that a form may apply it unchanged.
+            const std::string path = conf + "/QUMO_settings.xml";
+            std::string text = wxn_test::readFile(path);
+            const size_t end = text.rfind("</QumoSettings>");
+            ASSERT_NE(std::string::npos, end) << text;
+            text.insert(end, "  <QumoSetting Name=\"ManagementIPAddress\" Type=\"string\" Value=\"127.0.0.1\"/>\n");
+            servertest::writeFile(path, text);
+        });
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        wxn_test::ScratchDir jars;
+        Call adm;
+        adm.credentials = admin(s);
+        adm.jar = jars.path() + "/admin";
+        const std::string value = pageSession(s, adm, "admin", s.adminPassword, "/QumoConfig/ChangePasswordPage");
+        ASSERT_FALSE(value.empty());
+
+        // The network form applied as it stands.
+        const std::string qumoSettings = s.settings("QUMO");
+        adm.data = "IPAddress=127.0.0.1&Ports=" + std::to_string(s.httpPort) + "/" + std::to_string(s.httpsPort) +
+                   "&Language=&SecurityToken=" + value;
+        Reply r = send(s, "/qumosetup", adm);
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, "&nbsp;&nbsp;&nbsp;<br><br></div>\n<i>Nothing was changed: the address and the "
+                                     "port pair applied are those stored.</i><br><br>\n<form method=\"POST\" "
+                                     "action=\"/qumosetup\">"))
+            << r.body;
+        EXPECT_EQ(qumoSettings, s.settings("QUMO"));
+        EXPECT_TRUE(s.server().running());
+
+        // The test query's refusals.
+        const struct {
+            const char* fields;
+            const char* error;
+        } queries[] = {
+            {"Namespace=interop&Query=SELEC+Name+FROM+CIM_ObjectManager",
+             "The query does not read as CQL: 'SELECT' expected."},
+            {"Namespace=nowhere&Query=SELECT+Name+FROM+CIM_ObjectManager",
+             "The query was not run: nowhere is not a recognized namespace."},
+            {"Namespace=interop&Query=SELECT+Name+FROM+No_Such",
+             "The query was not run: The Class NO_SUCH is not recognized in the namespace interop."},
+        };
+        for (const auto& q : queries) {
+            adm.data = std::string(q.fields) + "&SecurityToken=" + value;
+            r = send(s, "/QumoDebug/query", adm);
+            EXPECT_EQ(200, r.status);
+            EXPECT_TRUE(contains(r.body, "<b>CIM Query Results</b>\n<hr/>\n<p id=\"error\">" + std::string(q.error) +
+                                             "</p>\n<br/>"))
+                << r.body;
+        }
+        adm.data.clear();
+
+        if (legacy) {
+            // The reduced site under a manager that keeps no certificate
+            // store: why its menu holds the logout alone.
+            r = send(s, "/QEQumoConfig/Main", adm);
+            EXPECT_EQ(200, r.status);
+            EXPECT_TRUE(contains(r.body, "Logged in as admin<br /><br /><br /><a href=\"/QEQumoConfig/Logout\">"
+                                         "Logout</a><br /><p>The configured security manager keeps no certificate "
+                                         "store: the store pages need the toolkit security manager (setting "
+                                         "PluginName of the category Security: kesto_security).</p></body></html>"))
+                << r.body;
+            continue;
+        }
+        // A password quality of 0 days: passwords never expire.
+        const Reply made = manage(s, "addUser", "Username=e2eexp&Password=Exp-e2e-Pass-1234&Role=monitor"
+                                                "&PasswordNeverExpires=false");
+        ASSERT_EQ(200, made.status) << made.body;
+        adm.data = "PasswordExpiresAfter=0&MinPasswordLength=8&MaxPasswordLength=40&PasswordCount=0&"
+                   "SpecCharsRequired=false&AlphaNumMixRequired=false&MixedCaseRequired=false&SecurityToken=" + value;
+        r = send(s, "/QumoConfig/ChangeLocalDirectorySettings", adm);
+        EXPECT_TRUE(contains(r.body, "<b>Password quality changed.</b>")) << r.body;
+        EXPECT_TRUE(contains(r.body, "<tr><td>Password Expires After (days, 0: never):</td><td><input type=\"text\" "
+                                     "name=\"PasswordExpiresAfter\" value=0></td></tr>"))
+            << r.body;
+        EXPECT_TRUE(contains(wxn_test::readFile(s.run + "/logs/securitychanges.txt"),
+                             "Password quality of the local accounts set: passwords never expire, are 8 to 40 "
+                             "characters long"));
+        adm.data = "Username=e2eexp&SecurityToken=" + value;
+        r = send(s, "/QumoConfig/ModifyUserPage", adm);
+        EXPECT_TRUE(contains(r.body, "<input type=\"radio\" name=\"PasswordNeverExpires\" value=\"false\" checked>"
+                                     "Password follows the password quality, which now sets no expiry: it never "
+                                     "expires (the days are set by Set Password quality, for every account)"))
+            << r.body;
+        EXPECT_EQ("Password follows the password quality, which now sets no expiry: it never expires\n",
+                  manage(s, "getPasswordExpiration", "Username=e2eexp").body);
+    }
+}
+
 // A login at any of the four sites lands on the first page the account's
 // role may open, with its menu: the site's own main page where the role
 // opens it, else the administration site's main page, which shows the
@@ -1638,7 +1737,7 @@ TEST(SecurityChangesEndToEnd, EveryChangeIsOneLineNamingWhatWhoAndWhereOnEveryRo
         changes.erase(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(firstStart.size()));
         // The first HTTPS connection made the server's certificate.
         ASSERT_FALSE(changes.empty());
-        EXPECT_EQ("The server's TLS key and certificate replaced by a new self-signed pair for \"localhost\", by the "
+        EXPECT_EQ("The server's first TLS key and certificate made, a self-signed pair for \"localhost\", by the "
                   "server itself",
                   changes.front());
         changes.erase(changes.begin());

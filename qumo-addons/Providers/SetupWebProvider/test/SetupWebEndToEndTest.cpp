@@ -320,13 +320,15 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     EXPECT_EQ(404, b.get("/QumoConfig/Main/").status);
 
     // The reduced site's one page is the certificate store's, which the
-    // legacy manager does not keep.
+    // legacy manager does not keep, and it says so.
     const size_t from = main.body.find("QUMO Version ");
     const std::string version = main.body.substr(from, main.body.find("<br />", from) - from);
     const Reply reduced = b.get("/QEQumoConfig/Main");
     EXPECT_EQ("<html><head><title>QE QUMO Administration Page</title></head><body><h2>QE QUMO Administration</h2>" +
                   version + "<br />Logged in as admin<br /><br /><br /><a href=\"/QEQumoConfig/Logout\">Logout</a>"
-                  "<br /></body></html>",
+                  "<br /><p>The configured security manager keeps no certificate store: the store pages need the "
+                  "toolkit security manager (setting PluginName of the category Security: kesto_security).</p>"
+                  "</body></html>",
               reduced.body);
 
     // Over TLS the cookie is also marked secure.

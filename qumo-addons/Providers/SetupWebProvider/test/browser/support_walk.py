@@ -184,7 +184,7 @@ def pages(ctx):
     answer = post_query(ctx, BAD_STATEMENT)
     error = re.findall(r'<p id="error">(.*?)</p>', answer)
     check(len(error) == 1, "one error on the result page", answer)
-    check(html.unescape(error[0]).startswith("Error 16: Caught QL parse exception in 'CQL': "),
+    check(html.unescape(error[0]).startswith("The query does not read as CQL: "),
           "the parse error's text", answer)
     check("<b>bold</b>" not in answer, "the markup of the statement is text on the page", answer)
     line = [l for l in qb.read_text(log_path).splitlines() if "<b>bold</b>" in l]
