@@ -12,6 +12,8 @@
 // through the toolkit manager's test provider).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -1092,6 +1094,58 @@ TEST(AdminAccessEndToEnd, TextsSayWhatIsTrueInWords)
             << r.body;
         EXPECT_EQ("Password follows the password quality, which now sets no expiry: it never expires\n",
                   manage(s, "getPasswordExpiration", "Username=e2eexp").body);
+    }
+}
+
+// The first password set as the setting DefaultAdminPassword makes
+// "admin" under either manager, and each start while the setting stands
+// says, in one line of the log and of the console, that it waits there in
+// the clear and should go; a start without it says nothing of it.
+TEST(AdminAccessEndToEnd, EachStartRemindsThatTheFirstPasswordSettingShouldGo)
+{
+    const std::string password = "First-Set-Pass-4471";
+    for (const char* manager : {"legacy_security", "kesto_security"}) {
+        SCOPED_TRACE(manager);
+        SetupServer s(manager, [&](const std::string& conf) {
+            const std::string path = conf + "/Security_settings.xml";
+            std::string text = wxn_test::readFile(path);
+            text.insert(text.rfind("</QumoSettings>"), "  <QumoSetting Name=\"DefaultAdminPassword\" "
+                                                       "Type=\"string\" Value=\"" + password + "\"/>\n");
+            servertest::writeFile(path, text);
+        });
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        const std::string reminder =
+            "The setting DefaultAdminPassword still holds the first password of the administrator \"admin\" in the "
+            "clear, and nothing reads it now that the account exists: remove its line from " + s.conf +
+            "/Security_settings.xml";
+        EXPECT_EQ("1", count(servertest::serverLog(s.run), "-W- QUMO: " + reminder + "\n"));
+        EXPECT_EQ("1", count(s.server().output(), "-W- " + reminder + "\n")) << s.server().output();
+        Call c;
+        c.credentials = "admin:" + password;
+        EXPECT_EQ(200, send(s, "/management/listUsers", c).status);
+        s.server().terminate();
+
+        // Every start while the setting stands, the account made already.
+        unlink((s.run + "/logs/cimomlog.txt").c_str());
+        {
+            servertest::Server again(s.conf, s.run);
+            ASSERT_TRUE(servertest::startedUp(again, s.run)) << again.output();
+            EXPECT_EQ("1", count(servertest::serverLog(s.run), "-W- QUMO: " + reminder + "\n"));
+            again.terminate();
+        }
+        // Gone: nothing said.
+        const std::string path = s.conf + "/Security_settings.xml";
+        std::string text = wxn_test::readFile(path);
+        const size_t at = text.find("  <QumoSetting Name=\"DefaultAdminPassword\"");
+        ASSERT_NE(std::string::npos, at);
+        text.erase(at, text.find('\n', at) + 1 - at);
+        servertest::writeFile(path, text);
+        unlink((s.run + "/logs/cimomlog.txt").c_str());
+        servertest::Server without(s.conf, s.run);
+        ASSERT_TRUE(servertest::startedUp(without, s.run)) << without.output();
+        EXPECT_EQ("0", count(servertest::serverLog(s.run), "DefaultAdminPassword"));
+        EXPECT_EQ("0", count(without.output(), "DefaultAdminPassword"));
+        without.terminate();
     }
 }
 
