@@ -6,12 +6,19 @@
 // handshake. Text from requests reaches the logs escaped, session
 // identifiers only as tags, and the first start's certificate and pass
 // phrase are made without error lines. A session opened over HTTPS is not
-// accepted over plain HTTP, where a login gets a session of its own.
+// accepted over plain HTTP, where a login gets a session of its own. A
+// client that sends no TLS to the HTTPS port, or resets its idle TLS
+// connection, is one information line naming it.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cctype>
+#include <regex>
+#include <sstream>
+#include <thread>
 
 #include "QumoServerTestSupport.h"
+#include "RawClientTestSupport.h"
 
 namespace {
 
@@ -215,6 +222,209 @@ TEST_F(QumoServerSecurityEndToEnd, ATlsSessionIsNeverAcceptedInTheClear)
         EXPECT_EQ(row.status, getWithCookie(row.url, "", "QumoSecurity=" + row.session, issued))
             << row.what;
         EXPECT_EQ("", issued) << row.what;
+    }
+    EXPECT_EQ(4, server.terminate()) << server.output();
+}
+
+// The local port of a connected socket.
+int localPort(int fd)
+{
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &size) != 0)
+        return -1;
+    return ntohs(own.sin_port);
+}
+
+// Carries one client's connection to the server's port and back, byte for
+// byte, until reset() ends the server's side with a reset, as a client
+// that drops its connection does.
+class Relay {
+public:
+    explicit Relay(int serverPort) : _serverPort(serverPort)
+    {
+        _listening = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (_listening < 0 || ::bind(_listening, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(_listening, 1) != 0 ||
+            getsockname(_listening, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        _port = ntohs(address.sin_port);
+        _thread = std::thread([this] { carry(); });
+    }
+    ~Relay()
+    {
+        reset();
+        ::close(_listening);
+    }
+    int port() const { return _port; }
+    // The port the server sees the client on, once connected.
+    int serverSidePort() const { return _serverSidePort.load(); }
+    void reset()
+    {
+        _stop = true;
+        if (_thread.joinable())
+            _thread.join();
+        if (_toServer >= 0) {
+            const linger abortive = {1, 0};
+            setsockopt(_toServer, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+            ::close(_toServer);
+            _toServer = -1;
+        }
+        if (_toClient >= 0)
+            ::close(_toClient);
+        _toClient = -1;
+    }
+
+private:
+    void carry()
+    {
+        pollfd waiting = {_listening, POLLIN, 0};
+        while (!_stop && ::poll(&waiting, 1, 100) == 0) {
+        }
+        if (_stop)
+            return;
+        _toClient = ::accept(_listening, nullptr, nullptr);
+        _toServer = rawclient::connectTo(_serverPort);
+        if (_toClient < 0 || _toServer < 0)
+            return;
+        _serverSidePort = localPort(_toServer);
+        char buffer[16384];
+        while (!_stop) {
+            pollfd ends[2] = {{_toClient, POLLIN, 0}, {_toServer, POLLIN, 0}};
+            if (::poll(ends, 2, 100) <= 0)
+                continue;
+            for (int i = 0; i < 2; ++i) {
+                if ((ends[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                    continue;
+                const ssize_t n = ::recv(ends[i].fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return;
+                rawclient::sendAll(i == 0 ? _toServer : _toClient, std::string(buffer, static_cast<size_t>(n)));
+            }
+        }
+    }
+
+    int _serverPort;
+    int _listening = -1;
+    int _port = -1;
+    int _toClient = -1;
+    int _toServer = -1;
+    std::atomic<int> _serverSidePort{-1};
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+// The server log's lines from from on, each from its severity on.
+std::vector<std::string> linesFrom(const std::string& log, size_t from)
+{
+    static const std::regex severity("-[A-Z]- ");
+    std::vector<std::string> lines;
+    std::istringstream in(log.substr(from < log.size() ? from : log.size()));
+    for (std::string line; std::getline(in, line);) {
+        std::smatch at;
+        lines.push_back(std::regex_search(line, at, severity) ? line.substr(at.position(0)) : line);
+    }
+    return lines;
+}
+
+// Clients that end a TLS connection themselves (plain HTTP or another
+// protocol sent to the HTTPS port, an idle connection reset) are named in
+// one information line each, the handshake's line beside it, and leave no
+// error or warning: both were error lines, the reset one naming nobody.
+TEST_F(QumoServerSecurityEndToEnd, ClientsThatEndTheirTlsConnectionAreOneInformationLineEach)
+{
+    Server server(conf, dir);
+    ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
+    int status = -1;
+    const std::string handshake = servertest::tlsHandshake(httpsPort, "", &status);
+    ASSERT_TRUE(contains(handshake, "CONNECTION ESTABLISHED")) << handshake << serverLog(dir);
+    const std::string established =
+        "-I- QUMO Webserver: Secure connection has been established with incoming client";
+    // What the handshake of the first connection logged is past.
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return contains(serverLog(dir), established); }, 30));
+
+    const std::string handshakeLine = "-I- QUMO WebServer: Performing SSL handshake with incoming connection";
+    const std::string notCompleted = "-I- WXNSSLSocket::sslAccept: TLS handshake with 127\\.0\\.0\\.1:";
+    const struct {
+        const char* name;
+        std::string sent;        // by a socket client; empty: the case's own client
+        std::string line;        // a pattern; CLIENT stands for the client's port
+    } cases[] = {
+        {"curl speaking plain HTTP", "",
+         notCompleted + "[0-9]+ not completed\\. The client sent no TLS handshake: it sent a plain HTTP request"},
+        {"a proxy's request", "CONNECT 127.0.0.1:443 HTTP/1.1\r\nHost: 127.0.0.1:443\r\n\r\n",
+         notCompleted + "CLIENT not completed\\. The client sent no TLS handshake: it sent a proxy's CONNECT request"},
+        {"another protocol", "SSH-2.0-OpenSSH_9.2\r\n",
+         notCompleted + "CLIENT not completed\\. The client sent no TLS handshake: what it sent is no TLS record "
+                        "\\(wrong version number\\)"},
+        {"an idle connection reset", "",
+         "-I- WXNSSLSocket: TLS connection with 127\\.0\\.0\\.1:CLIENT ended\\. The client went away: it reset "
+         "the connection"},
+    };
+    const bool reset[] = {false, false, false, true};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const size_t from = serverLog(dir).size();
+        int client = -1;
+        if (reset[i]) {
+            // openssl s_client through a relay, which resets the connection
+            // once the server has completed the handshake and waits for a
+            // request.
+            Relay relay(httpsPort);
+            ASSERT_GT(relay.port(), 0);
+            servertest::run("(timeout 60 openssl s_client -quiet -ign_eof -connect 127.0.0.1:" +
+                            std::to_string(relay.port()) + " </dev/null >/dev/null 2>&1 &)");
+            ASSERT_TRUE(cimomtest::waitUntil(
+                [&] { return contains(serverLog(dir).substr(from), established); }, 30))
+                << serverLog(dir).substr(from);
+            client = relay.serverSidePort();
+            relay.reset();
+        } else if (c.sent.empty()) {
+            servertest::run("curl -s --max-time 30 -o /dev/null http://127.0.0.1:" + std::to_string(httpsPort) +
+                            "/hello.txt");
+        } else {
+            const int fd = rawclient::connectTo(httpsPort);
+            ASSERT_GE(fd, 0);
+            client = localPort(fd);
+            rawclient::sendAll(fd, c.sent);
+            rawclient::Exchange e;
+            rawclient::receiveToEnd(fd, e, 30);
+            ::close(fd);
+            EXPECT_TRUE(e.ended);
+        }
+        std::string pattern = c.line;
+        const size_t mark = pattern.find("CLIENT");
+        if (mark != std::string::npos)
+            pattern.replace(mark, 6, std::to_string(client));
+        const std::regex named(pattern);
+        std::vector<std::string> lines;
+        const bool logged = cimomtest::waitUntil(
+            [&] {
+                lines = linesFrom(serverLog(dir), from);
+                for (const std::string& line : lines)
+                    if (std::regex_match(line, named))
+                        return true;
+                return false;
+            },
+            30);
+        EXPECT_TRUE(logged) << serverLog(dir).substr(from);
+        // The handshake's own line, the one naming the client, and for the
+        // reset the established one between them; nothing else above trace.
+        std::vector<std::string> kept;
+        for (const std::string& line : lines)
+            if (!line.empty() && line.compare(0, 3, "-T-") != 0)
+                kept.push_back(line);
+        const size_t expected = reset[i] ? 3 : 2;
+        ASSERT_EQ(expected, kept.size()) << serverLog(dir).substr(from);
+        EXPECT_EQ(handshakeLine, kept[0]);
+        if (reset[i])
+            EXPECT_EQ(established, kept[1]);
+        EXPECT_TRUE(std::regex_match(kept.back(), named)) << kept.back();
     }
     EXPECT_EQ(4, server.terminate()) << server.output();
 }

@@ -25,11 +25,14 @@ public:
 
     // The codes of the WXNNetException that callers tell apart: read's when
     // the peer sent nothing within the socket's receive time-out (the plain
-    // socket's wait code too, so both read as an idle peer), and accept's
-    // when the peer ended the handshake, by an alert (a client that does
-    // not trust the certificate) or by closing the connection.
+    // socket's wait code too, so both read as an idle peer), accept's when
+    // the peer ended the handshake, by an alert (a client that does not
+    // trust the certificate) or by closing the connection, or sent no TLS
+    // at all (plain HTTP to the secure port), and read's when the peer
+    // reset or closed the connection without ending TLS.
     static constexpr int RecvTimedOut = 5;
     static constexpr int PeerEndedHandshake = 21;
+    static constexpr int PeerEndedConnection = 22;
 
     // Creates the context for the method; refuses methods below TLS 1.2.
     virtual void initializeSSLCtx(QUMO_SSL_SSL_METH meth) = 0;

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "CIMDatetimeText.h"
 #include "CIMUtil.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
-#include "UtilityException.h"
 #include "WXNXMLError.h"
 #include "WXNdatetime.h"
 
@@ -154,8 +154,14 @@ T::Verdict integerText(const char* p, const char* end, T::Form form, bool isSign
         else
             magnitude = magnitude * base + static_cast<unsigned>(digit);
     }
-    if (signed_ && !isSigned)
-        return negative && magnitude != 0 ? T::outOfRange : T::malformed;
+    if (signed_ && !isSigned) {
+        if (negative && magnitude != 0)
+            return T::outOfRange;
+        // XML Schema's unsigned types take a plus sign, and a minus sign
+        // before zero; DSP0201 and JSON neither.
+        if (form != T::xmlSchema)
+            return T::malformed;
+    }
     return overflow ? T::outOfRange : T::accepted;
 }
 
@@ -288,9 +294,10 @@ Value booleanOf(const char* p, const char* end, T::Form form, T::Verdict* verdic
         flag = equalsIgnoringCase(p, end, "true") ? 1 : equalsIgnoringCase(p, end, "false") ? 0 : -1;
         break;
     case T::xmlSchema:
-        flag = equals(p, end, "true") || equals(p, end, "1") ? 1
-               : equals(p, end, "false") || equals(p, end, "0") ? 0
-                                                                : -1;
+        // Clients wrote TRUE and FALSE before XML Schema's own words.
+        flag = equalsIgnoringCase(p, end, "true") || equals(p, end, "1")    ? 1
+               : equalsIgnoringCase(p, end, "false") || equals(p, end, "0") ? 0
+                                                                            : -1;
         break;
     case T::jsonLiteral:
         flag = equals(p, end, "true") ? 1 : equals(p, end, "false") ? 0 : -1;
@@ -337,147 +344,21 @@ bool takesText(T::Form form)
 
 // ---- date-times
 
-// A field of digits, or (where allowed) all asterisks; its number, or -1
-// for asterisks.
-bool field(const char* p, size_t n, bool starsAllowed, int& number)
+Value datetimeOf(const char* p, const char* end, CIMDatetimeText::Forms forms, T::Verdict* verdict)
 {
-    bool stars = true;
-    bool digits = true;
-    number = 0;
-    for (size_t i = 0; i < n; ++i) {
-        stars = stars && p[i] == '*';
-        digits = digits && isDigit(p[i]);
-        if (digits)
-            number = number * 10 + (p[i] - '0');
-    }
-    if (stars && starsAllowed) {
-        number = -1;
-        return true;
-    }
-    return digits;
-}
-
-// Microseconds: digits, then asterisks for the ones not known.
-bool microseconds(const char* p)
-{
-    size_t i = 0;
-    while (i < 6 && isDigit(p[i]))
-        ++i;
-    while (i < 6 && p[i] == '*')
-        ++i;
-    return i == 6;
-}
-
-bool within(int number, int low, int high)
-{
-    return number < 0 || (number >= low && number <= high);
-}
-
-// yyyymmddhhmmss.mmmmmmsutc; whole fields may be asterisks. A stamp of
-// digits only has its date checked as a calendar date.
-bool isCimStamp(const char* p, size_t n, bool& stars)
-{
-    if (n != 25 || p[14] != '.' || (p[21] != '+' && p[21] != '-'))
-        return false;
-    int year, month, day, hour, minute, second, utc;
-    if (!field(p, 4, true, year) || !field(p + 4, 2, true, month) || !field(p + 6, 2, true, day) ||
-        !field(p + 8, 2, true, hour) || !field(p + 10, 2, true, minute) || !field(p + 12, 2, true, second) ||
-        !microseconds(p + 15) || !field(p + 22, 3, true, utc))
-        return false;
-    stars = year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || utc < 0 ||
-            p[20] == '*';
-    return within(month, 1, 12) && within(day, 1, 31) && within(hour, 0, 23) && within(minute, 0, 59) &&
-           within(second, 0, 59);
-}
-
-// ddddddddhhmmss.mmmmmm:000
-bool isCimInterval(const char* p, size_t n)
-{
-    if (n != 25 || p[14] != '.' || !equals(p + 21, p + 25, ":000"))
-        return false;
-    int days, hour, minute, second;
-    return field(p, 8, false, days) && field(p + 8, 2, false, hour) && field(p + 10, 2, false, minute) &&
-           field(p + 12, 2, false, second) && microseconds(p + 15) && hour <= 23 && minute <= 59 &&
-           second <= 59;
-}
-
-// yyyy-mm-ddThh:mm:ss[.s+][Z|(+|-)hh:mm], a year of four digits and no sign
-bool isXsDatetime(const char* p, const char* end)
-{
-    const char* const shape = "dddd-dd-ddTdd:dd:dd";
-    for (const char* s = shape; *s != '\0'; ++s, ++p) {
-        if (p == end || (*s == 'd' ? !isDigit(*p) : *p != *s))
-            return false;
-    }
-    if (p != end && *p == '.') {
-        ++p;
-        if (digitsAt(p, end) == 0)
-            return false;
-    }
-    if (p != end && *p == 'Z')
-        ++p;
-    else if (p != end && (*p == '+' || *p == '-'))
-        return end - p == 6 && isDigit(p[1]) && isDigit(p[2]) && p[3] == ':' && isDigit(p[4]) && isDigit(p[5]);
-    return p == end;
-}
-
-// P[nY][nM][nD][T[nH][nM][nS]], at least one part, and one after T.
-bool isXsDuration(const char* p, const char* end)
-{
-    if (p == end || *p++ != 'P')
-        return false;
-    bool any = false;
-    bool time = false;
-    bool timePart = false;
-    const char* units = "YMD";
-    while (p != end) {
-        if (*p == 'T' && !time) {
-            time = true;
-            units = "HMS";
-            ++p;
-            continue;
-        }
-        if (digitsAt(p, end) == 0 || p == end)
-            return false;
-        while (*units != '\0' && *units != *p)
-            ++units;
-        if (*units == '\0')
-            return false;
-        ++units;
-        ++p;
-        any = true;
-        timePart = timePart || time;
-    }
-    return any && (!time || timePart);
-}
-
-Value datetimeOf(const char* p, const char* end, T::Form form, T::Verdict* verdict)
-{
-    if (!takesText(form)) {
-        refused(T::malformed, verdict);
+    std::string cim;
+    std::string reason;
+    const CIMDatetimeText::Verdict v = CIMDatetimeText::read(p, end, forms, cim, reason);
+    if (v != CIMDatetimeText::accepted) {
+        refused(v == CIMDatetimeText::outOfRange ? T::outOfRange : T::malformed, verdict);
         return Value();
     }
-    const size_t n = static_cast<size_t>(end - p);
-    const WXNdatetime text(p, n);
-    bool stars = false;
-    if (isCimInterval(p, n))
-        return own(new CWexaValue(text));
-    const bool stamp = isCimStamp(p, n, stars);
-    if (stamp && stars)
-        return own(new CWexaValue(text));
-    const bool xs = form != T::cimXml && (isXsDatetime(p, end) || isXsDuration(p, end));
-    if (stamp || xs) {
-        try {
-            // Checks a stamp's date; gives a dateTime or duration in the CIM form.
-            const WXNString cim = text.toCimDatetime();
-            bool none = false;
-            if (isCimStamp(cim.data(), cim.length(), none) || isCimInterval(cim.data(), cim.length()))
-                return own(new CWexaValue(WXNdatetime(cim)));
-        } catch (const UtilityException&) {
-        }
-    }
-    refused(T::malformed, verdict);
-    return Value();
+    return own(new CWexaValue(WXNdatetime(cim.data(), cim.size())));
+}
+
+CIMDatetimeText::Forms datetimeForms(T::Form form)
+{
+    return form == T::cimXml ? CIMDatetimeText::cimOnly : CIMDatetimeText::cimOrSchema;
 }
 
 // ---- what a refused value's type takes, in words
@@ -586,7 +467,9 @@ WXNSmrPtr<IWexaValue> CIMValueText::read(Type type, const char* text, std::size_
             return realOf(type == real32, p, end, form, verdict);
         if (type == boolean)
             return booleanOf(p, end, form, verdict);
-        return datetimeOf(p, end, form, verdict);
+        if (!takesText(form))
+            break;
+        return datetimeOf(p, end, datetimeForms(form), verdict);
     }
     }
     refused(malformed, verdict);
@@ -685,7 +568,20 @@ WXNString CIMValueText::refusal(const char* what, const WXNString& name, const I
                                 std::size_t length, Form form)
 {
     const WXNString given = quoted(text, length);
-    return refusal(what, name, given.data(), takes(type, form));
+    const WXNString whatItTakes = takes(type, form);
+    if (typeOf(type.getName()) == datetime && !type.isReference() && !type.isObject() && text != nullptr) {
+        // A date and time near its form is told what rule it breaks.
+        const char* p = text;
+        const char* end = text + length;
+        trim(p, end, form);
+        std::string cim;
+        std::string reason;
+        CIMDatetimeText::read(p, end, datetimeForms(form), cim, reason);
+        if (!reason.empty())
+            return refusal(what, name, (std::string(given.data(), given.length()) + ": " + reason).c_str(),
+                           whatItTakes, ";");
+    }
+    return refusal(what, name, given.data(), whatItTakes);
 }
 
 WXNString CIMValueText::quoted(const char* text, std::size_t length)
@@ -701,13 +597,307 @@ WXNString CIMValueText::refusal(const char* what, const WXNString& name, const I
 
 WXNString CIMValueText::refusal(const char* what, const WXNString& name, const char* given, const WXNString& takes)
 {
+    return refusal(what, name, given, takes, ":");
+}
+
+WXNString CIMValueText::refusal(const char* what, const WXNString& name, const char* given, const WXNString& takes,
+                                const char* before)
+{
     return wxn(std::string(what) + " '" + std::string(name.isNull() ? "" : name.data(), name.length()) +
-               "' cannot take " + given + ": it takes " +
+               "' cannot take " + given + before + " it takes " +
                std::string(takes.isNull() ? "" : takes.data(), takes.length()) + ".");
+}
+
+namespace {
+
+const struct {
+    const char* name;
+    CIMValueText::DatetimeElement element;
+    CIMDatetimeText::Forms forms;
+    const char* takes;
+} DATETIME_ELEMENTS[] = {
+    {"CIM_DateTime", CIMValueText::cimDateTimeElement, CIMDatetimeText::cimOnly,
+     "a date and time such as 20240131120000.000000+000, or an interval such as 00000001020304.000000:000"},
+    {"Interval", CIMValueText::intervalElement, CIMDatetimeText::intervalOrSchema,
+     "an interval such as P1DT2H3M4S or 00000001020304.000000:000"},
+    {"Date", CIMValueText::dateElement, CIMDatetimeText::schemaDate, "a date such as 2024-01-31 or 2024-01-31+01:00"},
+    {"Time", CIMValueText::timeElement, CIMDatetimeText::schemaTime, "a date and time (Datetime) in its place"},
+    {"Datetime", CIMValueText::datetimeElement, CIMDatetimeText::stampOrSchema,
+     "a date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000"},
+};
+
+}  // namespace
+
+CIMValueText::DatetimeElement CIMValueText::datetimeElementOf(const char* name, std::size_t length)
+{
+    for (const auto& row : DATETIME_ELEMENTS) {
+        if (name != nullptr && equals(name, name + length, row.name))
+            return row.element;
+    }
+    return noElement;
+}
+
+WXNSmrPtr<IWexaValue> CIMValueText::readDatetime(DatetimeElement element, const char* text, std::size_t length,
+                                                 Verdict* verdict)
+{
+    if (verdict != nullptr)
+        *verdict = accepted;
+    for (const auto& row : DATETIME_ELEMENTS) {
+        if (row.element != element)
+            continue;
+        const char* p = text == nullptr ? "" : text;
+        const char* end = p + (text == nullptr ? 0 : length);
+        trim(p, end, xmlSchema);
+        return datetimeOf(p, end, row.forms, verdict);
+    }
+    return read(datetime, text, length, xmlSchema, verdict);
+}
+
+WXNString CIMValueText::datetimeRefusal(const char* what, const WXNString& name, DatetimeElement element,
+                                        const char* text, std::size_t length)
+{
+    for (const auto& row : DATETIME_ELEMENTS) {
+        if (row.element != element)
+            continue;
+        const char* p = text == nullptr ? "" : text;
+        const char* end = p + (text == nullptr ? 0 : length);
+        trim(p, end, xmlSchema);
+        std::string cim;
+        std::string reason;
+        CIMDatetimeText::read(p, end, row.forms, cim, reason);
+        const std::string given = std::string(quoted(text, length).data()) + " in " + row.name;
+        const WXNString takes = wxn(std::string(row.takes) + " (datetime)");
+        if (reason.empty())
+            return refusal(what, name, given.c_str(), takes);
+        return refusal(what, name, (given + ": " + reason).c_str(), takes, ";");
+    }
+    return refusal(what, name, *CWexaType::datetime, text, length, xmlSchema);
+}
+
+bool CIMValueText::sameDatetime(const WXNString& a, const WXNString& b)
+{
+    return CIMDatetimeText::same(a.isNull() ? "" : a.data(), a.length(), b.isNull() ? "" : b.data(), b.length());
+}
+
+WXNString CIMValueText::datetimeFault(const WXNString& text)
+{
+    return wxn(CIMDatetimeText::fault(text.isNull() ? "" : text.data(), text.length()));
 }
 
 WXNString CIMValueText::takes(const IWexaType& type, Form form)
 {
     const std::string each = words(type, form);
     return wxn(type.isArray() ? "an array, each element " + each : each);
+}
+
+// ---- a request's own numbers and times
+
+CIMValueText::Verdict CIMValueText::readWhole(const char* text, std::size_t length, uint64_t lowest,
+                                              uint64_t highest, uint64_t& value)
+{
+    const char* p = text == nullptr ? "" : text;
+    const char* end = p + (text == nullptr ? 0 : length);
+    trim(p, end, xmlSchema);
+    bool negative = false;
+    uint64_t magnitude = 0;
+    const Verdict v = integerText(p, end, xmlSchema, true, negative, magnitude);
+    if (v == malformed)
+        return malformed;
+    // "-0" is zero; any other negative number lies below every bound.
+    if (negative && (magnitude != 0 || v == outOfRange)) {
+        value = lowest;
+        return outOfRange;
+    }
+    if (v == outOfRange || magnitude > highest) {
+        value = highest;
+        return outOfRange;
+    }
+    if (magnitude < lowest) {
+        value = lowest;
+        return outOfRange;
+    }
+    value = magnitude;
+    return accepted;
+}
+
+namespace {
+
+// a * b + c within 64 bits; false when it passes them.
+bool addProduct(uint64_t& total, uint64_t a, uint64_t b)
+{
+    if (a != 0 && b > UINT64_MAX / a)
+        return false;
+    const uint64_t product = a * b;
+    if (total > UINT64_MAX - product)
+        return false;
+    total += product;
+    return true;
+}
+
+// The number of the digits [p, end); false when it passes 64 bits.
+bool digitsValue(const char* p, const char* end, uint64_t& value)
+{
+    value = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+}  // namespace
+
+CIMValueText::Verdict CIMValueText::readDuration(const char* text, std::size_t length, uint64_t& seconds)
+{
+    const char* p = text == nullptr ? "" : text;
+    const char* end = p + (text == nullptr ? 0 : length);
+    trim(p, end, xmlSchema);
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    if (p == end || *p++ != 'P')
+        return malformed;
+    // The designators in their order: the date's, then after T the time's.
+    static const struct {
+        char unit;
+        bool time;
+        uint64_t seconds;
+    } UNITS[] = {{'Y', false, 365 * 86400ULL}, {'M', false, 30 * 86400ULL}, {'D', false, 86400},
+                 {'H', true, 3600},            {'M', true, 60},             {'S', true, 1}};
+    const size_t count = sizeof UNITS / sizeof UNITS[0];
+    size_t next = 0;
+    bool inTime = false;
+    bool any = false;
+    bool anyTime = false;
+    bool fits = true;
+    uint64_t total = 0;
+    while (p != end) {
+        if (*p == 'T') {
+            if (inTime)
+                return malformed;
+            inTime = true;
+            next = 3;
+            ++p;
+            continue;
+        }
+        const char* digits = p;
+        const size_t n = digitsAt(p, end);
+        if (n == 0)
+            return malformed;
+        bool point = false;
+        bool part = false;
+        if (p != end && *p == '.') {
+            ++p;
+            const char* fraction = p;
+            if (digitsAt(p, end) == 0)
+                return malformed;
+            point = true;
+            for (const char* f = fraction; f != p; ++f)
+                part = part || *f != '0';
+        }
+        if (p == end)
+            return malformed;
+        size_t unit = next;
+        while (unit < count && (UNITS[unit].unit != *p || UNITS[unit].time != inTime))
+            ++unit;
+        if (unit == count || (point && UNITS[unit].unit != 'S'))
+            return malformed;
+        uint64_t number = 0;
+        fits = fits && digitsValue(digits, digits + n, number) && addProduct(total, number, UNITS[unit].seconds) &&
+               addProduct(total, part ? 1 : 0, 1);
+        next = unit + 1;
+        any = true;
+        anyTime = anyTime || inTime;
+        ++p;
+    }
+    if (!any || (inTime && !anyTime))
+        return malformed;
+    if (!fits || (negative && total != 0))
+        return outOfRange;
+    seconds = total;
+    return accepted;
+}
+
+namespace {
+
+bool isLeap(int64_t year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// Days from 1970-01-01 to the date of the proleptic Gregorian calendar.
+int64_t daysFromCivil(int64_t year, int64_t month, int64_t day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yoe = year - era * 400;
+    const int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int twoDigits(const char* p)
+{
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+}  // namespace
+
+CIMValueText::Verdict CIMValueText::readDateTime(const char* text, std::size_t length, int64_t& seconds,
+                                                 bool& zoned)
+{
+    const char* p = text == nullptr ? "" : text;
+    const char* end = p + (text == nullptr ? 0 : length);
+    trim(p, end, xmlSchema);
+    const char* const start = p;
+    const char* const shape = "dddd-dd-ddTdd:dd:dd";
+    for (const char* s = shape; *s != '\0'; ++s, ++p) {
+        if (p == end || (*s == 'd' ? !isDigit(*p) : *p != *s))
+            return malformed;
+    }
+    bool fraction = false;
+    if (p != end && *p == '.') {
+        ++p;
+        const char* digits = p;
+        if (digitsAt(p, end) == 0)
+            return malformed;
+        for (const char* f = digits; f != p; ++f)
+            fraction = fraction || *f != '0';
+    }
+    int64_t offset = 0;
+    zoned = false;
+    if (p != end && *p == 'Z') {
+        zoned = true;
+        ++p;
+    } else if (p != end && (*p == '+' || *p == '-')) {
+        if (end - p != 6 || !isDigit(p[1]) || !isDigit(p[2]) || p[3] != ':' || !isDigit(p[4]) || !isDigit(p[5]))
+            return malformed;
+        const int hours = twoDigits(p + 1);
+        const int minutes = twoDigits(p + 4);
+        if (hours > 14 || minutes > 59 || (hours == 14 && minutes != 0))
+            return malformed;
+        offset = (p[0] == '+' ? 1 : -1) * static_cast<int64_t>(hours * 60 + minutes) * 60;
+        zoned = true;
+        p = end;
+    }
+    if (p != end)
+        return malformed;
+    const int64_t year = twoDigits(start) * 100 + twoDigits(start + 2);
+    const int month = twoDigits(start + 5);
+    const int day = twoDigits(start + 8);
+    const int hour = twoDigits(start + 11);
+    const int minute = twoDigits(start + 14);
+    const int second = twoDigits(start + 17);
+    static const int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year == 0 || month < 1 || month > 12 || day < 1 ||
+        day > DAYS[month - 1] + (month == 2 && isLeap(year) ? 1 : 0) || minute > 59 || second > 59)
+        return malformed;
+    // 24:00:00 is the end of the day, the start of the next.
+    if (hour > 24 || (hour == 24 && (minute != 0 || second != 0 || fraction)))
+        return malformed;
+    seconds = daysFromCivil(year, month, day) * 86400 +
+              hour * 3600 + minute * 60 + second - offset;
+    return accepted;
 }

@@ -485,9 +485,14 @@ int WXNSSLSocket::get(char* buffer, size_t bufsize)
     try {
         result = ssl->read(buffer, static_cast<int>(bufsize > 0x7fffffff ? 0x7fffffff : bufsize));
     } catch (const WXNNetException& e) {
-        // An idle peer (a browser keeping its connection) is no fault.
+        // An idle peer (a browser keeping its connection) is no fault, nor
+        // one that goes away, which is named.
         if (e.GetErrorCode() == ISSLSSL::RecvTimedOut)
             trace("SSL read ended: " + e.GetMessageText());
+        else if (e.GetErrorCode() == ISSLSSL::PeerEndedConnection)
+            logLine("TLS connection with " + getPeerIP() + ":" + getPeerPort() + " ended. " +
+                        e.GetMessageText(),
+                    WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_LOW);
         else
             error("SSL read error: " + e.getMessage());
         throw;
