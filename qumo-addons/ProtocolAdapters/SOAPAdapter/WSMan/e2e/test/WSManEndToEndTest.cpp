@@ -809,6 +809,80 @@ TEST(WSManEndToEnd, RequestNumbersAndTimesAreReadWholeAndARefusedOneIsItsFault)
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
+// An item that alone does not fit the client's MaxEnvelopeSize is the
+// EncodingLimit fault, and is not lost: the widgets before it come in a
+// reply of their own, the Pull that meets it first is refused naming the
+// limit and the reply's length, and the same context pulled with a larger
+// limit answers it and the end.
+TEST(WSManEndToEnd, AnItemLongerThanMaxEnvelopeSizeIsRefusedAndKeptForALargerOne)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const Answer created = post(server, "create-long", User, UserPassword, dir, {{"@LONG@", std::string(9000, 'x')}});
+    ASSERT_EQ(200, created.status) << created.body;
+    const std::string cxtest = "<wsman:Selector Name=\"__cimnamespace\">root/cxtest</wsman:Selector>";
+    int row = 0;
+    auto send = [&](const std::string& action, const std::string& body, const std::string& size) {
+        return post(server, "options", User, UserPassword, dir,
+                    {{"@CLASS@", "CX_Widget"}, {"@ACTION@", ENUMERATION + action}, {"@SIZE@", size},
+                     {"@SELECTORS@", cxtest}, {"@BODY@", body}, {"@ROW@", std::to_string(row++ % 10)}});
+    };
+    auto pull = [&](const std::string& context, const std::string& size) {
+        return send("Pull",
+                    "<wsen:Pull><wsen:EnumerationContext>" + context +
+                        "</wsen:EnumerationContext><wsen:MaxElements>10</wsen:MaxElements></wsen:Pull>",
+                    size);
+    };
+    auto ids = [](const Answer& a) {
+        std::string list;
+        for (size_t at = a.body.find(":Id>"); at != std::string::npos; at = a.body.find(":Id>", at + 1))
+            list += a.body.substr(at + 4, a.body.find('<', at) - at - 4) + ",";
+        return list;
+    };
+    // Without a limit: every widget, the long one among them.
+    const Answer all = pull(contextOf(send("Enumerate", "<wsen:Enumerate/>", "512000")), "512000");
+    ASSERT_EQ(200, all.status) << all.body;
+    const std::string every = ids(all);
+    const size_t at = every.find("w7,");
+    ASSERT_NE(std::string::npos, at) << every;
+    ASSERT_NE(0u, at) << "widgets before the long one: " << every;
+
+    const Answer opened = send("Enumerate", "<wsen:Enumerate/>", "8192");
+    ASSERT_EQ(200, opened.status) << opened.body;
+    std::vector<std::string> answers = {all.file, opened.file};
+    std::string pulled;
+    Answer a = pull(contextOf(opened), "8192");
+    for (int pulls = 0; a.status == 200 && pulls < 10; ++pulls) {
+        answers.push_back(a.file);
+        EXPECT_FALSE(contains(a.body, "EndOfSequence")) << a.body;
+        pulled += ids(a);
+        a = pull(contextOf(a), "8192");
+    }
+    EXPECT_EQ(every.substr(0, at), pulled);
+    EXPECT_EQ(400, a.status) << a.body;
+    const std::string refused = faultOf(a.body);
+    const std::string words = "s:Sender | EncodingLimit | The next item of the enumeration does not fit within the "
+                              "MaxEnvelopeSize of 8192 octets: with it the reply takes ";
+    EXPECT_EQ(words, refused.substr(0, words.size())) << a.body;
+    EXPECT_GT(std::stoul(refused.substr(words.size())), 9000u) << refused;
+    EXPECT_EQ("http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MaxEnvelopeSize",
+              between(a.body, "FaultDetail>", "<"));
+    answers.push_back(a.file);
+    // The context of the refused Pull is the one pulled before it.
+    const std::string context = between(wxn_test::readFile(a.file.substr(0, a.file.size() - 4) + ".request"),
+                                        "<wsen:EnumerationContext>", "<");
+    const Answer rest = pull(context, "512000");
+    EXPECT_EQ(200, rest.status) << rest.body;
+    EXPECT_EQ(every.substr(at), ids(rest));
+    EXPECT_TRUE(contains(rest.body, "<wsen:EndOfSequence/>")) << rest.body;
+    answers.push_back(rest.file);
+    EXPECT_EQ("", problemsOf(answers));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
 // The array property of an instance as a CIM-XML GetInstance answers it,
 // from its PROPERTY.ARRAY start tag to its end tag, read with curl.
 std::string arrayOverCimXml(const WSManServer& server, const std::string& dir, const std::string& nameSpace,
