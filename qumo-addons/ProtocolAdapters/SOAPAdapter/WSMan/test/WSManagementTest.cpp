@@ -193,11 +193,11 @@ TEST(WSManagementHeaders, Filters)
                     "\">expr</wsman:Filter></wsen:Enumerate>");
         EXPECT_EQ(dialect, text(info->getFragmentDialect()));
         EXPECT_EQ("expr", text(info->getFragmentDialectExpression()));
-        EXPECT_TRUE(info->getFilterSetMap().empty());
+        EXPECT_TRUE(info->getFilterSelectors().empty());
         EXPECT_EQ(dialect, text(info->getFilterDialect()));
     }
-    // A selector filter: its selectors, and those of the header, without
-    // the namespace selector.
+    // A selector filter: those of the header and its own, in the request's
+    // order, without the namespace selector.
     WXNSmrPtr<WSManagementInfo> info = infoOf(
         "<wsman:SelectorSet><wsman:Selector Name=\"H\">h</wsman:Selector></wsman:SelectorSet>",
         "<wsen:Enumerate><wsman:Filter Dialect=\"http://schemas.dmtf.org/wbem/wsman/1/wsman/SelectorFilter\">"
@@ -205,9 +205,9 @@ TEST(WSManagementHeaders, Filters)
         "<wsman:Selector Name=\"A\">1</wsman:Selector><wsman:Selector Name=\"B\">2</wsman:Selector>"
         "</wsman:SelectorSet></wsman:Filter></wsen:Enumerate>");
     std::string set;
-    for (const auto& entry : info->getFilterSetMap())
+    for (const auto& entry : info->getFilterSelectors())
         set += entry.first + "=" + text(entry.second) + ";";
-    EXPECT_EQ("A=1;B=2;H=h;", set);
+    EXPECT_EQ("H=h;A=1;B=2;", set);
     EXPECT_TRUE(info->getFragmentDialect().IsNull());
 
     info = infoOf("", "<wsen:Enumerate><wsman:Filter>x</wsman:Filter></wsen:Enumerate>");
@@ -225,15 +225,15 @@ TEST(WSManagementHeaders, SelectorsAndResourceURI)
                "<wsman:Selector Name=\"E\"/></wsman:SelectorSet>");
     EXPECT_EQ("CIM_ComputerSystem", text(info->getTargetCIMClass()));
     std::string set;
-    for (const auto& entry : info->getSelectorSetMap())
+    for (const auto& entry : info->getSelectors())
         set += entry.first + "=" + text(entry.second) + ";";
-    EXPECT_EQ("A=y;B=2;E=<null>;", set);
-    EXPECT_TRUE(info->hasDuplicatedSelectors());
+    // Every selector in its place, a repeated name too: the operation
+    // handler's key check refuses it.
+    EXPECT_EQ("B=1;A=x;B=2;A=y;E=<null>;", set);
+    EXPECT_EQ("y", text(info->getFromSelectorSet(SOAPString("a"))));
     EXPECT_EQ("<null>", text(info->getFromSelectorSet(SOAPString("missing"))));
 
     EXPECT_TRUE(infoOf("<wsman:ResourceURI>noslash</wsman:ResourceURI>")->getTargetCIMClass().IsNull());
-    EXPECT_FALSE(infoOf("<wsman:SelectorSet><wsman:Selector Name=\"A\">1</wsman:Selector></wsman:SelectorSet>")
-                     ->hasDuplicatedSelectors());
     EXPECT_TRUE(infoOf("<wsman:ResourceURI>r</wsman:ResourceURI>")->getFromSelectorSet(SOAPString("A")).IsNull());
 
     // The namespace selector, through the message context.
