@@ -320,8 +320,10 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     // Set for a Basic login, whose session a later login may be given.
     WXNString user;
     WXNString password;
-    // Set when the attempt was refused unchecked.
+    // Set when the attempt was refused unchecked; busy: for the server's
+    // bound alone.
     std::chrono::seconds retryAfter(0);
+    bool busy = false;
     // Set when a password login is to give the client a device token.
     bool newDevice = false;
     bool announced = false;
@@ -358,6 +360,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             throttled = true;
             if (attempt.refused()) {
                 retryAfter = attempt.retryAfter();
+                busy = attempt.busy();
                 break;
             }
             announceUser();
@@ -420,7 +423,10 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             LoginThrottle::instance().noteFailure(user, address,
                                                   method == WXNHTTPAuthentication::BASIC_METHOD ||
                                                       method == WXNHTTPAuthentication::NEGOTIATE);
-        challengeClient(request, response, istr, ostr, retryAfter);
+        if (busy)
+            sendBusy(request, response, istr, ostr, retryAfter);
+        else
+            challengeClient(request, response, istr, ostr, retryAfter);
         token = TokenPtr();
         break;
     case SUCCESS: {
@@ -479,6 +485,44 @@ bool AuthenticationHelper::openSession(const TokenPtr& token, WXNHTTPResponse& r
     return true;
 }
 
+namespace {
+
+// Steps over the body of a request answered without being served; a
+// client waiting to be asked for it is not asked.
+void skipBody(const WXNHTTPRequest& request, WXNHTTPResponse& response, WXNGenericHTTPIStream& istr)
+{
+    if (istr.isContinueAwaited()) {
+        response.setConnection("close");
+        return;
+    }
+    try {
+        DiscardBuffer discard;
+        std::ostream sink(&discard);
+        WXNHTTPUtil::readPayload(request, istr, sink);
+    } catch (const WexaBaseException& e) {
+        // The rest of the body cannot be stepped over: end the connection.
+        serverLog("AuthenticationHelper::challengeClient", "Request body not read: " + e.getMessage(),
+                  WexaTraceLog::WEXA_TRACE);
+        response.setConnection("close");
+    }
+}
+
+}  // namespace
+
+void AuthenticationHelper::sendBusy(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                    WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                    std::chrono::seconds retryAfter)
+{
+    skipBody(request, response, istr);
+    ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+    response.setStatus("503");
+    response.setReasonPhrase("Service Unavailable");
+    response.setHeaderField("Retry-After", seconds(retryAfter));
+    response.setContentLength(0);
+    response.writeResponseTo(ostr);
+    ostr.flush();
+}
+
 void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
                                            WXNHTTPResponse& response,
                                            WXNGenericHTTPIStream& istr,
@@ -487,21 +531,7 @@ void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
 {
     if (retryAfter.count() == 0)
         step("No credentials received. Challenging client for credentials", WexaTraceLog::WEXA_DEBUG_LOW);
-    if (istr.isContinueAwaited()) {
-        // The client has not sent its body and is not asked for it now.
-        response.setConnection("close");
-    } else {
-        try {
-            DiscardBuffer discard;
-            std::ostream sink(&discard);
-            WXNHTTPUtil::readPayload(request, istr, sink);
-        } catch (const WexaBaseException& e) {
-            // The rest of the body cannot be stepped over: end the connection.
-            serverLog("AuthenticationHelper::challengeClient",
-                      "Request body not read: " + e.getMessage(), WexaTraceLog::WEXA_TRACE);
-            response.setConnection("close");
-        }
-    }
+    skipBody(request, response, istr);
     ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
     response.setStatus("401");
     response.setReasonPhrase("Authorization Required");
