@@ -329,8 +329,9 @@ TEST_F(QumoServerSecurityEndToEnd, ClientsThatEndTheirTlsConnectionAreOneInforma
         const size_t expected = reset[i] ? 3 : 2;
         ASSERT_EQ(expected, kept.size()) << serverLog(dir).substr(from);
         EXPECT_EQ(handshakeLine, kept[0]);
-        if (reset[i])
+        if (reset[i]) {
             EXPECT_EQ(established, kept[1]);
+        }
         EXPECT_TRUE(std::regex_match(kept.back(), named)) << kept.back();
     }
     EXPECT_EQ(4, server.terminate()) << server.output();

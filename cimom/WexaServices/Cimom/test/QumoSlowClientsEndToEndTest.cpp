@@ -114,8 +114,9 @@ protected:
     }
     void TearDown() override
     {
-        if (server)
+        if (server) {
             EXPECT_EQ(4, server->terminate()) << server->output();
+        }
     }
 
     wxn_test::ScratchDir scratch;
