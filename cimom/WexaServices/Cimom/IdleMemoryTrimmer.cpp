@@ -21,14 +21,14 @@ std::unique_ptr<IdleMemoryTrimmer>& serverTrimmer()
     return trimmer;
 }
 
-void serverIdle()
+}  // namespace
+
+void IdleMemoryTrimmer::serverIdle()
 {
     IdleMemoryTrimmer* trimmer = serverTrimmer().get();
     if (trimmer != nullptr)
         trimmer->idle();
 }
-
-}  // namespace
 
 IdleMemoryTrimmer::IdleMemoryTrimmer(std::chrono::milliseconds quiet, std::function<bool()> busy,
                                      std::function<void()> trim)
@@ -102,7 +102,7 @@ void IdleMemoryTrimmer::startForServer()
     serverTrimmer().reset(new IdleMemoryTrimmer(
         SERVER_QUIET, [] { return WXNHTTPServerListener::getConnectionCount() > 0; },
         [] { malloc_trim(0); }));
-    WXNHTTPServerListener::setIdleHandler(serverIdle);
+    WXNHTTPServerListener::setIdleHandler(&IdleMemoryTrimmer::serverIdle);
 }
 
 void IdleMemoryTrimmer::stopForServer()

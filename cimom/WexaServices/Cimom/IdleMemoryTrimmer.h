@@ -35,6 +35,9 @@ public:
     // The process's trimmer, over the HTTP listeners' connection count.
     static void startForServer();
     static void stopForServer();
+    // Work other than a connection's is done: the process's trimmer (if
+    // any) trims once the server is quiet.
+    static void serverIdle();
 
 private:
     void run();

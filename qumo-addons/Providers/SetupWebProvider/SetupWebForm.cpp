@@ -473,7 +473,8 @@ namespace {
                             what + " for account \"" + WXNHTTPUtil::forLog(account) + "\" refused to user \"" +
                                 WXNHTTPUtil::forLog(who) + "\": " + WXNHTTPUtil::forLog(why),
                             WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
-    throw WexaBaseException("Security", "QUMO", "QumoConfig", WXNString("Refused: ") + why, -1);
+    // The caller's rights refuse it: CIM_ERR_ACCESS_DENIED.
+    throw WexaBaseException("Security", "QUMO", "QumoConfig", WXNString("Refused: ") + why, 2);
 }
 
 WXNString callerName(const TokenPtr& caller)
@@ -854,6 +855,16 @@ WXNString keptOutcome(const WXNString& session, const WXNString& url)
     if (kept == o.bySession.end() || kept->second.id != values.at(0).data())
         return WXNString("");
     return WXNString(kept->second.html.c_str());
+}
+
+void sendSeeOther(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& page)
+{
+    WXNHTTPResponse response(request.getProtocol(), "303", "See Other");
+    response.setHeaderField("Location", page, false);
+    response.setHeaderField("Cache-Control", "no-cache", false);
+    response.setContentLength(0);
+    writeHead(response, out);
+    out.flush();
 }
 
 void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)

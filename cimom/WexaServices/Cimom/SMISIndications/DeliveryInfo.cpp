@@ -4,12 +4,14 @@ namespace qumo {
 
 DeliveryInfo::DeliveryInfo(WXNString originatingNamespace, WXNSmrPtr<IWexaObject> indication,
                            WXNSmrPtr<IWexaObject> destination,
-                           WXNSmrPtr<IWexaObject> subscription, PropertyList propertyList)
+                           WXNSmrPtr<IWexaObject> subscription, PropertyList propertyList,
+                           uint64_t turn)
     : _originatingNamespace(originatingNamespace),
       _indication(indication),
       _destination(destination),
       _subscription(subscription),
-      _propertyList(propertyList)
+      _propertyList(propertyList),
+      _turn(turn)
 {
 }
 

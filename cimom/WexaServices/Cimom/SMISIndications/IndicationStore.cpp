@@ -21,10 +21,21 @@ namespace {
 const char MAGIC[] = "QUMOIND1";
 const size_t MAGIC_SIZE = sizeof(MAGIC) - 1;
 const size_t FRAME_HEAD = 8;
-// The first segment of a line; those put ahead of it count down from here.
+// The first segment of a line; later ones count up from here.
 const uint64_t FIRST_SEQ = uint64_t(1) << 40;
-const char OBJECT_RECORD = 'T';
-const char DELIVERY_RECORD = 'D';
+// An instance its deliveries refer to, with its index; an older store
+// numbered them in their order ('T'). A delivery with its turn; an older
+// store wrote none ('D').
+const char OBJECT_RECORD = 'O';
+const char OLD_OBJECT_RECORD = 'T';
+const char DELIVERY_RECORD = 'E';
+const char OLD_DELIVERY_RECORD = 'D';
+// What a segment's deliveries refer to when they have no destination (the
+// intake).
+const uint32_t NO_OBJECT = 0xffffffffu;
+const char INTAKE_FOLDER[] = "intake";
+const char COMMITTED_FILE[] = "committed";
+const uint64_t SMALLEST_SEGMENT = 64u << 10;
 
 uint32_t readU32(const char* p)
 {
@@ -34,11 +45,37 @@ uint32_t readU32(const char* p)
     return v;
 }
 
+uint64_t readU64(const char* p)
+{
+    return static_cast<uint64_t>(readU32(p)) | static_cast<uint64_t>(readU32(p + 4)) << 32;
+}
+
 void frame(std::string& out, const std::string& payload)
 {
     DeliveryCodec::putU32(out, static_cast<uint32_t>(payload.size()));
     DeliveryCodec::putU32(out, IndicationStore::checksum(payload.data(), payload.size()));
     out += payload;
+}
+
+bool isDelivery(char kind)
+{
+    return kind == DELIVERY_RECORD || kind == OLD_DELIVERY_RECORD;
+}
+
+// The turn of a delivery record's payload; 0 for one of an older store.
+uint64_t turnOf(const char* payload, uint32_t length)
+{
+    return payload[0] == DELIVERY_RECORD && length >= 9 ? readU64(payload + 1) : 0;
+}
+
+// A whole frame at data[at, size): its length fits and its checksum holds.
+bool frameHolds(const std::string& data, size_t at, size_t size)
+{
+    if (size < at || size - at < FRAME_HEAD)
+        return false;
+    const uint32_t length = readU32(data.data() + at);
+    return length != 0 && size - at - FRAME_HEAD >= length &&
+           IndicationStore::checksum(data.data() + at + FRAME_HEAD, length) == readU32(data.data() + at + 4);
 }
 
 std::string textOf(const WXNString& s)
@@ -58,7 +95,9 @@ bool readWhole(const std::string& path, std::string& out)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            const int err = errno;
             ::close(fd);
+            errno = err;
             return false;
         }
         if (n == 0)
@@ -80,7 +119,7 @@ bool writeFileWhole(const std::string& path, const std::string& text)
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    if (!writeBytes(fd, text)) {
+    if (!writeBytes(fd, text) || ::fdatasync(fd) != 0) {
         ::close(fd);
         ::unlink(part.c_str());
         return false;
@@ -92,8 +131,8 @@ bool writeFileWhole(const std::string& path, const std::string& text)
     return true;
 }
 
-// The count a progress file holds: decimal digits and a line end, as
-// written.
+// A count as the progress and committed files hold it: decimal digits and a
+// line end.
 bool countOf(const std::string& text, uint64_t& n)
 {
     n = 0;
@@ -108,10 +147,29 @@ bool countOf(const std::string& text, uint64_t& n)
     return true;
 }
 
-// The sequence number of a segment's file name, or 0.
-uint64_t segmentSeq(const std::string& name)
+// Written in place over the one before: twenty digits and a line end.
+std::string countText(uint64_t n)
 {
-    if (name.size() != 16 + 4 || name.compare(16, 4, ".seg") != 0)
+    char text[32];
+    std::snprintf(text, sizeof text, "%020llu\n", static_cast<unsigned long long>(n));
+    return text;
+}
+
+bool writeCount(int fd, uint64_t n)
+{
+    const std::string text = countText(n);
+    for (;;) {
+        const ssize_t w = ::pwrite(fd, text.data(), text.size(), 0);
+        if (w < 0 && errno == EINTR)
+            continue;
+        return w == static_cast<ssize_t>(text.size());
+    }
+}
+
+// The sequence number of a segment's or progress file's name, or 0.
+uint64_t seqOf(const std::string& name, const char* suffix)
+{
+    if (name.size() != 16 + 4 || name.compare(16, 4, suffix) != 0)
         return 0;
     uint64_t seq = 0;
     for (size_t i = 0; i < 16; ++i) {
@@ -141,7 +199,7 @@ std::vector<std::string> entriesOf(const std::string& folder)
 
 // A line's folder goes, with its key, once nothing else is in it: a
 // segment that could not be read stays with the key that names its
-// destination, for a later start.
+// destination, for a later start. The intake's folder stays.
 void removeLineFolder(const std::string& folder)
 {
     for (const std::string& name : entriesOf(folder))
@@ -151,13 +209,23 @@ void removeLineFolder(const std::string& folder)
     ::rmdir(folder.c_str());
 }
 
-// A delivery record: the indices of its destination and subscription in
-// the segment's objects, the originating namespace, the property list and
-// the indication.
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A delivery record: its turn, the indices of its destination and
+// subscription in the segment's objects, the originating namespace, the
+// property list and the indication.
 void putDelivery(std::string& out, uint32_t destination, uint32_t subscription,
                  const DeliveryInfo& info)
 {
     DeliveryCodec::putU8(out, static_cast<uint8_t>(DELIVERY_RECORD));
+    DeliveryCodec::putU64(out, info.getTurn());
     DeliveryCodec::putU32(out, destination);
     DeliveryCodec::putU32(out, subscription);
     DeliveryCodec::putText(out, info.getOriginatingNamespace());
@@ -174,6 +242,7 @@ void putDelivery(std::string& out, uint32_t destination, uint32_t subscription,
 }  // namespace
 
 const uint64_t IndicationStore::SEGMENT_BYTES;
+const WXNString IndicationStore::INTAKE("\x01intake");
 
 uint32_t IndicationStore::checksum(const char* data, size_t size)
 {
@@ -186,14 +255,22 @@ uint32_t IndicationStore::checksum(const char* data, size_t size)
 }
 
 IndicationStore::IndicationStore(const std::string& directory, uint64_t maxBytes, Log log)
-    : _directory(directory), _maxBytes(maxBytes), _log(log)
+    : _directory(directory),
+      _maxBytes(maxBytes),
+      _segmentBytes(std::max(SMALLEST_SEGMENT, std::min<uint64_t>(SEGMENT_BYTES, maxBytes / 64))),
+      _log(log)
 {
 }
 
 IndicationStore::~IndicationStore()
 {
-    for (auto& entry : _lines)
+    for (auto& entry : _lines) {
         closeTail(entry.second);
+        if (entry.second.posFd >= 0)
+            ::close(entry.second.posFd);
+    }
+    if (_commitFd >= 0)
+        ::close(_commitFd);
 }
 
 void IndicationStore::note(const std::string& text, WexaTraceLog::Severity severity)
@@ -207,6 +284,11 @@ void IndicationStore::error(const std::string& text, const std::string& path, in
     note(text + " " + path + ": " + std::strerror(err), WexaTraceLog::WEXA_ERROR);
 }
 
+bool IndicationStore::onDisk() const
+{
+    return _opened && _usable;
+}
+
 std::vector<std::pair<WXNString, uint64_t> > IndicationStore::open()
 {
     std::vector<std::pair<WXNString, uint64_t> > restored;
@@ -214,7 +296,7 @@ std::vector<std::pair<WXNString, uint64_t> > IndicationStore::open()
     if (_opened)
         return restored;
     _opened = true;
-    if (_directory.empty())
+    if (_directory.empty() || _maxBytes == 0)
         return restored;
     // The parents first: the store may be the first to use the work area.
     for (size_t slash = _directory.find('/', 1); ; slash = _directory.find('/', slash + 1)) {
@@ -232,72 +314,137 @@ std::vector<std::pair<WXNString, uint64_t> > IndicationStore::open()
         return restored;
     }
     ::chmod(_directory.c_str(), 0700);
+    const std::string committedPath = _directory + "/" + COMMITTED_FILE;
+    std::string committed;
+    bool committedRead = false;
+    if (readWhole(committedPath, committed)) {
+        // Made and not yet written to: nothing was committed.
+        committedRead = committed.empty() || countOf(committed, _committed);
+        if (!committedRead)
+            note("Indication store: " + committedPath +
+                     " is damaged; the deliveries in the lines are kept as they are",
+                 WexaTraceLog::WEXA_ERROR);
+    } else {
+        committedRead = errno == ENOENT;
+    }
+    _commitFd = ::open(committedPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (_commitFd < 0) {
+        error("Indication store: cannot write", committedPath, errno);
+        return restored;
+    }
+    const std::string intake = _directory + "/" + INTAKE_FOLDER;
+    if (::mkdir(intake.c_str(), 0700) != 0 && errno != EEXIST) {
+        error("Indication store: cannot make", intake, errno);
+        return restored;
+    }
     _usable = true;
+    // Without a committed turn that reads, none is cut from the lines.
+    if (!committedRead)
+        _committed = UINT64_MAX;
     for (const std::string& name : entriesOf(_directory)) {
         if (name.compare(0, 5, "line-") != 0)
             continue;
         const uint64_t n = std::strtoull(name.c_str() + 5, nullptr, 10);
         _nextFolder = std::max(_nextFolder, n + 1);
-        scanLine(_directory + "/" + name);
+        std::string key;
+        const std::string folder = _directory + "/" + name;
+        if (!readWhole(folder + "/key", key) || key.empty()) {
+            note("Indication store: " + folder + " names no destination; left as it is",
+                 WexaTraceLog::WEXA_WARNING);
+            continue;
+        }
+        scanLine(folder, WXNString(key.data(), key.size()));
     }
+    if (!committedRead)
+        _committed = _lastTurn;
+    // The intake last: what of it is committed is done.
+    scanLine(intake, INTAKE);
     for (const auto& entry : _lines)
-        restored.push_back(std::make_pair(entry.first, entry.second.waiting));
+        if (!(entry.first == INTAKE))
+            restored.push_back(std::make_pair(entry.first, entry.second.waiting));
     return restored;
 }
 
-bool IndicationStore::ready()
+uint64_t IndicationStore::committed() const
 {
-    return _opened && _usable;
+    std::lock_guard<std::mutex> guard(_lock);
+    return _committed;
+}
+
+uint64_t IndicationStore::lastTurn() const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return std::max(_lastTurn, _committed);
 }
 
 bool IndicationStore::usable() const
 {
     std::lock_guard<std::mutex> guard(_lock);
-    return _opened && _usable;
+    return onDisk();
 }
 
-void IndicationStore::scanLine(const std::string& folder)
+void IndicationStore::setMemoryBound(size_t deliveries)
 {
-    std::string key;
-    if (!readWhole(folder + "/key", key) || key.empty()) {
-        note("Indication store: " + folder + " names no destination; left as it is",
-             WexaTraceLog::WEXA_WARNING);
-        return;
-    }
-    const WXNString lineKey(key.data(), key.size());
-    if (_lines.count(lineKey) != 0) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _memoryBound = deliveries;
+}
+
+void IndicationStore::scanLine(const std::string& folder, const WXNString& key)
+{
+    if (_lines.count(key) != 0) {
         note("Indication store: " + folder + " names a destination kept elsewhere; left as it is",
              WexaTraceLog::WEXA_WARNING);
         return;
     }
+    const bool intake = key == INTAKE;
     Line line;
     line.folder = folder;
-    for (const std::string& name : entriesOf(folder)) {
+    const std::vector<std::string> names = entriesOf(folder);
+    const std::set<std::string> present(names.begin(), names.end());
+    bool cut = false;
+    for (const std::string& name : names) {
         // What a write cut short left: its file was never renamed into place.
         if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) {
             ::unlink((folder + "/" + name).c_str());
             continue;
         }
+        // The progress of a segment that is gone would be taken for that of
+        // a later one of its number.
+        if (seqOf(name, ".pos") != 0) {
+            if (present.count(name.substr(0, 16) + ".seg") == 0)
+                ::unlink((folder + "/" + name).c_str());
+            continue;
+        }
         Segment segment;
-        segment.seq = segmentSeq(name);
+        segment.seq = seqOf(name, ".seg");
         if (segment.seq == 0)
             continue;
-        if (!scanSegment(line, segment))
+        // Past a turn the crash left uncommitted nothing of the line stays.
+        if (cut) {
+            ::unlink((folder + "/" + name).c_str());
+            ::unlink(segmentPath(line, segment.seq, ".pos").c_str());
             continue;
-        line.waiting += segment.deliveries - segment.taken;
+        }
+        if (!scanSegment(line, segment, intake, cut))
+            continue;
+        line.waiting += segment.deliveries - segment.acked;
+        line.bytes += segment.size;
         _bytes += segment.size;
         line.segments.push_back(segment);
     }
-    if (line.segments.empty()) {
+    line.unread = line.waiting;
+    if (line.segments.empty() && !intake) {
         removeLineFolder(folder);
         return;
     }
-    _lines[lineKey] = line;
+    _lines[key] = line;
 }
 
-// Counts a segment's deliveries and reads how many were taken; a segment
-// that ends in a damaged record is cut there, one taken whole goes.
-bool IndicationStore::scanSegment(Line& line, Segment& segment)
+// Counts a segment's deliveries and reads how many were done. A damaged
+// stretch is skipped to the next whole record; a segment that ends in one
+// is cut there, and so is a line at a turn past the committed one. One
+// done whole goes.
+bool IndicationStore::scanSegment(Line& line, Segment& segment, bool intake, bool& cut)
 {
     const std::string path = segmentPath(line, segment.seq, ".seg");
     std::string data;
@@ -307,56 +454,80 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment)
     }
     size_t at = MAGIC_SIZE;
     size_t unknown = 0;
-    bool damaged = data.size() < MAGIC_SIZE || data.compare(0, MAGIC_SIZE, MAGIC) != 0;
-    while (!damaged && at < data.size()) {
-        if (data.size() - at < FRAME_HEAD) {
+    uint64_t committedHere = 0;
+    size_t end = data.size();
+    bool damaged = false;
+    if (data.size() < MAGIC_SIZE || data.compare(0, MAGIC_SIZE, MAGIC) != 0) {
+        note("Indication store: " + path + " is damaged: it is no segment; nothing of it is delivered",
+             WexaTraceLog::WEXA_ERROR);
+        at = 0;
+        end = 0;
+    }
+    while (at < end) {
+        if (!frameHolds(data, at, end)) {
+            size_t next = at + 1;
+            while (next < end && !frameHolds(data, next, end))
+                ++next;
             damaged = true;
-            break;
+            note("Indication store: " + path + " is damaged at byte " + std::to_string(at) + ": " +
+                     std::to_string(next - at) + " bytes are skipped" +
+                     (next < end ? ", what follows them is read" : ""),
+                 WexaTraceLog::WEXA_ERROR);
+            if (next >= end) {
+                end = at;
+                break;
+            }
+            at = next;
+            continue;
         }
         const uint32_t length = readU32(data.data() + at);
-        if (data.size() - at - FRAME_HEAD < length || length == 0 ||
-            checksum(data.data() + at + FRAME_HEAD, length) != readU32(data.data() + at + 4)) {
-            damaged = true;
-            break;
-        }
-        const char kind = data[at + FRAME_HEAD];
-        if (kind == DELIVERY_RECORD)
+        const char* payload = data.data() + at + FRAME_HEAD;
+        const char kind = payload[0];
+        if (isDelivery(kind)) {
+            const uint64_t turn = turnOf(payload, length);
+            if (!intake && turn > _committed) {
+                // Its indication waits in the intake, to be matched again.
+                end = at;
+                cut = true;
+                break;
+            }
+            _lastTurn = std::max(_lastTurn, turn);
+            if (intake && turn != 0 && turn <= _committed && committedHere == segment.deliveries)
+                ++committedHere;
             ++segment.deliveries;
-        else if (kind != OBJECT_RECORD)
+        } else if (kind != OBJECT_RECORD && kind != OLD_OBJECT_RECORD) {
             ++unknown;
+        }
         at += FRAME_HEAD + length;
     }
-    if (damaged) {
-        note("Indication store: " + path + " is damaged after " + std::to_string(segment.deliveries) +
-                 " deliveries; what follows them is not delivered",
-             WexaTraceLog::WEXA_ERROR);
-        if (at < MAGIC_SIZE || ::truncate(path.c_str(), static_cast<off_t>(at)) != 0)
-            at = data.size();
-    }
+    if (end < data.size() && end >= MAGIC_SIZE && ::truncate(path.c_str(), static_cast<off_t>(end)) != 0)
+        error("Indication store: cannot cut", path, errno);
+    if (end < MAGIC_SIZE)
+        end = data.size();
     if (unknown > 0)
         note("Indication store: " + path + " holds " + std::to_string(unknown) +
                  (unknown == 1 ? " record" : " records") + " of no kind it knows; skipped",
              WexaTraceLog::WEXA_WARNING);
-    segment.size = at;
-    // The progress file counts what was taken of a segment read to its end;
-    // of one cut here it may count more. Any other text is damage: the
+    segment.size = end;
+    // Any other text than a count the segment can hold is damage: the
     // segment is delivered again from its first rather than lost.
     std::string position;
     const std::string positionPath = segmentPath(line, segment.seq, ".pos");
     if (readWhole(positionPath, position)) {
-        uint64_t taken = 0;
-        if (!countOf(position, taken) || (taken > segment.deliveries && !damaged)) {
+        uint64_t acked = 0;
+        if (!countOf(position, acked) || (acked > segment.deliveries && !damaged && !cut)) {
             note("Indication store: " + positionPath + " is damaged; the " +
                      std::to_string(segment.deliveries) +
                      " deliveries of its segment are delivered from the first",
                  WexaTraceLog::WEXA_ERROR);
-            taken = 0;
+            acked = 0;
         }
-        segment.taken = std::min<uint64_t>(taken, segment.deliveries);
+        segment.acked = std::min<uint64_t>(acked, segment.deliveries);
     }
-    if (segment.taken == segment.deliveries) {
+    segment.acked = std::max(segment.acked, committedHere);
+    if (segment.acked == segment.deliveries) {
         ::unlink(path.c_str());
-        ::unlink(segmentPath(line, segment.seq, ".pos").c_str());
+        ::unlink(positionPath.c_str());
         return false;
     }
     return true;
@@ -376,15 +547,24 @@ IndicationStore::Line* IndicationStore::lineFor(const WXNString& key, bool make)
         return &found->second;
     if (!make)
         return nullptr;
-    const std::string folder = _directory + "/line-" + std::to_string(_nextFolder++);
-    if (::mkdir(folder.c_str(), 0700) != 0) {
-        error("Indication store: cannot make", folder, errno);
-        return nullptr;
+    if (!onDisk()) {
+        Line& line = _lines[key];
+        return &line;
     }
-    if (!writeFileWhole(folder + "/key", textOf(key))) {
-        error("Indication store: cannot write", folder + "/key", errno);
-        ::rmdir(folder.c_str());
-        return nullptr;
+    const bool intake = key == INTAKE;
+    const std::string folder =
+        intake ? _directory + "/" + INTAKE_FOLDER : _directory + "/line-" + std::to_string(_nextFolder++);
+    if (!intake) {
+        if (::mkdir(folder.c_str(), 0700) != 0) {
+            error("Indication store: cannot make", folder, errno);
+            return nullptr;
+        }
+        if (!writeFileWhole(folder + "/key", textOf(key))) {
+            error("Indication store: cannot write", folder + "/key", errno);
+            ::rmdir(folder.c_str());
+            return nullptr;
+        }
+        _dirtyFolders.insert(_directory);
     }
     Line& line = _lines[key];
     line.folder = folder;
@@ -395,17 +575,29 @@ void IndicationStore::encode(std::string& out, const std::vector<Delivery>& deli
                              std::map<std::string, uint32_t>& table) const
 {
     std::string payload;
+    // The objects of one pass are one: their bytes are made once.
+    std::map<const IWexaObject*, uint32_t> seen;
     const auto indexOf = [&](const WXNSmrPtr<IWexaObject>& object) {
+        if (object.IsNull())
+            return NO_OBJECT;
+        const auto known = seen.find(object.Get());
+        if (known != seen.end())
+            return known->second;
         std::string bytes;
         DeliveryCodec::putObject(bytes, object);
         auto found = table.find(bytes);
-        if (found != table.end())
-            return found->second;
-        const uint32_t index = static_cast<uint32_t>(table.size());
-        payload.assign(1, OBJECT_RECORD);
-        payload += bytes;
-        frame(out, payload);
-        table.emplace(std::move(bytes), index);
+        uint32_t index = 0;
+        if (found != table.end()) {
+            index = found->second;
+        } else {
+            index = static_cast<uint32_t>(table.size());
+            payload.assign(1, OBJECT_RECORD);
+            DeliveryCodec::putU32(payload, index);
+            payload += bytes;
+            frame(out, payload);
+            table.emplace(std::move(bytes), index);
+        }
+        seen.emplace(object.Get(), index);
         return index;
     };
     for (const Delivery& d : deliveries) {
@@ -417,40 +609,122 @@ void IndicationStore::encode(std::string& out, const std::vector<Delivery>& deli
     }
 }
 
-bool IndicationStore::writeAll(int fd, const std::string& bytes, const std::string& path)
-{
-    if (writeBytes(fd, bytes))
-        return true;
-    error("Indication store: cannot write", path, errno);
-    return false;
-}
-
 void IndicationStore::closeTail(Line& line)
 {
-    if (line.tailFd >= 0)
+    if (line.tailFd >= 0) {
+        if (_dirtyFds.erase(line.tailFd) != 0)
+            ::fdatasync(line.tailFd);
         ::close(line.tailFd);
+    }
     line.tailFd = -1;
     line.tailSeq = 0;
     line.tailObjects.clear();
 }
 
-bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& deliveries,
-                             bool front)
+void IndicationStore::resetReader(Line& line)
+{
+    line.reader = Reader();
+}
+
+void IndicationStore::dropSegment(Line& line, size_t index)
+{
+    const Segment segment = line.segments[index];
+    if (line.tailFd >= 0 && line.tailSeq == segment.seq)
+        closeTail(line);
+    if (line.reader.seq == segment.seq)
+        resetReader(line);
+    if (line.posFd >= 0 && line.posSeq == segment.seq) {
+        ::close(line.posFd);
+        line.posFd = -1;
+        line.posSeq = 0;
+    }
+    // The segment before its progress: a progress file alone is removed at
+    // the next start, a segment alone would be delivered again.
+    ::unlink(segmentPath(line, segment.seq, ".seg").c_str());
+    ::unlink(segmentPath(line, segment.seq, ".pos").c_str());
+    _bytes -= std::min(_bytes, segment.size);
+    line.bytes -= std::min(line.bytes, segment.size);
+    line.waiting -= std::min(line.waiting, segment.deliveries - segment.acked);
+    line.segments.erase(line.segments.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// Room for need more bytes within the bound, from the newest segments of
+// the lines past their share (failing ones first, then those most past
+// it); never a segment that is read or being read.
+bool IndicationStore::makeRoom(const WXNString& key, uint64_t need)
+{
+    if (_bytes + need <= _maxBytes)
+        return true;
+    size_t lines = 0;
+    for (const auto& entry : _lines)
+        if (!(entry.first == INTAKE))
+            ++lines;
+    if (!(key == INTAKE) && _lines.count(key) == 0)
+        ++lines;
+    const uint64_t share = _maxBytes / std::max<size_t>(1, lines);
+    const auto own = _lines.find(key);
+    const uint64_t ownBytes = own == _lines.end() ? 0 : own->second.bytes;
+    // A line past its share gives up its own.
+    if (!(key == INTAKE) && ownBytes + need > share)
+        return false;
+    while (_bytes + need > _maxBytes) {
+        Line* giver = nullptr;
+        WXNString giverKey;
+        for (auto& entry : _lines) {
+            Line& l = entry.second;
+            if (entry.first == key || entry.first == INTAKE || l.bytes <= share || l.segments.size() < 2)
+                continue;
+            // Neither the head nor a segment read from.
+            const Segment& newest = l.segments.back();
+            if (l.handed.size() > l.waiting - (newest.deliveries - newest.acked))
+                continue;
+            if (giver == nullptr || (l.failing && !giver->failing) ||
+                (l.failing == giver->failing && l.bytes - share > giver->bytes - share)) {
+                giver = &l;
+                giverKey = entry.first;
+            }
+        }
+        if (giver == nullptr)
+            return false;
+        const Segment newest = giver->segments.back();
+        const uint64_t lost = newest.deliveries - newest.acked;
+        dropSegment(*giver, giver->segments.size() - 1);
+        giver->unread -= std::min(giver->unread, lost);
+        note("Indication store full: " + std::to_string(lost) + " deliveries to " + textOf(giverKey) +
+                 " are given up, the newest of a line past its share of " + std::to_string(share) +
+                 " bytes, to keep those of another",
+             WexaTraceLog::WEXA_ERROR);
+    }
+    return true;
+}
+
+bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& deliveries)
 {
     std::lock_guard<std::mutex> guard(_lock);
-    if (!ready())
+    if (!_opened)
         return false;
     if (deliveries.empty())
         return true;
+    if (!onDisk()) {
+        Line* line = lineFor(key, true);
+        if (_memoryBound == 0 || line->memory.size() - line->memoryRead + deliveries.size() > _memoryBound) {
+            dropLineIfEmpty(key);
+            return false;
+        }
+        line->memory.insert(line->memory.end(), deliveries.begin(), deliveries.end());
+        line->waiting += deliveries.size();
+        line->unread += deliveries.size();
+        return true;
+    }
     const bool known = _lines.count(key) != 0;
     Line* line = lineFor(key, true);
     if (line == nullptr)
         return false;
-    // A new segment for what goes ahead, or when the tail is full or was
-    // not written by this run (it may have been cut at a damaged record).
-    const bool fresh = front || line->tailFd < 0 || line->segments.empty() ||
+    // A new segment when the tail is full or was not written by this run
+    // (it may have been cut at a damaged record).
+    const bool fresh = line->tailFd < 0 || line->segments.empty() ||
                        line->segments.back().seq != line->tailSeq ||
-                       line->segments.back().size >= SEGMENT_BYTES;
+                       line->segments.back().size >= _segmentBytes;
     std::map<std::string, uint32_t> table;
     if (!fresh)
         table = line->tailObjects;
@@ -458,17 +732,17 @@ bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& 
     if (fresh)
         bytes.assign(MAGIC, MAGIC_SIZE);
     encode(bytes, deliveries, table);
-    if (_bytes + bytes.size() > _maxBytes) {
+    if (!makeRoom(key, bytes.size())) {
         if (!known)
             dropLineIfEmpty(key);
         return false;
     }
     uint64_t seq = line->tailSeq;
     if (fresh)
-        seq = line->segments.empty() ? FIRST_SEQ
-                                     : front ? line->segments.front().seq - 1
-                                             : line->segments.back().seq + 1;
+        seq = line->segments.empty() ? FIRST_SEQ : line->segments.back().seq + 1;
     const std::string path = segmentPath(*line, seq, ".seg");
+    if (fresh)
+        ::unlink(segmentPath(*line, seq, ".pos").c_str());
     int fd = fresh ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600)
                    : line->tailFd;
     if (fd < 0) {
@@ -478,7 +752,8 @@ bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& 
         return false;
     }
     const uint64_t before = fresh ? 0 : line->segments.back().size;
-    if (!writeAll(fd, bytes, path)) {
+    if (!writeBytes(fd, bytes)) {
+        error("Indication store: cannot write", path, errno);
         if (fresh) {
             ::close(fd);
             ::unlink(path.c_str());
@@ -492,20 +767,6 @@ bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& 
             dropLineIfEmpty(key);
         return false;
     }
-    _bytes += bytes.size();
-    line->waiting += deliveries.size();
-    if (front) {
-        ::close(fd);
-        Segment segment;
-        segment.seq = seq;
-        segment.size = bytes.size();
-        segment.deliveries = deliveries.size();
-        line->segments.push_front(segment);
-        // The head changed: the one being read keeps its progress.
-        line->readSeq = 0;
-        line->buffer.clear();
-        return true;
-    }
     if (fresh) {
         closeTail(*line);
         line->tailFd = fd;
@@ -513,87 +774,189 @@ bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& 
         Segment segment;
         segment.seq = seq;
         line->segments.push_back(segment);
+        _dirtyFolders.insert(line->folder);
     }
+    _dirtyFds.insert(fd);
+    _bytes += bytes.size();
+    line->bytes += bytes.size();
+    line->waiting += deliveries.size();
+    line->unread += deliveries.size();
     line->tailObjects.swap(table);
     line->segments.back().size += bytes.size();
     line->segments.back().deliveries += deliveries.size();
     return true;
 }
 
-IndicationStore::HeadRead IndicationStore::loadHead(Line& line)
+void IndicationStore::sync()
 {
-    const Segment& head = line.segments.front();
-    const std::string path = segmentPath(line, head.seq, ".seg");
-    line.readSeq = 0;
-    line.readObjects.clear();
-    line.objectRead.clear();
-    line.bufferStart = 0;
-    line.at = 0;
-    if (!readWhole(path, line.buffer)) {
-        error("Indication store: cannot read", path, errno);
+    std::vector<int> fds;
+    std::vector<std::string> folders;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        for (int fd : _dirtyFds) {
+            const int copy = ::dup(fd);
+            if (copy >= 0)
+                fds.push_back(copy);
+        }
+        _dirtyFds.clear();
+        folders.assign(_dirtyFolders.begin(), _dirtyFolders.end());
+        _dirtyFolders.clear();
+    }
+    for (int fd : fds) {
+        ::fdatasync(fd);
+        ::close(fd);
+    }
+    for (const std::string& folder : folders)
+        syncFolder(folder);
+}
+
+IndicationStore::Got IndicationStore::openReader(Line& line)
+{
+    resetReader(line);
+    Reader& r = line.reader;
+    // The first segment with deliveries not read: past the head's done
+    // ones, and past what was read and not done.
+    uint64_t skip = line.handed.size();
+    size_t index = 0;
+    for (; index < line.segments.size(); ++index) {
+        const Segment& s = line.segments[index];
+        const uint64_t left = s.deliveries - s.acked;
+        if (skip < left)
+            break;
+        skip -= left;
+    }
+    if (index == line.segments.size())
+        return SHORT;
+    const Segment& segment = line.segments[index];
+    skip += segment.acked;
+    r.seq = segment.seq;
+    r.at = 0;
+    r.bufferStart = 0;
+    const Got got = fill(line, MAGIC_SIZE);
+    if (got == NOT_READ) {
+        resetReader(line);
         return NOT_READ;
     }
-    if (line.buffer.size() < MAGIC_SIZE || line.buffer.compare(0, MAGIC_SIZE, MAGIC) != 0)
-        return DAMAGED;
-    line.readSeq = head.seq;
-    line.at = MAGIC_SIZE;
-    // Past what was taken before, keeping the objects its records refer to.
-    for (uint64_t skipped = 0; skipped < head.taken;) {
-        if (line.buffer.size() - line.at < FRAME_HEAD)
-            return DAMAGED;
-        const uint32_t length = readU32(line.buffer.data() + line.at);
-        if (line.buffer.size() - line.at - FRAME_HEAD < length || length == 0)
-            return DAMAGED;
-        const char* payload = line.buffer.data() + line.at + FRAME_HEAD;
-        if (payload[0] == OBJECT_RECORD)
-            readObject(line, payload, length);
-        else if (payload[0] == DELIVERY_RECORD)
-            ++skipped;
-        line.at += FRAME_HEAD + length;
+    if (got == SHORT || r.buffer.compare(0, MAGIC_SIZE, MAGIC) != 0) {
+        // No segment: none of its deliveries (none were counted) is met.
+        r.at = r.buffer.size();
+        return READ;
+    }
+    r.at = MAGIC_SIZE;
+    // Past what was done before, keeping the objects its records refer to.
+    while (r.passed < skip) {
+        uint32_t length = 0;
+        const Got g = nextFrame(line, length);
+        if (g != READ)
+            return g == SHORT ? READ : g;
+        const char* payload = r.buffer.data() + r.at + FRAME_HEAD;
+        if (payload[0] == OBJECT_RECORD || payload[0] == OLD_OBJECT_RECORD)
+            readObject(r, payload, length);
+        else if (isDelivery(payload[0]))
+            ++r.passed;
+        r.at += FRAME_HEAD + length;
     }
     return READ;
 }
 
+const IndicationStore::Segment* IndicationStore::readerSegment(const Line& line) const
+{
+    for (const Segment& s : line.segments)
+        if (s.seq == line.reader.seq)
+            return &s;
+    return nullptr;
+}
+
+IndicationStore::Got IndicationStore::nextFrame(Line& line, uint32_t& length)
+{
+    Reader& r = line.reader;
+    for (;;) {
+        const Segment* segment = readerSegment(line);
+        if (segment == nullptr)
+            return SHORT;
+        const uint64_t position = r.bufferStart + r.at;
+        if (position >= segment->size)
+            return SHORT;
+        Got got = fill(line, FRAME_HEAD);
+        if (got == NOT_READ)
+            return got;
+        if (got == READ) {
+            length = readU32(r.buffer.data() + r.at);
+            if (length != 0 && segment->size - position - FRAME_HEAD >= length) {
+                got = fill(line, FRAME_HEAD + length);
+                if (got == NOT_READ)
+                    return got;
+                if (got == READ && checksum(r.buffer.data() + r.at + FRAME_HEAD, length) ==
+                                       readU32(r.buffer.data() + r.at + 4))
+                    return READ;
+            }
+        }
+        // Damaged here: on from the next whole frame.
+        got = resync(line);
+        if (got != READ)
+            return got;
+    }
+}
+
 // An object record's instance, kept for the deliveries after it to refer
 // to; one that does not read whole is kept as unread.
-void IndicationStore::readObject(Line& line, const char* payload, uint32_t length)
+void IndicationStore::readObject(Reader& reader, const char* payload, uint32_t length)
 {
-    DeliveryCodec::Reader reader(payload + 1, length - 1);
+    uint32_t index = 0;
+    const char* bytes = payload + 1;
+    uint32_t size = length - 1;
+    if (payload[0] == OBJECT_RECORD) {
+        if (length < 5)
+            return;
+        index = readU32(payload + 1);
+        bytes += 4;
+        size -= 4;
+    } else {
+        index = reader.implicitNext++;
+    }
+    DeliveryCodec::Reader in(bytes, size);
     WXNSmrPtr<IWexaObject> object;
-    const bool read = reader.object(object) && reader.atEnd();
-    line.readObjects.push_back(read ? object : WXNSmrPtr<IWexaObject>());
-    line.objectRead.push_back(read);
+    const bool read = in.object(object) && in.atEnd();
+    reader.objects[index] = read ? object : WXNSmrPtr<IWexaObject>();
+    if (read)
+        reader.unreadObjects.erase(index);
+    else
+        reader.unreadObjects.insert(index);
 }
 
 // Makes at least needed bytes past the read position buffered, reading
-// what was appended since; DAMAGED when the segment holds fewer.
-IndicationStore::HeadRead IndicationStore::fillBuffer(Line& line, size_t needed)
+// what was appended since; SHORT when the segment holds fewer.
+IndicationStore::Got IndicationStore::fill(Line& line, size_t needed)
 {
-    if (line.buffer.size() - line.at >= needed)
+    Reader& r = line.reader;
+    if (r.buffer.size() - r.at >= needed)
         return READ;
-    const Segment& head = line.segments.front();
-    const uint64_t end = line.bufferStart + line.buffer.size();
-    if (head.size <= end)
-        return DAMAGED;
-    if (line.at > (1u << 20)) {
-        line.buffer.erase(0, line.at);
-        line.bufferStart += line.at;
-        line.at = 0;
+    auto segment = std::find_if(line.segments.begin(), line.segments.end(),
+                                [&](const Segment& s) { return s.seq == r.seq; });
+    if (segment == line.segments.end())
+        return SHORT;
+    const uint64_t end = r.bufferStart + r.buffer.size();
+    if (segment->size <= end)
+        return SHORT;
+    if (r.at > (256u << 10)) {
+        r.buffer.erase(0, r.at);
+        r.bufferStart += r.at;
+        r.at = 0;
     }
-    const std::string path = segmentPath(line, head.seq, ".seg");
+    const std::string path = segmentPath(line, segment->seq, ".seg");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error("Indication store: cannot read", path, errno);
         return NOT_READ;
     }
-    const size_t more = static_cast<size_t>(head.size - (line.bufferStart + line.buffer.size()));
-    const size_t had = line.buffer.size();
-    line.buffer.resize(had + more);
+    const size_t more = static_cast<size_t>(segment->size - (r.bufferStart + r.buffer.size()));
+    const size_t had = r.buffer.size();
+    r.buffer.resize(had + more);
     size_t got = 0;
     int failed = 0;
     while (got < more) {
-        const ssize_t n = ::pread(fd, &line.buffer[had + got], more - got,
-                                  static_cast<off_t>(line.bufferStart + had + got));
+        const ssize_t n = ::pread(fd, &r.buffer[had + got], more - got,
+                                  static_cast<off_t>(r.bufferStart + had + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -603,136 +966,261 @@ IndicationStore::HeadRead IndicationStore::fillBuffer(Line& line, size_t needed)
         got += static_cast<size_t>(n);
     }
     ::close(fd);
-    line.buffer.resize(had + got);
+    r.buffer.resize(had + got);
     if (failed != 0) {
         error("Indication store: cannot read", path, failed);
         return NOT_READ;
     }
-    return line.buffer.size() - line.at >= needed ? READ : DAMAGED;
+    return r.buffer.size() - r.at >= needed ? READ : SHORT;
 }
 
-void IndicationStore::savePosition(Line& line)
+IndicationStore::Got IndicationStore::resync(Line& line)
 {
-    if (line.segments.empty() || line.segments.front().taken == 0)
-        return;
-    const Segment& head = line.segments.front();
-    const std::string path = segmentPath(line, head.seq, ".pos");
-    if (!writeFileWhole(path, std::to_string(head.taken) + "\n"))
-        error("Indication store: cannot write", path, errno);
+    Reader& r = line.reader;
+    const Segment* segment = readerSegment(line);
+    if (segment == nullptr)
+        return SHORT;
+    // The whole rest of the segment, to look for the next frame in.
+    const Got got = fill(line, static_cast<size_t>(segment->size - (r.bufferStart + r.at)));
+    if (got == NOT_READ)
+        return got;
+    size_t next = r.at + 1;
+    while (next < r.buffer.size() && !frameHolds(r.buffer, next, r.buffer.size()))
+        ++next;
+    r.at = std::min(next, r.buffer.size());
+    return r.at < r.buffer.size() ? READ : SHORT;
 }
 
-void IndicationStore::dropHead(Line& line)
-{
-    const Segment head = line.segments.front();
-    if (line.tailFd >= 0 && line.tailSeq == head.seq)
-        closeTail(line);
-    ::unlink(segmentPath(line, head.seq, ".seg").c_str());
-    ::unlink(segmentPath(line, head.seq, ".pos").c_str());
-    _bytes -= std::min(_bytes, head.size);
-    line.waiting -= std::min(line.waiting, head.deliveries - head.taken);
-    line.segments.pop_front();
-    line.readSeq = 0;
-    line.buffer.clear();
-    line.readObjects.clear();
-    line.objectRead.clear();
-    line.at = 0;
-    line.bufferStart = 0;
-}
-
-void IndicationStore::dropLineIfEmpty(const WXNString& key)
-{
-    auto found = _lines.find(key);
-    if (found == _lines.end() || !found->second.segments.empty())
-        return;
-    closeTail(found->second);
-    removeLineFolder(found->second.folder);
-    _lines.erase(found);
-}
-
-std::vector<IndicationStore::Delivery> IndicationStore::take(const WXNString& key, size_t count,
-                                                              size_t& unreadable)
+std::vector<IndicationStore::Delivery> IndicationStore::read(const WXNString& key, size_t count,
+                                                             uint64_t maxBytes, size_t& unreadable)
 {
     std::vector<Delivery> out;
     std::lock_guard<std::mutex> guard(_lock);
     Line* line = lineFor(key, false);
     if (line == nullptr)
         return out;
-    while (out.size() < count && !line->segments.empty()) {
-        Segment& head = line->segments.front();
-        if (head.taken == head.deliveries) {
-            dropHead(*line);
-            continue;
+    if (!onDisk()) {
+        while (out.size() < count && line->memoryRead < line->memory.size()) {
+            out.push_back(line->memory[line->memoryRead++]);
+            --line->unread;
+            line->handed.push_back(true);
         }
-        HeadRead got = line->readSeq == head.seq ? READ : loadHead(*line);
-        if (got == READ)
-            got = fillBuffer(*line, FRAME_HEAD);
+        return out;
+    }
+    const bool intake = key == INTAKE;
+    uint64_t bytes = 0;
+    while (out.size() < count && line->unread > 0 && (out.empty() || bytes < maxBytes)) {
+        Reader& r = line->reader;
+        if (r.seq == 0) {
+            const Got opened = openReader(*line);
+            if (opened == NOT_READ)
+                break;
+            if (opened == SHORT) {
+                // What is counted is not there: nothing more to read.
+                line->unread = 0;
+                break;
+            }
+        }
         uint32_t length = 0;
-        if (got == READ) {
-            length = readU32(line->buffer.data() + line->at);
-            got = length == 0 ? DAMAGED : fillBuffer(*line, FRAME_HEAD + length);
-            if (got == READ && checksum(line->buffer.data() + line->at + FRAME_HEAD, length) !=
-                                   readU32(line->buffer.data() + line->at + 4))
-                got = DAMAGED;
-        }
-        // A file that cannot be read now (a failing disk, no descriptor to
-        // spare) may read later: the segment stays, and the take ends here.
+        const Got got = nextFrame(*line, length);
         if (got == NOT_READ)
             break;
-        if (got == DAMAGED) {
-            note("Indication store: " + segmentPath(*line, head.seq, ".seg") + " is damaged after " +
-                     std::to_string(head.taken) + " deliveries; the " +
-                     std::to_string(head.deliveries - head.taken) + " after them are not delivered",
-                 WexaTraceLog::WEXA_ERROR);
-            unreadable += head.deliveries - head.taken;
-            dropHead(*line);
+        if (got == SHORT) {
+            // The segment is read to its end: its deliveries not met were
+            // lost to damage; the tail may grow yet.
+            const Segment* segment = readerSegment(*line);
+            if (segment == nullptr) {
+                resetReader(*line);
+                continue;
+            }
+            if (line->tailFd >= 0 && segment->seq == line->tailSeq && r.passed >= segment->deliveries)
+                break;
+            for (uint64_t n = r.passed; n < segment->deliveries && line->unread > 0; ++n) {
+                line->handed.push_back(false);
+                --line->unread;
+                ++unreadable;
+            }
+            resetReader(*line);
             continue;
         }
-        const char* payload = line->buffer.data() + line->at + FRAME_HEAD;
-        line->at += FRAME_HEAD + length;
-        if (payload[0] == OBJECT_RECORD) {
-            readObject(*line, payload, length);
+        // A delivery of a turn not yet committed waits for its commit.
+        if (!intake && r.buffer[r.at + FRAME_HEAD] == DELIVERY_RECORD &&
+            turnOf(r.buffer.data() + r.at + FRAME_HEAD, length) > _committed)
+            break;
+        const char* payload = r.buffer.data() + r.at + FRAME_HEAD;
+        r.at += FRAME_HEAD + length;
+        if (payload[0] == OBJECT_RECORD || payload[0] == OLD_OBJECT_RECORD) {
+            readObject(r, payload, length);
             continue;
         }
         // Of no kind known: skipped, as logged when the segment was found.
-        if (payload[0] != DELIVERY_RECORD)
+        if (!isDelivery(payload[0]))
             continue;
+        ++r.passed;
+        --line->unread;
+        bytes += length;
+        const bool withTurn = payload[0] == DELIVERY_RECORD;
         DeliveryCodec::Reader reader(payload + 1, length - 1);
-        ++head.taken;
-        --line->waiting;
+        uint64_t turn = 0;
         uint32_t destination = 0;
         uint32_t subscription = 0;
         WXNString nameSpace;
         uint8_t hasList = 0;
-        bool read = reader.u32(destination) && reader.u32(subscription) &&
-                    destination < line->readObjects.size() && subscription < line->readObjects.size() &&
-                    line->objectRead[destination] && line->objectRead[subscription] &&
-                    reader.text(nameSpace) && reader.u8(hasList) && hasList <= 1;
+        const auto objectAt = [&](uint32_t index, WXNSmrPtr<IWexaObject>& object) {
+            if (index == NO_OBJECT)
+                return intake;
+            const auto found = r.objects.find(index);
+            if (found == r.objects.end() || found->second.IsNull())
+                return false;
+            object = found->second;
+            return true;
+        };
+        WXNSmrPtr<IWexaObject> destinationObject;
+        WXNSmrPtr<IWexaObject> subscriptionObject;
+        bool readable = (!withTurn || reader.u64(turn)) && reader.u32(destination) && reader.u32(subscription) &&
+                        objectAt(destination, destinationObject) && objectAt(subscription, subscriptionObject) &&
+                        reader.text(nameSpace) && reader.u8(hasList) && hasList <= 1;
         DeliveryInfo::PropertyList list;
-        if (read && hasList == 1) {
+        if (readable && hasList == 1) {
             uint32_t n = 0;
-            read = reader.u32(n) && n <= length;
+            readable = reader.u32(n) && n <= length;
             list = new WXNValSlist<WXNString>;
-            for (uint32_t i = 0; read && i < n; ++i) {
+            for (uint32_t i = 0; readable && i < n; ++i) {
                 WXNString name;
-                read = reader.text(name);
+                readable = reader.text(name);
                 list->append(name);
             }
         }
         WXNSmrPtr<IWexaObject> indication;
-        read = read && reader.object(indication) && reader.atEnd() && !indication.IsNull() &&
-               !line->readObjects[destination].IsNull();
-        if (!read) {
+        readable = readable && reader.object(indication) && reader.atEnd() && !indication.IsNull();
+        line->handed.push_back(readable);
+        if (!readable) {
             ++unreadable;
             continue;
         }
-        out.push_back(Delivery(new DeliveryInfo(nameSpace, indication, line->readObjects[destination],
-                                                line->readObjects[subscription], list)));
+        out.push_back(Delivery(
+            new DeliveryInfo(nameSpace, indication, destinationObject, subscriptionObject, list, turn)));
     }
-    if (!line->segments.empty() && line->segments.front().taken == line->segments.front().deliveries)
-        dropHead(*line);
-    savePosition(*line);
-    dropLineIfEmpty(key);
     return out;
+}
+
+void IndicationStore::savePosition(Line& line)
+{
+    if (line.segments.empty() || line.segments.front().acked == 0)
+        return;
+    const Segment& head = line.segments.front();
+    const std::string path = segmentPath(line, head.seq, ".pos");
+    if (line.posFd < 0 || line.posSeq != head.seq) {
+        if (line.posFd >= 0)
+            ::close(line.posFd);
+        line.posFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        line.posSeq = line.posFd < 0 ? 0 : head.seq;
+        if (line.posFd < 0) {
+            error("Indication store: cannot write", path, errno);
+            return;
+        }
+    }
+    if (!writeCount(line.posFd, head.acked))
+        error("Indication store: cannot write", path, errno);
+}
+
+void IndicationStore::ack(const WXNString& key, uint64_t n)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    Line* line = lineFor(key, false);
+    if (line == nullptr)
+        return;
+    if (!onDisk()) {
+        const uint64_t done = std::min<uint64_t>(n, line->memoryRead);
+        line->memory.erase(line->memory.begin(), line->memory.begin() + static_cast<std::ptrdiff_t>(done));
+        line->memoryRead -= static_cast<size_t>(done);
+        line->waiting -= done;
+        line->handed.erase(line->handed.begin(), line->handed.begin() + static_cast<std::ptrdiff_t>(done));
+        dropLineIfEmpty(key);
+        return;
+    }
+    uint64_t passed = 0;
+    // The unread among them and right behind them go with them.
+    while (!line->handed.empty() && (n > 0 || !line->handed.front())) {
+        if (line->handed.front())
+            --n;
+        line->handed.pop_front();
+        ++passed;
+    }
+    bool changed = false;
+    while (passed > 0 && !line->segments.empty()) {
+        Segment& head = line->segments.front();
+        const uint64_t here = std::min(passed, head.deliveries - head.acked);
+        head.acked += here;
+        line->waiting -= std::min(line->waiting, here);
+        passed -= here;
+        changed = true;
+        if (head.acked < head.deliveries)
+            break;
+        // The committed turn is on disk before the intake lets its
+        // indications go.
+        if (key == INTAKE && _commitFd >= 0)
+            ::fdatasync(_commitFd);
+        dropSegment(*line, 0);
+        changed = false;
+    }
+    if (changed)
+        savePosition(*line);
+    dropLineIfEmpty(key);
+}
+
+std::vector<IndicationStore::Delivery> IndicationStore::take(const WXNString& key, size_t count,
+                                                             size_t& unreadable)
+{
+    std::vector<Delivery> out = read(key, count, UINT64_MAX, unreadable);
+    ack(key, out.size());
+    return out;
+}
+
+void IndicationStore::rewind(const WXNString& key)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    Line* line = lineFor(key, false);
+    if (line == nullptr)
+        return;
+    line->unread += line->handed.size();
+    line->handed.clear();
+    line->memoryRead = 0;
+    resetReader(*line);
+}
+
+void IndicationStore::commit(uint64_t turn)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    if (!onDisk() || turn <= _committed || _commitFd < 0)
+        return;
+    _committed = turn;
+    if (!writeCount(_commitFd, turn))
+        error("Indication store: cannot write", _directory + "/" + COMMITTED_FILE, errno);
+}
+
+void IndicationStore::setFailing(const WXNString& key, bool failing)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    auto found = _lines.find(key);
+    if (found != _lines.end())
+        found->second.failing = failing;
+}
+
+void IndicationStore::dropLineIfEmpty(const WXNString& key)
+{
+    auto found = _lines.find(key);
+    if (found == _lines.end() || key == INTAKE)
+        return;
+    Line& line = found->second;
+    if (!line.handed.empty() || !line.memory.empty() || !line.segments.empty())
+        return;
+    closeTail(line);
+    if (line.posFd >= 0)
+        ::close(line.posFd);
+    if (!line.folder.empty())
+        removeLineFolder(line.folder);
+    _lines.erase(found);
 }
 
 uint64_t IndicationStore::waiting(const WXNString& key) const
@@ -742,10 +1230,24 @@ uint64_t IndicationStore::waiting(const WXNString& key) const
     return found == _lines.end() ? 0 : found->second.waiting;
 }
 
+uint64_t IndicationStore::unread(const WXNString& key) const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    auto found = _lines.find(key);
+    return found == _lines.end() ? 0 : found->second.unread;
+}
+
 uint64_t IndicationStore::bytes() const
 {
     std::lock_guard<std::mutex> guard(_lock);
     return _bytes;
+}
+
+uint64_t IndicationStore::bytesOf(const WXNString& key) const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    auto found = _lines.find(key);
+    return found == _lines.end() ? 0 : found->second.bytes;
 }
 
 }  // namespace qumo

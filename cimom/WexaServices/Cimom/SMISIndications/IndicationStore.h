@@ -1,22 +1,38 @@
-// qumo::IndicationStore: the deliveries that a listener destination's line
-// cannot hold in memory, kept on disk in the order they were matched until
-// the line takes them back, and across a restart of the server.
+// qumo::IndicationStore: what the SMI-S indication manager keeps on disk
+// from the moment an indication is raised until each of its deliveries is
+// done: the intake (the indications raised and not yet matched, in the
+// order raised) and one line per listener destination (its deliveries in
+// the order matched), across a restart of the server.
 //
-// One directory of its own (made owner-only), one folder per line ("line-N",
-// its key in the file "key"), and in it segment files ("<seq>.seg", at most
-// about SEGMENT_BYTES each) of checksummed records: the destination and
-// subscription instances a segment's deliveries refer to are kept once per
-// segment, each delivery's indication whole. A segment partly taken has its
-// progress beside it ("<seq>.pos"); one taken whole is deleted. What the
-// segments take on disk is bounded by maxBytes: what would go beyond it is
-// refused, never written in part. A damaged segment is read up to its first
-// damaged frame, which is logged; a whole frame that does not read costs
-// only its own delivery (or those that refer to it), one of no known kind
-// is skipped and logged, and a progress file that is no count the segment
-// can hold is logged and the segment delivered from its first.
+// One directory of its own (made owner-only): the folder "intake", one
+// folder per line ("line-N", its key in the file "key"), and the file
+// "committed", the turn up to which the intake's indications were matched
+// and their deliveries put in their lines. A folder holds segment files
+// ("<seq>.seg", at most segmentBytes() each) of checksummed records: the
+// destination and subscription instances a segment's deliveries refer to
+// are kept once per segment, each delivery whole with its turn. Beside a
+// segment partly done its progress ("<seq>.pos"); one done whole is
+// deleted. A start drops from the lines what a crash left of turns past
+// the committed one: the intake still holds their indications, which are
+// matched again. Records are read back in order; a damaged one costs only
+// itself: reading goes on from the next record whose frame and checksum
+// hold.
 //
-// Thread-safety: every operation takes the store's one lock; none calls out
-// of the store while holding it, but for the log.
+// What is appended becomes durable at sync(), which the manager calls for
+// each group of appends; progress and the committed turn are written in
+// place, without a sync of their own (before a segment of the intake goes,
+// the committed turn is synced).
+//
+// The segments take at most maxBytes on disk. Each line has a share of it,
+// the bound over the lines there are; a line may use room no other needs,
+// and when an append of a line within its share does not fit, the lines
+// past their share give it room from their newest segments, failing lines
+// first. What still does not fit is refused whole, never written in part.
+// Without a directory or bound the lines are kept in memory, each up to
+// setMemoryBound deliveries.
+//
+// Thread-safety: every operation takes the store's one lock, but for the
+// syncs; none calls out of the store while holding it, but for the log.
 #ifndef QUMO_INDICATION_STORE_H
 #define QUMO_INDICATION_STORE_H
 
@@ -25,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,38 +59,67 @@ public:
     typedef WXNSmrPtr<DeliveryInfo> Delivery;
     typedef std::function<void(const WXNString&, WexaTraceLog::Severity)> Log;
 
-    static const uint64_t SEGMENT_BYTES = 4u << 20;
+    // The largest segment; a small bound gets smaller ones.
+    static const uint64_t SEGMENT_BYTES = 1u << 20;
+    // The line of the indications raised and not yet matched.
+    static const WXNString INTAKE;
 
     // The checksum a record's frame carries of its payload.
     static uint32_t checksum(const char* data, size_t size);
 
-    // An empty directory keeps nothing: every append is refused.
+    // An empty directory or a bound of 0 keeps the lines in memory.
     IndicationStore(const std::string& directory, uint64_t maxBytes, Log log);
     ~IndicationStore();
 
     // Opens the directory, made when missing, and reads what an earlier
-    // run left in it: each line's key with the deliveries waiting in it.
-    // Only the first call reads; later ones answer nothing.
+    // run left in it: each line's key with the deliveries waiting in it
+    // (the intake apart). Only the first call reads; later ones answer
+    // nothing.
     std::vector<std::pair<WXNString, uint64_t> > open();
+    // The committed turn read at the start, and the last turn found then.
+    uint64_t committed() const;
+    uint64_t lastTurn() const;
 
-    // Keeps the deliveries, in their order, behind what waits for the line,
-    // or ahead of it (front). All or none: false when they do not fit in
-    // the bound, or cannot be written (logged with the path and the
-    // system's reason).
-    bool append(const WXNString& line, const std::vector<Delivery>& deliveries, bool front = false);
+    // Keeps the deliveries, in their order, behind what the line holds.
+    // All or none: false when they do not fit (the line's share, the
+    // bound, the memory bound) or cannot be written (logged with the path
+    // and the system's reason).
+    bool append(const WXNString& line, const std::vector<Delivery>& deliveries);
+    // Makes what was appended so far durable.
+    void sync();
 
-    // Takes up to count of the line's first deliveries, in order. One that
-    // cannot be read back is left out and counted in unreadable, as are
-    // those after the damage of a damaged segment. A segment whose file
-    // cannot be opened or read now (logged) ends the take and stays for a
-    // later one: what the take used up is what it answers and unreadable.
+    // The line's next deliveries past those read: up to count, and past
+    // the first only while their records take less than maxBytes. One that
+    // cannot be read back is left out and counted in unreadable. A
+    // segment whose file cannot be opened or read now (logged) ends the
+    // read and stays for a later one.
+    std::vector<Delivery> read(const WXNString& line, size_t count, uint64_t maxBytes,
+                               size_t& unreadable);
+    // The first n deliveries read and not yet done are done (with the
+    // unreadable among and right behind them): the line's progress is kept
+    // past them, and a segment done whole goes.
+    void ack(const WXNString& line, uint64_t n);
+    // read, then ack of all that was read.
     std::vector<Delivery> take(const WXNString& line, size_t count, size_t& unreadable);
+    // The deliveries read and not done go back to be read again.
+    void rewind(const WXNString& line);
 
-    // Deliveries waiting in the line; bytes the segments take on disk.
+    // The intake's indications up to turn are matched and their deliveries
+    // kept.
+    void commit(uint64_t turn);
+    // A line whose listener fails gives up its own first.
+    void setFailing(const WXNString& line, bool failing);
+    void setMemoryBound(size_t deliveries);
+
+    // Deliveries waiting in the line (not done), of them those not read;
+    // bytes the segments take on disk, in all and of one line.
     uint64_t waiting(const WXNString& line) const;
+    uint64_t unread(const WXNString& line) const;
     uint64_t bytes() const;
+    uint64_t bytesOf(const WXNString& line) const;
     uint64_t maxBytes() const { return _maxBytes; }
-    // Opened on a directory it may write.
+    uint64_t segmentBytes() const { return _segmentBytes; }
+    // Opened on a directory it may write, with a bound.
     bool usable() const;
     const std::string& directory() const { return _directory; }
 
@@ -85,62 +131,92 @@ private:
         uint64_t seq = 0;
         uint64_t size = 0;
         uint64_t deliveries = 0;
-        uint64_t taken = 0;
+        uint64_t acked = 0;
+    };
+    // The segment being read: from the file offset bufferStart on, what is
+    // buffered and the read position in it; the delivery records passed
+    // in it, and the objects read (null where a record could not be read).
+    struct Reader {
+        uint64_t seq = 0;
+        uint64_t bufferStart = 0;
+        std::string buffer;
+        size_t at = 0;
+        uint64_t passed = 0;
+        std::map<uint32_t, WXNSmrPtr<IWexaObject> > objects;
+        std::set<uint32_t> unreadObjects;
+        uint32_t implicitNext = 0;
     };
     struct Line {
         std::string folder;
         std::deque<Segment> segments;
         uint64_t waiting = 0;
-        // The tail segment being written: its descriptor and the objects its
-        // records refer to, by their bytes.
+        uint64_t unread = 0;
+        uint64_t bytes = 0;
+        bool failing = false;
+        // The tail segment being written: its descriptor and the objects
+        // its records refer to, by their bytes.
         int tailFd = -1;
         uint64_t tailSeq = 0;
         std::map<std::string, uint32_t> tailObjects;
-        // The head segment being read: from the file offset bufferStart on,
-        // what is buffered, the read position in it, and the objects read
-        // (objectRead false where a record could not be read).
-        uint64_t readSeq = 0;
-        uint64_t bufferStart = 0;
-        std::string buffer;
-        size_t at = 0;
-        std::vector<WXNSmrPtr<IWexaObject> > readObjects;
-        std::vector<bool> objectRead;
+        Reader reader;
+        // Read and not done, in order: false for one that did not read.
+        std::deque<bool> handed;
+        // The progress file of the head segment, kept open.
+        int posFd = -1;
+        uint64_t posSeq = 0;
+        // Without a disk.
+        std::deque<Delivery> memory;
+        size_t memoryRead = 0;
     };
 
-    // How a head segment's bytes came back: those asked for, too few (the
-    // segment is damaged), or none since its file could not be opened or
-    // read now.
-    enum HeadRead { READ, DAMAGED, NOT_READ };
+    // How a segment's bytes came back: those asked for, too few (the
+    // segment ends before them), or none since its file could not be opened
+    // or read now.
+    enum Got { READ, SHORT, NOT_READ };
 
-    bool ready();
+    bool onDisk() const;
     Line* lineFor(const WXNString& key, bool make);
     std::string segmentPath(const Line& line, uint64_t seq, const char* suffix) const;
-    void scanLine(const std::string& folder);
-    bool scanSegment(Line& line, Segment& segment);
-    // Encodes deliveries into records; objects already in table are
-    // referred to, the others added to it.
+    void scanLine(const std::string& folder, const WXNString& key);
+    bool scanSegment(Line& line, Segment& segment, bool intake, bool& cut);
     void encode(std::string& out, const std::vector<Delivery>& deliveries,
                 std::map<std::string, uint32_t>& table) const;
-    bool writeAll(int fd, const std::string& bytes, const std::string& path);
+    bool makeRoom(const WXNString& key, uint64_t need);
+    void dropSegment(Line& line, size_t index);
     void closeTail(Line& line);
-    HeadRead loadHead(Line& line);
-    static void readObject(Line& line, const char* payload, uint32_t length);
-    HeadRead fillBuffer(Line& line, size_t needed);
+    void resetReader(Line& line);
+    Got openReader(Line& line);
+    const Segment* readerSegment(const Line& line) const;
+    Got fill(Line& line, size_t needed);
+    // The reader at the next whole frame of its segment (its length given),
+    // past any damage; SHORT at the segment's end.
+    Got nextFrame(Line& line, uint32_t& length);
+    // Past damage: the read position at the next whole frame of the
+    // reader's segment, or at its end.
+    Got resync(Line& line);
+    void readObject(Reader& reader, const char* payload, uint32_t length);
     void savePosition(Line& line);
-    void dropHead(Line& line);
     void dropLineIfEmpty(const WXNString& key);
     void note(const std::string& text, WexaTraceLog::Severity severity);
     void error(const std::string& text, const std::string& path, int err);
 
     const std::string _directory;
     const uint64_t _maxBytes;
+    const uint64_t _segmentBytes;
     const Log _log;
     mutable std::mutex _lock;
     bool _opened = false;
     bool _usable = false;
     uint64_t _bytes = 0;
     uint64_t _nextFolder = 1;
+    uint64_t _committed = 0;
+    uint64_t _lastTurn = 0;
+    int _commitFd = -1;
+    size_t _memoryBound = 0;
     std::map<WXNString, Line> _lines;
+    // Written since the last sync: descriptors, and folders given a file.
+    std::set<int> _dirtyFds;
+    std::set<std::string> _dirtyFolders;
 };
 
 }  // namespace qumo

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -43,6 +44,8 @@ const WXNString SMISIndicationManager::ON_FATAL_ERROR_POLICY("OnFatalErrorPolicy
 const WXNString SMISIndicationManager::SUBSCRIPTION_STATE("SubscriptionState");
 const WXNString SMISIndicationManager::DEFAULT_INDICATION_NAMESPACE("root/vantor/qumo");
 const uint32_t SMISIndicationManager::DEFAULT_STORE_MEGABYTES;
+const uint64_t SMISIndicationManager::LINE_MEMORY_BYTES;
+const unsigned SMISIndicationManager::STOP_MATCHING_SECONDS;
 
 namespace {
 
@@ -75,6 +78,8 @@ SMISIndicationManager::SMISIndicationManager(uint32_t indicationDeliveryThreads,
         indicationDeliveryThreads == 0 ? 2 : normalized(indicationDeliveryThreads);
     const uint32_t size = normalized(indicationDeliveryQueueSize);
     lineBound = size;
+    intakeBound = size / 2;
+    pullersMax = std::max<size_t>(1, std::min<uint32_t>(threads / 2, MAX_POOL_THREADS));
     deliveryQueue = createPool("SMISIndicationManager Delivery Queue", threads / 2 + threads % 2,
                                size / 2 + size % 2);
     processQueue = createPool("SMISIndicationManager Process Queue", threads / 2, size / 2);
@@ -105,6 +110,10 @@ CI_ServerQueue* SMISIndicationManager::createPool(const char* name, uint32_t thr
 
 void SMISIndicationManager::stop()
 {
+    // What was raised is matched and kept, then the lines end with what
+    // they hold.
+    holdDeliveries();
+    drainIntake();
     // Waiting retries end here; the timer pushes nothing after it.
     stopRetryTimer();
     std::atomic<CI_ServerQueue*>* pools[] = {&processQueue, &deliveryQueue};

@@ -12,18 +12,24 @@
 // pools: processing gets half of each, rounded down, delivery the rest.
 // A full processing queue holds the pushing thread back.
 //
-// A listener gets its indications in the order they were handed to
-// deliverIndication, each once: every indication takes a turn there, the
-// matches of a pass go to their destinations' lines in turn order, and one
-// worker at a time runs a line. A line holds up to "DeliveryQueueSize"
-// deliveries in memory; what comes to a full line waits in the indication
-// store on disk, in order, up to "DeliveryStoreMaxSize" megabytes, and the
-// line takes it back as it empties. A full line is no failure: only a
-// delivery that fails (refused, timed out, unreachable) meets the retry rules
-// and its subscription's OnFatalErrorPolicy, and a listener that is slow or
-// stops answering holds back only itself. What the store cannot take is
-// logged with its counts. At stop what waits in memory goes to the store,
-// ahead of what waits there, and the next start delivers it.
+// What is raised is kept from that moment: deliverIndication puts the
+// indication in the intake of the indication store, which a thread of its
+// own writes in groups, each synced before the next begins; the processing
+// pool takes the intake's indications in the order raised, matches them and
+// keeps every match in its destination's line in the store, and only then
+// lets the intake's indications go. A listener gets its indications in that
+// order, each once: one worker at a time runs a line, holding in memory at
+// most "DeliveryQueueSize" of its deliveries and about LINE_MEMORY_BYTES of
+// their records, and a delivery's progress is kept as soon as it is done. A
+// line is no failure however long: only a delivery that fails (refused,
+// timed out, unreachable) meets the retry rules and its subscription's
+// OnFatalErrorPolicy, and a listener that is slow or stops answering holds
+// back only itself. Each line has its share of "DeliveryStoreMaxSize"; what
+// the store cannot take is logged with its counts. So a stop, or a crash,
+// loses nothing but what was raised in its last moment; the next start
+// matches what was raised and not matched, and delivers what waits. Without
+// a store the lines and the intake are kept in memory and end with the
+// process.
 //
 // Thread-safety: deliverIndication is called from any provider thread;
 // subscribe and unsubscribe are serialised by subscriptionMutex; the
@@ -94,6 +100,12 @@ public:
     // The disk the indication store may take unless "DeliveryStoreMaxSize"
     // says otherwise, in megabytes.
     static const uint32_t DEFAULT_STORE_MEGABYTES = 1024;
+    // The records of a line's deliveries held in memory at most, past the
+    // first.
+    static const uint64_t LINE_MEMORY_BYTES = 256u << 10;
+    // At a stop, the time the matching of what was raised may take; what is
+    // left then waits in the intake for the next start.
+    static const unsigned STOP_MATCHING_SECONDS = 20;
 
     // 0 queue entries means unbounded queues; 0 threads gives each pool
     // one; a pool never gets more than 64 threads.
@@ -133,14 +145,23 @@ public:
     virtual void disableIndications() { indicationsEnabled = false; }
     virtual bool getIndicationsEnabled() const { return indicationsEnabled; }
 
-    // An indication queued for matching, with its turn.
+    // An indication taken for matching: its place in the order taken, its
+    // turn as raised (kept across a restart) and whether the store's intake
+    // keeps it.
     struct Turn {
         WXNString originatingNamespace;
         WXNSmrPtr<IWexaObject> indication;
         uint64_t turn;
+        uint64_t raised;
+        bool kept;
     };
 
-    // Closes both pools: queued work still runs, further pushes fail.
+    // When the listeners are about to go: each line ends after the
+    // delivery on its way; with a store what waits stays there.
+    void holdDeliveries();
+    // Once the sources have stopped: what was raised is written, matched
+    // (for at most STOP_MATCHING_SECONDS) and kept; then both pools close:
+    // queued work still runs, further pushes fail.
     void stop();
     bool isStopped() const;
     WXNString getInteropNamespace();
@@ -250,13 +271,14 @@ protected:
     virtual StoreOptions storeOptions() { return storeSettings(); }
 
     // Delivers in the calling thread, unless the destination's line is
-    // running, waits for a retry or waits in the store: then in turn,
-    // after what waits.
+    // running, waits for a retry or has more waiting: then in turn, after
+    // what waits.
     void deliver(WXNSmrPtr<DeliveryInfo> info);
-    // One pass in a turn of its own; its deliveries go to their lines.
+    // One pass in a turn of its own, without the intake; its deliveries go
+    // to their lines.
     void processIndication(WXNString originatingNamespace, WXNSmrPtr<IWexaObject> indication);
     void matchIndication(const WXNString& originatingNamespace, WXNSmrPtr<IWexaObject> indication,
-                         std::vector<WXNSmrPtr<DeliveryInfo> >& matched);
+                         uint64_t raised, std::vector<WXNSmrPtr<DeliveryInfo> >& matched);
 
     static void log(const char* operation, const WXNString& text,
                     WexaTraceLog::Severity severity);
@@ -318,38 +340,40 @@ private:
     void processTurn(Turn turn);
     uint64_t takeTurn();
     // Every turn taken is released once, with what its pass matched.
-    void releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<DeliveryInfo> > deliveries);
+    void releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<DeliveryInfo> > deliveries, uint64_t raised,
+                     bool kept);
     void startLines(const std::vector<WXNString>& keys);
-    // The deliveries of one pass to one line that go to the store.
+    // The deliveries of released passes, by line, for the store.
     typedef std::vector<std::pair<WXNString, std::vector<WXNSmrPtr<DeliveryInfo> > > > ToStore;
-    void storeDeliveries(const ToStore& batches);
-    // In memory, or for the store; the lines to start. Under the lines' lock.
-    void place(const WXNString& key, const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries,
-               std::vector<WXNString>& toRun, ToStore& toStore);
-    // The store, opened once, with the lines an earlier run left in it.
+    // Keeps them, then lets go of the indications of the intake they came
+    // from (fromIntake of them, up to the turn raised).
+    void storeDeliveries(const ToStore& batches, uint64_t raised, uint64_t fromIntake);
+    // The store, opened once, with the lines and the intake an earlier run
+    // left in it.
     IndicationStore* openStore();
-    // Starts the lines that wait in the store only.
+    // Starts the lines and the matching of what waits from before the start.
     void restoreLines();
-    // Delivers what waits in the line, taking back what waits for it in
-    // the store, until it is empty or waits for a retry.
+    // Delivers what waits in the line, in order, until it is empty, waits
+    // for a retry or deliveries are held.
     void runLine(WXNString destinationKey);
-    // Up to count of what waits for the line in the store, in order; the
-    // deliveries an earlier run left go only to subscriptions that exist.
-    // used: how many the store gave up, read or not (fewer than count when
-    // a file cannot be read now).
-    std::vector<WXNSmrPtr<DeliveryInfo> > takeStored(const WXNString& key, size_t count,
-                                                     size_t restored, size_t& used);
+    // A line has ended: once none is left, the heap may be trimmed.
+    void lineIdle();
     // The subscriptions that exist, read once.
     void readExisting();
     void runRetryTimer();
-    // At stop, deliveries kept ahead of what waits for the line in the
-    // store; the text to log when they are not, else null. Under the
-    // persisting lock.
-    WXNString keepAhead(const WXNString& key, const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries);
-    // At stop: the timer ends; with a store what waits in memory goes
-    // there, ahead of what waits there, else the lines a worker holds run
-    // out and the others end.
+    // At stop: the timer ends; without a store, the lines a worker holds
+    // run out and the others end.
     void stopRetryTimer();
+    // The intake: a raised indication waits for its write; the writer
+    // thread writes them in groups; pullers on the processing pool take
+    // them in order, as many as the pool has threads.
+    void raise(const WXNString& originatingNamespace, const WXNSmrPtr<IWexaObject>& indication);
+    void writeIntake();
+    void startPullers(std::unique_lock<std::mutex>& intakeGuard);
+    void pull();
+    // At stop: waits for the raised indications to be written and matched;
+    // false when the time ran out first.
+    bool drainIntake();
     bool subscriptionEnded(const WXNSmrPtr<IWexaObject>& subscription) const;
     void endSubscription(const WXNSmrPtr<IWexaInstanceName>& subscriptionName, bool ended);
     std::shared_ptr<PersistentConnection> findConnection(const WXNString& name) const;
@@ -371,6 +395,11 @@ private:
     // which the delivery queue's share holds the lines' runners; 0 for no
     // bound.
     size_t lineBound = 0;
+    // The raised indications held in memory before matching: the
+    // processing queue's share of the queue size; 0 for no bound.
+    size_t intakeBound = 0;
+    // The processing pool's threads, each a puller at most.
+    size_t pullersMax = 1;
 
     static std::map<WXNString, std::shared_ptr<PersistentConnection> > _persistentConnectionsMap;
     static WXNCriticalSection _persistentConnectionMapLock;

@@ -20,8 +20,6 @@ namespace qumo {
 
 namespace {
 
-typedef SMIS_ClosureM<SMISIndicationManager, SMISIndicationManager::Turn> ProcessIndicationClosure;
-
 // One distinct query of a pass; filters with the same text share it.
 struct QueryInfo {
     bool isMatch = false;
@@ -84,20 +82,14 @@ bool SMISIndicationManager::deliverIndicationImpl(const WXNString& originatingNa
             WexaTraceLog::WEXA_ERROR);
         return true;
     }
-    // The turn is taken here, in the order the indications are handed in.
-    const uint64_t turn = takeTurn();
-    if (!push(processQueue.load(),
-              new ProcessIndicationClosure(this, &SMISIndicationManager::processTurn,
-                                           Turn{originatingNamespace, indication, turn}),
-              "deliverIndication"))
-        releaseTurn(turn, std::vector<WXNSmrPtr<DeliveryInfo> >());
+    raise(originatingNamespace, indication);
     return true;
 }
 
 void SMISIndicationManager::processIndication(WXNString originatingNamespace,
                                               WXNSmrPtr<IWexaObject> indication)
 {
-    processTurn(Turn{originatingNamespace, indication, takeTurn()});
+    processTurn(Turn{originatingNamespace, indication, takeTurn(), 0, false});
 }
 
 void SMISIndicationManager::processTurn(Turn turn)
@@ -106,18 +98,18 @@ void SMISIndicationManager::processTurn(Turn turn)
     // Anything a pass lets out would end the processing worker's thread,
     // and its turn would hold back every later one.
     try {
-        matchIndication(turn.originatingNamespace, turn.indication, matched);
+        matchIndication(turn.originatingNamespace, turn.indication, turn.raised, matched);
     } catch (const std::exception& e) {
         log("processIndication", WXNString("Caught unexpected exception: ") + e.what(),
             WexaTraceLog::WEXA_ERROR);
     } catch (...) {
         log("processIndication", "Caught unknown exception", WexaTraceLog::WEXA_ERROR);
     }
-    releaseTurn(turn.turn, std::move(matched));
+    releaseTurn(turn.turn, std::move(matched), turn.raised, turn.kept);
 }
 
 void SMISIndicationManager::matchIndication(const WXNString& originatingNamespace,
-                                            WXNSmrPtr<IWexaObject> indication,
+                                            WXNSmrPtr<IWexaObject> indication, uint64_t raised,
                                             std::vector<WXNSmrPtr<DeliveryInfo> >& matched)
 {
     const char* const op = "processIndication";
@@ -310,7 +302,7 @@ void SMISIndicationManager::matchIndication(const WXNString& originatingNamespac
                     "' Indication id: " + identifier,
                 WexaTraceLog::WEXA_TRACE);
             matched.push_back(WXNSmrPtr<DeliveryInfo>(new DeliveryInfo(
-                originatingNamespace, toSend, destination, pair.second, record->propertyList)));
+                originatingNamespace, toSend, destination, pair.second, record->propertyList, raised)));
         }
     }
 }

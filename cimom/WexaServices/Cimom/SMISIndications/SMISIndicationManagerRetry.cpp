@@ -1,12 +1,14 @@
-// The deliveries of each listener destination in one line, in the order of
-// the indications they carry: matched passes are released in the turns
-// their indications were taken in, one worker at a time runs a line, and a
-// failed delivery waits for its retry at the head of its line without
-// holding a worker. A line holds at most "DeliveryQueueSize" deliveries in
-// memory; beyond that they wait in the indication store, in order, so that
-// a listener that is slow or stops answering holds back only itself and a
-// listener that answers loses nothing. A subscription's deliveries end when
-// it is withdrawn.
+// What is raised, from the intake through matching to each listener
+// destination's line, kept in the indication store on the way: the intake
+// takes every indication handed in and a writer thread of its own writes
+// them in groups; pullers on the processing pool take them in the order
+// raised; matched passes are released in that order into the lines, kept
+// in the store before the intake lets their indications go; one worker at a
+// time runs a line, holding a bounded part of it in memory, and a failed
+// delivery waits for its retry at the head of its line without holding a
+// worker. A listener that is slow or stops answering holds back only
+// itself, and a listener that answers loses nothing. A subscription's
+// deliveries end when it is withdrawn.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "DeliveryInfo.h"
 #include "IWexaType.h"
 #include "IWexaValue.h"
+#include "IdleMemoryTrimmer.h"
 #include "IndicationStore.h"
 #include "SMISIndicationManager.h"
 #include "SMIS_ClosureM.h"
@@ -36,11 +39,33 @@ namespace {
 typedef std::chrono::steady_clock Clock;
 typedef SMIS_ClosureM<SMISIndicationManager, WXNString> RunLineClosure;
 
+// A puller's job: it takes what waits in the intake until none does.
+class PullClosure : public CI_Closure {
+public:
+    PullClosure(SMISIndicationManager* manager, void (SMISIndicationManager::*pull)())
+        : _manager(manager), _pull(pull)
+    {
+    }
+    void apply() override { (_manager->*_pull)(); }
+
+protected:
+    ~PullClosure() noexcept(false) override {}
+
+private:
+    SMISIndicationManager* _manager;
+    void (SMISIndicationManager::*_pull)();
+};
+
 WXNString pathTextOf(const WXNSmrPtr<IWexaObject>& object)
 {
     if (object.IsNull() || object->getInstanceName().IsNull())
         return WXNString();
     return object->getInstanceName()->toString();
+}
+
+WXNString decimal(uint64_t n)
+{
+    return WXNString::itoa(static_cast<long>(n));
 }
 
 std::string lowered(const WXNString& text)
@@ -92,38 +117,34 @@ struct SMISIndicationManager::RetrySchedule {
     struct Pending {
         WXNSmrPtr<DeliveryInfo> info;
         uint32_t attemptsMade;
+        // Kept before the start for a subscription that is gone: passed.
+        bool skip;
     };
     // A destination's deliveries in the order matched, taken by one runner
-    // at a time: those in memory first, then those in the store.
+    // at a time: those read from the store into memory first, then those
+    // the store holds.
     struct Line {
-        std::deque<Pending> waiting;
+        std::deque<Pending> window;
         Clock::time_point due;
         // Handed to a worker (or queued for one), which decides what follows.
         bool running = false;
         // Waiting for its retry, which the timer hands to a worker when due.
         bool retrying = false;
-        // Deliveries kept in the store, and those on their way there; while
-        // any are, what comes to the line goes there behind them.
+        // Its listener's last delivery failed.
+        bool failing = false;
+        // Kept in the store and not read, and those on their way there.
         uint64_t stored = 0;
         uint64_t storing = 0;
         // Of the stored, those an earlier run left.
         uint64_t restored = 0;
-        // Since the line began to wait in the store, how many went there.
+        // More waits in the store than the line holds in memory; since
+        // then, how many were kept.
+        bool behind = false;
         uint64_t throughStore = 0;
         // Of the restored, those whose subscriptions are gone, and the
         // destination's name.
         uint64_t gone = 0;
-        WXNString goneTo;
-
-        // What waits in memory, out of the line.
-        std::vector<WXNSmrPtr<DeliveryInfo> > takeWaiting()
-        {
-            std::vector<WXNSmrPtr<DeliveryInfo> > out;
-            for (const Pending& p : waiting)
-                out.push_back(p.info);
-            waiting.clear();
-            return out;
-        }
+        WXNString name;
     };
     // The deliveries the store did not take while it was full, by line.
     struct Refused {
@@ -132,9 +153,14 @@ struct SMISIndicationManager::RetrySchedule {
 
         WXNString text() const
         {
-            return "Indication store: " + WXNString::itoa(static_cast<long>(count)) +
-                   " deliveries to destination '" + destination + "' were not kept while it was full";
+            return "Indication store: " + decimal(count) + " deliveries to destination '" + destination +
+                   "' were not kept while it was full";
         }
+    };
+    struct Released {
+        std::vector<WXNSmrPtr<DeliveryInfo> > deliveries;
+        uint64_t raised = 0;
+        bool kept = false;
     };
 
     std::mutex lock;
@@ -144,107 +170,46 @@ struct SMISIndicationManager::RetrySchedule {
     std::set<std::string> ended;
     std::thread timer;
     bool stopping = false;
+    // Deliveries end after the one on their way (a stop with a store).
+    bool holding = false;
     // Matched passes by turn until theirs comes; the next turn to release.
-    std::map<uint64_t, std::vector<WXNSmrPtr<DeliveryInfo> > > matched;
+    std::map<uint64_t, Released> matched;
     uint64_t nextTurn = 0;
     uint64_t turns = 0;
     bool releasing = false;
 
     std::once_flag storeOnce;
     std::unique_ptr<IndicationStore> store;
-    // At stop, what waits in memory goes to the store; taken before lock
-    // and held until it is there, so that a delivery that fails meanwhile
-    // goes ahead of it.
-    std::atomic<bool> persistOnStop{false};
-    std::mutex persisting;
+    std::atomic<bool> onDisk{false};
     std::map<WXNString, Refused> refused;
     // The subscriptions that exist, by identity, read once for the
     // deliveries an earlier run left; unknown when they could not be read.
     std::once_flag existingOnce;
     bool existingKnown = false;
     std::set<std::string> existing;
+
+    // The intake: raised and not yet written, then written and not taken,
+    // or (when the store would not take them) kept in memory alone.
+    std::mutex intakeLock;
+    std::condition_variable intakeWake;
+    std::condition_variable intakeChanged;
+    std::vector<Turn> pending;
+    std::deque<Turn> unwritten;
+    uint64_t intakeUnread = 0;
+    uint64_t raisedTurn = 0;
+    bool writing = false;
+    bool intakeClosed = false;
+    bool unwrittenLogged = false;
+    std::thread writer;
+    size_t pullers = 0;
+    bool pullStopped = false;
+    // Taken for matching and not yet released.
+    uint64_t inPass = 0;
 };
 
 std::shared_ptr<SMISIndicationManager::RetrySchedule> SMISIndicationManager::newRetrySchedule()
 {
     return std::make_shared<RetrySchedule>();
-}
-
-uint64_t SMISIndicationManager::takeTurn()
-{
-    RetrySchedule& r = *retries;
-    std::lock_guard<std::mutex> guard(r.lock);
-    return r.turns++;
-}
-
-void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<DeliveryInfo> > deliveries)
-{
-    RetrySchedule& r = *retries;
-    std::vector<WXNString> toRun;
-    ToStore toStore;
-    {
-        std::unique_lock<std::mutex> guard(r.lock);
-        r.matched[turn].swap(deliveries);
-        // One releaser at a time, in turn order; a pass that is done before
-        // those of earlier turns waits in the map.
-        if (r.releasing || r.matched.begin()->first != r.nextTurn)
-            return;
-        r.releasing = true;
-        while (!r.matched.empty() && r.matched.begin()->first == r.nextTurn) {
-            std::vector<WXNSmrPtr<DeliveryInfo> > released;
-            released.swap(r.matched.begin()->second);
-            r.matched.erase(r.matched.begin());
-            ++r.nextTurn;
-            // A pass's deliveries to one line stay together, in memory or in
-            // the store, so that one indication never reaches a listener
-            // through only some of its subscriptions.
-            ToStore byLine;
-            std::map<WXNString, size_t> groupOf;
-            for (const WXNSmrPtr<DeliveryInfo>& info : released) {
-                const WXNString key = pathTextOf(info->getDestination());
-                const auto group = groupOf.emplace(key, byLine.size());
-                if (group.second)
-                    byLine.emplace_back(key, std::vector<WXNSmrPtr<DeliveryInfo> >());
-                byLine[group.first->second].second.push_back(info);
-            }
-            for (auto& group : byLine)
-                place(group.first, group.second, toRun, toStore);
-            if (!toRun.empty() || !toStore.empty()) {
-                // Nothing is held while pushing or writing.
-                guard.unlock();
-                startLines(toRun);
-                toRun.clear();
-                storeDeliveries(toStore);
-                toStore.clear();
-                guard.lock();
-            }
-        }
-        r.releasing = false;
-    }
-}
-
-void SMISIndicationManager::place(const WXNString& key,
-                                  const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries,
-                                  std::vector<WXNString>& toRun, ToStore& toStore)
-{
-    RetrySchedule& r = *retries;
-    RetrySchedule::Line& line = r.lines[key];
-    // Behind what waits in the store, or there when memory is full: a full
-    // line never holds the matcher back, which would hold back every other
-    // listener.
-    if (line.stored + line.storing > 0 ||
-        (lineBound != 0 && line.waiting.size() + deliveries.size() > lineBound) ||
-        (r.stopping && r.persistOnStop)) {
-        line.storing += deliveries.size();
-        toStore.emplace_back(key, deliveries);
-        return;
-    }
-    for (const WXNSmrPtr<DeliveryInfo>& info : deliveries)
-        line.waiting.push_back({info, 0});
-    if (!line.running && !line.retrying && !r.stopping) {
-        line.running = true;
-        toRun.push_back(key);
-    }
 }
 
 IndicationStore* SMISIndicationManager::openStore()
@@ -255,15 +220,24 @@ IndicationStore* SMISIndicationManager::openStore()
         std::unique_ptr<IndicationStore> store(new IndicationStore(
             options.directory, options.maxBytes,
             [](const WXNString& text, WexaTraceLog::Severity severity) { log("store", text, severity); }));
+        store->setMemoryBound(lineBound == 0 ? SIZE_MAX : lineBound);
         const std::vector<std::pair<WXNString, uint64_t> > left = store->open();
-        std::lock_guard<std::mutex> guard(r.lock);
-        for (const auto& line : left) {
-            RetrySchedule::Line& l = r.lines[line.first];
-            l.stored += line.second;
-            l.restored += line.second;
-            l.throughStore += line.second;
+        const bool onDisk = store->usable();
+        {
+            std::lock_guard<std::mutex> guard(r.lock);
+            for (const auto& line : left) {
+                RetrySchedule::Line& l = r.lines[line.first];
+                l.stored += line.second;
+                l.restored += line.second;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> guard(r.intakeLock);
+            r.raisedTurn = std::max(r.raisedTurn, store->lastTurn());
+            r.intakeUnread = onDisk ? store->waiting(IndicationStore::INTAKE) : 0;
         }
         r.store = std::move(store);
+        r.onDisk = onDisk;
     });
     return r.store.get();
 }
@@ -278,75 +252,378 @@ void SMISIndicationManager::restoreLines()
         std::lock_guard<std::mutex> guard(r.lock);
         for (auto& line : r.lines) {
             if (line.second.restored == 0 || line.second.running || line.second.retrying ||
-                r.stopping)
+                r.stopping || r.holding)
                 continue;
             line.second.running = true;
             toRun.push_back(line.first);
-            texts.push_back("Indication store: " +
-                            WXNString::itoa(static_cast<long>(line.second.restored)) +
-                            " deliveries to " + line.first + " wait from before the start");
+            texts.push_back("Indication store: " + decimal(line.second.restored) + " deliveries to " +
+                            line.first + " wait from before the start");
         }
     }
+    uint64_t unmatched = 0;
+    {
+        std::unique_lock<std::mutex> guard(r.intakeLock);
+        unmatched = r.intakeUnread;
+        startPullers(guard);
+    }
+    if (unmatched > 0)
+        texts.push_back("Indication store: " + decimal(unmatched) +
+                        " indications raised before the start wait to be matched");
     for (const WXNString& text : texts)
         log("store", text, WexaTraceLog::WEXA_INFORMATION);
     startLines(toRun);
 }
 
-void SMISIndicationManager::storeDeliveries(const ToStore& batches)
+// ---- the intake --------------------------------------------------------------
+
+void SMISIndicationManager::raise(const WXNString& originatingNamespace,
+                                  const WXNSmrPtr<IWexaObject>& indication)
 {
-    if (batches.empty())
-        return;
     IndicationStore* store = openStore();
     RetrySchedule& r = *retries;
+    std::unique_lock<std::mutex> guard(r.intakeLock);
+    // What waits in memory to be written or matched is bounded: a source
+    // that raises faster is held back.
+    r.intakeChanged.wait(guard, [&] {
+        return r.intakeClosed || intakeBound == 0 || r.pending.size() + r.unwritten.size() < intakeBound;
+    });
+    if (r.intakeClosed) {
+        guard.unlock();
+        log("deliverIndication", WXNString("Error enqueuing closure: ") + "the indication manager is stopped",
+            WexaTraceLog::WEXA_ERROR);
+        return;
+    }
+    const Turn turn{originatingNamespace, indication, 0, ++r.raisedTurn, false};
+    if (!r.onDisk || store == nullptr) {
+        r.unwritten.push_back(turn);
+        startPullers(guard);
+        return;
+    }
+    r.pending.push_back(turn);
+    if (!r.writer.joinable())
+        r.writer = std::thread(&SMISIndicationManager::writeIntake, this);
+    if (!r.writing)
+        r.intakeWake.notify_one();
+}
+
+void SMISIndicationManager::writeIntake()
+{
+    RetrySchedule& r = *retries;
+    std::unique_lock<std::mutex> guard(r.intakeLock);
+    for (;;) {
+        r.intakeWake.wait(guard, [&] { return r.intakeClosed || !r.pending.empty(); });
+        if (r.pending.empty())
+            break;
+        // What came while the last group was written is the next group.
+        std::vector<Turn> group;
+        group.swap(r.pending);
+        r.writing = true;
+        // Behind what waits in memory alone, in memory too.
+        const bool toMemory = !r.unwritten.empty();
+        guard.unlock();
+        r.intakeChanged.notify_all();
+        bool kept = false;
+        if (!toMemory) {
+            std::vector<WXNSmrPtr<DeliveryInfo> > raised;
+            raised.reserve(group.size());
+            for (const Turn& t : group)
+                raised.push_back(WXNSmrPtr<DeliveryInfo>(
+                    new DeliveryInfo(t.originatingNamespace, t.indication, WXNSmrPtr<IWexaObject>(),
+                                     WXNSmrPtr<IWexaObject>(), DeliveryInfo::PropertyList(), t.raised)));
+            kept = r.store->append(IndicationStore::INTAKE, raised);
+            if (kept)
+                r.store->sync();
+        }
+        bool first = false;
+        guard.lock();
+        if (kept) {
+            r.intakeUnread += group.size();
+        } else {
+            r.unwritten.insert(r.unwritten.end(), group.begin(), group.end());
+            first = !r.unwrittenLogged;
+            r.unwrittenLogged = true;
+        }
+        r.writing = false;
+        startPullers(guard);
+        r.intakeChanged.notify_all();
+        if (first) {
+            guard.unlock();
+            log("deliverIndication",
+                "Indication store: the intake cannot keep what is raised (" + decimal(r.store->bytes()) + " of " +
+                    decimal(r.store->maxBytes()) +
+                    " bytes); what is raised waits in memory until it can, and a stop or a crash loses it",
+                WexaTraceLog::WEXA_ERROR);
+            guard.lock();
+        }
+    }
+    r.writing = false;
+    r.intakeChanged.notify_all();
+}
+
+void SMISIndicationManager::startPullers(std::unique_lock<std::mutex>& intakeGuard)
+{
+    RetrySchedule& r = *retries;
+    const uint64_t waiting = r.intakeUnread + r.unwritten.size();
+    size_t start = 0;
+    while (!r.pullStopped && r.pullers < pullersMax && r.pullers < waiting) {
+        ++r.pullers;
+        ++start;
+    }
+    if (start == 0)
+        return;
+    // Not under the lock: a full queue waits for a puller, which takes it.
+    intakeGuard.unlock();
+    size_t failed = 0;
+    for (size_t i = 0; i < start; ++i)
+        if (!push(processQueue.load(), new PullClosure(this, &SMISIndicationManager::pull), "deliverIndication"))
+            ++failed;
+    intakeGuard.lock();
+    r.pullers -= failed;
+    if (failed > 0)
+        r.intakeChanged.notify_all();
+}
+
+void SMISIndicationManager::pull()
+{
+    RetrySchedule& r = *retries;
+    for (;;) {
+        Turn turn{WXNString(), WXNSmrPtr<IWexaObject>(), 0, 0, false};
+        std::vector<WXNString> texts;
+        {
+            std::unique_lock<std::mutex> guard(r.intakeLock);
+            bool taken = false;
+            while (!taken && !r.pullStopped && (r.intakeUnread > 0 || !r.unwritten.empty())) {
+                if (r.intakeUnread > 0) {
+                    // In the order written; the intake is read under its lock,
+                    // so that the order taken is the order raised.
+                    size_t unreadable = 0;
+                    const std::vector<WXNSmrPtr<DeliveryInfo> > got =
+                        r.store->read(IndicationStore::INTAKE, 1, UINT64_MAX, unreadable);
+                    r.intakeUnread -= std::min<uint64_t>(r.intakeUnread, got.size() + unreadable);
+                    if (unreadable > 0) {
+                        r.store->ack(IndicationStore::INTAKE, 0);
+                        texts.push_back("Indication store: " + decimal(unreadable) +
+                                        " raised indications could not be read back and are not matched");
+                    }
+                    if (got.empty()) {
+                        // The file cannot be read now: a later raise tries again.
+                        if (unreadable == 0)
+                            break;
+                        continue;
+                    }
+                    turn = Turn{got.front()->getOriginatingNamespace(), got.front()->getIndication(), 0,
+                                got.front()->getTurn(), true};
+                } else {
+                    turn = r.unwritten.front();
+                    r.unwritten.pop_front();
+                    if (r.unwritten.empty())
+                        r.unwrittenLogged = false;
+                    r.intakeChanged.notify_all();
+                }
+                taken = true;
+            }
+            if (!taken) {
+                --r.pullers;
+                r.intakeChanged.notify_all();
+                const bool drained = r.pullers == 0 && r.intakeUnread == 0 && r.unwritten.empty();
+                guard.unlock();
+                for (const WXNString& text : texts)
+                    log("processIndication", text, WexaTraceLog::WEXA_ERROR);
+                // What a burst took of the heap goes back once it is matched.
+                if (drained)
+                    IdleMemoryTrimmer::serverIdle();
+                return;
+            }
+            turn.turn = takeTurn();
+            ++r.inPass;
+        }
+        for (const WXNString& text : texts)
+            log("processIndication", text, WexaTraceLog::WEXA_ERROR);
+        processTurn(turn);
+    }
+}
+
+bool SMISIndicationManager::drainIntake()
+{
+    RetrySchedule& r = *retries;
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(STOP_MATCHING_SECONDS);
+    std::thread writer;
+    uint64_t left = 0;
+    bool drained = false;
+    {
+        std::unique_lock<std::mutex> guard(r.intakeLock);
+        // The writer writes what waits, then ends.
+        r.intakeClosed = true;
+        r.intakeWake.notify_all();
+        r.intakeChanged.notify_all();
+        writer.swap(r.writer);
+        guard.unlock();
+        if (writer.joinable())
+            writer.join();
+        guard.lock();
+        startPullers(guard);
+        drained = r.intakeChanged.wait_until(guard, until, [&] {
+            return r.inPass == 0 && (r.pullers == 0 || (r.intakeUnread == 0 && r.unwritten.empty()));
+        });
+        // What is left waits in the intake for the next start (or, kept in
+        // memory alone, is lost with the process).
+        r.pullStopped = true;
+        r.intakeChanged.wait(guard, [&] { return r.pullers == 0 && r.inPass == 0; });
+        left = r.intakeUnread + r.unwritten.size();
+        if (!r.onDisk)
+            r.unwritten.clear();
+    }
+    if (left > 0)
+        log("store",
+            "Indication store: " + decimal(left) + " raised indications are not matched by the stop" +
+                (r.onDisk ? WXNString("; they wait in the intake for the next start")
+                          : WXNString("; without a store they are lost")),
+            r.onDisk ? WexaTraceLog::WEXA_WARNING : WexaTraceLog::WEXA_ERROR);
+    return drained && left == 0;
+}
+
+// ---- release into the lines ------------------------------------------------------
+
+uint64_t SMISIndicationManager::takeTurn()
+{
+    RetrySchedule& r = *retries;
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.turns++;
+}
+
+void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<DeliveryInfo> > deliveries,
+                                        uint64_t raised, bool kept)
+{
+    RetrySchedule& r = *retries;
+    uint64_t released = 0;
+    {
+        std::unique_lock<std::mutex> guard(r.lock);
+        RetrySchedule::Released& slot = r.matched[turn];
+        slot.deliveries.swap(deliveries);
+        slot.raised = raised;
+        slot.kept = kept;
+        // One releaser at a time, in turn order; a pass that is done before
+        // those of earlier turns waits in the map.
+        if (r.releasing || r.matched.begin()->first != r.nextTurn)
+            return;
+        r.releasing = true;
+        while (!r.matched.empty() && r.matched.begin()->first == r.nextTurn) {
+            // Every pass released so far goes to the store as one group: a
+            // pass's deliveries to one line stay together, so that one
+            // indication never reaches a listener through only some of its
+            // subscriptions.
+            ToStore byLine;
+            std::map<WXNString, size_t> groupOf;
+            uint64_t lastRaised = 0;
+            uint64_t fromIntake = 0;
+            while (!r.matched.empty() && r.matched.begin()->first == r.nextTurn) {
+                RetrySchedule::Released pass;
+                std::swap(pass, r.matched.begin()->second);
+                r.matched.erase(r.matched.begin());
+                ++r.nextTurn;
+                ++released;
+                lastRaised = std::max(lastRaised, pass.raised);
+                fromIntake += pass.kept ? 1 : 0;
+                for (const WXNSmrPtr<DeliveryInfo>& info : pass.deliveries) {
+                    const WXNString key = pathTextOf(info->getDestination());
+                    const auto group = groupOf.emplace(key, byLine.size());
+                    if (group.second)
+                        byLine.emplace_back(key, std::vector<WXNSmrPtr<DeliveryInfo> >());
+                    byLine[group.first->second].second.push_back(info);
+                }
+            }
+            for (auto& group : byLine) {
+                RetrySchedule::Line& line = r.lines[group.first];
+                line.storing += group.second.size();
+                if (line.name.isNull())
+                    line.name = getPropertyValueByName(group.second.front()->getDestination(), "Name");
+            }
+            // Nothing is held while writing.
+            guard.unlock();
+            storeDeliveries(byLine, lastRaised, fromIntake);
+            guard.lock();
+        }
+        r.releasing = false;
+    }
+    if (released == 0)
+        return;
+    std::lock_guard<std::mutex> guard(r.intakeLock);
+    r.inPass -= std::min(r.inPass, released);
+    r.intakeChanged.notify_all();
+}
+
+void SMISIndicationManager::storeDeliveries(const ToStore& batches, uint64_t raised, uint64_t fromIntake)
+{
+    IndicationStore* store = openStore();
+    RetrySchedule& r = *retries;
+    std::vector<bool> kept;
+    for (const auto& batch : batches)
+        kept.push_back(store != nullptr && store->append(batch.first, batch.second));
+    if (store != nullptr) {
+        // On disk before the indications they came from go from the intake.
+        if (!batches.empty())
+            store->sync();
+        if (raised > 0)
+            store->commit(raised);
+        if (fromIntake > 0)
+            store->ack(IndicationStore::INTAKE, fromIntake);
+    }
     std::vector<WXNString> toRun;
     std::vector<std::pair<WXNString, WexaTraceLog::Severity> > lines;
-    for (const auto& batch : batches) {
-        const bool kept = store != nullptr && store->append(batch.first, batch.second);
-        const uint64_t n = batch.second.size();
+    {
         std::lock_guard<std::mutex> guard(r.lock);
-        RetrySchedule::Line& line = r.lines[batch.first];
-        line.storing -= std::min(line.storing, n);
-        if (kept) {
-            if (line.throughStore == 0)
-                lines.emplace_back("Deliveries to destination '" +
-                                       getPropertyValueByName(batch.second.front()->getDestination(),
-                                                              "Name") +
-                                       "' wait in the indication store: its line holds " +
-                                       WXNString::itoa(static_cast<long>(lineBound)) +
-                                       " in memory",
-                                   WexaTraceLog::WEXA_INFORMATION);
-            line.stored += n;
-            line.throughStore += n;
-            auto episode = r.refused.find(batch.first);
-            if (episode != r.refused.end()) {
-                lines.emplace_back(episode->second.text(), WexaTraceLog::WEXA_ERROR);
-                r.refused.erase(episode);
+        for (size_t i = 0; i < batches.size(); ++i) {
+            const WXNString& key = batches[i].first;
+            const uint64_t n = batches[i].second.size();
+            RetrySchedule::Line& line = r.lines[key];
+            line.storing -= std::min(line.storing, n);
+            if (kept[i]) {
+                line.stored += n;
+                // More waits than the line holds in memory (the one on its
+                // way aside): the rest waits in the store.
+                const uint64_t inMemory = line.window.size() - (line.running && !line.window.empty() ? 1 : 0);
+                if (line.behind) {
+                    line.throughStore += n;
+                } else if (r.onDisk && lineBound != 0 && inMemory + line.stored > lineBound) {
+                    line.behind = true;
+                    line.throughStore = inMemory + line.stored - lineBound;
+                    lines.emplace_back("Deliveries to destination '" + line.name +
+                                           "' wait in the indication store: its line holds " +
+                                           decimal(lineBound) + " in memory",
+                                       WexaTraceLog::WEXA_INFORMATION);
+                }
+                auto episode = r.refused.find(key);
+                if (episode != r.refused.end()) {
+                    lines.emplace_back(episode->second.text(), WexaTraceLog::WEXA_ERROR);
+                    r.refused.erase(episode);
+                }
+            } else {
+                RetrySchedule::Refused& episode = r.refused[key];
+                if (episode.count == 0) {
+                    episode.destination = line.name;
+                    const uint64_t used = store == nullptr ? 0 : store->bytes();
+                    const uint64_t bound = store == nullptr || !store->usable() ? 0 : store->maxBytes();
+                    // Without a disk the store's memory is the line's.
+                    const uint64_t inLine = line.window.size() -
+                                            (line.running && !line.window.empty() ? 1 : 0) +
+                                            (r.onDisk ? 0 : line.stored);
+                    lines.emplace_back(
+                        "Indication store full (" + decimal(used) + " of " + decimal(bound) +
+                            " bytes): deliveries to destination '" + episode.destination +
+                            "' that its line cannot hold are not kept; " + decimal(inLine) +
+                            " wait in its line, " + decimal(r.onDisk ? line.stored : 0) + " in the store",
+                        WexaTraceLog::WEXA_ERROR);
+                }
+                episode.count += n;
             }
-        } else {
-            RetrySchedule::Refused& episode = r.refused[batch.first];
-            if (episode.count == 0) {
-                episode.destination =
-                    getPropertyValueByName(batch.second.front()->getDestination(), "Name");
-                const uint64_t used = store == nullptr ? 0 : store->bytes();
-                const uint64_t bound = store == nullptr || !store->usable() ? 0 : store->maxBytes();
-                lines.emplace_back(
-                    "Indication store full (" + WXNString::itoa(static_cast<long>(used)) + " of " +
-                        WXNString::itoa(static_cast<long>(bound)) +
-                        " bytes): deliveries to destination '" + episode.destination +
-                        "' that its line cannot hold are not kept; " +
-                        WXNString::itoa(static_cast<long>(line.waiting.size())) +
-                        " wait in its line, " + WXNString::itoa(static_cast<long>(line.stored)) +
-                        " in the store",
-                    WexaTraceLog::WEXA_ERROR);
+            if (line.stored > 0 && !line.running && !line.retrying && !r.holding &&
+                !(r.stopping && !r.onDisk)) {
+                line.running = true;
+                toRun.push_back(key);
+            } else if (line.window.empty() && line.stored + line.storing == 0 && !line.running &&
+                       !line.retrying) {
+                r.lines.erase(key);
             }
-            episode.count += n;
-        }
-        if (line.stored > 0 && !line.running && !line.retrying && !r.stopping) {
-            line.running = true;
-            toRun.push_back(batch.first);
-        } else if (line.waiting.empty() && line.stored + line.storing == 0 && !line.running &&
-                   !line.retrying) {
-            r.lines.erase(batch.first);
         }
     }
     for (const auto& line : lines)
@@ -361,58 +638,59 @@ void SMISIndicationManager::startLines(const std::vector<WXNString>& keys)
         if (push(deliveryQueue.load(), new RunLineClosure(this, &SMISIndicationManager::runLine, key),
                  "deliver"))
             continue;
-        // No worker takes it: what waits in memory goes to the store when
-        // the manager keeps it at stop, else with the queue.
-        std::unique_lock<std::mutex> persisting(r.persisting, std::defer_lock);
-        if (r.persistOnStop)
-            persisting.lock();
-        std::vector<WXNSmrPtr<DeliveryInfo> > rest;
-        {
-            std::lock_guard<std::mutex> guard(r.lock);
-            auto line = r.lines.find(key);
-            if (line == r.lines.end())
-                continue;
-            line->second.running = false;
-            if (!r.persistOnStop) {
-                r.lines.erase(line);
-                continue;
-            }
-            rest = line->second.takeWaiting();
-        }
-        const WXNString lost = keepAhead(key, rest);
-        if (!lost.isNull())
-            log("deliver", lost, WexaTraceLog::WEXA_ERROR);
+        // No worker takes it: with a store what waits stays there, else it
+        // ends with the queue.
+        std::lock_guard<std::mutex> guard(r.lock);
+        auto line = r.lines.find(key);
+        if (line == r.lines.end())
+            continue;
+        line->second.running = false;
+        if (!r.onDisk)
+            r.lines.erase(line);
     }
-}
-
-WXNString SMISIndicationManager::keepAhead(const WXNString& key,
-                                           const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries)
-{
-    if (deliveries.empty() || retries->store->append(key, deliveries, true))
-        return WXNString();
-    const size_t n = deliveries.size();
-    return "Indication store: " + WXNString::itoa(static_cast<long>(n)) +
-           (n == 1 ? " delivery" : " deliveries") + " to destination '" +
-           getPropertyValueByName(deliveries.front()->getDestination(), "Name") +
-           (n == 1 ? "' was" : "' were") + " not kept at the stop";
 }
 
 void SMISIndicationManager::deliver(WXNSmrPtr<DeliveryInfo> info)
 {
     const WXNString key = pathTextOf(info->getDestination());
     RetrySchedule& r = *retries;
-    std::vector<WXNString> toRun;
-    ToStore toStore;
     {
+        std::lock_guard<std::mutex> guard(r.lock);
+        RetrySchedule::Line& line = r.lines[key];
+        line.storing += 1;
+        if (line.name.isNull())
+            line.name = getPropertyValueByName(info->getDestination(), "Name");
+    }
+    IndicationStore* store = openStore();
+    const bool kept = store != nullptr && store->append(key, {info});
+    if (kept)
+        store->sync();
+    bool run = false;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        RetrySchedule::Line& line = r.lines[key];
+        line.storing -= std::min<uint64_t>(line.storing, 1);
+        if (kept)
+            line.stored += 1;
         // Behind what waits for the destination: it takes its deliveries
         // in turn, after a retry.
-        std::lock_guard<std::mutex> guard(r.lock);
-        place(key, {info}, toRun, toStore);
+        if (kept && !line.running && !line.retrying && !r.holding) {
+            line.running = true;
+            run = true;
+        } else if (!kept && line.window.empty() && line.stored + line.storing == 0 && !line.running &&
+                   !line.retrying) {
+            r.lines.erase(key);
+        }
     }
-    storeDeliveries(toStore);
-    if (!toRun.empty())
+    if (!kept)
+        log("deliver", "Indication store full: a delivery to destination '" +
+                           getPropertyValueByName(info->getDestination(), "Name") + "' is not kept",
+            WexaTraceLog::WEXA_ERROR);
+    if (run)
         runLine(key);
 }
+
+// ---- the lines ---------------------------------------------------------------------
 
 void SMISIndicationManager::readExisting()
 {
@@ -438,54 +716,11 @@ void SMISIndicationManager::readExisting()
     });
 }
 
-std::vector<WXNSmrPtr<DeliveryInfo> > SMISIndicationManager::takeStored(const WXNString& key,
-                                                                        size_t count,
-                                                                        size_t restored,
-                                                                        size_t& used)
-{
-    RetrySchedule& r = *retries;
-    size_t unreadable = 0;
-    std::vector<WXNSmrPtr<DeliveryInfo> > taken =
-        r.store == nullptr ? std::vector<WXNSmrPtr<DeliveryInfo> >()
-                           : r.store->take(key, count, unreadable);
-    used = taken.size() + unreadable;
-    if (unreadable > 0)
-        log("deliver",
-            "Indication store: " + WXNString::itoa(static_cast<long>(unreadable)) +
-                " deliveries to " + key + " could not be read back",
-            WexaTraceLog::WEXA_ERROR);
-    if (restored == 0 || taken.empty())
-        return taken;
-    readExisting();
-    if (!r.existingKnown)
-        return taken;
-    // Those left before the start go only to a subscription that is still
-    // there.
-    size_t gone = 0;
-    std::vector<WXNSmrPtr<DeliveryInfo> > kept;
-    for (size_t i = 0; i < taken.size(); ++i) {
-        const WXNSmrPtr<IWexaObject> s = taken[i]->getSubscription();
-        if (i < restored &&
-            (s.IsNull() || r.existing.count(identityOf(s->getInstanceName(), 1)) == 0)) {
-            ++gone;
-            continue;
-        }
-        kept.push_back(taken[i]);
-    }
-    if (gone > 0) {
-        std::lock_guard<std::mutex> guard(r.lock);
-        auto line = r.lines.find(key);
-        if (line != r.lines.end()) {
-            line->second.gone += gone;
-            line->second.goneTo = getPropertyValueByName(taken.front()->getDestination(), "Name");
-        }
-    }
-    return kept;
-}
-
 void SMISIndicationManager::runLine(WXNString destinationKey)
 {
     RetrySchedule& r = *retries;
+    IndicationStore* store = r.store.get();
+    const size_t windowCount = lineBound == 0 ? SIZE_MAX : lineBound;
     for (;;) {
         RetrySchedule::Pending pending;
         {
@@ -493,71 +728,64 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
             auto line = r.lines.find(destinationKey);
             if (line == r.lines.end())
                 return;
-            // Stopping with a store: what waits stays for the next start.
-            if (r.stopping && r.persistOnStop) {
+            // Held at a stop: what waits stays in the store.
+            if (r.holding) {
                 line->second.running = false;
                 return;
             }
-            // Taken back from the store while memory has room; nothing new
-            // comes to memory while anything waits there.
-            if (line->second.stored > 0 &&
-                (lineBound == 0 || line->second.waiting.size() <= lineBound / 2)) {
-                // What the store gives up is in memory before a stop looks
-                // there, which keeps it again ahead of the rest; a stop that
-                // came first is seen here. The subscriptions are read before:
-                // the stop never waits on them.
+            // Taken from the store while memory has room.
+            if (line->second.stored > 0 && store != nullptr &&
+                line->second.window.size() <= windowCount / 2) {
                 const bool restoring = line->second.restored > 0;
+                const size_t want = windowCount - line->second.window.size();
                 guard.unlock();
                 if (restoring)
                     readExisting();
-                std::unique_lock<std::mutex> persisting(r.persisting);
+                size_t unreadable = 0;
+                const std::vector<WXNSmrPtr<DeliveryInfo> > taken =
+                    store->read(destinationKey, want, LINE_MEMORY_BYTES, unreadable);
                 guard.lock();
                 line = r.lines.find(destinationKey);
                 if (line == r.lines.end())
                     return;
-                if (r.stopping && r.persistOnStop) {
-                    line->second.running = false;
-                    return;
+                RetrySchedule::Line& l = line->second;
+                const uint64_t used = taken.size() + unreadable;
+                l.stored -= std::min<uint64_t>(l.stored, used);
+                const uint64_t restoredNow = std::min<uint64_t>(l.restored, used);
+                l.restored -= restoredNow;
+                size_t gone = 0;
+                for (size_t i = 0; i < taken.size(); ++i) {
+                    // Those left before the start go only to a subscription
+                    // that is still there.
+                    const WXNSmrPtr<IWexaObject> s = taken[i]->getSubscription();
+                    const bool skip = i < restoredNow && r.existingKnown &&
+                                      (s.IsNull() || r.existing.count(identityOf(s->getInstanceName(), 1)) == 0);
+                    gone += skip ? 1 : 0;
+                    l.window.push_back({taken[i], 0, skip});
                 }
-                const size_t inMemory = line->second.waiting.size();
-                const uint64_t want = lineBound == 0 ? line->second.stored
-                                                     : std::min<uint64_t>(line->second.stored,
-                                                                          lineBound - inMemory);
-                const uint64_t restored = std::min(want, line->second.restored);
-                guard.unlock();
-                size_t used = 0;
-                const std::vector<WXNSmrPtr<DeliveryInfo> > taken = takeStored(
-                    destinationKey, static_cast<size_t>(want), static_cast<size_t>(restored), used);
-                guard.lock();
-                line = r.lines.find(destinationKey);
-                if (line == r.lines.end())
-                    return;
-                line->second.stored -= std::min<uint64_t>(line->second.stored, used);
-                line->second.restored -=
-                    std::min<uint64_t>(line->second.restored, std::min<uint64_t>(restored, used));
-                for (const WXNSmrPtr<DeliveryInfo>& info : taken)
-                    line->second.waiting.push_back({info, 0});
-                persisting.unlock();
+                l.gone += gone;
+                if (l.name.isNull() && !taken.empty())
+                    l.name = getPropertyValueByName(taken.front()->getDestination(), "Name");
                 std::vector<std::pair<WXNString, WexaTraceLog::Severity> > texts;
-                if (line->second.restored == 0 && line->second.gone > 0) {
-                    texts.emplace_back("Indication store: " +
-                                           WXNString::itoa(static_cast<long>(line->second.gone)) +
-                                           " deliveries to destination '" + line->second.goneTo +
+                if (unreadable > 0)
+                    texts.emplace_back("Indication store: " + decimal(unreadable) + " deliveries to " +
+                                           destinationKey + " could not be read back",
+                                       WexaTraceLog::WEXA_ERROR);
+                if (l.restored == 0 && l.gone > 0) {
+                    texts.emplace_back("Indication store: " + decimal(l.gone) + " deliveries to destination '" +
+                                           l.name +
                                            "' kept before the start are not delivered: their "
                                            "subscriptions are gone",
                                        WexaTraceLog::WEXA_WARNING);
-                    line->second.gone = 0;
+                    l.gone = 0;
                 }
-                if (line->second.stored + line->second.storing == 0 && line->second.throughStore > 0) {
-                    const WXNString name =
-                        !taken.empty() ? getPropertyValueByName(taken.front()->getDestination(), "Name")
-                                       : !line->second.goneTo.isNull() ? line->second.goneTo : destinationKey;
-                    texts.emplace_back("Deliveries to destination '" + name +
+                if (l.behind && l.stored + l.storing == 0) {
+                    l.behind = false;
+                    texts.emplace_back("Deliveries to destination '" + l.name +
                                            "' no longer wait in the indication store; " +
-                                           WXNString::itoa(static_cast<long>(line->second.throughStore)) +
-                                           " went through it",
+                                           decimal(l.throughStore) + " went through it",
                                        WexaTraceLog::WEXA_INFORMATION);
-                    line->second.throughStore = 0;
+                    l.throughStore = 0;
                 }
                 if (!texts.empty()) {
                     guard.unlock();
@@ -568,54 +796,94 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
                     if (line == r.lines.end())
                         return;
                 }
-                // All that was taken may have been left out: take more. A
-                // store that gave nothing cannot be read now: what waits
+                // A store that gave nothing cannot be read now: what waits
                 // there is taken when the line next runs.
-                if (line->second.waiting.empty() && line->second.stored > 0 && used > 0)
-                    continue;
-            }
-            if (line->second.waiting.empty()) {
-                if (line->second.stored + line->second.storing == 0)
-                    r.lines.erase(line);
-                else
+                if (line->second.window.empty() && used == 0) {
                     line->second.running = false;
+                    return;
+                }
+            }
+            RetrySchedule::Line& l = line->second;
+            if (l.window.empty()) {
+                if (l.stored + l.storing == 0) {
+                    r.lines.erase(line);
+                    guard.unlock();
+                    lineIdle();
+                } else {
+                    l.running = false;
+                }
                 return;
             }
-            pending = line->second.waiting.front();
-            line->second.waiting.pop_front();
+            pending = l.window.front();
         }
-        if (subscriptionEnded(pending.info->getSubscription()))
+        const auto done = [&](bool failed) {
+            bool changed = false;
+            {
+                std::lock_guard<std::mutex> guard(r.lock);
+                auto line = r.lines.find(destinationKey);
+                if (line != r.lines.end() && !line->second.window.empty()) {
+                    line->second.window.pop_front();
+                    changed = line->second.failing != failed;
+                    line->second.failing = failed;
+                }
+            }
+            if (store != nullptr) {
+                store->ack(destinationKey, 1);
+                if (changed)
+                    store->setFailing(destinationKey, failed);
+            }
+        };
+        if (pending.skip || subscriptionEnded(pending.info->getSubscription())) {
+            done(false);
             continue;
+        }
         uint32_t interval = 0;
-        if (deliverOnce(pending.info, pending.attemptsMade, interval) != RETRY)
+        const Outcome outcome = deliverOnce(pending.info, pending.attemptsMade, interval);
+        if (outcome != RETRY) {
+            done(outcome == FAILED);
             continue;
-        std::unique_lock<std::mutex> persisting(r.persisting);
+        }
         std::unique_lock<std::mutex> guard(r.lock);
-        if (r.stopping && r.persistOnStop) {
-            auto held = r.lines.find(destinationKey);
-            if (held != r.lines.end())
-                held->second.running = false;
-            guard.unlock();
-            // Ahead of what the stop put in the store, which came after it.
-            const WXNString lost = keepAhead(destinationKey, {pending.info});
-            if (!lost.isNull())
-                log("deliver", lost, WexaTraceLog::WEXA_ERROR);
+        auto line = r.lines.find(destinationKey);
+        if (line == r.lines.end())
+            return;
+        RetrySchedule::Line& l = line->second;
+        if (!l.failing && store != nullptr)
+            store->setFailing(destinationKey, true);
+        l.failing = true;
+        // Held, or stopping with a store: it stays in the store, first.
+        if (r.holding || (r.stopping && r.onDisk)) {
+            l.running = false;
             return;
         }
-        persisting.unlock();
-        // Stopping: no retry is waited for, the rest still goes.
-        if (r.stopping)
+        // Stopping without a store: no retry is waited for, the rest still
+        // goes.
+        if (r.stopping) {
+            guard.unlock();
+            done(true);
             continue;
-        RetrySchedule::Line& line = r.lines[destinationKey];
-        line.waiting.push_front({pending.info, pending.attemptsMade + 1});
-        line.due = Clock::now() + std::chrono::seconds(interval);
-        line.running = false;
-        line.retrying = true;
+        }
+        l.window.front().attemptsMade = pending.attemptsMade + 1;
+        l.due = Clock::now() + std::chrono::seconds(interval);
+        l.running = false;
+        l.retrying = true;
         if (!r.timer.joinable())
             r.timer = std::thread(&SMISIndicationManager::runRetryTimer, this);
         r.wake.notify_all();
         return;
     }
+}
+
+void SMISIndicationManager::lineIdle()
+{
+    RetrySchedule& r = *retries;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        if (!r.lines.empty())
+            return;
+    }
+    // What a burst took of the heap goes back once every line is done.
+    IdleMemoryTrimmer::serverIdle();
 }
 
 void SMISIndicationManager::runRetryTimer()
@@ -648,50 +916,47 @@ void SMISIndicationManager::runRetryTimer()
                                  new RunLineClosure(this, &SMISIndicationManager::runLine, key),
                                  "retryDestination");
         guard.lock();
-        if (!pushed)
-            r.lines.erase(key);
+        if (!pushed) {
+            auto line = r.lines.find(key);
+            if (line != r.lines.end())
+                line->second.running = false;
+        }
     }
+}
+
+void SMISIndicationManager::holdDeliveries()
+{
+    RetrySchedule& r = *retries;
+    // Without a store a line ends with the process: it runs out instead.
+    if (!r.onDisk)
+        return;
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.holding = true;
+    r.wake.notify_all();
 }
 
 void SMISIndicationManager::stopRetryTimer()
 {
     RetrySchedule& r = *retries;
-    bool anyLine = false;
-    {
-        std::lock_guard<std::mutex> guard(r.lock);
-        anyLine = !r.lines.empty();
-    }
-    IndicationStore* store = anyLine ? openStore() : nullptr;
     std::thread timer;
-    std::unique_lock<std::mutex> persisting(r.persisting);
-    ToStore toKeep;
     std::vector<WXNString> texts;
     size_t ended = 0;
     {
         std::lock_guard<std::mutex> guard(r.lock);
-        if (!r.stopping)
-            r.persistOnStop = store != nullptr && store->usable() && store->maxBytes() > 0;
         r.stopping = true;
         for (auto line = r.lines.begin(); line != r.lines.end();) {
-            if (r.persistOnStop) {
-                // Kept for the next start; a worker that holds the line ends
-                // with the delivery it makes.
-                std::vector<WXNSmrPtr<DeliveryInfo> > rest = line->second.takeWaiting();
+            if (r.onDisk || line->second.running) {
+                // Kept for the next start; or, without a store, run out by
+                // the worker that holds it.
                 line->second.retrying = false;
-                if (!rest.empty())
-                    toKeep.emplace_back(line->first, std::move(rest));
-                ++line;
-            } else if (line->second.running) {
-                // The lines a worker holds run out; those waiting for a
-                // retry end, and the log says how many.
                 ++line;
             } else {
-                ended += line->second.waiting.size();
+                ended += line->second.window.size() + line->second.stored;
                 line = r.lines.erase(line);
             }
         }
         if (ended > 0)
-            texts.push_back("Indication store not in use: " + WXNString::itoa(static_cast<long>(ended)) +
+            texts.push_back("Indication store not in use: " + decimal(ended) +
                             " deliveries waiting for their retry end with the stop");
         for (const auto& episode : r.refused)
             texts.push_back(episode.second.text());
@@ -699,12 +964,6 @@ void SMISIndicationManager::stopRetryTimer()
         timer.swap(r.timer);
         r.wake.notify_all();
     }
-    for (const auto& keep : toKeep) {
-        const WXNString lost = keepAhead(keep.first, keep.second);
-        if (!lost.isNull())
-            texts.push_back(lost);
-    }
-    persisting.unlock();
     for (const WXNString& text : texts)
         log("deliver", text, WexaTraceLog::WEXA_ERROR);
     if (timer.joinable()) {
@@ -738,22 +997,16 @@ void SMISIndicationManager::endSubscription(const WXNSmrPtr<IWexaInstanceName>& 
         r.ended.erase(identity);
         return;
     }
+    // Its waiting deliveries are passed by their lines, in their turn; a
+    // line waiting for a retry of one is woken to pass it.
     r.ended.insert(identity);
-    // Its waiting deliveries end with it; the line of a destination left
-    // with nothing ends too, unless a worker holds it.
-    for (auto line = r.lines.begin(); line != r.lines.end();) {
-        std::deque<RetrySchedule::Pending>& waiting = line->second.waiting;
-        waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
-                                     [&](const RetrySchedule::Pending& p) {
-                                         const WXNSmrPtr<IWexaObject> s = p.info->getSubscription();
-                                         return !s.IsNull() &&
-                                                identityOf(s->getInstanceName(), 1) == identity;
-                                     }),
-                      waiting.end());
-        if (waiting.empty() && !line->second.running)
-            line = r.lines.erase(line);
-        else
-            ++line;
+    for (auto& line : r.lines) {
+        RetrySchedule::Line& l = line.second;
+        if (l.retrying && !l.window.empty()) {
+            const WXNSmrPtr<IWexaObject> s = l.window.front().info->getSubscription();
+            if (!s.IsNull() && identityOf(s->getInstanceName(), 1) == identity)
+                l.due = Clock::now();
+        }
     }
     r.wake.notify_all();
 }

@@ -365,7 +365,7 @@ TEST(LoginThrottleEndToEnd, ADeviceTokenLetsTheAdministratorInOnTheGuessersOwnAd
     ASSERT_EQ(200, login(server, "127.0.0.1", jar).status);
     // The token, kept for the site, out of scripts' reach.
     const std::string kept = wxn_test::readFile(jar);
-    const std::regex device("#HttpOnly_127\\.0\\.0\\.1\tFALSE\t/\tFALSE\t\\d+\tQumoDevice\t1\\.\\d+\\.[0-9a-f]{32}\\.[0-9a-f]{64}\n");
+    const std::regex device("#HttpOnly_127\\.0\\.0\\.1\tFALSE\t/\tFALSE\t\\d+\tQumoDevice\t2\\.\\d+\\.[0-9a-f]{32}\\.[0-9a-f]{64}\n");
     ASSERT_TRUE(std::regex_search(kept, device)) << kept;
     // Only the token: a session cookie would let the requests in unchecked.
     const std::string onlyToken = scratch.path() + "/token";
@@ -513,10 +513,10 @@ TEST(LoginThrottleEndToEnd, ASpreadSprayIsSummedWithItsCountsAndLeavesTheChanges
     ASSERT_TRUE(server.started) << server.diagnostics();
     ASSERT_FALSE(server.password.empty()) << server.diagnostics();
     const std::string made = servertest::run(
-        "curl -s --interface 127.0.0.2 -u " + servertest::quoted("admin:" + server.password) +
+        "curl -s -k --interface 127.0.0.2 -u " + servertest::quoted("admin:" + server.password) +
         " -o /dev/null -w '%{http_code}' --data 'Username=witness&Password=Witness-pass-1&Role=monitor&"
         "PasswordNeverExpires=true' " +
-        servertest::quoted("http://127.0.0.1:" + std::to_string(server.httpPort) + "/management/addUser"));
+        servertest::quoted("https://127.0.0.1:" + std::to_string(server.httpsPort) + "/management/addUser"));
     ASSERT_EQ("200", made);
     const std::string logs = server.run + "/logs/";
     const std::string before = securityLog(server);

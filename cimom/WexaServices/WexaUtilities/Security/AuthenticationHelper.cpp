@@ -4,6 +4,7 @@
 #include <streambuf>
 
 #include "HTTPSessionCookie.h"
+#include "IAccountGeneration.h"
 #include "IAuthenticatorHostUse.h"
 #include "IContext.h"
 #include "ISecurityManager.h"
@@ -144,12 +145,25 @@ void rememberOnConnection(const WXNHTTPRequest& request, const WXNString& user, 
         t_connectionLogin.connection = connection;
 }
 
+// The account's generation as the security manager knows it; empty when
+// it knows none, and then the account has no device token.
+WXNString generationOf(const WXNSmrPtr<qumo::security::IAuthenticator>& authenticator, const WXNString& user)
+{
+    const qumo::security::IAccountGeneration* generations =
+        authenticator.IsNull() ? nullptr
+                               : dynamic_cast<const qumo::security::IAccountGeneration*>(&*authenticator);
+    return generations == nullptr ? WXNString() : generations->accountGeneration(user);
+}
+
 // The device token of the request's cookie, when it is one this server
-// gave the user.
-LoginDeviceToken::Proof deviceProof(const WXNHTTPRequest& request, const WXNString& user)
+// gave the user in the account's present generation.
+LoginDeviceToken::Proof deviceProof(const WXNHTTPRequest& request, const WXNString& user,
+                                    const WXNSmrPtr<qumo::security::IAuthenticator>& authenticator)
 {
     const WXNSmrPtr<WXNHTTPCookie> cookie = request.getCookie(LoginDeviceToken::CookieName);
-    return cookie.IsNull() ? LoginDeviceToken::Proof() : LoginDeviceToken::instance().verify(cookie->getValue(), user);
+    if (cookie.IsNull())
+        return LoginDeviceToken::Proof();
+    return LoginDeviceToken::instance().verify(cookie->getValue(), user, generationOf(authenticator, user));
 }
 
 // Whether the client keeps this server's cookies: it sent one back. Only
@@ -160,14 +174,25 @@ bool keepsCookies(const WXNHTTPRequest& request)
            !request.getCookie(LoginDeviceToken::CookieName).IsNull();
 }
 
-void giveDeviceToken(WXNHTTPResponse& response, const WXNGenericHTTPOStream& ostr, const WXNString& user)
+void giveDeviceToken(WXNHTTPResponse& response, const WXNGenericHTTPOStream& ostr, const WXNString& user,
+                     const WXNSmrPtr<qumo::security::IAuthenticator>& authenticator)
 {
-    const WXNString value = LoginDeviceToken::instance().issue(user);
+    const WXNString value = LoginDeviceToken::instance().issue(user, generationOf(authenticator, user));
     if (value.isNull())
         return;
     response.setCookie(WXNSmrPtr<WXNHTTPCookie>(new HTTPSessionCookie(
         LoginDeviceToken::CookieName, value, ostr.isSecure(),
         std::chrono::duration_cast<std::chrono::seconds>(LoginDeviceToken::Lifetime))));
+}
+
+// The account a token is of, as AccountSessions takes it; empty when the
+// token names none.
+std::string accountOf(const TokenPtr& token)
+{
+    WXNString name;
+    if (token.IsNull() || !token->getAttributeByName(AuthenticationHelper::USER_NAME, name))
+        return std::string();
+    return LoginThrottle::accountKey(name);
 }
 
 WXNString seconds(std::chrono::seconds s)
@@ -212,6 +237,11 @@ size_t AuthenticationHelper::sessionCount()
 bool AuthenticationHelper::endSession(const WXNString& sessionId)
 {
     return httpSessionCookieManager.remove(sessionId);
+}
+
+void AuthenticationHelper::endSessionsOf(const std::string& accountKey)
+{
+    httpSessionCookieManager.endAccount(accountKey);
 }
 
 bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
@@ -269,6 +299,9 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
                                               WXNGenericHTTPIStream& istr,
                                               WXNGenericHTTPOStream& ostr, TokenPtr& token)
 {
+    // Before any password is checked: a change of the account meanwhile
+    // leaves the check open no session.
+    const AccountSessions::Mark since = AccountSessions::mark();
     const WXNSmrPtr<WXNHTTPAuthorization> header = request.getAuthorization();
     WXNHTTPAuthentication::AUTHENTICATION_METHOD method = header->getMethod();
 
@@ -320,7 +353,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             }
             // A client that logged in before is held to its token's budget
             // alone, whoever guesses beside it.
-            const LoginDeviceToken::Proof device = deviceProof(request, user);
+            const LoginDeviceToken::Proof device = deviceProof(request, user, authenticator);
             LoginAttempt attempt(user, address, "Basic authentication", LoginThrottle::instance(), device.nonce);
             throttled = true;
             if (attempt.refused()) {
@@ -390,46 +423,60 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
         challengeClient(request, response, istr, ostr, retryAfter);
         token = TokenPtr();
         break;
-    case SUCCESS:
+    case SUCCESS: {
         // A login's session is found again from the same address.
-        if (method == WXNHTTPAuthentication::BASIC_METHOD)
-            openSession(token, response, ostr, &user, &password, address);
-        else
-            openSession(token, response, ostr, nullptr, nullptr, address);
+        const bool basic = method == WXNHTTPAuthentication::BASIC_METHOD;
+        if (!openSession(token, response, ostr, basic ? &user : nullptr, basic ? &password : nullptr, address,
+                         since)) {
+            // Checked against what the account was before its change.
+            step("Authenticated failed. User \"" + loggedUser + "\" from client " + clientAddress(request) +
+                     ": the account changed while it was checked",
+                 WexaTraceLog::WEXA_DEBUG_LOW);
+            t_connectionLogin = ConnectionLogin();
+            challengeClient(request, response, istr, ostr);
+            token = TokenPtr();
+            break;
+        }
         if (newDevice)
-            giveDeviceToken(response, ostr, user);
+            giveDeviceToken(response, ostr, user, authenticator);
         break;
+    }
     }
     return token;
 }
 
-void AuthenticationHelper::openSession(const TokenPtr& token, WXNHTTPResponse& response,
+bool AuthenticationHelper::openSession(const TokenPtr& token, WXNHTTPResponse& response,
                                        const WXNGenericHTTPOStream& ostr, const WXNString* user,
-                                       const WXNString* password, const WXNString& peer)
+                                       const WXNString* password, const WXNString& peer,
+                                       AccountSessions::Mark since)
 {
+    const std::string account = accountOf(token);
     WXNString sessionId;
     try {
         sessionId = user != nullptr && password != nullptr
                         ? httpSessionCookieManager.openForLogin(*user, *password, peer, token,
                                                                 g_sessionTicks.load(),
-                                                                ostr.isSecure())
+                                                                ostr.isSecure(), account, since)
                         : httpSessionCookieManager.openSession(token, g_sessionTicks.load(),
-                                                               ostr.isSecure());
+                                                               ostr.isSecure(), account, since);
     } catch (const WexaBaseException& e) {
         securityLog("No session opened: " + e.getMessage(), WexaTraceLog::WEXA_ERROR,
                     WexaTraceLog::WEXA_DEBUG_LOW);
-        return;
+        return true;
     } catch (const HTTPAuthenticationSessionCookieManager::Exception& e) {
         securityLog(WXNString("No session opened: ") + e.what(), WexaTraceLog::WEXA_ERROR,
                     WexaTraceLog::WEXA_DEBUG_LOW);
-        return;
+        return true;
     }
+    if (sessionId.isNull())
+        return false;
     // Over TLS the cookie must never be sent back in the clear.
     response.setCookie(WXNSmrPtr<WXNHTTPCookie>(
         new HTTPSessionCookie(SESSION_COOKIE, sessionId, ostr.isSecure())));
     info("Authenticated succeeded. context = " +
              HTTPAuthenticationSessionCookieManager::maskSessionId(sessionId),
          WexaTraceLog::WEXA_DEBUG_LOW);
+    return true;
 }
 
 void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,

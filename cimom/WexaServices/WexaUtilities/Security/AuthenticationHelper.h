@@ -12,6 +12,10 @@
 // and "cso" credentials are refused: this server issues no Digest nonce,
 // so such a header could only be one the client made up or replayed.
 //
+// A cookie session belongs to the account it was opened for: a change of
+// that account ends it (AccountSessions.h), and a login whose password was
+// checked while the account changed opens none and is challenged again.
+//
 // Contract of authenticateRequest: true means the request may be served
 // with the token filled in (left empty while authentication is switched
 // off for the kind of request); false means the 401 challenge, the 403
@@ -29,6 +33,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "AccountSessions.h"
 #include "HTTPAuthenticationSessionCookieManager.h"
 #include "IAuthenticator.h"
 #include "ISecurityToken.h"
@@ -105,9 +110,15 @@ private:
     // Opens a cookie session for the token and sets the cookie. For a login
     // by password (user and password not null) the session that login
     // opened from the same peer before is handed out again while it lives.
-    static void openSession(const TokenPtr& token, WXNHTTPResponse& response,
+    // False, no cookie set, when the token's account changed since the
+    // mark, taken before it was authenticated.
+    static bool openSession(const TokenPtr& token, WXNHTTPResponse& response,
                             const WXNGenericHTTPOStream& ostr, const WXNString* user,
-                            const WXNString* password, const WXNString& peer);
+                            const WXNString* password, const WXNString& peer,
+                            AccountSessions::Mark since);
+    // Ends every cookie session of the account.
+    friend class AccountSessions;
+    static void endSessionsOf(const std::string& accountKey);
 
     static HTTPAuthenticationSessionCookieManager httpSessionCookieManager;
     static NegotiateAuthState negAuthStateMap;

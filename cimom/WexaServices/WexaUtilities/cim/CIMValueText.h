@@ -31,6 +31,7 @@
 #define CIM_VALUE_TEXT_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "IWexaType.h"
 #include "IWexaValue.h"
@@ -150,6 +151,31 @@ public:
     static WXNString takes(const IWexaType& type, Form form);
 
     CIMValueText() = delete;
+
+    // ---- a request's own numbers and times (counts, sizes, expiries)
+
+    // A whole number in XML Schema's form (digits, a sign before them, XML
+    // white space around): accepted when it lies from lowest to highest;
+    // outOfRange when it is a number beyond them, value then the bound it
+    // passes (a number past 64 bits passes any highest); malformed for any
+    // other text.
+    static Verdict readWhole(const char* text, std::size_t length, uint64_t lowest, uint64_t highest,
+                             uint64_t& value);
+
+    // An XML Schema duration (xs:duration, white space around) in whole
+    // seconds: a year counts 365 days, a month 30, and what a fraction of a
+    // second adds counts as a whole second. outOfRange for a negative
+    // duration or one past the largest 64-bit count; malformed for any
+    // other text.
+    static Verdict readDuration(const char* text, std::size_t length, uint64_t& seconds);
+
+    // An XML Schema dateTime (xs:dateTime, a year of four digits and no
+    // sign, white space around; 24:00:00 is the next day's start) as the
+    // seconds since 1970-01-01T00:00:00Z of the instant it names, its date
+    // checked. zoned tells whether it gave a time zone (Z or an offset);
+    // without one the fields are read as UTC and the caller decides.
+    // malformed for any other text.
+    static Verdict readDateTime(const char* text, std::size_t length, int64_t& seconds, bool& zoned);
 };
 
 #endif

@@ -474,35 +474,62 @@ struct Payloads {
     std::set<std::string> objects;
 };
 
-// The frames of a segment that are whole: from past the magic, each
-// length with its payload, up to the first that is cut short or empty.
-// With fix, each gets its payload's checksum. Answers where they end.
+// A frame at segment[at, end) whose length fits and whose checksum holds.
+inline bool frameHolds(const std::string& segment, size_t at, size_t end)
+{
+    if (end < at || end - at < FRAME_HEAD)
+        return false;
+    const uint32_t length = u32At(segment, at);
+    return length != 0 && end - at - FRAME_HEAD >= length &&
+           qumo::IndicationStore::checksum(segment.data() + at + FRAME_HEAD, length) == u32At(segment, at + 4);
+}
+
+inline bool isDelivery(char kind)
+{
+    return kind == 'E' || kind == 'D';
+}
+
+// With fix, the frames of a segment whose length fits, from past the
+// magic up to the first cut short or empty, get their payload's checksum;
+// answers where they end. Without, the whole frames a reader finds: each
+// after the one before, or past damage the next whole one on; answers
+// where the last ends.
 inline size_t wholeFrames(std::string& segment, bool fix, size_t* deliveries = nullptr,
-                          Payloads* payloads = nullptr)
+                          Payloads* payloads = nullptr, bool* skipped = nullptr)
 {
     size_t at = MAGIC_SIZE;
+    size_t end = MAGIC_SIZE;
+    if (skipped != nullptr)
+        *skipped = false;
     while (segment.size() >= at + FRAME_HEAD) {
         const uint32_t length = u32At(segment, at);
-        if (length == 0 || segment.size() - at - FRAME_HEAD < length)
-            break;
-        const uint32_t sum = qumo::IndicationStore::checksum(segment.data() + at + FRAME_HEAD, length);
         if (fix) {
+            if (length == 0 || segment.size() - at - FRAME_HEAD < length)
+                break;
             std::string head;
-            qumo::DeliveryCodec::putU32(head, sum);
+            qumo::DeliveryCodec::putU32(head, qumo::IndicationStore::checksum(segment.data() + at + FRAME_HEAD, length));
             segment.replace(at + 4, 4, head);
-        } else if (sum != u32At(segment, at + 4)) {
-            break;
+        } else if (!frameHolds(segment, at, segment.size())) {
+            if (skipped != nullptr)
+                *skipped = true;
+            ++at;
+            continue;
         }
         const char kind = segment[at + FRAME_HEAD];
-        if (deliveries != nullptr && kind == 'D')
+        if (deliveries != nullptr && isDelivery(kind))
             ++*deliveries;
-        if (payloads != nullptr && kind == 'D')
+        if (payloads != nullptr && isDelivery(kind))
             payloads->deliveries.push_back(segment.substr(at + FRAME_HEAD, length));
         if (payloads != nullptr && kind == 'T')
             payloads->objects.insert(segment.substr(at + FRAME_HEAD + 1, length - 1));
+        if (payloads != nullptr && kind == 'O' && length >= 5)
+            payloads->objects.insert(segment.substr(at + FRAME_HEAD + 5, length - 5));
         at += FRAME_HEAD + length;
+        end = at;
     }
-    return std::min(at, segment.size());
+    if (skipped != nullptr && !fix && end < segment.size())
+        *skipped = true;
+    return fix ? std::min(at, segment.size()) : end;
 }
 
 inline bool writeFile(const std::string& path, const std::string& bytes)
@@ -576,10 +603,15 @@ inline Answer readStore(const uint8_t* data, size_t size, const std::string& scr
     std::string segment = in.segment;
     size_t counted = 0;
     Payloads written;
-    const size_t whole = in.segment.size() >= MAGIC_SIZE && in.segment.compare(0, MAGIC_SIZE, "QUMOIND1") == 0
-                             ? wholeFrames(segment, (in.flags & SET_CHECKSUMS) != 0, &counted, &written)
-                             : 0;
+    const bool isSegment = in.segment.size() >= MAGIC_SIZE && in.segment.compare(0, MAGIC_SIZE, "QUMOIND1") == 0;
+    if (isSegment && (in.flags & SET_CHECKSUMS) != 0)
+        wholeFrames(segment, true);
+    bool skipped = !isSegment;
+    const size_t whole = isSegment ? wholeFrames(segment, false, &counted, &written, &skipped) : 0;
+    // Nothing is cut as a turn past the committed one: the store holds no
+    // intake here.
     if (::mkdir(dir.c_str(), 0700) != 0 || ::mkdir(folder.c_str(), 0700) != 0 ||
+        !writeFile(dir + "/committed", "18446744073709551615\n") ||
         !writeFile(folder + "/key", LINE_KEY) || !writeFile(first + ".seg", segment) ||
         ((in.flags & POSITION) != 0 && !writeFile(first + ".pos", in.position))) {
         a.faults.push_back(std::string("cannot lay the files out in ") + dir + ": " + std::strerror(errno));
@@ -600,7 +632,7 @@ inline Answer readStore(const uint8_t* data, size_t size, const std::string& scr
     // counts more than a segment read to its end holds, is damaged: the
     // segment is delivered from its first.
     const long long position = (in.flags & POSITION) != 0 ? positionOf(in.position) : 0;
-    const bool damaged = whole < segment.size();
+    const bool damaged = skipped;
     const size_t before = position < 0 || (size_t(position) > counted && !damaged)
                               ? counted
                               : counted - std::min<size_t>(counted, static_cast<size_t>(position));
@@ -636,7 +668,7 @@ inline Answer readStore(const uint8_t* data, size_t size, const std::string& scr
                 bool told = false;
                 for (const std::string& line : logged)
                     told = told || line.find("is damaged") != std::string::npos;
-                if (cut && !told)
+                if ((cut || skipped) && !told)
                     a.faults.push_back("the segment was read short of its end, and nothing was logged");
             }
             for (;;) {
@@ -708,9 +740,10 @@ inline Answer readStore(const uint8_t* data, size_t size, const std::string& scr
         a.faults.push_back("all taken, the line's folder is left");
     // The next input starts from nothing.
     for (const std::string& f : {first + ".seg", first + ".pos", folder + "/" + SECOND_SEGMENT + ".seg",
-                                 folder + "/" + SECOND_SEGMENT + ".pos", folder + "/key"})
+                                 folder + "/" + SECOND_SEGMENT + ".pos", folder + "/key", dir + "/committed"})
         ::unlink(f.c_str());
     ::rmdir(folder.c_str());
+    ::rmdir((dir + "/intake").c_str());
     ::rmdir(dir.c_str());
     return a;
 }
@@ -833,10 +866,11 @@ inline Seeds storeSeeds(const std::string& scratch, bool large)
     std::string badText = five;
     badText[badText.find("VANTOR:ALERT.3") - 5] = 7;
     std::string unknownKind = five;
-    unknownKind[payloadAt(five, 'D', 1)] = 'X';
+    unknownKind[payloadAt(five, 'E', 1)] = 'X';
     std::string badSubscription = five;
-    // The second object the segment holds: the first delivery's subscription.
-    badSubscription[payloadAt(five, 'T', 1) + 1] = 9;
+    // The second object the segment holds (its first byte past the index):
+    // the first delivery's subscription.
+    badSubscription[payloadAt(five, 'O', 1) + 5] = 9;
     return {{"whole", storeInput(INTACT_SEGMENT | perTake(2), five)},
             {"taken_in_part_then_restart", storeInput(POSITION | RESTART | perTake(1), five, "2\n")},
             {"cut_in_its_last_record", storeInput(INTACT_SEGMENT | perTake(3), cut)},

@@ -119,10 +119,10 @@ TEST(IndicationStoreFuzzSeeds, EachLinesFilesGiveTheirWholeAnswer)
          answer({"restored 3", "after the restart 2"}, numbered({3, 4, 5}, false), 0)},
         {"cut_in_its_last_record",
          answer({"restored 7"}, numbered({1, 2, 3, 4}, true), 0,
-                {segment + ".seg is damaged after 4 deliveries; what follows them is not delivered"})},
+                {segment + ".seg is damaged at byte 4683: 435 bytes are skipped"})},
         {"not_a_segment",
          answer({"restored 3"}, numbered({}, true), 0,
-                {segment + ".seg is damaged after 0 deliveries; what follows them is not delivered"})},
+                {segment + ".seg is damaged: it is no segment; nothing of it is delivered"})},
         // Whole frames that do not read cost only their own deliveries: the
         // third, or those for the subscription whose record is damaged.
         {"a_delivery_that_does_not_read", answer({"restored 5"}, numbered({1, 2, 4, 5}, false), 1)},

@@ -204,13 +204,23 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    // What the folder holds but the intake's folder and the committed
+    // turn, which stay.
+    static std::vector<std::string> lines(const std::string& folder)
+    {
+        std::vector<std::string> out;
+        for (const std::string& f : files(folder))
+            if (f != "committed 600" && f != "intake 700")
+                out.push_back(f);
+        return out;
+    }
     static void writeBytes(const std::string& path, const std::string& data)
     {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
     }
 };
 
-TEST_F(IndicationStoreTest, KeepsTheOrderAcrossSegmentsAndPutsWhatGoesAheadFirst)
+TEST_F(IndicationStoreTest, KeepsTheOrderAcrossSegmentsAndReadsOnFromWhatWasRead)
 {
     qumo::IndicationStore store(dir, 1u << 30, logTo());
     EXPECT_TRUE(store.open().empty());
@@ -230,26 +240,30 @@ TEST_F(IndicationStoreTest, KeepsTheOrderAcrossSegmentsAndPutsWhatGoesAheadFirst
     for (const std::string& f : files(dir + "/line-1"))
         segments += f.find(".seg") != std::string::npos;
     EXPECT_GE(segments, 3u);
-    // Taken in part, then two put ahead of the rest.
+    // Read in part (a bound of bytes gives the first alone), done in part:
+    // what was read and not done is not read again.
     size_t unreadable = 0;
-    std::vector<Delivery> taken = store.take("line-a", 5, unreadable);
-    const std::vector<Delivery> ahead = deliveries(1, 2);
-    ASSERT_TRUE(store.append("line-a", ahead, true));
+    std::vector<Delivery> taken = store.read("line-a", 5, 1, unreadable);
+    ASSERT_EQ(1u, taken.size());
+    const std::vector<Delivery> more = store.read("line-a", 4, UINT64_MAX, unreadable);
+    taken.insert(taken.end(), more.begin(), more.end());
+    store.ack("line-a", 3);
+    EXPECT_EQ(all.size() - 3, store.waiting("line-a"));
+    EXPECT_EQ(all.size() - 5, store.unread("line-a"));
     // Another line keeps its own.
     ASSERT_TRUE(store.append("line-b", deliveries(7, 1)));
-    std::vector<Delivery> expected(all.begin(), all.begin() + 5);
-    expected.insert(expected.end(), ahead.begin(), ahead.end());
-    expected.insert(expected.end(), all.begin() + 5, all.end());
-    for (std::vector<Delivery> more; !(more = store.take("line-a", 7, unreadable)).empty();)
-        taken.insert(taken.end(), more.begin(), more.end());
-    EXPECT_EQ(shown(expected), shown(taken));
+    for (std::vector<Delivery> next; !(next = store.take("line-a", 7, unreadable)).empty();)
+        taken.insert(taken.end(), next.begin(), next.end());
+    store.ack("line-a", 2);
+    EXPECT_EQ(shown(all), shown(taken));
     EXPECT_EQ(0u, unreadable);
     EXPECT_EQ(0u, store.waiting("line-a"));
     EXPECT_EQ((std::vector<std::string>{"7 root/src s1 http://l/ * 10"}),
               shown(store.take("line-b", 10, unreadable)));
-    // Nothing is left on disk once everything is taken.
+    // Nothing is left on disk once everything is done but the intake's
+    // folder and the committed turn.
     EXPECT_EQ(0u, store.bytes());
-    EXPECT_TRUE(files(dir).empty()) << files(dir).front();
+    EXPECT_EQ((std::vector<std::string>{"committed 600", "intake 700"}), files(dir));
 }
 
 TEST_F(IndicationStoreTest, WhatWouldPassTheBoundIsRefusedWholeAndNothingIsKeptWithoutADirectory)
@@ -288,8 +302,9 @@ TEST_F(IndicationStoreTest, WhatWaitsOutlivesTheStoreAndNothingComesTwice)
         taken = store.take("the line", 4, unreadable);
     }
     // Owner-only, in a folder of the line's own that names it.
-    EXPECT_EQ((std::vector<std::string>{"line-1 700", "line-1/0000010000000000.pos 600",
-                                        "line-1/0000010000000000.seg 600", "line-1/key 600"}),
+    EXPECT_EQ((std::vector<std::string>{"committed 600", "intake 700", "line-1 700",
+                                        "line-1/0000010000000000.pos 600", "line-1/0000010000000000.seg 600",
+                                        "line-1/key 600"}),
               files(dir));
     struct stat st;
     ASSERT_EQ(0, stat(dir.c_str(), &st));
@@ -309,16 +324,20 @@ TEST_F(IndicationStoreTest, WhatWaitsOutlivesTheStoreAndNothingComesTwice)
     all.push_back(deliveries(11, 1).front());
     EXPECT_EQ(shown(all), shown(taken));
     EXPECT_EQ(0u, unreadable);
-    EXPECT_TRUE(files(dir).empty());
+    EXPECT_TRUE(lines(dir).empty());
 }
 
-TEST_F(IndicationStoreTest, ADamagedSegmentIsReadUpToItsDamage)
+// A damaged record costs only itself: the store reads on from the next
+// record whose frame and checksum hold, at the start and after it; a
+// segment cut in its last record is cut back to its last whole one.
+TEST_F(IndicationStoreTest, ADamagedRecordCostsOnlyItselfAndTheNextWholeOneIsReadOn)
 {
     const struct {
         const char* name;
         // Applied to the segment file of five deliveries.
         void (*damage)(const std::string& path);
-        size_t kept;
+        std::vector<int> kept;
+        std::string logged;
     } cases[] = {
         {"cut in its last record",
          [](const std::string& path) {
@@ -326,7 +345,7 @@ TEST_F(IndicationStoreTest, ADamagedSegmentIsReadUpToItsDamage)
              ASSERT_EQ(0, stat(path.c_str(), &st));
              ASSERT_EQ(0, truncate(path.c_str(), st.st_size - 3));
          },
-         4},
+         {1, 2, 3, 4}, "bytes are skipped"},
         {"a byte changed in its third delivery",
          [](const std::string& path) {
              std::string data = wxn_test::readFile(path);
@@ -337,10 +356,17 @@ TEST_F(IndicationStoreTest, ADamagedSegmentIsReadUpToItsDamage)
              data[at] ^= 0x20;
              writeBytes(path, data);
          },
-         2},
+         {1, 2, 4, 5}, "bytes are skipped, what follows them is read"},
+        {"its second frame's length changed",
+         [](const std::string& path) {
+             std::string data = wxn_test::readFile(path);
+             data[storefuzz::payloadAt(data, 'E', 1) - 8 + 2] = 0x7f;
+             writeBytes(path, data);
+         },
+         {1, 3, 4, 5}, "bytes are skipped, what follows them is read"},
         {"not a segment",
          [](const std::string& path) { writeBytes(path, "something else entirely"); },
-         0},
+         {}, "is damaged: it is no segment; nothing of it is delivered"},
     };
     for (const auto& c : cases) {
         wxn_test::ScratchDir here;
@@ -354,17 +380,16 @@ TEST_F(IndicationStoreTest, ADamagedSegmentIsReadUpToItsDamage)
         log.clear();
         qumo::IndicationStore store(d, 1u << 30, logTo());
         const std::vector<std::pair<WXNString, uint64_t> > left = store.open();
-        EXPECT_EQ(c.kept, left.empty() ? 0u : left[0].second) << c.name;
-        EXPECT_TRUE(log.has(d + "/line-1/0000010000000000.seg is damaged after " +
-                            std::to_string(c.kept) + " deliveries; what follows them is not delivered"))
-            << c.name;
+        EXPECT_EQ(c.kept.size(), left.empty() ? 0u : left[0].second) << c.name;
+        EXPECT_TRUE(log.has(c.logged)) << c.name;
         EXPECT_EQ(WexaTraceLog::WEXA_ERROR, log.severityOf("is damaged")) << c.name;
         size_t unreadable = 0;
-        std::vector<std::string> expected = shown(deliveries(1, 5));
-        expected.resize(c.kept);
+        std::vector<std::string> expected;
+        for (int n : c.kept)
+            expected.push_back(shown(deliveries(n, 1)).front());
         EXPECT_EQ(expected, shown(store.take("l", 10, unreadable))) << c.name;
         EXPECT_EQ(0u, unreadable) << c.name;
-        // What follows the damage stays out, after another start too.
+        // What was damaged stays out, after another start too.
         ASSERT_TRUE(store.append("l", deliveries(6, 1))) << c.name;
         EXPECT_EQ((std::vector<std::string>{"6 root/other s2 http://l/ Seq 10"}),
                   shown(store.take("l", 10, unreadable)))
@@ -392,12 +417,12 @@ TEST_F(IndicationStoreTest, DamageInsideWholeFramesCostsOnlyWhatItTouches)
         std::vector<std::string> logged;
     } cases[] = {
         {"a delivery that refers to no instance",
-         [](std::string& data) { data[storefuzz::payloadAt(data, 'D', 2) + 1] = 99; }, nullptr, {1, 2, 4, 5},
+         [](std::string& data) { data[storefuzz::payloadAt(data, 'E', 2) + 9] = 99; }, nullptr, {1, 2, 4, 5},
          1, {}},
         {"an instance record that does not read",
-         [](std::string& data) { data[storefuzz::payloadAt(data, 'T', 1) + 1] = 5; }, nullptr, {2, 4}, 3, {}},
+         [](std::string& data) { data[storefuzz::payloadAt(data, 'O', 1) + 5] = 5; }, nullptr, {2, 4}, 3, {}},
         {"a record of no known kind",
-         [](std::string& data) { data[storefuzz::payloadAt(data, 'D', 1)] = 'X'; }, nullptr, {1, 3, 4, 5}, 0,
+         [](std::string& data) { data[storefuzz::payloadAt(data, 'E', 1)] = 'X'; }, nullptr, {1, 3, 4, 5}, 0,
          {"Indication store: <dir>/" + segment + ".seg holds 1 record of no kind it knows; skipped"}},
         {"a progress file that counts what was taken", [](std::string&) {}, "2\n", {3, 4, 5}, 0, {}},
         {"a progress file that is no count", [](std::string&) {}, "2x\n", {1, 2, 3, 4, 5}, 0,
@@ -436,7 +461,7 @@ TEST_F(IndicationStoreTest, DamageInsideWholeFramesCostsOnlyWhatItTouches)
             logged.push_back(line);
         }
         EXPECT_EQ(c.logged, logged) << c.name;
-        EXPECT_TRUE(files(d).empty()) << c.name;
+        EXPECT_TRUE(lines(d).empty()) << c.name;
     }
 }
 
@@ -489,7 +514,7 @@ TEST_F(IndicationStoreTest, ASegmentThatCannotBeReadAtATakeStaysForALaterOne)
         taken.insert(taken.end(), rest.begin(), rest.end());
         EXPECT_EQ(shown(deliveries(1, 5)), shown(taken)) << c.name;
         EXPECT_EQ(0u, unreadable) << c.name;
-        EXPECT_TRUE(files(d).empty()) << c.name;
+        EXPECT_TRUE(lines(d).empty()) << c.name;
     }
 }
 
@@ -526,7 +551,8 @@ TEST_F(IndicationStoreTest, ASegmentThatCannotBeReadStaysWithItsKey)
         size_t unreadable = 0;
         EXPECT_EQ(shown(deliveries(1, 3)), shown(store.take("l", 10, unreadable)));
     }
-    EXPECT_EQ((std::vector<std::string>{"line-1 700", "line-1/0000010000000005.seg 700", "line-1/key 600"}),
+    EXPECT_EQ((std::vector<std::string>{"committed 600", "intake 700", "line-1 700",
+                                        "line-1/0000010000000005.seg 700", "line-1/key 600"}),
               files(dir));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Kept.h"
 #include "Session.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
@@ -53,6 +54,7 @@ CallStores::CallStores(Session& session)
     } else {
         undoMark = outermost->undos.size();
         announcementMark = outermost->announcements.size();
+        outermost->partMarks.push_back(undoMark);
     }
     openCall = this;
 }
@@ -68,6 +70,8 @@ CallStores::~CallStores()
             if (outermost->announcements.size() > announcementMark)
                 outermost->announcements.resize(announcementMark);
         }
+        if (!outermost->partMarks.empty())
+            outermost->partMarks.pop_back();
     } else if (!done) {
         if (thrown) {
             takeBack(0);
@@ -111,15 +115,38 @@ void CallStores::deferAnnouncement(std::function<void()> announce)
     announcements.push_back(std::move(announce));
 }
 
-bool CallStores::noted(const std::string& what)
+bool CallStores::noted(const void* container, const std::string& entry)
 {
-    return !notedNames.emplace(what, undos.size()).second;
+    const std::size_t part = partMarks.empty() ? 0 : partMarks.back();
+    const auto made = notedEntries.emplace(std::make_pair(container, entry), undos.size());
+    if (made.second)
+        return false;
+    if (made.first->second >= part)
+        return true;
+    made.first->second = undos.size();
+    return false;
 }
 
-bool CallStores::instanceNoted(const void* instance)
+namespace kept {
+
+void note(const Session& owner, std::function<void()> undo)
 {
-    return !notedInstances.emplace(instance, undos.size()).second;
+    CallStores::onFailure(owner, std::move(undo));
 }
+
+bool noting(const Session& owner)
+{
+    const CallStores* call = CallStores::openFor(owner);
+    return call != nullptr && !call->takingBack();
+}
+
+bool noted(const Session& owner, const void* container, const std::string& entry)
+{
+    CallStores* call = CallStores::openFor(owner);
+    return call == nullptr || call->noted(container, entry);
+}
+
+}  // namespace kept
 
 void CallStores::commit()
 {
@@ -180,8 +207,7 @@ void CallStores::takeBack(std::size_t mark)
         }
     }
     undoing = false;
-    forgetFrom(notedNames, mark);
-    forgetFrom(notedInstances, mark);
+    forgetFrom(notedEntries, mark);
     if (mark != 0)
         return;
     // Their writes waited, and are not made.

@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -82,18 +83,21 @@ public:
     // What takes back a change of session's memory just made; nothing
     // outside a change, or while one is being taken back.
     static void onFailure(const Session& session, std::function<void()> undo);
+    // Whether what was noted is being taken back now.
+    bool takingBack() const { return undoing; }
 
     // Held back until the end: the cache's write, a list's mirror, an
     // announcement.
     void deferFlush() { flush = true; }
     void deferList(const std::string& key);
     void deferAnnouncement(std::function<void()> announce);
-    // Whether what was before the change of the thing named (a list, a
-    // record) is noted already: its first change notes it, later ones of
-    // the same change need not.
-    bool noted(const std::string& what);
-    // The same for an instance's values.
-    bool instanceNoted(const void* instance);
+    // Whether what was before the change of the entry named (of a list,
+    // of the cache, an instance's values) is noted already in the part of
+    // the change open now: its first change there notes it, later ones of
+    // the same part need not. An inner change's part is its own: what its
+    // outer noted before it opened is noted again, so that a failure of
+    // the inner takes back all of its own part.
+    bool noted(const void* container, const std::string& entry = std::string());
 
 private:
     void end(bool write);
@@ -113,10 +117,12 @@ private:
     std::size_t undoMark = 0;
     std::size_t announcementMark = 0;
     std::vector<std::function<void()>> undos;
+    // The outermost's: where the part of each inner change open begins,
+    // the innermost last.
+    std::vector<std::size_t> partMarks;
     std::vector<std::string> lists;
     // What was noted, with the length of the notes before it.
-    std::map<std::string, std::size_t> notedNames;
-    std::map<const void*, std::size_t> notedInstances;
+    std::map<std::pair<const void*, std::string>, std::size_t> notedEntries;
     std::vector<std::function<void()>> announcements;
 };
 
