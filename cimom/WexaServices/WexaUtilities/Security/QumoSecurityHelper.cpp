@@ -630,8 +630,10 @@ bool QumoSecurityHelper::canRoleAccess(const WXNString& role, const WXNString& r
         return false;
     }
     if (record->canAccess(WXNString::toLowerCase(role))) {
+        // Every accepted request's: a trace line, that no account's requests
+        // roll the log over.
         log("QUMO", subject + " exists in the table and accessible to " + role + ". Access granted.",
-            WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+            WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_MEDIUM);
         return true;
     }
     log("QUMO",
