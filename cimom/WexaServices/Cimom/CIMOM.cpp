@@ -91,6 +91,12 @@ void CIMOM::initialize(const WXNString& switchUser)
     info("Initialize Called.");
     CIMOM* server = new CIMOM(switchUser);
     setInstance(server);
+    // Released only once every adapter is in and the server object is
+    // reachable: a request accepted earlier found no adapter for it (405),
+    // or one whose check of the server's digest met no server and was
+    // closed unanswered. Connections made meanwhile wait to be accepted.
+    if (qumo::settings::getBool(QUMO_CATEGORY, "StartWebServersEarly", true))
+        server->_webServer->start();
     info("Initialize Leaving.");
 }
 
@@ -238,9 +244,6 @@ void CIMOM::_constructServices(const WXNString& switchUser)
     _tlsAhead->waitFor(SSLManager::LIBRARY_BASE);
     _initializeTls();
     _tlsAhead.reset();
-
-    if (qumo::settings::getBool(QUMO_CATEGORY, "StartWebServersEarly", true))
-        _webServer->start();
 
     CCIMOMClassManager::initialize(_providerPluginManager->getRepository());
 

@@ -1,8 +1,11 @@
 #include "IWexaValue.h"
 
+#include "CIMValueText.h"
+
 #include <limits>
 #include <type_traits>
 
+#include "CIMValueText.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaClass.h"
@@ -249,6 +252,10 @@ bool IWexaValue::operator==(const IWexaValue& rhs) const
     WXNSmrPtr<IWexaType> otherType = rhs.getType();
     if (!(*type == *otherType))
         return false;
+    // Two datetimes are equal as instants, whatever offset each is written at.
+    if (!type.IsNull() && !type->isArray() && nameIs(type->getName(), "datetime") && isAssigned() &&
+        rhs.isAssigned())
+        return CIMValueText::sameDatetime(toString(), rhs.toString());
     return toString() == rhs.toString();
 }
 

@@ -373,6 +373,20 @@ void CIMXMLAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPResponse& r
             logAt(NO_REQUEST_SOURCE,
                   "Rejecting message which contains neither SIMPLEREQ or SIMPLEEXPREQ",
                   WexaTraceLog::WEXA_ERROR);
+            response.setHeaderField("CIMError", "request-not-well-formed");
+            rejectConnection(request, response, ostr, "400", "Bad Request");
+        }
+        // A request without the call it must hold asks for nothing: it is
+        // malformed, not an empty success.
+        bool everyCall = !methodList->isEmpty();
+        WXNValSlistIterator<WXNSmrPtr<WXNCIMMethodCall> > calls(*methodList);
+        while (everyCall && calls())
+            everyCall = !calls.key().IsNull();
+        if (!everyCall) {
+            logAt(NO_REQUEST_SOURCE,
+                  "Rejecting message with a SIMPLEREQ or SIMPLEEXPREQ that holds no method call",
+                  WexaTraceLog::WEXA_ERROR);
+            response.setHeaderField("CIMError", "request-not-well-formed");
             rejectConnection(request, response, ostr, "400", "Bad Request");
         }
         WXNString reason;
@@ -445,8 +459,7 @@ CIMXMLAdapter::MethodCallList CIMXMLAdapter::getMethodCalls(const WXNCIMMessage&
         isSimpleRequest = true;
         WXNValSlistIterator<WXNSmrPtr<WXNCIMSimpleRq> > it(*requests);
         while (it()) {
-            if (!it.key().IsNull())
-                calls->append(it.key()->getMethodCall());
+            calls->append(it.key().IsNull() ? WXNSmrPtr<WXNCIMMethodCall>() : it.key()->getMethodCall());
         }
         return calls;
     }
@@ -455,8 +468,7 @@ CIMXMLAdapter::MethodCallList CIMXMLAdapter::getMethodCalls(const WXNCIMMessage&
         isSimpleExpRequest = true;
         WXNValSlistIterator<WXNSmrPtr<WXNCIMSimpleExpRq> > it(*exports);
         while (it()) {
-            if (!it.key().IsNull())
-                calls->append(it.key()->getMethodCall());
+            calls->append(it.key().IsNull() ? WXNSmrPtr<WXNCIMMethodCall>() : it.key()->getMethodCall());
         }
     }
     return calls;

@@ -197,6 +197,15 @@ WXNSmrPtr<IWexaValue> DeclaredTyping::toDeclared(const WXNSmrPtr<IWexaValue>& va
     return WXNSmrPtr<IWexaValue>(new CWexaValue(typed, arrayTypeOf(declared, toObject)));
 }
 
+bool DeclaredTyping::isEmptyText(const WXNSmrPtr<IWexaValue>& value, const IWexaType& declared)
+{
+    const WXNCIMValue* read = value.IsNull() ? nullptr : dynamic_cast<const WXNCIMValue*>(value.Get());
+    if (read == nullptr || !read->wasEmpty() || declared.isArray() || declared.isReference() || declared.isObject())
+        return false;
+    const CIMValueText::Type type = CIMValueText::typeOf(declared.getName());
+    return type != CIMValueText::unknown && type != CIMValueText::string;
+}
+
 WXNString DeclaredTyping::refusalText(const char* what, const WXNString& name, const IWexaType& declared,
                                       bool embedded, const WXNSmrPtr<IWexaValue>& given, const Refusal& refusal)
 {

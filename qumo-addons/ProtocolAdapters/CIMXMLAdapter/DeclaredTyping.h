@@ -57,6 +57,11 @@ public:
         return toDeclared(value, definition.getType(), isEmbedded(definition), refusal);
     }
 
+    // An empty VALUE given for a scalar whose type takes no empty text (a
+    // number, a flag, a date): a method's parameter is refused it, where a
+    // property takes it as NULL.
+    static bool isEmptyText(const WXNSmrPtr<IWexaValue>& value, const IWexaType& declared);
+
     // The client's text of a refusal of given for what ("Property",
     // "Parameter") name: what it was given and what the declaration takes.
     static WXNString refusalText(const char* what, const WXNString& name, const IWexaType& declared,

@@ -1,6 +1,9 @@
 #include "PulledOperationSupport.h"
 
 #include "AdapterUtils.h"
+#include "CIMOMException.h"
+#include "CIMValueText.h"
+#include "CWexaType.h"
 #include "CloseEnumerationOperationBase.h"
 #include "ICloseEnumerationOperation.h"
 #include "IWexaOperationHandler.h"
@@ -10,27 +13,6 @@
 namespace cimxmlpa {
 
 namespace {
-
-// The close that ends an enumeration whose reply could not be completed:
-// run straight through the handler, it answers nobody.
-class AbandonedEnumerationClose : public CloseEnumerationOperationBase {
-public:
-    AbandonedEnumerationClose(IWexaOperationHandlerContext* context, const WXNString& enumeration)
-        : CloseEnumerationOperationBase(context, enumeration)
-    {
-    }
-    bool isValid() const override { return true; }
-    void writeResponse(WXNGenericHTTPOStream&) override {}
-};
-
-bool isDigits(const WXNString& text)
-{
-    const char* p = text.data();
-    for (size_t i = 0; i < text.length(); ++i)
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-    return text.length() != 0;
-}
 
 void logError(const char* source, const WXNString& text)
 {
@@ -51,21 +33,21 @@ PulledOperationSupport::Outcome PulledOperationSupport::readCount(
     const WXNString text = call.getParameterValueByName(paramName);
     if (text.length() == 0)
         return ABSENT;
-    // Leading zeros are welcome; a sign, a blank or a point is not, and a
-    // number past 32 bits would otherwise wrap into another meaning.
-    unsigned long long number = 0;
-    bool fits = isDigits(text);
-    const char* p = text.data();
-    for (size_t i = 0; fits && i < text.length(); ++i) {
-        number = number * 10 + static_cast<unsigned>(p[i] - '0');
-        fits = number <= 0xFFFFFFFFull;
-    }
-    if (!fits) {
+    // A number past 32 bits would otherwise wrap into another meaning.
+    const WXNSmrPtr<IWexaValue> value =
+        CIMValueText::read(CIMValueText::uint32, text.data(), text.length(), CIMValueText::cimXml);
+    if (value.IsNull()) {
         logError(source, WXNString("Invalid value for ") + logName + ": " + forLog(text));
-        op.setErrorCode(4);
+        // A status recorded first (a refused filter) stays the answer.
+        if (op.getErrorCode() != 0)
+            op.setErrorCode(4);
+        else
+            op.setErrorContext(CIMOMException(
+                source, CIMValueText::refusal("Parameter", paramName, *CWexaType::uint32, text, CIMValueText::cimXml),
+                4));
         return REFUSED;
     }
-    count = static_cast<WXNuint32>(number);
+    count = value->getAsUInt();
     return READ;
 }
 
@@ -80,8 +62,10 @@ PulledOperationSupport::Outcome PulledOperationSupport::readFlag(WexaOperationBa
     text.trim(" \t\r\n");
     if (text.length() == 0)
         return ABSENT;
-    if (text.equalsIgnoreCase("TRUE") || text.equalsIgnoreCase("FALSE")) {
-        flag = text.equalsIgnoreCase("TRUE");
+    const WXNSmrPtr<IWexaValue> value =
+        CIMValueText::read(CIMValueText::boolean, text.data(), text.length(), CIMValueText::cimXml);
+    if (!value.IsNull()) {
+        flag = value->getAsBool();
         return READ;
     }
     logError(source, WXNString("Invalid value for ") + logName + ": " + forLog(raw));
@@ -196,25 +180,8 @@ CIMXMLUtil::PropertyList PulledOperationSupport::buildDeepInheritancePropertyLis
 void PulledOperationSupport::closeEnumeration(IWexaOperationHandlerContext* handlerContext,
                                               WexaOperationBase& op, const WXNString& context)
 {
-    if (handlerContext == nullptr || context.length() == 0)
-        return;
-    try {
-        WXNSmrPtr<AbandonedEnumerationClose> close(
-            new AbandonedEnumerationClose(handlerContext, context));
-        close->setNameSpace(op.getNameSpace());
-        close->setAuthorization(op.getAuthorization());
-        WXNSmrPtr<ICloseEnumerationOperation> typed;
-        CopySmrPtr(typed, close);
-        handlerContext->getOperationHandler().handleCloseEnumeration(typed);
-        const WXNSmrPtr<WexaBaseException> failure = close->getErrorContext();
-        if (!failure.IsNull())
-            logError("cimxmlpa::PulledOperationSupport::closeEnumeration",
-                     "Cannot close enumeration context " + forLog(context) + ": " +
-                         failure->getMessage());
-    } catch (const WexaBaseException& e) {
-        logError("cimxmlpa::PulledOperationSupport::closeEnumeration",
-                 "Cannot close enumeration context " + forLog(context) + ": " + e.getMessage());
-    }
+    CloseEnumerationOperationBase::closeFor(handlerContext, op, context,
+                                            "cimxmlpa::PulledOperationSupport::closeEnumeration");
 }
 
 void PulledOperationSupport::endFailedBatch(CIMXMLStream& out, WexaOperationBase& op,

@@ -43,9 +43,10 @@ public:
     // refused (logged from source, and the status recorded on op).
     enum Outcome { ABSENT, READ, REFUSED };
 
-    // One or more decimal digits and nothing else, at most 4294967295;
-    // anything else logs "Invalid value for " + logName + ": " + the text
-    // and records status 4.
+    // A uint32 as a CIM-XML VALUE gives it (decimal or 0x hexadecimal
+    // digits, white space around); anything else logs "Invalid value for "
+    // + logName + ": " + the text and records status 4 with the one
+    // reader's words.
     static Outcome readCount(WexaOperationBase& op, const WXNCIMMethodCall& call,
                              const char* paramName, const char* logName, const char* source,
                              WXNuint32& count);

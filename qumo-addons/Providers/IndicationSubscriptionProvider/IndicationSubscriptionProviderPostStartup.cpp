@@ -2,8 +2,12 @@
 // capabilities, the indication profiles, and the restore of what the
 // repository keeps.
 #include <exception>
+#include <vector>
 
+#include "CIMValueText.h"
 #include "CI_Exception.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
 #include "Exception.h"
 #include "IManager.h"
 #include "IProfile.h"
@@ -53,6 +57,29 @@ WXNString pathText(const WXNSmrPtr<IWexaObject>& object)
 {
     WXNSmrPtr<IWexaInstanceName> path = object->getInstanceName();
     return path.IsNull() ? WXNString() : path->toFullPathString();
+}
+
+// The datetimes of a stored object that no client can read (an earlier
+// run took them before the reader followed DSP0004): each, with why, and
+// the property made NULL, so that it stops no listing.
+std::vector<WXNString> clearUnreadableDatetimes(const WXNSmrPtr<IWexaObject>& object)
+{
+    std::vector<WXNString> cleared;
+    const size_t count = object->getNumberOfProperties(true);
+    for (size_t i = 0; i < count; ++i) {
+        WXNSmrPtr<IWexaProperty> property = object->getPropertyAt(i, true);
+        const WXNSmrPtr<IWexaValue> value = property.IsNull() ? WXNSmrPtr<IWexaValue>() : property->getValue();
+        if (value.IsNull() || !value->isAssigned() || value->getType().IsNull() || value->getType()->isArray() ||
+            CIMValueText::typeOf(value->getType()->getName()) != CIMValueText::datetime)
+            continue;
+        const WXNString text = value->getAsString();
+        const WXNString fault = text.length() == 0 ? WXNString() : CIMValueText::datetimeFault(text);
+        if (fault.length() == 0)
+            continue;
+        cleared.push_back(property->getName() + "=\"" + text + "\" (" + fault + ")");
+        property->setValue(WXNSmrPtr<IWexaValue>(new CWexaValue(CWexaType::datetime)));
+    }
+    return cleared;
 }
 
 WXNString nameSpaceOf(const WXNSmrPtr<IWexaObject>& object)
@@ -204,6 +231,11 @@ void IndicationSubscriptionProvider::restoreFromRepository(WXNString className)
             continue;
         const WXNString path = pathText(object);
         log(WexaTraceLog::WEXA_TRACE, RESTORE_SOURCE, WXNString("Restoring instance: ") + path);
+        // Told once: the restore stores the object again without them.
+        for (const WXNString& cleared : clearUnreadableDatetimes(object))
+            log(WexaTraceLog::WEXA_WARNING, RESTORE_SOURCE,
+                WXNString("The stored instance ") + path + " holds the datetime " + cleared +
+                    ", which no client can read; it is restored as NULL.");
         // One object that cannot be made again stops nothing, and none
         // leaves the repository here: a filter whose classes' provider is
         // missing today is valid again once it is back. It is tried again

@@ -4,6 +4,7 @@
 
 #include "CIMOMI18N.h"
 #include "LoginThrottle.h"
+#include "QumoConfig.h"
 #include "CIMOMSetupHtmlHelper.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
@@ -36,45 +37,51 @@ enum Field { F_IPADDRESS, F_PORTS, F_USERNAME, F_PASSWORD, F_TOKEN, F_LANGUAGE, 
 
 typedef void (*Page)(WXNGenericHTTPOStream&, WXNHTTPRequest&, const WXNString&, bool);
 
-// The pages below the setup root, in the order they are matched. A row
-// marked notForSecAdmin is passed over for a caller whose only role is the
-// security administrator; its path then has no page.
+// The pages below the setup root, in the order they are matched, each with
+// the right "CIMOMSetup.<member>" it needs unless it has an effect that
+// another site has as well (webform::sessionMayOpen).
 struct Route {
     const char* path;
     Page page;
     const char* member;
-    bool notForSecAdmin;
 };
 
 const Route ROUTES[] = {
-    {"/qumosetup/restartCIMOM", &CIMOMSetup::DisplayRestartCIMOMPage, "DisplayRestartCIMOMPage", true},
-    {"/qumosetup/addaccount", &CIMOMSetup::DisplaySecuritySettingsPage, "DisplaySecuritySettingsPage", false},
-    {"/qumosetup/resetSystemID", &CIMOMSetup::DisplayResetSystemIDPage, "DisplayResetSystemIDPage", false},
-    {"/qumosetup/resetall", &CIMOMSetup::DisplayResetAllPage, "DisplayResetAllPage", false},
-    {"/qumosetup/changeIPFilterParameters", &CIMOMSetup::DisplayIPFilterPage, "DisplayIPFilterPage", false},
+    {"/qumosetup/restartCIMOM", &CIMOMSetup::DisplayRestartCIMOMPage, "DisplayRestartCIMOMPage"},
+    {"/qumosetup/addaccount", &CIMOMSetup::DisplaySecuritySettingsPage, "DisplaySecuritySettingsPage"},
+    {"/qumosetup/resetSystemID", &CIMOMSetup::DisplayResetSystemIDPage, "DisplayResetSystemIDPage"},
+    {"/qumosetup/resetall", &CIMOMSetup::DisplayResetAllPage, "DisplayResetAllPage"},
+    {"/qumosetup/changeIPFilterParameters", &CIMOMSetup::DisplayIPFilterPage, "DisplayIPFilterPage"},
     {"/qumosetup/confirmIPFilterParameters", &CIMOMSetup::DisplayIPFilterConfirmationPage,
-     "DisplayIPFilterConfirmationPage", false},
+     "DisplayIPFilterConfirmationPage"},
     {"/qumosetup/applyIPFilterParameters", &CIMOMSetup::DisplayIPFilterApplyPage,
-     "DisplayIPFilterApplyPage", false},
+     "DisplayIPFilterApplyPage"},
 
-    {"/qumosetup/manageCertificates", &CIMOMSetup::_manageCertificatesPage, "_manageCertificatesPage", false},
-    {"/qumosetup/selfSignedCertificate", &CIMOMSetup::_selfSignedCertPage, "_selfSignedCertPage", false},
-    {"/qumosetup/generateCsr", &CIMOMSetup::_generateCsrPage, "_generateCsrPage", false},
-    {"/qumosetup/submitCertificate", &CIMOMSetup::_submitCertifcatePage, "_submitCertifcatePage", false},
-    {"/qumosetup/importCAfile", &CIMOMSetup::_importCAfile, "_importCAfile", false},
+    {"/qumosetup/manageCertificates", &CIMOMSetup::_manageCertificatesPage, "_manageCertificatesPage"},
+    {"/qumosetup/selfSignedCertificate", &CIMOMSetup::_selfSignedCertPage, "_selfSignedCertPage"},
+    {"/qumosetup/generateCsr", &CIMOMSetup::_generateCsrPage, "_generateCsrPage"},
+    {"/qumosetup/submitCertificate", &CIMOMSetup::_submitCertifcatePage, "_submitCertifcatePage"},
+    {"/qumosetup/importCAfile", &CIMOMSetup::_importCAfile, "_importCAfile"},
     {"/qumosetup/changeUpdateParameters", &CIMOMSetup::DisplayChangeUpdateParametersPage,
-     "DisplayChangeUpdateParametersPage", true},
-    {"/qumosetup/setAutomanage", &CIMOMSetup::DisplaySetAutomanagePage, "DisplaySetAutomanagePage", true},
-    {"/qumosetup/setprivilegeduser", &CIMOMSetup::DisplayPrivilegedUserPage, "DisplayPrivilegedUserPage", false},
-    {"/qumosetup/createpsm", &CIMOMSetup::DisplayCreatePSMPage, "DisplayCreatePSMPage", false},
+     "DisplayChangeUpdateParametersPage"},
+    {"/qumosetup/setAutomanage", &CIMOMSetup::DisplaySetAutomanagePage, "DisplaySetAutomanagePage"},
+    {"/qumosetup/setprivilegeduser", &CIMOMSetup::DisplayPrivilegedUserPage, "DisplayPrivilegedUserPage"},
+    {"/qumosetup/createpsm", &CIMOMSetup::DisplayCreatePSMPage, "DisplayCreatePSMPage"},
 };
 
-const Route* routeOf(const WXNString& path, bool isSecAdmin)
+const Route* routeOf(const WXNString& path)
 {
     for (const Route& route : ROUTES)
-        if (!(route.notForSecAdmin && isSecAdmin) && path.compareTo(route.path, 0) == 0)
+        if (path.compareTo(route.path, 0) == 0)
             return &route;
     return nullptr;
+}
+
+// Whether the session may open the page of a route's path.
+bool mayOpen(const WXNString& session, const char* path)
+{
+    const Route* route = routeOf(path);
+    return route != nullptr && webform::sessionMayOpen(session, route->path, webform::SetupClass, route->member);
 }
 
 struct MenuRow {
@@ -83,31 +90,30 @@ struct MenuRow {
     const char* description;
     const char* buttonKey;
     const char* button;
-    bool forSecurityAdministrator;
 };
 
 const MenuRow MENU[] = {
     {"/qumosetup/manageCertificates", "ENUM_LANG_CERT_TEXT",
      "The following button will take you to a page where you can manage the certificate used "
      "for secure communication.",
-     "ENUM_LANG_CERT_BUTTON", "Manage SSL/TLS Certificate", true},
+     "ENUM_LANG_CERT_BUTTON", "Manage SSL/TLS Certificate"},
     {"/qumosetup/restartCIMOM", "ENUM_LANG_CONFIRM_RESTART_BUTTON",
      "The following button will take you to a confirmation page for restarting the Management "
      "Server.",
-     "ENUM_LANG_RESTART_SERVER", "Restart Management Server", false},
+     "ENUM_LANG_RESTART_SERVER", "Restart Management Server"},
     {"/qumosetup/changeUpdateParameters", "ENUM_LANG_CHANGE_UPDATE_PARAM",
      "Change update parameters for agent communication.", "ENUM_LANG_SET_UPDATE_PARAM",
-     "Set Update Parameters", false},
+     "Set Update Parameters"},
     {"/qumosetup/resetSystemID", "ENUM_LANG_RESET_DOMAIN_ID",
      "Reset the Domain Node ID. This feature corrects rare configuration problems. Do not use "
      "it unless directed to do so by Farlight Technical Support.",
-     "ENUM_LANG_RESET_DOMAIN_ID_BUTTON", "Reset Domain Node ID", true},
+     "ENUM_LANG_RESET_DOMAIN_ID_BUTTON", "Reset Domain Node ID"},
     {"/qumosetup/setAutomanage", "ENUM_LANG_SET_AUTOMANAGE",
      "Turn automatic discovery of servers on/off.", "ENUM_LANG_SET_AUTOMANAGE_BUTTON",
-     "Turn Automanage On/Off", false},
+     "Turn Automanage On/Off"},
     {"/qumosetup/resetall", "ENUM_LANG_RESET_ALL",
      "Reset all domain information and restart the Management Server.",
-     "ENUM_LANG_RESET_ALL_BUTTON", "Destroy Security and Domain Information", true},
+     "ENUM_LANG_RESET_ALL_BUTTON", "Destroy Security and Domain Information"},
 };
 const char* const IP_FILTER_KEY = "ENUM_LANG_IP_FILTER";
 const char* const IP_FILTER_TEXT =
@@ -144,7 +150,8 @@ struct Request {
     bool defaultLanguage = true;
     // The web session's token, from the session cookie or a new login.
     WXNString securityToken;
-    bool isSecAdminFlag = false;
+    // Whether the session may change the network settings.
+    bool mayChangeNetwork = false;
 };
 
 WXNString routePath(const WXNString& url)
@@ -159,15 +166,6 @@ bool isRootPath(const WXNString& path)
 {
     return path.compareTo(ROOT_PATH, 0) == 0 || path.compareTo("/qumosetup/", 0) == 0 ||
            path.compareTo(LOGIN_PATH, 0) == 0;
-}
-
-bool isUnoffered(const WXNString& path)
-{
-    // A restricted page passed over for its caller.
-    for (const Route& route : ROUTES)
-        if (path.compareTo(route.path, 0) == 0)
-            return true;
-    return false;
 }
 
 // Settles the page language; false when the language selection page
@@ -493,7 +491,8 @@ void writeNetworkForm(Request& r, std::ostringstream& page, const WXNString& for
     page << "</form>\n";
 }
 
-void displayMainPage(Request& r)
+// The main page; message, when given, says what the last form did.
+void displayMainPage(Request& r, const WXNString& message = WXNString())
 {
     WXNString active;
     WXNString inactive;
@@ -525,7 +524,9 @@ void displayMainPage(Request& r)
                             "Management Server Networking Configuration")
          << "</b><br><br><br><br>\n";
     CIMOMSetup::DisplayHelpLink(page, lang, CIMOMSetup::getStringTable(), r.defaultLanguage);
-    if (!r.isSecAdminFlag)
+    if (!message.isNull())
+        page << "<i>" << CIMUtil::xmlEncode(message) << "</i><br><br>\n";
+    if (r.mayChangeNetwork)
         writeNetworkForm(r, page, formToken, active, inactive);
 
     CIMOMSetupHtmlHelper helper(formToken, lang);
@@ -535,7 +536,7 @@ void displayMainPage(Request& r)
          << helper._tr("ENUM_LANG_DOMAIN_SECURITY", "Domain Security is") << " <em>"
          << helper._tr("ENUM_LANG_NOT", "not") << "</em> "
          // Only a page that shows the network settings asks to check them.
-         << (r.isSecAdminFlag
+         << (!r.mayChangeNetwork
                  ? helper._tr("ENUM_LANG_SECURITY_NOT_INITIALIZED_NO_NETWORK",
                               "initialized.  If you will not add this system to an existing domain, "
                               "initialize security.")
@@ -544,16 +545,19 @@ void displayMainPage(Request& r)
                               "first verify and, if necessary, modify the network settings above, and "
                               "then initialize security."))
          << "<br><br>\n";
-    helper.postForm(page, "/qumosetup/addaccount",
-                    helper._tr("ENUM_LANG_CREATE_NEW_ACCOUNT", "Create New Account"), "");
+    // Only what the session's role may open is offered.
+    if (mayOpen(r.securityToken, "/qumosetup/addaccount"))
+        helper.postForm(page, "/qumosetup/addaccount",
+                        helper._tr("ENUM_LANG_CREATE_NEW_ACCOUNT", "Create New Account"), "");
     for (const MenuRow& row : MENU) {
-        if (r.isSecAdminFlag && !row.forSecurityAdministrator)
+        if (!mayOpen(r.securityToken, row.action))
             continue;
         helper.menuItem(page, row.action, helper._tr(row.descriptionKey, row.description),
                         helper._tr(row.buttonKey, row.button));
     }
-    helper.menuItem(page, "/qumosetup/changeIPFilterParameters", helper._tr(IP_FILTER_KEY, IP_FILTER_TEXT),
-                    helper._tr("ENUM_LANG_IP_FILTER_BUTTON", "Set Administration Access Restrictions"));
+    if (mayOpen(r.securityToken, "/qumosetup/changeIPFilterParameters"))
+        helper.menuItem(page, "/qumosetup/changeIPFilterParameters", helper._tr(IP_FILTER_KEY, IP_FILTER_TEXT),
+                        helper._tr("ENUM_LANG_IP_FILTER_BUTTON", "Set Administration Access Restrictions"));
     page << "<hr>\n"
          << "</div>\n"
          << "</body>\n"
@@ -567,8 +571,12 @@ void rootPage(Request& r)
     const bool posted = !r.fields[F_IPADDRESS].isNull() || !r.fields[F_PORTS].isNull();
     // A change needs a POST carrying the session's form token; anything else
     // shows the main page and changes nothing.
-    if (posted && !r.isSecAdminFlag && webform::isPost(r.request) &&
-        webform::checkAntiForgery(r.securityToken, r.url)) {
+    if (posted && webform::isPost(r.request) && webform::checkAntiForgery(r.securityToken, r.url)) {
+        // The change needs the right of the same effect on every site.
+        if (!r.mayChangeNetwork) {
+            webform::sendRoleRefusal(r.ostr, r.request, r.securityToken, "/qumosetup/logout");
+            return;
+        }
         // The script leads to the secure port in force.
         std::ostringstream script;
         CIMOMSetup::_writeSecureAddressScript(script, r.request, false);
@@ -586,6 +594,9 @@ void rootPage(Request& r)
                 restart(r, script.str(), changes);
             return;
         }
+        displayMainPage(r, r.text("ENUM_LANG_NETWORK_NO_CHANGE",
+                                  "Nothing was changed: the address and the port pair applied are those stored."));
+        return;
     }
     displayMainPage(r);
 }
@@ -681,12 +692,10 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         if (!CanUserAccess(ostr, request, url, isPPP, r.securityToken, r.language))
             return;
     }
-    WXNValSlist<unsigned int> roles;
-    CWebSessionManager::getInstance()->getUserRoles(r.securityToken, roles);
-    r.isSecAdminFlag = CIMOMWebPageTools::IsOnlySecAdmin(roles);
+    r.mayChangeNetwork = webform::sessionMayDo(r.securityToken, webform::Effect::ChangeServerSettings);
 
-    if (const Route* route = routeOf(r.path, r.isSecAdminFlag)) {
-        if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, route->member)) {
+    if (const Route* route = routeOf(r.path)) {
+        if (!webform::sessionMayOpen(r.securityToken, route->path, webform::SetupClass, route->member)) {
             webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
             return;
         }
@@ -695,12 +704,7 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         return;
     }
     const bool logout = r.path.compareTo("/qumosetup/logout", 0) == 0;
-    // A restricted page passed over for the caller's role is refused as
-    // such; a path that names no page says so.
-    if (!logout && isUnoffered(r.path)) {
-        webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
-        return;
-    }
+    // A path that names no page says so.
     if (!logout && !isRootPath(r.path)) {
         webform::sendNoSuchPage(ostr, request, "The setup site", r.path, ROOT_PATH, "Back to the Setup Page");
         return;
@@ -713,7 +717,13 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         return;
     }
     if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, "DisplaySetupPage")) {
-        webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
+        // A login lands on the first page its role may open.
+        const WXNString elsewhere =
+            r.path.compareTo(LOGIN_PATH, 0) == 0 ? QumoConfig::landingFor(r.securityToken) : WXNString();
+        if (!elsewhere.isNull())
+            webform::sendSeeOther(ostr, request, elsewhere);
+        else
+            webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
         return;
     }
     if (!logout && _showKeptOutcome(ostr, request, url))

@@ -154,13 +154,20 @@ public:
     static WXNString _applyServerIPFilter(const WXNValSlist<WXNString>& add,
                                           const WXNValSlist<WXNString>& remove,
                                           const WXNValSlist<WXNString>& addDomain, bool enable);
-    // True when the apply button is to be left out.
+    // The confirmation of a posted filter: what it changes and what then
+    // happens to the client that posts it (clientStays: why that client
+    // keeps its access whatever the filter lists, or empty where the list
+    // decides). True when the apply button is to be left out.
     static bool _buildIPFilterConfirmationMsg(
         const WXNValSlist<WXNString>& tcLocalPageList, const WXNValSlist<WXNString>& tcLocalCache,
         const WXNValSlist<WXNString>& tcDomainPageList,
         const WXNValSlist<WXNString>& tcDomainCache, bool bFilterEnabledPage,
-        bool bFilterEnabledCache, const WXNString& clientAddress, const WXNString& language,
-        WXNString& i18nConfirmationMessage);
+        bool bFilterEnabledCache, const WXNString& clientAddress, const WXNString& clientStays,
+        const WXNString& language, WXNString& i18nConfirmationMessage);
+    // Why the client of this request keeps its access to the server
+    // whatever the server's own client filter lists; empty where the list
+    // decides (and where a storage system keeps the filter).
+    static WXNString _whyClientStays(bool isPPP);
     // True when the value found is not empty; valueResult keeps what it
     // held when nothing matches.
     static bool _parseIPFilter(const WXNString& content, WXNString name2find,

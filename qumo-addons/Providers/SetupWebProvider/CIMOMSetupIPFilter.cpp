@@ -15,7 +15,9 @@
 #include "CIMOMSetupStorage.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
+#include "IPFilterAddress.h"
 #include "IPFiltering.h"
+#include "LocalIPFiltering.h"
 #include "IWexaObject.h"
 #include "QumoConfigManager.h"
 #include "WexaBaseException.h"
@@ -137,6 +139,37 @@ bool contains(const WXNValSlist<WXNString>& list, const WXNString& value)
 {
     for (uint64_t i = 0; i < list.entries(); ++i)
         if (list.at(i) == value)
+            return true;
+    return false;
+}
+
+// The address text as the filter compares it: normalised, an IPv4-mapped
+// IPv6 address as its IPv4 address; any other text as it is.
+WXNString clientForm(const WXNString& text)
+{
+    WXNString address = text;
+    if (!IPFilterAddress::normalize(address))
+        return text;
+    static const char Mapped[] = "0:0:0:0:0:FFFF:";
+    if (!address.beginsWith(Mapped, 1))
+        return address;
+    const std::string groups(address.data() + sizeof Mapped - 1, address.length() - (sizeof Mapped - 1));
+    const size_t colon = groups.find(':');
+    if (colon == std::string::npos)
+        return address;
+    const unsigned long high = strtoul(groups.substr(0, colon).c_str(), nullptr, 16);
+    const unsigned long low = strtoul(groups.substr(colon + 1).c_str(), nullptr, 16);
+    const std::string dotted = std::to_string(high >> 8) + "." + std::to_string(high & 0xFF) + "." +
+                               std::to_string(low >> 8) + "." + std::to_string(low & 0xFF);
+    return WXNString(dotted.c_str());
+}
+
+// Whether a posted list holds the client, as the filter would match it.
+bool listsClient(const WXNValSlist<WXNString>& list, const WXNString& client)
+{
+    const WXNString sought = clientForm(client);
+    for (uint64_t i = 0; i < list.entries(); ++i)
+        if (clientForm(list.at(i)) == sought)
             return true;
     return false;
 }
@@ -386,56 +419,75 @@ bool CIMOMSetup::_buildIPFilterConfirmationMsg(
     const WXNValSlist<WXNString>& tcLocalPageList, const WXNValSlist<WXNString>& tcLocalCache,
     const WXNValSlist<WXNString>& tcDomainPageList, const WXNValSlist<WXNString>& tcDomainCache,
     bool bFilterEnabledPage, bool bFilterEnabledCache, const WXNString& clientAddress,
-    const WXNString& language, WXNString& i18nConfirmationMessage)
+    const WXNString& clientStays, const WXNString& language, WXNString& i18nConfirmationMessage)
 {
     static const char* const PREFIX = "ENUM_LANG_IPFILTER_CONFIRM_";
-    auto say = [&](const char* key, const char* english) {
-        i18nConfirmationMessage = _tr(language, WXNString(PREFIX) + key, english);
-    };
+    auto tr = [&](const char* key, const char* english) { return _tr(language, WXNString(PREFIX) + key, english); };
     const bool stateChanges = bFilterEnabledPage != bFilterEnabledCache;
-    const bool clientListed =
-        contains(tcLocalPageList, clientAddress) || contains(tcDomainPageList, clientAddress);
+    const bool clientListed = listsClient(tcLocalPageList, clientAddress) || listsClient(tcDomainPageList, clientAddress);
     const bool allEmpty = tcLocalPageList.isEmpty() && tcLocalCache.isEmpty() &&
                           tcDomainPageList.isEmpty() && tcDomainCache.isEmpty();
     if (sameList(tcLocalPageList, tcLocalCache) && sameList(tcDomainPageList, tcDomainCache) &&
         !stateChanges) {
-        say("NOCHANGES", " No changes entered.");
+        i18nConfirmationMessage = tr("NOCHANGES", " No changes entered.");
         return true;
     }
+    // What the change does, then what the filter, on after it or once
+    // enabled, does to this client.
+    bool aboutThisClient = bFilterEnabledPage;
     if (allEmpty && bFilterEnabledPage)
-        say("ENABLE_EMPTY",
-            " Enabling filtering will not have any affect until trusted clients have been "
-            "configured.");
+        i18nConfirmationMessage = tr("ENABLE_EMPTY",
+                                     "WARNING: Enabling IP Filtering with no trusted client keeps out every client "
+                                     "that the filter restricts.");
     else if (allEmpty)
-        say("W_DISABLE_EMPTY",
-            "WARNING: You are about to disable IP Filtering. Any filters added will not restrict "
-            "access until filtering is enabled.");
-    else if (stateChanges && bFilterEnabledPage && clientListed)
-        say("W_TCENABLE_YES",
-            "WARNING: You are about to enable IP Filtering which may cut off access from "
-            "clients.");
+        i18nConfirmationMessage = tr("W_DISABLE_EMPTY",
+                                     "WARNING: You are about to disable IP Filtering. Any filters added will not "
+                                     "restrict access until filtering is enabled.");
     else if (stateChanges && bFilterEnabledPage)
-        say("W_TCENABLE_CUTOFF",
-            "WARNING! If you proceed, access will be terminated for the initiating client.");
+        i18nConfirmationMessage = tr("W_TCENABLE_YES",
+                                     "WARNING: You are about to enable IP Filtering which may cut off access from "
+                                     "clients.");
     else if (stateChanges)
-        say("W_TCENABLE_NO",
-            "WARNING: You are about to disable IP Filtering which will allow unrestricted access "
-            "to all storage systems.");
-    else if (bFilterEnabledPage && clientListed)
-        say("W_TCALTER", "WARNING: You are about to alter the trusted client access list.");
+        i18nConfirmationMessage = tr("W_TCENABLE_NO",
+                                     "WARNING: You are about to disable IP Filtering which will allow unrestricted "
+                                     "access to all storage systems.");
     else if (bFilterEnabledPage)
-        say("W_TCREMOVE_CUTOFF",
-            "WARNING! If you proceed, access will be terminated for the initiating client.");
+        i18nConfirmationMessage = tr("W_TCALTER", "WARNING: You are about to alter the trusted client access list.");
+    else {
+        i18nConfirmationMessage = tr("W_TCADD_CONTAINS_US",
+                                     "WARNING: The trusted client changes will not take effect until IP Filtering "
+                                     "is enabled.");
+        aboutThisClient = true;
+    }
+    if (!aboutThisClient)
+        return false;
+    WXNString client = bFilterEnabledPage ? tr("CLIENT_NOW", "If you proceed, this client")
+                                          : tr("CLIENT_ONCE_ENABLED", "Once filtering is enabled, this client");
+    client += WXNString(" (") + clientAddress + ") ";
+    if (!clientStays.isNull())
+        client += tr("CLIENT_KEEPS", "keeps its access:") + " " + clientStays + ".";
     else if (clientListed)
-        say("W_TCADD_CONTAINS_US",
-            "WARNING: The trusted client changes will not take effect until IP Filtering is "
-            "enabled.");
+        client += tr("CLIENT_LISTED", "keeps its access: it is among the trusted clients.");
     else
-        say("W_TCADD_CUTOFF",
-            "WARNING: The trusted client changes will not take effect until IP Filtering is "
-            "enabled.\nNote, once enabled, the current client will not have access because it "
-            "is currently not in the trusted client list.");
+        client += tr("CLIENT_CUT_OFF",
+                     "loses its access: it is not among the trusted clients, and its next connection is refused.");
+    i18nConfirmationMessage += WXNString(" ") + client;
     return false;
+}
+
+WXNString CIMOMSetup::_whyClientStays(bool isPPP)
+{
+    // A storage system applies its own filter by its own rules.
+    if (_storageKeepsIPFilter())
+        return WXNString();
+    if (!webform::clientFilterUnapplied().isNull())
+        return "the security manager in use applies no client IP filter";
+    if (isPPP)
+        return "it is connected over a point-to-point link, which the client IP filter does not restrict";
+    if (webform::requestIsLoopback() && !LocalIPFiltering::getInstance()->isEnabledLocalIPFiltering())
+        return "it connects over the loop-back interface, which the client IP filter does not restrict while "
+               "local IP filtering is off";
+    return WXNString();
 }
 
 void CIMOMSetup::DisplayIPFilterPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
@@ -508,9 +560,9 @@ void CIMOMSetup::DisplayIPFilterConfirmationPage(WXNGenericHTTPOStream& ostr,
     WXNValSlist<WXNString> domain;
     _getTrustedClients(local, domain);
     WXNString message;
-    const bool noButton =
-        _buildIPFilterConfirmationMsg(postedLocal, local, postedDomain, domain, f.enabled(),
-                                      currentEnabled, address, f.language, message);
+    const bool noButton = _buildIPFilterConfirmationMsg(postedLocal, local, postedDomain, domain, f.enabled(),
+                                                        currentEnabled, address, _whyClientStays(isPPP), f.language,
+                                                        message);
     const WXNString token = formToken(request);
     CIMOMSetupHtmlHelper helper(token, f.language);
     std::ostringstream body;

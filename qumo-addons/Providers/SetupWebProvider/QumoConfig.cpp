@@ -2,6 +2,7 @@
 
 #include "CIMOMSetup.h"
 
+#include <iterator>
 #include <mutex>
 
 #include "CIMOMWebPageTools.h"
@@ -10,6 +11,7 @@
 #include "IWexaProperty.h"
 #include "IWexaValue.h"
 #include "LoginThrottle.h"
+#include "QumoConfigSecurity.h"
 #include "QumoSecurityHelper.h"
 #include "QumoSecurityManager.h"
 #include "SecurityException.h"
@@ -27,7 +29,6 @@ using webform::escape;
 
 std::mutex currentUserLock;
 WXNString currentUserName;
-std::once_flag apiOnce;
 
 typedef QumoConfig::ShownPage DisplayPage;
 typedef void (QumoConfig::*ActionPage)(WXNGenericHTTPOStream&, WXNHTTPRequest&, WXNString&, WXNString&) const;
@@ -195,21 +196,6 @@ const Route Routes[] = {
      nullptr},
 };
 
-// Management calls that change state: POST only.
-const char* const ApiChanges[] = {"/management/addUser",
-                                  "/management/modifyUser",
-                                  "/management/deleteUser",
-                                  "/management/changePassword",
-                                  "/management/changeUserRole",
-                                  "/management/addOSLoginRoleMapping",
-                                  "/management/updateOSLoginRoleMapping",
-                                  "/management/deleteOSLoginRoleMapping",
-                                  "/management/addGSSRoleMapping",
-                                  "/management/deleteGSSRoleMapping",
-                                  "/management/addLDAPServerRoleMapping",
-                                  "/management/deleteLDAPServerRoleMapping",
-                                  "/management/updateLDAPServerRoleMapping"};
-
 // The route path: the text up to its first blank or "?".
 WXNString routeOf(const WXNString& shortPath)
 {
@@ -224,61 +210,12 @@ bool is(const WXNString& route, const char* path)
     return route.compareTo(path, 0) == 0;
 }
 
-// The right's member for a management path: the mapped operation's name.
-WXNString apiMember(const WXNString& route)
-{
-    static const struct {
-        const char* path;
-        const char* member;
-    } Members[] = {{"/management/addUser", "addUser"},
-                   {"/management/modifyUser", "modifyUser"},
-                   {"/management/deleteUser", "deleteUser"},
-                   {"/management/listUsers", "listUsers"},
-                   {"/management/listQumoRoles", "listRoles"},
-                   {"/management/changePassword", "changePassword"},
-                   {"/management/listUserRoles", "listUserRoles"},
-                   {"/management/changeUserRole", "changeUserRole"},
-                   {"/management/getPasswordExpiration", "getPasswordExpiration"}};
-    for (const auto& m : Members)
-        if (is(route, m.path))
-            return m.member;
-    // The other calls take the last segment of the path as their name.
-    const int slash = route.reverseFind('/');
-    return slash < 0 ? route : route.right(static_cast<size_t>(slash));
-}
-
 // A live session whose role does not allow the page: the refusal with
 // the site's logout.
 void refuseRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& token, const WXNString& route)
 {
     webform::sendRoleRefusal(out, request, token,
                              route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Logout" : "/QumoConfig/Logout");
-}
-
-// Whether the manager finds its OS-login authority. A manager logs a
-// warning whenever it finds none, so the menu asks each manager once: an
-// authority set up later (the PAM service's file) is offered after a
-// restart.
-bool osLoginAuthorityFound(const security::ISecurityManager& manager)
-{
-    static std::mutex lock;
-    static const security::ISecurityManager* asked = nullptr;
-    static bool found = false;
-    std::lock_guard<std::mutex> guard(lock);
-    if (asked == &manager)
-        return found;
-    WXNSmrPtr<security::IOSLoginConfigurationManager> osLogin = manager.getOSLoginConfigurationManager();
-    found = !osLogin.IsNull();
-    if (found) {
-        try {
-            osLogin->getAuthorityName();
-        } catch (const WexaBaseException&) {
-            // No operating-system sign-in is set up for the manager.
-            found = false;
-        }
-    }
-    asked = &manager;
-    return found;
 }
 
 // Whether the configured security manager carries out what the page
@@ -292,7 +229,7 @@ bool managerServes(const char* path)
     if (is(path, "/QumoConfig/LDAPConfigPage"))
         return !manager->getLDAPConfigurationManager().IsNull() && !webform::managerLacks("ldapServers");
     if (is(path, "/QumoConfig/OSLoginConfigPage"))
-        return osLoginAuthorityFound(*manager);
+        return QumoConfig::osLoginAuthorityFound();
     if (is(path, "/QEQumoConfig/manageCertificates"))
         return !webform::managerLacks("listCertificates");
     return true;
@@ -324,8 +261,46 @@ bool linkServes(const WXNString& token, const char* path)
         return webform::sessionMayUse(token, webform::SetupClass, "_manageCertificatesPage");
     for (const Route& r : Routes)
         if (is(path, r.path))
-            return webform::sessionMayUse(token, webform::AdminClass, r.member);
+            return webform::sessionMayOpen(token, r.path, webform::AdminClass, r.member);
     return true;
+}
+
+// The links of the main pages, in order; a section's heading goes with its
+// first link shown.
+struct Link {
+    const char* section;
+    const char* text;
+    const char* path;
+};
+const Link Full[] = {{"Logging:", "Display Log File", "/QumoConfig/log"},
+                            {nullptr, "Logging Options", "/QumoConfig/LoggingOptions"},
+                            {"Security:", "Add User", "/QumoConfig/AddUserPage"},
+                            {nullptr, "Modify User", "/QumoConfig/ModifyUserPageList"},
+                            {nullptr, "Change Password", "/QumoConfig/ChangePasswordPage"},
+                            {nullptr, "Set Password quality", "/QumoConfig/ChangeLocalDirectorySettingsPage"},
+                            {nullptr, "Delete User", "/QumoConfig/DeleteUserPage"},
+                            {nullptr, "List Users", "/QumoConfig/ListUsers"},
+                            {nullptr, "Display Security Log File", "/QumoConfig/SecurityLog"},
+                            {nullptr, "Client IP Filtering", "/QumoConfig/IPFilteringPage"},
+                            {nullptr, "Local IP Filtering", "/QumoConfig/LocalIPFilteringPage"},
+                            {nullptr, "SSL Certificate Management", "/QumoConfig/manageCertificates"},
+                            {nullptr, "LDAP Configuration", "/QumoConfig/LDAPConfigPage"},
+                            {nullptr, "OSLogin Configuration", "/QumoConfig/OSLoginConfigPage"},
+                            {"", "Dynamic Settings", "/QumoConfig/DynamicSettings"},
+                            {"", "Logout", "/QumoConfig/Logout"}};
+const Link Reduced[] = {{"Security:", "SSL Certificate Management", "/QEQumoConfig/manageCertificates"},
+                               {"", "Logout", "/QEQumoConfig/Logout"}};
+
+// The answer of a login whose role may not open the site's main page:
+// the first page it may open, else the refusal.
+void landElsewhere(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& token,
+                   const WXNString& route)
+{
+    const WXNString page = QumoConfig::landingFor(token);
+    if (page.isNull())
+        refuseRole(out, request, token, route);
+    else
+        webform::sendSeeOther(out, request, page);
 }
 
 // A path of the site that names no page: 404, with the way back.
@@ -338,13 +313,35 @@ void sendNoSuchPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const W
 }  // namespace
 
 WXNSmrPtr<QumoConfig> QumoConfig::g_pQumoConfigInstance;
-QumoConfig::ApiMap QumoConfig::managementApiMap;
-WXNString QumoConfig::manApiUsage;
 
-bool QumoConfig::Less::operator()(const WXNString& a, const WXNString& b) const
+// A manager that finds no authority logs a warning whenever asked, so the
+// menu asks each manager once: an authority set up later (the PAM
+// service's file) is offered after a restart.
+bool QumoConfig::osLoginAuthorityFound()
 {
-    return a.compareTo(b.data(), 0) < 0;
+    WXNSmrPtr<security::ISecurityManager> manager = security::QumoSecurityManager::getSecurityManager();
+    if (manager.IsNull())
+        return false;
+    static std::mutex lock;
+    static const security::ISecurityManager* asked = nullptr;
+    static bool found = false;
+    std::lock_guard<std::mutex> guard(lock);
+    if (asked == manager.Get())
+        return found;
+    WXNSmrPtr<security::IOSLoginConfigurationManager> osLogin = manager->getOSLoginConfigurationManager();
+    found = !osLogin.IsNull();
+    if (found) {
+        try {
+            osLogin->getAuthorityName();
+        } catch (const WexaBaseException&) {
+            // No operating-system sign-in is set up for the manager.
+            found = false;
+        }
+    }
+    asked = manager.Get();
+    return found;
 }
+
 
 QumoConfig::WXNStringArray::WXNStringArray(size_t count) : ptr(new WXNString[count]) {}
 
@@ -366,6 +363,18 @@ WXNString QumoConfig::getCurrentUser()
 {
     std::lock_guard<std::mutex> guard(currentUserLock);
     return currentUserName;
+}
+
+WXNString QumoConfig::landingFor(const WXNString& session)
+{
+    if (webform::sessionMayUse(session, webform::AdminClass, "displayQumoConfig"))
+        return "/QumoConfig/Main";
+    for (const Link& link : Full)
+        if (!is(link.path, "/QumoConfig/Logout") && linkServes(session, link.path))
+            return link.path;
+    if (webform::sessionMayUse(session, webform::AdminClass, "displayQEQumoConfig"))
+        return "/QEQumoConfig/Main";
+    return WXNString();
 }
 
 // A changing form's answer: a redirect to the page's address, which shows
@@ -422,19 +431,7 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     }
 
     if (route.beginsWith("/management", 0)) {
-        std::call_once(apiOnce, &QumoConfig::_populateApiMap);
-        ApiMap::const_iterator call = managementApiMap.find(route);
-        if (secToken.IsNull() || call == managementApiMap.end() ||
-            !webform::mayUse(secToken, webform::AdminClass, apiMember(route).data())) {
-            _sendApiRequestErrorMessage(out, request);
-            return;
-        }
-        for (const char* change : ApiChanges)
-            if (is(route, change) && !webform::isPost(request)) {
-                webform::sendPostOnly(out, request);
-                return;
-            }
-        (this->*(call->second))(out, request, secToken, shortPath);
+        _answerManagementRequest(out, request, shortPath, secToken);
         return;
     }
 
@@ -469,6 +466,9 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
                 CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", route, WXNString(""), nullptr, true,
                                                     siteEntry ? "/QumoConfig/WebLogin" : "/QEQumoConfig/WebLogin",
                                                     false, WXNString(""));
+            else if (route.contains("Login", 0))
+                // A login lands where its role may go.
+                landElsewhere(out, request, securityToken, route);
             else
                 refuseRole(out, request, securityToken, route);
             return;
@@ -490,7 +490,7 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
     for (const Route& r : Routes) {
         if (!is(route, r.path))
             continue;
-        if (!webform::sessionMayUse(securityToken, webform::AdminClass, r.member)) {
+        if (!webform::sessionMayOpen(securityToken, r.path, webform::AdminClass, r.member)) {
             refuseRole(out, request, securityToken, route);
             return;
         }
@@ -758,35 +758,13 @@ void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
     page += WXNString("<h2>") + prefix + "QUMO Administration</h2>";
     page += WXNString("QUMO Version ") + escape(webform::versionText()) + "<br />";
     page += WXNString("Logged in as ") + escape(_sessionUser(token)) + "<br /><br />";
-    struct Link {
-        const char* section;
-        const char* text;
-        const char* path;
-    };
-    static const Link Full[] = {{"Logging:", "Display Log File", "/QumoConfig/log"},
-                                {nullptr, "Logging Options", "/QumoConfig/LoggingOptions"},
-                                {"Security:", "Add User", "/QumoConfig/AddUserPage"},
-                                {nullptr, "Modify User", "/QumoConfig/ModifyUserPageList"},
-                                {nullptr, "Change Password", "/QumoConfig/ChangePasswordPage"},
-                                {nullptr, "Set Password quality", "/QumoConfig/ChangeLocalDirectorySettingsPage"},
-                                {nullptr, "Delete User", "/QumoConfig/DeleteUserPage"},
-                                {nullptr, "List Users", "/QumoConfig/ListUsers"},
-                                {nullptr, "Display Security Log File", "/QumoConfig/SecurityLog"},
-                                {nullptr, "Client IP Filtering", "/QumoConfig/IPFilteringPage"},
-                                {nullptr, "Local IP Filtering", "/QumoConfig/LocalIPFilteringPage"},
-                                {nullptr, "SSL Certificate Management", "/QumoConfig/manageCertificates"},
-                                {nullptr, "LDAP Configuration", "/QumoConfig/LDAPConfigPage"},
-                                {nullptr, "OSLogin Configuration", "/QumoConfig/OSLoginConfigPage"},
-                                {"", "Dynamic Settings", "/QumoConfig/DynamicSettings"},
-                                {"", "Logout", "/QumoConfig/Logout"}};
-    static const Link Reduced[] = {{"Security:", "SSL Certificate Management", "/QEQumoConfig/manageCertificates"},
-                                   {"", "Logout", "/QEQumoConfig/Logout"}};
     const Link* links = reduced ? Reduced : Full;
-    const size_t count = reduced ? sizeof Reduced / sizeof Reduced[0] : sizeof Full / sizeof Full[0];
+    const size_t count = reduced ? std::size(Reduced) : std::size(Full);
     // A link is shown only where the session's role may follow it and the
     // security manager carries it out; a section's heading goes with its
     // first link shown.
     const char* section = nullptr;
+    size_t pages = 0;
     for (size_t i = 0; i < count; ++i) {
         if (links[i].section != nullptr)
             section = links[i].section;
@@ -796,7 +774,16 @@ void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
             page += *section == '\0' ? WXNString("<br />") : WXNString("<br /><b>") + section + "</b><br />";
         section = nullptr;
         page += WXNString("<a href=\"") + links[i].path + "\">" + links[i].text + "</a><br />";
+        if (!is(links[i].path, "/QumoConfig/Logout") && !is(links[i].path, "/QEQumoConfig/Logout"))
+            ++pages;
     }
+    // A menu of the logout alone says why.
+    if (pages == 0)
+        page += WXNString("<p>") +
+                (reduced && webform::managerLacks("listCertificates") ? securitypages::StoreMissing
+                                                                       : "The role of this account opens no page of "
+                                                                         "this site but the logout.") +
+                "</p>";
     page += "</body></html>";
     sendResponseToBrowser(out, request, page, true);
 }

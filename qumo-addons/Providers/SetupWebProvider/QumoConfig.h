@@ -41,12 +41,6 @@ public:
     typedef void (QumoConfig::*ApiCall)(WXNGenericHTTPOStream&, WXNHTTPRequest&, TokenPtr const&,
                                         WXNString&) const;
 
-    // Orders texts without regard to letter case.
-    struct Less {
-        bool operator()(const WXNString& a, const WXNString& b) const;
-    };
-    typedef std::map<WXNString, ApiCall, Less> ApiMap;
-
     // A fixed array of texts.
     class WXNStringArray {
     public:
@@ -85,7 +79,18 @@ public:
     static void _displayLanguageSelectionPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
                                               WXNString const& url);
     static void _displayDefaultPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString const& url);
-    void _sendApiRequestErrorMessage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request) const;
+    // A management call's refusal of the request's fields (the names ended
+    // by an empty one): 400 saying which of them are missing.
+    void _sendMissingFields(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url,
+                            const WXNString* names) const;
+    // The answer of a request under "/management": the call, or the index
+    // of the calls the caller may make, or a refusal in words.
+    void _answerManagementRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& shortPath,
+                                  TokenPtr const& secToken) const;
+    // Whether the loaded manager finds its operating-system sign-in
+    // authority (asked once per manager: it logs a warning each time it
+    // finds none).
+    static bool osLoginAuthorityFound();
 
     // ---- the security manager's services (null when not there) ----
     WXNSmrPtr<security::ISecurityManager> getSecurityManager() const;
@@ -338,19 +343,20 @@ public:
     // The name of the last user logged in through a form.
     static WXNString getCurrentUser();
     static void setCurrentUser(const WXNString& user);
-    // The usage text of the management interface.
-    static const WXNString& usageText();
+    // The first page of the administration sites the session may open:
+    // the main page, else the first page its menu links, else the reduced
+    // site's main page; empty when there is none.
+    static WXNString landingFor(const WXNString& session);
+    // The index of the management calls the caller may make, in words.
+    WXNString managementIndex(TokenPtr const& caller) const;
 
 private:
-    static void _populateApiMap();
     // The session's user for the pages' "Logged in as".
     WXNString _sessionUser(const WXNString& token) const;
     void _writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
                         bool reduced) const;
 
     static WXNSmrPtr<QumoConfig> g_pQumoConfigInstance;
-    static ApiMap managementApiMap;
-    static WXNString manApiUsage;
 };
 
 }  // namespace qumo

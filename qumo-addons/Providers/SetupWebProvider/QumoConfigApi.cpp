@@ -1,11 +1,14 @@
 // The plain-text security management interface under "/management".
+#include "AuthenticationHelper.h"
 #include "CIMOMWebPageTools.h"
 #include "CWebSessionManager.h"
 #include "QumoConfig.h"
+#include "QumoConfigSecurity.h"
 #include "QumoSecurityHelper.h"
 #include "SetupWebForm.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
+#include "WXNHTTPResponse.h"
 #include "WexaBaseException.h"
 #include "WexaSecurityRoleFactory.h"
 
@@ -42,120 +45,221 @@ WXNString lines(const WXNSmrPtr<WXNValSlist<WXNString> >& list)
     return text;
 }
 
-// The fields of the call (names ended by an empty one), every one present;
-// false, with the refusal and the usage text sent, when one is missing.
-bool readFields(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
-                const WXNString& url, const WXNString* names, WXNValSlist<WXNString>& values)
+// What the loaded security manager must carry out for a call to be offered.
+enum class Offered { Always, ByUserManager, ByOSLogin, ByGSS, ByLDAP };
+
+// The management calls, in the order the index lists them: the call, the
+// right "QumoConfig.<member>" it needs, whether it changes anything (POST
+// only), its fields and what it does.
+const struct CallRow {
+    const char* name;
+    QumoConfig::ApiCall call;
+    const char* member;
+    bool changes;
+    const char* fields;  // null: none
+    const char* words;
+    Offered offered;
+    const char* operation;  // the user manager's operation (managerLacks), or null
+} Calls[] = {
+    {"listUsers", static_cast<QumoConfig::ApiCall>(&QumoConfig::listUsers),
+     "listUsers", false, nullptr,
+     "lists the accounts", Offered::Always, nullptr},
+    {"addUser", static_cast<QumoConfig::ApiCall>(&QumoConfig::addUser),
+     "addUser", true, "Username, Password, Role, PasswordNeverExpires (true or false)",
+     "makes an account with a role", Offered::Always, nullptr},
+    {"modifyUser", static_cast<QumoConfig::ApiCall>(&QumoConfig::modifyUser),
+     "modifyUser", true, "Username, PasswordNeverExpires (true or false)",
+     "sets whether the password of an account expires", Offered::ByUserManager, "setPasswordAge"},
+    {"changePassword", static_cast<QumoConfig::ApiCall>(&QumoConfig::changePassword),
+     "changePassword", true, "Username, CurrentPassword, NewPassword",
+     "changes the password of an account", Offered::Always, nullptr},
+    {"deleteUser", static_cast<QumoConfig::ApiCall>(&QumoConfig::deleteUser),
+     "deleteUser", true, "Username",
+     "deletes an account", Offered::Always, nullptr},
+    {"listQumoRoles", static_cast<QumoConfig::ApiCall>(&QumoConfig::listRoles),
+     "listRoles", false, nullptr,
+     "lists the roles there are", Offered::Always, nullptr},
+    {"listUserRoles", static_cast<QumoConfig::ApiCall>(&QumoConfig::listUserRoles),
+     "listUserRoles", false, "Username",
+     "lists the roles of an account", Offered::ByUserManager, "getUserRoles"},
+    {"changeUserRole", static_cast<QumoConfig::ApiCall>(&QumoConfig::changeUserRole),
+     "changeUserRole", true, "Username, NewRole",
+     "gives an account another role", Offered::ByUserManager, "changeUserRole"},
+    {"getPasswordExpiration", static_cast<QumoConfig::ApiCall>(&QumoConfig::getPasswordExpiration),
+     "getPasswordExpiration", false, "Username",
+     "says whether the password of an account expires", Offered::ByUserManager, "getPasswordAge"},
+    {"addOSLoginRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::addOSLoginRoleMapping),
+     "addOSLoginRoleMapping", true, "Type (User or Group), Value, Role",
+     "maps an operating-system user or group to a role", Offered::ByOSLogin, nullptr},
+    {"updateOSLoginRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::updateOSLoginRoleMapping),
+     "updateOSLoginRoleMapping", true, "Type (User or Group), Value, Role",
+     "maps an operating-system user or group to another role", Offered::ByOSLogin, nullptr},
+    {"deleteOSLoginRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::deleteOSLoginRoleMapping),
+     "deleteOSLoginRoleMapping", true, "Type (User or Group), Value, Role",
+     "removes a role from an operating-system user or group", Offered::ByOSLogin, nullptr},
+    {"listOSLoginRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::listOSLoginRoleMapping),
+     "listOSLoginRoleMapping", false, "Type (User or Group), Value",
+     "lists the roles of an operating-system user or group", Offered::ByOSLogin, nullptr},
+    {"addGSSRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::addGSSRoleMapping),
+     "addGSSRoleMapping", true, "Type (User or Group), Value (DOMAIN\\name), Role",
+     "maps a GSS user or group to a role", Offered::ByGSS, nullptr},
+    {"deleteGSSRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::deleteGSSRoleMapping),
+     "deleteGSSRoleMapping", true, "Type (User or Group), Value (DOMAIN\\name), Role",
+     "removes a role from a GSS user or group", Offered::ByGSS, nullptr},
+    {"listGSSRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::listGSSRoleMapping),
+     "listGSSRoleMapping", false, "Type (User or Group), Value (DOMAIN\\name)",
+     "lists the roles of a GSS user or group", Offered::ByGSS, nullptr},
+    {"listLDAPServers", static_cast<QumoConfig::ApiCall>(&QumoConfig::listLDAPServers),
+     "listLDAPServers", false, nullptr,
+     "lists the LDAP servers", Offered::ByLDAP, nullptr},
+    {"addLDAPServerRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::addLDAPServerRoleMapping),
+     "addLDAPServerRoleMapping", true, "Type (User or Group), Value, Role, Authority (the LDAP server)",
+     "maps an LDAP user or group to a role", Offered::ByLDAP, nullptr},
+    {"updateLDAPServerRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::updateLDAPServerRoleMapping),
+     "updateLDAPServerRoleMapping", true, "Type (User or Group), Value, Role, Authority (the LDAP server)",
+     "maps an LDAP user or group to another role", Offered::ByLDAP, nullptr},
+    {"deleteLDAPServerRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::deleteLDAPServerRoleMapping),
+     "deleteLDAPServerRoleMapping", true, "Type (User or Group), Value, Role, Authority (the LDAP server)",
+     "removes the role of an LDAP user or group", Offered::ByLDAP, nullptr},
+    {"listLDAPServerRoleMapping", static_cast<QumoConfig::ApiCall>(&QumoConfig::listLDAPServerRoleMapping),
+     "listLDAPServerRoleMapping", false, "Type (User or Group), Value, Authority (the LDAP server)",
+     "lists the roles of an LDAP user or group", Offered::ByLDAP, nullptr},
+};
+
+const char* const Prefix = "/management/";
+
+// The path of a target: up to its first blank or "?".
+WXNString pathOf(const WXNString& target)
 {
-    size_t count = 0;
-    while (!names[count].isNull())
-        ++count;
-    if (CIMOMWebPageTools::ParseParameters(url, names, values, false) == count)
-        return true;
-    config._sendApiRequestErrorMessage(out, request);
+    size_t end = 0;
+    while (end < target.length() && target.data()[end] != ' ' && target.data()[end] != '?')
+        ++end;
+    return target.left(end);
+}
+
+// The call a path names (compared ignoring case), or null.
+const CallRow* callOf(const WXNString& route)
+{
+    if (!route.beginsWith(Prefix, 0))
+        return nullptr;
+    const WXNString name = route.substr(std::char_traits<char>::length(Prefix));
+    for (const CallRow& row : Calls)
+        if (name.equalsIgnoreCase(row.name))
+            return &row;
+    return nullptr;
+}
+
+// Whether the loaded security manager carries the call out.
+bool offered(const QumoConfig& config, const CallRow& row)
+{
+    switch (row.offered) {
+        case Offered::Always:
+            return true;
+        case Offered::ByUserManager:
+            return !webform::managerLacks(row.operation);
+        case Offered::ByOSLogin:
+            return QumoConfig::osLoginAuthorityFound();
+        case Offered::ByGSS:
+            return !config.getGSSConfigurationManager().IsNull();
+        case Offered::ByLDAP:
+            return !config.getLDAPConfigurationManager().IsNull() && !webform::managerLacks("ldapServers");
+    }
     return false;
+}
+
+WXNString callerName(const QumoConfig::TokenPtr& caller)
+{
+    WXNString who;
+    if (!caller.IsNull())
+        caller->getAttributeByName(AuthenticationHelper::USER_NAME, who);
+    return who;
+}
+
+// One whole plain-text answer; a call that only a POST makes says so in
+// its Allow header too.
+void sendText(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const char* status, const char* reason,
+              const WXNString& text, bool allowPost = false)
+{
+    WXNHTTPResponse response(request.getProtocol(), status, reason);
+    response.setHeaderField("Cache-Control", "no-cache", false);
+    response.setContentType("text/plain; charset=utf-8");
+    response.setContentLength(text.length());
+    if (allowPost)
+        response.setAllow("POST", false);
+    webform::writeHead(response, out);
+    webform::writeBody(out, request, text);
 }
 
 }  // namespace
 
-void QumoConfig::_populateApiMap()
+void QumoConfig::_sendMissingFields(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url,
+                                    const WXNString* names) const
 {
-    managementApiMap["/management/addUser"] = static_cast<ApiCall>(&QumoConfig::addUser);
-    managementApiMap["/management/modifyUser"] = static_cast<ApiCall>(&QumoConfig::modifyUser);
-    managementApiMap["/management/deleteUser"] = static_cast<ApiCall>(&QumoConfig::deleteUser);
-    managementApiMap["/management/listUsers"] = static_cast<ApiCall>(&QumoConfig::listUsers);
-    managementApiMap["/management/listQumoRoles"] = &QumoConfig::listRoles;
-    managementApiMap["/management/changePassword"] = static_cast<ApiCall>(&QumoConfig::changePassword);
-    managementApiMap["/management/listUserRoles"] = &QumoConfig::listUserRoles;
-    managementApiMap["/management/changeUserRole"] = &QumoConfig::changeUserRole;
-    managementApiMap["/management/getPasswordExpiration"] = &QumoConfig::getPasswordExpiration;
-    managementApiMap["/management/addOSLoginRoleMapping"] = static_cast<ApiCall>(&QumoConfig::addOSLoginRoleMapping);
-    managementApiMap["/management/updateOSLoginRoleMapping"] =
-        static_cast<ApiCall>(&QumoConfig::updateOSLoginRoleMapping);
-    managementApiMap["/management/deleteOSLoginRoleMapping"] =
-        static_cast<ApiCall>(&QumoConfig::deleteOSLoginRoleMapping);
-    managementApiMap["/management/listOSLoginRoleMapping"] = static_cast<ApiCall>(&QumoConfig::listOSLoginRoleMapping);
-    managementApiMap["/management/addGSSRoleMapping"] = static_cast<ApiCall>(&QumoConfig::addGSSRoleMapping);
-    managementApiMap["/management/deleteGSSRoleMapping"] = static_cast<ApiCall>(&QumoConfig::deleteGSSRoleMapping);
-    managementApiMap["/management/listGSSRoleMapping"] = static_cast<ApiCall>(&QumoConfig::listGSSRoleMapping);
-    managementApiMap["/management/addLDAPServerRoleMapping"] =
-        static_cast<ApiCall>(&QumoConfig::addLDAPServerRoleMapping);
-    managementApiMap["/management/deleteLDAPServerRoleMapping"] =
-        static_cast<ApiCall>(&QumoConfig::deleteLDAPServerRoleMapping);
-    managementApiMap["/management/updateLDAPServerRoleMapping"] =
-        static_cast<ApiCall>(&QumoConfig::updateLDAPServerRoleMapping);
-    managementApiMap["/management/listLDAPServerRoleMapping"] =
-        static_cast<ApiCall>(&QumoConfig::listLDAPServerRoleMapping);
-    managementApiMap["/management/listLDAPServers"] = &QumoConfig::listLDAPServers;
-
-    manApiUsage =
-        "* The following lists the security management APIs of the QUMO server with their parameters.\n"
-        "* The APIs may be called with POST and a form body; calls that change anything take POST only.\n"
-        "* An addUser call is shown as an example:\n"
-        "\n"
-        "POST /management/addUser HTTP/1.1\n"
-        "Authorization: Basic <base64 of user:pass>\n"
-        "Host: <host>:<port>\n"
-        "Content-Type: application/x-www-form-urlencoded\n"
-        "Content-Length: <length of the body>\n"
-        "Connection: Close\n"
-        "\n"
-        "Username=<user>&Password=<pass>&Role=<qumo_role>&PasswordNeverExpires=<true|false>\n"
-        "\n"
-        "* The request succeeds only if the \"Authorization\" header is supplied (a valid user and password)\n"
-        "* and \"NonCIMRequest_AuthenticationEnabled\" is set to \"true\" in Security_settings.xml; otherwise\n"
-        "* the server cannot obtain a valid security token and the request fails.\n"
-        "\n"
-        "* APIs used to manage QUMO users and roles:\n"
-        "- addUser:                Username=<user>, Password=<pass>, Role=<qumo_role>, "
-        "PasswordNeverExpires=<true|false>\n"
-        "- modifyUser:             Username=<user>, PasswordNeverExpires=<true|false>\n"
-        "- changePassword:         Username=<user>, CurrentPassword=<old_pass>, NewPassword=<new_pass>\n"
-        "- deleteUser:             Username=<user>\n"
-        "- listUserRoles:          Username=<user>\n"
-        "- changeUserRole:         Username=<user>, NewRole=<new_qumo_role>\n"
-        "- getPasswordExpiration:  Username=<user>\n"
-        "- listUsers\n"
-        "- listQumoRoles\n"
-        "\n"
-        "* APIs used to map OS users or groups to QUMO roles (domain users as domain\\name):\n"
-        "- addOSLoginRoleMapping:       Type=<User|Group>, Value=<OS_login_value>, Role=<qumo_role>\n"
-        "- updateOSLoginRoleMapping:    Type=<User|Group>, Value=<OS_login_value>, Role=<new_qumo_role>\n"
-        "- deleteOSLoginRoleMapping:    Type=<User|Group>, Value=<OS_login_value>, Role=<qumo_role>\n"
-        "- listOSLoginRoleMapping:      Type=<User|Group>, Value=<OS_login_value>\n"
-        "\n"
-        "* APIs used to map Windows authentication protocol users or groups to QUMO roles (the domain must be "
-        "given):\n"
-        "- addGSSRoleMapping:           Type=<User|Group>, Value=<name>, Role=<qumo_role>\n"
-        "- deleteGSSRoleMapping:        Type=<User|Group>, Value=<name>, Role=<qumo_role>\n"
-        "- listGSSRoleMapping:          Type=<User|Group>, Value=<name>\n"
-        "\n"
-        "* APIs used to map LDAP users or groups to QUMO roles (with the LDAP server authority):\n"
-        "- addLDAPServerRoleMapping:    Type=<User|Group>, Value=<LDAP_value>, Role=<qumo_role>, "
-        "Authority=<LDAP_server_authority>\n"
-        "- deleteLDAPServerRoleMapping: Type=<User|Group>, Value=<LDAP_value>, Role=<qumo_role>, "
-        "Authority=<LDAP_server_authority>\n"
-        "- updateLDAPServerRoleMapping: Type=<User|Group>, Value=<LDAP_value>, Role=<new_qumo_role>, "
-        "Authority=<LDAP_server_authority>\n"
-        "- listLDAPServerRoleMapping:   Type=<User|Group>, Value=<LDAP_value>, Authority=<LDAP_server_authority>\n"
-        "- listLDAPServers\n";
+    WXNString all;
+    WXNString missing;
+    for (const WXNString* name = names; !name->isNull(); ++name) {
+        WXNString value;
+        all += WXNString(all.isNull() ? "" : ", ") + *name;
+        if (CIMOMWebPageTools::ParseParameters(url, *name, value) == 0)
+            missing += WXNString(missing.isNull() ? "" : ", ") + *name;
+    }
+    const WXNString path = pathOf(url);
+    sendText(out, request, "400", "Bad Request",
+             "Error: " + path + " was not made\n\nReason: it needs the fields " + all + "; missing: " + missing +
+                 ". GET /management lists the calls and their fields.\n");
 }
 
-const WXNString& QumoConfig::usageText()
+WXNString QumoConfig::managementIndex(TokenPtr const& caller) const
 {
-    getInstance();
-    static std::once_flag filled;
-    std::call_once(filled, [] {
-        if (manApiUsage.isNull())
-            _populateApiMap();
-    });
-    return manApiUsage;
+    WXNString text = "The management calls the account \"" + callerName(caller) +
+                     "\" may make, at /management/<call> over HTTPS with its name and password as Basic "
+                     "credentials; a call that changes something is a POST with its fields as a form body, the "
+                     "others a GET or a POST:\n";
+    for (const CallRow& row : Calls) {
+        if (!offered(*this, row) || !webform::mayUse(caller, webform::AdminClass, row.member))
+            continue;
+        text += WXNString(row.name) + " (" + (row.changes ? "POST" : "GET or POST") +
+                (row.fields != nullptr ? WXNString(": ") + row.fields : WXNString()) + "): " + row.words + "\n";
+    }
+    return text;
 }
 
-void QumoConfig::_sendApiRequestErrorMessage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request) const
+void QumoConfig::_answerManagementRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& shortPath,
+                                          TokenPtr const& secToken) const
 {
-    const WXNString body = WXNString("QUMO Error. Access Denied.") + " Please check the typed URL.\n\n" + usageText();
-    webform::sendPage(out, request, "499", webform::DeniedReason, body, "text/html", true);
+    const WXNString route = pathOf(shortPath);
+    if (secToken.IsNull()) {
+        // The server authenticates no such request (NonCIMRequest_AuthenticationEnabled false).
+        sendText(out, request, "403", "Forbidden",
+                 "The management calls need an authenticated caller, and the server authenticates none here: "
+                 "NonCIMRequest_AuthenticationEnabled of the category Security is false.\n");
+        return;
+    }
+    if (route.equalsIgnoreCase("/management") || route.equalsIgnoreCase(Prefix)) {
+        sendText(out, request, "200", "OK", managementIndex(secToken));
+        return;
+    }
+    const CallRow* row = callOf(route);
+    if (row == nullptr) {
+        sendText(out, request, "404", "Not Found",
+                 "There is no management call " + route +
+                     ". GET /management lists the calls this account may make.\n");
+        return;
+    }
+    if (!webform::mayUse(secToken, webform::AdminClass, row->member)) {
+        sendText(out, request, "403", "Forbidden",
+                 "The role of the account \"" + callerName(secToken) + "\" does not hold the right " +
+                     webform::AdminClass + "." + row->member + ", which " + route +
+                     " needs. GET /management lists the calls this account may make.\n");
+        return;
+    }
+    if (row->changes && !webform::isPost(request)) {
+        sendText(out, request, "405", "Method Not Allowed",
+                 route + " changes what the server keeps: send it as a POST with its fields as a form body.\n",
+                 true);
+        return;
+    }
+    (this->*(row->call))(out, request, secToken, shortPath);
 }
 
 namespace {
@@ -174,22 +278,11 @@ void requireOffered(const char* operation)
         throw WexaBaseException("Security", "QUMO", "QumoConfig", webform::NotSupportedText, -1);
 }
 
-// Runs one call: the success text, or a refusal as the 400 answer with the
-// call's heading.
+// Runs one call: its answer, or its refusal with the call's heading.
 template <class Body>
-void runCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const char* heading,
-             Body body)
+void runCall(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const char* heading, Body body)
 {
-    WXNString answer;
-    try {
-        body(answer);
-    } catch (const WexaBaseException& e) {
-        WXNString refusal = WXNString("Error: ") + heading + "\n\nReason: " + e.getMessage() +
-                            "\nInternal Error Code: " + WXNString::itoa(e.getCode(), 10);
-        config.sendResponseToBrowser(out, request, refusal, false);
-        return;
-    }
-    config.sendResponseToBrowser(out, request, answer, true);
+    securitypages::CallAnswer(out, request).run(heading, body);
 }
 
 }  // namespace
@@ -199,9 +292,9 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, To
 {
     const WXNString names[] = {"Username", "Password", "Role", "PasswordNeverExpires", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(*this, out, request, url, names, v))
+    if (!securitypages::callFields(*this, out, request, url, names, v))
         return;
-    runCall(*this, out, request, "Add User Operation Failed", [&](WXNString& answer) {
+    runCall(out, request, "Add User Operation Failed", [&](WXNString& answer) {
         WXNString role = v.at(2);
         role.toLower();
         const int age = passwordAgeOf(v.at(3));
@@ -217,9 +310,9 @@ void QumoConfig::modifyUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
 {
     const WXNString names[] = {"Username", "PasswordNeverExpires", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(*this, out, request, url, names, v))
+    if (!securitypages::callFields(*this, out, request, url, names, v))
         return;
-    runCall(*this, out, request, "Modify User Operation Failed", [&](WXNString& answer) {
+    runCall(out, request, "Modify User Operation Failed", [&](WXNString& answer) {
         const int age = passwordAgeOf(v.at(1));
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
         requireOffered("setPasswordAge");
@@ -233,9 +326,9 @@ void QumoConfig::deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
 {
     const WXNString names[] = {"Username", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(*this, out, request, url, names, v))
+    if (!securitypages::callFields(*this, out, request, url, names, v))
         return;
-    runCall(*this, out, request, "Delete User Operation Failed", [&](WXNString& answer) {
+    runCall(out, request, "Delete User Operation Failed", [&](WXNString& answer) {
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
         users->deleteUser(v.at(0), *token);
         CWebSessionManager::getInstance()->logOutByUserName(v.at(0), WXNString(""));
@@ -246,13 +339,13 @@ void QumoConfig::deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
 void QumoConfig::listUsers(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
                            WXNString&) const
 {
-    runCall(*this, out, request, "List Users Operation Failed", [&](WXNString& answer) { answer = lines(usersOrThrow(*this)->listUsers(*token)); });
+    runCall(out, request, "List Users Operation Failed", [&](WXNString& answer) { answer = lines(usersOrThrow(*this)->listUsers(*token)); });
 }
 
 void QumoConfig::listRoles(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const&,
                            WXNString&) const
 {
-    runCall(*this, out, request, "List Roles Operation Failed", [&](WXNString& answer) {
+    runCall(out, request, "List Roles Operation Failed", [&](WXNString& answer) {
         WexaSecurityRoleListPtr roles = QumoSecurityHelper::getInstance()->getRoleList();
         if (!roles.IsNull())
             for (size_t i = 0; i < roles->entries(); ++i)
@@ -265,9 +358,9 @@ void QumoConfig::changePassword(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
 {
     const WXNString names[] = {"Username", "CurrentPassword", "NewPassword", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(*this, out, request, url, names, v))
+    if (!securitypages::callFields(*this, out, request, url, names, v))
         return;
-    runCall(*this, out, request, "Change Password Operation Failed", [&](WXNString& answer) {
+    runCall(out, request, "Change Password Operation Failed", [&](WXNString& answer) {
         usersOrThrow(*this)->changePassword(v.at(0), v.at(1), v.at(2), *token);
         CWebSessionManager::getInstance()->logOutByUserName(v.at(0), WXNString(""));
         answer = WXNString("Password changed for user ") + quoted(v.at(0));
@@ -279,9 +372,9 @@ void QumoConfig::listUserRoles(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
 {
     const WXNString names[] = {"Username", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(*this, out, request, url, names, v))
+    if (!securitypages::callFields(*this, out, request, url, names, v))
         return;
-    runCall(*this, out, request, "Get User Roles Operation Failed", [&](WXNString& answer) {
+    runCall(out, request, "Get User Roles Operation Failed", [&](WXNString& answer) {
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
         requireOffered("getUserRoles");
         answer = lines(users->getUserRoles(v.at(0), *token));
@@ -293,9 +386,9 @@ void QumoConfig::changeUserRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
 {
     const WXNString names[] = {"Username", "NewRole", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(*this, out, request, url, names, v))
+    if (!securitypages::callFields(*this, out, request, url, names, v))
         return;
-    runCall(*this, out, request, "Change User Role Operation Failed", [&](WXNString& answer) {
+    runCall(out, request, "Change User Role Operation Failed", [&](WXNString& answer) {
         WXNString role = v.at(1);
         role.toLower();
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
@@ -311,9 +404,9 @@ void QumoConfig::getPasswordExpiration(WXNGenericHTTPOStream& out, WXNHTTPReques
 {
     const WXNString names[] = {"Username", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(*this, out, request, url, names, v))
+    if (!securitypages::callFields(*this, out, request, url, names, v))
         return;
-    runCall(*this, out, request, "Get Password Expiration Option Failed", [&](WXNString& answer) {
+    runCall(out, request, "Get Password Expiration Option Failed", [&](WXNString& answer) {
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
         requireOffered("getPasswordAge");
         const int age = users->getPasswordAge(v.at(0), *token);
@@ -323,8 +416,12 @@ void QumoConfig::getPasswordExpiration(WXNGenericHTTPOStream& out, WXNHTTPReques
             requireOffered("getPasswordQuality");
             security::PasswordQuality quality;
             users->getPasswordQuality(quality, *token);
-            answer = WXNString("Password expiry set to ") + WXNString::itoa(quality.passwordsExpireAfter, 10) +
-                     " days\n";
+            // The quality's 0 days: no password expires.
+            answer = quality.passwordsExpireAfter > 0
+                         ? WXNString("Password expiry set to ") + WXNString::itoa(quality.passwordsExpireAfter, 10) +
+                               " days\n"
+                         : WXNString("Password follows the password quality, which now sets no expiry: it never "
+                                     "expires\n");
         }
     });
 }

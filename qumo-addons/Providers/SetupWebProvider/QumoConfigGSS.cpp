@@ -140,7 +140,7 @@ void managementCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTT
         return;
     WXNString role = v.at(2);
     role.toLower();
-    CallAnswer(config, out, request).run(mappingRefusalHeading(role), [&](WXNString& answer) {
+    CallAnswer(out, request).run(mappingRefusalHeading(role), [&](WXNString& answer) {
         WXNSmrPtr<security::IGSSConfigurationManager> manager = gssManager(config);
         const bool group = isGroup(v.at(0));
         if (!config._doesRoleExist(role))
@@ -259,7 +259,7 @@ void QumoConfig::listGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& 
     WXNValSlist<WXNString> v;
     if (!callFields(*this, out, request, url, names, v))
         return;
-    CallAnswer(*this, out, request).run("QUMO listing roles associated to account: ", [&](WXNString& answer) {
+    CallAnswer(out, request).run("QUMO listing roles associated to account: ", [&](WXNString& answer) {
         WXNSmrPtr<security::IGSSConfigurationManager> manager = gssManager(*this);
         RoleSet roles;
         readRoles(*manager, isGroup(v.at(0)), v.at(1), roles, *token);

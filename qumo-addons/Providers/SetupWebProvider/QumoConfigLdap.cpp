@@ -314,7 +314,7 @@ void QumoConfig::deleteLDAPServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& re
 void QumoConfig::listLDAPServers(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
                                  WXNString&) const
 {
-    CallAnswer(*this, out, request).run("QUMO LDAP Servers List Error: ", [&](WXNString& answer) {
+    CallAnswer(out, request).run("QUMO LDAP Servers List Error: ", [&](WXNString& answer) {
         LDAPServerList servers = ldapManager(*this)->listLDAPServers(*token);
         // No list is no server: an empty answer.
         answer = "";

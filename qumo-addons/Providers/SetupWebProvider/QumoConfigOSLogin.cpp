@@ -98,7 +98,7 @@ void managementCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTT
         return;
     WXNString role = v.at(2);
     role.toLower();
-    CallAnswer(config, out, request).run(mappingRefusalHeading(role), [&](WXNString& answer) {
+    CallAnswer(out, request).run(mappingRefusalHeading(role), [&](WXNString& answer) {
         WXNSmrPtr<security::IOSLoginConfigurationManager> manager = osLoginManager(config);
         webform::requireGrantable(token, v.at(1), role);
         changeMapping(*manager, op, v.at(1), mappingType(v.at(0), InvalidOSLoginType), role, *token);
@@ -240,7 +240,7 @@ void QumoConfig::listOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPReque
     WXNValSlist<WXNString> v;
     if (!callFields(*this, out, request, url, names, v))
         return;
-    CallAnswer(*this, out, request).run("QUMO listing roles associated to account: ", [&](WXNString& answer) {
+    CallAnswer(out, request).run("QUMO listing roles associated to account: ", [&](WXNString& answer) {
         WXNSmrPtr<security::IOSLoginConfigurationManager> manager = osLoginManager(*this);
         WXNSmrPtr<WXNValSlist<WXNString> > list = manager->getRoles(v.at(1), mappingType(v.at(0), InvalidOSLoginType), *token);
         answer = "";

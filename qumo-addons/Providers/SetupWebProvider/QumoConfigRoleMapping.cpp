@@ -91,9 +91,13 @@ WXNString backLink(const char* path, const char* label)
     return WXNString("<br /><a href=") + path + ">" + label + "</a><br /><hr>";
 }
 
-void CallAnswer::send(WXNString text, bool ok)
+const char* const UnexplainedFailure = "the security manager failed without saying why; the server log may tell more";
+
+void CallAnswer::send(const WXNString& text, Outcome outcome)
 {
-    _config.sendResponseToBrowser(_out, _request, text, ok);
+    webform::sendPage(_out, _request, outcome == Done ? "200" : outcome == Forbidden ? "403" : "400",
+                      outcome == Done ? "OK" : outcome == Forbidden ? "Forbidden" : "Bad Request", text,
+                      "text/plain; charset=utf-8");
 }
 
 bool callFields(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
@@ -104,7 +108,7 @@ bool callFields(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPReq
         ++count;
     if (CIMOMWebPageTools::ParseParameters(url, names, values, false) == count)
         return true;
-    config._sendApiRequestErrorMessage(out, request);
+    config._sendMissingFields(out, request, url, names);
     return false;
 }
 
@@ -365,7 +369,7 @@ void ldapMappingCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHT
     WXNString role = v.at(2);
     role.toLower();
     const WXNString authority = config._isToolkitSecurityManager() ? v.at(3) : WXNString("1");
-    CallAnswer(config, out, request)
+    CallAnswer(out, request)
         .run(WXNString(MappingTexts[change].header), [&](WXNString& answer) {
             WXNSmrPtr<security::ILDAPConfigurationManager> manager = ldapManager(config);
             const auto type = mappingType(v.at(0), InvalidTypeField);
@@ -403,7 +407,7 @@ void QumoConfig::listLDAPServerRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRe
     if (!callFields(*this, out, request, url, names, v))
         return;
     const WXNString authority = _isToolkitSecurityManager() ? v.at(2) : WXNString("1");
-    CallAnswer(*this, out, request).run("QUMO LDAP RoleMapping Entity List Error: ", [&](WXNString& answer) {
+    CallAnswer(out, request).run("QUMO LDAP RoleMapping Entity List Error: ", [&](WXNString& answer) {
         WXNSmrPtr<security::ILDAPConfigurationManager> manager = ldapManager(*this);
         const auto type = mappingType(v.at(0), InvalidTypeField);
         WXNSmrPtr<WXNValSlist<WXNSmrPtr<WexaSecurityRole> > > roles =

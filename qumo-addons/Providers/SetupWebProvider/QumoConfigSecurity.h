@@ -41,6 +41,10 @@ int leadingInt(const WXNString& text);
 security::ILDAPRoleMappingEntity::RoleMappingType mappingType(const WXNString& text, const char* invalid);
 extern const char* const InvalidTypeField;  // Invalid Value for field "Type"
 extern const char* const NullConfigurationManager;
+// What a refusal says of a failure that names no reason.
+extern const char* const UnexplainedFailure;
+// The status of a refusal of the caller's rights (CIM_ERR_ACCESS_DENIED).
+const int AccessDenied = 2;
 // Why the certificate-store pages do nothing under the configured manager.
 extern const char* const StoreMissing;
 
@@ -54,41 +58,39 @@ WXNString roleSelection();
 WXNString backLink(const char* path, const char* label);
 
 // The text of a management answer: the body of a call, or on a refusal
-// "Error: ", the heading, two line feeds, "Reason: " and the reason; sent
-// with 200 or 400.
+// "Error: ", the heading, two line feeds, "Reason: ", the reason and a line
+// feed; sent with 200, or with 403 for a refusal of the caller's rights and
+// 400 for any other.
 class CallAnswer {
 public:
-    CallAnswer(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRequest& request)
-        : _config(config), _out(out), _request(request)
-    {
-    }
+    CallAnswer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request) : _out(out), _request(request) {}
     template <class Body>
     void run(const WXNString& heading, Body body)
     {
         WXNString text;
         WXNString reason;
-        bool ok = true;
+        Outcome outcome = Done;
         try {
             body(text);
         } catch (const WexaBaseException& e) {
-            ok = false;
+            outcome = e.getCode() == AccessDenied ? Forbidden : Refused;
             reason = e.getMessage();
         } catch (...) {
-            ok = false;
-            reason = "Unknown exception !!";
+            outcome = Refused;
+            reason = UnexplainedFailure;
         }
-        send(ok ? text : WXNString("Error: ") + heading + "\n\nReason: " + reason, ok);
+        send(outcome == Done ? text : WXNString("Error: ") + heading + "\n\nReason: " + reason + "\n", outcome);
     }
-    void send(WXNString text, bool ok);
+    enum Outcome { Done, Refused, Forbidden };
+    void send(const WXNString& text, Outcome outcome);
 
 private:
-    const QumoConfig& _config;
     WXNGenericHTTPOStream& _out;
     WXNHTTPRequest& _request;
 };
 
 // The management fields (names ended by an empty name), every one present;
-// false, with the refusal and the usage text sent, when one is missing.
+// false, with the refusal naming the missing ones sent, when one is missing.
 bool callFields(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
                 const WXNString& url, const WXNString* names, WXNValSlist<WXNString>& values);
 
@@ -103,7 +105,7 @@ bool attempt(WXNString& reason, Body body)
     } catch (const WexaBaseException& e) {
         reason = e.getMessage();
     } catch (...) {
-        reason = "Unknown exception !!";
+        reason = UnexplainedFailure;
     }
     return false;
 }

@@ -273,6 +273,15 @@ bool requestIsSecure()
     return currentScope != nullptr && currentScope->secure();
 }
 
+bool requestIsLoopback()
+{
+    if (currentScope == nullptr)
+        return false;
+    WXNGenericHTTPIStream* in = currentScope->request().getContentStream();
+    WXNSocket* socket = in != nullptr ? in->getSocket() : nullptr;
+    return socket != nullptr ? socket->isLoopback() : in != nullptr && in->isLoopback();
+}
+
 bool sessionFitsRequest(const WXNString& sessionToken)
 {
     if (currentScope == nullptr || currentScope->caller().IsNull())
@@ -398,6 +407,65 @@ bool sessionMayUse(const WXNString& sessionToken, const char* className, const c
 
 namespace {
 
+// Each effect's right, by the administration site's page or action for
+// it, and every path of every site that has the effect. A path in two
+// rows needs both rights.
+const struct EffectRow {
+    Effect effect;
+    Right right;
+    const char* const paths[5];
+} Effects[] = {
+    {Effect::SeeClientIPFilter,
+     {AdminClass, "displayQumoIPFiltering"},
+     {"/QumoConfig/IPFilteringPage", "/qumosetup/changeIPFilterParameters", "/qumosetup/confirmIPFilterParameters"}},
+    {Effect::SetClientIPFilter,
+     {AdminClass, "filterIP"},
+     {"/QumoConfig/IPFilter", "/qumosetup/applyIPFilterParameters"}},
+    // The setup site's network change is a post to its main page: it asks
+    // for the effect itself.
+    {Effect::ChangeServerSettings, {AdminClass, "changeQumoSettings"}, {"/QumoConfig/ChangeSettings"}},
+    {Effect::StopServer,
+     {AdminClass, "StopCIMOM"},
+     {"/QumoConfig/stop", "/qumosetup/restartCIMOM", "/QumoDebug/stop", "/QumoDebug/terminate", "/QumoDebug/resetall"}},
+    {Effect::ResetAccountFiles,
+     {DebugClass, "ResetConfigFiles"},
+     {"/QumoDebug/reset", "/QumoDebug/resetall", "/qumosetup/resetSystemID", "/qumosetup/resetall"}},
+};
+
+}  // namespace
+
+Right rightOf(Effect effect)
+{
+    for (const EffectRow& row : Effects)
+        if (row.effect == effect)
+            return row.right;
+    return Right{nullptr, nullptr};
+}
+
+bool sessionMayDo(const WXNString& sessionToken, Effect effect)
+{
+    const Right right = rightOf(effect);
+    return right.className != nullptr && sessionMayUse(sessionToken, right.className, right.member);
+}
+
+bool sessionMayOpen(const WXNString& sessionToken, const WXNString& path, const char* className,
+                    const char* member)
+{
+    const int q = path.find('?');
+    const WXNString bare = q < 0 ? path : path.left(static_cast<size_t>(q));
+    bool any = false;
+    for (const EffectRow& row : Effects)
+        for (const char* p : row.paths)
+            if (p != nullptr && bare.equalsIgnoreCase(p)) {
+                if (!sessionMayUse(sessionToken, row.right.className, row.right.member))
+                    return false;
+                any = true;
+            }
+    return any || (className != nullptr && sessionMayUse(sessionToken, className, member));
+}
+
+namespace {
+
 [[noreturn]] void refuse(const WXNString& what, const WXNString& account, const WXNString& who, const WXNString& why)
 {
     // The names come from the request: written so that none can end the line.
@@ -405,7 +473,8 @@ namespace {
                             what + " for account \"" + WXNHTTPUtil::forLog(account) + "\" refused to user \"" +
                                 WXNHTTPUtil::forLog(who) + "\": " + WXNHTTPUtil::forLog(why),
                             WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
-    throw WexaBaseException("Security", "QUMO", "QumoConfig", WXNString("Refused: ") + why, -1);
+    // The caller's rights refuse it: CIM_ERR_ACCESS_DENIED.
+    throw WexaBaseException("Security", "QUMO", "QumoConfig", WXNString("Refused: ") + why, 2);
 }
 
 WXNString callerName(const TokenPtr& caller)
@@ -786,6 +855,16 @@ WXNString keptOutcome(const WXNString& session, const WXNString& url)
     if (kept == o.bySession.end() || kept->second.id != values.at(0).data())
         return WXNString("");
     return WXNString(kept->second.html.c_str());
+}
+
+void sendSeeOther(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& page)
+{
+    WXNHTTPResponse response(request.getProtocol(), "303", "See Other");
+    response.setHeaderField("Location", page, false);
+    response.setHeaderField("Cache-Control", "no-cache", false);
+    response.setContentLength(0);
+    writeHead(response, out);
+    out.flush();
 }
 
 void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)

@@ -123,6 +123,8 @@ WXNString formDecode(const std::string& text);
 bool sessionFitsRequest(const WXNString& sessionToken);
 // The scheme of this thread's request: true over TLS.
 bool requestIsSecure();
+// Whether this thread's request came over the loop-back interface.
+bool requestIsLoopback();
 
 // ---- forgery --------------------------------------------------------------
 
@@ -149,6 +151,29 @@ bool isPost(const WXNHTTPRequest& request);
 bool mayUse(const TokenPtr& token, const char* className, const char* member);
 // The same for the security token of a web session.
 bool sessionMayUse(const WXNString& sessionToken, const char* className, const char* member);
+
+// What more than one site does: an effect needs its one right whichever
+// page, site or call asks for it, so that no site lets a role do what
+// another refuses it.
+enum class Effect {
+    SeeClientIPFilter,     // shows the trusted clients and the filtering switch
+    SetClientIPFilter,     // changes them
+    ChangeServerSettings,  // stores settings read at the next start, and restarts
+    StopServer,            // ends the server, to be started again or not
+    ResetAccountFiles      // deletes the directory and the storage system's account files
+};
+// The right "<className>.<member>" an effect needs.
+struct Right {
+    const char* className;
+    const char* member;
+};
+Right rightOf(Effect effect);
+bool sessionMayDo(const WXNString& sessionToken, Effect effect);
+// Whether the session may open the page or action of any site at path
+// (compared ignoring case, without its query): the rights of every effect
+// the path has, or, for a path with none, "<className>.<member>".
+bool sessionMayOpen(const WXNString& sessionToken, const WXNString& path, const char* className,
+                    const char* member);
 // Throws the refusal, after logging it, when the caller may not give the
 // account the role or take it from the account: a caller gives or takes
 // only a role whose every right one of its own roles holds, and never
@@ -249,6 +274,8 @@ WXNString queryValue(const WXNString& value);
 // The outcome the request's "Outcome" names for the session, or empty
 // when it is not the session's last one.
 WXNString keptOutcome(const WXNString& session, const WXNString& url);
+// "303 See Other" to the page, empty: a login's landing on its page.
+void sendSeeOther(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& page);
 // "405 Method Not Allowed" with "Allow: POST", empty.
 void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
 // "403 Forbidden", empty.

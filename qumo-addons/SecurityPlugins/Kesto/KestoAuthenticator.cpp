@@ -222,6 +222,37 @@ void KestoAuthenticator::deleteAuthenticatedUserFromCache(const WXNString& rUser
     }
 }
 
+WXNString KestoAuthenticator::accountGeneration(const WXNString& userInfo) const
+{
+    WXNString user;
+    WXNString authority;
+    WXNString domain;
+    QumoSecurityHelper::getInstance()->parseUserInfo(userInfo, user, authority, domain);
+    const WXNString local = localAuthority(m_pSecurityManager);
+    if (!authority.isNull() && !authority.equals(local))
+        return WXNString();
+    try {
+        return toWXN(m_pSecurityManager->getKestoUserMgmtSvc()->retrieveUser(toStd(user))->getGeneration());
+    } catch (KESPA::EXCEPTIONS::KespaException&) {
+        return WXNString();
+    }
+}
+
+bool KestoAuthenticator::isCurrent(ISecurityToken const& rpSecurityToken) const
+{
+    const KestoSecurityToken* token = dynamic_cast<const KestoSecurityToken*>(&rpSecurityToken);
+    if (token == nullptr || token->getAuthType() != KestoSecurityToken::USER_AUTH)
+        return true;
+    try {
+        return m_pSecurityManager->getKestoTokenSvc()
+                   ->checkValidity(token->getToken(), KESPA::Attributes::Empty)
+                   ->getValidationStatus() != KESPA::TOKEN::KESPA_TokenPrincipalUnknown;
+    } catch (KESPA::EXCEPTIONS::KespaException& e) {
+        log(KestoException::getMessage(e), WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+        return false;
+    }
+}
+
 WXNSmrPtr<ISecurityToken> KestoAuthenticator::authenticate_digest(WXNString const&, WXNString const&) const
 {
     log("Unimplemented authenticate_digest method call in KestoSecurityPlugin.", WexaTraceLog::WEXA_WARNING,
@@ -332,9 +363,11 @@ bool KestoAuthenticator::authorize(WXNString const& rNamespace, WXNString const&
                                    ISecurityToken const& rpSecurityToken) const
 {
     bool enabled = true;
+    // Without class authorization every caller may use every class, but a
+    // token of a changed account is no caller.
     if (QumoConfigManager::getInstance()->getBool("Security", "ClassAuthorizationEnabled", enabled) &&
         !enabled)
-        return true;
+        return isCurrent(rpSecurityToken);
 
     const WXNString resource = rNamespace + ":" + rResourceName;
     if (const gss::GSSSecurityToken* gssToken = dynamic_cast<const gss::GSSSecurityToken*>(&rpSecurityToken)) {

@@ -7,6 +7,11 @@
 // password to the token given, a failed sign-in to null; it is emptied
 // whole when its period has passed or when it would pass 10,000 entries.
 //
+// A user's token is of the account it signed in to, in the generation the
+// account had then (KESPA::UAM::IUser::getGeneration): once the account's
+// password is set again or it is deleted, and for any later account of
+// the same name, the toolkit gives it no role and it is granted nothing.
+//
 // Owned by KestoSecurityManager. Thread-safety: called from every request
 // thread at once; the cache is guarded by _authenticationCacheMapLock and
 // the tokens' authorization caches by _cacheMapLock, neither held while the
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "CI_Time.h"
+#include "IAccountGeneration.h"
 #include "IAuthenticator.h"
 #include "ISecurityToken.h"
 #include "WXNCriticalSection.h"
@@ -32,7 +38,7 @@ class KestoSecurityToken;
 extern WXNCriticalSection _authenticationCacheMapLock;
 extern WXNCriticalSection _cacheMapLock;
 
-class KestoAuthenticator : public IAuthenticator {
+class KestoAuthenticator : public IAuthenticator, public IAccountGeneration {
 public:
     static const size_t MAXIMUM_CACHE_ENTRIES = 10000;
 
@@ -64,6 +70,14 @@ public:
     // Without a GSS mechanism: a null context, and AUTH_FAILED.
     WXNSmrPtr<IContext> startGssAuthentication(IStringCredential const& cred) override;
     IContext::AuthenticationStatus continueGssAuthentication(WXNSmrPtr<IContext>& ctx) override;
+
+    // The generation of the local account the user text names; empty for
+    // a user of another authority, whose password this server does not
+    // keep, and for a name of no account.
+    WXNString accountGeneration(const WXNString& userInfo) const override;
+    // Whether a user's token is of its account as the account is now (a
+    // certificate's, a GSS user's and another plug-in's always are).
+    bool isCurrent(ISecurityToken const& rpSecurityToken) const;
 
     // rUserInfo: the authority name, "/" and the user name. The second form
     // also drops the user's sign-ins under any other user text.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AccountName.h"
+#include "AccountSessions.h"
 #include "ICertificateInfo.h"
 #include "KestoAuthenticator.h"
 #include "KestoCertificateRoleMappingManager.h"
@@ -266,6 +267,16 @@ void KestoUserManager::forgetSignIns(const WXNString& rUserId) const
     WXNSmrPtr<KestoAuthenticator> authenticator;
     ForceCopySmrPtr(authenticator, m_pSecurityManager->getAuthenticator());
     authenticator->deleteAuthenticatedUserFromCache(key);
+    AccountSessions::ended(rUserId);
+}
+
+void KestoUserManager::requireCurrent(ISecurityToken const& rpToken, const WXNString& caller,
+                                      const char* prefix) const
+{
+    WXNSmrPtr<KestoAuthenticator> authenticator;
+    ForceCopySmrPtr(authenticator, m_pSecurityManager->getAuthenticator());
+    if (authenticator.IsNull() || !authenticator->isCurrent(rpToken))
+        refuse(prefix, "the account " + SecurityChangeLog::quoted(caller) + " changed after this login: log in again");
 }
 
 void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const& rNewUserRole,
@@ -322,6 +333,7 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
                 (previous.empty() ? WXNString(" set to ") : " changed from " + SecurityChangeLog::quoted(toWXN(previous)) + " to ") +
                 SecurityChangeLog::quoted(rNewUserRole),
             caller);
+    forgetSignIns(rUserId);
 }
 
 void KestoUserManager::requireActsOn(ISecurityToken const& rpToken, const WXNString& caller,
@@ -394,6 +406,8 @@ WXNSmrPtr<WXNValSlist<WXNString> > KestoUserManager::getUserRoles(WXNString cons
     const WXNString caller = getUser(rpToken);
     if (!allowed)
         deny("List user roles operation failed: Access Denied for user ", caller);
+    if (self)
+        requireCurrent(rpToken, caller, "List user roles operation failed: ");
     return getUserRoles(rUserId);
 }
 

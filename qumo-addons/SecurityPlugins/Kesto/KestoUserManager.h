@@ -98,8 +98,12 @@ private:
     WXNString getUser(ISecurityToken const& rpToken) const;
     WXNSmrPtr<WXNValSlist<WXNString> > extractRolesFromCert(ISecurityToken const& rpToken) const;
     // Drops every cached sign-in of the local user, under any form of the
-    // name, so no old password or deleted account outlives the change.
+    // name, and ends every session of it (AccountSessions.h), so no old
+    // password, role or deleted account outlives the change.
     void forgetSignIns(const WXNString& rUserId) const;
+    // Whether the caller acting on its own account is that account as it
+    // is now; refused in words otherwise.
+    void requireCurrent(ISecurityToken const& rpToken, const WXNString& caller, const char* prefix) const;
     // Changes the password with the current one; the callers log it.
     void setPassword(WXNString const& rUserId, WXNString const& rCurrentPassword, WXNString const& rNewPassword);
     // Throws the refusal (prefix, "Access Denied: " and why) of a change of

@@ -30,6 +30,8 @@ void KestoUserManager::changePassword(WXNString const& rUserId, WXNString const&
         deny("Change password failed: Access Denied for user ", caller);
     if (!self)
         requireActsOn(rpToken, caller, rUserId, "Change password failed: ");
+    else
+        requireCurrent(rpToken, caller, "Change password failed: ");
     setPassword(rUserId, rCurrentPassword, rNewPassword);
     changed(WXNString("Password of ") + named("account", rUserId) + " changed", caller);
 }

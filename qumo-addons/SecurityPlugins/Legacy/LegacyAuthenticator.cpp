@@ -46,10 +46,22 @@ WXNSmrPtr<security::ISecurityToken> LegacyAuthenticator::authenticate(
     WXNString identifier;
     helper->base64Encode(rUserInfo + ":" + rPassword, identifier);
     LegacyUserManager* users = m_pSecurityManager->legacyUserManager();
-    if (users == nullptr || !users->authenticate(userName, identifier))
+    WXNString generation;
+    if (users == nullptr || !users->authenticate(userName, identifier, &generation))
         return WXNSmrPtr<security::ISecurityToken>();
     return WXNSmrPtr<security::ISecurityToken>(
-        new LegacySecurityToken(identifier, users->getRole(identifier)));
+        new LegacySecurityToken(identifier, users->getRole(identifier), generation));
+}
+
+WXNString LegacyAuthenticator::accountGeneration(const WXNString& userInfo) const
+{
+    WXNString userName;
+    QumoSecurityHelper::getInstance()->parseUserInfo(userInfo, userName);
+    LegacyUserManager* users = m_pSecurityManager->legacyUserManager();
+    // A user text that authenticate never matches names no account.
+    if (users == nullptr || !userName.equals(userInfo))
+        return WXNString();
+    return users->generationOf(userName);
 }
 
 WXNSmrPtr<security::ISecurityToken> LegacyAuthenticator::authenticate_digest(WXNString const&,
@@ -76,10 +88,15 @@ bool LegacyAuthenticator::authorize(WXNString const& rNamespace, WXNString const
                                     WXNString const& rResourceType,
                                     security::ISecurityToken const& rpSecurityToken) const
 {
+    LegacyUserManager* users = m_pSecurityManager->legacyUserManager();
     bool enabled = true;
+    // Without class authorization every caller may use every class, but
+    // a token of a changed account is no caller.
     if (QumoConfigManager::getInstance()->getBool("Security", "ClassAuthorizationEnabled", enabled) &&
-        !enabled)
-        return true;
+        !enabled) {
+        const LegacySecurityToken* own = dynamic_cast<const LegacySecurityToken*>(&rpSecurityToken);
+        return own == nullptr || (users != nullptr && users->isCurrent(*own));
+    }
 
     const LegacySecurityToken* token = nullptr;
     try {
@@ -92,6 +109,10 @@ bool LegacyAuthenticator::authorize(WXNString const& rNamespace, WXNString const
         throw;
     }
 
+    // Before the cache: what was granted to the account before its change
+    // is granted to nobody after it.
+    if (users == nullptr || !users->isCurrent(*token))
+        return false;
     WXNSmrPtr<LegacySecurityToken::AuthorizationCache> cache = token->getAuthorizationCache();
     const WXNString identifier = token->getUniqueIdentifier();
     const WXNString key =
@@ -104,8 +125,7 @@ bool LegacyAuthenticator::authorize(WXNString const& rNamespace, WXNString const
     }
 
     const WXNString fullName = rNamespace + ":" + rResourceName;
-    LegacyUserManager* users = m_pSecurityManager->legacyUserManager();
-    const WXNString role = users != nullptr ? users->getRole(identifier) : WXNString("");
+    const WXNString role = users->roleOf(*token);
     const bool granted =
         QumoSecurityHelper::getInstance()->canRoleAccess(role, fullName, rResourceType);
     QumoSecurityHelper::log("QUMO",

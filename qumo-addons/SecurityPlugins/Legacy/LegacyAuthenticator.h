@@ -1,7 +1,11 @@
 // qumo::LegacyAuthenticator: authentication against the local accounts
 // (HTTP Basic user and password) and authorization by the role stored with
-// the caller's account, each answer cached in the caller's token. Digest,
-// certificate, multi-step and GSS authentication are not offered.
+// the caller's account, each answer cached in the caller's token, and
+// only while the token's account is the one it was authenticated for
+// (LegacyUserManager.h): a token of an account whose password was set
+// again, that was deleted, or of which a later account of the same name
+// was made, is granted nothing. Digest, certificate, multi-step and GSS
+// authentication are not offered.
 //
 // Owned by LegacySecurityManager. Thread-safety: called from every request
 // thread at once; it keeps no state of its own, and the tokens' caches are
@@ -9,6 +13,7 @@
 #ifndef QUMO_LEGACY_LEGACYAUTHENTICATOR_H
 #define QUMO_LEGACY_LEGACYAUTHENTICATOR_H
 
+#include "IAccountGeneration.h"
 #include "IAuthenticator.h"
 #include "IAuthenticatorHostUse.h"
 #include "ISecurityToken.h"
@@ -23,7 +28,9 @@ namespace security {
 extern WXNCriticalSection _cacheMapLock;
 }  // namespace security
 
-class LegacyAuthenticator : public security::IAuthenticator, public security::IAuthenticatorHostUse {
+class LegacyAuthenticator : public security::IAuthenticator,
+                            public security::IAuthenticatorHostUse,
+                            public security::IAccountGeneration {
 public:
     explicit LegacyAuthenticator(LegacySecurityManager* pSecurityManager);
     ~LegacyAuthenticator() override;
@@ -41,6 +48,9 @@ public:
     bool validateCertificate(security::ICertificate const& cert) const override;
     // False: local accounts are the same from every host.
     bool readsUserHostID() const override { return false; }
+    // The generation of the local account the user text names; empty when
+    // it names none.
+    WXNString accountGeneration(const WXNString& userInfo) const override;
     // Throws std::bad_cast for a token of another plug-in (unless class
     // authorization is switched off).
     bool authorize(WXNString const& rNamespace, WXNString const& rResourceName,

@@ -5,9 +5,10 @@
 
 namespace qumo {
 
-LegacySecurityToken::LegacySecurityToken(WXNString identifier, WXNString role)
+LegacySecurityToken::LegacySecurityToken(WXNString identifier, WXNString role, WXNString generation)
     : m_iUniqueIdentifier(identifier),
       m_role(role),
+      m_generation(generation),
       m_authCache(new AuthorizationCache(hashKeyWXNString, 150))
 {
 }

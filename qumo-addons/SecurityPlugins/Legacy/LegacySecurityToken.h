@@ -5,6 +5,11 @@
 // shared by all copies of the cache pointer and guarded by the
 // authenticator's process-wide cache lock.
 //
+// A token is of the account it was authenticated for, in the generation it
+// had then (PasswordHash::generation): once that account's password is set
+// again or the account is deleted, and for any later account of the same
+// name, the user manager and the authenticator answer it nothing.
+//
 // Created by LegacyAuthenticator::authenticate; shared through WXNSmrPtr.
 // The identifier is fixed at construction, so reads need no lock.
 #ifndef QUMO_LEGACY_LEGACYSECURITYTOKEN_H
@@ -21,8 +26,10 @@ class LegacySecurityToken : public security::ISecurityToken {
 public:
     typedef WXNValMap<WXNString, bool> AuthorizationCache;
 
-    // role: the role the account held when it was authenticated.
-    explicit LegacySecurityToken(WXNString identifier, WXNString role = WXNString());
+    // role: the role the account held when it was authenticated;
+    // generation: the account's then (empty: of no account).
+    explicit LegacySecurityToken(WXNString identifier, WXNString role = WXNString(),
+                                 WXNString generation = WXNString());
     ~LegacySecurityToken() override;
 
     // "qumo::security::userName": the user name of the credential (see
@@ -36,6 +43,7 @@ public:
     WXNString toString() const override;
 
     WXNString getUniqueIdentifier() const;
+    const WXNString& generation() const { return m_generation; }
     // The user name in the identifier (the text before its first ":");
     // userId is left as it is when there is no ":".
     void getUserID(WXNString& userId) const;
@@ -47,6 +55,7 @@ private:
 
     const WXNString m_iUniqueIdentifier;
     const WXNString m_role;
+    const WXNString m_generation;
     WXNSmrPtr<AuthorizationCache> m_authCache;
 };
 

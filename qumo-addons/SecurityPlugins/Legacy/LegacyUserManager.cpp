@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AccountName.h"
+#include "AccountSessions.h"
 #include "FileTransaction.h"
 #include "ICertificateInfo.h"
 #include "LegacyAuthenticator.h"
@@ -308,11 +309,22 @@ void LegacyUserManager::_createUserLocked(WXNString const& rNewUser,
 WXNString LegacyUserManager::_callerOf(security::ISecurityToken const& rpToken, const char* castingText) const
 {
     WXNString caller;
+    const LegacySecurityToken* token = nullptr;
     try {
-        dynamic_cast<const LegacySecurityToken&>(rpToken).getUserID(caller);
+        token = &dynamic_cast<const LegacySecurityToken&>(rpToken);
     } catch (const std::bad_cast& e) {
         log(kWho, WXNString(castingText) + e.what(), WexaTraceLog::WEXA_WARNING);
         throw;
+    }
+    token->getUserID(caller);
+    // A caller whose account changed since its login, or a later account
+    // of its name, is not that account.
+    if (!isCurrent(*token)) {
+        log("QUMO", "[LegacyUserManager]: refused to user \"" + WXNHTTPUtil::forLog(caller) +
+                        "\": the account changed after this login",
+            WexaTraceLog::WEXA_WARNING);
+        denied("Access Denied: the account \"" + WXNHTTPUtil::forLog(caller) +
+               "\" changed after this login: log in again");
     }
     return caller;
 }
@@ -391,7 +403,7 @@ void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
     const WXNString caller =
         _checkCaller("DeleteUser", "Invalid casting in LegacyUserManager::deleteUser()  ",
                      "[LegacyUserManager]: Delete User Failed: Access Denied for user ", rpToken);
-    std::lock_guard<std::mutex> guard(_lock);
+    std::unique_lock<std::mutex> guard(_lock);
     if (rDeleteUser.equalsIgnoreCase(QumoSecurityHelper::defaultAdminUserId())) {
         log(kPluginSource, Msg::E_WEXASEC_ADMIN_USER_DELETION_DENIED, WexaTraceLog::WEXA_WARNING);
         denied(WXNString("Access Denied: ") + Msg::E_WEXASEC_ADMIN_USER_DELETION_DENIED);
@@ -414,6 +426,9 @@ void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
     }
     _loadHashTable();
     SecurityChangeLog::record("Account " + SecurityChangeLog::quoted(rDeleteUser) + " deleted", caller);
+    // The sessions' stores are locked after this one is left.
+    guard.unlock();
+    AccountSessions::ended(rDeleteUser);
 }
 
 void LegacyUserManager::changePassword(WXNString const& rUserId, WXNString const& rCurrentPassword,
@@ -430,7 +445,7 @@ void LegacyUserManager::changePassword(WXNString const& rUserId, WXNString const
             : _checkCaller("ChangePassword", casting,
                            "[LegacyUserManager]: Change Password Operation Failed: Access Denied for user ",
                            rpToken);
-    std::lock_guard<std::mutex> guard(_lock);
+    std::unique_lock<std::mutex> guard(_lock);
     // Another account's password only within the caller's rights, whatever
     // the password given.
     if (!self.equals(rUserId))
@@ -459,7 +474,10 @@ void LegacyUserManager::changePassword(WXNString const& rUserId, WXNString const
             WexaTraceLog::WEXA_ERROR);
         failed("Unable to write to file");
     }
+    _loadHashTable();
     SecurityChangeLog::record("Password of account " + SecurityChangeLog::quoted(rUserId) + " changed", caller);
+    guard.unlock();
+    AccountSessions::ended(rUserId);
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > LegacyUserManager::listUsers(
@@ -481,7 +499,7 @@ WXNSmrPtr<WXNValSlist<WXNString> > LegacyUserManager::getUserRoles(
     return WXNSmrPtr<WXNValSlist<WXNString> >(new WXNValSlist<WXNString>());
 }
 
-bool LegacyUserManager::authenticate(WXNString const& rName, WXNString const& rIdentifier)
+bool LegacyUserManager::authenticate(WXNString const& rName, WXNString const& rIdentifier, WXNString* generation)
 {
     WXNString name;
     WXNString password;
@@ -500,14 +518,17 @@ bool LegacyUserManager::authenticate(WXNString const& rName, WXNString const& rI
     }
     for (const UserDataEntry& candidate : candidates) {
         const bool hashed = PasswordHash::isHash(candidate.Digest);
-        if (hashed && _verified.contains(rName, password, candidate.Digest))
-            return true;
-        if (!matches(candidate, password))
+        WXNString stored = candidate.Digest;
+        if (hashed && _verified.contains(rName, password, candidate.Digest)) {
+        } else if (!matches(candidate, password)) {
             continue;
-        if (hashed)
+        } else if (hashed) {
             _verified.remember(rName, password, candidate.Digest);
-        else
-            _replaceOldDigest(candidate, password);
+        } else {
+            stored = _replaceOldDigest(candidate, password);
+        }
+        if (generation != nullptr)
+            *generation = PasswordHash::generation(stored);
         return true;
     }
     return false;
@@ -520,11 +541,11 @@ size_t LegacyUserManager::rememberedLogins() const
 
 // An older digest is replaced by a hash once its password is known. The
 // login stands even when the file cannot be written.
-void LegacyUserManager::_replaceOldDigest(const UserDataEntry& old, const WXNString& password)
+WXNString LegacyUserManager::_replaceOldDigest(const UserDataEntry& old, const WXNString& password)
 {
     const WXNString hash = PasswordHash::make(password);
     if (hash.isNull())
-        return;
+        return old.Digest;
     std::lock_guard<std::mutex> guard(_lock);
     for (uint64_t i = 0; i < _userAccountTable.entries(); ++i) {
         UserDataEntry& entry = *_userAccountTable.at(i);
@@ -539,8 +560,11 @@ void LegacyUserManager::_replaceOldDigest(const UserDataEntry& old, const WXNStr
                     "' is still stored in the old form - unable to save user account file",
                 WexaTraceLog::WEXA_ERROR);
         }
-        return;
+        // The same password in another form: the same account still.
+        _loadHashTable();
+        return entry.Digest;
     }
+    return old.Digest;
 }
 
 WXNString LegacyUserManager::getRole(WXNString const& rIdentifier) const
@@ -556,6 +580,36 @@ WXNString LegacyUserManager::getRole(WXNString const& rIdentifier) const
             return entry.Role;
     }
     return WXNString("");
+}
+
+WXNString LegacyUserManager::_currentNameLocked(const LegacySecurityToken& token) const
+{
+    WXNString name;
+    WXNString password;
+    if (token.generation().length() == 0 || !splitCredential(token.getUniqueIdentifier(), name, password))
+        return WXNString();
+    const auto found = _generationByName.find(std::string(name.data(), name.length()));
+    return found != _generationByName.end() && found->second.equals(token.generation()) ? name : WXNString();
+}
+
+bool LegacyUserManager::isCurrent(const LegacySecurityToken& token) const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return !_currentNameLocked(token).isNull();
+}
+
+WXNString LegacyUserManager::roleOf(const LegacySecurityToken& token) const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    const WXNString name = _currentNameLocked(token);
+    return name.isNull() ? WXNString("") : _roleOfLocked(name);
+}
+
+WXNString LegacyUserManager::generationOf(WXNString const& rName) const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    const auto found = _generationByName.find(std::string(rName.isNull() ? "" : rName.data(), rName.length()));
+    return found == _generationByName.end() ? WXNString() : found->second;
 }
 
 bool LegacyUserManager::doesUserExist(WXNString const& rName) const
@@ -580,8 +634,16 @@ bool LegacyUserManager::_holdsNameLocked(const WXNString& name) const
 void LegacyUserManager::_loadHashTable()
 {
     _userByName.clear();
-    for (uint64_t i = 0; i < _userAccountTable.entries(); ++i)
-        _userByName.insert(_userAccountTable.at(i)->Name, static_cast<unsigned int>(i));
+    _generationByName.clear();
+    for (uint64_t i = 0; i < _userAccountTable.entries(); ++i) {
+        const UserDataEntry& entry = *_userAccountTable.at(i);
+        _userByName.insert(entry.Name, static_cast<unsigned int>(i));
+        const std::string name(entry.Name.isNull() ? "" : entry.Name.data(), entry.Name.length());
+        // Of two entries of one name (an old file's), the first is the one
+        // the role is read from.
+        if (_generationByName.count(name) == 0)
+            _generationByName.emplace(name, PasswordHash::generation(entry.Digest));
+    }
 }
 
 bool LegacyUserManager::_createUserAccountTable_local(UserAccountTable& table)

@@ -14,6 +14,11 @@
 // while (VerifiedCredentials), so that repeated logins skip the hash; every
 // change of the accounts forgets them all.
 //
+// Each account has a generation (PasswordHash::generation), which changes
+// when its password is set and when it is made: a token is answered only
+// while it names the generation its account has, and deleting an account
+// or changing its password ends every session of it (AccountSessions.h).
+//
 // Owned by LegacySecurityManager. Thread-safety: every operation reads or
 // changes the table under the manager's lock, which also covers the file
 // write, so logins on request threads never see a half-made change; a
@@ -23,10 +28,13 @@
 
 #include <future>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "ICertificateInfo.h"
 #include "ISecurityToken.h"
 #include "IUserManager.h"
+#include "LegacySecurityToken.h"
 #include "LegacyUserManagerParser.h"
 #include "VerifiedCredentials.h"
 #include "WXNValMap.h"
@@ -92,10 +100,18 @@ public:
 
     // For the authenticator, without a caller check. rIdentifier is the
     // Basic credential (Base64 of "name:password"): true when it names
-    // rName and that account's password.
-    bool authenticate(WXNString const& rName, WXNString const& rIdentifier);
+    // rName and that account's password; generation, when given, is set to
+    // the account's then.
+    bool authenticate(WXNString const& rName, WXNString const& rIdentifier, WXNString* generation = nullptr);
     // The role of the account named in a Basic credential; empty when none.
     WXNString getRole(WXNString const& rIdentifier) const;
+    // Whether the token's account is still the one it was authenticated
+    // for, in the same generation.
+    bool isCurrent(const LegacySecurityToken& token) const;
+    // The role of the token's account while it is current; empty otherwise.
+    WXNString roleOf(const LegacySecurityToken& token) const;
+    // The generation of the account of that exact name; empty when none.
+    WXNString generationOf(WXNString const& rName) const;
     bool doesUserExist(WXNString const& rName) const;
     // How many proved logins are remembered (expired ones included).
     size_t rememberedLogins() const;
@@ -127,7 +143,12 @@ private:
                            const char* denialText, security::ISecurityToken const& rpToken) const;
     // The first password of the default administrator.
     void _recoverDamagedFile(const WXNString& path);
-    void _replaceOldDigest(const UserDataEntry& old, const WXNString& password);
+    // The stored form that stands afterwards: the new hash, or the old
+    // digest when it could not be replaced.
+    WXNString _replaceOldDigest(const UserDataEntry& old, const WXNString& password);
+    // The name of the token's account when it is current; empty otherwise.
+    // The lock is held.
+    WXNString _currentNameLocked(const LegacySecurityToken& token) const;
 
     // The account the name would pass for (AccountName.h): "Admin" beside
     // "admin" would be two lines a reader cannot tell apart; empty when
@@ -140,6 +161,9 @@ private:
 
     LegacySecurityManager* m_pSecurityManager;
     WXNValMap<WXNString, unsigned int> _userByName;
+    // The generation of each account by its exact name, rebuilt with the
+    // index after every change.
+    std::unordered_map<std::string, WXNString> _generationByName;
     UserAccountTable _userAccountTable;
     // Guards the table, the index and the file; never held while asking
     // the authenticator.

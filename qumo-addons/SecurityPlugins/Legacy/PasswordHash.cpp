@@ -1,6 +1,7 @@
 #include "PasswordHash.h"
 
 #include <crypt.h>
+#include <openssl/evp.h>
 #include <string.h>
 
 #include <memory>
@@ -66,4 +67,28 @@ bool PasswordHash::verify(const WXNString& password, const WXNString& stored)
 bool PasswordHash::sameText(const WXNString& a, const WXNString& b)
 {
     return constantTimeEqual(text(a), a.length(), text(b), b.length());
+}
+
+WXNString PasswordHash::generation(const WXNString& stored)
+{
+    if (stored.length() == 0)
+        return WXNString();
+    static const char label[] = "qumo account generation";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    const bool made = context != nullptr && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1 &&
+                      EVP_DigestUpdate(context, label, sizeof label) == 1 &&
+                      EVP_DigestUpdate(context, stored.data(), stored.length()) == 1 &&
+                      EVP_DigestFinal_ex(context, digest, &length) == 1 && length >= 16;
+    EVP_MD_CTX_free(context);
+    if (!made)
+        return WXNString();
+    static const char hex[] = "0123456789abcdef";
+    char text[32];
+    for (int i = 0; i < 16; ++i) {
+        text[2 * i] = hex[digest[i] >> 4];
+        text[2 * i + 1] = hex[digest[i] & 15];
+    }
+    return WXNString(text, sizeof text);
 }

@@ -18,6 +18,11 @@ public:
     static bool verify(const WXNString& password, const WXNString& stored);
     // Whole-text equality in time independent of where the texts differ.
     static bool sameText(const WXNString& a, const WXNString& b);
+    // The generation of an account whose stored form is stored: 32 hex
+    // digits of a SHA-256 of it under a label of its own, which change with
+    // every hash made (each has a salt of its own) and tell nothing of the
+    // password; empty for an empty stored form.
+    static WXNString generation(const WXNString& stored);
 };
 
 #endif

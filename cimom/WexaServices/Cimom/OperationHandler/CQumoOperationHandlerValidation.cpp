@@ -87,9 +87,10 @@ void CQumoOperationHandler::_validateKeys(const WXNString& nameSpace,
 {
     if (name.IsNull())
         return;
-    const WXNString fault = KeyBindingCheck::fault(*name, nameSpace, describedClasses(_server));
+    const char* kind = nullptr;
+    const WXNString fault = KeyBindingCheck::fault(*name, nameSpace, describedClasses(_server), &kind);
     if (fault.length() > 0)
-        throw OperationHandlerSupport::error(where, fault, 4);
+        throw WexaBaseException(kind == nullptr ? "" : kind, where, "", fault, 4);
 }
 
 void CQumoOperationHandler::_validateParameterKeys(

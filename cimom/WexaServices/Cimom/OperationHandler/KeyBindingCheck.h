@@ -1,9 +1,10 @@
 // KeyBindingCheck: whether the keys of a request's instance name can name
 // one instance of its class. A key bound twice (names compare in any
-// letter case) leaves it open which value was meant, and a key the class
-// declares no property of names nothing; both are the client's fault and
-// are refused before any provider sees the name. Keys that hold references
-// are names too and are checked the same way.
+// letter case) leaves it open which value was meant, a key the class
+// declares no property of names nothing, and a property the class does not
+// make a key (while it makes others keys) is no part of a name; each is the
+// client's fault and is refused before any provider sees the name. Keys
+// that hold references are names too and are checked the same way.
 //
 // Stateless; safe on any thread. The class look-up may be called from
 // several threads at once.
@@ -28,9 +29,10 @@ public:
     // the class where it names none of its properties); empty when
     // nothing is. nameSpace is used where the name carries none. A key
     // without a name (a bare KEYVALUE) is the class's one key and is not
-    // looked up.
+    // looked up. kind, when given, is set to the KeyBindingFault kind of
+    // the fault (null for none).
     static WXNString fault(const IWexaInstanceName& name, const WXNString& nameSpace,
-                           const ClassLookup& lookup);
+                           const ClassLookup& lookup, const char** kind = nullptr);
 
 private:
     KeyBindingCheck() = delete;

@@ -124,12 +124,13 @@ bool isCIMOperation(const WXNHTTPRequest& request)
     return false;
 }
 
-// The administration sites take passwords and carry sessions: they are
-// reached over TLS only, so their first path segments are sent there
-// before anything, a challenge included, is answered in the clear.
+// The administration sites and the management calls take passwords and
+// carry sessions: they are reached over TLS only, so their first path
+// segments are sent there before anything, a challenge included, is
+// answered in the clear.
 bool isSecureOnlySite(const WXNString& uri)
 {
-    static const char* const Sites[] = {"/qumosetup", "/qumoconfig", "/qumodebug", "/qequmoconfig"};
+    static const char* const Sites[] = {"/qumosetup", "/qumoconfig", "/qumodebug", "/qequmoconfig", "/management"};
     size_t end = 1;
     while (end < uri.length() && uri[end] != '/' && uri[end] != '?')
         ++end;
@@ -178,7 +179,14 @@ void RequestHandler::process(WXNSocket*, WXNGenericHTTPIStream& istr, WXNGeneric
 
     if (!ostr.isSecure() && isSecureOnlySite(request.getUri())) {
         const int secure = getAvailableSecurePortIndex(portDataList);
-        if (secure >= 0)
+        // A redirect would lose a management call's body: the call is
+        // refused, saying where to send it.
+        const bool call = request.getUri().beginsWith("/management", 0) &&
+                          request.getMethodEnum() != WXNHTTPRequest::HTTP_GET &&
+                          request.getMethodEnum() != WXNHTTPRequest::HTTP_HEAD;
+        if (secure >= 0 && call)
+            sendTlsOnlyRefusal(request, response, portDataList[static_cast<size_t>(secure)], ostr);
+        else if (secure >= 0)
             sendRedirect(request, response, portDataList[static_cast<size_t>(secure)], ostr);
         else
             sendForbidden(request, response, ostr);
@@ -378,10 +386,8 @@ void RequestHandler::sendInternalServerError(const WXNHTTPRequest& request,
     logReply("RequestHandler::sendInternalServerError", "Internal Server Error: ", request);
 }
 
-void RequestHandler::sendRedirect(const WXNHTTPRequest& request, WXNHTTPResponse& response,
-                                  const PortData& target, WXNGenericHTTPOStream& ostr)
+WXNString RequestHandler::locationOn(const WXNHTTPRequest& request, const PortData& target)
 {
-    prepareReply(request, response, "301", "Moved Permanently");
     // The port of the Host header goes; an IPv6 literal keeps its colons.
     WXNString host = hostOf(request);
     int separator = -1;
@@ -402,11 +408,34 @@ void RequestHandler::sendRedirect(const WXNHTTPRequest& request, WXNHTTPResponse
     location += host;
     if (!isDefaultPort(target))
         location += ":" + WXNString::ultoa(target.getPort());
-    location += request.getRawUri();
+    return location + request.getRawUri();
+}
+
+void RequestHandler::sendRedirect(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                  const PortData& target, WXNGenericHTTPOStream& ostr)
+{
+    prepareReply(request, response, "301", "Moved Permanently");
+    const WXNString location = locationOn(request, target);
     response.setHeaderField("Location", location);
     QumoSecurityHelper::log("Redirecting to " + location, WexaTraceLog::WEXA_INFORMATION,
                             WexaTraceLog::WEXA_DEBUG_LOW);
     writeHead(response, ostr);
+}
+
+void RequestHandler::sendTlsOnlyRefusal(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                        const PortData& target, WXNGenericHTTPOStream& ostr)
+{
+    const WXNString body = "The management calls are answered over HTTPS only: nothing was done. Send the call "
+                           "to " + locationOn(request, target) + "\n";
+    prepareReply(request, response, "403", "Forbidden");
+    response.setContentType("text/plain; charset=utf-8");
+    response.setContentLength(body.length());
+    ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+    response.writeResponseTo(ostr);
+    ostr.write(body.data(), static_cast<std::streamsize>(body.length()));
+    ostr.flush();
+    QumoSecurityHelper::log("A management call over plain HTTP refused: " + WXNHTTPUtil::forLog(request.getUri()),
+                            WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_LOW);
 }
 
 void RequestHandler::sendHTTPError(const WXNHTTPRequest& request, WXNGenericHTTPOStream& ostr,

@@ -111,6 +111,13 @@ public:
                                         WXNGenericHTTPOStream& ostr);
     static void sendRedirect(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                              const qumo::PortData& target, WXNGenericHTTPOStream& ostr);
+    // The request's address on the target port: its scheme, the Host
+    // header's host, the port unless the scheme's default, the raw URI.
+    static WXNString locationOn(const WXNHTTPRequest& request, const qumo::PortData& target);
+    // 403 for a management call that came over plain HTTP, saying where to
+    // send it.
+    static void sendTlsOnlyRefusal(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                   const qumo::PortData& target, WXNGenericHTTPOStream& ostr);
     // A reply with a small HTML body naming the code and the message.
     static void sendHTTPError(const WXNHTTPRequest& request, WXNGenericHTTPOStream& ostr,
                               const WXNString& code, const WXNString& message);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "QumoServerTestSupport.h"
+#include "RawClientTestSupport.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ TEST(QumoServerFilesEndToEnd, LinksOutOfTheWebContentAreNotFollowed)
     EXPECT_EQ(4, server.terminate()) << server.output();
 }
 
-// The listeners run before the protocol adapters are loaded: a file asked
-// for meanwhile is served as it is once the server is ready, not refused.
-TEST(QumoServerFilesEndToEnd, FilesAreServedWhileTheAdaptersLoad)
+// A file asked for while the protocol adapters load waits for them and is
+// served as it is once the server is ready, not refused.
+TEST(QumoServerFilesEndToEnd, FilesAskedForWhileTheAdaptersLoadAreServed)
 {
     wxn_test::ScratchDir scratch;
     const std::string& dir = scratch.path();
@@ -90,11 +91,19 @@ TEST(QumoServerFilesEndToEnd, FilesAreServedWhileTheAdaptersLoad)
         << server.output() << serverLog(dir);
     ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
-    const Reply early = servertest::curl(base + "/hello.txt");
-    EXPECT_EQ(200, early.status) << early.headers;
-    EXPECT_EQ("hello from qumo\n", early.body);
-
+    const int fd = rawclient::connectTo(port);
+    ASSERT_GE(fd, 0);
+    rawclient::sendAll(fd, "GET /hello.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     unlink(hold.c_str());
+    rawclient::Exchange early;
+    rawclient::receiveToEnd(fd, early, 60);
+    ::close(fd);
+    EXPECT_EQ("HTTP/1.1 200 OK", early.statusLine()) << early.received;
+    const size_t head = early.received.find("\r\n\r\n");
+    ASSERT_NE(std::string::npos, head) << early.received;
+    EXPECT_EQ("hello from qumo\n", early.received.substr(head + 4));
+    EXPECT_TRUE(early.ended);
+    EXPECT_FALSE(early.reset);
     ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
     const Reply file = servertest::curl(base + "/hello.txt");
     EXPECT_EQ(200, file.status) << file.headers;

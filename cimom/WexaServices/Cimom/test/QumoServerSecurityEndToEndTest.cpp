@@ -6,12 +6,18 @@
 // handshake. Text from requests reaches the logs escaped, session
 // identifiers only as tags, and the first start's certificate and pass
 // phrase are made without error lines. A session opened over HTTPS is not
-// accepted over plain HTTP, where a login gets a session of its own.
+// accepted over plain HTTP, where a login gets a session of its own. A
+// client that sends no TLS to the HTTPS port, or resets its idle TLS
+// connection, is one information line naming it.
 #include <sys/stat.h>
 
 #include <cctype>
+#include <regex>
+#include <sstream>
 
 #include "QumoServerTestSupport.h"
+#include "RawClientTestSupport.h"
+#include "RelayTestSupport.h"
 
 namespace {
 
@@ -215,6 +221,118 @@ TEST_F(QumoServerSecurityEndToEnd, ATlsSessionIsNeverAcceptedInTheClear)
         EXPECT_EQ(row.status, getWithCookie(row.url, "", "QumoSecurity=" + row.session, issued))
             << row.what;
         EXPECT_EQ("", issued) << row.what;
+    }
+    EXPECT_EQ(4, server.terminate()) << server.output();
+}
+
+// The server log's lines from from on, each from its severity on.
+std::vector<std::string> linesFrom(const std::string& log, size_t from)
+{
+    static const std::regex severity("-[A-Z]- ");
+    std::vector<std::string> lines;
+    std::istringstream in(log.substr(from < log.size() ? from : log.size()));
+    for (std::string line; std::getline(in, line);) {
+        std::smatch at;
+        lines.push_back(std::regex_search(line, at, severity) ? line.substr(at.position(0)) : line);
+    }
+    return lines;
+}
+
+// Clients that end a TLS connection themselves (plain HTTP or another
+// protocol sent to the HTTPS port, an idle connection reset) are named in
+// one information line each, the handshake's line beside it, and leave no
+// error or warning: both were error lines, the reset one naming nobody.
+TEST_F(QumoServerSecurityEndToEnd, ClientsThatEndTheirTlsConnectionAreOneInformationLineEach)
+{
+    Server server(conf, dir);
+    ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
+    int status = -1;
+    const std::string handshake = servertest::tlsHandshake(httpsPort, "", &status);
+    ASSERT_TRUE(contains(handshake, "CONNECTION ESTABLISHED")) << handshake << serverLog(dir);
+    const std::string established =
+        "-I- QUMO Webserver: Secure connection has been established with incoming client";
+    // What the handshake of the first connection logged is past.
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return contains(serverLog(dir), established); }, 30));
+
+    const std::string handshakeLine = "-I- QUMO WebServer: Performing SSL handshake with incoming connection";
+    const std::string notCompleted = "-I- WXNSSLSocket::sslAccept: TLS handshake with 127\\.0\\.0\\.1:";
+    const struct {
+        const char* name;
+        std::string sent;        // by a socket client; empty: the case's own client
+        std::string line;        // a pattern; CLIENT stands for the client's port
+    } cases[] = {
+        {"curl speaking plain HTTP", "",
+         notCompleted + "[0-9]+ not completed\\. The client sent no TLS handshake: it sent a plain HTTP request"},
+        {"a proxy's request", "CONNECT 127.0.0.1:443 HTTP/1.1\r\nHost: 127.0.0.1:443\r\n\r\n",
+         notCompleted + "CLIENT not completed\\. The client sent no TLS handshake: it sent a proxy's CONNECT request"},
+        {"another protocol", "SSH-2.0-OpenSSH_9.2\r\n",
+         notCompleted + "CLIENT not completed\\. The client sent no TLS handshake: what it sent is no TLS record "
+                        "\\(wrong version number\\)"},
+        {"an idle connection reset", "",
+         "-I- WXNSSLSocket: TLS connection with 127\\.0\\.0\\.1:CLIENT ended\\. The client went away: it reset "
+         "the connection"},
+    };
+    const bool reset[] = {false, false, false, true};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const size_t from = serverLog(dir).size();
+        int client = -1;
+        if (reset[i]) {
+            // openssl s_client through a relay, which resets the connection
+            // once the server has completed the handshake and waits for a
+            // request.
+            relaytest::Relay relay(httpsPort);
+            ASSERT_GT(relay.port(), 0);
+            servertest::run("(timeout 60 openssl s_client -quiet -ign_eof -connect 127.0.0.1:" +
+                            std::to_string(relay.port()) + " </dev/null >/dev/null 2>&1 &)");
+            ASSERT_TRUE(cimomtest::waitUntil(
+                [&] { return contains(serverLog(dir).substr(from), established); }, 30))
+                << serverLog(dir).substr(from);
+            client = relay.serverSidePort();
+            relay.reset();
+        } else if (c.sent.empty()) {
+            servertest::run("curl -s --max-time 30 -o /dev/null http://127.0.0.1:" + std::to_string(httpsPort) +
+                            "/hello.txt");
+        } else {
+            const int fd = rawclient::connectTo(httpsPort);
+            ASSERT_GE(fd, 0);
+            client = relaytest::localPort(fd);
+            rawclient::sendAll(fd, c.sent);
+            rawclient::Exchange e;
+            rawclient::receiveToEnd(fd, e, 30);
+            ::close(fd);
+            EXPECT_TRUE(e.ended);
+        }
+        std::string pattern = c.line;
+        const size_t mark = pattern.find("CLIENT");
+        if (mark != std::string::npos)
+            pattern.replace(mark, 6, std::to_string(client));
+        const std::regex named(pattern);
+        std::vector<std::string> lines;
+        const bool logged = cimomtest::waitUntil(
+            [&] {
+                lines = linesFrom(serverLog(dir), from);
+                for (const std::string& line : lines)
+                    if (std::regex_match(line, named))
+                        return true;
+                return false;
+            },
+            30);
+        EXPECT_TRUE(logged) << serverLog(dir).substr(from);
+        // The handshake's own line, the one naming the client, and for the
+        // reset the established one between them; nothing else above trace.
+        std::vector<std::string> kept;
+        for (const std::string& line : lines)
+            if (!line.empty() && line.compare(0, 3, "-T-") != 0)
+                kept.push_back(line);
+        const size_t expected = reset[i] ? 3 : 2;
+        ASSERT_EQ(expected, kept.size()) << serverLog(dir).substr(from);
+        EXPECT_EQ(handshakeLine, kept[0]);
+        if (reset[i]) {
+            EXPECT_EQ(established, kept[1]);
+        }
+        EXPECT_TRUE(std::regex_match(kept.back(), named)) << kept.back();
     }
     EXPECT_EQ(4, server.terminate()) << server.output();
 }

@@ -1,11 +1,12 @@
 // The real program qumo on the configuration shipped in config/ and its
 // shipped providers, met by curl speaking CIM-XML as the administrator: an
-// instance name that binds a key twice, in any letter case, or a key its
-// class has no property of, is refused with CIM_ERR_INVALID_PARAMETER
-// naming the key (and the class), whether it is a GetInstance's name, a
-// method's reference parameter, an association's source or a listener
-// destination's name, and nothing is done to the object either value
-// names; an object that is not there is named as the client named it.
+// instance name that binds a key twice, in any letter case, a key its
+// class has no property of, or a property that is no key of it, is refused
+// with CIM_ERR_INVALID_PARAMETER naming the key (and the class), whether it
+// is a GetInstance's name, a method's reference parameter, an association's
+// source (pulled too) or a listener destination's name, and nothing is done
+// to the object either value names; an object that is not there is named as
+// the client named it.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -94,7 +95,7 @@ std::string refused(const std::string& reason)
     return "<ERROR CODE=\"4\" DESCRIPTION=\"" + std::string(InvalidParameter) + reason + ")\"/>";
 }
 
-TEST_F(QumoShippedKeyBindings, AKeyBoundTwiceOrNamingNoPropertyIsRefusedNamingIt)
+TEST_F(QumoShippedKeyBindings, AKeyBoundTwiceOrNamingNoKeyIsRefusedNamingIt)
 {
     const std::string getOne = "<IPARAMVALUE NAME=\"PropertyList\"><VALUE.ARRAY><VALUE>DeviceID</VALUE>"
                                "</VALUE.ARRAY></IPARAMVALUE>";
@@ -113,6 +114,10 @@ TEST_F(QumoShippedKeyBindings, AKeyBoundTwiceOrNamingNoPropertyIsRefusedNamingIt
          refused("The key 'DeviceID' is given more than once")},
         {"a key of no property", key("DeviceID", "0A02") + key("Bogus", "1"),
          refused("The key 'Bogus' names no property of the class Corv_StorageVolume")},
+        // Not 0A00 with a name to match: a property that is no key names no
+        // volume.
+        {"a property that is no key", key("DeviceID", "0A00") + key("ElementName", "zz"),
+         refused("The key 'ElementName' names no key of the class Corv_StorageVolume")},
         // One that is not there is named as the client named it.
         {"a volume that is not there", key("DeviceID", "FFFF"),
          "<ERROR CODE=\"6\" DESCRIPTION=\"The requested object cannot be found. (Not found: "
@@ -134,6 +139,25 @@ TEST_F(QumoShippedKeyBindings, AKeyBoundTwiceOrNamingNoPropertyIsRefusedNamingIt
               intrinsic("References", "root/vantor",
                         "<IPARAMVALUE NAME=\"ObjectName\">" + volume(key("DeviceID", "0A02") + key("Bogus", "1")) +
                             "</IPARAMVALUE>"));
+    EXPECT_EQ(refused("The key 'ElementName' names no key of the class Corv_StorageVolume"),
+              intrinsic("AssociatorNames", "root/vantor",
+                        "<IPARAMVALUE NAME=\"ObjectName\">" +
+                            volume(key("DeviceID", "0A00") + key("ElementName", "zz")) + "</IPARAMVALUE>"));
+    // The pulled associations read their source the same way.
+    for (const char* open : {"OpenAssociatorInstances", "OpenAssociatorInstancePaths", "OpenReferenceInstances",
+                             "OpenReferenceInstancePaths"}) {
+        SCOPED_TRACE(open);
+        EXPECT_EQ(refused("The key 'ElementName' names no key of the class Corv_StorageVolume"),
+                  intrinsic(open, "root/vantor",
+                            "<IPARAMVALUE NAME=\"InstanceName\">" +
+                                volume(key("DeviceID", "0A00") + key("ElementName", "zz")) +
+                                "</IPARAMVALUE><IPARAMVALUE NAME=\"MaxObjectCount\"><VALUE>5</VALUE></IPARAMVALUE>"));
+        EXPECT_EQ(refused("The key 'DEVICEID' is given more than once"),
+                  intrinsic(open, "root/vantor",
+                            "<IPARAMVALUE NAME=\"InstanceName\">" +
+                                volume(key("DeviceID", "0A02") + key("DEVICEID", "0A00")) +
+                                "</IPARAMVALUE><IPARAMVALUE NAME=\"MaxObjectCount\"><VALUE>5</VALUE></IPARAMVALUE>"));
+    }
 }
 
 // A ReturnToStoragePool whose element names a volume twice deletes neither

@@ -20,8 +20,8 @@
 
 namespace {
 
-// How the peer ended a failed handshake, as a reason in words; empty when
-// the failure is not the peer's end of it. kind: SSL_get_error's; error:
+// How the peer ended a failed handshake or read, as a reason in words;
+// empty when the failure is not the peer's end of it. kind: SSL_get_error's; error:
 // the first error the library noted; savedErrno: errno after the call.
 std::string peerEnding(int kind, unsigned long error, int savedErrno)
 {
@@ -45,6 +45,29 @@ std::string peerEnding(int kind, unsigned long error, int savedErrno)
         return std::string("it sent the alert \"") + (text != nullptr ? text : "unknown") + "\"";
     }
     return std::string();
+}
+
+// What a client sent instead of a TLS handshake, in words; empty when its
+// bytes were TLS. error: the first error the library noted.
+std::string notTls(unsigned long error)
+{
+    if (ERR_GET_LIB(error) != ERR_LIB_SSL)
+        return std::string();
+    switch (ERR_GET_REASON(error)) {
+    case SSL_R_HTTP_REQUEST:
+        return "it sent a plain HTTP request";
+    case SSL_R_HTTPS_PROXY_REQUEST:
+        return "it sent a proxy's CONNECT request";
+    case SSL_R_WRONG_VERSION_NUMBER:
+    case SSL_R_PACKET_LENGTH_TOO_LONG:
+    case SSL_R_UNKNOWN_PROTOCOL: {
+        const char* reason = ERR_reason_error_string(error);
+        return std::string("what it sent is no TLS record (") + (reason != nullptr ? reason : "unknown") +
+               ")";
+    }
+    default:
+        return std::string();
+    }
 }
 
 const char* const TYPE = "TorvaneSSL";
@@ -268,6 +291,12 @@ int TorvaneSSL::accept()
             ERR_clear_error();
             throw WXNNetException(WXNString("The client ended the handshake: ") + ending.c_str(), PeerEndedHandshake);
         }
+        const std::string other = kind == SSL_ERROR_SSL ? notTls(ERR_peek_error()) : std::string();
+        if (!other.empty()) {
+            ERR_clear_error();
+            throw WXNNetException(WXNString("The client sent no TLS handshake: ") + other.c_str(),
+                                  PeerEndedHandshake);
+        }
         // An orderly end of the handshake (0) leaves no connection to use.
         throw WXNNetException(
             WXNString("Error accepting connection. Error details: ") + getLastErrorDetails(result),
@@ -290,7 +319,9 @@ int TorvaneSSL::read(char* buf, int num)
     const long long start = nowMs();
     for (;;) {
         ERR_clear_error();
+        errno = 0;
         const int result = SSL_read(ssl_obj, buf, num);
+        const int savedErrno = errno;
         if (result >= 0)
             return result;
         const int kind = SSL_get_error(ssl_obj, result);
@@ -306,11 +337,25 @@ int TorvaneSSL::read(char* buf, int num)
         if (wouldBlock)
             throw WXNNetException("The TLS read timed out: the peer sent nothing within the socket's time-out.",
                                   RecvTimedOut);
+        // A peer that goes away without ending TLS (a client resetting its
+        // idle connection) is how connections end, not a fault.
+        const std::string ending = peerEnding(kind, ERR_peek_error(), savedErrno);
+        if (!ending.empty()) {
+            ERR_clear_error();
+            throw WXNNetException(WXNString(SSL_is_server(ssl_obj) ? "The client" : "The server") +
+                                      " went away: " + ending.c_str(),
+                                  PeerEndedConnection);
+        }
         WXNString message("Error reading data. Error details: ");
         message += getLastErrorDetails(result);
         message += WXNString::sprintf(" READ STATE: %s.", orEmpty(SSL_rstate_string_long(ssl_obj)));
         throw WXNNetException(message, result);
     }
+}
+
+bool TorvaneSSL::hasPending()
+{
+    return ssl_obj != nullptr && SSL_has_pending(ssl_obj) == 1;
 }
 
 int TorvaneSSL::write(const char* buf, int num)
@@ -327,6 +372,13 @@ int TorvaneSSL::write(const char* buf, int num)
             return result;
         if (kind == SSL_ERROR_WANT_WRITE && waitForSocket(true, start))
             continue;
+        // The socket's send time-out ran out with nothing taken: a peer that
+        // reads no more.
+        if (kind == SSL_ERROR_WANT_WRITE) {
+            ERR_clear_error();
+            throw WXNNetException("The TLS write timed out: the peer took nothing within the socket's send time-out.",
+                                  SendTimedOut);
+        }
         WXNString message("Error writing data. Error details: ");
         message += getLastErrorDetails(result);
         message +=

@@ -326,6 +326,106 @@ TEST(TorvaneSSL, BoundedWaitsAndEarlyEnds)
     }
 }
 
+// A server whose client sends no TLS at all, or goes away without ending
+// TLS, learns so by its own code and a reason in words: the client's doing,
+// told apart from a fault of the handshake or of the connection.
+TEST(TorvaneSSL, ClientsThatSendNoTlsOrGoAway)
+{
+    tlstest::useNormalToolkit();
+    const std::string sslv2 = std::string("\x80\x2e\x01\x00\x02\x00\x15\x00\x00\x00\x10", 11) +
+                              std::string(0x15, '\0') + std::string(16, '\x01');
+    const struct {
+        const char* name;
+        std::string sent;
+        const char* failure;  // the accept's, code and text
+    } hellos[] = {
+        {"plain HTTP", "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+         "21|The client sent no TLS handshake: it sent a plain HTTP request"},
+        {"a proxy's request", "CONNECT host:443 HTTP/1.1\r\n\r\n",
+         "21|The client sent no TLS handshake: it sent a proxy's CONNECT request"},
+        {"another protocol", "SSH-2.0-OpenSSH_9.2\r\n",
+         "21|The client sent no TLS handshake: what it sent is no TLS record (wrong version number)"},
+        {"a record longer than TLS allows", std::string("\x16\x03\x01\x7f\xff", 5) + std::string(64, '\x01'),
+         "21|The client sent no TLS handshake: what it sent is no TLS record (packet length too long)"},
+        {"an SSL 2 hello", sslv2,
+         "21|The client sent no TLS handshake: what it sent is no TLS record (unknown protocol)"},
+        // TLS, if broken: the handshake's failure, as before.
+        {"a hello cut short", std::string("\x16\x03\x01\x00\x05\x01\x00\x00\x01\x00", 10),
+         "-1|Error accepting connection. Error details: An error occurred as a result of an SSL "
+         "protocol failure (error=A0000A0)."},
+    };
+    for (const auto& h : hellos) {
+        SCOPED_TRACE(h.name);
+        SocketPair pair;
+        std::unique_ptr<TorvaneSSL> s = server(pair.fd[0]);
+        ASSERT_EQ(static_cast<ssize_t>(h.sent.size()), ::write(pair.fd[1], h.sent.data(), h.sent.size()));
+        EXPECT_EQ(h.failure, acceptFailure(*s));
+    }
+
+    // After the handshake, an idle connection the client ends without
+    // ending TLS: it closes its side, or it resets the connection (it
+    // closes it leaving unread what the server sent).
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        SocketPair pair;
+        std::unique_ptr<TorvaneSSL> s = server(pair.fd[0]);
+        std::unique_ptr<TorvaneSSL> c = client(pair.fd[1], trusted().cert);
+        std::future<std::string> accepted = acceptAsync(*s);
+        c->connect(3);
+        ASSERT_EQ(ACCEPTED, accepted.get());
+        if (reset) {
+            ASSERT_EQ(1, s->write("x", 1));
+            pair.close(1);
+        } else {
+            ASSERT_EQ(0, ::shutdown(pair.fd[1], SHUT_WR));
+        }
+        char buffer[16];
+        std::string got;
+        try {
+            got = "returned " + std::to_string(s->read(buffer, sizeof(buffer)));
+        } catch (const WXNNetException& e) {
+            got = std::to_string(e.GetErrorCode()) + "|" + e.GetMessageText().buffer();
+        }
+        // A close is the end of the data, as after a close notification.
+        EXPECT_EQ(reset ? "22|The client went away: it reset the connection" : "returned 0", got);
+    }
+}
+
+// Bytes a read left inside the connection are seen without a look at the
+// descriptor; a write the peer takes nothing of for the send time-out ends
+// with its own code.
+TEST(TorvaneSSL, PendingBytesAndAPeerThatReadsNoMore)
+{
+    tlstest::useNormalToolkit();
+    SocketPair pair(300);
+    std::unique_ptr<TorvaneSSL> s = server(pair.fd[0]);
+    std::unique_ptr<TorvaneSSL> c = client(pair.fd[1], trusted().cert);
+    std::future<std::string> accepted = acceptAsync(*s);
+    c->connect(3);
+    ASSERT_EQ(ACCEPTED, accepted.get());
+    EXPECT_FALSE(s->hasPending());
+    const std::string record(100, 'r');
+    ASSERT_EQ(100, c->write(record.data(), 100));
+    char buffer[100];
+    ASSERT_EQ(10, s->read(buffer, 10));
+    EXPECT_TRUE(s->hasPending());
+    ASSERT_EQ(90, s->read(buffer, 90));
+    EXPECT_FALSE(s->hasPending());
+
+    const std::string answer(4 * 1024 * 1024, 'a');
+    int code = 0;
+    const std::string text = failure([&] {
+        try {
+            s->write(answer.data(), static_cast<int>(answer.size()));
+        } catch (const WXNNetException& e) {
+            code = e.GetErrorCode();
+            throw;
+        }
+    });
+    EXPECT_EQ("Network|The TLS write timed out: the peer took nothing within the socket's send time-out.", text);
+    EXPECT_EQ(23, code);
+}
+
 TEST(TorvaneSSL, SetUpRefusals)
 {
     tlstest::useNormalToolkit();

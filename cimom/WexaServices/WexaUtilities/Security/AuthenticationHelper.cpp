@@ -4,6 +4,7 @@
 #include <streambuf>
 
 #include "HTTPSessionCookie.h"
+#include "IAccountGeneration.h"
 #include "IAuthenticatorHostUse.h"
 #include "IContext.h"
 #include "ISecurityManager.h"
@@ -144,12 +145,25 @@ void rememberOnConnection(const WXNHTTPRequest& request, const WXNString& user, 
         t_connectionLogin.connection = connection;
 }
 
+// The account's generation as the security manager knows it; empty when
+// it knows none, and then the account has no device token.
+WXNString generationOf(const WXNSmrPtr<qumo::security::IAuthenticator>& authenticator, const WXNString& user)
+{
+    const qumo::security::IAccountGeneration* generations =
+        authenticator.IsNull() ? nullptr
+                               : dynamic_cast<const qumo::security::IAccountGeneration*>(&*authenticator);
+    return generations == nullptr ? WXNString() : generations->accountGeneration(user);
+}
+
 // The device token of the request's cookie, when it is one this server
-// gave the user.
-LoginDeviceToken::Proof deviceProof(const WXNHTTPRequest& request, const WXNString& user)
+// gave the user in the account's present generation.
+LoginDeviceToken::Proof deviceProof(const WXNHTTPRequest& request, const WXNString& user,
+                                    const WXNSmrPtr<qumo::security::IAuthenticator>& authenticator)
 {
     const WXNSmrPtr<WXNHTTPCookie> cookie = request.getCookie(LoginDeviceToken::CookieName);
-    return cookie.IsNull() ? LoginDeviceToken::Proof() : LoginDeviceToken::instance().verify(cookie->getValue(), user);
+    if (cookie.IsNull())
+        return LoginDeviceToken::Proof();
+    return LoginDeviceToken::instance().verify(cookie->getValue(), user, generationOf(authenticator, user));
 }
 
 // Whether the client keeps this server's cookies: it sent one back. Only
@@ -160,14 +174,25 @@ bool keepsCookies(const WXNHTTPRequest& request)
            !request.getCookie(LoginDeviceToken::CookieName).IsNull();
 }
 
-void giveDeviceToken(WXNHTTPResponse& response, const WXNGenericHTTPOStream& ostr, const WXNString& user)
+void giveDeviceToken(WXNHTTPResponse& response, const WXNGenericHTTPOStream& ostr, const WXNString& user,
+                     const WXNSmrPtr<qumo::security::IAuthenticator>& authenticator)
 {
-    const WXNString value = LoginDeviceToken::instance().issue(user);
+    const WXNString value = LoginDeviceToken::instance().issue(user, generationOf(authenticator, user));
     if (value.isNull())
         return;
     response.setCookie(WXNSmrPtr<WXNHTTPCookie>(new HTTPSessionCookie(
         LoginDeviceToken::CookieName, value, ostr.isSecure(),
         std::chrono::duration_cast<std::chrono::seconds>(LoginDeviceToken::Lifetime))));
+}
+
+// The account a token is of, as AccountSessions takes it; empty when the
+// token names none.
+std::string accountOf(const TokenPtr& token)
+{
+    WXNString name;
+    if (token.IsNull() || !token->getAttributeByName(AuthenticationHelper::USER_NAME, name))
+        return std::string();
+    return LoginThrottle::accountKey(name);
 }
 
 WXNString seconds(std::chrono::seconds s)
@@ -212,6 +237,11 @@ size_t AuthenticationHelper::sessionCount()
 bool AuthenticationHelper::endSession(const WXNString& sessionId)
 {
     return httpSessionCookieManager.remove(sessionId);
+}
+
+void AuthenticationHelper::endSessionsOf(const std::string& accountKey)
+{
+    httpSessionCookieManager.endAccount(accountKey);
 }
 
 bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
@@ -269,6 +299,9 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
                                               WXNGenericHTTPIStream& istr,
                                               WXNGenericHTTPOStream& ostr, TokenPtr& token)
 {
+    // Before any password is checked: a change of the account meanwhile
+    // leaves the check open no session.
+    const AccountSessions::Mark since = AccountSessions::mark();
     const WXNSmrPtr<WXNHTTPAuthorization> header = request.getAuthorization();
     WXNHTTPAuthentication::AUTHENTICATION_METHOD method = header->getMethod();
 
@@ -287,8 +320,10 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     // Set for a Basic login, whose session a later login may be given.
     WXNString user;
     WXNString password;
-    // Set when the attempt was refused unchecked.
+    // Set when the attempt was refused unchecked; busy: for the server's
+    // bound alone.
     std::chrono::seconds retryAfter(0);
+    bool busy = false;
     // Set when a password login is to give the client a device token.
     bool newDevice = false;
     bool announced = false;
@@ -320,11 +355,12 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             }
             // A client that logged in before is held to its token's budget
             // alone, whoever guesses beside it.
-            const LoginDeviceToken::Proof device = deviceProof(request, user);
+            const LoginDeviceToken::Proof device = deviceProof(request, user, authenticator);
             LoginAttempt attempt(user, address, "Basic authentication", LoginThrottle::instance(), device.nonce);
             throttled = true;
             if (attempt.refused()) {
                 retryAfter = attempt.retryAfter();
+                busy = attempt.busy();
                 break;
             }
             announceUser();
@@ -387,49 +423,104 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             LoginThrottle::instance().noteFailure(user, address,
                                                   method == WXNHTTPAuthentication::BASIC_METHOD ||
                                                       method == WXNHTTPAuthentication::NEGOTIATE);
-        challengeClient(request, response, istr, ostr, retryAfter);
+        if (busy)
+            sendBusy(request, response, istr, ostr, retryAfter);
+        else
+            challengeClient(request, response, istr, ostr, retryAfter);
         token = TokenPtr();
         break;
-    case SUCCESS:
+    case SUCCESS: {
         // A login's session is found again from the same address.
-        if (method == WXNHTTPAuthentication::BASIC_METHOD)
-            openSession(token, response, ostr, &user, &password, address);
-        else
-            openSession(token, response, ostr, nullptr, nullptr, address);
+        const bool basic = method == WXNHTTPAuthentication::BASIC_METHOD;
+        if (!openSession(token, response, ostr, basic ? &user : nullptr, basic ? &password : nullptr, address,
+                         since)) {
+            // Checked against what the account was before its change.
+            step("Authenticated failed. User \"" + loggedUser + "\" from client " + clientAddress(request) +
+                     ": the account changed while it was checked",
+                 WexaTraceLog::WEXA_DEBUG_LOW);
+            t_connectionLogin = ConnectionLogin();
+            challengeClient(request, response, istr, ostr);
+            token = TokenPtr();
+            break;
+        }
         if (newDevice)
-            giveDeviceToken(response, ostr, user);
+            giveDeviceToken(response, ostr, user, authenticator);
         break;
+    }
     }
     return token;
 }
 
-void AuthenticationHelper::openSession(const TokenPtr& token, WXNHTTPResponse& response,
+bool AuthenticationHelper::openSession(const TokenPtr& token, WXNHTTPResponse& response,
                                        const WXNGenericHTTPOStream& ostr, const WXNString* user,
-                                       const WXNString* password, const WXNString& peer)
+                                       const WXNString* password, const WXNString& peer,
+                                       AccountSessions::Mark since)
 {
+    const std::string account = accountOf(token);
     WXNString sessionId;
     try {
         sessionId = user != nullptr && password != nullptr
                         ? httpSessionCookieManager.openForLogin(*user, *password, peer, token,
                                                                 g_sessionTicks.load(),
-                                                                ostr.isSecure())
+                                                                ostr.isSecure(), account, since)
                         : httpSessionCookieManager.openSession(token, g_sessionTicks.load(),
-                                                               ostr.isSecure());
+                                                               ostr.isSecure(), account, since);
     } catch (const WexaBaseException& e) {
         securityLog("No session opened: " + e.getMessage(), WexaTraceLog::WEXA_ERROR,
                     WexaTraceLog::WEXA_DEBUG_LOW);
-        return;
+        return true;
     } catch (const HTTPAuthenticationSessionCookieManager::Exception& e) {
         securityLog(WXNString("No session opened: ") + e.what(), WexaTraceLog::WEXA_ERROR,
                     WexaTraceLog::WEXA_DEBUG_LOW);
-        return;
+        return true;
     }
+    if (sessionId.isNull())
+        return false;
     // Over TLS the cookie must never be sent back in the clear.
     response.setCookie(WXNSmrPtr<WXNHTTPCookie>(
         new HTTPSessionCookie(SESSION_COOKIE, sessionId, ostr.isSecure())));
     info("Authenticated succeeded. context = " +
              HTTPAuthenticationSessionCookieManager::maskSessionId(sessionId),
          WexaTraceLog::WEXA_DEBUG_LOW);
+    return true;
+}
+
+namespace {
+
+// Steps over the body of a request answered without being served; a
+// client waiting to be asked for it is not asked.
+void skipBody(const WXNHTTPRequest& request, WXNHTTPResponse& response, WXNGenericHTTPIStream& istr)
+{
+    if (istr.isContinueAwaited()) {
+        response.setConnection("close");
+        return;
+    }
+    try {
+        DiscardBuffer discard;
+        std::ostream sink(&discard);
+        WXNHTTPUtil::readPayload(request, istr, sink);
+    } catch (const WexaBaseException& e) {
+        // The rest of the body cannot be stepped over: end the connection.
+        serverLog("AuthenticationHelper::challengeClient", "Request body not read: " + e.getMessage(),
+                  WexaTraceLog::WEXA_TRACE);
+        response.setConnection("close");
+    }
+}
+
+}  // namespace
+
+void AuthenticationHelper::sendBusy(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                    WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                    std::chrono::seconds retryAfter)
+{
+    skipBody(request, response, istr);
+    ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+    response.setStatus("503");
+    response.setReasonPhrase("Service Unavailable");
+    response.setHeaderField("Retry-After", seconds(retryAfter));
+    response.setContentLength(0);
+    response.writeResponseTo(ostr);
+    ostr.flush();
 }
 
 void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
@@ -440,21 +531,7 @@ void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
 {
     if (retryAfter.count() == 0)
         step("No credentials received. Challenging client for credentials", WexaTraceLog::WEXA_DEBUG_LOW);
-    if (istr.isContinueAwaited()) {
-        // The client has not sent its body and is not asked for it now.
-        response.setConnection("close");
-    } else {
-        try {
-            DiscardBuffer discard;
-            std::ostream sink(&discard);
-            WXNHTTPUtil::readPayload(request, istr, sink);
-        } catch (const WexaBaseException& e) {
-            // The rest of the body cannot be stepped over: end the connection.
-            serverLog("AuthenticationHelper::challengeClient",
-                      "Request body not read: " + e.getMessage(), WexaTraceLog::WEXA_TRACE);
-            response.setConnection("close");
-        }
-    }
+    skipBody(request, response, istr);
     ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
     response.setStatus("401");
     response.setReasonPhrase("Authorization Required");

@@ -4,13 +4,19 @@
 // the credentials of its "Authorization" header, checked by the security
 // manager plug-in: Basic (through the login throttle, LoginThrottle.h; a
 // connection keeps the Basic credentials it was let in with and goes on
-// with them unthrottled), or Negotiate over several round trips. A Basic
+// with them unthrottled; an attempt that the server's bound alone refuses
+// is answered 503 with Retry-After), or Negotiate over several round
+// trips. A Basic
 // login's success also gives a client that keeps this server's cookies
 // (it sent one back) a device token (cookie "QumoDevice",
 // LoginDeviceToken.h), unless it came with a fresh one of that account,
 // which the throttle then holds to a budget of its own. Digest
 // and "cso" credentials are refused: this server issues no Digest nonce,
 // so such a header could only be one the client made up or replayed.
+//
+// A cookie session belongs to the account it was opened for: a change of
+// that account ends it (AccountSessions.h), and a login whose password was
+// checked while the account changed opens none and is challenged again.
 //
 // Contract of authenticateRequest: true means the request may be served
 // with the token filled in (left empty while authentication is switched
@@ -29,6 +35,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "AccountSessions.h"
 #include "HTTPAuthenticationSessionCookieManager.h"
 #include "IAuthenticator.h"
 #include "ISecurityToken.h"
@@ -93,6 +100,11 @@ private:
     static void challengeClient(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                                 WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
                                 std::chrono::seconds retryAfter = std::chrono::seconds(0));
+    // The answer to an attempt refused for the server's bound of login
+    // checks alone: 503, to be tried again after retryAfter, never taken
+    // for a wrong password.
+    static void sendBusy(const WXNHTTPRequest& request, WXNHTTPResponse& response, WXNGenericHTTPIStream& istr,
+                         WXNGenericHTTPOStream& ostr, std::chrono::seconds retryAfter);
     static TokenPtr validateClient(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                                    WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
                                    TokenPtr& token);
@@ -105,9 +117,15 @@ private:
     // Opens a cookie session for the token and sets the cookie. For a login
     // by password (user and password not null) the session that login
     // opened from the same peer before is handed out again while it lives.
-    static void openSession(const TokenPtr& token, WXNHTTPResponse& response,
+    // False, no cookie set, when the token's account changed since the
+    // mark, taken before it was authenticated.
+    static bool openSession(const TokenPtr& token, WXNHTTPResponse& response,
                             const WXNGenericHTTPOStream& ostr, const WXNString* user,
-                            const WXNString* password, const WXNString& peer);
+                            const WXNString* password, const WXNString& peer,
+                            AccountSessions::Mark since);
+    // Ends every cookie session of the account.
+    friend class AccountSessions;
+    static void endSessionsOf(const std::string& accountKey);
 
     static HTTPAuthenticationSessionCookieManager httpSessionCookieManager;
     static NegotiateAuthState negAuthStateMap;

@@ -72,31 +72,52 @@ bool HTTPAuthenticationSessionCookieManager::renew(const WXNString& sessionId, s
     return false;
 }
 
-WXNString HTTPAuthenticationSessionCookieManager::openSession(const TokenPtr& token, size_t ticks,
-                                                              bool secure)
+WXNString HTTPAuthenticationSessionCookieManager::addLocked(const TokenPtr& token, size_t ticks, bool secure,
+                                                            const std::string& account)
 {
-    LockGuard guard(*this);
     const WXNString id = add(token, ticks);
     if (secure)
         _secureSessions.insert(lowered(id));
+    belongs(id, account);
     return id;
+}
+
+void HTTPAuthenticationSessionCookieManager::belongs(const WXNString& sessionId, const std::string& account)
+{
+    const std::string id = lowered(sessionId);
+    _accountOfSession[id] = account;
+    _sessionsOfAccount[account].insert(id);
+}
+
+WXNString HTTPAuthenticationSessionCookieManager::openSession(const TokenPtr& token, size_t ticks,
+                                                              bool secure, const std::string& account,
+                                                              AccountSessions::Mark since)
+{
+    LockGuard guard(*this);
+    if (!AccountSessions::unchangedSince(since, account))
+        return WXNString();
+    return addLocked(token, ticks, secure, account);
 }
 
 WXNString HTTPAuthenticationSessionCookieManager::openForLogin(const WXNString& user,
                                                                const WXNString& password,
                                                                const WXNString& peer,
                                                                const TokenPtr& token,
-                                                               size_t ticks, bool secure)
+                                                               size_t ticks, bool secure,
+                                                               const std::string& account,
+                                                               AccountSessions::Mark since)
 {
     LoginKey login;
     // A plain-HTTP login never finds the session of a TLS one.
     static const WXNString Tls("tls");
     static const WXNString Plain("plain");
     if (!loginDigest().compute({user, password, peer, secure ? Tls : Plain}, login))
-        return openSession(token, ticks, secure);
+        return openSession(token, ticks, secure, account, since);
     // One step, so that a login never finds a session that is going away
     // and the index never names one that is gone.
     LockGuard guard(*this);
+    if (!AccountSessions::unchangedSince(since, account))
+        return WXNString();
     const std::map<LoginKey, WXNString>::const_iterator found = _sessionOfLogin.find(login);
     WXNString id;
     if (found != _sessionOfLogin.end()) {
@@ -105,20 +126,48 @@ WXNString HTTPAuthenticationSessionCookieManager::openForLogin(const WXNString& 
         // access right is seen as it would be without the session.
         remove(id);
         add(id, token, ticks);
-        // Removing forgot the session's kind with the rest of it.
+        // Removing forgot the session's kind and account with the rest of it.
         if (secure)
             _secureSessions.insert(lowered(id));
+        belongs(id, account);
     } else {
-        id = openSession(token, ticks, secure);
+        id = addLocked(token, ticks, secure, account);
     }
     _sessionOfLogin[login] = id;
     _loginOfSession[id] = login;
     return id;
 }
 
+size_t HTTPAuthenticationSessionCookieManager::endAccount(const std::string& account)
+{
+    LockGuard guard(*this);
+    const std::map<std::string, std::set<std::string> >::const_iterator found = _sessionsOfAccount.find(account);
+    if (found == _sessionsOfAccount.end())
+        return 0;
+    // Each removal forgets its session here too.
+    const std::set<std::string> ids = found->second;
+    size_t ended = 0;
+    for (const std::string& id : ids)
+        if (remove(WXNString(id.data(), id.size())))
+            ++ended;
+    return ended;
+}
+
 void HTTPAuthenticationSessionCookieManager::forgetLogin(const WXNString& sessionId)
 {
-    _secureSessions.erase(lowered(sessionId));
+    const std::string lower = lowered(sessionId);
+    _secureSessions.erase(lower);
+    const std::map<std::string, std::string>::iterator owner = _accountOfSession.find(lower);
+    if (owner != _accountOfSession.end()) {
+        const std::map<std::string, std::set<std::string> >::iterator sessions =
+            _sessionsOfAccount.find(owner->second);
+        if (sessions != _sessionsOfAccount.end()) {
+            sessions->second.erase(lower);
+            if (sessions->second.empty())
+                _sessionsOfAccount.erase(sessions);
+        }
+        _accountOfSession.erase(owner);
+    }
     const std::map<WXNString, LoginKey>::iterator it = _loginOfSession.find(sessionId);
     if (it == _loginOfSession.end())
         return;

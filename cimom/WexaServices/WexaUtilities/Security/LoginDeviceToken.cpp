@@ -17,7 +17,7 @@ const size_t LoginDeviceToken::MaxText;
 
 namespace {
 
-const char Version[] = "1";
+const char Version[] = "2";
 // Tells this key from every other one made from the installation key.
 const char KeyLabel[] = "qumo login device token";
 const size_t NonceBytes = 16;
@@ -93,21 +93,23 @@ const LoginDeviceToken& LoginDeviceToken::instance()
 }
 
 bool LoginDeviceToken::sign(const std::string& issued, const std::string& nonce, const WXNString& account,
-                            std::string& signature) const
+                            const WXNString& generation, std::string& signature) const
 {
+    if (generation.length() == 0)
+        return false;
     const std::string name = LoginThrottle::accountKey(account);
     const WXNString version(Version);
     const WXNString who(name.data(), name.size());
     const WXNString when(issued.data(), issued.size());
     const WXNString random(nonce.data(), nonce.size());
     WXNKeyedDigest::Value mac;
-    if (!usable() || !_digest->compute({version, who, when, random}, mac))
+    if (!usable() || !_digest->compute({version, who, when, random, generation}, mac))
         return false;
     signature = hex(mac.data(), mac.size());
     return true;
 }
 
-WXNString LoginDeviceToken::issue(const WXNString& account) const
+WXNString LoginDeviceToken::issue(const WXNString& account, const WXNString& generation) const
 {
     unsigned char random[NonceBytes];
     if (!usable() || RAND_bytes(random, sizeof random) != 1)
@@ -117,13 +119,14 @@ WXNString LoginDeviceToken::issue(const WXNString& account) const
         std::chrono::duration_cast<std::chrono::seconds>(_clock().time_since_epoch()).count();
     const std::string issued = std::to_string(now > 0 ? now : 1);
     std::string signature;
-    if (!sign(issued, nonce, account, signature))
+    if (!sign(issued, nonce, account, generation, signature))
         return WXNString();
     const std::string text = std::string(Version) + "." + issued + "." + nonce + "." + signature;
     return WXNString(text.data(), text.size());
 }
 
-LoginDeviceToken::Proof LoginDeviceToken::verify(const WXNString& text, const WXNString& account) const
+LoginDeviceToken::Proof LoginDeviceToken::verify(const WXNString& text, const WXNString& account,
+                                                 const WXNString& generation) const
 {
     Proof proof;
     if (!usable() || text.length() > MaxText)
@@ -145,7 +148,7 @@ LoginDeviceToken::Proof LoginDeviceToken::verify(const WXNString& text, const WX
         !lowerHex(fields[3], 2 * WXNKeyedDigest::Value().size()))
         return proof;
     std::string expected;
-    if (!sign(fields[1], fields[2], account, expected) ||
+    if (!sign(fields[1], fields[2], account, generation, expected) ||
         CRYPTO_memcmp(expected.data(), fields[3].data(), expected.size()) != 0)
         return proof;
     const std::chrono::system_clock::time_point at{std::chrono::seconds(issued)};

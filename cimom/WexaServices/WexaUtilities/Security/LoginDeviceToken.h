@@ -2,11 +2,14 @@
 // the cookie "QumoDevice", so that the login throttle (LoginThrottle.h)
 // knows it again and holds it to a budget of its own: a guesser on the
 // same address, without the token, cannot spend it. The text is
-// "1.<issued>.<nonce>.<signature>": the version, the issue time in seconds
+// "2.<issued>.<nonce>.<signature>": the version, the issue time in seconds
 // since the epoch, 16 random bytes in hex, and the HMAC-SHA-256 (hex) of
-// those and of the account's name, in lower case, so a token says nothing
-// of its account and proves it only for that one. It is valid for
-// Lifetime after its issue, and a minute's clock difference before it.
+// those, of the account's name, in lower case, and of the account's
+// generation (IAccountGeneration.h), so a token says nothing of its
+// account and proves it only for that one, and only until its password is
+// set again or the account is made again. It is valid for Lifetime after
+// its issue, and a minute's clock difference before it. Tokens of the
+// first version, signed without a generation, are refused.
 //
 // The key is this installation's own: derived from the installation key
 // (InstallationKey.h) under a label of its own, so tokens outlive a
@@ -51,11 +54,12 @@ public:
     LoginDeviceToken& operator=(const LoginDeviceToken&) = delete;
 
     bool usable() const { return _digest != nullptr && _digest->usable(); }
-    // A new token for the account; empty when none can be made.
-    WXNString issue(const WXNString& account) const;
-    // Whether text, a client's, is a token this server gave the account
-    // and that has not expired.
-    Proof verify(const WXNString& text, const WXNString& account) const;
+    // A new token for the account of that generation; empty when none can
+    // be made, or the generation is empty.
+    WXNString issue(const WXNString& account, const WXNString& generation) const;
+    // Whether text, a client's, is a token this server gave the account in
+    // that generation (never an empty one) and that has not expired.
+    Proof verify(const WXNString& text, const WXNString& account, const WXNString& generation) const;
     // Whether a valid token has lived half its life: a login with it is
     // given a new one.
     bool aging(const Proof& proof) const;
@@ -63,7 +67,7 @@ public:
 private:
     LoginDeviceToken();
     bool sign(const std::string& issued, const std::string& nonce, const WXNString& account,
-              std::string& signature) const;
+              const WXNString& generation, std::string& signature) const;
 
     std::unique_ptr<WXNKeyedDigest> _digest;
     Clock _clock;

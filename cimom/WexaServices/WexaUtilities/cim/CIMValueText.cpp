@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "CIMDatetimeText.h"
 #include "CIMUtil.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
-#include "UtilityException.h"
 #include "WXNXMLError.h"
 #include "WXNdatetime.h"
 
@@ -154,8 +154,14 @@ T::Verdict integerText(const char* p, const char* end, T::Form form, bool isSign
         else
             magnitude = magnitude * base + static_cast<unsigned>(digit);
     }
-    if (signed_ && !isSigned)
-        return negative && magnitude != 0 ? T::outOfRange : T::malformed;
+    if (signed_ && !isSigned) {
+        if (negative && magnitude != 0)
+            return T::outOfRange;
+        // XML Schema's unsigned types take a plus sign, and a minus sign
+        // before zero; DSP0201 and JSON neither.
+        if (form != T::xmlSchema)
+            return T::malformed;
+    }
     return overflow ? T::outOfRange : T::accepted;
 }
 
@@ -288,9 +294,10 @@ Value booleanOf(const char* p, const char* end, T::Form form, T::Verdict* verdic
         flag = equalsIgnoringCase(p, end, "true") ? 1 : equalsIgnoringCase(p, end, "false") ? 0 : -1;
         break;
     case T::xmlSchema:
-        flag = equals(p, end, "true") || equals(p, end, "1") ? 1
-               : equals(p, end, "false") || equals(p, end, "0") ? 0
-                                                                : -1;
+        // Clients wrote TRUE and FALSE before XML Schema's own words.
+        flag = equalsIgnoringCase(p, end, "true") || equals(p, end, "1")    ? 1
+               : equalsIgnoringCase(p, end, "false") || equals(p, end, "0") ? 0
+                                                                            : -1;
         break;
     case T::jsonLiteral:
         flag = equals(p, end, "true") ? 1 : equals(p, end, "false") ? 0 : -1;
@@ -337,147 +344,21 @@ bool takesText(T::Form form)
 
 // ---- date-times
 
-// A field of digits, or (where allowed) all asterisks; its number, or -1
-// for asterisks.
-bool field(const char* p, size_t n, bool starsAllowed, int& number)
+Value datetimeOf(const char* p, const char* end, CIMDatetimeText::Forms forms, T::Verdict* verdict)
 {
-    bool stars = true;
-    bool digits = true;
-    number = 0;
-    for (size_t i = 0; i < n; ++i) {
-        stars = stars && p[i] == '*';
-        digits = digits && isDigit(p[i]);
-        if (digits)
-            number = number * 10 + (p[i] - '0');
-    }
-    if (stars && starsAllowed) {
-        number = -1;
-        return true;
-    }
-    return digits;
-}
-
-// Microseconds: digits, then asterisks for the ones not known.
-bool microseconds(const char* p)
-{
-    size_t i = 0;
-    while (i < 6 && isDigit(p[i]))
-        ++i;
-    while (i < 6 && p[i] == '*')
-        ++i;
-    return i == 6;
-}
-
-bool within(int number, int low, int high)
-{
-    return number < 0 || (number >= low && number <= high);
-}
-
-// yyyymmddhhmmss.mmmmmmsutc; whole fields may be asterisks. A stamp of
-// digits only has its date checked as a calendar date.
-bool isCimStamp(const char* p, size_t n, bool& stars)
-{
-    if (n != 25 || p[14] != '.' || (p[21] != '+' && p[21] != '-'))
-        return false;
-    int year, month, day, hour, minute, second, utc;
-    if (!field(p, 4, true, year) || !field(p + 4, 2, true, month) || !field(p + 6, 2, true, day) ||
-        !field(p + 8, 2, true, hour) || !field(p + 10, 2, true, minute) || !field(p + 12, 2, true, second) ||
-        !microseconds(p + 15) || !field(p + 22, 3, true, utc))
-        return false;
-    stars = year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || utc < 0 ||
-            p[20] == '*';
-    return within(month, 1, 12) && within(day, 1, 31) && within(hour, 0, 23) && within(minute, 0, 59) &&
-           within(second, 0, 59);
-}
-
-// ddddddddhhmmss.mmmmmm:000
-bool isCimInterval(const char* p, size_t n)
-{
-    if (n != 25 || p[14] != '.' || !equals(p + 21, p + 25, ":000"))
-        return false;
-    int days, hour, minute, second;
-    return field(p, 8, false, days) && field(p + 8, 2, false, hour) && field(p + 10, 2, false, minute) &&
-           field(p + 12, 2, false, second) && microseconds(p + 15) && hour <= 23 && minute <= 59 &&
-           second <= 59;
-}
-
-// yyyy-mm-ddThh:mm:ss[.s+][Z|(+|-)hh:mm], a year of four digits and no sign
-bool isXsDatetime(const char* p, const char* end)
-{
-    const char* const shape = "dddd-dd-ddTdd:dd:dd";
-    for (const char* s = shape; *s != '\0'; ++s, ++p) {
-        if (p == end || (*s == 'd' ? !isDigit(*p) : *p != *s))
-            return false;
-    }
-    if (p != end && *p == '.') {
-        ++p;
-        if (digitsAt(p, end) == 0)
-            return false;
-    }
-    if (p != end && *p == 'Z')
-        ++p;
-    else if (p != end && (*p == '+' || *p == '-'))
-        return end - p == 6 && isDigit(p[1]) && isDigit(p[2]) && p[3] == ':' && isDigit(p[4]) && isDigit(p[5]);
-    return p == end;
-}
-
-// P[nY][nM][nD][T[nH][nM][nS]], at least one part, and one after T.
-bool isXsDuration(const char* p, const char* end)
-{
-    if (p == end || *p++ != 'P')
-        return false;
-    bool any = false;
-    bool time = false;
-    bool timePart = false;
-    const char* units = "YMD";
-    while (p != end) {
-        if (*p == 'T' && !time) {
-            time = true;
-            units = "HMS";
-            ++p;
-            continue;
-        }
-        if (digitsAt(p, end) == 0 || p == end)
-            return false;
-        while (*units != '\0' && *units != *p)
-            ++units;
-        if (*units == '\0')
-            return false;
-        ++units;
-        ++p;
-        any = true;
-        timePart = timePart || time;
-    }
-    return any && (!time || timePart);
-}
-
-Value datetimeOf(const char* p, const char* end, T::Form form, T::Verdict* verdict)
-{
-    if (!takesText(form)) {
-        refused(T::malformed, verdict);
+    std::string cim;
+    std::string reason;
+    const CIMDatetimeText::Verdict v = CIMDatetimeText::read(p, end, forms, cim, reason);
+    if (v != CIMDatetimeText::accepted) {
+        refused(v == CIMDatetimeText::outOfRange ? T::outOfRange : T::malformed, verdict);
         return Value();
     }
-    const size_t n = static_cast<size_t>(end - p);
-    const WXNdatetime text(p, n);
-    bool stars = false;
-    if (isCimInterval(p, n))
-        return own(new CWexaValue(text));
-    const bool stamp = isCimStamp(p, n, stars);
-    if (stamp && stars)
-        return own(new CWexaValue(text));
-    const bool xs = form != T::cimXml && (isXsDatetime(p, end) || isXsDuration(p, end));
-    if (stamp || xs) {
-        try {
-            // Checks a stamp's date; gives a dateTime or duration in the CIM form.
-            const WXNString cim = text.toCimDatetime();
-            bool none = false;
-            if (isCimStamp(cim.data(), cim.length(), none) || isCimInterval(cim.data(), cim.length()))
-                return own(new CWexaValue(WXNdatetime(cim)));
-        } catch (const UtilityException&) {
-        }
-    }
-    refused(T::malformed, verdict);
-    return Value();
+    return own(new CWexaValue(WXNdatetime(cim.data(), cim.size())));
+}
+
+CIMDatetimeText::Forms datetimeForms(T::Form form)
+{
+    return form == T::cimXml ? CIMDatetimeText::cimOnly : CIMDatetimeText::cimOrSchema;
 }
 
 // ---- what a refused value's type takes, in words
@@ -586,7 +467,9 @@ WXNSmrPtr<IWexaValue> CIMValueText::read(Type type, const char* text, std::size_
             return realOf(type == real32, p, end, form, verdict);
         if (type == boolean)
             return booleanOf(p, end, form, verdict);
-        return datetimeOf(p, end, form, verdict);
+        if (!takesText(form))
+            break;
+        return datetimeOf(p, end, datetimeForms(form), verdict);
     }
     }
     refused(malformed, verdict);
@@ -685,7 +568,20 @@ WXNString CIMValueText::refusal(const char* what, const WXNString& name, const I
                                 std::size_t length, Form form)
 {
     const WXNString given = quoted(text, length);
-    return refusal(what, name, given.data(), takes(type, form));
+    const WXNString whatItTakes = takes(type, form);
+    if (typeOf(type.getName()) == datetime && !type.isReference() && !type.isObject() && text != nullptr) {
+        // A date and time near its form is told what rule it breaks.
+        const char* p = text;
+        const char* end = text + length;
+        trim(p, end, form);
+        std::string cim;
+        std::string reason;
+        CIMDatetimeText::read(p, end, datetimeForms(form), cim, reason);
+        if (!reason.empty())
+            return refusal(what, name, (std::string(given.data(), given.length()) + ": " + reason).c_str(),
+                           whatItTakes, ";");
+    }
+    return refusal(what, name, given.data(), whatItTakes);
 }
 
 WXNString CIMValueText::quoted(const char* text, std::size_t length)
@@ -701,13 +597,178 @@ WXNString CIMValueText::refusal(const char* what, const WXNString& name, const I
 
 WXNString CIMValueText::refusal(const char* what, const WXNString& name, const char* given, const WXNString& takes)
 {
+    return refusal(what, name, given, takes, ":");
+}
+
+WXNString CIMValueText::refusal(const char* what, const WXNString& name, const char* given, const WXNString& takes,
+                                const char* before)
+{
     return wxn(std::string(what) + " '" + std::string(name.isNull() ? "" : name.data(), name.length()) +
-               "' cannot take " + given + ": it takes " +
+               "' cannot take " + given + before + " it takes " +
                std::string(takes.isNull() ? "" : takes.data(), takes.length()) + ".");
+}
+
+namespace {
+
+const struct {
+    const char* name;
+    CIMValueText::DatetimeElement element;
+    CIMDatetimeText::Forms forms;
+    const char* takes;
+} DATETIME_ELEMENTS[] = {
+    {"CIM_DateTime", CIMValueText::cimDateTimeElement, CIMDatetimeText::cimOnly,
+     "a date and time such as 20240131120000.000000+000, or an interval such as 00000001020304.000000:000"},
+    {"Interval", CIMValueText::intervalElement, CIMDatetimeText::intervalOrSchema,
+     "an interval such as P1DT2H3M4S or 00000001020304.000000:000"},
+    {"Date", CIMValueText::dateElement, CIMDatetimeText::schemaDate, "a date such as 2024-01-31 or 2024-01-31+01:00"},
+    {"Time", CIMValueText::timeElement, CIMDatetimeText::schemaTime, "a date and time (Datetime) in its place"},
+    {"Datetime", CIMValueText::datetimeElement, CIMDatetimeText::stampOrSchema,
+     "a date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000"},
+};
+
+}  // namespace
+
+CIMValueText::DatetimeElement CIMValueText::datetimeElementOf(const char* name, std::size_t length)
+{
+    for (const auto& row : DATETIME_ELEMENTS) {
+        if (name != nullptr && equals(name, name + length, row.name))
+            return row.element;
+    }
+    return noElement;
+}
+
+WXNSmrPtr<IWexaValue> CIMValueText::readDatetime(DatetimeElement element, const char* text, std::size_t length,
+                                                 Verdict* verdict)
+{
+    if (verdict != nullptr)
+        *verdict = accepted;
+    for (const auto& row : DATETIME_ELEMENTS) {
+        if (row.element != element)
+            continue;
+        const char* p = text == nullptr ? "" : text;
+        const char* end = p + (text == nullptr ? 0 : length);
+        trim(p, end, xmlSchema);
+        return datetimeOf(p, end, row.forms, verdict);
+    }
+    return read(datetime, text, length, xmlSchema, verdict);
+}
+
+WXNString CIMValueText::datetimeRefusal(const char* what, const WXNString& name, DatetimeElement element,
+                                        const char* text, std::size_t length)
+{
+    for (const auto& row : DATETIME_ELEMENTS) {
+        if (row.element != element)
+            continue;
+        const char* p = text == nullptr ? "" : text;
+        const char* end = p + (text == nullptr ? 0 : length);
+        trim(p, end, xmlSchema);
+        std::string cim;
+        std::string reason;
+        CIMDatetimeText::read(p, end, row.forms, cim, reason);
+        const std::string given = std::string(quoted(text, length).data()) + " in " + row.name;
+        const WXNString takes = wxn(std::string(row.takes) + " (datetime)");
+        if (reason.empty())
+            return refusal(what, name, given.c_str(), takes);
+        return refusal(what, name, (given + ": " + reason).c_str(), takes, ";");
+    }
+    return refusal(what, name, *CWexaType::datetime, text, length, xmlSchema);
+}
+
+bool CIMValueText::sameDatetime(const WXNString& a, const WXNString& b)
+{
+    return CIMDatetimeText::same(a.isNull() ? "" : a.data(), a.length(), b.isNull() ? "" : b.data(), b.length());
+}
+
+WXNString CIMValueText::datetimeFault(const WXNString& text)
+{
+    return wxn(CIMDatetimeText::fault(text.isNull() ? "" : text.data(), text.length()));
 }
 
 WXNString CIMValueText::takes(const IWexaType& type, Form form)
 {
     const std::string each = words(type, form);
     return wxn(type.isArray() ? "an array, each element " + each : each);
+}
+
+// ---- a request's own numbers and times
+
+CIMValueText::Verdict CIMValueText::readWhole(const char* text, std::size_t length, uint64_t lowest,
+                                              uint64_t highest, uint64_t& value)
+{
+    const char* p = text == nullptr ? "" : text;
+    const char* end = p + (text == nullptr ? 0 : length);
+    trim(p, end, xmlSchema);
+    bool negative = false;
+    uint64_t magnitude = 0;
+    const Verdict v = integerText(p, end, xmlSchema, true, negative, magnitude);
+    if (v == malformed)
+        return malformed;
+    // "-0" is zero; any other negative number lies below every bound.
+    if (negative && (magnitude != 0 || v == outOfRange)) {
+        value = lowest;
+        return outOfRange;
+    }
+    if (v == outOfRange || magnitude > highest) {
+        value = highest;
+        return outOfRange;
+    }
+    if (magnitude < lowest) {
+        value = lowest;
+        return outOfRange;
+    }
+    value = magnitude;
+    return accepted;
+}
+
+namespace {
+
+// a * b added to total within 64 bits; false when it passes them.
+bool addProduct(uint64_t& total, uint64_t a, uint64_t b)
+{
+    if (a != 0 && b > UINT64_MAX / a)
+        return false;
+    const uint64_t product = a * b;
+    if (total > UINT64_MAX - product)
+        return false;
+    total += product;
+    return true;
+}
+
+}  // namespace
+
+CIMValueText::Verdict CIMValueText::readDuration(const char* text, std::size_t length, uint64_t& seconds)
+{
+    const char* p = text == nullptr ? "" : text;
+    const char* end = p + (text == nullptr ? 0 : length);
+    trim(p, end, xmlSchema);
+    CIMDatetimeText::SchemaDuration d;
+    const CIMDatetimeText::Verdict v = CIMDatetimeText::schemaDuration(p, end, d);
+    if (v == CIMDatetimeText::malformed)
+        return malformed;
+    // A year counts 365 days, a month 30; a fraction adds a whole second.
+    uint64_t total = 0;
+    const bool fits = v == CIMDatetimeText::accepted && addProduct(total, d.years, 365 * 86400ULL) &&
+                      addProduct(total, d.months, 30 * 86400ULL) && addProduct(total, d.days, 86400) &&
+                      addProduct(total, d.hours, 3600) && addProduct(total, d.minutes, 60) &&
+                      addProduct(total, d.seconds, 1) && addProduct(total, d.fraction ? 1 : 0, 1);
+    if (!fits || (d.negative && total != 0))
+        return outOfRange;
+    seconds = total;
+    return accepted;
+}
+
+CIMValueText::Verdict CIMValueText::readDateTime(const char* text, std::size_t length, int64_t& seconds,
+                                                 bool& zoned)
+{
+    const char* p = text == nullptr ? "" : text;
+    const char* end = p + (text == nullptr ? 0 : length);
+    trim(p, end, xmlSchema);
+    CIMDatetimeText::SchemaDateTime t;
+    std::string reason;
+    if (CIMDatetimeText::schemaDateTime(p, end, false, t, reason) != CIMDatetimeText::accepted)
+        return malformed;
+    zoned = t.zoned;
+    seconds = CIMDatetimeText::daysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 +
+              t.second - static_cast<int64_t>(t.offset) * 60;
+    return accepted;
 }

@@ -66,7 +66,8 @@ bool isBlank(const WXNString& text)
 WXNCIMValue::WXNCIMValue(WXNSAX& sax, WXNSAXElementHandler& parent, WXNSAXBodyHandler& parentBody,
                          const WXNString& typeName, bool isEmbeddedReference)
     : _typeName(typeName), _isEmbeddedReference(isEmbeddedReference), _isIntrinsic(true),
-      _sax(&sax), _parent(&parent), _parentBody(&parentBody), _unknownType(false), _refused(false)
+      _sax(&sax), _parent(&parent), _parentBody(&parentBody), _unknownType(false), _refused(false),
+      _empty(true)
 {
     install();
 }
@@ -76,14 +77,14 @@ WXNCIMValue::WXNCIMValue(WXNSAX& sax, WXNSAXElementHandler& parent, WXNSAXBodyHa
                          bool isIntrinsic)
     : _typeName(typeName), _isEmbeddedReference(false), _embeddedObject(embeddedObject),
       _isIntrinsic(isIntrinsic), _sax(&sax), _parent(&parent), _parentBody(&parentBody),
-      _unknownType(false), _refused(false)
+      _unknownType(false), _refused(false), _empty(true)
 {
     install();
 }
 
 WXNCIMValue::WXNCIMValue(WXNSmrPtr<IWexaValue> value, bool isIntrinsic)
     : _value(value), _isEmbeddedReference(false), _isIntrinsic(isIntrinsic), _sax(nullptr),
-      _parent(nullptr), _parentBody(nullptr), _unknownType(false), _refused(false)
+      _parent(nullptr), _parentBody(nullptr), _unknownType(false), _refused(false), _empty(false)
 {
 }
 
@@ -147,6 +148,7 @@ WXNString WXNCIMValue::toString() const { return _value->toString(); }
 
 bool WXNCIMValue::processBody(const WXNString& body)
 {
+    _empty = _empty && isBlank(body);
     if (H::is(_typeName, "string")) {
         if (_isEmbeddedReference)
             _value = CIMUtil::parseEmbeddedInstanceName(body);
@@ -249,5 +251,10 @@ bool WXNCIMValue::isUnknownType() const { return _unknownType; }
 const WXNString& WXNCIMValue::getInternalTypeName() const { return _typeName; }
 
 bool WXNCIMValue::wasRefused() const { return _refused; }
+
+bool WXNCIMValue::wasEmpty() const
+{
+    return _empty && !_refused && (_value.IsNull() || !_value->isAssigned());
+}
 
 const WXNString& WXNCIMValue::getRefusedText() const { return _refusedText; }

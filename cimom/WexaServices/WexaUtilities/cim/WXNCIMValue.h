@@ -94,6 +94,9 @@ public:
     // The text came but its type did not take it; the value is a CIM NULL.
     bool wasRefused() const;
     const WXNString& getRefusedText() const;
+    // The VALUE held no text but blanks: a NULL where the type takes no
+    // empty text, which a method's parameter is not given so.
+    bool wasEmpty() const;
 
 private:
     WXNCIMValue(const WXNCIMValue&);
@@ -112,6 +115,7 @@ private:
     bool _unknownType;
     bool _refused;
     WXNString _refusedText;
+    bool _empty;
 };
 
 #endif

@@ -66,9 +66,22 @@ TEST(CIMXMLAdapterRequest, RefusalsBeforeTheReply)
          "processOperation|1|Rejecting request due to failure in validating PROTOCOLVERSION : ", 0},
         {"neither SIMPLEREQ nor SIMPLEEXPREQ",
          post(message("<SIMPLERSP><IMETHODRESPONSE NAME=\"GetInstance\"/></SIMPLERSP>")),
-         "400 Bad Request", {},
+         "400 Bad Request", {"CIMError: request-not-well-formed"},
          "cimxmlpa::CIMXMLAdapter::processOperation()|1|Rejecting message which contains "
          "neither SIMPLEREQ or SIMPLEEXPREQ", 1},
+        // A request that holds no call asks for nothing: not an empty success.
+        {"a SIMPLEREQ without a method call", post(message("<SIMPLEREQ/>")), "400 Bad Request",
+         {"CIMError: request-not-well-formed"},
+         "cimxmlpa::CIMXMLAdapter::processOperation()|1|Rejecting message with a SIMPLEREQ or "
+         "SIMPLEEXPREQ that holds no method call", 1},
+        {"a MULTIREQ with one SIMPLEREQ without a call",
+         post(message("<MULTIREQ>" + simplereq(imethodcall("GetInstance")) + "<SIMPLEREQ></SIMPLEREQ></MULTIREQ>"),
+              "CIMBatch: CIMBatch\r\n", ""),
+         "400 Bad Request", {"CIMError: request-not-well-formed"}, "that holds no method call", 1},
+        {"an empty MULTIREQ", post(message("<MULTIREQ></MULTIREQ>"), "CIMBatch: CIMBatch\r\n", ""),
+         "400 Bad Request", {"CIMError: request-not-well-formed"}, nullptr, 1},
+        {"a SIMPLEEXPREQ without a call", post(message("<SIMPLEEXPREQ/>")), "400 Bad Request",
+         {"CIMError: request-not-well-formed"}, "that holds no method call", 1},
         {"simple request without CIMMethod", post(GET_INSTANCE, "CIMBatch: CIMBatch\r\n", ""),
          "400 Bad Request",
          {"CIMError: header-mismatch",

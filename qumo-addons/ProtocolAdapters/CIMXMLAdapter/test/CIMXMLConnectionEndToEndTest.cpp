@@ -3,6 +3,7 @@
 // 431 or 414 and field values holding NUL, CR or LF get 400; a CIMObject
 // header naming another namespace, class or instance than the body, or
 // naming an object on an intrinsic call, gets 400 "header-mismatch";
+// a request holding no method call gets 400 "request-not-well-formed";
 // every refusal reaches the client whole and the connection then closes in
 // order, without a reset; an HTTPS client that closes logs no error; and a
 // request still running when the server is told to stop does not keep it
@@ -276,6 +277,15 @@ TEST(CIMXMLConnectionEndToEnd, RefusedOperationsCloseInOrderAfterTheirAnswer)
          "HTTP/1.1 400 Bad Request", nullptr},
         {"an over-deep body on a kept connection",
          kept(post("EnumerateInstanceNames", "root%2Fcxtest", overDeep)),
+         "HTTP/1.1 400 Bad Request", "request-not-well-formed"},
+        // A request that holds no call asks for nothing.
+        {"a SIMPLEREQ without a method call",
+         post("EnumerateInstanceNames", "root%2Fcxtest", message("")), "HTTP/1.1 400 Bad Request",
+         "request-not-well-formed"},
+        {"a message without a request",
+         post("EnumerateInstanceNames", "root%2Fcxtest",
+              "<?xml version=\"1.0\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"5\" "
+              "PROTOCOLVERSION=\"1.0\"></MESSAGE></CIM>"),
          "HTTP/1.1 400 Bad Request", "request-not-well-formed"},
         // The body after an ambiguous head stays unread.
         {"two lengths and a body left unread",

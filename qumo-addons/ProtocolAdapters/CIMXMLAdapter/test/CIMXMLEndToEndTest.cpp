@@ -700,6 +700,17 @@ TEST(CIMXMLEndToEnd, RequestsAreCheckedAgainstTheClassDeclarations)
         {"method parameter with two signs", "Resize", resize(widgetName("w1"), paramValue("NewSize", "--5")),
          "user", 200, {refusedValue("Parameter", "NewSize", "--5", "a whole number from 0 to 4294967295 (uint32)")},
          {}},
+        // An empty VALUE gives a number no text: refused in words, typed or not.
+        {"method parameter empty", "Resize",
+         resize(widgetName("w1"), "<PARAMVALUE NAME=\"NewSize\" PARAMTYPE=\"uint32\"><VALUE></VALUE></PARAMVALUE>"),
+         "user", 200, {refusedValue("Parameter", "NewSize", "", "a whole number from 0 to 4294967295 (uint32)")},
+         {"RETURNVALUE"}},
+        {"method parameter of blanks", "Resize",
+         resize(widgetName("w1"), "<PARAMVALUE NAME=\"NewSize\" PARAMTYPE=\"uint32\"><VALUE> </VALUE></PARAMVALUE>"),
+         "user", 200, {refusedValue("Parameter", "NewSize", "", "a whole number from 0 to 4294967295 (uint32)")},
+         {"RETURNVALUE"}},
+        {"method parameter empty, untyped", "Resize", resize(widgetName("w1"), paramValue("NewSize", "")), "user", 200,
+         {refusedValue("Parameter", "NewSize", "", "a whole number from 0 to 4294967295 (uint32)")}, {"RETURNVALUE"}},
         {"size unchanged", "GetInstance", getWidget("w1"), "user", 200,
          {"<PROPERTY NAME=\"Size\" TYPE=\"uint32\"><VALUE>33</VALUE>"}, {}},
         // A flag is TRUE or FALSE; 1, abc, yes and an empty VALUE are refused.

@@ -6,7 +6,8 @@
 // and IncludeClassOrigin hold on every Pull; expired, foreign, closed and
 // mismatched contexts are refused, as are the contexts of another account;
 // Opens are refused with their own status (a time-out of 0, the session
-// limit, a failed query, an unknown class or namespace).
+// limit, a failed query, an unknown class or namespace, a count that is no
+// uint32, told in words).
 // Authentication is on, as shipped. Every answer validates against the
 // DSP0203 DTD.
 #include <dirent.h>
@@ -535,6 +536,17 @@ TEST(CIMXMLPulledEndToEnd, OpensAreRefusedWithTheirOwnStatus)
         const Answer nowhere = send(server, o.open, o.params + maxCount(1), User, UserPassword,
                                     "nowhere");
         EXPECT_EQ("3", nowhere.error) << o.open << "\n" << nowhere.body;
+        // A count is read whole, and a refused one is told in words.
+        for (const char* count : {"5abc", "-2", "4294967296"}) {
+            const Answer bad = send(server, o.open, o.params + iparam("MaxObjectCount", value(count)));
+            EXPECT_EQ("4", bad.error) << o.open << " " << count << "\n" << bad.body;
+            EXPECT_TRUE(contains(bad.body,
+                                 std::string("<ERROR CODE=\"4\" DESCRIPTION=\"One or more parameter values passed "
+                                             "to the method are not valid. (Parameter &apos;MaxObjectCount&apos; "
+                                             "cannot take &quot;") +
+                                     count + "&quot;: it takes a whole number from 0 to 4294967295 (uint32).)\"/>"))
+                << o.open << " " << count << "\n" << bad.body;
+        }
     }
     const Answer execNowhere =
         send(server, "ExecQuery",

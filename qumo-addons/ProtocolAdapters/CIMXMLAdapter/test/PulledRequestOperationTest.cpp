@@ -30,6 +30,13 @@ const std::string CE = "cimxmlpa::CloseEnumerationOperation::initialize ";
 
 typedef LoggedOperationTest PulledRequestOperationTest;
 
+// What a refused count is answered with: the one reader's words.
+std::string countWords(const std::string& parameter, const std::string& text)
+{
+    return "Parameter '" + parameter + "' cannot take \"" + text +
+           "\": it takes a whole number from 0 to 4294967295 (uint32).";
+}
+
 std::string query(const std::string& text, const std::string& language = "DMTF:CQL")
 {
     return param("FilterQuery", value(text)) + param("FilterQueryLanguage", value(language));
@@ -47,6 +54,7 @@ TEST_F(PulledRequestOperationTest, RefusedRequestsAreAnsweredBeforeTheHandler)
         int status;
         std::vector<std::string> logged;
         std::vector<std::string> notLogged;
+        std::string described = "";  // the ERROR's words after the status's
     } cases[] = {
         // Name sets.
         {"a name given twice in two letter cases",
@@ -103,43 +111,50 @@ TEST_F(PulledRequestOperationTest, RefusedRequestsAreAnsweredBeforeTheHandler)
          thing + param("MaxObjectCount", value("-1")),
          4,
          {OEI + "Invalid value for maxObjectCount: -1"},
-         {}},
+         {},
+         countWords("MaxObjectCount", "-1")},
         {"MaxObjectCount +5",
          "PullInstancesWithPath",
          pull + param("MaxObjectCount", value("+5")),
          4,
          {PIWP + "Invalid value for maxObjectCount: +5"},
-         {}},
+         {},
+         countWords("MaxObjectCount", "+5")},
         {"MaxObjectCount 1.0",
          "OpenEnumerateInstancePaths",
          thing + param("MaxObjectCount", value("1.0")),
          4,
          {OEIP + "Invalid value for maxObjectCount: 1.0"},
-         {}},
-        {"MaxObjectCount with a blank",
+         {},
+         countWords("MaxObjectCount", "1.0")},
+        {"MaxObjectCount with a blank inside",
          "PullInstancesWithPath",
-         pull + param("MaxObjectCount", value(" 5")),
+         pull + param("MaxObjectCount", value("5 5")),
          4,
-         {"Invalid value for maxObjectCount:  5"},
-         {}},
+         {"Invalid value for maxObjectCount: 5 5"},
+         {},
+         countWords("MaxObjectCount", "5 5")},
         {"MaxObjectCount past 32 bits",
          "OpenEnumerateInstances",
          thing + param("MaxObjectCount", value("4294967296")),
          4,
          {OEI + "Invalid value for maxObjectCount: 4294967296"},
-         {}},
+         {},
+         countWords("MaxObjectCount", "4294967296")},
         {"OperationTimeout past 32 bits",
          "OpenEnumerateInstances",
          thing + param("OperationTimeout", value("99999999999999999999")),
          4,
          {OEI + "Invalid value for operationTimeout: 99999999999999999999"},
-         {}},
+         {},
+         countWords("OperationTimeout", "99999999999999999999")},
         {"a line break in a logged value is escaped",
          "OpenEnumerateInstances",
          thing + param("MaxObjectCount", value("1&#10;2")),
          4,
          {OEI + "Invalid value for maxObjectCount: 1\\x0a2"},
-         {}},
+         {},
+         countWords("MaxObjectCount", "1\n2")},
         // ContinueOnError.
         {"ContinueOnError TRUE",
          "OpenEnumerateInstances",
@@ -259,13 +274,15 @@ TEST_F(PulledRequestOperationTest, RefusedRequestsAreAnsweredBeforeTheHandler)
              param("MaxObjectCount", value("-1")),
          4,
          {"initialize Invalid value for operationTimeout: abc"},
-         {"maxObjectCount"}},
+         {"maxObjectCount"},
+         countWords("OperationTimeout", "abc")},
         {"query MaxObjectCount",
          "OpenQueryInstances",
          query("SELECT * FROM Oh_Thing") + param("MaxObjectCount", value("-1")),
          4,
          {OQI + "Invalid value for maxObjectCount: -1"},
-         {}},
+         {},
+         countWords("MaxObjectCount", "-1")},
         // Pull and Close.
         {"empty context stops the reading",
          "PullInstancesWithPath",
@@ -285,7 +302,7 @@ TEST_F(PulledRequestOperationTest, RefusedRequestsAreAnsweredBeforeTheHandler)
         const LogMark log = mark();
         const Reply r = call(c.method, c.params);
         EXPECT_EQ(r.status, c.status) << c.name << "\n" << log.all();
-        EXPECT_EQ(r.body, pulledFrame(c.method, errorElement(c.status))) << c.name;
+        EXPECT_EQ(r.body, pulledFrame(c.method, errorElement(c.status, c.described))) << c.name;
         for (const std::string& line : c.logged)
             EXPECT_TRUE(log.has(line)) << c.name << ": " << line << "\n" << log.all();
         for (const std::string& line : c.notLogged)
@@ -329,6 +346,14 @@ TEST_F(PulledRequestOperationTest, AcceptedValuesReachTheOperation)
                     " " + joined(o.getPropertyList());
          },
          "7 30 01 name,caption"},
+        // A count is a uint32 as a VALUE gives one: blanks around, hexadecimal.
+        {"counts in every form of a VALUE", "OpenEnumerateInstances",
+         thing + param("MaxObjectCount", value(" 5\n")) + param("OperationTimeout", value("0x1E")),
+         [](WexaOperationBase& op) {
+             auto& o = dynamic_cast<cimxmlpa::OpenEnumerateInstancesOperation&>(op);
+             return std::to_string(o.getMaxObjectCount()) + " " + std::to_string(o.getOperationTimeout());
+         },
+         "5 30"},
         {"a PropertyList without a value means all properties", "OpenEnumerateInstances",
          thing + param("PropertyList", ""),
          [](WexaOperationBase& op) {

@@ -2,6 +2,7 @@
 #ifndef WSMAN_PARSER_SUPPORT_H
 #define WSMAN_PARSER_SUPPORT_H
 
+#include "CIMValueText.h"
 #include "MessageContext.h"
 #include "SOAPDefinitions.h"
 #include "SOAPException.h"
@@ -23,6 +24,16 @@ inline void attachContext(const SOAPParserBase& parser, const WXNSmrPtr<SOAPMess
 inline SOAPStringPtr textOf(const WXNSmrPtr<SOAPElement>& element)
 {
     return element.IsNull() ? SOAPStringPtr() : element->getTextValue();
+}
+
+// What a client is told of a request's refused option, the one reader's
+// words: <what> '<name>' cannot take "<text>": it takes <takes>.
+inline SOAPString refusedOption(const char* what, const char* name, const SOAPStringPtr& text, const char* takes)
+{
+    const SOAPString given = text.IsNull() ? SOAPString() : *text;
+    const WXNString words = CIMValueText::refusal(what, WXNString(name), CIMValueText::quoted(given.data(), given.size()).data(),
+                                                  WXNString(takes));
+    return SOAPString(words.data(), words.length());
 }
 
 // The element's qualified name as text ("prefix:local" or "local").

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "PywbemTestSupport.h"
 #include "QumoServerTestSupport.h"
 #include "RawClientTestSupport.h"
 
@@ -1132,6 +1133,9 @@ TEST(TavraWriteEndToEnd, AFlagIsReadInTheFormsOfItsBodyAndAnyOtherIsRefused)
         {Atom, writeAtomWidget("<q:Enabled>0</q:Enabled>"), "Enabled=false"},
         {Atom, writeAtomWidget("<q:Enabled> true </q:Enabled>"), "Enabled=true"},
         {Json, writeJsonWidget("\"Enabled\":false"), "Enabled=false"},
+        // The words in any letter case, as clients wrote them.
+        {Atom, writeAtomWidget("<q:Enabled>TRUE</q:Enabled>"), "Enabled=true"},
+        {Atom, writeAtomWidget("<q:Enabled>False</q:Enabled>"), "Enabled=false"},
     };
     for (const auto& c : taken) {
         const Answer a = writeRequest(server, "PUT", path, c.contentType, c.body);
@@ -1148,7 +1152,7 @@ TEST(TavraWriteEndToEnd, AFlagIsReadInTheFormsOfItsBodyAndAnyOtherIsRefused)
         {Atom, writeAtomWidget("<q:Enabled>abc</q:Enabled>"), "Property 'Enabled' cannot take \"abc\": it takes " + atomTakes},
         {Atom, writeAtomWidget("<q:Enabled>yes</q:Enabled>"), "Property 'Enabled' cannot take \"yes\": it takes " + atomTakes},
         {Atom, writeAtomWidget("<q:Enabled></q:Enabled>"), "Property 'Enabled' cannot take \"\": it takes " + atomTakes},
-        {Atom, writeAtomWidget("<q:Enabled>TRUE</q:Enabled>"), "Property 'Enabled' cannot take \"TRUE\": it takes " + atomTakes},
+        {Atom, writeAtomWidget("<q:Enabled>T</q:Enabled>"), "Property 'Enabled' cannot take \"T\": it takes " + atomTakes},
         {Json, writeJsonWidget("\"Enabled\":1"), "Property 'Enabled' cannot take \"1\": it takes " + jsonTakes},
         {Json, writeJsonWidget("\"Enabled\":\"true\""), "Property 'Enabled' cannot take \"true\": it takes " + jsonTakes},
         {Json, writeJsonWidget("\"Enabled\":\"yes\""), "Property 'Enabled' cannot take \"yes\": it takes " + jsonTakes},
@@ -1161,6 +1165,168 @@ TEST(TavraWriteEndToEnd, AFlagIsReadInTheFormsOfItsBodyAndAnyOtherIsRefused)
         EXPECT_EQ(c.message, errorMessage(a.body)) << c.body << "\n" << a.body;
     }
     EXPECT_EQ(before, writeReadBack(server, "flag"));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// An unsigned number in Atom is XML Schema's (an optional plus sign, a
+// minus sign before zero, leading zeros); in JSON a JSON number. A
+// negative one is refused in words that give the type's range, and the
+// widget keeps what it had, read back whole over CIM-XML.
+TEST(TavraWriteEndToEnd, AnUnsignedNumberTakesTheSignsOfItsBody)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string created = std::string(CxBase) + "/types/CX_Widget/instances";
+    const std::string path = std::string(CxBase) + "/instances/CX_Widget/Id::sized";
+    const Answer made = writeRequest(server, "POST", created, Json,
+                                     writeJsonWidget("\"Id\":\"sized\",\"Name\":\"s\",\"Size\":1"));
+    ASSERT_EQ(200, made.status) << made.headers << made.body;
+    const struct {
+        const char* contentType;
+        std::string body;
+        const char* size;
+    } taken[] = {
+        {Atom, writeAtomWidget("<q:Size>+5</q:Size>"), "5"},
+        {Atom, writeAtomWidget("<q:Size>-0</q:Size>"), "0"},
+        {Atom, writeAtomWidget("<q:Size> +00042 </q:Size>"), "42"},
+        {Atom, writeAtomWidget("<q:Size>+4294967295</q:Size>"), "4294967295"},
+    };
+    for (const auto& c : taken) {
+        const Answer a = writeRequest(server, "PUT", path, c.contentType, c.body);
+        EXPECT_EQ(200, a.status) << c.body << "\n" << a.headers << a.body;
+        EXPECT_EQ("127.0.0.1:" + std::to_string(server.httpPort) +
+                      "/root/cxtest:CX_Widget.Id=\"sized\"\n-Id=\"sized\"\n-Name=\"s\"\n-Size=" + c.size + "\n\n",
+                  writeReadBack(server, "sized"))
+            << c.body;
+    }
+    const std::string takes = "\": it takes a whole number from 0 to 4294967295 (uint32).";
+    const struct {
+        const char* contentType;
+        std::string body;
+        std::string message;
+    } refused[] = {
+        {Atom, writeAtomWidget("<q:Size>-5</q:Size>"), "Property 'Size' cannot take \"-5" + takes},
+        {Atom, writeAtomWidget("<q:Size>+-5</q:Size>"), "Property 'Size' cannot take \"+-5" + takes},
+        {Atom, writeAtomWidget("<q:Size>+4294967296</q:Size>"), "Property 'Size' cannot take \"+4294967296" + takes},
+        {Json, writeJsonWidget("\"Size\":-0"), "Property 'Size' cannot take \"-0" + takes},
+    };
+    const std::string before = writeReadBack(server, "sized");
+    for (const auto& c : refused) {
+        const Answer a = writeRequest(server, "PUT", path, c.contentType, c.body);
+        EXPECT_EQ(400, a.status) << c.body << "\n" << a.headers << a.body;
+        EXPECT_EQ(c.message, errorMessage(a.body)) << c.body << "\n" << a.body;
+    }
+    EXPECT_EQ(before, writeReadBack(server, "sized"));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// A datetime is read as DSP0004 gives it: asterisks only in one run of
+// whole fields that ends with the microseconds, never in the offset. One
+// that breaks the rule is refused in words that name the rule, in JSON
+// and in Atom, and the widget keeps what it had; one that keeps it is
+// stored and read back as written.
+TEST(TavraWriteEndToEnd, ADatetimeIsTakenAsDsp0004GivesIt)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string created = std::string(CxBase) + "/types/CX_Widget/instances";
+    const std::string path = std::string(CxBase) + "/instances/CX_Widget/Id::dated";
+    const Answer made = writeRequest(server, "POST", created, Json,
+                                     writeJsonWidget("\"Id\":\"dated\",\"Name\":\"d\","
+                                                     "\"Created\":\"20260102030405.000000+000\""));
+    ASSERT_EQ(200, made.status) << made.headers << made.body;
+    const std::string takes = "; it takes a date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000, "
+                              "or an interval such as P1DT2H3M4S or 00000001020304.000000:000 (datetime).";
+    const std::string stars = ": asterisks stand only for whole fields (or the last digits of the microseconds), "
+                              "in one run that ends with the microseconds" + takes;
+    const struct {
+        const char* contentType;
+        std::string body;
+        std::string message;
+    } refused[] = {
+        {Json, writeJsonWidget("\"Created\":\"2026****030405.000000+000\""),
+         "Property 'Created' cannot take \"2026****030405.000000+000\"" + stars},
+        {Atom, writeAtomWidget("<q:Created>2026****030405.000000+000</q:Created>"),
+         "Property 'Created' cannot take \"2026****030405.000000+000\"" + stars},
+        {Json, writeJsonWidget("\"Created\":\"20260102030405.000000+***\""),
+         "Property 'Created' cannot take \"20260102030405.000000+***\": the offset from UTC has no asterisks" + takes},
+        {Atom, writeAtomWidget("<q:Created>20260102030405.1*3***+000</q:Created>"),
+         "Property 'Created' cannot take \"20260102030405.1*3***+000\"" + stars},
+        {Atom, writeAtomWidget("<q:Created>2026-02-30T00:00:00Z</q:Created>"),
+         "Property 'Created' cannot take \"2026-02-30T00:00:00Z\": there is no day 30 in month 02 of 2026" + takes},
+    };
+    const std::string before = writeReadBack(server, "dated");
+    ASSERT_TRUE(contains(before, "-Created=20260102030405.000000+000")) << before;
+    for (const auto& c : refused) {
+        const Answer a = writeRequest(server, "PUT", path, c.contentType, c.body);
+        EXPECT_EQ(400, a.status) << c.body << "\n" << a.headers << a.body;
+        EXPECT_EQ(c.message, errorMessage(a.body)) << c.body << "\n" << a.body;
+    }
+    EXPECT_EQ(before, writeReadBack(server, "dated"));
+    const Answer kept = writeRequest(server, "PUT", path, Atom,
+                                     writeAtomWidget("<q:Created>2026010203****.******+060</q:Created>"));
+    EXPECT_EQ(200, kept.status) << kept.headers << kept.body;
+    EXPECT_TRUE(contains(writeReadBack(server, "dated"), "-Created=2026010203****.******+060"))
+        << writeReadBack(server, "dated");
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// Every form the REST bodies take for a number, a flag and a datetime,
+// each written into a widget of its own, is read back by pywbem, a client
+// no one here wrote, as the value it names.
+TEST(TavraWriteEndToEnd, PywbemReadsBackEveryFormTheBodiesTake)
+{
+    const std::string path = pywbemtest::pythonPath();
+    if (path.empty())
+        return;
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string created = std::string(CxBase) + "/types/CX_Widget/instances";
+    const struct {
+        const char* id;
+        const char* contentType;
+        std::string members;
+    } forms[] = {
+        {"a1", Atom, "<q:Size>+5</q:Size><q:Enabled>TRUE</q:Enabled><q:Created>2026-01-02T03:04:05Z</q:Created>"},
+        {"a2", Atom, "<q:Size>-0</q:Size><q:Enabled>False</q:Enabled>"
+                     "<q:Created>2026-01-02T03:04:05.5+01:00</q:Created><q:Serial>+18446744073709551615</q:Serial>"},
+        {"a3", Atom, "<q:Size> 007 </q:Size><q:Enabled>1</q:Enabled><q:Created>2026-12-31T24:00:00</q:Created>"},
+        {"a4", Atom, "<q:Size>4294967295</q:Size><q:Enabled>0</q:Enabled>"
+                     "<q:Created>2026010203****.******+060</q:Created>"},
+        {"a5", Atom, "<q:Created>P1DT2H3M4.25S</q:Created><q:Tags><q:Tags>x</q:Tags></q:Tags>"},
+        {"a6", Atom, "<q:Created>00000001132312.125***:000</q:Created>"},
+        {"j1", Json, "\"Size\":0,\"Enabled\":true,\"Created\":\"20260102030405.000000-300\",\"Serial\":0"},
+        {"j2", Json, "\"Enabled\":false,\"Created\":\"PT36H\",\"Tags\":[\"a\",null]"},
+        {"j3", Json, "\"Created\":\"2026-01-02T03:04:05-14:00\""},
+    };
+    for (const auto& f : forms) {
+        const std::string body = f.contentType == std::string(Atom)
+                                     ? writeAtomWidget("<q:Id>" + std::string(f.id) + "</q:Id><q:Name>n</q:Name>" +
+                                                       f.members)
+                                     : writeJsonWidget("\"Id\":\"" + std::string(f.id) + "\",\"Name\":\"n\"," +
+                                                       f.members);
+        const Answer a = writeRequest(server, "POST", created, f.contentType, body);
+        EXPECT_EQ(200, a.status) << f.id << "\n" << a.headers << a.body;
+    }
+    const std::string read =
+        pywbemtest::instances(path, server.httpPort, User, UserPassword, "root/cxtest", "CX_Widget");
+    const std::string mine = pywbemtest::linesOf(read, {"a1", "a2", "a3", "a4", "a5", "a6", "j1", "j2", "j3"});
+    // pywbem writes a zero offset +000, whichever sign the text had.
+    EXPECT_EQ("a1 | Created=20260102030405.000000+000 Enabled=True Id='a1' Name='n' Size=5\n"
+              "a2 | Created=20260102030405.500000+060 Enabled=False Id='a2' Name='n' Serial=18446744073709551615 "
+              "Size=0\n"
+              "a3 | Created=20270101000000.000000+000 Enabled=True Id='a3' Name='n' Size=7\n"
+              "a4 | Created=2026010203****.******+060 Enabled=False Id='a4' Name='n' Size=4294967295\n"
+              "a5 | Created=00000001020304.250000:000 Id='a5' Name='n' Tags=['x']\n"
+              "a6 | Created=00000001132312.125***:000 Id='a6' Name='n'\n"
+              "j1 | Created=20260102030405.000000-300 Enabled=True Id='j1' Name='n' Serial=0 Size=0\n"
+              "j2 | Created=00000001120000.000000:000 Enabled=False Id='j2' Name='n' Tags=['a', None]\n"
+              "j3 | Created=20260102030405.000000-840 Id='j3' Name='n'\n",
+              mine)
+        << read;
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

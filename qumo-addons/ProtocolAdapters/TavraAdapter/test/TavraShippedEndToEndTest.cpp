@@ -291,6 +291,10 @@ TEST_F(TavraShipped, ErrorDocumentsCarryTheCimStatusAndNameTheObjectAsTheClientD
          "application/json",
          json("resource_bad_request", 4, 400,
               "The key 'Bogus' names no property of the class Corv_StorageVolume")},
+        // A property that is no key names no volume: it is no filter.
+        {"a property that is no key", volumes + keys + ",ElementName::zz", Json, "HTTP/1.1 400 Bad Request",
+         "application/json",
+         json("resource_bad_request", 4, 400, "The key 'ElementName' names no key of the class Corv_StorageVolume")},
         {"a key given twice", volumes + keys + ",DEVICEID::0A02", Json, "HTTP/1.1 400 Bad Request",
          "application/json", json("resource_bad_request", 4, 400, "The key 'DEVICEID' is given more than once")},
         {"nothing the protocol writes", instancePath("0A01"), "text/csv", "HTTP/1.1 406 Not Acceptable",

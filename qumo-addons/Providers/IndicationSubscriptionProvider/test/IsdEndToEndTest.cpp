@@ -794,6 +794,86 @@ TEST_F(IsdEndToEnd, ARestartRestoresAndDeliversAgain)
     EXPECT_EQ("1,1,2,", alertsOf(listener.received(3), "kept")) << server->diagnostics();
 }
 
+// The lines of a log that hold text.
+std::vector<std::string> linesWith(const std::string& log, const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (contains(line, text))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// A datetime is taken as DSP0004 gives it: a SubscriptionStartTime whose
+// asterisks break the rule is refused in words that name it. One that an
+// earlier run stored (here written into the store by hand) stops no
+// listing: the start that finds it logs it once, naming the instance, and
+// the subscription lists with the property NULL, valid for every client;
+// the next start finds nothing to tell.
+TEST(IsdStoredDatetimes, ADatetimeNoClientCanReadIsRefusedAndOneStoredIsRestoredAsNull)
+{
+    SubscriptionServer own;
+    ASSERT_EQ(0, own.accountStatus) << own.diagnostics();
+    ASSERT_TRUE(own.started) << own.diagnostics();
+    ASSERT_TRUE(succeeded(own.create(filterInstance("dated", "SELECT * FROM E2E_Alert"))));
+    ASSERT_TRUE(succeeded(own.create(destinationInstance("dated", "http://127.0.0.1:9/"))));
+    const std::string filterName = instanceNameIn(own.enumerate("CIM_IndicationFilter"));
+    const std::string destinationName = instanceNameIn(own.enumerate("CIM_ListenerDestinationCIMXML"));
+    auto subscribe = [&](const std::string& start) {
+        return own.create("<INSTANCE CLASSNAME=\"CIM_IndicationSubscription\">" + reference("Filter", filterName) +
+                          reference("Handler", destinationName) + text("SubscriptionStartTime", start) + "</INSTANCE>");
+    };
+    const std::string takes = "; it takes a date and time such as 20240131120000.000000+000, or an interval such as "
+                              "00000001020304.000000:000 (datetime).";
+    EXPECT_EQ("4 Property &apos;SubscriptionStartTime&apos; cannot take &quot;2026****030405.000000+000&quot;: "
+              "asterisks stand only for whole fields (or the last digits of the microseconds), in one run that ends "
+              "with the microseconds" + takes,
+              errorOf(subscribe("2026****030405.000000+000")));
+    EXPECT_EQ("4 Property &apos;SubscriptionStartTime&apos; cannot take &quot;20260102030405.000000+***&quot;: the "
+              "offset from UTC has no asterisks" + takes,
+              errorOf(subscribe("20260102030405.000000+***")));
+    EXPECT_FALSE(contains(own.enumerate("CIM_IndicationSubscription"), "<INSTANCE "));
+    ASSERT_TRUE(succeeded(subscribe("20260102030405.000000+000"))) << own.diagnostics();
+
+    // What an earlier run stored, written into the store while it is down.
+    ASSERT_EQ(4, own.stop());
+    const std::string edited = servertest::run(
+        "grep -rl '20260102030405.000000+000' " + quoted(own.dir()) + " --include='*.xml' | grep -v '/logs/' | "
+        "xargs -r sed -i 's/20260102030405\\.000000+000/2026****030405.000000+000/g' && grep -rl "
+        "'2026\\*\\*\\*\\*030405' " + quoted(own.dir()) + " --include='*.xml' | grep -v '/logs/' | wc -l");
+    ASSERT_NE("0\n", edited) << own.diagnostics();
+    own.start();
+    ASSERT_TRUE(own.started) << own.diagnostics();
+    const std::string listed = own.enumerate("CIM_IndicationSubscription");
+    EXPECT_TRUE(contains(listed, "<PROPERTY NAME=\"SubscriptionStartTime\" TYPE=\"datetime\"></PROPERTY>") ||
+                contains(listed, "<PROPERTY NAME=\"SubscriptionStartTime\" TYPE=\"datetime\"/>"))
+        << listed;
+    EXPECT_FALSE(contains(listed, "****")) << listed;
+    EXPECT_TRUE(contains(listed, "VANTOR_IndicationSubscription")) << listed;
+    own.enumerate("CIM_IndicationSubscription");
+    const std::vector<std::string> told =
+        linesWith(servertest::serverLog(own.dir()), "which no client can read");
+    ASSERT_EQ(1u, told.size()) << testing::PrintToString(told) << own.diagnostics();
+    EXPECT_TRUE(contains(told[0], "The stored instance //localhost/interop:vantor_indicationsubscription.Filter="))
+        << told[0];
+    EXPECT_TRUE(contains(told[0], " holds the datetime SubscriptionStartTime=\"2026****030405.000000+000\" "
+                                  "(asterisks stand only for whole fields (or the last digits of the microseconds), "
+                                  "in one run that ends with the microseconds), which no client can read; it is "
+                                  "restored as NULL."))
+        << told[0];
+    ASSERT_EQ(4, own.stop());
+    own.start();
+    ASSERT_TRUE(own.started) << own.diagnostics();
+    EXPECT_TRUE(contains(own.enumerate("CIM_IndicationSubscription"), "VANTOR_IndicationSubscription"));
+    EXPECT_EQ(0u, linesWith(servertest::serverLog(own.dir()), "which no client can read").size())
+        << own.diagnostics();
+    for (const std::string& verdict : own.invalidAnswers)
+        ADD_FAILURE() << "answer not valid against the DTD: " << verdict;
+    EXPECT_EQ(4, own.stop());
+}
+
 // wbemcli as the administrator with the given arguments, a path's "{url}"
 // made the server's; the lines it printed, sorted, each a path as a
 // command takes it ("/interop:...") where it printed one.

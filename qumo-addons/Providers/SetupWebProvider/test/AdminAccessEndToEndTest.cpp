@@ -1,6 +1,7 @@
 // Who reaches the administration sites of the real qumo on the shipped
 // configuration (the legacy security manager), driven with curl: plain
-// HTTP sent to TLS before any form or challenge, a security administrator
+// HTTP sent to TLS before any form or challenge (a management call posted
+// in the clear refused, saying where to send it), a security administrator
 // refused the restricted setup pages with the server still up, a page
 // session refused with another account's credentials, repeated login
 // failures delayed (Basic and the three page logins alike) and written to
@@ -11,9 +12,12 @@
 // through the toolkit manager's test provider).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -134,6 +138,9 @@ TEST(AdminAccessEndToEnd, PlainHttpIsSentToTlsBeforeAnyFormOrChallenge)
         {"/QumoDebug", "", false},
         {"/QumoDebug/webLogin?Language=0", "", true},
         {"/QEQumoConfig/Main", "", false},
+        {"/management", "", true},
+        {"/management/listUsers", "", true},
+        {"/MANAGEMENT/listUsers?x=1", "", false},
     };
     for (const auto& c : cases) {
         Call call;
@@ -149,10 +156,24 @@ TEST(AdminAccessEndToEnd, PlainHttpIsSentToTlsBeforeAnyFormOrChallenge)
         EXPECT_EQ("", header(r.head, "WWW-Authenticate")) << c.path;
         EXPECT_EQ("", header(r.head, "Set-Cookie")) << c.path;
     }
+    // A management call posted in the clear is refused, saying where to
+    // send it; nothing is done.
+    Call post;
+    post.scheme = "http";
+    post.credentials = admin(s);
+    post.data = "Username=plainmade&Password=Plain-Made-Pass-1&Role=monitor&PasswordNeverExpires=true";
+    Reply r = send(s, "/management/addUser", post);
+    EXPECT_EQ(403, r.status) << r.head;
+    EXPECT_EQ("text/plain; charset=utf-8", header(r.head, "Content-Type"));
+    EXPECT_EQ("The management calls are answered over HTTPS only: nothing was done. Send the call to https://127.0.0.1:" +
+                  std::to_string(s.httpsPort) + "/management/addUser\n",
+              r.body);
+    EXPECT_EQ("", header(r.head, "WWW-Authenticate"));
+    EXPECT_EQ("admin\n", manage(s, "listUsers", "").body);
     // Over TLS the login form is there.
     Call tls;
     tls.credentials = admin(s);
-    const Reply r = send(s, "/QumoConfig", tls);
+    r = send(s, "/QumoConfig", tls);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
 }
@@ -450,9 +471,9 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
         const char* user;
         const char* role;
         int status;
-    } calls[] = {{"madeadm", "administrator", 400},
-                 {"mademgr", "manager", 400},
-                 {"mademon", "monitor", 400},
+    } calls[] = {{"madeadm", "administrator", 403},
+                 {"mademgr", "manager", 403},
+                 {"mademon", "monitor", 403},
                  {"madesec", "securityadministrator", 200}};
     for (const auto& c : calls) {
         Call call;
@@ -465,9 +486,7 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
             EXPECT_EQ(std::string("User \"") + c.user + "\" added to Qumo User List", r.body);
             continue;
         }
-        EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + refusedRole(c.role, SecAdmin) +
-                      "\nInternal Error Code: 2",
-                  r.body);
+        EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + refusedRole(c.role, SecAdmin) + "\n", r.body);
         EXPECT_TRUE(contains(securityLog(s), std::string("[LegacyUserManager]: Create user failed: refused to user ") +
                                                  "\"" + SecAdmin + "\": the role \"" + c.role + "\" grants rights"))
             << securityLog(s);
@@ -615,6 +634,104 @@ TEST(AdminAccessEndToEnd, MenusOfferOnlyWhatTheRoleAndTheManagerCarryOut)
     });
 }
 
+// Whatever site asks for it, an effect needs the right that the
+// administration site asks for the same effect: the client IP filter, the
+// network, a stop or restart, the resets of the account files. Under either
+// manager no lesser role sees or changes any of them through any site (403
+// saying why, nothing changed, the server up), and a security administrator's
+// setup menu offers none of them. The administrator's filter confirmation
+// says what happens to its own client, which comes over the loop-back
+// interface and keeps its access, as it does after the change.
+TEST(AdminAccessEndToEnd, EachEffectNeedsTheSameRightOnEverySite)
+{
+    const std::string counts = "&NumOfLocBoxes=20&NumOfDomBoxes=20&Language=";
+    const struct {
+        const char* path;
+        std::string fields;  // posted with the session's form value; none: a GET
+        const char* logout;
+    } effects[] = {
+        {"/qumosetup/changeIPFilterParameters", "", "/qumosetup/logout"},
+        {"/qumosetup/confirmIPFilterParameters", "FilteringState=Enable&LOCALBOX_0=10.9.9.9" + counts,
+         "/qumosetup/logout"},
+        {"/qumosetup/applyIPFilterParameters",
+         "FilteringState=Enable&UrlLocContent=LOCALBOX_0%3D10.9.9.9%2C&UrlDomContent=" + counts,
+         "/qumosetup/logout"},
+        {"/QumoConfig/IPFilteringPage", "", "/QumoConfig/Logout"},
+        {"/QumoConfig/IPFilter", "IPFilteringOperation=AddTrustedClient&IPFilter=10.9.9.9", "/QumoConfig/Logout"},
+        {"/qumosetup", "IPAddress=10.0.0.1&Ports=80/443&Confirm=Yes&Language=", "/qumosetup/logout"},
+        {"/QumoConfig/ChangeSettings", "BaseDir=/tmp&CommonDir=/tmp&CimomDir=/tmp", "/QumoConfig/Logout"},
+        {"/qumosetup/restartCIMOM", "restart=Yes&Language=", "/qumosetup/logout"},
+        {"/QumoConfig/stop", "", "/QumoConfig/Logout"},
+        {"/QumoDebug/stop", "", "/QumoDebug/logout"},
+        {"/qumosetup/resetSystemID", "restart=Yes&Language=", "/qumosetup/logout"},
+        {"/qumosetup/resetall", "resetall=Yes&Language=", "/qumosetup/logout"},
+        {"/QumoDebug/reset", "", "/QumoDebug/logout"},
+        {"/QumoDebug/resetall", "", "/QumoDebug/logout"},
+    };
+    withEachManager([&](SetupServer& s, bool legacy) {
+        addAccount(s, Monitor, MonitorPassword, "monitor");
+        addAccount(s, "e2eman", "Man4ger-e2e-Pass-3", "manager");
+        const std::string qumoSettings = s.settings("QUMO");
+        const std::string filterFile = s.run + "/IPFilterDatabase.xml";
+        const std::string filter = wxn_test::readFile(filterFile);
+        wxn_test::ScratchDir jars;
+        for (const auto& who : {std::make_pair(std::string(SecAdmin), std::string(SecAdminPassword)),
+                                std::make_pair(std::string(Monitor), std::string(MonitorPassword)),
+                                std::make_pair(std::string("e2eman"), std::string("Man4ger-e2e-Pass-3"))}) {
+            SCOPED_TRACE(who.first);
+            Call c;
+            c.credentials = who.first + ":" + who.second;
+            c.jar = jars.path() + "/" + who.first;
+            const std::string value = pageSession(s, c, who.first, who.second, "/QumoConfig/ChangePasswordPage");
+            ASSERT_FALSE(value.empty());
+            for (const auto& e : effects) {
+                c.data = e.fields.empty() ? std::string() : e.fields + "&SecurityToken=" + value;
+                const Reply r = send(s, e.path, c);
+                EXPECT_EQ(403, r.status) << e.path << "\n" << r.body;
+                EXPECT_EQ(setuptest::roleRefusal(who.first, value, e.logout), r.body) << e.path;
+            }
+            c.data.clear();
+            if (who.first == SecAdmin) {
+                // Its setup menu: the account and certificate pages only.
+                const Reply main = send(s, "/qumosetup", c);
+                EXPECT_EQ(200, main.status);
+                std::vector<std::string> actions;
+                static const std::regex form("<form method=\"POST\" action=\"([^\"]*)\">");
+                for (std::sregex_iterator it(main.body.begin(), main.body.end(), form), end; it != end; ++it)
+                    actions.push_back((*it)[1].str());
+                EXPECT_EQ((std::vector<std::string>{"/qumosetup/addaccount", "/qumosetup/manageCertificates"}),
+                          actions)
+                    << main.body;
+            }
+        }
+        EXPECT_EQ(qumoSettings, s.settings("QUMO"));
+        EXPECT_EQ(filter, wxn_test::readFile(filterFile));
+        EXPECT_FALSE(contains(wxn_test::readFile(s.run + "/logs/securitychanges.txt"), "IP filter"));
+        ASSERT_TRUE(s.server().running());
+
+        // The administrator's own client stays in, as the confirmation says.
+        Call adm;
+        adm.credentials = admin(s);
+        adm.jar = jars.path() + "/admin";
+        const std::string value = pageSession(s, adm, "admin", s.adminPassword, "/QumoConfig/ChangePasswordPage");
+        adm.data = effects[1].fields + "&SecurityToken=" + value;
+        Reply r = send(s, "/qumosetup/confirmIPFilterParameters", adm);
+        const std::string why = legacy ? "the security manager in use applies no client IP filter"
+                                       : "it connects over the loop-back interface, which the client IP filter does "
+                                         "not restrict while local IP filtering is off";
+        EXPECT_TRUE(contains(r.body, "  <br><i>WARNING: You are about to enable IP Filtering which may cut off access "
+                                     "from clients. If you proceed, this client (127.0.0.1) keeps its access: " +
+                                         why + ".</i><br>\n"))
+            << r.body;
+        adm.data = effects[2].fields + "&SecurityToken=" + value;
+        r = send(s, "/qumosetup/applyIPFilterParameters", adm);
+        EXPECT_TRUE(contains(r.body, "<i>IP filtering is enabled with the trusted clients shown.</i>")) << r.body;
+        EXPECT_TRUE(contains(wxn_test::readFile(filterFile), "<ipaddress>10.9.9.9</ipaddress>"));
+        adm.data.clear();
+        EXPECT_EQ(200, send(s, "/QumoConfig/Main", adm).status) << "a new connection of the loop-back client";
+    });
+}
+
 // The error block of an administration page, the reason escaped as the
 // page writes it.
 std::string errorBlock(const std::string& heading, const std::string& reason)
@@ -747,9 +864,8 @@ TEST(AdminAccessEndToEnd, NoAccountChangesItsOwnRole)
             EXPECT_EQ(200, r.status) << c.account << "\n" << r.body;
             continue;
         }
-        EXPECT_EQ(400, r.status) << c.account << " " << c.role;
-        EXPECT_EQ("Error: Change User Role Operation Failed\n\nReason: " + c.refusal + "\nInternal Error Code: 2",
-                  r.body);
+        EXPECT_EQ(403, r.status) << c.account << " " << c.role;
+        EXPECT_EQ("Error: Change User Role Operation Failed\n\nReason: " + c.refusal + "\n", r.body);
     }
     // The roles as the manager has them.
     Call roles;
@@ -772,12 +888,12 @@ TEST(AdminAccessEndToEnd, AnotherAccountsPasswordChangeEndsOnlyThatAccountsSessi
     addAccount(s, Monitor, MonitorPassword, "monitor");
     const std::string newPassword = "Mon1tor-e2e-Pass-3";
     wxn_test::ScratchDir jars;
-    // The monitor's own page session: refused its pages, but live.
+    // The monitor's own page session, live: its main page.
     Call mon;
     mon.credentials = std::string(Monitor) + ":" + MonitorPassword;
     mon.jar = jars.path() + "/mon";
     pageSession(s, mon, Monitor, MonitorPassword, "/QumoConfig/Main");
-    EXPECT_EQ(403, send(s, "/QumoConfig/Main", mon).status);
+    EXPECT_EQ(200, send(s, "/QumoConfig/Main", mon).status);
 
     Call adm;
     adm.credentials = admin(s);
@@ -876,14 +992,221 @@ TEST(AdminAccessEndToEnd, AnOwnPasswordChangeAnswersWithItsOutcomeAndTheWayOn)
         EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
         again.data = std::string("Username=") + Monitor + "&Password=" + newPassword;
         r = send(s, "/QumoConfig/WebLogin", again);
-        EXPECT_EQ(403, r.status);
-        EXPECT_EQ(setuptest::roleRefusal(Monitor, setuptest::formToken(r.body), "/QumoConfig/Logout"), r.body);
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, std::string("Logged in as ") + Monitor + "<br />")) << r.body;
         EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + MonitorPassword)).status);
     }
 }
 
-// A monitor's session on the setup site: refused with 403 and a page that
-// says why and offers the logout, which ends the session.
+// What the pages say is true, in words, under either manager: a password
+// quality of 0 days is no expiry (the Modify User page, the management
+// call, the change log; the toolkit manager), the test query's refusals
+// name no status or exception, an applied network form that changes
+// nothing says so, and the reduced administration site says why it offers
+// nothing but the logout (the legacy manager).
+TEST(AdminAccessEndToEnd, TextsSayWhatIsTrueInWords)
+{
+    for (const bool legacy : {true, false}) {
+        SCOPED_TRACE(legacy ? "legacy_security" : "kesto_security");
+        SetupServer s(legacy ? "legacy_security" : "kesto_security", [](const std::string& conf) {
+            // An address stored, so that a form may apply it unchanged.
+            const std::string path = conf + "/QUMO_settings.xml";
+            std::string text = wxn_test::readFile(path);
+            const size_t end = text.rfind("</QumoSettings>");
+            ASSERT_NE(std::string::npos, end) << text;
+            text.insert(end, "  <QumoSetting Name=\"ManagementIPAddress\" Type=\"string\" Value=\"127.0.0.1\"/>\n");
+            servertest::writeFile(path, text);
+        });
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        wxn_test::ScratchDir jars;
+        Call adm;
+        adm.credentials = admin(s);
+        adm.jar = jars.path() + "/admin";
+        const std::string value = pageSession(s, adm, "admin", s.adminPassword, "/QumoConfig/ChangePasswordPage");
+        ASSERT_FALSE(value.empty());
+
+        // The network form applied as it stands.
+        const std::string qumoSettings = s.settings("QUMO");
+        adm.data = "IPAddress=127.0.0.1&Ports=" + std::to_string(s.httpPort) + "/" + std::to_string(s.httpsPort) +
+                   "&Language=&SecurityToken=" + value;
+        Reply r = send(s, "/qumosetup", adm);
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, "&nbsp;&nbsp;&nbsp;<br><br></div>\n<i>Nothing was changed: the address and the "
+                                     "port pair applied are those stored.</i><br><br>\n<form method=\"POST\" "
+                                     "action=\"/qumosetup\">"))
+            << r.body;
+        EXPECT_EQ(qumoSettings, s.settings("QUMO"));
+        EXPECT_TRUE(s.server().running());
+
+        // The test query's refusals.
+        const struct {
+            const char* fields;
+            const char* error;
+        } queries[] = {
+            {"Namespace=interop&Query=SELEC+Name+FROM+CIM_ObjectManager",
+             "The query does not read as CQL: 'SELECT' expected."},
+            {"Namespace=nowhere&Query=SELECT+Name+FROM+CIM_ObjectManager",
+             "The query was not run: nowhere is not a recognized namespace."},
+            {"Namespace=interop&Query=SELECT+Name+FROM+No_Such",
+             "The query was not run: The Class NO_SUCH is not recognized in the namespace interop."},
+        };
+        for (const auto& q : queries) {
+            adm.data = std::string(q.fields) + "&SecurityToken=" + value;
+            r = send(s, "/QumoDebug/query", adm);
+            EXPECT_EQ(200, r.status);
+            EXPECT_TRUE(contains(r.body, "<b>CIM Query Results</b>\n<hr/>\n<p id=\"error\">" + std::string(q.error) +
+                                             "</p>\n<br/>"))
+                << r.body;
+        }
+        adm.data.clear();
+
+        if (legacy) {
+            // The reduced site under a manager that keeps no certificate
+            // store: why its menu holds the logout alone.
+            r = send(s, "/QEQumoConfig/Main", adm);
+            EXPECT_EQ(200, r.status);
+            EXPECT_TRUE(contains(r.body, "Logged in as admin<br /><br /><br /><a href=\"/QEQumoConfig/Logout\">"
+                                         "Logout</a><br /><p>The configured security manager keeps no certificate "
+                                         "store: the store pages need the toolkit security manager (setting "
+                                         "PluginName of the category Security: kesto_security).</p></body></html>"))
+                << r.body;
+            continue;
+        }
+        // A password quality of 0 days: passwords never expire.
+        const Reply made = manage(s, "addUser", "Username=e2eexp&Password=Exp-e2e-Pass-1234&Role=monitor"
+                                                "&PasswordNeverExpires=false");
+        ASSERT_EQ(200, made.status) << made.body;
+        adm.data = "PasswordExpiresAfter=0&MinPasswordLength=8&MaxPasswordLength=40&PasswordCount=0&"
+                   "SpecCharsRequired=false&AlphaNumMixRequired=false&MixedCaseRequired=false&SecurityToken=" + value;
+        r = send(s, "/QumoConfig/ChangeLocalDirectorySettings", adm);
+        EXPECT_TRUE(contains(r.body, "<b>Password quality changed.</b>")) << r.body;
+        EXPECT_TRUE(contains(r.body, "<tr><td>Password Expires After (days, 0: never):</td><td><input type=\"text\" "
+                                     "name=\"PasswordExpiresAfter\" value=0></td></tr>"))
+            << r.body;
+        EXPECT_TRUE(contains(wxn_test::readFile(s.run + "/logs/securitychanges.txt"),
+                             "Password quality of the local accounts set: passwords never expire, are 8 to 40 "
+                             "characters long"));
+        adm.data = "Username=e2eexp&SecurityToken=" + value;
+        r = send(s, "/QumoConfig/ModifyUserPage", adm);
+        EXPECT_TRUE(contains(r.body, "<input type=\"radio\" name=\"PasswordNeverExpires\" value=\"false\" checked>"
+                                     "Password follows the password quality, which now sets no expiry: it never "
+                                     "expires (the days are set by Set Password quality, for every account)"))
+            << r.body;
+        EXPECT_EQ("Password follows the password quality, which now sets no expiry: it never expires\n",
+                  manage(s, "getPasswordExpiration", "Username=e2eexp").body);
+    }
+}
+
+// The first password set as the setting DefaultAdminPassword makes
+// "admin" under either manager, and each start while the setting stands
+// says, in one line of the log and of the console, that it waits there in
+// the clear and should go; a start without it says nothing of it.
+TEST(AdminAccessEndToEnd, EachStartRemindsThatTheFirstPasswordSettingShouldGo)
+{
+    const std::string password = "First-Set-Pass-4471";
+    for (const char* manager : {"legacy_security", "kesto_security"}) {
+        SCOPED_TRACE(manager);
+        SetupServer s(manager, [&](const std::string& conf) {
+            const std::string path = conf + "/Security_settings.xml";
+            std::string text = wxn_test::readFile(path);
+            text.insert(text.rfind("</QumoSettings>"), "  <QumoSetting Name=\"DefaultAdminPassword\" "
+                                                       "Type=\"string\" Value=\"" + password + "\"/>\n");
+            servertest::writeFile(path, text);
+        });
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        const std::string reminder =
+            "The setting DefaultAdminPassword still holds the first password of the administrator \"admin\" in the "
+            "clear, and nothing reads it now that the account exists: remove its line from " + s.conf +
+            "/Security_settings.xml";
+        EXPECT_EQ("1", count(servertest::serverLog(s.run), "-W- QUMO: " + reminder + "\n"));
+        EXPECT_EQ("1", count(s.server().output(), "-W- " + reminder + "\n")) << s.server().output();
+        Call c;
+        c.credentials = "admin:" + password;
+        EXPECT_EQ(200, send(s, "/management/listUsers", c).status);
+        s.server().terminate();
+
+        // Every start while the setting stands, the account made already.
+        unlink((s.run + "/logs/cimomlog.txt").c_str());
+        {
+            servertest::Server again(s.conf, s.run);
+            ASSERT_TRUE(servertest::startedUp(again, s.run)) << again.output();
+            EXPECT_EQ("1", count(servertest::serverLog(s.run), "-W- QUMO: " + reminder + "\n"));
+            again.terminate();
+        }
+        // Gone: nothing said.
+        const std::string path = s.conf + "/Security_settings.xml";
+        std::string text = wxn_test::readFile(path);
+        const size_t at = text.find("  <QumoSetting Name=\"DefaultAdminPassword\"");
+        ASSERT_NE(std::string::npos, at);
+        text.erase(at, text.find('\n', at) + 1 - at);
+        servertest::writeFile(path, text);
+        unlink((s.run + "/logs/cimomlog.txt").c_str());
+        servertest::Server without(s.conf, s.run);
+        ASSERT_TRUE(servertest::startedUp(without, s.run)) << without.output();
+        EXPECT_EQ("0", count(servertest::serverLog(s.run), "DefaultAdminPassword"));
+        EXPECT_EQ("0", count(without.output(), "DefaultAdminPassword"));
+        without.terminate();
+    }
+}
+
+// A login at any of the four sites lands on the first page the account's
+// role may open, with its menu: the site's own main page where the role
+// opens it, else the administration site's main page, which shows the
+// pages the role holds (a monitor's and a manager's: their own password and
+// the logout), under either manager.
+TEST(AdminAccessEndToEnd, ALoginLandsOnTheFirstPageItsRoleMayOpenWithItsMenu)
+{
+    const struct {
+        const char* login;
+        const char* fields;  // after the credentials
+        const char* ownTitle;  // the title of the site's own main page
+    } sites[] = {
+        {"/QumoConfig/WebLogin", "", "<title>QUMO Administration Page</title>"},
+        {"/QEQumoConfig/WebLogin", "", "<title>QE QUMO Administration Page</title>"},
+        {"/qumosetup/login", "&Language=", "Management Server Networking Configuration</title>"},
+        {"/QumoDebug/webLogin", "", "Wexaline Management Server Debugging Facility"},
+    };
+    withEachManager([&](SetupServer& s, bool) {
+        addAccount(s, Monitor, MonitorPassword, "monitor");
+        addAccount(s, "e2eman", "Man4ger-e2e-Pass-3", "manager");
+        const struct {
+            std::string user;
+            std::string password;
+            bool ownMain[4];  // by site: lands on the site's own main page
+        } accounts[] = {
+            {"admin", s.adminPassword, {true, true, true, true}},
+            {SecAdmin, SecAdminPassword, {true, true, true, false}},
+            {Monitor, MonitorPassword, {true, false, false, false}},
+            {"e2eman", "Man4ger-e2e-Pass-3", {true, false, false, false}},
+        };
+        const std::vector<std::string> lesserMenu = {"/QumoConfig/ChangePasswordPage", "/QumoConfig/Logout"};
+        wxn_test::ScratchDir jars;
+        for (const auto& a : accounts) {
+            for (size_t i = 0; i < std::size(sites); ++i) {
+                SCOPED_TRACE(a.user + " at " + sites[i].login);
+                Call c;
+                c.credentials = a.user + ":" + a.password;
+                c.jar = jars.path() + "/" + a.user + std::to_string(i);
+                c.data = "Username=" + a.user + "&Password=" + a.password + sites[i].fields;
+                const Reply r = send(s, sites[i].login, c);
+                EXPECT_EQ(200, r.status) << r.body;
+                if (a.ownMain[i]) {
+                    EXPECT_TRUE(contains(r.body, sites[i].ownTitle)) << r.body;
+                    continue;
+                }
+                // The administration site's main page with the role's menu.
+                EXPECT_TRUE(contains(r.body, "<title>QUMO Administration Page</title>")) << r.body;
+                EXPECT_TRUE(contains(r.body, "Logged in as " + a.user + "<br />")) << r.body;
+                if (a.user == Monitor || a.user == "e2eman") {
+                    EXPECT_EQ(lesserMenu, linkTargets(r.body));
+                }
+            }
+        }
+    });
+}
+
+// A monitor's session on the setup site: its pages refused with 403 and a
+// page that says why and offers the logout, which ends the session.
 TEST(AdminAccessEndToEnd, TheSetupSiteRefusesALesserRoleSayingWhy)
 {
     SetupServer s("legacy_security");
@@ -895,12 +1218,11 @@ TEST(AdminAccessEndToEnd, TheSetupSiteRefusesALesserRoleSayingWhy)
     mon.jar = jars.path() + "/mon";
     mon.data = std::string("Username=") + Monitor + "&Password=" + MonitorPassword + "&Language=";
     Reply r = send(s, "/qumosetup/login", mon);
-    EXPECT_EQ(403, r.status) << r.body;
-    const std::string value = setuptest::formToken(r.body);
-    ASSERT_FALSE(value.empty()) << r.body;
-    const std::string refusal = setuptest::roleRefusal(Monitor, value, "/qumosetup/logout");
-    EXPECT_EQ(refusal, r.body);
+    EXPECT_EQ(200, r.status) << r.body;
     mon.data.clear();
+    const std::string value = setuptest::formToken(send(s, "/QumoConfig/ChangePasswordPage", mon).body);
+    ASSERT_FALSE(value.empty());
+    const std::string refusal = setuptest::roleRefusal(Monitor, value, "/qumosetup/logout");
     for (const char* path : {"/qumosetup", "/qumosetup/manageCertificates", "/qumosetup/changeIPFilterParameters"}) {
         r = send(s, path, mon);
         EXPECT_EQ(403, r.status) << path;
@@ -933,13 +1255,142 @@ TEST(AdminAccessEndToEnd, ManagementCallsSeeTheirEmptyPostsAndRefuseRoleListsThe
     EXPECT_NE("", r.body);
 
     const std::string unsupported =
-        "Error: Get User Roles Operation Failed\n\nReason: Not supported by the configured security manager\n"
-        "Internal Error Code: -1";
+        "Error: Get User Roles Operation Failed\n\nReason: Not supported by the configured security manager\n";
     for (const std::string& user : {std::string("admin"), std::string(Monitor), std::string("nobody")}) {
         r = manage(s, "listUserRoles", "Username=" + user);
         EXPECT_EQ(400, r.status) << user;
         EXPECT_EQ(unsupported, r.body) << user;
     }
+}
+
+// The lines of the management index, each a call and what it does: the
+// user manager's, then the toolkit manager's role mappings.
+const char* const IndexHead =
+    " may make, at /management/<call> over HTTPS with its name and password as Basic credentials; a call that "
+    "changes something is a POST with its fields as a form body, the others a GET or a POST:\n";
+const struct {
+    const char* line;
+    bool legacy;   // the legacy manager carries it out
+    bool monitor;  // a monitor may make it
+} IndexLines[] = {
+    {"listUsers (GET or POST): lists the accounts\n", true, false},
+    {"addUser (POST: Username, Password, Role, PasswordNeverExpires (true or false)): makes an account with a role\n",
+     true, false},
+    {"modifyUser (POST: Username, PasswordNeverExpires (true or false)): sets whether the password of an account "
+     "expires\n",
+     false, false},
+    {"changePassword (POST: Username, CurrentPassword, NewPassword): changes the password of an account\n", true,
+     true},
+    {"deleteUser (POST: Username): deletes an account\n", true, false},
+    {"listQumoRoles (GET or POST): lists the roles there are\n", true, false},
+    {"listUserRoles (GET or POST: Username): lists the roles of an account\n", false, false},
+    {"changeUserRole (POST: Username, NewRole): gives an account another role\n", false, false},
+    {"getPasswordExpiration (GET or POST: Username): says whether the password of an account expires\n", false, false},
+    {"addGSSRoleMapping (POST: Type (User or Group), Value (DOMAIN\\name), Role): maps a GSS user or group to a role\n",
+     false, false},
+    {"deleteGSSRoleMapping (POST: Type (User or Group), Value (DOMAIN\\name), Role): removes a role from a GSS user or "
+     "group\n",
+     false, false},
+    {"listGSSRoleMapping (GET or POST: Type (User or Group), Value (DOMAIN\\name)): lists the roles of a GSS user or "
+     "group\n",
+     false, false},
+    {"listLDAPServers (GET or POST): lists the LDAP servers\n", false, false},
+    {"addLDAPServerRoleMapping (POST: Type (User or Group), Value, Role, Authority (the LDAP server)): maps an LDAP "
+     "user or group to a role\n",
+     false, false},
+    {"updateLDAPServerRoleMapping (POST: Type (User or Group), Value, Role, Authority (the LDAP server)): maps an LDAP "
+     "user or group to another role\n",
+     false, false},
+    {"deleteLDAPServerRoleMapping (POST: Type (User or Group), Value, Role, Authority (the LDAP server)): removes the "
+     "role of an LDAP user or group\n",
+     false, false},
+    {"listLDAPServerRoleMapping (GET or POST: Type (User or Group), Value, Authority (the LDAP server)): lists the "
+     "roles of an LDAP user or group\n",
+     false, false},
+};
+
+// The management calls speak in words under either manager: "/management"
+// itself is the index of the calls the caller may make (those its role
+// holds and the manager carries out), a call its role lacks is 403 naming
+// the right, a wrong password 401, an unknown call 404, a change by GET
+// 405, missing fields 400 naming them, and the manager's refusals carry no
+// code (a refusal of the caller's rights 403, any other 400).
+TEST(AdminAccessEndToEnd, ManagementCallsAnswerInWords)
+{
+    withEachManager([&](SetupServer& s, bool legacy) {
+        addAccount(s, Monitor, MonitorPassword, "monitor");
+        const std::string mon = std::string(Monitor) + ":" + MonitorPassword;
+        const std::string sec = std::string(SecAdmin) + ":" + SecAdminPassword;
+        auto index = [&](const std::string& user, bool monitor) {
+            std::string text = "The management calls the account \"" + user + "\"" + IndexHead;
+            for (const auto& l : IndexLines)
+                if ((legacy ? l.legacy : true) && (monitor ? l.monitor : true))
+                    text += l.line;
+            return text;
+        };
+        const std::string more = " GET /management lists the calls this account may make.\n";
+        const struct {
+            std::string credentials;
+            const char* path;
+            std::string fields;  // posted; none: a GET
+            int status;
+            std::string body;
+        } cases[] = {
+            {admin(s), "/management", "", 200, index("admin", false)},
+            {sec, "/management", "", 200, index(SecAdmin, false)},
+            {mon, "/management/", "", 200, index(Monitor, true)},
+            {mon, "/Management", "x=1", 200, index(Monitor, true)},
+            {mon, "/management/listUsers", "", 403,
+             std::string("The role of the account \"") + Monitor +
+                 "\" does not hold the right QumoConfig.listUsers, which /management/listUsers needs." + more},
+            {mon, "/management/addUser", "Username=x&Password=Some-Pass-123&Role=monitor&PasswordNeverExpires=true",
+             403,
+             std::string("The role of the account \"") + Monitor +
+                 "\" does not hold the right QumoConfig.addUser, which /management/addUser needs." + more},
+            {std::string(Monitor) + ":not-the-password", "/management/changePassword", "", 401, ""},
+            {admin(s), "/management/noSuchCall", "", 404, "There is no management call /management/noSuchCall." + more},
+            {admin(s), "/management/updateGSSRoleMapping", "", 404,
+             "There is no management call /management/updateGSSRoleMapping." + more},
+            {admin(s), "/management/deleteUser?Username=e2emon", "", 405,
+             "/management/deleteUser changes what the server keeps: send it as a POST with its fields as a form "
+             "body.\n"},
+            {admin(s), "/management/addUser", "Username=x&Password=Some-Pass-123", 400,
+             "Error: /management/addUser was not made\n\nReason: it needs the fields Username, Password, Role, "
+             "PasswordNeverExpires; missing: Role, PasswordNeverExpires. GET /management lists the calls and their "
+             "fields.\n"},
+            {sec, "/management/deleteUser", "Username=admin", legacy ? 403 : 400,
+             std::string("Error: Delete User Operation Failed\n\nReason: ") +
+                 (legacy ? "Access Denied: Deletion of \"admin\" user is not allowed\n"
+                         : "Delete user failed: \"admin\" is the default administrator account, which is never "
+                           "deleted.\n")},
+            {mon, "/management/changePassword",
+             std::string("Username=") + SecAdmin + "&CurrentPassword=x&NewPassword=Other-Pass-9911", 403,
+             std::string("Error: Change Password Operation Failed\n\nReason: ") +
+                 (legacy ? std::string("Access Denied: the role of \"") + Monitor +
+                               "\" does not allow changing another account's password\n"
+                         : std::string("Change password failed: Access Denied for user \"") + Monitor +
+                               "\" to perform this operation.\n")},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path + (" as " + c.credentials.substr(0, c.credentials.find(':'))));
+            Call call;
+            call.credentials = c.credentials;
+            call.data = c.fields;
+            const Reply r = send(s, c.path, call);
+            EXPECT_EQ(c.status, r.status);
+            EXPECT_EQ(c.body, r.body);
+            if (c.status != 401) {
+                EXPECT_EQ("text/plain; charset=utf-8", header(r.head, "Content-Type"));
+            }
+            if (c.status == 405) {
+                EXPECT_EQ("POST", header(r.head, "Allow"));
+            }
+        }
+        // Nothing was changed.
+        EXPECT_EQ(legacy ? "admin\n" + std::string(SecAdmin) + "\n" + Monitor + "\n"
+                         : "admin\n" + std::string(Monitor) + "\n" + SecAdmin + "\n",
+                  manage(s, "listUsers", "").body);
+    });
 }
 
 }  // namespace
@@ -962,15 +1413,15 @@ TEST(AdminAccessEndToEnd, RemovalStaysWithinTheCallersRightsAndOwnPasswordsChang
         const char* reason;
     } refused[] = {
         {"keptadm", "Access Denied: the role \"administrator\" of \"keptadm\" holds rights that the role of "
-                    "\"e2esecadmin\" does not hold\nInternal Error Code: 2"},
-        {SecAdmin, "Access Denied: an account cannot remove itself\nInternal Error Code: 2"},
+                    "\"e2esecadmin\" does not hold\n"},
+        {SecAdmin, "Access Denied: an account cannot remove itself\n"},
     };
     for (const auto& c : refused) {
         Call call;
         call.credentials = secCredentials;
         call.data = std::string("Username=") + c.account;
         const Reply r = send(s, "/management/deleteUser", call);
-        EXPECT_EQ(400, r.status) << c.account;
+        EXPECT_EQ(403, r.status) << c.account;
         EXPECT_EQ(std::string("Error: Delete User Operation Failed\n\nReason: ") + c.reason, r.body) << c.account;
     }
     EXPECT_EQ("admin\n" + std::string(SecAdmin) + "\nkeptadm\n" + Monitor + "\n", manage(s, "listUsers", "").body);
@@ -983,7 +1434,7 @@ TEST(AdminAccessEndToEnd, RemovalStaysWithinTheCallersRightsAndOwnPasswordsChang
     Call own;
     own.credentials = std::string(Monitor) + ":" + MonitorPassword;
     own.data = std::string("Username=") + SecAdmin + "&CurrentPassword=" + SecAdminPassword + "&NewPassword=x-Pass-1";
-    EXPECT_EQ(400, send(s, "/management/changePassword", own).status);
+    EXPECT_EQ(403, send(s, "/management/changePassword", own).status);
     own.data = std::string("Username=") + Monitor + "&CurrentPassword=" + MonitorPassword + "&NewPassword=Mon-Own-Pass-3";
     const Reply changed = send(s, "/management/changePassword", own);
     EXPECT_EQ(200, changed.status) << changed.body;
@@ -1041,7 +1492,7 @@ std::string accessDenied(const std::string& reason)
 
 std::string managementRefusal(const std::string& heading, const std::string& reason)
 {
-    return "Error: " + heading + "\n\nReason: " + reason + "\nInternal Error Code: 2";
+    return "Error: " + heading + "\n\nReason: " + reason + "\n";
 }
 
 }  // namespace
@@ -1107,7 +1558,7 @@ TEST(AdminAccessEndToEnd, NoLesserRoleChangesAnAdministratorByAnyRoad)
             call.credentials = sec;
             call.data = c.fields;
             const Reply r = send(s, std::string("/management/") + c.call, call);
-            EXPECT_EQ(400, r.status) << c.call;
+            EXPECT_EQ(403, r.status) << c.call;
             EXPECT_EQ(c.answer, r.body) << c.call;
         }
 
@@ -1254,12 +1705,11 @@ TEST(AccountNamesEndToEnd, NoNewAccountPassesForAnotherUnderEitherManager)
         const struct {
             std::string name;
             std::string reason;
-            int code;
         } cases[] = {
-            {"SEC", taken("SEC", "sec"), legacy ? 1 : 11},
-            {"adm\xc4\xb1n", taken("adm\xc4\xb1n", "admin"), legacy ? 1 : 11},
-            {"admin ", "The name \"admin \" ends with white space: give it without.", -1},
-            {" admin", "The name \" admin\" begins with white space: give it without.", -1},
+            {"SEC", taken("SEC", "sec")},
+            {"adm\xc4\xb1n", taken("adm\xc4\xb1n", "admin")},
+            {"admin ", "The name \"admin \" ends with white space: give it without."},
+            {" admin", "The name \" admin\" begins with white space: give it without."},
         };
         wxn_test::ScratchDir jars;
         Call page;
@@ -1275,9 +1725,7 @@ TEST(AccountNamesEndToEnd, NoNewAccountPassesForAnotherUnderEitherManager)
             const Reply api = manage(s, "addUser", "Username=" + encoded + "&Password=Made-e2e-Pass-1234&Role=monitor"
                                                    "&PasswordNeverExpires=true");
             EXPECT_EQ(400, api.status);
-            EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + c.reason +
-                          "\nInternal Error Code: " + std::to_string(c.code),
-                      api.body);
+            EXPECT_EQ("Error: Add User Operation Failed\n\nReason: " + c.reason + "\n", api.body);
             page.data = "Username=" + encoded + "&Password=Made-e2e-Pass-1234&ReEnterPassword=Made-e2e-Pass-1234"
                         "&Role=monitor&Scope=1&PasswordNeverExpires=true&SecurityToken=" + value;
             const Reply form = send(s, "/QumoConfig/AddUser", page);
@@ -1346,7 +1794,7 @@ TEST(SecurityChangesEndToEnd, EveryChangeIsOneLineNamingWhatWhoAndWhereOnEveryRo
         changes.erase(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(firstStart.size()));
         // The first HTTPS connection made the server's certificate.
         ASSERT_FALSE(changes.empty());
-        EXPECT_EQ("The server's TLS key and certificate replaced by a new self-signed pair for \"localhost\", by the "
+        EXPECT_EQ("The server's first TLS key and certificate made, a self-signed pair for \"localhost\", by the "
                   "server itself",
                   changes.front());
         changes.erase(changes.begin());

@@ -136,12 +136,19 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
     } confirmations[] = {
         {"FilteringState=Disable" + current, " No changes entered.", false},
         {"FilteringState=Enable" + current + "&LOCALBOX_4=127.0.0.1",
-         "WARNING: You are about to enable IP Filtering which may cut off access from clients.", true},
+         "WARNING: You are about to enable IP Filtering which may cut off access from clients. If you proceed, "
+         "this client (127.0.0.1) keeps its access: it is among the trusted clients.",
+         true},
         {"FilteringState=ENABLE" + current,
-         "WARNING! If you proceed, access will be terminated for the initiating client.", true},
+         "WARNING: You are about to enable IP Filtering which may cut off access from clients. If you proceed, "
+         "this client (127.0.0.1) loses its access: it is not among the trusted clients, and its next "
+         "connection is refused.",
+         true},
         {"FilteringState=Disable&LOCALBOX_0=10.0.0.8&LOCALBOX_3=10.0.0.5&DOMAINBOX_7=10.0.0.6"
          "&DOMAINBOX_8=127.0.0.1",
-         "WARNING: The trusted client changes will not take effect until IP Filtering is enabled.", true},
+         "WARNING: The trusted client changes will not take effect until IP Filtering is enabled. Once filtering "
+         "is enabled, this client (127.0.0.1) keeps its access: it is among the trusted clients.",
+         true},
     };
     for (const auto& c : confirmations) {
         r = s.request("/qumosetup/confirmIPFilterParameters", admin, c.fields + "&" + counts);

@@ -126,43 +126,68 @@ TEST(CIMOMSetupStorage, CarriedListReader)
     EXPECT_EQ("a", str(value));
 }
 
-TEST(CIMOMSetupStorage, ConfirmationMessageByFirstRowThatApplies)
+// What the change does, then what it does to the client that posts it:
+// kept in for a reason of its own, kept in by the list (its address in any
+// form the filter matches), or cut off.
+TEST(CIMOMSetupStorage, ConfirmationSaysWhatTheChangeDoesToTheClientThatPostsIt)
 {
-    const std::string CUTOFF = "WARNING! If you proceed, access will be terminated for the initiating client.";
+    const std::string ENABLE = "WARNING: You are about to enable IP Filtering which may cut off access from clients.";
+    const std::string ALTER = "WARNING: You are about to alter the trusted client access list.";
     const std::string LATER = "WARNING: The trusted client changes will not take effect until IP Filtering is enabled.";
+    const std::string NOW = " If you proceed, this client (me) ";
+    const std::string ONCE = " Once filtering is enabled, this client (me) ";
+    const std::string LISTED = "keeps its access: it is among the trusted clients.";
+    const std::string CUT = "loses its access: it is not among the trusted clients, and its next connection is refused.";
+    const std::string LOOPBACK = "it connects over the loop-back interface, which the client IP filter does not "
+                                 "restrict while local IP filtering is off";
     const struct {
         std::vector<const char*> postedLocal, currentLocal, postedDomain, currentDomain;
         bool postedState, currentState;
+        std::string client, stays;
         std::string message;
         bool noButton;
     } cases[] = {
-        {{"b", "a"}, {"a", "b"}, {"c"}, {"c"}, true, true, " No changes entered.", true},
-        {{}, {}, {}, {}, false, false, " No changes entered.", true},
-        {{}, {}, {}, {}, true, false,
-         " Enabling filtering will not have any affect until trusted clients have been configured.", false},
-        {{}, {}, {}, {}, false, true,
+        {{"b", "a"}, {"a", "b"}, {"c"}, {"c"}, true, true, "me", "", " No changes entered.", true},
+        {{}, {}, {}, {}, false, false, "me", "", " No changes entered.", true},
+        {{}, {}, {}, {}, true, false, "me", "",
+         "WARNING: Enabling IP Filtering with no trusted client keeps out every client that the filter restricts." +
+             NOW + CUT,
+         false},
+        {{}, {}, {}, {}, true, false, "me", LOOPBACK,
+         "WARNING: Enabling IP Filtering with no trusted client keeps out every client that the filter restricts." +
+             NOW + "keeps its access: " + LOOPBACK + ".",
+         false},
+        {{}, {}, {}, {}, false, true, "me", "",
          "WARNING: You are about to disable IP Filtering. Any filters added will not restrict access "
-         "until filtering is enabled.", false},
-        {{"me"}, {}, {}, {}, true, false,
-         "WARNING: You are about to enable IP Filtering which may cut off access from clients.", false},
-        {{}, {}, {"me"}, {}, true, false,
-         "WARNING: You are about to enable IP Filtering which may cut off access from clients.", false},
-        {{"ME"}, {}, {}, {}, true, false, CUTOFF, false},
-        {{"a"}, {"a"}, {}, {}, false, true,
+         "until filtering is enabled.",
+         false},
+        {{"me"}, {}, {}, {}, true, false, "me", "", ENABLE + NOW + LISTED, false},
+        {{}, {}, {"me"}, {}, true, false, "me", "", ENABLE + NOW + LISTED, false},
+        {{"ME"}, {}, {}, {}, true, false, "me", "", ENABLE + NOW + CUT, false},
+        {{"10.9.9.9"}, {}, {}, {}, true, false, "me", LOOPBACK, ENABLE + NOW + "keeps its access: " + LOOPBACK + ".",
+         false},
+        {{"a"}, {"a"}, {}, {}, false, true, "me", "",
          "WARNING: You are about to disable IP Filtering which will allow unrestricted access to all "
-         "storage systems.", false},
-        {{"me"}, {"a"}, {}, {}, true, true, "WARNING: You are about to alter the trusted client access list.", false},
-        {{"A"}, {"a"}, {}, {}, true, true, CUTOFF, false},
-        {{"me", "a"}, {"a"}, {}, {}, false, false, LATER, false},
-        {{"a"}, {"a", "a"}, {}, {}, false, false,
-         LATER + "\nNote, once enabled, the current client will not have access because it is "
-                 "currently not in the trusted client list.", false},
+         "storage systems.",
+         false},
+        {{"me"}, {"a"}, {}, {}, true, true, "me", "", ALTER + NOW + LISTED, false},
+        {{"A"}, {"a"}, {}, {}, true, true, "me", "", ALTER + NOW + CUT, false},
+        {{"me", "a"}, {"a"}, {}, {}, false, false, "me", "", LATER + ONCE + LISTED, false},
+        {{"a"}, {"a", "a"}, {}, {}, false, false, "me", "", LATER + ONCE + CUT, false},
+        // The filter matches an IPv4 client in either family's form.
+        {{"10.0.0.1"}, {}, {}, {}, true, false, "::ffff:10.0.0.1", "",
+         ENABLE + " If you proceed, this client (::ffff:10.0.0.1) " + LISTED, false},
+        {{"0:0:0:0:0:ffff:a00:1"}, {}, {}, {}, true, false, "10.0.0.1", "",
+         ENABLE + " If you proceed, this client (10.0.0.1) " + LISTED, false},
+        {{"10.0.0.2"}, {}, {}, {}, true, false, "::ffff:10.0.0.1", "",
+         ENABLE + " If you proceed, this client (::ffff:10.0.0.1) " + CUT, false},
     };
     for (const auto& c : cases) {
         WXNString message;
         EXPECT_EQ(c.noButton, CIMOMSetup::_buildIPFilterConfirmationMsg(
                                   list(c.postedLocal), list(c.currentLocal), list(c.postedDomain),
-                                  list(c.currentDomain), c.postedState, c.currentState, "me", "", message))
+                                  list(c.currentDomain), c.postedState, c.currentState, c.client.c_str(),
+                                  c.stays.c_str(), "", message))
             << c.message;
         EXPECT_EQ(c.message, str(message));
     }

@@ -129,9 +129,11 @@ Page manage(const std::string& call, const std::string& body)
     return body.empty() ? c.get("/management/" + call) : c.post("/management/" + call, body);
 }
 
-std::string usage()
+// The refusal of a call without all its fields.
+std::string missing(const std::string& call, const std::string& fields, const std::string& left)
 {
-    return manage("noSuchCall", "").body;
+    return "Error: /management/" + call + " was not made\n\nReason: it needs the fields " + fields + "; missing: " +
+           left + ". GET /management lists the calls and their fields.\n";
 }
 
 // The options of the server's roles, as every role selection holds them.
@@ -435,11 +437,13 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
         {"listLDAPServerRoleMapping", "Type=group&Value=admins&Authority=corp", 200, "administrator\n"},
         {"listLDAPServerRoleMapping", "Type=user&Value=alice&Authority=corp", 200, ""},
         {"addLDAPServerRoleMapping", "Type=users&Value=bob&Role=monitor&Authority=corp", 400,
-         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: Invalid Value for field \"Type\""},
+         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: Invalid Value for field \"Type\"\n"},
         {"addLDAPServerRoleMapping", "Type=&Value=bob&Role=monitor&Authority=corp", 400,
-         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: Invalid Value for field \"Type\""},
-        {"addLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor", 499, usage()},
-        {"listLDAPServerRoleMapping", "Type=user&Value=bob", 499, usage()},
+         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: Invalid Value for field \"Type\"\n"},
+        {"addLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor", 400,
+         missing("addLDAPServerRoleMapping", "Type, Value, Role, Authority", "Authority")},
+        {"listLDAPServerRoleMapping", "Type=user&Value=bob", 400,
+         missing("listLDAPServerRoleMapping", "Type, Value, Authority", "Authority")},
         {"updateLDAPServerRoleMapping", "Type=User&Value=bob&Role=MANAGER&Authority=corp", 200,
          "Updated LDAP Role mapping entity"},
         {"listLDAPServerRoleMapping", "Type=user&Value=bob&Authority=corp", 200, "manager\n"},
@@ -802,8 +806,9 @@ TEST_F(QumoConfigSecurityEndToEnd, OSLoginMappingsLetTheMachinesUsersSignIn)
     } calls[] = {
         {"listOSLoginRoleMapping", "Type=Group&Value=staff", 200, "manager\n"},
         {"listOSLoginRoleMapping", "Type=users&Value=staff", 400,
-         "Error: QUMO listing roles associated to account: \n\nReason: Invalid Value for OSLogin Type"},
-        {"addOSLoginRoleMapping", "Type=User&Value=carl", 499, usage()},
+         "Error: QUMO listing roles associated to account: \n\nReason: Invalid Value for OSLogin Type\n"},
+        {"addOSLoginRoleMapping", "Type=User&Value=carl", 400,
+         missing("addOSLoginRoleMapping", "Type, Value, Role", "Role")},
         {"addOSLoginRoleMapping", "Type=USER&Value=carl&Role=Monitor", 200,
          "Role mapping \"monitor\" has been successfully added to account."},
         {"listOSLoginRoleMapping", "Type=user&Value=carl", 200, "monitor\n"},
@@ -883,16 +888,18 @@ TEST_F(QumoConfigSecurityEndToEnd, GSSMappingsChangeOneRoleOfTheSet)
          "Role mapping \"monitor\" has been successfully added to account."},
         {"addGSSRoleMapping", carol + "&Role=monitor", 400,
          "Error: Error mapping role \"monitor\" to account: \n\nReason: Role \"monitor\" already associated to "
-         "account."},
+         "account.\n"},
         {"addGSSRoleMapping", carol + "&Role=nosuchrole", 400,
-         "Error: Error mapping role \"nosuchrole\" to account: \n\nReason: Cannot find \"nosuchrole\" role."},
+         "Error: Error mapping role \"nosuchrole\" to account: \n\nReason: Cannot find \"nosuchrole\" role.\n"},
         {"addGSSRoleMapping", "Type=users&Value=x&Role=monitor", 400,
-         "Error: Error mapping role \"monitor\" to account: \n\nReason: Invalid Value for field \"Type\""},
+         "Error: Error mapping role \"monitor\" to account: \n\nReason: Invalid Value for field \"Type\"\n"},
         {"deleteGSSRoleMapping", carol + "&Role=manager", 400,
          "Error: Error mapping role \"manager\" to account: \n\nReason: Role \"manager\" is not associated to "
-         "account."},
-        {"updateGSSRoleMapping", carol + "&Role=manager", 499, usage()},
-        {"addGSSRoleMapping", carol, 499, usage()},
+         "account.\n"},
+        {"updateGSSRoleMapping", carol + "&Role=manager", 404,
+         "There is no management call /management/updateGSSRoleMapping. GET /management lists the calls this account "
+         "may make.\n"},
+        {"addGSSRoleMapping", carol, 400, missing("addGSSRoleMapping", "Type, Value, Role", "Role")},
     };
     for (const auto& c : calls) {
         const Page m = manage(c.call, c.body);
@@ -939,9 +946,9 @@ TEST_F(QumoConfigSecurityEndToEnd, GSSMappingsChangeOneRoleOfTheSet)
     std::string all = "";
     std::string each;
     for (const std::string& role : names) {
-        each += "curl -s -o /dev/null --max-time 60 -u " + servertest::quoted(world->admin()) + " --data-binary " +
-                servertest::quoted("Type=user&Value=CORP%5Cdan&Role=" + role) + " http://127.0.0.1:" +
-                std::to_string(world->httpPort) + "/management/addGSSRoleMapping & ";
+        each += "curl -s -k -o /dev/null --max-time 60 -u " + servertest::quoted(world->admin()) + " --data-binary " +
+                servertest::quoted("Type=user&Value=CORP%5Cdan&Role=" + role) + " https://127.0.0.1:" +
+                std::to_string(world->httpsPort) + "/management/addGSSRoleMapping & ";
         all += role + "\n";
     }
     servertest::run("(" + each + "wait)");

@@ -66,7 +66,7 @@ std::string menuItem(const std::string& action, const std::string& text,
 // administrator sees it; the pair the server listens on (pair 1) is the
 // one chosen, also when the stored active pair is the other one.
 std::string mainPage(const SetupServer& s, const std::string& uri, const std::string& token,
-                     bool securityAdministrator, bool otherPairActive = false)
+                     bool securityAdministrator, bool otherPairActive = false, const std::string& message = "")
 {
     const std::string pair1 = std::to_string(s.httpPort) + "/" + std::to_string(s.httpsPort);
     const std::string listened = "        <option value=\"" + pair1 + "\" selected>" + pair1 + "</option>\n";
@@ -82,7 +82,8 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
                        "  window.open(\"/Help/HelpSetupPage_EN_US.html\", \"Help\", "
                        "\"scrollbars,resizable\");\n}\n</script>\n<br>\n"
                        "<div align=\"right\"><a href=\"JavaScript: openwindowlink()\">Help</a>"
-                       "&nbsp;&nbsp;&nbsp;<br><br></div>\n";
+                       "&nbsp;&nbsp;&nbsp;<br><br></div>\n" +
+                       (message.empty() ? std::string() : "<i>" + message + "</i><br><br>\n");
     if (!securityAdministrator) {
         std::string options;
         WXNNetUtil::StringListPtr addresses = WXNNetUtil::getLocalOffArrayHostIPs(0, false);
@@ -134,22 +135,25 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
                          "Change update parameters for agent communication.",
                          "Set Update Parameters", token);
     }
-    page += menuItem("/qumosetup/resetSystemID",
-                     "Reset the Domain Node ID. This feature corrects rare configuration "
-                     "problems. Do not use it unless directed to do so by Farlight Technical "
-                     "Support.",
-                     "Reset Domain Node ID", token);
-    if (!securityAdministrator)
+    // The resets and the client filter need the rights the other sites
+    // ask for them, which a security administrator does not hold.
+    if (!securityAdministrator) {
+        page += menuItem("/qumosetup/resetSystemID",
+                         "Reset the Domain Node ID. This feature corrects rare configuration "
+                         "problems. Do not use it unless directed to do so by Farlight Technical "
+                         "Support.",
+                         "Reset Domain Node ID", token);
         page += menuItem("/qumosetup/setAutomanage", "Turn automatic discovery of servers on/off.",
                          "Turn Automanage On/Off", token);
-    page += menuItem("/qumosetup/resetall",
-                     "Reset all domain information and restart the Management Server.",
-                     "Destroy Security and Domain Information", token);
-    page += menuItem("/qumosetup/changeIPFilterParameters",
-                     "Change or set client access to Farlight Storage System using IP Address "
-                     "Filtering. This will affect administration requests issued from Wexaline Manager "
-                     "and Secure CLI requests, in addition to this Setup Page.",
-                     "Set Administration Access Restrictions", token);
+        page += menuItem("/qumosetup/resetall",
+                         "Reset all domain information and restart the Management Server.",
+                         "Destroy Security and Domain Information", token);
+        page += menuItem("/qumosetup/changeIPFilterParameters",
+                         "Change or set client access to Farlight Storage System using IP Address "
+                         "Filtering. This will affect administration requests issued from Wexaline Manager "
+                         "and Secure CLI requests, in addition to this Setup Page.",
+                         "Set Administration Access Restrictions", token);
+    }
     page += "<hr>\n</div>\n</body>\n</html>\n";
     return page;
 }
@@ -258,11 +262,13 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
                          "Name=\"ActiveSecurePort\" Type=\"uint32\" Value=\"" +
                              std::to_string(s.httpsPort) + "\""));
 
-    // The active pair and no address are no change.
+    // The active pair and no address are no change, and the page says so.
     r = s.request("/qumosetup", admin,
                   "IPAddress=&Ports=" + std::to_string(s.httpPort) + "/" +
                       std::to_string(s.httpsPort) + "&SecurityToken=" + token);
-    EXPECT_EQ(mainPage(s, "/qumosetup", token, false), r.body);
+    EXPECT_EQ(mainPage(s, "/qumosetup", token, false, false,
+                       "Nothing was changed: the address and the port pair applied are those stored."),
+              r.body);
 
     // Logging out ends the session: only by POST with the form token.
     const std::string other = jars.path() + "/other";
@@ -829,7 +835,8 @@ TEST(SetupSiteEndToEnd, ASecurityAdministratorNeitherSeesNorChangesTheNetwork)
         EXPECT_EQ(roleRefusal(SecAdmin, token, "/qumosetup/logout"), r.body) << path;
     }
     r = s.request("/qumosetup", secadmin, "IPAddress=10.0.0.1&Ports=80/443&SecurityToken=" + token, own);
-    EXPECT_EQ(mainPage(s, "/qumosetup", token, true), r.body);
+    EXPECT_EQ(403, r.status);
+    EXPECT_EQ(roleRefusal(SecAdmin, token, "/qumosetup/logout"), r.body);
     EXPECT_FALSE(contains(s.settings("QUMO"), "ManagementIPAddress"));
     EXPECT_TRUE(s.server().running());
 }

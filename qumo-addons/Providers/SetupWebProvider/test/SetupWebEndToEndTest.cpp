@@ -3,7 +3,7 @@
 // curl as a browser would (cookie jar, form posts) and as a program would
 // (the management interface with Basic credentials): the login and main
 // pages, the user, password, password-quality and local-IP pages, the nine
-// management calls with their 200, 400 and 499 answers, a monitor refused
+// management calls with their answers and refusals in words, a monitor refused
 // everywhere, forged and cross-site posts acting on nothing, markup
 // escaped, the table of bad requests each getting one complete answer, and
 // no password, session token or anti-forgery value in any log.
@@ -248,9 +248,11 @@ Reply manage(const std::string& credentials, const std::string& call, const std:
     return b.send(body.empty() ? "GET" : method, "/management/" + call, body, "");
 }
 
-std::string usage()
+// The refusal of a call the caller's role does not hold.
+std::string lacksRight(const std::string& user, const std::string& call, const std::string& member)
 {
-    return manage(web->admin(), "noSuchCall", "").body;
+    return "The role of the account \"" + user + "\" does not hold the right QumoConfig." + member + ", which /management/" +
+           call + " needs. GET /management lists the calls this account may make.\n";
 }
 
 class SetupWebEndToEnd : public ::testing::Test {
@@ -318,13 +320,15 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     EXPECT_EQ(404, b.get("/QumoConfig/Main/").status);
 
     // The reduced site's one page is the certificate store's, which the
-    // legacy manager does not keep.
+    // legacy manager does not keep, and it says so.
     const size_t from = main.body.find("QUMO Version ");
     const std::string version = main.body.substr(from, main.body.find("<br />", from) - from);
     const Reply reduced = b.get("/QEQumoConfig/Main");
     EXPECT_EQ("<html><head><title>QE QUMO Administration Page</title></head><body><h2>QE QUMO Administration</h2>" +
                   version + "<br />Logged in as admin<br /><br /><br /><a href=\"/QEQumoConfig/Logout\">Logout</a>"
-                  "<br /></body></html>",
+                  "<br /><p>The configured security manager keeps no certificate store: the store pages need the "
+                  "toolkit security manager (setting PluginName of the category Security: kesto_security).</p>"
+                  "</body></html>",
               reduced.body);
 
     // Over TLS the cookie is also marked secure.
@@ -383,7 +387,7 @@ TEST_F(SetupWebEndToEnd, ManagementCallsAnswerInPlainText)
     EXPECT_EQ("User \"e2euser\" added to Qumo User List", r.body);
     EXPECT_EQ("text/plain; charset=utf-8", r.headers["content-type"]);
 
-    const std::string unsupported = "\n\nReason: Not supported by the configured security manager\nInternal Error Code: -1";
+    const std::string unsupported = "\n\nReason: Not supported by the configured security manager\n";
     // The legacy manager keeps no role lists of its own.
     r = manage(admin, "listUserRoles", "Username=e2euser");
     EXPECT_EQ(400, r.status);
@@ -408,29 +412,33 @@ TEST_F(SetupWebEndToEnd, ManagementCallsAnswerInPlainText)
 
     r = manage(admin, "modifyUser", "Username=e2euser&PasswordNeverExpires=maybe");
     EXPECT_EQ(400, r.status);
-    EXPECT_EQ("Error: Modify User Operation Failed\n\nReason: Invalid Password Expiration Option\nInternal Error Code: -1",
-              r.body);
+    EXPECT_EQ("Error: Modify User Operation Failed\n\nReason: Invalid Password Expiration Option\n", r.body);
     r = manage(admin, "addUser", "Username=e2euser&Password=x&Role=monitor");
-    EXPECT_EQ(499, r.status);
-    EXPECT_EQ(usage(), r.body);
-    EXPECT_TRUE(contains(r.body, "QUMO Error. Access Denied. Please check the typed URL.\n\n* "));
+    EXPECT_EQ(400, r.status);
+    EXPECT_EQ("Error: /management/addUser was not made\n\nReason: it needs the fields Username, Password, Role, "
+              "PasswordNeverExpires; missing: PasswordNeverExpires. GET /management lists the calls and their "
+              "fields.\n",
+              r.body);
     r = manage(admin, "addUser", "Username=e2euser&Password=E2e-User-Pass1&Role=monitor&PasswordNeverExpires=true");
     EXPECT_EQ(400, r.status);
-    EXPECT_EQ(0u, r.body.find("Error: Add User Operation Failed\n\nReason: ")) << r.body;
-    EXPECT_TRUE(contains(r.body, "\nInternal Error Code: ")) << r.body;
+    EXPECT_EQ("Error: Add User Operation Failed\n\nReason: The specified user already exists. The user \"e2euser\" "
+              "exists: choose another name.\n",
+              r.body);
 
     r = manage(admin, "changePassword", "Username=e2euser&CurrentPassword=E2e-User-Pass1&NewPassword=E2e-User-Pass2");
     EXPECT_EQ(200, r.status);
     EXPECT_EQ("Password changed for user \"e2euser\"", r.body);
     // The new password is let in (and refused the call: a monitor), the
     // old one is not.
-    EXPECT_EQ(499, manage("e2euser:E2e-User-Pass2", "listQumoRoles", "").status);
+    EXPECT_EQ(403, manage("e2euser:E2e-User-Pass2", "listQumoRoles", "").status);
     EXPECT_EQ(401, manage("e2euser:E2e-User-Pass1", "listQumoRoles", "").status);
 
     // Changes take POST only.
     r = manage(admin, "deleteUser?Username=e2euser", "", "GET");
     EXPECT_EQ(405, r.status);
     EXPECT_EQ("POST", r.headers["allow"]);
+    EXPECT_EQ("/management/deleteUser changes what the server keeps: send it as a POST with its fields as a form body.\n",
+              r.body);
     r = manage(admin, "deleteUser", "Username=e2euser");
     EXPECT_EQ(200, r.status);
     EXPECT_EQ("\"e2euser\" deleted from QUMO User List", r.body);
@@ -442,30 +450,39 @@ TEST_F(SetupWebEndToEnd, ManagementCallsAnswerInPlainText)
 TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
 {
     const std::string monitor = std::string(MonitorUser) + ":" + MonitorPassword;
-    for (const char* call : {"addUser", "modifyUser", "deleteUser", "listUsers", "listQumoRoles", "listUserRoles",
-                             "changeUserRole", "getPasswordExpiration"}) {
-        const Reply r = manage(monitor, call,
+    for (const auto& call : {std::make_pair("addUser", "addUser"), std::make_pair("modifyUser", "modifyUser"),
+                             std::make_pair("deleteUser", "deleteUser"), std::make_pair("listUsers", "listUsers"),
+                             std::make_pair("listQumoRoles", "listRoles"),
+                             std::make_pair("listUserRoles", "listUserRoles"),
+                             std::make_pair("changeUserRole", "changeUserRole"),
+                             std::make_pair("getPasswordExpiration", "getPasswordExpiration")}) {
+        const Reply r = manage(monitor, call.first,
                                "Username=admin&Password=x&Role=monitor&PasswordNeverExpires=true&CurrentPassword=a&"
                                "NewPassword=b&NewRole=monitor");
-        EXPECT_EQ(499, r.status) << call;
-        EXPECT_EQ(usage(), r.body) << call;
+        EXPECT_EQ(403, r.status) << call.first;
+        EXPECT_EQ(lacksRight(MonitorUser, call.first, call.second), r.body) << call.first;
     }
     // Its own password only: the user manager refuses another's.
     const Reply other = manage(monitor, "changePassword", "Username=admin&CurrentPassword=a&NewPassword=b");
-    EXPECT_EQ(400, other.status);
+    EXPECT_EQ(403, other.status);
     EXPECT_EQ(std::string("Error: Change Password Operation Failed\n\nReason: Access Denied: the role of \"") + MonitorUser +
-                  "\" does not allow changing another account's password\nInternal Error Code: 2",
+                  "\" does not allow changing another account's password\n",
               other.body);
     Browser b(monitor);
-    // The pages refuse the live session with 403, say why and offer the
-    // logout, and the page that changes its own password.
+    // The login lands on the main page, with the monitor's menu: its own
+    // password and the logout. The other pages refuse the live session
+    // with 403, say why and offer the logout, and the page that changes
+    // its own password.
     const Reply main = b.login(MonitorUser, MonitorPassword);
-    EXPECT_EQ(403, main.status) << main.body;
-    const std::string value = setuptest::formToken(main.body);
-    ASSERT_FALSE(value.empty()) << main.body;
+    EXPECT_EQ(200, main.status) << main.body;
+    EXPECT_TRUE(contains(main.body, std::string("Logged in as ") + MonitorUser + "<br /><br /><br /><b>Security:</b>"
+                                    "<br /><a href=\"/QumoConfig/ChangePasswordPage\">Change Password</a><br /><br />"
+                                    "<a href=\"/QumoConfig/Logout\">Logout</a><br /></body></html>"))
+        << main.body;
+    const std::string value = setuptest::formToken(b.get("/QumoConfig/ChangePasswordPage").body);
+    ASSERT_FALSE(value.empty());
     const std::string refusal = setuptest::roleRefusal(MonitorUser, value, "/QumoConfig/Logout");
-    EXPECT_EQ(refusal, main.body);
-    for (const char* page : {"/QumoConfig/Main", "/QEQumoConfig/Main", "/QumoConfig/AddUserPage",
+    for (const char* page : {"/QEQumoConfig/Main", "/QumoConfig/AddUserPage",
                              "/QumoConfig/ModifyUserPageList", "/QumoConfig/ModifyUserPage?Username=admin",
                              "/QumoConfig/ChangeLocalDirectorySettingsPage",
                              "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers", "/QumoConfig/LocalIPFilteringPage",
@@ -477,8 +494,7 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
                   r.body)
             << page;
     }
-    // Its own password's page leads on to the logout, not to the main
-    // page that refuses it.
+    // Its own password's page leads back to its main page.
     const Reply own = b.get("/QumoConfig/ChangePasswordPage");
     EXPECT_EQ(200, own.status);
     const std::string field = "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + value + "\">";
@@ -489,9 +505,8 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
                   "type=\"password\" name=\"CurrentPassword\" value=\"\"></td></tr><tr><td>New Password: "
                   "</td><td><input type=\"password\" name=\"NewPassword\" value=\"\"></td></tr><tr><td>Re-Enter "
                   "New Password: </td><td><input type=\"password\" name=\"ConfirmNewPassword\" value=\"\"></td>"
-                  "</tr></table><input type=\"submit\" value=\"Change Password\"></form><br/><br/><br /><form "
-                  "method=\"POST\" action=\"/QumoConfig/Logout\">" + field +
-                  "<input type=\"submit\" value=\"Logout\"></form><br /><br /><hr></body></html>",
+                  "</tr></table><input type=\"submit\" value=\"Change Password\"></form><br/><br/><br /><a "
+                  "href=/QumoConfig/Main>Back to QUMO Config Page</a><br /><br /><hr></body></html>",
               own.body);
     const Reply del = b.post("/QumoConfig/DeleteUser", "Username=admin&SecurityToken=" + value);
     EXPECT_EQ(403, del.status);
@@ -545,7 +560,7 @@ const char* const MissingProvider =
 TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
 {
     const std::string admin = web->admin();
-    const std::string nullManager = "\n\nReason: The configured security manager keeps no such role mappings: they need the toolkit security manager (setting PluginName of the category Security: kesto_security)";
+    const std::string nullManager = "\n\nReason: The configured security manager keeps no such role mappings: they need the toolkit security manager (setting PluginName of the category Security: kesto_security)\n";
     const struct {
         const char* call;
         const char* body;
@@ -568,15 +583,19 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
          "Error: QUMO listing roles associated to account: " + nullManager},
         {"listLDAPServers", "", 200, ""},
         {"addLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 400,
-         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: " + std::string(MissingProvider)},
+         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: " + std::string(MissingProvider) + "\n"},
         {"updateLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
          "Updated LDAP Role mapping entity"},
         {"deleteLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
          "Deleted LDAP Role mapping entity"},
         {"listLDAPServerRoleMapping", "Type=user&Value=bob&Authority=corp", 200, ""},
         // Authority must still be given.
-        {"listLDAPServerRoleMapping", "Type=user&Value=bob", 499, usage()},
-        {"addOSLoginRoleMapping", "Type=user&Value=bob", 499, usage()},
+        {"listLDAPServerRoleMapping", "Type=user&Value=bob", 400,
+         "Error: /management/listLDAPServerRoleMapping was not made\n\nReason: it needs the fields Type, Value, "
+         "Authority; missing: Authority. GET /management lists the calls and their fields.\n"},
+        {"addOSLoginRoleMapping", "Type=user&Value=bob", 400,
+         "Error: /management/addOSLoginRoleMapping was not made\n\nReason: it needs the fields Type, Value, Role; "
+         "missing: Role. GET /management lists the calls and their fields.\n"},
     };
     for (const auto& c : calls) {
         const Reply r = manage(admin, c.call, c.body);
@@ -644,7 +663,8 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
     // A monitor reaches none of them.
     const std::string monitor = std::string(MonitorUser) + ":" + MonitorPassword;
     for (const char* call : {"listLDAPServers", "listGSSRoleMapping", "listOSLoginRoleMapping"})
-        EXPECT_EQ(499, manage(monitor, call, "Type=user&Value=x&Authority=1").status) << call;
+        EXPECT_EQ(lacksRight(MonitorUser, call, call), manage(monitor, call, "Type=user&Value=x&Authority=1").body)
+            << call;
     Browser m(monitor);
     m.login(MonitorUser, MonitorPassword);
     for (const char* page : {"/QumoConfig/LDAPConfigPage", "/QumoConfig/AddLDAPServerPage",
@@ -740,7 +760,7 @@ TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
                                              "ConfirmNewPassword=Pages-Pass2&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "Password changed for user \"pageuser\"")) << r.body;
     EXPECT_TRUE(contains(b.get("/QumoConfig/Main").body, "Logged in as admin<br />"));
-    EXPECT_EQ(499, manage("pageuser:Pages-Pass2", "listQumoRoles", "").status);
+    EXPECT_EQ(403, manage("pageuser:Pages-Pass2", "listQumoRoles", "").status);
     EXPECT_EQ(401, manage("pageuser:Pages-Pass1", "listQumoRoles", "").status);
 
     Browser admin(web->admin());
@@ -801,7 +821,7 @@ TEST_F(SetupWebEndToEnd, ChangingFormsAnswerByARedirectToTheirOutcome)
         {"/QumoConfig/ChangePassword",
          "Username=prguser&CurrentPassword=Prg-Pass-123&NewPassword=Prg-Pass-456&ConfirmNewPassword=Prg-Pass-456",
          "/QumoConfig/ChangePasswordPage", "Password changed for user \"prguser\"", signsIn("Prg-Pass-456"),
-         "499"},
+         "403"},
         {"/QumoConfig/LocalIPFilter", "IPQuarantine=127.0.0.7&LocalIPFilteringOperation=QuarantineIP",
          "/QumoConfig/LocalIPFilteringPage", "QUMO LocalIPFilter: Added 127.0.0.7 to QUMO's IP Quarantine List",
          file("LocalIPFilterDatabase.xml"), "127.0.0.7"},

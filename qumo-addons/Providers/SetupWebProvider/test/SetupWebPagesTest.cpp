@@ -117,7 +117,6 @@ const char* const Denied =
     "<HTML><TITLE>Access Denied</TITLE><H2>QUMO Error. Access Denied.</H2><BODY>"
     "<P>Please check the typed URL.</P></BODY></HTML>";
 // The management interface's refusal; the pages refuse with 403.
-const char* const DeniedStatus = "HTTP/1.1 499 Unauthorized user access. Check User/Password/Scope. ";
 const char* const PageDeniedStatus = "HTTP/1.1 403 Forbidden";
 
 // The server log of the whole program, captured.
@@ -271,28 +270,27 @@ TEST_F(SetupWebPages, CrossSitePostsAreForbidden)
         EXPECT_EQ("HTTP/1.1 403 Forbidden", a.statusLine) << h[1];
         EXPECT_TRUE(a.thrown);
     }
-    // The own origin passes on to the management map (no token: 499).
+    // The own origin passes on to the management calls (no caller: 403).
     const Answer own = dispatch("POST", "/management/addUser",
                                 {"Host: 127.0.0.1:5988", "Origin: http://127.0.0.1:5988", "Content-Length: 3"}, "a=b");
-    EXPECT_EQ(DeniedStatus, own.statusLine);
+    EXPECT_EQ(PageDeniedStatus, own.statusLine);
 }
 
-TEST_F(SetupWebPages, ManagementWithoutATokenGetsTheUsageText)
+// Where the server authenticates no management request, every one of them
+// is refused, saying why.
+TEST_F(SetupWebPages, ManagementWithoutACallerIsRefusedInWords)
 {
     for (const char* uri : {"/management/listUsers", "/MANAGEMENT/LISTUSERS", "/management", "/managementX",
                             "/management/updateGSSRoleMapping"}) {
         // A first segment other than "/management" is not the interface's
         // by GET; any path that begins so is by POST.
         const Answer a = dispatch(std::string(uri) == "/managementX" ? "POST" : "GET", uri, {"Content-Length: 0"});
-        EXPECT_EQ(DeniedStatus, a.statusLine) << uri;
-        EXPECT_EQ(std::string("QUMO Error. Access Denied. Please check the typed URL.\n\n") +
-                      str(qumo::QumoConfig::usageText()),
+        EXPECT_EQ(PageDeniedStatus, a.statusLine) << uri;
+        EXPECT_EQ("The management calls need an authenticated caller, and the server authenticates none here: "
+                  "NonCIMRequest_AuthenticationEnabled of the category Security is false.\n",
                   a.body);
-        EXPECT_EQ("close", a.headers.at("connection"));
+        EXPECT_EQ("text/plain; charset=utf-8", a.headers.at("content-type"));
     }
-    const std::string usage = str(qumo::QumoConfig::usageText());
-    EXPECT_NE(std::string::npos, usage.find("POST /management/addUser HTTP/1.1\n"));
-    EXPECT_EQ(std::string::npos, usage.find("GET /management"));
 }
 
 // Without a live session (none, ended or logged out) every page of a site
@@ -615,12 +613,8 @@ TEST_F(SetupWebPages, ErrorAndInformationBlocks)
     EXPECT_EQ("x<hr> <font size=\"3\"><b>done</b></font><br /><hr>", str(info));
 }
 
-TEST_F(SetupWebPages, ApiMapIgnoresLetterCase)
+TEST_F(SetupWebPages, TextArraysStartEmpty)
 {
-    qumo::QumoConfig::Less less;
-    EXPECT_FALSE(less("/management/ADDUSER", "/management/addUser"));
-    EXPECT_FALSE(less("/management/addUser", "/management/ADDUSER"));
-    EXPECT_TRUE(less("/management/a", "/management/B"));
     qumo::QumoConfig::WXNStringArray names(3);
     names[1] = "x";
     EXPECT_EQ("", str(names[0]));
@@ -678,17 +672,20 @@ TEST_F(AdministrationPages, MainPagesWhole)
     EXPECT_EQ("no-cache", main.headers.at("cache-control"));
     const std::string version = str(qumo::webform::escape(qumo::webform::versionText()));
     // Without a security manager no role holds any right: of the links
-    // only the logout is left (the servers' tests show the others).
+    // only the logout is left, and the page says why (the servers' tests
+    // show the others).
     EXPECT_EQ("<html><head><title>QUMO Administration Page</title></head><body><h2>QUMO Administration</h2>QUMO "
               "Version " + version + "<br />Logged in as pageadmin<br /><br />"
-              "<br /><a href=\"/QumoConfig/Logout\">Logout</a><br /></body></html>",
+              "<br /><a href=\"/QumoConfig/Logout\">Logout</a><br /><p>The role of this account opens no page of this "
+              "site but the logout.</p></body></html>",
               main.body);
     const Answer reduced = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.displayQEQumoConfig(out, r, token);
     });
     EXPECT_EQ("<html><head><title>QE QUMO Administration Page</title></head><body><h2>QE QUMO Administration</h2>QUMO "
               "Version " + version + "<br />Logged in as pageadmin<br /><br />"
-              "<br /><a href=\"/QEQumoConfig/Logout\">Logout</a><br /></body></html>",
+              "<br /><a href=\"/QEQumoConfig/Logout\">Logout</a><br /><p>The role of this account opens no page of "
+              "this site but the logout.</p></body></html>",
               reduced.body);
 }
 

@@ -297,6 +297,10 @@ TEST_F(Translator, ObjectLayerValuesToTheServer)
     Value strings(T::TYPE_STRING_ARRAY);
     strings.getArray().emplace_back("a b", T::TYPE_STRING);
     strings.getArray().emplace_back("", T::TYPE_STRING);
+    Value withNull(T::TYPE_STRING_ARRAY);
+    withNull.getArray().emplace_back("a", T::TYPE_STRING);
+    withNull.getArray().emplace_back(T::TYPE_STRING);
+    withNull.getArray().emplace_back("c", T::TYPE_STRING);
     Value dates(T::TYPE_DATETIME_ARRAY);
     dates.getArray().emplace_back(when, T::TYPE_DATETIME);
     Value refs(T::TYPE_REFERENCE_ARRAY);
@@ -334,9 +338,13 @@ TEST_F(Translator, ObjectLayerValuesToTheServer)
         {"empty array", emptyList, T::TYPE_UNKNOWN, "uint32a[] {}"},
         {"char16 array of uint16 elements", chars, T::TYPE_UNKNOWN, "char16a[] {uint16a 65, uint16a 122}"},
         {"string array, not atomic", strings, T::TYPE_UNKNOWN, "string[] {stringa a b, stringa }"},
+        {"string array, a NULL in its place", withNull, T::TYPE_UNKNOWN,
+         "string[] {stringa a, stringa unassigned, stringa c}"},
         {"datetime array, not atomic", dates, T::TYPE_UNKNOWN, "datetime[] {datetimea 20261220061500.123456+060}"},
         {"reference", Value(part("p1", 1), T::TYPE_REFERENCE), T::TYPE_UNKNOWN, "TR_Partr " + p1},
-        {"reference array without the empty reference", refs, T::TYPE_UNKNOWN, "referencer[] {TR_Partr " + p1 + "}"},
+        // Every element keeps its place: one that names nothing is a NULL.
+        {"reference array, the empty reference a NULL in its place", refs, T::TYPE_UNKNOWN,
+         "referencer[] {referencer unassigned, TR_Partr " + p1 + "}"},
         {"embedded object", Value(part("p1", 1), T::TYPE_REFERENCE), C::Type::OBJECT,
          "TR_Parto TR_Part{Name=stringa p1, Size=uint32a 1}"},
         {"embedded objects", objects, C::Type::OBJECT_ARRAY,
@@ -371,11 +379,13 @@ TEST_F(Translator, ServerValuesToTheObjectLayer)
         {"datetime", NValue(new CWexaValue(WXNString("20261220061500.000000+000"), CWexaType::datetime)),
          "74 20261220061500.000000+000"},
         {"empty array", listv({}, arrayOf("uint32")), "142 {}"},
-        {"null and unassigned elements left out",
-         listv({NValue(), NValue(new CWexaValue(CWexaType::uint32)), uint32v(7)}, arrayOf("uint32")), "142 {14 7}"},
+        {"null and unassigned elements kept in their places",
+         listv({NValue(), NValue(new CWexaValue(CWexaType::uint32)), uint32v(7)}, arrayOf("uint32")),
+         "142 {14 unassigned, 14 unassigned, 14 7}"},
         {"reference to a stored instance", NValue(new CWexaValue(p1)), "75 " + partName("p1")},
         {"embedded object", embedded, "75 " + partName("p2")},
-        {"embedded objects", listv({embedded, NValue()}, objectArray), "203 {75 " + partName("p2") + "}"},
+        {"embedded objects", listv({embedded, NValue()}, objectArray),
+         "203 {75 " + partName("p2") + ", 75 unassigned}"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, describe(C::Value::n2f(c.value, session, WXNString(trtest::NS)))) << c.name;
@@ -401,8 +411,8 @@ TEST_F(Translator, ServerValuesToOtherServerTypes)
         {"text to number", stringv("42"), CWexaType::uint32, "uint32a 42"},
         {"number to text", uint32v(42), CWexaType::string, "stringa 42"},
         {"text to boolean", stringv("TRUE"), CWexaType::boolean, "booleana true"},
-        {"texts to numbers", listv({stringv("1"), NValue(), stringv("2")}, arrayOf("string")), arrayOf("uint16"),
-         "uint16a[] {uint16a 1, uint16a 2}"},
+        {"texts to numbers, a NULL in its place", listv({stringv("1"), NValue(), stringv("2")}, arrayOf("string")),
+         arrayOf("uint16"), "uint16a[] {uint16a 1, uint16a unassigned, uint16a 2}"},
         {"text to reference", stringv("root/trtest:TR_Part.Name=\"p1\""), C::Type::f2n(T::TYPE_REFERENCE),
          std::string("TR_Partr //") + HOST + "/root/trtest:tr_part.Name=\"p1\""},
         {"reference to text", NValue(new CWexaValue(C::InstanceName::n2n(WXNString("//h/root/trtest:TR_Part.Name=\"p1\"")))),

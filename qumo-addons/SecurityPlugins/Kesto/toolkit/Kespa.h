@@ -292,6 +292,12 @@ public:
     // Names of the principal's groups in its authority, as at sign-in.
     const std::vector<std::string>& getGroups() const { return _groups; }
     void setGroups(const std::vector<std::string>& groups) { _groups = groups; }
+    // The generation of a local principal's account at sign-in (see
+    // UAM::IUser): the token is of that account in that generation alone,
+    // and roles and validity are answered for it only while the account
+    // has it. Empty for a principal of another authority.
+    const std::string& getGeneration() const { return _generation; }
+    void setGeneration(const std::string& generation) { _generation = generation; }
 
 private:
     std::string _type;
@@ -299,6 +305,7 @@ private:
     time_t _issued, _expires;
     std::string _text;
     std::vector<std::string> _groups;
+    std::string _generation;
 };
 typedef RT::SmartPointer<IToken> Token;
 
@@ -397,10 +404,16 @@ public:
     AttributeVector getAttributes() const;
     bool hasAttribute(const std::string& name) const { return _attributes.count(name) != 0; }
     const std::map<std::string, std::vector<std::string>>& attributeMap() const { return _attributes; }
+    // The account's generation (a local account's: 32 hex digits that
+    // change whenever its password is set and whenever it is made, telling
+    // nothing of the password); empty where the authority keeps none.
+    const std::string& getGeneration() const { return _generation; }
+    void setGeneration(const std::string& generation) { _generation = generation; }
 
 private:
     AUTHN::Identity _identity;
     std::map<std::string, std::vector<std::string>> _attributes;
+    std::string _generation;
 };
 typedef RT::SmartPointer<IUser> User;
 

@@ -66,6 +66,8 @@ struct UserRecord {
     int64_t changed = 0;
     std::vector<std::string> history;  // earlier hashes, newest first
     std::map<std::string, std::vector<std::string>> attributes;
+    // Of the hash, which has a salt of its own each time it is made.
+    std::string generation() const;
 };
 
 struct RoleRecord {
@@ -157,8 +159,13 @@ void checkUserName(const std::string& name);
 void toolkitLog(LOG::Level level, const std::string& text);
 void setToolkitLogProvider(LogProvider* provider);
 
-// A native token of that principal carrying its groups.
-TOKEN::Token newNativeToken(const AUTHN::Identity& principal, const std::vector<std::string>& groups);
+// A native token of that principal carrying its groups and its account's
+// generation (empty for a principal of another authority).
+TOKEN::Token newNativeToken(const AUTHN::Identity& principal, const std::vector<std::string>& groups,
+                            const std::string& generation = std::string());
+// Whether the token is of a local account that no longer exists in the
+// token's generation; under the context's lock.
+bool staleLocked(const TOKEN::IToken& token);
 
 // The toolkit's service manager: every service by its name.
 RT::SmartPointer<IServiceManager> newServiceManager();

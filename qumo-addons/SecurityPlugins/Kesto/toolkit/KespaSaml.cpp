@@ -144,7 +144,7 @@ xmlNodePtr onlyChild(xmlNodePtr parent, const char* name, const char* ns)
 }  // namespace
 
 std::string signAssertion(const AUTHN::Identity& principal, const std::vector<std::string>& roles,
-                          time_t issued, time_t expires, const std::string& keyPem,
+                          const std::string& generation, time_t issued, time_t expires, const std::string& keyPem,
                           const std::string& certificatePem)
 {
     initialize();
@@ -179,8 +179,11 @@ std::string signAssertion(const AUTHN::Identity& principal, const std::vector<st
                       "<saml:Attribute Name=\"AuthorityName\"><saml:AttributeValue>" +
                       escape(principal->getAuthorityName()) + "</saml:AttributeValue></saml:Attribute>"
                       "<saml:Attribute Name=\"AuthorityType\"><saml:AttributeValue>" +
-                      escape(principal->getAuthorityType()) + "</saml:AttributeValue></saml:Attribute>"
-                      "<saml:Attribute Name=\"Role\">";
+                      escape(principal->getAuthorityType()) + "</saml:AttributeValue></saml:Attribute>";
+    if (!generation.empty())
+        xml += "<saml:Attribute Name=\"AccountGeneration\"><saml:AttributeValue>" + escape(generation) +
+               "</saml:AttributeValue></saml:Attribute>";
+    xml += "<saml:Attribute Name=\"Role\">";
     for (const std::string& role : roles)
         xml += "<saml:AttributeValue>" + escape(role) + "</saml:AttributeValue>";
     xml += "</saml:Attribute></saml:AttributeStatement></saml:Assertion>";
@@ -283,6 +286,8 @@ Assertion verifyAssertion(const std::string& text, const std::string& certificat
             assertion.authorityName = values[0];
         else if (name == "AuthorityType" && values.size() == 1)
             assertion.authorityType = values[0];
+        else if (name == "AccountGeneration" && values.size() == 1)
+            assertion.generation = values[0];
         else if (name == "Role")
             assertion.roles = values;
     }

@@ -19,13 +19,15 @@ struct Assertion {
     std::string authorityName;
     std::string authorityType;
     std::vector<std::string> roles;
+    // The account's generation (see TOKEN::IToken); empty when it has none.
+    std::string generation;
     time_t issued = 0;
     time_t expires = 0;
 };
 
 // UnexpectedException when the signature cannot be made.
 std::string signAssertion(const AUTHN::Identity& principal, const std::vector<std::string>& roles,
-                          time_t issued, time_t expires, const std::string& keyPem,
+                          const std::string& generation, time_t issued, time_t expires, const std::string& keyPem,
                           const std::string& certificatePem);
 // InvalidArgumentException for a text that is not an assertion signed
 // under that certificate.

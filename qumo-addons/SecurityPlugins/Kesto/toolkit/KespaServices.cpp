@@ -20,7 +20,9 @@ namespace INTERNAL {
 namespace {
 
 const time_t kTokenLifetime = 8 * 3600;
-const char kNativePrefix[] = "KESPA1.";
+// The second form carries the account's generation; tokens of the first
+// are of no generation and refused.
+const char kNativePrefix[] = "KESPA2.";
 
 // Writes through the server's security log, never a secret.
 class DefaultLogProvider : public LogProvider {
@@ -66,21 +68,25 @@ std::map<std::string, std::string> localSettings(const StoreData& data)
 
 UAM::User userObject(const std::string& name, const UserRecord& record)
 {
-    return new UAM::IUser(localUser(name), record.attributes);
+    UAM::User user = new UAM::IUser(localUser(name), record.attributes);
+    user->setGeneration(record.generation());
+    return user;
 }
 
-// Native tokens: the fields as one row (the principal's group names after
-// the first seven), Base64, and an HMAC of them under the lockbox's token
-// key, so no caller can make or alter one.
+const size_t kNativeFields = 8;
+
+// Native tokens: the fields as one row (the account's generation eighth,
+// the principal's group names after it), Base64, and an HMAC of them under
+// the lockbox's token key, so no caller can make or alter one.
 std::string nativeText(const std::string& type, const AUTHN::Identity& principal, time_t issued,
-                       time_t expires, const std::vector<std::string>& groups)
+                       time_t expires, const std::vector<std::string>& groups, const std::string& generation)
 {
     unsigned char nonce[16];
     randomBytes(nonce, sizeof nonce);
     Row row = {type, principal->getAuthorityName(), principal->getAuthorityType(),
                principal->getAccountName(), std::to_string(static_cast<long long>(issued)),
                std::to_string(static_cast<long long>(expires)),
-               base64Encode(std::string(reinterpret_cast<char*>(nonce), sizeof nonce), true)};
+               base64Encode(std::string(reinterpret_cast<char*>(nonce), sizeof nonce), true), generation};
     row.insert(row.end(), groups.begin(), groups.end());
     const std::string payload = writeRows({row});
     const Bytes mac = hmacSha256(context().tokenKey(), payload);
@@ -121,7 +127,7 @@ TOKEN::Token readNativeText(const std::string& text)
         KESPA_THROW(InvalidArgumentException, "The token text fails its integrity check");
     std::vector<Row> rows;
     time_t issued = 0, expires = 0;
-    if (!readRows(payload, rows) || rows.size() != 1 || rows[0].size() < 7 ||
+    if (!readRows(payload, rows) || rows.size() != 1 || rows[0].size() < kNativeFields ||
         rows[0][0] != TOKEN::KESPA_TOKEN_TYPE_NATIVE || !parseTime(rows[0][4], issued) ||
         !parseTime(rows[0][5], expires))
         KESPA_THROW(InvalidArgumentException, "The token text is not a token of this toolkit");
@@ -129,7 +135,8 @@ TOKEN::Token readNativeText(const std::string& text)
     const AUTHN::Identity principal =
         createIdentity(createAuthorityId(row[1], row[2]), AUTHN::createUserAccount(row[3]));
     TOKEN::Token token = new TOKEN::IToken(row[0], principal, issued, expires, text);
-    token->setGroups(std::vector<std::string>(row.begin() + 7, row.end()));
+    token->setGroups(std::vector<std::string>(row.begin() + kNativeFields, row.end()));
+    token->setGeneration(row[7]);
     return token;
 }
 
@@ -248,7 +255,15 @@ public:
 
     void listRoleNames(const TOKEN::Token& token, std::vector<std::string>& names) override
     {
-        listRoleNames(token->getPrincipal(), names);
+        const std::string key = token.checkDeref()->getPrincipal()->key();
+        std::lock_guard<std::mutex> guard(context().lock());
+        requireOpen();
+        // A token of an account changed since is granted no role.
+        if (staleLocked(*token)) {
+            names.clear();
+            return;
+        }
+        rolesOf(context().data(), key, names);
     }
 
     void listRoleNames(const AUTHN::Identity& identity, std::vector<std::string>& names) override
@@ -679,6 +694,8 @@ private:
         bool neverExpires = false;
         int64_t changed = 0;
         int expireAfterDays = 0;
+        // The token is of the account whose password was checked.
+        std::string generation;
         {
             std::lock_guard<std::mutex> guard(context().lock());
             requireOpen();
@@ -687,6 +704,7 @@ private:
                 hash = found->second.hash;
                 neverExpires = found->second.attributes.count("KESPA_PSWD_NEVER_EXPIRE") != 0;
                 changed = found->second.changed;
+                generation = found->second.generation();
             }
             expireAfterDays = PasswordPolicy::of(context().data()).expireAfterDays;
         }
@@ -707,8 +725,9 @@ private:
             if (!provider.obtainCredentials(renewal) || !renewal[0]->assigned())
                 KESPA_THROW(AuthenticationException, "The password of the user has expired");
             UserManagementService().resetUserPassword(user, renewal[0]->retrieveValue());
+            generation = UserManagementService().retrieveUser(user)->getGeneration();
         }
-        return newNativeToken(localUser(user), std::vector<std::string>());
+        return newNativeToken(localUser(user), std::vector<std::string>(), generation);
     }
 };
 
@@ -747,8 +766,14 @@ public:
                                const AttributeVector&, const AttributeVector&) override
     {
         token.checkDeref();
+        {
+            std::lock_guard<std::mutex> guard(context().lock());
+            requireOpen();
+            if (staleLocked(*token))
+                KESPA_THROW(InvalidArgumentException, "The token's account has changed since its sign-in");
+        }
         if (tokenType == TOKEN::KESPA_TOKEN_TYPE_NATIVE)
-            return newNativeToken(token->getPrincipal(), token->getGroups());
+            return newNativeToken(token->getPrincipal(), token->getGroups(), token->getGeneration());
         if (tokenType != TOKEN::KESPA_TOKEN_TYPE_SAML_2_0)
             KESPA_THROW(InvalidArgumentException, "Unknown token type " + tokenType);
         std::vector<std::string> roles;
@@ -775,11 +800,13 @@ public:
             key = context().signingKeyPem();
             certificate = context().signingCertificatePem();
         }
-        const std::string text =
-            SAML::signAssertion(token->getPrincipal(), roles, now, now + kTokenLifetime, key, certificate);
+        const std::string text = SAML::signAssertion(token->getPrincipal(), roles, token->getGeneration(), now,
+                                                     now + kTokenLifetime, key, certificate);
         OPENSSL_cleanse(&key[0], key.size());
-        return new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_SAML_2_0, token->getPrincipal(), now,
-                                 now + kTokenLifetime, text);
+        TOKEN::Token exchanged = new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_SAML_2_0, token->getPrincipal(), now,
+                                                   now + kTokenLifetime, text);
+        exchanged->setGeneration(token->getGeneration());
+        return exchanged;
     }
 
     TOKEN::Token createToken(const std::string& text, const AttributeVector&) override
@@ -796,8 +823,10 @@ public:
         const AUTHN::Identity principal =
             createIdentity(createAuthorityId(assertion.authorityName, assertion.authorityType),
                            AUTHN::createUserAccount(assertion.account));
-        return new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_SAML_2_0, principal, assertion.issued,
-                                 assertion.expires, text);
+        TOKEN::Token token = new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_SAML_2_0, principal, assertion.issued,
+                                               assertion.expires, text);
+        token->setGeneration(assertion.generation);
+        return token;
     }
 
     RT::SmartPointer<TOKEN::ITokenValidationResult> checkValidity(const TOKEN::Token& token,
@@ -812,7 +841,7 @@ public:
         else if (token->getPrincipal()->getAuthorityType() == Context::LOCAL_AUTHORITY_TYPE) {
             std::lock_guard<std::mutex> guard(context().lock());
             requireOpen();
-            if (context().data().users.count(token->getPrincipal()->getAccountName()) == 0)
+            if (staleLocked(*token))
                 status = TOKEN::KESPA_TokenPrincipalUnknown;
         }
         return new TOKEN::ITokenValidationResult(status);
@@ -994,17 +1023,45 @@ RT::SmartPointer<IServiceManager> newServiceManager()
     return new ServiceManager();
 }
 
-TOKEN::Token newNativeToken(const AUTHN::Identity& principal, const std::vector<std::string>& groups)
+TOKEN::Token newNativeToken(const AUTHN::Identity& principal, const std::vector<std::string>& groups,
+                            const std::string& generation)
 {
     const time_t now = ::time(nullptr);
     std::lock_guard<std::mutex> guard(context().lock());
     requireOpen();
     const std::string text =
-        nativeText(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, groups);
+        nativeText(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, groups, generation);
     TOKEN::Token token =
         new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, text);
     token->setGroups(groups);
+    token->setGeneration(generation);
     return token;
+}
+
+bool staleLocked(const TOKEN::IToken& token)
+{
+    const AUTHN::Identity principal = token.getPrincipal();
+    if (principal->getAuthorityType() != Context::LOCAL_AUTHORITY_TYPE ||
+        principal->getAuthorityName() != Context::LOCAL_AUTHORITY)
+        return false;
+    const auto found = context().data().users.find(principal->getAccountName());
+    return found == context().data().users.end() || token.getGeneration().empty() ||
+           found->second.generation() != token.getGeneration();
+}
+
+std::string UserRecord::generation() const
+{
+    if (hash.empty())
+        return std::string();
+    const std::string labelled = "kespa account generation\n" + hash;
+    const Bytes digest = sha256(reinterpret_cast<const unsigned char*>(labelled.data()), labelled.size());
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < 16 && i < digest.size(); ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
 }
 
 PasswordPolicy PasswordPolicy::of(const StoreData& data)

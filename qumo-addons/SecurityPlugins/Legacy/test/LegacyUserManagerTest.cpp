@@ -1,5 +1,6 @@
 // The user manager: first start, the name and role rules, the caller
-// checks, password changes and the operations it does not offer.
+// checks, password changes, tokens that end with their account's
+// generation, and the operations it does not offer.
 #include <functional>
 #include <memory>
 #include <regex>
@@ -370,6 +371,58 @@ TEST_F(LegacyUserManagerTest, ChangePassword)
     EXPECT_TRUE(login("bob", "third-pw").IsNull());
     EXPECT_EQ("admin,bob", names());
     EXPECT_EQ(before, legacytest::readClear(install().accountsFile()));
+}
+
+// A token is of its account as it was at the login: after its password is
+// changed, or after the account is deleted and a later one of its name is
+// made (an administrator, with the same password), the token is granted
+// nothing, not even what it was granted before, and acts as nobody; the
+// account's generation changes with each. Tokens of a login after the
+// change, and other accounts' tokens, are untouched.
+TEST_F(LegacyUserManagerTest, ATokenEndsWithItsAccountsGeneration)
+{
+    start();
+    WXNSmrPtr<ISecurityToken> token = admin();
+    users().createUser("eve", "eve-pw", "monitor", *token, 0);
+    users().createUser("ann", "ann-pw", "monitor", *token, 0);
+    const auto authenticator = [&]() -> qumo::LegacyAuthenticator& { return *_manager->legacyAuthenticator(); };
+    const auto mayCreate = [&](const WXNSmrPtr<ISecurityToken>& t) {
+        return authenticator().authorize("root/vantor/qumo", "CreateUser", "method", *t);
+    };
+    const auto mayRead = [&](const WXNSmrPtr<ISecurityToken>& t) {
+        return authenticator().authorize("root/cimv2", "CIM_ComputerSystem", "class", *t);
+    };
+    const WXNString first = authenticator().accountGeneration("eve");
+    ASSERT_EQ(32u, first.length());
+    EXPECT_TRUE(authenticator().accountGeneration("nobody").isNull());
+    EXPECT_TRUE(authenticator().accountGeneration("LocalDirectory/eve").isNull());
+    WXNSmrPtr<ISecurityToken> before = login("eve", "eve-pw");
+    WXNSmrPtr<ISecurityToken> ann = login("ann", "ann-pw");
+    ASSERT_TRUE(mayRead(before));
+    EXPECT_FALSE(mayCreate(before));
+
+    users().changePassword("eve", "eve-pw", "eve-pw-2", *before);
+    const WXNString second = authenticator().accountGeneration("eve");
+    EXPECT_NE(wxntest::str(first), wxntest::str(second));
+    EXPECT_FALSE(mayRead(before)) << "granted from its cache";
+    EXPECT_THROW(users().changePassword("eve", "eve-pw-2", "eve-pw-3", *before), AccessDeniedException);
+    WXNSmrPtr<ISecurityToken> changed = login("eve", "eve-pw-2");
+    EXPECT_TRUE(mayRead(changed));
+
+    users().deleteUser("eve", *token);
+    EXPECT_TRUE(authenticator().accountGeneration("eve").isNull());
+    users().createUser("eve", "eve-pw-2", "administrator", *token, 0);
+    const WXNString third = authenticator().accountGeneration("eve");
+    EXPECT_NE(wxntest::str(second), wxntest::str(third));
+    for (const WXNSmrPtr<ISecurityToken>& stale : {before, changed}) {
+        EXPECT_FALSE(mayRead(stale));
+        EXPECT_FALSE(mayCreate(stale)) << "the later account's rights";
+        EXPECT_THROW(users().listUsers(*stale), AccessDeniedException);
+        EXPECT_THROW(users().createUser("made", "made-pw", "monitor", *stale, 0), AccessDeniedException);
+    }
+    EXPECT_TRUE(mayCreate(login("eve", "eve-pw-2")));
+    EXPECT_TRUE(mayRead(ann));
+    EXPECT_EQ("admin,ann,eve", names());
 }
 
 TEST_F(LegacyUserManagerTest, OperationsNotOfferedWarnAndChangeNothing)

@@ -237,9 +237,17 @@ TEST(RequestHandlerDispatch, AdministrationSitesInTheClearAreSentToTLSFirst)
         {"a longer first segment is another path", STARTED, true,
          "GET /qumosetupx HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", "HTTP/1.1 400 Bad Request",
          "Content-Length: 0"},
-        {"the management calls are not a site", STARTED, true,
+        {"a management call read", STARTED, true,
          "GET /management/listUsers HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
-         "HTTP/1.1 400 Bad Request", "Content-Length: 0"},
+         "HTTP/1.1 301 Moved Permanently", "Location: https://array01:5989/management/listUsers"},
+        {"a management call posted is refused, saying where to send it", STARTED, true,
+         "POST /Management/addUser HTTP/1.1\r\n" + host + "Content-Length: 10\r\n\r\nUsername=a",
+         "HTTP/1.1 403 Forbidden",
+         "The management calls are answered over HTTPS only: nothing was done. Send the call to "
+         "https://array01:5989/Management/addUser\n"},
+        {"a longer first segment than the management calls' is another path", STARTED, true,
+         "GET /managementx HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", "HTTP/1.1 400 Bad Request",
+         "Content-Length: 0"},
     };
     for (const Case& c : cases)
         run(listener, c);

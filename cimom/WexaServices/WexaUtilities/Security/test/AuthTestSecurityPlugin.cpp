@@ -19,6 +19,8 @@
 // the quarantine filter (while it is on) decide.
 //
 // The authenticator reads the client's host until atp_set_reads_host(0).
+// It knows the generations of admin and viewer ("<user>-1"), so that they
+// are given device tokens, and none of ghost's.
 //
 // Every call is recorded as one line, read back through atp_take_calls.
 #include <atomic>
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "IAccountGeneration.h"
 #include "IAuthenticatorHostUse.h"
 #include "IContext.h"
 #include "IPFiltering.h"
@@ -163,9 +166,16 @@ private:
     std::string _pending;
 };
 
-class Authenticator : public qumo::security::IAuthenticator, public qumo::security::IAuthenticatorHostUse {
+class Authenticator : public qumo::security::IAuthenticator,
+                      public qumo::security::IAuthenticatorHostUse,
+                      public qumo::security::IAccountGeneration {
 public:
     bool readsUserHostID() const override { return g_readsHost.load(); }
+    WXNString accountGeneration(const WXNString& user) const override
+    {
+        const Account* a = findAccount(str(user));
+        return a == nullptr || a->role == nullptr ? WXNString() : WXNString((str(user) + "-1").c_str());
+    }
     TokenPtr authenticate(WXNString const& user, WXNString const& password,
                           WXNString const& host) const override
     {

@@ -2,6 +2,9 @@
 // password, peer) finds its live session again and gives it the fresh
 // token; any other login, and any login after the session ended, gets a
 // session of its own. A session opened over TLS is renewed only over TLS.
+// A change of an account ends every session of that account, in any
+// letter case, and no other's; a login checked before the change opens
+// none after it.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "AccountSessions.h"
 #include "HTTPAuthenticationSessionCookieManager.h"
+#include "LoginThrottle.h"
 
 namespace {
 
@@ -43,7 +48,8 @@ struct Login {
 WXNString open(HTTPAuthenticationSessionCookieManager& store, const Login& login,
                const TokenPtr& token, size_t ticks = 50, bool secure = false)
 {
-    return store.openForLogin(login.user, login.password, login.peer, token, ticks, secure);
+    return store.openForLogin(login.user, login.password, login.peer, token, ticks, secure,
+                              LoginThrottle::accountKey(login.user), AccountSessions::mark());
 }
 
 const Login Admin = {"admin", "secret", "127.0.0.1"};
@@ -103,7 +109,7 @@ TEST(WxnHTTPAuthenticationSessionCookieManager, ASessionOpenedOverTlsIsRenewedOn
     EXPECT_EQ(2u, store.getDeltaListCount());
     // Logging in again over TLS keeps the TLS session and its kind.
     ASSERT_EQ(str(secure), str(open(store, Admin, token, 50, true)));
-    const WXNString direct = store.openSession(token, 50, true);
+    const WXNString direct = store.openSession(token, 50, true, "admin", AccountSessions::mark());
     struct {
         const char* name;
         WXNString id;
@@ -145,4 +151,68 @@ TEST(WxnHTTPAuthenticationSessionCookieManager, ASessionThatEndedIsNeverHandedOu
     EXPECT_NE(str(expiring), str(after));
     EXPECT_THROW(store.get(expiring), HTTPAuthenticationSessionCookieManager::Exception);
     EXPECT_EQ(2u, store.getDeltaListCount());
+}
+
+TEST(WxnHTTPAuthenticationSessionCookieManager, AnAccountsChangeEndsItsSessionsAndNoOthers)
+{
+    HTTPAuthenticationSessionCookieManager store;
+    const TokenPtr token(new NamedToken());
+    const Login eveHere = {"eve", "secret", "127.0.0.1"};
+    const Login eveThere = {"Eve", "other", "10.0.0.7"};
+    const Login bob = {"bob", "secret", "127.0.0.1"};
+    const WXNString here = open(store, eveHere, token);
+    const WXNString there = open(store, eveThere, token, 50, true);
+    const WXNString byNegotiate = store.openSession(token, 50, false, "eve", AccountSessions::mark());
+    const WXNString bobs = open(store, bob, token);
+    const WXNString unnamed = store.openSession(token, 50, false, "", AccountSessions::mark());
+    ASSERT_EQ(5u, store.getDeltaListCount());
+
+    EXPECT_EQ(0u, store.endAccount("mallory"));
+    EXPECT_EQ(3u, store.endAccount("eve"));
+    struct {
+        const char* name;
+        WXNString id;
+        bool lives;
+    } cases[] = {
+        {"eve's login", here, false},
+        {"eve's login in another case, over TLS", there, false},
+        {"eve's session of another method", byNegotiate, false},
+        {"bob's login", bobs, true},
+        {"a session of no account", unnamed, true},
+    };
+    for (const auto& c : cases) {
+        TokenPtr found;
+        EXPECT_EQ(c.lives, store.renew(c.id, 50, found, true)) << c.name;
+    }
+    EXPECT_EQ(2u, store.getDeltaListCount());
+    // Eve's next login opens a new session, never the ended one.
+    const WXNString again = open(store, eveHere, token);
+    EXPECT_FALSE(again.isNull());
+    EXPECT_NE(str(here), str(again));
+    EXPECT_EQ(1u, store.endAccount(LoginThrottle::accountKey("EVE")));
+    EXPECT_EQ(2u, store.getDeltaListCount());
+}
+
+TEST(WxnHTTPAuthenticationSessionCookieManager, ALoginCheckedBeforeItsAccountChangedOpensNoSession)
+{
+    HTTPAuthenticationSessionCookieManager store;
+    const TokenPtr token(new NamedToken());
+    const AccountSessions::Mark before = AccountSessions::mark();
+    AccountSessions::ended("Carol");
+    EXPECT_TRUE(store.openForLogin("carol", "secret", "127.0.0.1", token, 50, false, "carol", before).isNull());
+    EXPECT_TRUE(store.openSession(token, 50, false, "carol", before).isNull());
+    // Another account's change leaves the login its session.
+    EXPECT_FALSE(store.openForLogin("dave", "secret", "127.0.0.1", token, 50, false, "dave", before).isNull());
+    // Checked after the change: a session.
+    const AccountSessions::Mark after = AccountSessions::mark();
+    EXPECT_FALSE(store.openForLogin("carol", "secret", "127.0.0.1", token, 50, false, "carol", after).isNull());
+    EXPECT_EQ(2u, store.getDeltaListCount());
+
+    // More changes since the mark than are told one by one: no account is
+    // taken to be unchanged.
+    const AccountSessions::Mark old = AccountSessions::mark();
+    for (size_t i = 0; i <= AccountSessions::MaxRemembered; ++i)
+        AccountSessions::ended(WXNString(("someone-" + std::to_string(i)).c_str()));
+    EXPECT_FALSE(AccountSessions::unchangedSince(old, "dave"));
+    EXPECT_TRUE(AccountSessions::unchangedSince(AccountSessions::mark(), "dave"));
 }

@@ -104,10 +104,22 @@ TEST(CIMValueText, IntegersOfEveryWidthToTheirEdges)
         {"uint64", S, "-1", R},
         {"uint64", N, "-1", R},
         {"uint8", S, "-1", R},
+        // XML Schema's unsigned types take a plus sign, and a minus sign
+        // before zero (+100000 is its own example); DSP0201 and JSON neither.
         {"uint32", C, "-0", X},
-        {"uint32", S, "-0", X},
-        {"uint32", S, "+7", X},
+        {"uint32", S, "-0", "0"},
+        {"uint8", S, "-000", "0"},
+        {"uint32", S, "+7", "7"},
+        {"uint64", S, "+100000", "100000"},
+        {"uint8", S, " +255 ", "255"},
+        {"uint8", S, "+256", R},
+        {"uint8", S, "-01", R},
+        {"uint16", S, "+", X},
+        {"uint16", S, "++1", X},
+        {"uint16", S, "+-0", X},
+        {"uint64", S, "+18446744073709551616", R},
         {"uint32", C, "+7", X},
+        {"uint32", N, "-0", X},
         // Only the digits of one number.
         {"uint64", S, "--5", X},
         {"uint64", S, "0-5", X},
@@ -204,7 +216,13 @@ TEST(CIMValueText, RealsBooleansAndTexts)
         {{"boolean", S, "1", "true"}, "boolean"},
         {{"boolean", S, "0", "false"}, "boolean"},
         {{"boolean", S, " 1\n", "true"}, "boolean"},
-        {{"boolean", S, "TRUE", X}, ""},
+        // The words in any letter case, as clients wrote them before.
+        {{"boolean", S, "TRUE", "true"}, "boolean"},
+        {{"boolean", S, "False", "false"}, "boolean"},
+        {{"boolean", S, "tRuE", "true"}, "boolean"},
+        {{"boolean", S, "T", X}, ""},
+        {{"boolean", S, "truee", X}, ""},
+        {{"boolean", S, "+1", X}, ""},
         {{"boolean", S, "abc", X}, ""},
         {{"boolean", S, "yes", X}, ""},
         {{"boolean", S, "", X}, ""},
@@ -257,37 +275,83 @@ TEST(CIMValueText, DatetimesInTheirForms)
         {"datetime", S, "20240101000000.000000+000", "20240101000000.000000+000"},
         {"datetime", C, "00000001020304.000000:000", "00000001020304.000000:000"},
         {"datetime", JS, "99999999235959.999999:000", "99999999235959.999999:000"},
-        // Fields not known, as asterisks.
-        {"datetime", C, "2024********.******+000", X},
+        {"datetime", C, "99991231235959.999999-999", "99991231235959.999999-999"},
+        // Fields not known are asterisks: whole fields, the digits of the
+        // microseconds one by one, in one run that ends with them.
         {"datetime", C, "2024**********.******+000", "2024**********.******+000"},
+        {"datetime", C, "20240131******.******-300", "20240131******.******-300"},
+        {"datetime", C, "202401311200**.******+000", "202401311200**.******+000"},
         {"datetime", C, "20240101000000.123***+000", "20240101000000.123***+000"},
-        {"datetime", C, "20241301******.******+000", X},
+        {"datetime", C, "20240101000000.******+000", "20240101000000.******+000"},
+        {"datetime", C, "**************.******+000", "**************.******+000"},
+        {"datetime", C, "00000001132312.125***:000", "00000001132312.125***:000"},
+        {"datetime", C, "00000001******.******:000", "00000001******.******:000"},
+        {"datetime", C, "********130000.000000:000", X},
+        {"datetime", C, "2026****030405.000000+000", X},
+        {"datetime", C, "20260102030405.000000+***", X},
+        {"datetime", C, "20260102030405.000000+0**", X},
+        {"datetime", C, "2024********.******+000", X},
+        {"datetime", C, "20**0101000000.000000+000", X},
+        {"datetime", C, "202401311200*0.******+000", X},
+        {"datetime", C, "2024013112000*.******+000", X},
         {"datetime", C, "20240101000000.1*3***+000", X},
-        // Calendar dates only.
+        {"datetime", C, "20240101000000.*23456+000", X},
+        {"datetime", C, "20241301******.******+000", X},
+        {"datetime", C, "00000001132312.000000:***", X},
+        // The calendar and the clock.
         {"datetime", C, "20230229000000.000000+000", X},
+        {"datetime", C, "21000229000000.000000+000", X},
+        {"datetime", C, "20000229000000.000000+000", "20000229000000.000000+000"},
         {"datetime", C, "20241301000000.000000+000", X},
+        {"datetime", C, "20240001000000.000000+000", X},
+        {"datetime", C, "20240100000000.000000+000", X},
         {"datetime", C, "20240101240000.000000+000", X},
+        {"datetime", C, "20240101006000.000000+000", X},
+        {"datetime", C, "20240101000060.000000+000", X},
         {"datetime", C, "00000001240000.000000:000", X},
         {"datetime", C, "20240101000000.000000+00", X},
         {"datetime", C, "20240101000000,000000+000", X},
         {"datetime", C, "20240101000000.000000:001", X},
+        {"datetime", C, "2024010100000a.000000+000", X},
         {"datetime", C, "", X},
         {"datetime", C, "now", X},
-        // XML Schema's forms, in the CIM form.
+        // XML Schema's forms, in the CIM form; Z and no zone give -000.
         {"datetime", S, "2024-01-31T12:00:00Z", "20240131120000.000000-000"},
         {"datetime", S, "2024-01-31T12:00:00.5+01:00", "20240131120000.500000+060"},
+        {"datetime", S, "2024-01-31T12:00:00.1234567-05:30", "20240131120000.123456-330"},
+        {"datetime", S, "2024-01-31T12:00:00+00:00", "20240131120000.000000+000"},
+        {"datetime", S, "2024-01-31T12:00:00-14:00", "20240131120000.000000-840"},
+        {"datetime", S, "2024-12-31T24:00:00Z", "20250101000000.000000-000"},
+        {"datetime", S, "2024-02-28T24:00:00", "20240229000000.000000-000"},
         {"datetime", JS, "2024-01-31T12:00:00", "20240131120000.000000-000"},
         {"datetime", S, "P1DT2H3M4S", "00000001020304.000000:000"},
         {"datetime", JS, "PT30M", "00000000003000.000000:000"},
+        {"datetime", S, "PT36H", "00000001120000.000000:000"},
+        {"datetime", S, "P1Y2M3DT4H5M6.25S", "00000428040506.250000:000"},
+        {"datetime", S, "PT0S", "00000000000000.000000:000"},
+        {"datetime", S, "P99999999D", "99999999000000.000000:000"},
+        {"datetime", S, "P100000000D", R},
+        {"datetime", S, "PT99999999999999999999999S", R},
+        {"datetime", S, "-P1D", X},
         {"datetime", S, "2023-02-29T00:00:00Z", X},
+        {"datetime", S, "2024-01-31T24:00:01Z", X},
+        {"datetime", S, "2024-01-31T12:60:00Z", X},
+        {"datetime", S, "2024-01-31T12:00:00+14:01", X},
+        {"datetime", S, "2024-01-31T12:00:00.Z", X},
+        {"datetime", S, "9999-12-31T24:00:00Z", R},
         {"datetime", S, "2024-01-31T12:00", X},
         {"datetime", S, "2024-01-31", X},
+        {"datetime", S, "12024-01-31T12:00:00Z", X},
+        {"datetime", S, "-2024-01-31T12:00:00Z", X},
         {"datetime", S, "2024-01-31T12:00:00+0100", X},
         {"datetime", S, "P", X},
         {"datetime", S, "P1DT", X},
         {"datetime", S, "PT1D", X},
         {"datetime", S, "P1S", X},
         {"datetime", S, "P1H2D", X},
+        {"datetime", S, "P1.5D", X},
+        {"datetime", S, "PT1.5H", X},
+        {"datetime", S, "PT.5S", X},
         {"datetime", C, "2024-01-31T12:00:00Z", X},
         {"datetime", C, "P1D", X},
         {"datetime", JS, " 2024-01-31T12:00:00Z", X},
@@ -295,6 +359,102 @@ TEST(CIMValueText, DatetimesInTheirForms)
     };
     for (const Case& c : cases)
         check(c, "datetime");
+}
+
+// DSP0230's cimDateTime: each element takes its own XML Schema type, the
+// CIM form of its kind where it is one, and gives the CIM form.
+TEST(CIMValueText, EachElementOfAWrappedDatetimeTakesItsOwnForm)
+{
+    const struct {
+        const char* element;
+        const char* text;
+        const char* value;  // X: refused
+        const char* refusal;
+    } cases[] = {
+        {"Datetime", "2026-01-02T03:04:05Z", "20260102030405.000000-000", nullptr},
+        {"Datetime", " 20260102030405.000000+000 ", "20260102030405.000000+000", nullptr},
+        {"Datetime", "P1D", X, "Parameter 'When' cannot take \"P1D\" in Datetime: it takes a date and time such as "
+                               "2024-01-31T12:00:00Z or 20240131120000.000000+000 (datetime)."},
+        {"Datetime", "00000001020304.000000:000", X, nullptr},
+        {"Interval", "P1DT2H", "00000001020000.000000:000", nullptr},
+        {"Interval", "00000001020304.******:000", "00000001020304.******:000", nullptr},
+        {"Interval", "2026-01-02T03:04:05Z", X, nullptr},
+        {"Interval", "-PT5M", X, "Parameter 'When' cannot take \"-PT5M\" in Interval: an interval is never negative; "
+                                 "it takes an interval such as P1DT2H3M4S or 00000001020304.000000:000 (datetime)."},
+        {"Date", "2026-01-02", "20260102******.******-000", nullptr},
+        {"Date", "2026-01-02+01:00", "20260102******.******+060", nullptr},
+        {"Date", "2026-02-30", X, "Parameter 'When' cannot take \"2026-02-30\" in Date: there is no day 30 in month "
+                                  "02 of 2026; it takes a date such as 2024-01-31 or 2024-01-31+01:00 (datetime)."},
+        {"Date", "2026-01-02T03:04:05Z", X, nullptr},
+        {"Time", "03:04:05Z", X, "Parameter 'When' cannot take \"03:04:05Z\" in Time: a time of day alone names no "
+                                 "date, and a CIM date and time needs one; it takes a date and time (Datetime) in "
+                                 "its place (datetime)."},
+        {"CIM_DateTime", "2026****030405.000000+000", X,
+         "Parameter 'When' cannot take \"2026****030405.000000+000\" in CIM_DateTime: asterisks stand only for "
+         "whole fields (or the last digits of the microseconds), in one run that ends with the microseconds; it "
+         "takes a date and time such as 20240131120000.000000+000, or an interval such as "
+         "00000001020304.000000:000 (datetime)."},
+        {"CIM_DateTime", "20260102******.******+000", "20260102******.******+000", nullptr},
+        {"CIM_DateTime", "2026-01-02T03:04:05Z", X, nullptr},
+    };
+    for (const auto& c : cases) {
+        const T::DatetimeElement element = T::datetimeElementOf(c.element, std::string(c.element).size());
+        ASSERT_NE(T::noElement, element) << c.element;
+        T::Verdict verdict = T::accepted;
+        const WXNSmrPtr<IWexaValue> v = T::readDatetime(element, c.text, std::string(c.text).size(), &verdict);
+        const std::string where = std::string(c.element) + " \"" + c.text + "\"";
+        if (c.value == X) {
+            EXPECT_TRUE(v.IsNull()) << where;
+            EXPECT_EQ(T::malformed, verdict) << where;
+        } else {
+            ASSERT_FALSE(v.IsNull()) << where;
+            EXPECT_EQ(c.value, str(v->toString())) << where;
+            EXPECT_EQ("datetime", str(v->getType()->getName())) << where;
+        }
+        if (c.refusal != nullptr)
+            EXPECT_EQ(c.refusal, str(T::datetimeRefusal("Parameter", WXNString("When"), element, c.text,
+                                                        std::string(c.text).size())))
+                << where;
+    }
+    EXPECT_EQ(T::noElement, T::datetimeElementOf("datetime", 8));
+    EXPECT_EQ(T::noElement, T::datetimeElementOf("", 0));
+}
+
+// The same instant at another offset, or in Z's -000, is no change; known
+// to other fields, or a moment apart, it is one.
+TEST(CIMValueText, DatetimesAreTheSameWhenTheyNameTheSameInstant)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"20260102030405.000000+000", "20260102030405.000000-000", true},
+        {"20260102030405.000000+000", "20260102040405.000000+060", true},
+        {"20260102003000.000000-000", "20260101233000.000000-060", true},
+        {"20260101000000.000000+000", "20251231234500.000000-015", true},
+        {"20260102030405.000001+000", "20260102030405.000000+000", false},
+        {"20260102030405.000000+000", "20260102030405.000000+001", false},
+        {"20260102030405.12****+000", "20260102040405.12****+060", true},
+        {"20260102030405.12****+000", "20260102030405.120000+000", false},
+        {"20260102******.******+000", "20260102******.******-000", true},
+        {"20260102******.******+000", "20260102******.******+060", false},
+        {"00000001020304.000000:000", "00000001020304.000000:000", true},
+        {"00000001020304.000000:000", "00000000260304.000000:000", false},
+        {"00000001020304.000000:000", "20260102030405.000000+000", false},
+        {"now", "now", true},
+        {"now", "then", false},
+        {"2026****030405.000000+000", "2026****030405.000000-000", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.same, T::sameDatetime(WXNString(c.a), WXNString(c.b))) << c.a << " " << c.b;
+        EXPECT_EQ(c.same, T::sameDatetime(WXNString(c.b), WXNString(c.a))) << c.b << " " << c.a;
+    }
+    EXPECT_EQ("", str(T::datetimeFault(WXNString("20260102030405.000000+000"))));
+    EXPECT_EQ("the offset from UTC has no asterisks", str(T::datetimeFault(WXNString("20260102030405.000000+***"))));
+    EXPECT_EQ("it is neither a CIM date and time (yyyymmddhhmmss.mmmmmmsutc) nor an interval "
+              "(ddddddddhhmmss.mmmmmm:000)",
+              str(T::datetimeFault(WXNString("2026-01-02"))));
 }
 
 TEST(CIMValueText, AReferenceIsReadFromTheTextOfAnInstancePath)
@@ -363,6 +523,18 @@ TEST(CIMValueText, ARefusalNamesWhatWasGivenAndWhatTheTypeTakes)
          "Property 'X' cannot take \"now\": it takes a date and time such as 2024-01-31T12:00:00Z or "
          "20240131120000.000000+000, or an interval such as P1DT2H3M4S or 00000001020304.000000:000 "
          "(datetime)."},
+        {"Property", CWexaType::datetime.Get(), T::cimXml, "2026****030405.000000+000",
+         "Property 'X' cannot take \"2026****030405.000000+000\": asterisks stand only for whole fields (or the "
+         "last digits of the microseconds), in one run that ends with the microseconds; it takes a date and time "
+         "such as 20240131120000.000000+000, or an interval such as 00000001020304.000000:000 (datetime)."},
+        {"Property", CWexaType::datetime.Get(), T::jsonString, "20260102030405.000000+***",
+         "Property 'X' cannot take \"20260102030405.000000+***\": the offset from UTC has no asterisks; it takes a "
+         "date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000, or an interval such as "
+         "P1DT2H3M4S or 00000001020304.000000:000 (datetime)."},
+        {"Property", CWexaType::datetime.Get(), T::xmlSchema, "2023-02-29T00:00:00Z",
+         "Property 'X' cannot take \"2023-02-29T00:00:00Z\": there is no day 29 in month 02 of 2023; it takes a "
+         "date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000, or an interval such as "
+         "P1DT2H3M4S or 00000001020304.000000:000 (datetime)."},
         {"Parameter", &reference, T::cimXml, "x",
          "Parameter 'X' cannot take \"x\": it takes a reference to an instance of CIM_StoragePool (reference)."},
         {"Parameter", &embedded, T::cimXml, "x", "Parameter 'X' cannot take \"x\": it takes a value of the type CIM_Foo."},

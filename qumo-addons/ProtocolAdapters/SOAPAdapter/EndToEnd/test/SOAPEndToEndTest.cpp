@@ -274,11 +274,12 @@ TEST_F(SOAPEndToEnd, EnvelopesGetTheirRepliesAndFaults)
           ":MessageInformationHeaderRequired</"}},
         {"max-envelope-size-low",
          400,
-         {"Invalid MaxEnvelopeSize. Must be greater than 8192 and less than 31457280",
+         {"Header 'MaxEnvelopeSize' cannot take \"8191\": it takes a whole number of octets from 8192 to 31457280.",
           WsmanFaults + "MinimumEnvelopeLimit"}},
         {"max-envelope-size-high",
          400,
-         {"Invalid MaxEnvelopeSize. Must be greater than 8192 and less than 31457280",
+         {"Header 'MaxEnvelopeSize' cannot take \"31457281\": it takes a whole number of octets from 8192 to "
+          "31457280.",
           WsmanFaults + "MaxEnvelopeSize"}},
         {"max-envelope-size-exceeded",
          500,
@@ -297,9 +298,11 @@ TEST_F(SOAPEndToEnd, EnvelopesGetTheirRepliesAndFaults)
         {"enumerate-expires-duplicated", 400, {"Duplicated tag:wsen:Expires"}},
         {"enumerate-outside-body", 400, {"s:Enumerate is not a child of Body"}},
         {"cimbinding-outside-body", 400, {"s:AssociationClassName is not a child of Body"}},
-        {"enumerate-expires-invalid", 400, {"Invalid 'Expires' tag value"}},
-        {"enumerate-expires-too-long", 400, {"Duration value too large at Expires tag"}},
-        {"enumerate-expires-past", 400, {"Invalid DatTime value at Expires tag"}},
+        {"enumerate-expires-invalid", 400, {"Element 'Expires' cannot take \"soon\": it takes a duration"}},
+        {"enumerate-expires-too-long", 400,
+         {"Element 'Expires' cannot take \"P99Y99M9999DT99999H\": it takes a duration of at least a second, such "
+          "as PT10M, or a time to come, such as 2030-01-31T12:00:00Z, at most 4294967295 seconds ahead."}},
+        {"enumerate-expires-past", 400, {"Element 'Expires' cannot take \"2001-01-01T00:00:00\": it takes"}},
         {"escaped-namespace", 200, {"<wsa:RelatesTo>uuid:00000000-1111-4222-8333-444444444444"}},
     };
     Answers answers;

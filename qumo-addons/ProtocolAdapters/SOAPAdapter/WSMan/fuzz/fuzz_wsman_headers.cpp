@@ -50,8 +50,8 @@ void readInfos(const WXNSmrPtr<MessageContext>& context)
     if (!context->getWsManInfo().IsNull()) {
         WXNSmrPtr<WSManagementInfo> info = context->getWsManInfo();
         (void)info->getTargetCIMClass();
-        (void)info->getSelectorSetMap().size();
-        (void)info->getFilterSetMap().size();
+        (void)info->getSelectors().size();
+        (void)info->getFilterSelectors().size();
         (void)context->getCimNameSpace();
     }
     if (!context->getWsEnumerationInfo().IsNull()) {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "EndedEnumerations.h"
+#include "KeptEnumerations.h"
 #include "EnumerationOperationSupport.h"
 #include "MessageContext.h"
 #include "WSManUtil.h"
@@ -32,7 +32,11 @@ void CloseEnumerationOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
 
 void CloseEnumerationOperation::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
 {
-    if (EndedEnumerations::take(getEnumerationContext(), getAuthorization()))
+    // What the adapter kept goes with the context; the handler knows no
+    // context whose sequence ended.
+    KeptEnumerations::Kept kept;
+    if (KeptEnumerations::take(getEnumerationContext(), getAuthorization(), kept) == KeptEnumerations::TAKEN &&
+        kept.ended)
         return;
     CloseEnumerationOperationBase::callHandler(self);
 }
@@ -55,8 +59,7 @@ void CloseEnumerationOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     }
     if (status != 0) {
         WXNSmrPtr<WexaBaseException> error = getErrorContext();
-        WSManUtil::streamFault(mptr_responseSoapMessage, status, error.IsNull() ? WXNString("") : error->getMessage(),
-                               4);
+        WSManUtil::streamFault(mptr_responseSoapMessage, status, error, 4);
     }
     WSManUtil::streamXml(mptr_responseSoapMessage, ostr);
 }

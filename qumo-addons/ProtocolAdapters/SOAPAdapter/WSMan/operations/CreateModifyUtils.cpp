@@ -194,14 +194,12 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromProperty(const WXNSmrPtr<IW
         return value;
     }
     if (type.isAtomic()) {
-        SOAPStringPtr text = element->getTextValue();
-        const SOAPString given = text.IsNull() ? SOAPString() : *text;
-        value = WSManUtil::parseAtomicValue(type, given, true);
         // Refused in words: the class library's text carries its own codes,
         // which say nothing to a client.
+        SOAPString refused;
+        value = WSManUtil::readAtomicElement(element, type, "Property", propertyName, refused);
         if (value.IsNull())
-            sendException(message, WSManUtil::refusedValueText("Property", propertyName, type, given),
-                          WXF_FAULT_INVALID_REPRESENTATION, INVALID_VALUE, 3);
+            sendException(message, refused, WXF_FAULT_INVALID_REPRESENTATION, INVALID_VALUE, 3);
     }
     return value;
 }

@@ -63,8 +63,7 @@ void DeleteInstanceOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     }
     if (status != 0) {
         WXNSmrPtr<WexaBaseException> error = getErrorContext();
-        WSManUtil::streamFault(mptr_responseSoapMessage, status, error.IsNull() ? WXNString("") : error->getMessage(),
-                               3);
+        WSManUtil::streamFault(mptr_responseSoapMessage, status, error, 3);
     }
     WSManUtil::streamXml(mptr_responseSoapMessage, ostr);
 }

@@ -91,7 +91,7 @@ void GetInstanceOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     const WXNSmrPtr<SOAPMessage>& reply = mptr_responseSoapMessage;
     if (status != 0) {
         WXNSmrPtr<WexaBaseException> error = getErrorContext();
-        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+        WSManUtil::streamFault(reply, status, error, 3);
     }
     WXNSmrPtr<SOAPElement> body = makeDynCast<SOAPElement>(reply->getEnvelope()->getBody());
     try {

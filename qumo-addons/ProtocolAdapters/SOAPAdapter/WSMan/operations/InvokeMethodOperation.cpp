@@ -30,22 +30,12 @@ const char* const INVALID_NAME = "http://schemas.dmtf.org/wbem/wsman/1/wsman/fau
 const char* const INVALID_VALUE = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidValue";
 const char* const ADDRESSING_FAULT = "http://schemas.xmlsoap.org/ws/2004/08/addressing/fault";
 const char* const TRIMMED = " \t\n";
-const char* const DATETIME_WRAPPERS[] = {"Interval", "CIM_DateTime", "Date", "Time", "Datetime"};
 
 typedef WXNValSlist<WXNSmrPtr<IWexaActualParameter> > ParameterList;
 
 SOAPString toSoap(const WXNString& text)
 {
     return text.isNull() ? SOAPString() : SOAPString(text.data(), text.length());
-}
-
-bool isDateTimeWrapperName(const SOAPString& name)
-{
-    for (const char* wrapper : DATETIME_WRAPPERS) {
-        if (name == wrapper)
-            return true;
-    }
-    return false;
 }
 
 // A key value inside the double quotes of an object path: backslash and
@@ -195,19 +185,18 @@ WXNSmrPtr<ParameterList> InvokeMethodOperation::readInputParameters(const WXNSmr
         arrayValues = WXNSmrPtr<WSManUtil::ValueList>(new WSManUtil::ValueList());
         arrayType = WXNSmrPtr<IWexaType>();
     };
-    // A wrapper's text and the parameter element that holds it.
-    SOAPStringPtr dateTimeText;
-    const SOAPElement* dateTimeOwner = nullptr;
+    // A datetime element listed apart from the parameter element that holds it.
+    const SOAPElement* wrapper = nullptr;
+    const SOAPElement* wrapperOwner = nullptr;
 
     WXNSmrPtr<WSManCimInfo> cim = getMsgContext(message)->getWSManCimInfo();
     for (const WXNSmrPtr<SOAPElement>& element : cim->getInputElementVector()) {
         if (element.IsNull() || element->getQname().IsNull())
             continue;
         const WXNString name = WSManUtil::soapStringPtrToWXNString(element->getQname()->getLocalName());
-        SOAPStringPtr wrapperText;
-        if (isDateTime(name, mptr_methodDef, element, wrapperText)) {
-            dateTimeText = wrapperText;
-            dateTimeOwner = element->getParent();
+        if (isDateTime(name, mptr_methodDef, element)) {
+            wrapper = element.Get();
+            wrapperOwner = element->getParent();
             continue;
         }
         if (mptr_methodDef->findParameterDef(name) == nullptr)
@@ -216,26 +205,14 @@ WXNSmrPtr<ParameterList> InvokeMethodOperation::readInputParameters(const WXNSmr
                               " of class " + toSoap(className),
                           WSMAN_FAULT_INVALID_PARAMETER, INVALID_NAME, 3);
         WXNSmrPtr<IWexaType> type = getTypeParameter(message, mptr_methodDef, name);
-        if (type->getName().equals("datetime")) {
-            // A wrapper counts only for the parameter element holding it,
-            // wherever the wrapper's namespace put it in the listing.
-            if (!dateTimeText.IsNull() && dateTimeOwner == element.Get()) {
-                element->setTextValue(dateTimeText);
-            } else {
-                for (const WXNSmrPtr<SOAPElement>& child : element->getChildElementVectorReference()) {
-                    if (!child.IsNull() && !child->getQname().IsNull() &&
-                        isDateTimeWrapperName(child->getQname()->localNameRef())) {
-                        element->setTextValue(child->getTextValue());
-                        break;
-                    }
-                }
-            }
-        }
-        dateTimeText = SOAPStringPtr();
-        dateTimeOwner = nullptr;
+        // A wrapper counts only for the parameter element holding it,
+        // wherever the wrapper's namespace put it in the listing.
+        const SOAPElement* held = wrapperOwner == element.Get() ? wrapper : nullptr;
+        wrapper = nullptr;
+        wrapperOwner = nullptr;
 
         WXNSmrPtr<IWexaValue> value =
-            getValueFromMethodParameter(message, nameSpace, repo, element, name, mptr_methodDef);
+            getValueFromMethodParameter(message, nameSpace, repo, element, name, mptr_methodDef, held);
         if (type->isArray()) {
             if (WSManUtil::isArrayFinished(arrayValues, arrayName, name))
                 storeArray();
@@ -284,7 +261,8 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
                                                                          const WXNSmrPtr<IWexaRepository>& repo,
                                                                          const WXNSmrPtr<SOAPElement>& element,
                                                                          const WXNString& paramName,
-                                                                         const qumo::IMethodDef* methodDef)
+                                                                         const qumo::IMethodDef* methodDef,
+                                                                         const SOAPElement* wrapper)
 {
     const IWexaType& declared = parameterDef(message, methodDef, paramName).getType();
     const bool objectPath = isReference(message, methodDef, paramName);
@@ -299,12 +277,11 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
         return nil;
     if (declared.isAtomic() && !objectPath) {
         // A value that does not convert is refused before the method runs.
-        SOAPStringPtr text = element->getTextValue();
-        const SOAPString given = text.IsNull() ? SOAPString() : *text;
-        WXNSmrPtr<IWexaValue> value = WSManUtil::parseAtomicValue(declared, given, true);
+        SOAPString refused;
+        WXNSmrPtr<IWexaValue> value =
+            WSManUtil::readAtomicElement(element, declared, "Parameter", paramName, refused, wrapper);
         if (value.IsNull())
-            sendException(message, WSManUtil::refusedValueText("Parameter", paramName, declared, given),
-                          WSMAN_FAULT_INVALID_PARAMETER, INVALID_VALUE, 3);
+            sendException(message, refused, WSMAN_FAULT_INVALID_PARAMETER, INVALID_VALUE, 3);
         return value;
     }
     if (isEmbeddedInstance(message, methodDef, paramName, declared)) {
@@ -352,19 +329,16 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
 }
 
 bool InvokeMethodOperation::isDateTime(const WXNString& paramName, const qumo::IMethodDef* methodDef,
-                                       const WXNSmrPtr<SOAPElement>& element, SOAPStringPtr& dateTimeText)
+                                       const WXNSmrPtr<SOAPElement>& element)
 {
-    if (methodDef->findParameterDef(paramName) != nullptr || !isDateTimeWrapperName(toSoap(paramName)))
+    if (methodDef->findParameterDef(paramName) != nullptr || !WSManUtil::isDatetimeWrapper(*element))
         return false;
     const SOAPElement* parent = element->getParent();
     if (parent == nullptr || parent->getQname().IsNull() || parent->getQname()->getLocalName().IsNull())
         return false;
     const qumo::IParameterDef* owner =
         methodDef->findParameterDef(WSManUtil::soapStringPtrToWXNString(parent->getQname()->getLocalName()));
-    if (owner == nullptr || !owner->getType().getName().equals("datetime"))
-        return false;
-    dateTimeText = element->getTextValue();
-    return true;
+    return owner != nullptr && owner->getType().getName().equals("datetime");
 }
 
 bool InvokeMethodOperation::isReference(const WXNSmrPtr<SOAPMessage>& message, const qumo::IMethodDef* methodDef,
@@ -417,7 +391,7 @@ void InvokeMethodOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     const WXNSmrPtr<SOAPMessage>& reply = mptr_responseSoapMessage;
     if (status != 0) {
         WXNSmrPtr<WexaBaseException> error = getErrorContext();
-        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+        WSManUtil::streamFault(reply, status, error, 3);
     }
     WXNSmrPtr<IWexaValue> returnValue = getReturn();
     if (returnValue.IsNull() || returnValue->getType().IsNull()) {

@@ -62,10 +62,11 @@ private:
                                                       const WXNString& nameSpace,
                                                       const WXNSmrPtr<IWexaRepository>& repo,
                                                       const WXNSmrPtr<SOAPElement>& element,
-                                                      const WXNString& paramName, const qumo::IMethodDef* methodDef);
-    // True for a date-time wrapper element, whose text it hands out.
+                                                      const WXNString& paramName, const qumo::IMethodDef* methodDef,
+                                                      const SOAPElement* wrapper);
+    // True for a datetime element of DSP0230 inside a datetime parameter.
     bool isDateTime(const WXNString& paramName, const qumo::IMethodDef* methodDef,
-                    const WXNSmrPtr<SOAPElement>& element, SOAPStringPtr& dateTimeText);
+                    const WXNSmrPtr<SOAPElement>& element);
     bool isReference(const WXNSmrPtr<SOAPMessage>& message, const qumo::IMethodDef* methodDef,
                      const WXNString& paramName);
     bool isArrayOfReferences(const WXNSmrPtr<SOAPMessage>& message, const qumo::IMethodDef* methodDef,

@@ -1,6 +1,7 @@
 #include "ModifyInstanceOperation.h"
 
 #include "AdapterUtils.h"
+#include "CIMValueText.h"
 #include "CIMOMException.h"
 #include "CWexaBaseObject.h"
 #include "CWexaInstanceName.h"
@@ -56,12 +57,35 @@ WXNSmrPtr<IWexaValue> valueOf(const WXNSmrPtr<IWexaObject>& object, const WXNStr
     return property.IsNull() ? WXNSmrPtr<IWexaValue>() : property->getValue();
 }
 
+bool isDatetime(const IWexaValue& value)
+{
+    const WXNSmrPtr<IWexaType> type = value.getType();
+    return !type.IsNull() && CIMValueText::typeOf(type->getName()) == CIMValueText::datetime;
+}
+
 // The body's value is the stored one: the same text of the same type, or
-// the same text where the two sides type a value differently.
+// the same text where the two sides type a value differently; datetimes
+// the same instant, whatever offset or form each is written in.
 bool sameValue(const WXNSmrPtr<IWexaValue>& sent, const WXNSmrPtr<IWexaValue>& stored)
 {
     if (sent.IsNull() || stored.IsNull())
         return sent.IsNull() && stored.IsNull();
+    if (isDatetime(*sent) && isDatetime(*stored) && sent->getType()->isArray() == stored->getType()->isArray()) {
+        if (!sent->isAssigned() || !stored->isAssigned())
+            return sent->isAssigned() == stored->isAssigned();
+        if (!sent->getType()->isArray())
+            return CIMValueText::sameDatetime(sent->getAsString(), stored->getAsString());
+        const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > a = sent->getArray();
+        const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > b = stored->getArray();
+        if (a.IsNull() || b.IsNull() || a->entries() != b->entries())
+            return a.IsNull() && b.IsNull();
+        WXNValSlistIterator<WXNSmrPtr<IWexaValue> > x(*a), y(*b);
+        while (x() && y()) {
+            if (!sameValue(x.key(), y.key()))
+                return false;
+        }
+        return true;
+    }
     return *sent == *stored || sent->getAsString() == stored->getAsString();
 }
 
@@ -208,8 +232,7 @@ void ModifyInstanceOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     }
     if (status != 0) {
         WXNSmrPtr<WexaBaseException> error = getErrorContext();
-        WSManUtil::streamFault(mptr_responseSoapMessage, status, error.IsNull() ? WXNString("") : error->getMessage(),
-                               3);
+        WSManUtil::streamFault(mptr_responseSoapMessage, status, error, 3);
     }
     if (!m_refused.empty())
         CreateModifyUtils::sendException(mptr_requestSoapMessage, m_refused, WXF_FAULT_INVALID_REPRESENTATION,

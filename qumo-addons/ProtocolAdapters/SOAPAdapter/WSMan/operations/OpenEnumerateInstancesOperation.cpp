@@ -79,11 +79,16 @@ void OpenEnumerateInstancesOperation::setFilter(const WXNSmrPtr<SOAPMessage>& me
 {
     if (wsmaninfo.IsNull())
         return;
-    WSManagementInfo::SelectorMap selectors = wsmaninfo->getFilterSetMap();
+    WSManagementInfo::SelectorList selectors = wsmaninfo->getFilterSelectors();
     if (selectors.empty())
         return;
     checkSufficientSelectors(message, wsmaninfo, selectors);
-    WSManUtil::refuseDuplicateSelectors(message, WSEN_FAULT_CANNOT_PROCESS_FILTER);
+    // A selector filter matches values, no keys: a name given twice leaves
+    // which value to match open.
+    const SOAPStringPtr repeated = WSManUtil::repeatedSelector(selectors);
+    if (!repeated.IsNull())
+        sendException(message, "The selector '" + *repeated + "' is given more than once",
+                      WSEN_FAULT_CANNOT_PROCESS_FILTER, SOAPString(DETAIL_BASE) + "DuplicateSelectors", nullptr);
     checkUnexpectedSelectors(message, selectors);
     checkTypeMismatch(message, wsmaninfo, selectors);
     setFilterMap(WSManUtil::toFilterMap(selectors));
@@ -91,7 +96,7 @@ void OpenEnumerateInstancesOperation::setFilter(const WXNSmrPtr<SOAPMessage>& me
 
 void OpenEnumerateInstancesOperation::checkSufficientSelectors(const WXNSmrPtr<SOAPMessage>& message,
                                                                const WXNSmrPtr<WSManagementInfo>& wsmaninfo,
-                                                               const WSManagementInfo::SelectorMap& selectors)
+                                                               const WSManagementInfo::SelectorList& selectors)
 {
     if (!wsmaninfo->getFilterDialect().IsNull() && selectors.empty())
         sendException(message, "Selectors are missing", WSEN_FAULT_CANNOT_PROCESS_FILTER,
@@ -99,7 +104,7 @@ void OpenEnumerateInstancesOperation::checkSufficientSelectors(const WXNSmrPtr<S
 }
 
 void OpenEnumerateInstancesOperation::checkUnexpectedSelectors(const WXNSmrPtr<SOAPMessage>& message,
-                                                               const WSManagementInfo::SelectorMap& selectors)
+                                                               const WSManagementInfo::SelectorList& selectors)
 {
     WXNSmrPtr<IWexaClass> cls;
     try {
@@ -111,7 +116,7 @@ void OpenEnumerateInstancesOperation::checkUnexpectedSelectors(const WXNSmrPtr<S
     }
     if (cls.IsNull())
         return;
-    for (WSManagementInfo::SelectorMap::const_iterator it = selectors.begin(); it != selectors.end(); ++it) {
+    for (WSManagementInfo::SelectorList::const_iterator it = selectors.begin(); it != selectors.end(); ++it) {
         if (cls->findPropertyDef(raw(it->first), true) != nullptr)
             continue;
         IPropertyDefIteratorRef defs = cls->getPropertyDefs(true);
@@ -122,13 +127,13 @@ void OpenEnumerateInstancesOperation::checkUnexpectedSelectors(const WXNSmrPtr<S
 
 void OpenEnumerateInstancesOperation::checkTypeMismatch(const WXNSmrPtr<SOAPMessage>& message,
                                                         const WXNSmrPtr<WSManagementInfo>& wsmaninfo,
-                                                        WSManagementInfo::SelectorMap& selectors)
+                                                        WSManagementInfo::SelectorList& selectors)
 {
     WXNSmrPtr<IWexaClass> cls = getOperationHandlerContext()->getClass(getNameSpace(), getClassName());
     if (cls.IsNull())
         return;
-    const WSManagementInfo::SelectorMap& received = wsmaninfo->getFilterSetMap();
-    for (WSManagementInfo::SelectorMap::const_iterator it = received.begin(); it != received.end(); ++it) {
+    const WSManagementInfo::SelectorList& received = wsmaninfo->getFilterSelectors();
+    for (WSManagementInfo::SelectorList::const_iterator it = received.begin(); it != received.end(); ++it) {
         const SOAPString& name = it->first;
         const qumo::IPropertyDef* def = cls->findPropertyDef(WSManUtil::soapStringToWXNString(name), true);
         if (def == nullptr) {
@@ -158,7 +163,9 @@ void OpenEnumerateInstancesOperation::checkTypeMismatch(const WXNSmrPtr<SOAPMess
                                         WSManUtil::eprSelectoSetToPropertyList(epr, message),
                                         WXNSmrPtr<IWexaNameSpacePath>());
             const WXNString textForm = reference.toString();
-            selectors[name] = SOAPStringPtr(new SOAPString(textForm.isNull() ? "" : textForm.data()));
+            // selectors is a copy of received, in its order.
+            selectors[static_cast<size_t>(it - received.begin())].second =
+                SOAPStringPtr(new SOAPString(textForm.isNull() ? "" : textForm.data()));
         }
     }
 }
@@ -195,8 +202,10 @@ void OpenEnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     const int status = response->waitForResponse();
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), m_xpath);
+    context.lasting(m_contextTimeout);
     if (m_optimized) {
         EnumerationOperationSupport::writeOptimizedResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
+                                                            *this, getOperationHandlerContext(),
                                                             status, getErrorContext(), context, getEndOfSequence(),
                                                             getTotalCount(), response, true,
                                                             "OpenEnumerateInstancesOperation::writeResponse");

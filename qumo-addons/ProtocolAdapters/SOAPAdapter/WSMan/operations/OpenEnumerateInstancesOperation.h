@@ -46,11 +46,11 @@ private:
 
     void setFilter(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WSManagementInfo>& wsmaninfo);
     void checkSufficientSelectors(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WSManagementInfo>& wsmaninfo,
-                                  const WSManagementInfo::SelectorMap& selectors);
+                                  const WSManagementInfo::SelectorList& selectors);
     void checkUnexpectedSelectors(const WXNSmrPtr<SOAPMessage>& message,
-                                  const WSManagementInfo::SelectorMap& selectors);
+                                  const WSManagementInfo::SelectorList& selectors);
     void checkTypeMismatch(const WXNSmrPtr<SOAPMessage>& message, const WXNSmrPtr<WSManagementInfo>& wsmaninfo,
-                           WSManagementInfo::SelectorMap& selectors);
+                           WSManagementInfo::SelectorList& selectors);
     [[noreturn]] void sendException(const WXNSmrPtr<SOAPMessage>& message, const SOAPString& text,
                                     WSManFaultCode code, const SOAPString& detailUri,
                                     IPropertyDefIteratorRef* defs);

@@ -21,6 +21,7 @@
 #include "WSEnumerationFactory.h"
 #include "WSManConstants.h"
 #include "WSManagementFactory.h"
+#include "KeyBindingFault.h"
 #include "WexaBaseException.h"
 #include "dv_si_random.h"
 
@@ -29,6 +30,10 @@ const WXNString WSManUtil::DEFAULT_ADDR("http://schemas.xmlsoap.org/ws/2004/08/a
 namespace {
 
 const char* const MAX_ENVELOPE_SIZE_DETAIL = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MaxEnvelopeSize";
+const char* const DUPLICATE_SELECTORS_DETAIL =
+    "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/DuplicateSelectors";
+const char* const UNEXPECTED_SELECTORS_DETAIL =
+    "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/UnexpectedSelectors";
 const char* const INVALID_RESOURCE_URI_DETAIL =
     "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidResourceURI";
 const char* const LETTERS = "abcdefghijklmnopqrswxyz";  // 23: no t, u, v
@@ -494,6 +499,23 @@ void WSManUtil::streamFault(const WXNSmrPtr<SOAPMessage>& message, int cimError,
         senderOrReciever = 4;
     throw createException(message, subcode, senderOrReciever, WXNStringToSoapString(detail),
                           SOAPDefinitions::SOAP_LOCALE_US, detailUri, prefix, ns);
+}
+
+void WSManUtil::streamFault(const WXNSmrPtr<SOAPMessage>& message, int cimError,
+                            const WXNSmrPtr<WexaBaseException>& error, int senderOrReciever)
+{
+    const WXNString text = error.IsNull() ? WXNString("") : error->getMessage();
+    const WXNString kind = error.IsNull() ? WXNString("") : error->getType();
+    const char* detail = kind == WXNString(KeyBindingFault::DUPLICATE)    ? DUPLICATE_SELECTORS_DETAIL
+                         : kind == WXNString(KeyBindingFault::UNEXPECTED) ? UNEXPECTED_SELECTORS_DETAIL
+                                                                           : nullptr;
+    if (cimError != 4 || detail == nullptr)
+        streamFault(message, cimError, text, senderOrReciever);
+    std::string prefix;
+    std::string ns;
+    const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INVALID_SELECTORS, prefix, ns);
+    throw createException(message, subcode, 3, WXNStringToSoapString(text), SOAPDefinitions::SOAP_LOCALE_US, detail,
+                          prefix, ns);
 }
 
 void WSManUtil::generateInternalServerError(const WXNSmrPtr<MessageContext>& msgContext)

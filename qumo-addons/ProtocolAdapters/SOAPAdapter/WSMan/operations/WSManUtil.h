@@ -16,6 +16,7 @@
 #include <ostream>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "SOAPException.h"
 #include "SOAPMessage.h"
@@ -25,6 +26,7 @@
 #include "SOAPElement.h"
 #include "WSManFaultCode.h"
 #include "WSManagementInfo.h"
+#include "WexaBaseException.h"
 #include "WXNScalarTypes.h"
 #include "WXNString.h"
 #include "WXNValMap.h"
@@ -98,6 +100,12 @@ public:
                                          const SOAPString& subCodeUri);
     [[noreturn]] static void streamFault(const WXNSmrPtr<SOAPMessage>& message, int cimError, const WXNString& detail,
                                          int senderOrReciever);
+    // The fault of an operation's stored failure (error may be null): the
+    // operation handler's refusal of the keys it addresses is
+    // wsman:InvalidSelectors with the detail of its kind, any other the
+    // fault of its status.
+    [[noreturn]] static void streamFault(const WXNSmrPtr<SOAPMessage>& message, int cimError,
+                                         const WXNSmrPtr<WexaBaseException>& error, int senderOrReciever);
     // The SOAP version is that of the request a reply context answers.
     [[noreturn]] static void generateInternalServerError(const WXNSmrPtr<MessageContext>& msgContext);
     static void addWSManHeadersToSoapFault(const WXNSmrPtr<SOAPMessage>& requestMessage,
@@ -133,17 +141,18 @@ public:
                                                        const WXNSmrPtr<WSManagementInfo>& info);
     static PropertyListPtr eprSelectoSetToPropertyList(const WXNSmrPtr<WSAddressingEPR>& epr,
                                                        const WXNSmrPtr<SOAPMessage>& message);
-    // The header selectors in ascending name order, texts as received.
+    // The header selectors in the request's order, texts as received, a
+    // name given twice kept twice for the operation handler's key check.
     static PropertyListPtr wsmanSelectorSetToPropertyList(WXNSmrPtr<WSManagementInfo>& info);
     // Throws wsman:InvalidSelectors when the request's header selectors
-    // repeat a name, name no property of the class its resource URI
-    // addresses, or name some of its keys but not all; with instanceOnly
-    // (Get, Put, Delete) also when they name no key at all.
+    // name no property of the class its resource URI addresses, or name
+    // some of its keys but not all; with instanceOnly (Get, Put, Delete)
+    // also when they name no key at all.
     static void checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message, bool instanceOnly);
-    // Throws the fault of code, with the DuplicateSelectors detail, when
-    // the request's header selectors repeat a name.
-    static void refuseDuplicateSelectors(const WXNSmrPtr<SOAPMessage>& message, WSManFaultCode code);
-    static WXNSmrPtr<WXNValMap<WXNString, WXNString> > toFilterMap(const WSManagementInfo::SelectorMap& selectors);
+    // The first name the list gives twice, in any letter case; null when
+    // none.
+    static SOAPStringPtr repeatedSelector(const WSManagementInfo::SelectorList& selectors);
+    static WXNSmrPtr<WXNValMap<WXNString, WXNString> > toFilterMap(const WSManagementInfo::SelectorList& selectors);
     static NameListPtr toPropertyList(const std::set<SOAPString>& names);
 
     // ---- typed values from request text ----
@@ -157,6 +166,18 @@ public:
     static SOAPString refusedValueText(const char* what, const WXNString& name, const IWexaType& ptype,
                                        const SOAPString& text);
     static WXNSmrPtr<IWexaValue> makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element);
+    // The value of a property's or parameter's element in its declared
+    // atomic type: its text, or for a datetime the text of the DSP0230
+    // element it holds (wrapper, when the caller found it elsewhere, else
+    // a child of element). Null when refused, with the fault text for what
+    // ("Property", "Parameter") name in refused.
+    static WXNSmrPtr<IWexaValue> readAtomicElement(const WXNSmrPtr<SOAPElement>& element, const IWexaType& ptype,
+                                                   const char* what, const WXNString& name, SOAPString& refused,
+                                                   const SOAPElement* wrapper = nullptr);
+    // The child of element that is one of DSP0230's datetime elements
+    // (Datetime, Interval, Date, Time, CIM_DateTime); null when none is.
+    static const SOAPElement* datetimeWrapper(const WXNSmrPtr<SOAPElement>& element);
+    static bool isDatetimeWrapper(const SOAPElement& element);
     // The CIM NULL of the declared type (an element's, for an array) that
     // an element with xsi:nil true or 1 gives, whatever text it holds; null
     // without xsi:nil or with a false one. An xsi:nil that is no XML Schema
@@ -247,7 +268,9 @@ public:
 
     // ---- enumeration context and enumeration replies ----
     // What one enumeration needs between requests, carried by the client
-    // as "I"|"O" _ server context _ "ObjAndEPR"|"EPROnly"|"None" _ XPath.
+    // as "I"|"O"|"Q" _ server context _ "ObjAndEPR"|"EPROnly"|"None" _
+    // time-out in seconds _ XPath. A text without the time-out reads as 0
+    // (none known).
     struct EnumContext {
         EnumContext(const WXNString& opHandlerContext, const WXNboolean& instanceNameOrObject,
                     const RESPONSE_TYPE& respType, const WXNString& xpathExp);
@@ -266,12 +289,21 @@ public:
             _query = true;
             return *this;
         }
+        // How long the context lives after a request, in seconds; 0 when
+        // the server's default applies.
+        WXNuint32 getSeconds() const { return _seconds; }
+        EnumContext& lasting(WXNuint32 seconds)
+        {
+            _seconds = seconds;
+            return *this;
+        }
 
         WXNString _opHandlerContext;
         WXNString _xpathExp;
         WXNboolean _instanceNameOrObject;
         RESPONSE_TYPE _respType;
         bool _query = false;
+        WXNuint32 _seconds = 0;
     };
     static SOAPString getResponseStr(RESPONSE_TYPE respType);
     static bool isPullRsp(RESPONSE_TYPE respType);
@@ -284,19 +316,55 @@ public:
                                          const WXNString& enumContextValue);
     static WXNSmrPtr<SOAPElement> streamEndOfSequence(const WXNSmrPtr<MessageContext>& msgContext,
                                                       WXNSmrPtr<SOAPElement>& element, bool endOfSequence);
+    // The items of an enumeration reply: those an earlier reply could not
+    // hold first, then the handler's; after the reply, those it could not
+    // hold either (left), in order.
+    template <class T>
+    struct ReplyItems {
+        std::vector<T> kept;
+        WXNSmrPtr<qumo::MultiResponseCollection<T> > response;
+        std::vector<T> left;
+
+        bool hasNext() const { return _next < kept.size() || (!response.IsNull() && response->hasNext()); }
+        T next() { return _next < kept.size() ? kept[_next++] : response->next(); }
+        // The item taken last did not fit: it and every one after it are
+        // left.
+        void leaveFrom(const T& item)
+        {
+            left.push_back(item);
+            while (hasNext())
+                left.push_back(next());
+        }
+
+    private:
+        std::size_t _next = 0;
+    };
     // Enumeration replies written item by item through the callback, which
-    // writes and detaches each item handed to it.
-    static void streamInstanceNames(
-        const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
-        const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaInstanceName> > >& response,
-        RESPONSE_TYPE respType, SOAPElement::StreamInstanceCallback& streamCallBack,
-        const WXNString& enumerationContext, bool endOfSequence);
+    // writes and detaches each item handed to it. A PartialXMLPrint callback
+    // keeps the reply within the request's MaxEnvelopeSize: the items it
+    // cannot hold are left (mayStop false: no later reply can take them).
+    static void streamInstanceNames(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                    ReplyItems<WXNSmrPtr<IWexaInstanceName> >& items, RESPONSE_TYPE respType,
+                                    SOAPElement::StreamInstanceCallback& streamCallBack,
+                                    const WXNString& enumerationContext, bool endOfSequence);
+    static void streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                ReplyItems<WXNSmrPtr<IWexaObject> >& items, RESPONSE_TYPE respType,
+                                SOAPElement::StreamInstanceCallback& streamCallback, const NameListPtr& propertyList,
+                                bool continueOnException, const WXNSmrPtr<IWexaClass>& objectClass,
+                                bool includeClassOrigin, bool inEmbeddedObjectStyle,
+                                const WXNString& enumerationContext, bool endOfSequence, bool mayStop = true);
+    // The same over the handler's items alone.
     static void streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
                                 const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& response,
                                 RESPONSE_TYPE respType, SOAPElement::StreamInstanceCallback& streamCallback,
                                 const NameListPtr& propertyList, bool continueOnException,
                                 const WXNSmrPtr<IWexaClass>& objectClass, bool includeClassOrigin,
                                 bool inEmbeddedObjectStyle, const WXNString& enumerationContext, bool endOfSequence);
+    // The EncodingLimit fault of a reply whose first item (or, when no later
+    // reply can follow, whose items) does not fit within the request's
+    // MaxEnvelopeSize: limit and what the reply would take, in octets.
+    [[noreturn]] static void refuseOversizeReply(const WXNSmrPtr<SOAPMessage>& message, std::size_t limit,
+                                                 std::size_t length, bool oneItem);
     // The whole reply in the tree, without a callback.
     static void streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
                                 const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaValue> > >& response,

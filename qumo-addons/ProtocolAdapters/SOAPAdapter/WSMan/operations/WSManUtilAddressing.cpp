@@ -29,7 +29,6 @@ const char* const TOO_DEEP = "Endpoint references are embedded too deeply in the
 const char* const UNEXPECTED_SELECTORS = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/UnexpectedSelectors";
 const char* const INSUFFICIENT_SELECTORS =
     "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InsufficientSelectors";
-const char* const DUPLICATE_SELECTORS = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/DuplicateSelectors";
 
 SOAPString prefixFor(const WXNSmrPtr<WSAddressingEPR>& epr, const WXNSmrPtr<WSManagementInfo>& info)
 {
@@ -204,7 +203,7 @@ WSManUtil::PropertyListPtr WSManUtil::eprSelectoSetToPropertyList(const WXNSmrPt
 WSManUtil::PropertyListPtr WSManUtil::wsmanSelectorSetToPropertyList(WXNSmrPtr<WSManagementInfo>& info)
 {
     PropertyListPtr keys(new PropertyList());
-    for (const std::pair<const SOAPString, SOAPStringPtr>& selector : info->getSelectorSetMap()) {
+    for (const std::pair<SOAPString, SOAPStringPtr>& selector : info->getSelectors()) {
         const WXNString name = soapStringToWXNString(selector.first);
         if (name == WXNString(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR))
             continue;
@@ -223,10 +222,22 @@ WSManUtil::PropertyListPtr WSManUtil::wsmanSelectorSetToPropertyList(WXNSmrPtr<W
     return keys;
 }
 
-WXNSmrPtr<WXNValMap<WXNString, WXNString> > WSManUtil::toFilterMap(const WSManagementInfo::SelectorMap& selectors)
+SOAPStringPtr WSManUtil::repeatedSelector(const WSManagementInfo::SelectorList& selectors)
+{
+    const SelectorNameLess less;
+    for (size_t i = 0; i < selectors.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (!less(selectors[i].first, selectors[j].first) && !less(selectors[j].first, selectors[i].first))
+                return SOAPStringPtr(new SOAPString(selectors[i].first));
+        }
+    }
+    return SOAPStringPtr();
+}
+
+WXNSmrPtr<WXNValMap<WXNString, WXNString> > WSManUtil::toFilterMap(const WSManagementInfo::SelectorList& selectors)
 {
     WXNSmrPtr<WXNValMap<WXNString, WXNString> > map(new WXNValMap<WXNString, WXNString>(hashKeyWXNString, 150));
-    for (const std::pair<const SOAPString, SOAPStringPtr>& selector : selectors)
+    for (const std::pair<SOAPString, SOAPStringPtr>& selector : selectors)
         map->insert(soapStringToWXNString(selector.first), soapStringPtrToWXNString(selector.second));
     return map;
 }
@@ -257,32 +268,18 @@ namespace {
 
 }  // namespace
 
-void WSManUtil::refuseDuplicateSelectors(const WXNSmrPtr<SOAPMessage>& message, WSManFaultCode code)
-{
-    WXNSmrPtr<MessageContext> context = getMessageContext(message);
-    WXNSmrPtr<WSManagementInfo> info = context.IsNull() ? WXNSmrPtr<WSManagementInfo>() : context->getWsManInfo();
-    if (info.IsNull() || !info->hasDuplicatedSelectors())
-        return;
-    const SOAPStringPtr name = info->getDuplicatedSelectorName();
-    refuseSelectors(message, code,
-                    "The selector '" + (name.IsNull() ? SOAPString() : *name) + "' is given more than once",
-                    DUPLICATE_SELECTORS);
-}
-
 void WSManUtil::checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message, bool instanceOnly)
 {
     WXNSmrPtr<MessageContext> context = getMessageContext(message);
     WXNSmrPtr<WSManagementInfo> info = context.IsNull() ? WXNSmrPtr<WSManagementInfo>() : context->getWsManInfo();
     if (info.IsNull())
         return;
-    // Two values of one name name no instance, whichever a map kept.
-    refuseDuplicateSelectors(message, WSMAN_FAULT_INVALID_SELECTORS);
     const SOAPStringPtr className = info->getTargetCIMClass();
     const SOAPStringPtr nameSpace = context->getCimNameSpace();
     if (className.IsNull() || className->empty())
         return;
     bool anyKey = false;
-    for (const auto& selector : info->getSelectorSetMap())
+    for (const auto& selector : info->getSelectors())
         anyKey = anyKey || selector.first != WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR;
     const bool keysRequired = anyKey || instanceOnly;
     WXNSmrPtr<IWexaClass> cls;
@@ -302,7 +299,7 @@ void WSManUtil::checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message, bool i
         noKeyAtAll();
         return;
     }
-    for (const auto& selector : info->getSelectorSetMap()) {
+    for (const auto& selector : info->getSelectors()) {
         if (selector.first == WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR ||
             cls->findPropertyDef(WXNString(selector.first.data(), selector.first.size()), true) != nullptr)
             continue;
@@ -321,7 +318,7 @@ void WSManUtil::checkSelectorNames(const WXNSmrPtr<SOAPMessage>& message, bool i
         if (def.findQualifier("Key", true) == nullptr)
             continue;
         bool given = false;
-        for (const auto& selector : info->getSelectorSetMap())
+        for (const auto& selector : info->getSelectors())
             given = given || WXNString(selector.first.data(), selector.first.size()).isEqualCaseInsensitive(def.getName());
         if (given)
             continue;

@@ -66,6 +66,47 @@ WXNSmrPtr<IWexaValue> WSManUtil::makeAtomicValue(const IWexaType& ptype, const W
     return parseAtomicValue(ptype, text.IsNull() ? SOAPString() : *text, true);
 }
 
+bool WSManUtil::isDatetimeWrapper(const SOAPElement& element)
+{
+    if (element.getQname().IsNull())
+        return false;
+    const SOAPString& local = element.getQname()->localNameRef();
+    return CIMValueText::datetimeElementOf(local.data(), local.size()) != CIMValueText::noElement;
+}
+
+const SOAPElement* WSManUtil::datetimeWrapper(const WXNSmrPtr<SOAPElement>& element)
+{
+    for (const WXNSmrPtr<SOAPElement>& child : element->getChildElementVectorReference()) {
+        if (!child.IsNull() && isDatetimeWrapper(*child))
+            return child.Get();
+    }
+    return nullptr;
+}
+
+WXNSmrPtr<IWexaValue> WSManUtil::readAtomicElement(const WXNSmrPtr<SOAPElement>& element, const IWexaType& ptype,
+                                                   const char* what, const WXNString& name, SOAPString& refused,
+                                                   const SOAPElement* wrapper)
+{
+    if (wrapper == nullptr && CIMValueText::typeOf(ptype.getName()) == CIMValueText::datetime)
+        wrapper = datetimeWrapper(element);
+    if (wrapper != nullptr) {
+        const SOAPString& local = wrapper->getQname()->localNameRef();
+        const CIMValueText::DatetimeElement kind = CIMValueText::datetimeElementOf(local.data(), local.size());
+        const SOAPStringPtr text = wrapper->getTextValue();
+        const SOAPString given = text.IsNull() ? SOAPString() : *text;
+        WXNSmrPtr<IWexaValue> value = CIMValueText::readDatetime(kind, given.data(), given.size());
+        if (value.IsNull())
+            refused = WXNStringToSoapString(CIMValueText::datetimeRefusal(what, name, kind, given.data(), given.size()));
+        return value;
+    }
+    const SOAPStringPtr text = element->getTextValue();
+    const SOAPString given = text.IsNull() ? SOAPString() : *text;
+    WXNSmrPtr<IWexaValue> value = parseAtomicValue(ptype, given, true);
+    if (value.IsNull())
+        refused = refusedValueText(what, name, ptype, given);
+    return value;
+}
+
 WXNSmrPtr<IWexaValue> WSManUtil::nilValue(const SOAPElement& element, const IWexaType& declared, bool embedded,
                                           const char* what, const WXNString& name, SOAPString& refused)
 {

@@ -32,18 +32,19 @@ std::string expires(const std::string& value)
         return std::to_string(seconds);
     } catch (const std::invalid_argument& e) {
         return std::string("invalid: ") + e.what();
-    } catch (const std::length_error& e) {
-        return std::string("length: ") + e.what();
     }
 }
 
-std::string localDateTime(long offset)
+std::string dateTime(long offset, bool local)
 {
     const time_t at = ::time(nullptr) + offset;
-    struct tm local;
-    localtime_r(&at, &local);
+    struct tm fields;
+    if (local)
+        localtime_r(&at, &fields);
+    else
+        gmtime_r(&at, &fields);
     char text[32];
-    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    strftime(text, sizeof text, local ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%dT%H:%M:%SZ", &fields);
     return text;
 }
 
@@ -51,33 +52,61 @@ std::string localDateTime(long offset)
 
 TEST(WSEnumerationBody, Expires)
 {
+    const std::string refused =
+        "\": it takes a duration of at least a second, such as PT10M, or a time to come, such as "
+        "2030-01-31T12:00:00Z, at most 4294967295 seconds ahead.";
+    const auto refusal = [&](const std::string& given) {
+        return "invalid: Element 'Expires' cannot take \"" + given + refused;
+    };
     struct Case {
-        const char* value;
-        const char* answer;
+        std::string value;
+        std::string answer;
     } cases[] = {
         {"PT60S", "60"},
+        {" PT60S\n", "60"},
         {"P0Y0M1DT0H0M0S", "86400"},
         {"PT1H30M", "5400"},
+        {"PT90M", "5400"},
+        {"PT3600S", "3600"},
         {"P1MT0S", "2592000"},
         {"P1Y2M3DT4H5M6S", "36993906"},
-        {"P1D", "invalid: Invalid 'Expires' tag value"},
-        {"PT", "0"},
-        {"P99Y9999DT99999H", "length: Duration value too large at Expires tag"},
-        {"P99Y99M9999DT99999H9999999M99999999S", "length: Duration value too large at Expires tag"},
-        {"2020-01-01T00:00:00", "length: Invalid DatTime value at Expires tag"},
-        {"2999-01-01T00:00:00", "length: Invalid DatTime value at Expires tag"},
-        {"2030-01-01T00:00:00Z", "invalid: Invalid 'Expires' tag value"},
+        {"P1D", "86400"},
+        {"PT0.5S", "1"},
+        {"PT4294967295S", "4294967295"},
+        {"PT4294967296S", refusal("PT4294967296S")},
+        {"P99Y9999DT99999H", refusal("P99Y9999DT99999H")},
+        {"PT0S", refusal("PT0S")},
+        {"P0D", refusal("P0D")},
+        {"-PT60S", refusal("-PT60S")},
+        {"PT", refusal("PT")},
+        {"P", refusal("P")},
+        {"PT60", refusal("PT60")},
+        {"60", refusal("60")},
+        {"PT60S junk", refusal("PT60S junk")},
+        {"2020-01-01T00:00:00Z", refusal("2020-01-01T00:00:00Z")},
+        {"2020-01-01T00:00:00", refusal("2020-01-01T00:00:00")},
+        {"2999-01-01T00:00:00Z", refusal("2999-01-01T00:00:00Z")},
+        {"2030-02-30T00:00:00Z", refusal("2030-02-30T00:00:00Z")},
+        {"", refusal("")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.answer, expires(c.value)) << c.value;
 
-    const long ahead = std::stol(expires(localDateTime(3600)));
-    EXPECT_GE(ahead, 3590);
-    EXPECT_LE(ahead, 3600);
+    // A dateTime to come: with a zone the instant it names, without one the
+    // server's local time.
+    for (bool local : {false, true}) {
+        const long ahead = std::stol(expires(dateTime(3600, local)));
+        EXPECT_GE(ahead, 3590) << local;
+        EXPECT_LE(ahead, 3600) << local;
+    }
+    EXPECT_EQ(refusal(dateTime(-60, false)), expires(dateTime(-60, false)));
 
     uint32_t seconds = 7;
     EXPECT_FALSE(infoOf("<wsen:Enumerate/>")->getExpiresInSeconds(seconds));
-    EXPECT_FALSE(infoOf("<wsen:Enumerate><wsen:Expires/></wsen:Enumerate>")->getExpiresInSeconds(seconds));
+    EXPECT_EQ(7u, seconds);
+    // An empty Expires gives no time either.
+    EXPECT_THROW(infoOf("<wsen:Enumerate><wsen:Expires/></wsen:Enumerate>")->getExpiresInSeconds(seconds),
+                 std::invalid_argument);
     EXPECT_EQ(7u, seconds);
 }
 
@@ -89,12 +118,16 @@ TEST(WSEnumerationBody, PullCounts)
         int64_t value;
     } cases[] = {
         {" 25", true, 25},
-        {"25abc", true, 25},
-        {"0", true, 0},
-        {"-3", true, -3},
+        {"+25", true, 25},
+        {"1", true, 1},
         {"9223372036854775806", true, 9223372036854775806},
-        {"9223372036854775807", false, 0},
+        {"9223372036854775807", true, 9223372036854775807},
+        {"9223372036854775808", false, 0},
         {"99999999999999999999", false, 0},
+        {"25abc", false, 0},
+        {"0", false, 0},
+        {"-3", false, 0},
+        {"-2", false, 0},
         {"abc", false, 0},
         {"", false, 0},
     };
@@ -111,7 +144,10 @@ TEST(WSEnumerationBody, PullCounts)
             }
             FaultView f = faultOf(envelope("", body));
             EXPECT_EQ("wsman:InvalidOptions", f.subcode) << element << " " << c.text;
-            EXPECT_EQ("", f.reason) << element << " " << c.text;
+            EXPECT_EQ(std::string("Element '") + element + "' cannot take \"" + c.text +
+                          "\": it takes a whole number from 1 to 9223372036854775807.",
+                      f.reason)
+                << element << " " << c.text;
             EXPECT_EQ("http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidValue", f.detail);
         }
     }

@@ -723,8 +723,9 @@ TEST(WSManAdapter, HeaderFaultsRelateToALaterMessageId)
         std::string action;
     } cases[] = {
         {"MaxEnvelopeSize too small", faulty("<w:MaxEnvelopeSize s:mustUnderstand=\"true\">100</w:MaxEnvelopeSize>"),
-         "<s:Value>wsman:EncodingLimit</s:Value></s:Subcode></s:Code><s:Reason><s:Text xml:lang=\"en-US\">Invalid "
-         "MaxEnvelopeSize. Must be greater than 8192 and less than 31457280</s:Text></s:Reason><s:Detail>"
+         "<s:Value>wsman:EncodingLimit</s:Value></s:Subcode></s:Code><s:Reason><s:Text xml:lang=\"en-US\">Header "
+         "'MaxEnvelopeSize' cannot take \"100\": it takes a whole number of octets from 8192 to 31457280."
+         "</s:Text></s:Reason><s:Detail>"
          "<wsman:FaultDetail>http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MinimumEnvelopeLimit",
          "http://schemas.dmtf.org/wbem/wsman/1/wsman/fault"},
         {"two faults, the first answered",

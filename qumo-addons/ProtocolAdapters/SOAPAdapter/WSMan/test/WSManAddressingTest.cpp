@@ -84,8 +84,11 @@ TEST(WSManAddressing, HeaderSelectors)
         std::string keys;
         std::string nameSpace;
     } cases[] = {
-        {"ascending names, texts as received", selector("Name", "a&amp;b&lt;") + selector("CreationClassName", "C"),
-         "CreationClassName=C,Name=a&b<", "<null>"},
+        {"the request's order, texts as received",
+         selector("Name", "a&amp;b&lt;") + selector("CreationClassName", "C"), "Name=a&b<,CreationClassName=C",
+         "<null>"},
+        // A name given twice stays twice, for the operation handler's check.
+        {"a name given twice", selector("Name", "a") + selector("NAME", "b"), "Name=a,NAME=b", "<null>"},
         {"only the namespace", selector("__cimnamespace", "root/cimv2"), "", "root/cimv2"},
         {"empty selector", selector("Name", "") + selector("__cimnamespace", "ns"), "Name=", "ns"},
         // The header keeps no namespace path; inside the reference texts are
@@ -176,9 +179,9 @@ TEST(WSManAddressing, ConversionsForOperationBases)
 {
     EXPECT_EQ("http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/CIM_Foo", WSManUtil::getResourceUri("any/ns", "CIM_Foo"));
 
-    WSManagementInfo::SelectorMap selectors;
-    selectors["a&b"] = SOAPStringPtr(new SOAPString("x<y"));
-    selectors["none"] = SOAPStringPtr();
+    WSManagementInfo::SelectorList selectors;
+    selectors.emplace_back("a&b", SOAPStringPtr(new SOAPString("x<y")));
+    selectors.emplace_back("none", SOAPStringPtr());
     WXNSmrPtr<WXNValMap<WXNString, WXNString> > map = WSManUtil::toFilterMap(selectors);
     WXNString value;
     ASSERT_TRUE(map->find("a&amp;b", value));
@@ -230,13 +233,16 @@ TEST(WSManTypedValues, AtomicTexts)
         {"uint64", "-1", nullptr, RANGE, "between 0 and 18446744073709551615"},
         {"uint64", "--5", nullptr, SYNTAX, "uint64"},
         {"uint64", "0-5", nullptr, SYNTAX, "uint64"},
-        {"uint64", "-0", nullptr, SYNTAX, "uint64"},
+        {"uint64", "-0", "0", 0, ""},
+        {"uint64", "+5", "5", 0, ""},
         {"uint64", "18446744073709551616", nullptr, RANGE, "between 0 and 18446744073709551615"},
-        // XML Schema's booleans, and nothing else.
+        // XML Schema's booleans, the words in any letter case, and nothing else.
         {"boolean", "true", "true", 0, ""},
+        {"boolean", "TRUE", "true", 0, ""},
+        {"boolean", "False", "false", 0, ""},
         {"boolean", "1", "true", 0, ""},
         {"boolean", "0", "false", 0, ""},
-        {"boolean", "TRUE", nullptr, SYNTAX, "boolean"},
+        {"boolean", "T", nullptr, SYNTAX, "boolean"},
         {"boolean", "abc", nullptr, SYNTAX, "boolean"},
         {"boolean", "yes", nullptr, SYNTAX, "boolean"},
         {"boolean", "", nullptr, SYNTAX, "boolean"},

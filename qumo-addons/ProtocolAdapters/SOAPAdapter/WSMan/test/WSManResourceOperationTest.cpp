@@ -227,9 +227,11 @@ TEST_F(WSManResourceOperationTest, GetFaults)
          "s:Sender", "wsman:InvalidSelectors", "The request names no key selector of the class Oh_Thing"},
         {"no class in the URI", request(GET, "noslash", thingSelectors("a")), 0, false, "s:Sender",
          "wsman:InvalidParameter", ""},
+        // The operation handler's key check, the one of every protocol,
+        // answered in the selectors' own fault.
         {"a selector given twice",
          request(GET, THING_URI, sel("__cimnamespace", ohtest::NS) + sel("Id", "a") + sel("Id", "b")), 0, false,
-         "s:Sender", "wsman:InvalidSelectors", "The selector 'Id' is given more than once"},
+         "s:Sender", "wsman:InvalidSelectors", "The key 'Id' is given more than once"},
         {"not found", request(GET, THING_URI, thingSelectors("zz")), 6, true, "s:Sender",
          "a:DestinationUnreachable", "provider failed"},
         {"access denied", request(GET, THING_URI, thingSelectors("a")), 2, true, "s:Sender", "wsman:AccessDenied",
@@ -246,8 +248,11 @@ TEST_F(WSManResourceOperationTest, GetFaults)
         }
         const Outcome r = run<GetInstanceOperation>(c.xml);
         ASSERT_TRUE(r.faulted) << c.what << ": " << r.out;
-        // Selectors that name no one instance are refused as the request is read.
-        EXPECT_EQ(std::string(c.subcode) != "wsman:InvalidSelectors", r.constructed) << c.what;
+        // Selectors that name no one instance are refused as the request is
+        // read; the keys given twice by the operation handler.
+        EXPECT_EQ(std::string(c.subcode) != "wsman:InvalidSelectors" || std::string(c.reason).find("The key") == 0,
+                  r.constructed)
+            << c.what;
         EXPECT_EQ(c.code, r.fault.code) << c.what;
         EXPECT_EQ(c.subcode, r.fault.subcode) << c.what;
         EXPECT_EQ(c.reason, r.fault.reason) << c.what;
@@ -380,8 +385,8 @@ TEST_F(WSManResourceOperationTest, DeleteFaults)
         {"unsubscribe without selectors", request(UNSUBSCRIBE, THING_URI, ""), 0, "wsman:InvalidSelectors",
          "The request names no key selector of the class Oh_Thing"},
         {"a selector given twice",
-         request(DELETE, THING_URI, sel("__cimnamespace", ohtest::NS) + sel("Id", "a") + sel("Id", "b")), 0,
-         "wsman:InvalidSelectors", "The selector 'Id' is given more than once"},
+         request(DELETE, THING_URI, sel("__cimnamespace", ohtest::NS) + sel("Id", "a") + sel("ID", "b")), 0,
+         "wsman:InvalidSelectors", "The key 'Id' is given more than once"},
         {"no key selector", request(DELETE, THING_URI, sel("__cimnamespace", ohtest::NS)), 0,
          "wsman:InvalidSelectors", "The request names no key selector of the class Oh_Thing"},
         {"not found", request(DELETE, THING_URI, thingSelectors("a")), 6, "a:DestinationUnreachable",

@@ -42,32 +42,47 @@ std::string escaped(const std::string& text)
 TEST(WSManagementHeaders, MaxEnvelopeSize)
 {
     struct Case {
-        const char* element;
+        const char* text;
         unsigned long accepted;  // 0: refused
         const char* detail;
     } cases[] = {
-        {"<wsman:MaxEnvelopeSize>8192</wsman:MaxEnvelopeSize>", 8192, nullptr},
-        {"<wsman:MaxEnvelopeSize>31457280</wsman:MaxEnvelopeSize>", 31457280, nullptr},
-        {"<wsman:MaxEnvelopeSize>  20000xyz</wsman:MaxEnvelopeSize>", 20000, nullptr},
-        {"<wsman:MaxEnvelopeSize>8191</wsman:MaxEnvelopeSize>", 0, "faultDetail/MinimumEnvelopeLimit"},
-        {"<wsman:MaxEnvelopeSize>abc</wsman:MaxEnvelopeSize>", 0, "faultDetail/MinimumEnvelopeLimit"},
-        {"<wsman:MaxEnvelopeSize/>", 0, "faultDetail/MinimumEnvelopeLimit"},
-        {"<wsman:MaxEnvelopeSize>31457281</wsman:MaxEnvelopeSize>", 0, "faultDetail/MaxEnvelopeSize"},
-        {"<wsman:MaxEnvelopeSize>99999999999999999999999</wsman:MaxEnvelopeSize>", 0, "faultDetail/MaxEnvelopeSize"},
+        {"8192", 8192, nullptr},
+        {"31457280", 31457280, nullptr},
+        {"  +20000\n", 20000, nullptr},
+        {"020000", 20000, nullptr},
+        {"8191", 0, "faultDetail/MinimumEnvelopeLimit"},
+        {"0", 0, "faultDetail/MinimumEnvelopeLimit"},
+        {"-20000", 0, "faultDetail/MinimumEnvelopeLimit"},
+        {"abc", 0, "faultDetail/MinimumEnvelopeLimit"},
+        {"", 0, "faultDetail/MinimumEnvelopeLimit"},
+        // The number's end is the text's end: nothing after it is dropped.
+        {"9000abc", 0, "faultDetail/MinimumEnvelopeLimit"},
+        {"  20000xyz", 0, "faultDetail/MinimumEnvelopeLimit"},
+        {"20000.0", 0, "faultDetail/MinimumEnvelopeLimit"},
+        {"31457281", 0, "faultDetail/MaxEnvelopeSize"},
+        {"99999999999999999999999", 0, "faultDetail/MaxEnvelopeSize"},
     };
     for (const Case& c : cases) {
+        const std::string element = std::string("<wsman:MaxEnvelopeSize>") + c.text + "</wsman:MaxEnvelopeSize>";
         if (c.accepted != 0) {
-            Parsed parsed = parse(envelope(c.element, ""));
-            EXPECT_EQ(c.accepted, parsed.context->getWsManInfo()->getMaxEnvelopeSize()) << c.element;
-            EXPECT_EQ(c.accepted, parsed.message->getMessageSize()) << c.element;
+            Parsed parsed = parse(envelope(element, ""));
+            EXPECT_EQ(c.accepted, parsed.context->getWsManInfo()->getMaxEnvelopeSize()) << c.text;
+            EXPECT_EQ(c.accepted, parsed.message->getMessageSize()) << c.text;
             continue;
         }
-        FaultView f = faultOf(envelope(c.element, ""));
-        EXPECT_EQ("s:Sender", f.code) << c.element;
-        EXPECT_EQ("wsman:EncodingLimit", f.subcode) << c.element;
-        EXPECT_EQ("Invalid MaxEnvelopeSize. Must be greater than 8192 and less than 31457280", f.reason) << c.element;
-        EXPECT_EQ(std::string(DETAIL) + c.detail, f.detail) << c.element;
+        FaultView f = faultOf(envelope(element, ""));
+        EXPECT_EQ("s:Sender", f.code) << c.text;
+        EXPECT_EQ("wsman:EncodingLimit", f.subcode) << c.text;
+        EXPECT_EQ("Header 'MaxEnvelopeSize' cannot take \"" + escaped(c.text) +
+                      "\": it takes a whole number of octets from 8192 to 31457280.",
+                  f.reason)
+            << c.text;
+        EXPECT_EQ(std::string(DETAIL) + c.detail, f.detail) << c.text;
     }
+    FaultView empty = faultOf(envelope("<wsman:MaxEnvelopeSize/>", ""));
+    EXPECT_EQ("Header 'MaxEnvelopeSize' cannot take \"\": it takes a whole number of octets from 8192 to 31457280.",
+              empty.reason);
+    EXPECT_EQ(std::string(DETAIL) + "faultDetail/MinimumEnvelopeLimit", empty.detail);
 }
 
 TEST(WSManagementHeaders, MaxElements)
@@ -77,15 +92,22 @@ TEST(WSManagementHeaders, MaxElements)
         bool accepted;
         uint64_t value;
     } cases[] = {
-        {"0", true, 0},
-        {"10abc", true, 10},
-        {" 25", true, 25},
+        {"1", true, 1},
+        {" 25\n", true, 25},
+        {"+25", true, 25},
         {"18446744073709551614", true, 18446744073709551614ull},
+        // Larger still asks for all there is, not for the count of none.
+        {"18446744073709551615", true, 18446744073709551614ull},
+        {"99999999999999999999", true, 18446744073709551614ull},
+        {"0", false, 0},
+        {"-0", false, 0},
         {"-1", false, 0},
+        {"-2", false, 0},
+        {"10abc", false, 0},
+        {"5abc", false, 0},
         {"abc", false, 0},
         {"", false, 0},
-        {"18446744073709551615", false, 0},
-        {"99999999999999999999", false, 0},
+        {"1.5", false, 0},
     };
     for (const Case& c : cases) {
         const std::string element = std::string("<wsman:MaxElements>") + c.text + "</wsman:MaxElements>";
@@ -96,7 +118,10 @@ TEST(WSManagementHeaders, MaxElements)
         }
         FaultView f = faultOf(envelope("", "<wsen:Enumerate>" + element + "</wsen:Enumerate>"));
         EXPECT_EQ("wsman:InvalidOptions", f.subcode) << c.text;
-        EXPECT_EQ("MaxElements element rejected because it has an invalid value.", f.reason) << c.text;
+        EXPECT_EQ("Element 'MaxElements' cannot take \"" + std::string(c.text) +
+                      "\": it takes a whole number of 1 or more.",
+                  f.reason)
+            << c.text;
         EXPECT_EQ(std::string(DETAIL) + "faultDetail/InvalidValue", f.detail) << c.text;
     }
     EXPECT_EQ(18446744073709551615ull, infoOf("<wsman:ResourceURI>r</wsman:ResourceURI>")->getMaxElements());
@@ -168,11 +193,11 @@ TEST(WSManagementHeaders, Filters)
                     "\">expr</wsman:Filter></wsen:Enumerate>");
         EXPECT_EQ(dialect, text(info->getFragmentDialect()));
         EXPECT_EQ("expr", text(info->getFragmentDialectExpression()));
-        EXPECT_TRUE(info->getFilterSetMap().empty());
+        EXPECT_TRUE(info->getFilterSelectors().empty());
         EXPECT_EQ(dialect, text(info->getFilterDialect()));
     }
-    // A selector filter: its selectors, and those of the header, without
-    // the namespace selector.
+    // A selector filter: those of the header and its own, in the request's
+    // order, without the namespace selector.
     WXNSmrPtr<WSManagementInfo> info = infoOf(
         "<wsman:SelectorSet><wsman:Selector Name=\"H\">h</wsman:Selector></wsman:SelectorSet>",
         "<wsen:Enumerate><wsman:Filter Dialect=\"http://schemas.dmtf.org/wbem/wsman/1/wsman/SelectorFilter\">"
@@ -180,9 +205,9 @@ TEST(WSManagementHeaders, Filters)
         "<wsman:Selector Name=\"A\">1</wsman:Selector><wsman:Selector Name=\"B\">2</wsman:Selector>"
         "</wsman:SelectorSet></wsman:Filter></wsen:Enumerate>");
     std::string set;
-    for (const auto& entry : info->getFilterSetMap())
+    for (const auto& entry : info->getFilterSelectors())
         set += entry.first + "=" + text(entry.second) + ";";
-    EXPECT_EQ("A=1;B=2;H=h;", set);
+    EXPECT_EQ("H=h;A=1;B=2;", set);
     EXPECT_TRUE(info->getFragmentDialect().IsNull());
 
     info = infoOf("", "<wsen:Enumerate><wsman:Filter>x</wsman:Filter></wsen:Enumerate>");
@@ -200,15 +225,15 @@ TEST(WSManagementHeaders, SelectorsAndResourceURI)
                "<wsman:Selector Name=\"E\"/></wsman:SelectorSet>");
     EXPECT_EQ("CIM_ComputerSystem", text(info->getTargetCIMClass()));
     std::string set;
-    for (const auto& entry : info->getSelectorSetMap())
+    for (const auto& entry : info->getSelectors())
         set += entry.first + "=" + text(entry.second) + ";";
-    EXPECT_EQ("A=y;B=2;E=<null>;", set);
-    EXPECT_TRUE(info->hasDuplicatedSelectors());
+    // Every selector in its place, a repeated name too: the operation
+    // handler's key check refuses it.
+    EXPECT_EQ("B=1;A=x;B=2;A=y;E=<null>;", set);
+    EXPECT_EQ("y", text(info->getFromSelectorSet(SOAPString("a"))));
     EXPECT_EQ("<null>", text(info->getFromSelectorSet(SOAPString("missing"))));
 
     EXPECT_TRUE(infoOf("<wsman:ResourceURI>noslash</wsman:ResourceURI>")->getTargetCIMClass().IsNull());
-    EXPECT_FALSE(infoOf("<wsman:SelectorSet><wsman:Selector Name=\"A\">1</wsman:Selector></wsman:SelectorSet>")
-                     ->hasDuplicatedSelectors());
     EXPECT_TRUE(infoOf("<wsman:ResourceURI>r</wsman:ResourceURI>")->getFromSelectorSet(SOAPString("A")).IsNull());
 
     // The namespace selector, through the message context.

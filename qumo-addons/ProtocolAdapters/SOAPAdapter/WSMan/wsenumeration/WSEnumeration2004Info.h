@@ -1,40 +1,13 @@
 // WSEnumeration2004Info: the body information of WS-Enumeration (September
-// 2004). Its DateTimeUtils turn an Expires value, a duration or a local
-// date-time, into seconds from now.
+// 2004). An Expires is read by the one reader: an XML Schema duration, or a
+// dateTime to come (in the server's local time when it gives no zone).
 #ifndef WSENUMERATION2004_INFO_H
 #define WSENUMERATION2004_INFO_H
 
 #include "WSEnumerationInfo.h"
-#include "WXNString.h"
 
 class WSEnumeration2004Info : public WSEnumerationInfo {
 public:
-    // Stateless; safe from any thread.
-    class DateTimeUtils {
-    public:
-        struct DurationDateTime {
-            int year = 0;
-            int month = 0;
-            int day = 0;
-            int hour = 0;
-            int minute = 0;
-            int sec = 0;
-        };
-
-        virtual ~DateTimeUtils() {}
-
-        uint32_t getExpiresInSeconds(const SOAPStringPtr& text) const;
-        bool isDuration(const WXNString& text) const;
-        bool isDateTime(const WXNString& text) const;
-        DurationDateTime extractDurationComponents(const WXNString& text) const;
-        DurationDateTime extractDateTimeComponents(const WXNString& text) const;
-        // Months count 30 days, years 365.
-        uint32_t computeTotalSeconds(const DurationDateTime& duration) const;
-        // The date-time is the server's local time.
-        uint32_t diffFromNow(const DurationDateTime& dateTime) const;
-        bool isSumSafe(uint32_t a, uint32_t b) const;
-    };
-
     WSEnumeration2004Info();
     ~WSEnumeration2004Info() override;
 

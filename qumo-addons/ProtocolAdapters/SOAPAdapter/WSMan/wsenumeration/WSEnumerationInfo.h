@@ -20,8 +20,10 @@ public:
     virtual void setExpires(const WXNSmrPtr<SOAPElement>& expires) = 0;
     virtual WXNSmrPtr<SOAPElement> getExpires() const = 0;
     virtual SOAPStringPtr getExpiresText() const = 0;
-    // False, seconds untouched, without an Expires text. Throws
-    // std::invalid_argument or std::length_error for a value it cannot use.
+    // The seconds from now an Expires gives; false, seconds untouched,
+    // without one. Throws std::invalid_argument, with what the client is
+    // told, for a value that is no XML Schema duration or dateTime, or
+    // gives no time to come, or more than 4294967295 seconds.
     virtual bool getExpiresInSeconds(uint32_t& seconds) const = 0;
     virtual void setFilter(const WXNSmrPtr<SOAPElement>& filter) = 0;
     virtual WXNSmrPtr<SOAPElement> getFilter() const = 0;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "SOAPElement.h"
 #include "SOAPMessage.h"
@@ -24,9 +26,10 @@ struct SelectorNameLess {
 
 class WSManagementInfo {
 public:
-    // Ordered by name, one value per name whatever its case; a null value
-    // is an empty Selector.
-    typedef std::map<SOAPString, SOAPStringPtr, SelectorNameLess> SelectorMap;
+    // The selectors as the request gives them, in its order, a name given
+    // twice kept twice: which of two values is meant is for the one key
+    // check to refuse. A null value is an empty Selector.
+    typedef std::vector<std::pair<SOAPString, SOAPStringPtr> > SelectorList;
     typedef std::map<SOAPString, WXNSmrPtr<WSAddressingEPR>, SelectorNameLess> EprMap;
 
     virtual ~WSManagementInfo() {}
@@ -38,10 +41,11 @@ public:
     virtual void setSelectorSet(const WXNSmrPtr<SOAPElement>& element, const EprMap& eprs,
                                 const WXNSmrPtr<SOAPMessage>& message = WXNSmrPtr<SOAPMessage>()) = 0;
     virtual WXNSmrPtr<SOAPElement> getSelectorSetElement() const = 0;
+    // The value given last for the name, in any letter case.
     virtual SOAPStringPtr getFromSelectorSet(const SOAPStringPtr& name) const = 0;
     virtual SOAPStringPtr getFromSelectorSet(const SOAPString& name) const = 0;
     virtual SOAPStringPtr getTargetCIMClass() const = 0;
-    virtual const SelectorMap& getSelectorSetMap() const = 0;
+    virtual const SelectorList& getSelectors() const = 0;
 
     virtual void setRequestTotalCount(bool value) = 0;
     virtual bool getRequestTotalCount() const = 0;
@@ -55,7 +59,7 @@ public:
     virtual SOAPStringPtr getFilterDialect() const = 0;
     virtual void setFilterDialect(const SOAPStringPtr& dialect) = 0;
     virtual void setFilterSet(const WXNSmrPtr<SOAPElement>& element) = 0;
-    virtual const SelectorMap& getFilterSetMap() const = 0;
+    virtual const SelectorList& getFilterSelectors() const = 0;
 
     virtual void setEnumerationMode(const SOAPStringPtr& mode) = 0;
     virtual SOAPStringPtr getEnumerationMode() const = 0;
@@ -74,9 +78,6 @@ public:
     virtual SOAPStringPtr getWsmanPrefix(const WXNSmrPtr<SOAPElement>& element) const = 0;
 
     virtual WXNSmrPtr<WSAddressingEPR> getSelectorEpr(const char* name) const = 0;
-    virtual bool hasDuplicatedSelectors() const = 0;
-    // The first selector name the SelectorSet repeats; null when none.
-    virtual SOAPStringPtr getDuplicatedSelectorName() const = 0;
     virtual void setFragmentDialect(const SOAPStringPtr& dialect) = 0;
     virtual SOAPStringPtr getFragmentDialect() const = 0;
     virtual void setFragmentDialectExpression(const SOAPStringPtr& expression) = 0;

@@ -65,8 +65,7 @@ const qumo::IPropertyDef* propertyNamed(const IWexaClass& cls, const SOAPString&
 // Every name of the map that names a property of the class, spelled as
 // the class declares it, so that what follows (the name checks, the key
 // bindings handed on) meets the declared names alone.
-template <class Map>
-void spellAsDeclared(Map& map, const IWexaClass& cls)
+void spellAsDeclared(WSManagementInfo::EprMap& map, const IWexaClass& cls)
 {
     for (auto it = map.begin(); it != map.end();) {
         auto next = std::next(it);
@@ -82,6 +81,34 @@ void spellAsDeclared(Map& map, const IWexaClass& cls)
         }
         it = next;
     }
+}
+
+void spellAsDeclared(WSManagementInfo::SelectorList& list, const IWexaClass& cls)
+{
+    for (auto& selector : list) {
+        const qumo::IPropertyDef* def = propertyNamed(cls, selector.first);
+        if (def != nullptr)
+            selector.first = SOAPString(def->getName().data(), def->getName().length());
+    }
+}
+
+bool sameName(const SOAPString& a, const SOAPString& b)
+{
+    return !SelectorNameLess()(a, b) && !SelectorNameLess()(b, a);
+}
+
+// The value given last for the name, null when it is not given.
+SOAPStringPtr lastValue(const WSManagementInfo::SelectorList& list, const SOAPString& name, bool& given)
+{
+    given = false;
+    SOAPStringPtr value;
+    for (const auto& selector : list) {
+        if (sameName(selector.first, name)) {
+            given = true;
+            value = selector.second;
+        }
+    }
+    return value;
 }
 
 // Counts the top-level elements of a selector text and names the first.
@@ -203,8 +230,8 @@ SOAPStringPtr WSManagementInfo10::getFromSelectorSet(const SOAPString& name) con
 {
     if (mptr_selectorSetElement.IsNull())
         return SOAPStringPtr();
-    SelectorMap::const_iterator it = m_selectorSet.find(name);
-    return it == m_selectorSet.end() ? SOAPStringPtr() : it->second;
+    bool given = false;
+    return lastValue(m_selectorSet, name, given);
 }
 
 void WSManagementInfo10::setSelectorSet(const WXNSmrPtr<SOAPElement>& element, const EprMap& eprs,
@@ -222,20 +249,17 @@ void WSManagementInfo10::setSelectorSet(const WXNSmrPtr<SOAPElement>& element, c
         if (name.IsNull())
             continue;  // refused when the Selector closed
         SOAPStringPtr value = child->getTextValue();
-        if (m_dupSelectorName.IsNull() && m_selectorSet.count(*name) != 0)
-            m_dupSelectorName = name;
-        const bool isNamespace = !SelectorNameLess()(*name, WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR) &&
-                                 !SelectorNameLess()(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR, *name);
+        const bool isNamespace = sameName(*name, WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR);
         if (isNamespace && !value.IsNull())
             cimNamespace = value;
-        m_selectorSet[isNamespace ? SOAPString(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR) : *name] = value;
+        m_selectorSet.emplace_back(isNamespace ? SOAPString(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR) : *name,
+                                   value);
     }
 
     // A filter's selector set names no namespace: the header's applies.
     if (cimNamespace.IsNull()) {
-        const SelectorMap::const_iterator given = m_selectorSet.find(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR);
-        if (given != m_selectorSet.end())
-            cimNamespace = given->second;
+        bool given = false;
+        cimNamespace = lastValue(m_selectorSet, WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR, given);
     }
     SOAPStringPtr className = getTargetCIMClass();
     if (cimNamespace.IsNull() || className.IsNull())
@@ -305,8 +329,11 @@ WXNSmrPtr<WSAddressingEPR> WSManagementInfo10::parseEmbeddedEPR(const SOAPString
 
 void WSManagementInfo10::setFilterSet(const WXNSmrPtr<SOAPElement>&)
 {
-    m_filterSet = m_selectorSet;
-    m_filterSet.erase(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR);
+    m_filterSet.clear();
+    for (const auto& selector : m_selectorSet) {
+        if (selector.first != WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR)
+            m_filterSet.push_back(selector);
+    }
 }
 
 WXNSmrPtr<WSAddressingEPR> WSManagementInfo10::getSelectorEpr(const char* name) const

@@ -22,7 +22,7 @@ public:
     SOAPStringPtr getFromSelectorSet(const SOAPStringPtr& name) const override;
     SOAPStringPtr getFromSelectorSet(const SOAPString& name) const override;
     SOAPStringPtr getTargetCIMClass() const override;
-    const SelectorMap& getSelectorSetMap() const override { return m_selectorSet; }
+    const SelectorList& getSelectors() const override { return m_selectorSet; }
 
     void setRequestTotalCount(bool value) override { m_requestTotalCount = value; }
     bool getRequestTotalCount() const override { return m_requestTotalCount; }
@@ -36,7 +36,7 @@ public:
     SOAPStringPtr getFilterDialect() const override { return mptr_filterDialect; }
     void setFilterDialect(const SOAPStringPtr& dialect) override { mptr_filterDialect = dialect; }
     void setFilterSet(const WXNSmrPtr<SOAPElement>& element) override;
-    const SelectorMap& getFilterSetMap() const override { return m_filterSet; }
+    const SelectorList& getFilterSelectors() const override { return m_filterSet; }
 
     void setEnumerationMode(const SOAPStringPtr& mode) override { mptr_enumerationMode = mode; }
     SOAPStringPtr getEnumerationMode() const override { return mptr_enumerationMode; }
@@ -55,8 +55,6 @@ public:
     SOAPStringPtr getWsmanPrefix(const WXNSmrPtr<SOAPElement>& element) const override;
 
     WXNSmrPtr<WSAddressingEPR> getSelectorEpr(const char* name) const override;
-    bool hasDuplicatedSelectors() const override { return !m_dupSelectorName.IsNull(); }
-    SOAPStringPtr getDuplicatedSelectorName() const override { return m_dupSelectorName; }
     void setFragmentDialect(const SOAPStringPtr& dialect) override { m_fragmentDialect = dialect; }
     SOAPStringPtr getFragmentDialect() const override { return m_fragmentDialect; }
     void setFragmentDialectExpression(const SOAPStringPtr& expression) override
@@ -71,8 +69,8 @@ private:
     // The endpoint reference written as the escaped text of a selector.
     WXNSmrPtr<WSAddressingEPR> parseEmbeddedEPR(const SOAPString& text, const WXNSmrPtr<SOAPMessage>& message);
 
-    SelectorMap m_selectorSet;
-    SelectorMap m_filterSet;
+    SelectorList m_selectorSet;
+    SelectorList m_filterSet;
     WXNSmrPtr<SOAPElement> mptr_resourceUriElement;
     WXNSmrPtr<SOAPElement> mptr_selectorSetElement;
     WXNSmrPtr<SOAPQName> mptr_wsmanQName;
@@ -88,7 +86,6 @@ private:
     SOAPStringPtr mptr_opTimeout;
     SOAPStringPtr mptr_prefix;
     EprMap m_eprMap;
-    SOAPStringPtr m_dupSelectorName;
     SOAPStringPtr m_fragmentDialect;
     SOAPStringPtr m_fragmentDialectExpression;
 };

@@ -35,7 +35,7 @@ public:
     virtual WXNSmrPtr<WSAddressingEPR> getObjectEPR() const = 0;
     virtual WXNSmrPtr<WSManagementInfo> getObjectWsManInfo() const = 0;
     virtual void setObjectWsManInfo(const WXNSmrPtr<WSManagementInfo>& info) = 0;
-    virtual const WSManagementInfo::SelectorMap& getObjectSelectorSet() const = 0;
+    virtual const WSManagementInfo::SelectorList& getObjectSelectorSet() const = 0;
     virtual SOAPStringPtr getFromSelectorSet(const SOAPString& name) const = 0;
     virtual void addIncludeResultProperty(const SOAPStringPtr& name) = 0;
     virtual const std::set<SOAPString>& getIncludeResultPropertySet() const = 0;

@@ -6,9 +6,9 @@ WSManCimInfo10::WSManCimInfo10() : m_operation(-1) {}
 
 WSManCimInfo10::~WSManCimInfo10() {}
 
-const WSManagementInfo::SelectorMap& WSManCimInfo10::getObjectSelectorSet() const
+const WSManagementInfo::SelectorList& WSManCimInfo10::getObjectSelectorSet() const
 {
-    return mptr_objectWsManInfo.IsNull() ? m_emptyMap : mptr_objectWsManInfo->getSelectorSetMap();
+    return mptr_objectWsManInfo.IsNull() ? m_emptyList : mptr_objectWsManInfo->getSelectors();
 }
 
 SOAPStringPtr WSManCimInfo10::getFromSelectorSet(const SOAPString& name) const

@@ -21,7 +21,7 @@ public:
     WXNSmrPtr<WSAddressingEPR> getObjectEPR() const override { return mptr_objectEpr; }
     WXNSmrPtr<WSManagementInfo> getObjectWsManInfo() const override { return mptr_objectWsManInfo; }
     void setObjectWsManInfo(const WXNSmrPtr<WSManagementInfo>& info) override { mptr_objectWsManInfo = info; }
-    const WSManagementInfo::SelectorMap& getObjectSelectorSet() const override;
+    const WSManagementInfo::SelectorList& getObjectSelectorSet() const override;
     SOAPStringPtr getFromSelectorSet(const SOAPString& name) const override;
     void addIncludeResultProperty(const SOAPStringPtr& name) override;
     const std::set<SOAPString>& getIncludeResultPropertySet() const override { return m_resultProperty; }
@@ -65,7 +65,7 @@ private:
     ElementVector m_propertyEmbeddedInst;
     WXNSmrPtr<WSAddressingEPR> mptr_objectEpr;
     WXNSmrPtr<WSManagementInfo> mptr_objectWsManInfo;
-    WSManagementInfo::SelectorMap m_emptyMap;
+    WSManagementInfo::SelectorList m_emptyList;
     std::set<SOAPString> m_resultProperty;
     WXNSmrPtr<SOAPQName> mptr_methodQName;
     int m_operation;

@@ -2,9 +2,9 @@
 """Who reaches the administration sites, in headless Chromium against the
 real qumo on the shipped configuration (with the security manager given).
 
-Plain HTTP to each of the three sites is sent to the same path over HTTPS
-before any form (the first answer read apart from the browser: a bare
-301); an administrator and a security administrator log in through the
+Plain HTTP to each of the three sites and to the management calls is sent
+to the same path over HTTPS before any form (the first answer read apart
+from the browser: a bare 301); an administrator and a security administrator log in through the
 setup site's form: the administrator sees the restart page, the security
 administrator is refused the restricted pages (and a restart posted from
 its own page), the server going on (checked over CIM-XML); a wrong
@@ -56,8 +56,13 @@ KEPT = "browserkeptadm"
 KEPT_PASSWORD = "Br0wser-Kept-Pass"
 MONITOR_OWN_PASSWORD = "Br0wser-Mon-Pass-3"
 LOGIN_FAILED = "Login failed: the user name or the password is not right."
+# The setup pages a security administrator is refused: those its role does
+# not hold, and those whose effect another site asks a right for that it
+# does not hold (the client IP filter, the resets).
 RESTRICTED = ("/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
-              "/qumosetup/setAutomanage")
+              "/qumosetup/setAutomanage", "/qumosetup/changeIPFilterParameters",
+              "/qumosetup/confirmIPFilterParameters", "/qumosetup/applyIPFilterParameters",
+              "/qumosetup/resetSystemID", "/qumosetup/resetall")
 
 
 class Walk(qb.ServerWalk):
@@ -72,7 +77,7 @@ class Walk(qb.ServerWalk):
 
     def http_sent_to_tls(self):
         b = self.browser
-        for path in ("/qumosetup", "/QumoConfig", "/QumoDebug", "/QumoConfig/WebLogin"):
+        for path in ("/management", "/qumosetup", "/QumoConfig", "/QumoDebug", "/QumoConfig/WebLogin"):
             # The first answer, as the browser gets it before following it.
             connection = http.client.HTTPConnection("127.0.0.1", self.server.http_port,
                                                     timeout=30)
@@ -86,7 +91,10 @@ class Walk(qb.ServerWalk):
             check_equal(b"", body, "no form over plain HTTP for " + path)
             check(answer.getheader("WWW-Authenticate") is None,
                   "no password asked over plain HTTP for " + path)
-            # The browser lands on the HTTPS page.
+            # The browser lands on the HTTPS page (the management calls
+            # answer programs, in plain text).
+            if path == "/management":
+                continue
             b.get("http://127.0.0.1:%d%s" % (self.server.http_port, path))
             check(b.driver.current_url.startswith(self.url(path)),
                   "the browser is on HTTPS for " + path, b.driver.current_url)
@@ -131,6 +139,9 @@ class Walk(qb.ServerWalk):
         b.set_server_credentials(SECADMIN, SECADMIN_PASSWORD)
         self.setup_login(SECADMIN, SECADMIN_PASSWORD)
         token = b.driver.find_element(By.NAME, "SecurityToken").get_attribute("value")
+        check_equal(["Create New Account", "Manage SSL/TLS Certificate"],
+                    [e.get_attribute("value") for e in b.driver.find_elements(By.CSS_SELECTOR, 'input[type="submit"]')],
+                    "the security administrator's setup menu")
         refusal = ('Access Denied\nThe role of account "%s" does not allow this page.\n'
                    'Change the password of this account' % SECADMIN)
         for path in RESTRICTED:
@@ -143,6 +154,15 @@ class Walk(qb.ServerWalk):
         check_equal(403, self.fetch_status("/qumosetup/restartCIMOM",
                                            "restart=Yes&SecurityToken=" + token),
                     "a restart posted by the security administrator")
+        filter_file = os.path.join(self.server.run, "IPFilterDatabase.xml")
+        kept = qb.read_text(filter_file) if os.path.exists(filter_file) else None
+        check_equal(403, self.fetch_status(
+            "/qumosetup/applyIPFilterParameters",
+            "FilteringState=Enable&UrlLocContent=LOCALBOX_0%3D10.9.9.9%2C&UrlDomContent=&NumOfLocBoxes=20"
+            "&NumOfDomBoxes=20&Language=&SecurityToken=" + token),
+            "a client filter posted by the security administrator")
+        check_equal(kept, qb.read_text(filter_file) if os.path.exists(filter_file) else None,
+                    "the client filter is as it was")
         check(self.server.running(), "the server is still running")
         answered, out = self.cim_answers("admin", self.server.admin_password)
         check(answered, "the server still answers CIM-XML", out)
@@ -341,15 +361,35 @@ class Walk(qb.ServerWalk):
         check_equal("401", self.cim_status(MONITOR, MONITOR_PASSWORDS[0]), "the old password over CIM-XML")
         check_equal("200", self.cim_status(MONITOR, MONITOR_PASSWORDS[1]), "the new password over CIM-XML")
 
+    def monitor_lands_on_its_menu(self, text, where, address="/QumoConfig/WebLogin"):
+        """The monitor's login landed on the main page with its menu (at
+        the login's own address, or where another site's login sent it)."""
+        check_equal("QUMO Administration Page", self.browser.driver.title, "the monitor's landing page " + where)
+        check_equal(self.url(address), self.browser.driver.current_url, "the monitor's landing address " + where)
+        lines = text.split("\n")
+        check(len(lines) > 2 and lines[1].startswith("QUMO Version "), "the version line " + where, text)
+        check_equal(["QUMO Administration", "Logged in as " + MONITOR, "", "", "Security:", "Change Password", "",
+                     "Logout"], lines[:1] + lines[2:], "the monitor's menu " + where)
+
     def refusal_page_and_logged_out_pages(self):
-        """A monitor is refused with a page that says why and logs out; a
-        sub-page opened after the logout, and a reloaded result page, show
-        the login."""
+        """A monitor's login at the administration and the setup site lands
+        on its menu (its own password, the logout); a page its role does not
+        open is refused with a page that says why and logs out; a sub-page
+        opened after the logout, and a reloaded result page, show the
+        login."""
         b = self.browser
         b.set_server_credentials(MONITOR, MONITOR_PASSWORDS[1])
-        text = self.admin_login(MONITOR, MONITOR_PASSWORDS[1])
-        check('The role of account "%s" does not allow this page.' % MONITOR in text,
-              "the monitor's refusal says why", text)
+        self.monitor_lands_on_its_menu(self.admin_login(MONITOR, MONITOR_PASSWORDS[1]), "from its login")
+        b.driver.delete_cookie("SecurityToken")
+        b.get(self.url("/qumosetup"))
+        form = b.form("/qumosetup/login")
+        b.fill("Username", MONITOR, form)
+        b.fill("Password", MONITOR_PASSWORDS[1], form)
+        b.submit(form)
+        self.monitor_lands_on_its_menu(b.text(), "from the setup login", "/QumoConfig/Main")
+        b.get(self.url("/QumoConfig/AddUserPage"))
+        check('The role of account "%s" does not allow this page.' % MONITOR in b.text(),
+              "the monitor's refusal says why", b.text())
         b.submit(b.form("/QumoConfig/Logout"))
         check(b.driver.find_elements(By.NAME, "Password"), "the refusal's logout shows the login", b.text())
         b.get(self.url("/QumoConfig/AddUserPage"))
@@ -446,10 +486,8 @@ class Walk(qb.ServerWalk):
     def monitor_changes_its_own_password(self):
         b = self.browser
         b.set_server_credentials(MONITOR, MONITOR_PASSWORDS[1])
-        text = self.admin_login(MONITOR, MONITOR_PASSWORDS[1])
-        check('The role of account "%s" does not allow this page.' % MONITOR in text,
-              "the monitor's main page is refused", text)
-        b.driver.find_element(By.LINK_TEXT, "Change the password of this account").click()
+        self.monitor_lands_on_its_menu(self.admin_login(MONITOR, MONITOR_PASSWORDS[1]), "before its change")
+        b.driver.find_element(By.LINK_TEXT, "Change Password").click()
         b.page()
         form = b.form("/QumoConfig/ChangePassword")
         b.fill("Username", MONITOR, form)
@@ -476,7 +514,7 @@ class Walk(qb.ServerWalk):
         b.fill("Username", MONITOR, form)
         b.fill("Password", MONITOR_OWN_PASSWORD, form)
         b.submit(form)
-        check('The role of account "%s" does not allow this page.' % MONITOR in b.text(),
+        check("Logged in as %s" % MONITOR in b.text(),
               "a new login with the new password opens the monitor's session", b.text())
         check_equal("401", self.cim_status(MONITOR, MONITOR_PASSWORDS[1]), "the old password over CIM-XML")
         check_equal("200", self.cim_status(MONITOR, MONITOR_OWN_PASSWORD), "the new password over CIM-XML")

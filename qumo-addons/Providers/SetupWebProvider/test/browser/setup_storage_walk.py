@@ -29,7 +29,8 @@ FIXTURE = ("systemName=ARRAY1\nproviderInfo=prov\nsystemID=OLD-ID\nlocalNodeName
            "success=true\n")
 NO_CHANGES = "No changes entered."
 ENABLE_YES = "WARNING: You are about to enable IP Filtering which may cut off access from clients."
-CUTOFF = "WARNING! If you proceed, access will be terminated for the initiating client."
+CUTOFF = (ENABLE_YES + " If you proceed, this client (127.0.0.1) loses its access: it is not among the "
+          "trusted clients, and its next connection is refused.")
 
 
 def setup_login(ctx):
@@ -130,7 +131,8 @@ def with_substitutes(ctx):
             "no apply button without changes")
 
         text = confirm(ctx, "Enable", {"LOCALBOX_5": "127.0.0.1"})
-        check(ENABLE_YES in text, "enabling with the client's own address", text)
+        check(ENABLE_YES + " If you proceed, this client (127.0.0.1) keeps its access: it is among the trusted "
+              "clients." in text, "enabling with the client's own address", text)
         text = confirm(ctx, "Enable", {"LOCALBOX_5": "10.20.30.40"})
         check(CUTOFF in text, "enabling without the client's address", text)
         b.submit(b.form("/qumosetup/applyIPFilterParameters"))

@@ -1,7 +1,8 @@
 // The toolkit over real files: the lockbox and its stores survive a close
 // and reopen; a wrong pass phrase, a damaged lockbox and a damaged store
 // are refused and left as they were; the password policy, user names,
-// native tokens and SAML 2.0 assertions.
+// native tokens and SAML 2.0 assertions, which are of their account's
+// generation alone.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -231,6 +232,80 @@ TEST_F(KespaToolkitTest, SignInAndNativeTokens)
               tokens->checkValidity(old, KESPA::Attributes::Empty)->getValidationStatus());
 }
 
+// A token is of the account it signed in to as the account was then: once
+// the password is set again, or the account is deleted and made again
+// with the same password and role, the token (read back from its text or
+// exchanged for an assertion too) has no role and is of no known
+// principal, and cannot be exchanged; a sign-in after the change has.
+TEST_F(KespaToolkitTest, ATokenEndsWithItsAccountsGeneration)
+{
+    auto users = service<KESPA::UAM::IUserManagementService>("UserManagement");
+    auto roles = service<KESPA::ROLE::IRoleManagement>("RoleManagement");
+    auto authn = service<KESPA::AUTHN::IAuthenticationService>("Authentication");
+    auto tokens = service<KESPA::TOKEN::ITokenService>("TokenService");
+    roles->createRole("monitor");
+    const auto make = [&] {
+        KESPA::UAM::User user = users->createUser("gina", "gina-pass-1");
+        KESPA::Set<KESPA::AUTHN::Identity> who;
+        who.insert(user->getIdentity());
+        roles->addIdentities("monitor", who);
+        return user->getGeneration();
+    };
+    const std::string first = make();
+    ASSERT_EQ(32u, first.size());
+    EXPECT_EQ(first, users->retrieveUser("gina")->getGeneration());
+    const auto signIn = [&](const char* password) {
+        return authn->authenticate({}, Answers("gina", password), KESPA::Attributes::Empty);
+    };
+    const auto held = [&](const KESPA::TOKEN::Token& token) {
+        std::vector<std::string> names;
+        roles->listRoleNames(token, names);
+        return names;
+    };
+    const auto status = [&](const KESPA::TOKEN::Token& token) {
+        return tokens->checkValidity(token, KESPA::Attributes::Empty)->getValidationStatus();
+    };
+    const KESPA::TOKEN::Token before = signIn("gina-pass-1");
+    ASSERT_FALSE(before.isNull());
+    EXPECT_EQ(first, before->getGeneration());
+    const KESPA::TOKEN::Token saml =
+        tokens->exchangeToken(before, "KESPA_TOKEN_TYPE_SAML_2_0", KESPA::Attributes::Empty, KESPA::Attributes::Empty);
+    const std::vector<KESPA::TOKEN::Token> kept = {before, tokens->createToken(before->toString(), KESPA::Attributes::Empty),
+                                                   tokens->createToken(saml->toString(), KESPA::Attributes::Empty)};
+    for (const KESPA::TOKEN::Token& token : kept) {
+        EXPECT_EQ(std::vector<std::string>{"monitor"}, held(token));
+        EXPECT_EQ(KESPA::TOKEN::KESPA_TokenValid, status(token));
+    }
+
+    users->resetUserPassword("gina", "gina-pass-2");
+    const std::string second = users->retrieveUser("gina")->getGeneration();
+    EXPECT_NE(first, second);
+    const KESPA::TOKEN::Token afterReset = signIn("gina-pass-2");
+    EXPECT_EQ(std::vector<std::string>{"monitor"}, held(afterReset));
+
+    users->deleteUser("gina");
+    const std::string third = make();
+    EXPECT_NE(second, third);
+    EXPECT_NE(first, third);
+    const KESPA::TOKEN::Token remade = signIn("gina-pass-1");
+    EXPECT_EQ(std::vector<std::string>{"monitor"}, held(remade));
+    EXPECT_EQ(KESPA::TOKEN::KESPA_TokenValid, status(remade));
+
+    std::vector<KESPA::TOKEN::Token> stale = kept;
+    stale.push_back(afterReset);
+    for (const KESPA::TOKEN::Token& token : stale) {
+        EXPECT_EQ(std::vector<std::string>{}, held(token)) << token->getTokenType();
+        EXPECT_EQ(KESPA::TOKEN::KESPA_TokenPrincipalUnknown, status(token)) << token->getTokenType();
+        EXPECT_THROW(tokens->exchangeToken(token, "KESPA_TOKEN_TYPE_NATIVE", KESPA::Attributes::Empty,
+                                           KESPA::Attributes::Empty),
+                     KESPA::EXCEPTIONS::InvalidArgumentException);
+    }
+    // A text of the form before generations is none of this toolkit's.
+    std::string firstForm = remade->toString();
+    firstForm.replace(0, 7, "KESPA1.");
+    EXPECT_THROW(tokens->createToken(firstForm, KESPA::Attributes::Empty), KESPA::EXCEPTIONS::InvalidArgumentException);
+}
+
 TEST_F(KespaToolkitTest, SamlAssertionsAreSignedAndChecked)
 {
     auto users = service<KESPA::UAM::IUserManagementService>("UserManagement");
@@ -243,6 +318,7 @@ TEST_F(KespaToolkitTest, SamlAssertionsAreSignedAndChecked)
     roles->addIdentities("monitor", who);
     KESPA::TOKEN::Token native(new KESPA::TOKEN::IToken("KESPA_TOKEN_TYPE_NATIVE", user->getIdentity(),
                                                         ::time(nullptr), ::time(nullptr) + 60, ""));
+    native->setGeneration(user->getGeneration());
     KESPA::TOKEN::Token saml =
         tokens->exchangeToken(native, "KESPA_TOKEN_TYPE_SAML_2_0", KESPA::Attributes::Empty, KESPA::Attributes::Empty);
     const std::string text = saml->toString();
@@ -283,13 +359,13 @@ TEST_F(KespaToolkitTest, SamlAssertionsAreSignedAndChecked)
     }
     ASSERT_EQ(0, reopen());
     tokens = service<KESPA::TOKEN::ITokenService>("TokenService");
-    const std::string foreign = KESPA::SAML::signAssertion(user->getIdentity(), {"administrator"},
+    const std::string foreign = KESPA::SAML::signAssertion(user->getIdentity(), {"administrator"}, "",
                                                            ::time(nullptr), ::time(nullptr) + 60, key, cert);
     EXPECT_THROW(tokens->createToken(foreign, KESPA::Attributes::Empty), KESPA::EXCEPTIONS::InvalidArgumentException);
 
     // An expired one is read, and is not valid.
     const std::string expired = KESPA::SAML::signAssertion(
-        user->getIdentity(), {"monitor"}, 1000, 2000, KESPA::INTERNAL::Context::instance().signingKeyPem(),
+        user->getIdentity(), {"monitor"}, user->getGeneration(), 1000, 2000, KESPA::INTERNAL::Context::instance().signingKeyPem(),
         KESPA::INTERNAL::Context::instance().signingCertificatePem());
     KESPA::TOKEN::Token late = tokens->createToken(expired, KESPA::Attributes::Empty);
     EXPECT_EQ(KESPA::TOKEN::KESPA_TokenExpired,

@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PywbemTestSupport.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
@@ -353,7 +355,8 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
          500, "s:Receiver | InvalidEnumerationContext | Context Not Found : " + guid},
         {"release while a pull runs", releaseWhilePulling, 500, "s:Receiver | InternalError | "},
         {"MaxEnvelopeSize below the minimum", post(server, "get-envelope-limit", user, password, dir), 400,
-         "s:Sender | EncodingLimit | Invalid MaxEnvelopeSize. Must be greater than 8192 and less than 31457280"},
+         "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"700\": it takes a whole number "
+         "of octets from 8192 to 31457280."},
         {"reply over MaxEnvelopeSize", post(server, "get-limited", user, password, dir), 500,
          "s:Receiver |  | Response message exceeded maximum limit of 8193"},
     };
@@ -409,7 +412,7 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         {"one selector in two letter cases",
          post(server, "get-selectors", user, password, dir,
               {{"@SELECTORS@", inCxtest + selector("Id", "w1") + selector("ID", "w1")}}),
-         "s:Sender | InvalidSelectors | The selector 'ID' is given more than once"},
+         "s:Sender | InvalidSelectors | The key 'Id' is given more than once"},
     };
     for (const auto& r : wholeRows) {
         EXPECT_EQ(400, r.answer.status) << r.name << "\n" << r.answer.body;
@@ -441,11 +444,13 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
     } headerRows[] = {
         {"MaxEnvelopeSize above the maximum",
          "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">31457281</wsman:MaxEnvelopeSize>", 400,
-         "s:Sender | EncodingLimit | Invalid MaxEnvelopeSize. Must be greater than 8192 and less than 31457280",
+         "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"31457281\": it takes a whole "
+         "number of octets from 8192 to 31457280.",
          "faultDetail/MaxEnvelopeSize"},
         {"MaxEnvelopeSize of 8191",
          "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">8191</wsman:MaxEnvelopeSize>", 400,
-         "s:Sender | EncodingLimit | Invalid MaxEnvelopeSize. Must be greater than 8192 and less than 31457280",
+         "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"8191\": it takes a whole "
+         "number of octets from 8192 to 31457280.",
          "faultDetail/MinimumEnvelopeLimit"},
         {"Locale of another language that must be understood",
          "<wsman:Locale xml:lang=\"de-DE\" s:mustUnderstand=\"true\"/>", 400,
@@ -658,9 +663,10 @@ void writeRequest(const std::string& path, const std::string& name,
 // Requests on one kept connection share the worker that reads them: a Get
 // after refused ones (malformed XML, SOAP 1.1, a faulted header, a
 // truncated body) gets, byte for byte, the answer it gets on its own.
-// A flag is XML Schema's boolean: true, false, 1 or 0. 1 sets it; abc, yes,
-// an empty text and TRUE are refused with the text every protocol gives,
-// and the tool keeps what it had.
+// A flag is XML Schema's boolean: true, false, 1 or 0, the words in any
+// letter case as clients wrote them. 1 and TRUE set it; abc, yes, an empty
+// text and T are refused with the text every protocol gives, and the tool
+// keeps what it had.
 TEST(WSManEndToEnd, AFlagIsTrueFalseOneOrZeroAndAnyOtherTextIsRefused)
 {
     WSManServer server;
@@ -677,13 +683,13 @@ TEST(WSManEndToEnd, AFlagIsTrueFalseOneOrZeroAndAnyOtherTextIsRefused)
     const struct {
         const char* flag;
         const char* stored;
-    } taken[] = {{"1", "true"}, {"0", "false"}, {" true ", "true"}};
+    } taken[] = {{"1", "true"}, {"0", "false"}, {" true ", "true"}, {"FALSE", "false"}, {"TRUE", "true"}};
     for (const auto& c : taken) {
         const Answer a = put(c.flag);
         EXPECT_EQ(200, a.status) << c.flag << "\n" << a.body;
         EXPECT_EQ(c.stored, active()) << c.flag;
     }
-    for (const char* flag : {"abc", "yes", "", "TRUE"}) {
+    for (const char* flag : {"abc", "yes", "", "T"}) {
         const Answer a = put(flag);
         EXPECT_EQ(400, a.status) << flag << "\n" << a.body;
         EXPECT_EQ(std::string("s:Sender | InvalidRepresentation | Property 'Active' cannot take \"") + flag +
@@ -692,6 +698,188 @@ TEST(WSManEndToEnd, AFlagIsTrueFalseOneOrZeroAndAnyOtherTextIsRefused)
             << flag << "\n" << a.body;
         EXPECT_EQ("true", active()) << flag;
     }
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// A request's own numbers and times are read as their schemas give them,
+// whole: a count with letters after it, a negative one, a size with
+// letters, an expiry of no time are each refused with the fault the
+// standard names and words that show the text and what it takes; an
+// expiry of whole days, of a fraction of a second or at a time given with
+// its zone, and a count with a plus sign, are taken.
+TEST(WSManEndToEnd, RequestNumbersAndTimesAreReadWholeAndARefusedOneIsItsFault)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string cxtest = "<wsman:Selector Name=\"__cimnamespace\">root/cxtest</wsman:Selector>";
+    int row = 0;
+    auto send = [&](const std::string& action, const std::string& body, const std::string& size = "512000",
+                    const std::string& selectors = "") {
+        return post(server, "options", User, UserPassword, dir,
+                    {{"@CLASS@", "CX_Gadget"}, {"@ACTION@", ENUMERATION + action}, {"@SIZE@", size},
+                     {"@SELECTORS@", cxtest + selectors}, {"@BODY@", body}, {"@ROW@", std::to_string(row++ % 10)}});
+    };
+    auto enumerate = [&](const std::string& inside) { return send("Enumerate", "<wsen:Enumerate>" + inside + "</wsen:Enumerate>"); };
+    auto pull = [&](const std::string& context, const std::string& inside) {
+        return send("Pull", "<wsen:Pull><wsen:EnumerationContext>" + context + "</wsen:EnumerationContext>" + inside +
+                                "</wsen:Pull>");
+    };
+    auto inAnHour = [] {
+        const time_t at = ::time(nullptr) + 3600;
+        struct tm fields;
+        gmtime_r(&at, &fields);
+        char text[32];
+        strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &fields);
+        return std::string(text);
+    };
+    const std::string optimized = "<wsman:OptimizeEnumeration/><wsman:MaxElements>";
+    const std::string expiry = ": it takes a duration of at least a second, such as PT10M, or a time to come, "
+                               "such as 2030-01-31T12:00:00Z, at most 4294967295 seconds ahead.";
+    const std::string invalidValue = "faultDetail/InvalidValue";
+    const struct {
+        const char* name;
+        Answer answer;
+        std::string fault;   // "code | subcode | reason"
+        std::string detail;  // the FaultDetail's path, empty for none
+    } refused[] = {
+        {"an optimized MaxElements with letters after it", enumerate(optimized + "5abc</wsman:MaxElements>"),
+         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"5abc\": it takes a whole number of 1 or "
+         "more.",
+         invalidValue},
+        {"a negative optimized MaxElements", enumerate(optimized + "-2</wsman:MaxElements>"),
+         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"-2\": it takes a whole number of 1 or "
+         "more.",
+         invalidValue},
+        {"a Pull's MaxElements with letters after it", pull("O_x_None_", "<wsen:MaxElements>5abc</wsen:MaxElements>"),
+         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"5abc\": it takes a whole number from 1 to "
+         "9223372036854775807.",
+         invalidValue},
+        {"a negative MaxElements of a Pull", pull("O_x_None_", "<wsen:MaxElements>-2</wsen:MaxElements>"),
+         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"-2\": it takes a whole number from 1 to "
+         "9223372036854775807.",
+         invalidValue},
+        {"a MaxCharacters of letters", pull("O_x_None_", "<wsen:MaxCharacters>many</wsen:MaxCharacters>"),
+         "s:Sender | InvalidOptions | Element 'MaxCharacters' cannot take \"many\": it takes a whole number from 1 "
+         "to 9223372036854775807.",
+         invalidValue},
+        {"a MaxEnvelopeSize with letters after it", send("Enumerate", "<wsen:Enumerate/>", "9000abc"),
+         "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"9000abc\": it takes a whole number of "
+         "octets from 8192 to 31457280.",
+         "faultDetail/MinimumEnvelopeLimit"},
+        {"an expiry of no time", enumerate("<wsen:Expires>PT0S</wsen:Expires>"),
+         "s:Sender | InvalidExpirationTime | Element 'Expires' cannot take \"PT0S\"" + expiry, ""},
+        {"an expiry past", enumerate("<wsen:Expires>2020-01-01T00:00:00Z</wsen:Expires>"),
+         "s:Sender | InvalidExpirationTime | Element 'Expires' cannot take \"2020-01-01T00:00:00Z\"" + expiry, ""},
+        {"an expiry that is no duration", enumerate("<wsen:Expires>PT10</wsen:Expires>"),
+         "s:Sender | InvalidExpirationTime | Element 'Expires' cannot take \"PT10\"" + expiry, ""},
+    };
+    std::vector<std::string> answers;
+    for (const auto& r : refused) {
+        EXPECT_EQ(400, r.answer.status) << r.name << "\n" << r.answer.body;
+        EXPECT_EQ(r.fault, faultOf(r.answer.body)) << r.name << "\n" << r.answer.body;
+        EXPECT_EQ(r.detail.empty() ? "" : "http://schemas.dmtf.org/wbem/wsman/1/wsman/" + r.detail,
+                  between(r.answer.body, "FaultDetail>", "<"))
+            << r.name << "\n" << r.answer.body;
+        answers.push_back(r.answer.file);
+    }
+    // Taken: each enumeration opens, and a Pull of one of them takes one
+    // gadget of the two, then the other and the end.
+    for (const std::string& expires : {std::string("P1D"), std::string("PT0.5S"), inAnHour()}) {
+        const Answer opened = enumerate("<wsen:Expires>" + expires + "</wsen:Expires>");
+        EXPECT_EQ(200, opened.status) << expires << "\n" << opened.body;
+        EXPECT_FALSE(contextOf(opened).empty()) << expires << "\n" << opened.body;
+        answers.push_back(opened.file);
+    }
+    const Answer opened = enumerate("<wsen:Expires>P1D</wsen:Expires>");
+    const Answer first = pull(contextOf(opened), "<wsen:MaxElements>+1</wsen:MaxElements>");
+    EXPECT_EQ(200, first.status) << first.body;
+    EXPECT_EQ(1u, count(first.body, ":Id>g")) << first.body;
+    EXPECT_FALSE(contains(first.body, "EndOfSequence")) << first.body;
+    const Answer second = pull(contextOf(first), "<wsen:MaxElements> 2 </wsen:MaxElements>");
+    EXPECT_EQ(200, second.status) << second.body;
+    EXPECT_EQ(1u, count(second.body, ":Id>g")) << second.body;
+    EXPECT_TRUE(contains(second.body, "EndOfSequence")) << second.body;
+    EXPECT_NE(between(first.body, ":Id>", "<"), between(second.body, ":Id>", "<"));
+    for (const Answer* a : {&opened, &first, &second})
+        answers.push_back(a->file);
+    EXPECT_EQ("", problemsOf(answers));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// An item that alone does not fit the client's MaxEnvelopeSize is the
+// EncodingLimit fault, and is not lost: the widgets before it come in a
+// reply of their own, the Pull that meets it first is refused naming the
+// limit and the reply's length, and the same context pulled with a larger
+// limit answers it and the end.
+TEST(WSManEndToEnd, AnItemLongerThanMaxEnvelopeSizeIsRefusedAndKeptForALargerOne)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const Answer created = post(server, "create-long", User, UserPassword, dir, {{"@LONG@", std::string(9000, 'x')}});
+    ASSERT_EQ(200, created.status) << created.body;
+    const std::string cxtest = "<wsman:Selector Name=\"__cimnamespace\">root/cxtest</wsman:Selector>";
+    int row = 0;
+    auto send = [&](const std::string& action, const std::string& body, const std::string& size) {
+        return post(server, "options", User, UserPassword, dir,
+                    {{"@CLASS@", "CX_Widget"}, {"@ACTION@", ENUMERATION + action}, {"@SIZE@", size},
+                     {"@SELECTORS@", cxtest}, {"@BODY@", body}, {"@ROW@", std::to_string(row++ % 10)}});
+    };
+    auto pull = [&](const std::string& context, const std::string& size) {
+        return send("Pull",
+                    "<wsen:Pull><wsen:EnumerationContext>" + context +
+                        "</wsen:EnumerationContext><wsen:MaxElements>10</wsen:MaxElements></wsen:Pull>",
+                    size);
+    };
+    auto ids = [](const Answer& a) {
+        std::string list;
+        for (size_t at = a.body.find(":Id>"); at != std::string::npos; at = a.body.find(":Id>", at + 1))
+            list += a.body.substr(at + 4, a.body.find('<', at) - at - 4) + ",";
+        return list;
+    };
+    // Without a limit: every widget, the long one among them.
+    const Answer all = pull(contextOf(send("Enumerate", "<wsen:Enumerate/>", "512000")), "512000");
+    ASSERT_EQ(200, all.status) << all.body;
+    const std::string every = ids(all);
+    const size_t at = every.find("w7,");
+    ASSERT_NE(std::string::npos, at) << every;
+    ASSERT_NE(0u, at) << "widgets before the long one: " << every;
+
+    const Answer opened = send("Enumerate", "<wsen:Enumerate/>", "8192");
+    ASSERT_EQ(200, opened.status) << opened.body;
+    std::vector<std::string> answers = {all.file, opened.file};
+    std::string pulled;
+    Answer a = pull(contextOf(opened), "8192");
+    for (int pulls = 0; a.status == 200 && pulls < 10; ++pulls) {
+        answers.push_back(a.file);
+        EXPECT_FALSE(contains(a.body, "EndOfSequence")) << a.body;
+        pulled += ids(a);
+        a = pull(contextOf(a), "8192");
+    }
+    EXPECT_EQ(every.substr(0, at), pulled);
+    EXPECT_EQ(400, a.status) << a.body;
+    const std::string refused = faultOf(a.body);
+    const std::string words = "s:Sender | EncodingLimit | The next item of the enumeration does not fit within the "
+                              "MaxEnvelopeSize of 8192 octets: with it the reply takes ";
+    EXPECT_EQ(words, refused.substr(0, words.size())) << a.body;
+    EXPECT_GT(std::stoul(refused.substr(words.size())), 9000u) << refused;
+    EXPECT_EQ("http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MaxEnvelopeSize",
+              between(a.body, "FaultDetail>", "<"));
+    answers.push_back(a.file);
+    // The context of the refused Pull is the one pulled before it.
+    const std::string context = between(wxn_test::readFile(a.file.substr(0, a.file.size() - 4) + ".request"),
+                                        "<wsen:EnumerationContext>", "<");
+    const Answer rest = pull(context, "512000");
+    EXPECT_EQ(200, rest.status) << rest.body;
+    EXPECT_EQ(every.substr(at), ids(rest));
+    EXPECT_TRUE(contains(rest.body, "<wsen:EndOfSequence/>")) << rest.body;
+    answers.push_back(rest.file);
+    EXPECT_EQ("", problemsOf(answers));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
@@ -723,6 +911,196 @@ std::string arrayOverCimXml(const WSManServer& server, const std::string& dir, c
     const size_t begin = answer.find(open);
     const size_t end = begin == std::string::npos ? begin : answer.find("</PROPERTY.ARRAY>", begin);
     return end == std::string::npos ? "<not found>\n" + answer : answer.substr(begin, end - begin);
+}
+
+// A datetime is read in every element of DSP0230's cimDateTime, in Put
+// and Invoke alike, each element in its own type, and the same instant in
+// another form is no change: a Put that gives the read-only Checked back
+// at another offset, in Z, or wrapped, is taken; another instant, a time
+// of day and a datetime breaking DSP0004's asterisk rule are refused in
+// words, and the tool keeps its Checked.
+TEST(WSManEndToEnd, ADatetimeIsReadInEachOfItsElementsAndComparedAsAnInstant)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string user = User, password = UserPassword;
+    const std::string common = " xmlns:c=\"http://schemas.dmtf.org/wbem/wscim/1/common\"";
+    auto wrapped = [&](const std::string& element, const std::string& text) {
+        return "<c:" + element + common + ">" + text + "</c:" + element + ">";
+    };
+    auto put = [&](const std::string& checked) {
+        return post(server, "put-tool", user, password, dir,
+                    {{"@PROPERTIES@", "<p:Label>Caliper</p:Label><p:Checked>" + checked + "</p:Checked>"}});
+    };
+    auto checked = [&] { return between(post(server, "get-tool", user, password, dir).body, ":Checked>", "</"); };
+    const std::string stored = "20260301101500.000000+060";
+    ASSERT_EQ(stored, checked());
+    for (const std::string& same :
+         {std::string("2026-03-01T09:15:00Z"), std::string("20260301091500.000000+000"),
+          std::string("2026-03-01T04:15:00-05:00"), wrapped("Datetime", "2026-03-01T10:15:00+01:00"),
+          wrapped("Datetime", "20260301101500.000000+060"), wrapped("CIM_DateTime", "20260301091500.000000-000")}) {
+        const Answer a = put(same);
+        EXPECT_EQ(200, a.status) << same << "\n" << a.body;
+        EXPECT_EQ(stored, checked()) << same;
+    }
+    const std::string readOnly = "s:Sender | InvalidRepresentation | Property 'Checked' is read-only and cannot be "
+                                 "changed";
+    const std::string stamp = "a date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000";
+    const struct {
+        std::string checked;
+        std::string fault;
+    } refused[] = {
+        {"2026-03-01T10:15:00Z", readOnly},
+        {wrapped("Datetime", "20260301101500.000001+060"), readOnly},
+        {wrapped("Time", "10:15:00"),
+         "s:Sender | InvalidRepresentation | Property 'Checked' cannot take \"10:15:00\" in Time: a time of day "
+         "alone names no date, and a CIM date and time needs one; it takes a date and time (Datetime) in its place "
+         "(datetime)."},
+        {wrapped("Datetime", "P1D"), "s:Sender | InvalidRepresentation | Property 'Checked' cannot take \"P1D\" in "
+                                     "Datetime: it takes " + stamp + " (datetime)."},
+        {"2026****101500.000000+060",
+         "s:Sender | InvalidRepresentation | Property 'Checked' cannot take \"2026****101500.000000+060\": "
+         "asterisks stand only for whole fields (or the last digits of the microseconds), in one run that ends "
+         "with the microseconds; it takes a date and time such as 2024-01-31T12:00:00Z or "
+         "20240131120000.000000+000, or an interval such as P1DT2H3M4S or 00000001020304.000000:000 (datetime)."},
+    };
+    for (const auto& c : refused) {
+        const Answer a = put(c.checked);
+        EXPECT_EQ(400, a.status) << c.checked << "\n" << a.body;
+        EXPECT_EQ(c.fault, faultOf(a.body)) << c.checked << "\n" << a.body;
+        EXPECT_EQ(stored, checked()) << c.checked;
+    }
+
+    // Invoke: the method gives When back as Later, in the CIM form.
+    int row = 0;
+    auto measure = [&](const std::string& when) {
+        return post(server, "reference-values", user, password, dir,
+                    {{"@CLASS@", "cim-schema/2/WSM_Tool"}, {"@ACTION@", CIM_URI + "WSM_Tool/Measure"},
+                     {"@SELECTORS@", "<wsman:Selector Name=\"__cimnamespace\">root/wsmtest</wsman:Selector>" +
+                                         idSelector("t1")},
+                     {"@BODY@", "<p:Measure_INPUT xmlns:p=\"" + CIM_URI + "WSM_Tool\"><p:Values>4</p:Values>"
+                                "<p:Part><q:Name xmlns:q=\"" + CIM_URI + "WSM_Part\">bolt</q:Name><q:Weight xmlns:q=\"" + CIM_URI +
+                                "WSM_Part\">7</q:Weight></p:Part><p:When>" +
+                                    when + "</p:When><p:Target>" +
+                                    referenceContent(server, "WSM_Tool", "root/wsmtest", idSelector("t2")) +
+                                    "</p:Target></p:Measure_INPUT>"},
+                     {"@ROW@", std::to_string(row++)}});
+    };
+    const struct {
+        std::string when;
+        const char* later;
+    } taken[] = {
+        {wrapped("Datetime", "2026-12-31T23:59:59.5Z"), "20261231235959.500000-000"},
+        {wrapped("Interval", "P1DT2H"), "00000001020000.000000:000"},
+        {wrapped("Date", "2026-12-31+01:00"), "20261231******.******+060"},
+        {wrapped("CIM_DateTime", "20261231******.******+000"), "20261231******.******+000"},
+        {"2026-12-31T23:59:59+14:00", "20261231235959.000000+840"},
+    };
+    for (const auto& c : taken) {
+        const Answer a = measure(c.when);
+        EXPECT_EQ(200, a.status) << c.when << "\n" << a.body;
+        EXPECT_EQ(c.later, between(a.body, ":Later>", "</")) << c.when << "\n" << a.body;
+    }
+    const Answer time = measure(wrapped("Time", "23:59:59Z"));
+    EXPECT_EQ(400, time.status) << time.body;
+    EXPECT_EQ("s:Sender | InvalidParameter | Parameter 'When' cannot take \"23:59:59Z\" in Time: a time of day "
+              "alone names no date, and a CIM date and time needs one; it takes a date and time (Datetime) in its "
+              "place (datetime).",
+              faultOf(time.body))
+        << time.body;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// Every form a WS-Management body takes for a number, a flag and a
+// datetime (each of DSP0230's elements among them), written by Create into
+// widgets of their own, is read back by pywbem as the value it names.
+TEST(WSManEndToEnd, PywbemReadsBackEveryFormACreateTakes)
+{
+    const std::string path = pywbemtest::pythonPath();
+    if (path.empty())
+        return;
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string common = " xmlns:c=\"http://schemas.dmtf.org/wbem/wscim/1/common\"";
+    auto wrapped = [&](const std::string& element, const std::string& text) {
+        return "<c:" + element + common + ">" + text + "</c:" + element + ">";
+    };
+    const std::pair<const char*, std::string> forms[] = {
+        {"m1", "<p:Size>+5</p:Size><p:Enabled>TRUE</p:Enabled><p:Created>" +
+                   wrapped("Datetime", "2026-01-02T03:04:05Z") + "</p:Created>"},
+        {"m2", "<p:Size>-0</p:Size><p:Enabled>0</p:Enabled><p:Created>" + wrapped("Interval", "P1DT2H") +
+                   "</p:Created><p:Serial>+18446744073709551615</p:Serial>"},
+        {"m3", "<p:Size> 0042 </p:Size><p:Enabled>False</p:Enabled><p:Created>" +
+                   wrapped("Date", "2026-01-02+01:00") + "</p:Created>"},
+        {"m4", "<p:Created>" + wrapped("CIM_DateTime", "2026010203****.******+060") + "</p:Created>"},
+        {"m5", "<p:Created>20260102030405.000000-300</p:Created><p:Tags>x</p:Tags><p:Tags xsi:nil=\"true\" "
+               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>"},
+        {"m6", "<p:Created>" + wrapped("Datetime", "20261231235959.999999+840") + "</p:Created>"},
+    };
+    int row = 0;
+    for (const auto& f : forms) {
+        const Answer a =
+            post(server, "reference-values", User, UserPassword, dir,
+                 {{"@CLASS@", "cim-schema/2/CX_Widget"},
+                  {"@ACTION@", "http://schemas.xmlsoap.org/ws/2004/09/transfer/Create"},
+                  {"@SELECTORS@", "<wsman:Selector Name=\"__cimnamespace\">root/cxtest</wsman:Selector>"},
+                  {"@BODY@", "<p:CX_Widget xmlns:p=\"" + CIM_URI + "CX_Widget\"><p:Id>" + f.first +
+                                 "</p:Id><p:Name>n</p:Name>" + f.second + "</p:CX_Widget>"},
+                  {"@ROW@", std::to_string(row++)}});
+        EXPECT_EQ(200, a.status) << f.first << "\n" << a.body;
+    }
+    const std::string read =
+        pywbemtest::instances(path, server.httpPort, User, UserPassword, "root/cxtest", "CX_Widget");
+    const std::string mine = pywbemtest::linesOf(read, {"m1", "m2", "m3", "m4", "m5", "m6"});
+    // pywbem writes a zero offset +000, whichever sign the text had.
+    EXPECT_EQ("m1 | Created=20260102030405.000000+000 Enabled=True Id='m1' Name='n' Size=5\n"
+              "m2 | Created=00000001020000.000000:000 Enabled=False Id='m2' Name='n' Serial=18446744073709551615 "
+              "Size=0\n"
+              "m3 | Created=20260102******.******+060 Enabled=False Id='m3' Name='n' Size=42\n"
+              "m4 | Created=2026010203****.******+060 Id='m4' Name='n'\n"
+              "m5 | Created=20260102030405.000000-300 Id='m5' Name='n' Tags=['x', None]\n"
+              "m6 | Created=20261231235959.999999+840 Id='m6' Name='n'\n",
+              mine)
+        << read;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// An unsigned number is XML Schema's: an optional plus sign, a minus sign
+// before zero, leading zeros; a negative number is refused in words that
+// give the type's range, and the tool keeps what it had.
+TEST(WSManEndToEnd, AnUnsignedNumberTakesTheSignsOfXmlSchema)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string user = User, password = UserPassword;
+    auto readings = [&] { return arrayOverCimXml(server, dir, "root/wsmtest", "WSM_Tool", "t1", "Readings"); };
+    const Answer put = post(server, "put-tool", user, password, dir,
+                            {{"@PROPERTIES@", "<p:Readings>+5</p:Readings><p:Readings>-0</p:Readings>"
+                                              "<p:Readings> +0007 </p:Readings><p:Readings>+4294967295</p:Readings>"}});
+    EXPECT_EQ(200, put.status) << put.body;
+    const std::string stored = "<PROPERTY.ARRAY NAME=\"Readings\" TYPE=\"uint32\"><VALUE.ARRAY>\n<VALUE>5</VALUE>\n"
+                               "<VALUE>0</VALUE>\n<VALUE>7</VALUE>\n<VALUE>4294967295</VALUE>\n</VALUE.ARRAY>\n";
+    EXPECT_EQ(stored, readings());
+    for (const char* given : {"-5", "+-5", "+4294967296", "+"}) {
+        const Answer refused = post(server, "put-tool", user, password, dir,
+                                    {{"@PROPERTIES@", std::string("<p:Readings>") + given + "</p:Readings>"}});
+        EXPECT_EQ(400, refused.status) << given << "\n" << refused.body;
+        EXPECT_EQ(std::string("s:Sender | InvalidRepresentation | Property 'Readings' cannot take \"") + given +
+                      "\": it takes an array, each element a whole number from 0 to 4294967295 (uint32).",
+                  faultOf(refused.body))
+            << given << "\n" << refused.body;
+    }
+    EXPECT_EQ(stored, readings());
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
 // An array element with xsi:nil is a NULL in its place, through a Put and

@@ -494,14 +494,17 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
     // read, removed or run. Put is checked with the volumes' names.
     const std::string volume = std::string(CIM_URI) + "Corv_StorageVolume";
     const Selectors twice = {{"__cimnamespace", "root/vantor"}, {"CreationClassName", "Corv_StorageVolume"},
-                             {"DeviceID", "0A05"}, {"DeviceID", "0A06"}};
+                             {"DeviceID", "0A05"},
+                             {"DeviceID", "0A06"},
+                             {"SystemCreationClassName", "Corv_StorageSystem"},
+                             {"SystemName", "CORVANTA-+-000290017351"}};
     const std::string getErrors = volume + "/GetErrors";
     const std::string getErrorsInput = "<p:GetErrors_INPUT xmlns:p=\"" + volume + "\"/>";
     for (const auto& request : std::vector<std::pair<std::string, std::string>>{
              {get, ""}, {std::string(TRANSFER) + "Delete", ""}, {getErrors, getErrorsInput}}) {
         row("a selector given twice", request.first, volume, twice, request.second,
             "s:Sender | wsman:InvalidSelectors | " + wsmanFault + " | @ID@ | " + detail + "DuplicateSelectors");
-        rows.back().reason = "The selector 'DeviceID' is given more than once";
+        rows.back().reason = "The key 'DeviceID' is given more than once";
     }
     // No key at all: the keys a volume needs are named.
     const std::string putBody = "<p:Corv_StorageVolume xmlns:p=\"" + volume +
@@ -767,7 +770,7 @@ TEST_F(WSManShipped, PutWithASelectorGivenTwiceIsRefusedAndRenamesNeither)
                   " | http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/DuplicateSelectors",
               faultOf(put.body))
         << put.body;
-    EXPECT_EQ("The selector 'DeviceID' is given more than once",
+    EXPECT_EQ("The key 'DeviceID' is given more than once",
               between(put.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>"));
 
     const Answer firstAfter = stored(first);
@@ -778,6 +781,173 @@ TEST_F(WSManShipped, PutWithASelectorGivenTwiceIsRefusedAndRenamesNeither)
     EXPECT_NE("renamed-twice", cimValue(secondAfter.body, "ElementName"));
     EXPECT_EQ(cimValue(firstBefore.body, "ElementName"), cimValue(firstAfter.body, "ElementName"));
     EXPECT_EQ(cimValue(secondBefore.body, "ElementName"), cimValue(secondAfter.body, "ElementName"));
+}
+
+// The operation handler's one key check on every WS-Management path,
+// answered as DSP0226 gives a selector fault: a Get naming a volume by a
+// property that is no key of it, and an association filter whose Object
+// names a key twice (DeviceID=0A02, DEVICEID=0A00) or a property that is no
+// key, are refused naming the key; the filter with the volume's own keys
+// enumerates its associations.
+TEST_F(WSManShipped, AKeyGivenTwiceOrAPropertyThatIsNoKeyIsRefusedOnEveryPath)
+{
+    const std::string volume = std::string(CIM_URI) + "Corv_StorageVolume";
+    const Selectors keys = {{"CreationClassName", "Corv_StorageVolume"},
+                            {"DeviceID", "0A02"},
+                            {"SystemCreationClassName", "Corv_StorageSystem"},
+                            {"SystemName", "CORVANTA-+-000290017351"}};
+    const auto with = [&](const Selectors& more) {
+        Selectors all = {{"__cimnamespace", "root/vantor"}};
+        all.insert(all.end(), keys.begin(), keys.end());
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const auto associatedWith = [&](const Selectors& object) {
+        std::string set;
+        for (const auto& s : object)
+            set += "<wsman:Selector Name=\"" + s.first + "\">" + s.second + "</wsman:Selector>";
+        return "<wsen:Enumerate><wsman:Filter Dialect=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter\" "
+               "xmlns:wsmb=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding.xsd\"><wsmb:AssociatedInstances>"
+               "<wsmb:Object><wsa:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
+               "</wsa:Address><wsa:ReferenceParameters><wsman:ResourceURI>" +
+               volume + "</wsman:ResourceURI><wsman:SelectorSet>" + set +
+               "</wsman:SelectorSet></wsa:ReferenceParameters></wsmb:Object></wsmb:AssociatedInstances>"
+               "</wsman:Filter></wsen:Enumerate>";
+    };
+    const std::string enumerate = std::string(ENUMERATION) + "Enumerate";
+    const std::string all = std::string(CIM_URI) + "*";
+    const Selectors vantor = {{"__cimnamespace", "root/vantor"}};
+    const std::string detail = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/";
+    const struct {
+        const char* name;
+        std::string action;
+        std::string uri;
+        Selectors selectors;
+        std::string body;
+        std::string detail;
+        std::string reason;
+    } rows[] = {
+        {"a Get by a property that is no key", std::string(TRANSFER) + "Get", volume, with({{"ElementName", "zz"}}),
+         "", detail + "UnexpectedSelectors", "The key 'ElementName' names no key of the class Corv_StorageVolume"},
+        {"an association filter naming a key twice", enumerate, all, vantor,
+         associatedWith(with({{"DEVICEID", "0A00"}})), detail + "DuplicateSelectors",
+         "The key 'DeviceID' is given more than once"},
+        {"an association filter naming a property that is no key", enumerate, all, vantor,
+         associatedWith(with({{"ElementName", "zz"}})), detail + "UnexpectedSelectors",
+         "The key 'ElementName' names no key of the class Corv_StorageVolume"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string id = nextMessageId();
+        const Answer a = server->wsman(envelope(r.action, r.uri, r.selectors, r.body, id));
+        EXPECT_EQ(400, a.status) << a.body;
+        EXPECT_EQ("s:Sender | wsman:InvalidSelectors | http://schemas.dmtf.org/wbem/wsman/1/wsman/fault | " + id +
+                      " | " + r.detail,
+                  faultOf(a.body))
+            << a.body;
+        EXPECT_EQ(r.reason, between(a.body, "<s:Text xml:lang=\"en-US\">", "</s:Text>")) << a.body;
+    }
+    // The volume's own keys enumerate its associations.
+    const Answer own = server->wsman(envelope(enumerate, all, vantor, associatedWith(with({})), nextMessageId()));
+    EXPECT_EQ(200, own.status) << own.body;
+    const Answer pulled = server->wsman(envelope(std::string(ENUMERATION) + "Pull", all, vantor,
+                                                 "<wsen:Pull><wsen:EnumerationContext>" +
+                                                     between(own.body, ":EnumerationContext>", "</") +
+                                                     "</wsen:EnumerationContext><wsen:MaxElements>1000"
+                                                     "</wsen:MaxElements></wsen:Pull>",
+                                                 nextMessageId()));
+    EXPECT_EQ(200, pulled.status) << pulled.body;
+    // 0A02's: its system, its pool and its statistics.
+    EXPECT_TRUE(contains(pulled.body, "<wsen:Items><i:Corv_StorageSystem ")) << pulled.body;
+    EXPECT_TRUE(contains(pulled.body, "<i:InstanceID>CORVANTA-+-000290017351-+-Volume-+-0A02</i:InstanceID>"))
+        << pulled.body;
+    EXPECT_TRUE(contains(pulled.body, "<wsen:EndOfSequence/>")) << pulled.body;
+}
+
+// An enumeration of the array's volumes answers within the client's
+// MaxEnvelopeSize: with 8192 octets each reply, its optimized first answer
+// too, holds what fits (at least one item, never more than the limit) and
+// says the sequence goes on; the items the handler gave that a reply could
+// not hold come first in the next. Every volume arrives once, in the order
+// of an enumeration without a limit, as objects, as objects with their
+// EPRs and as EPRs.
+TEST_F(WSManShipped, EveryReplyKeepsWithinMaxEnvelopeSizeAndNoItemIsLost)
+{
+    const std::string volume = std::string(CIM_URI) + "Corv_StorageVolume";
+    const Selectors vantor = {{"__cimnamespace", "root/vantor"}};
+    const auto sized = [](std::string text, const std::string& size) {
+        const std::string given = "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">512000</wsman:MaxEnvelopeSize>";
+        return text.replace(text.find(given), given.size(),
+                            "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">" + size + "</wsman:MaxEnvelopeSize>");
+    };
+    // The DeviceIDs of every reply, and whether each kept to the limit with
+    // at least one item.
+    const auto enumerate = [&](const std::string& mode, const std::string& size, bool optimized, size_t& replies,
+                               std::string& problems) {
+        std::vector<std::string> ids;
+        Answer a = server->wsman(
+            sized(envelope(std::string(ENUMERATION) + "Enumerate", volume, vantor,
+                           "<wsen:Enumerate>" + mode +
+                               (optimized ? "<wsman:OptimizeEnumeration/><wsman:MaxElements>1000</wsman:MaxElements>"
+                                          : "") +
+                               "</wsen:Enumerate>",
+                           nextMessageId()),
+                  size));
+        replies = 0;
+        for (int pulls = 0; pulls < 500; ++pulls) {
+            if (a.status != 200) {
+                problems += "status " + std::to_string(a.status) + ": " + a.body + "\n";
+                break;
+            }
+            const size_t begin = a.body.find("<s:Envelope");
+            const size_t end = a.body.find("</s:Envelope>");
+            const size_t length = end == std::string::npos ? 0 : end + 13 - begin;
+            static const std::regex id("(?:<i:DeviceID>|<wsman:Selector Name=\"DeviceID\">)([^<]*)<");
+            size_t items = 0;
+            for (std::sregex_iterator it(a.body.begin(), a.body.end(), id), stop; it != stop; ++it, ++items)
+                ids.push_back((*it)[1].str());
+            if (length > std::stoul(size))
+                problems += "a reply of " + std::to_string(length) + " octets\n";
+            const bool ended = contains(a.body, "EndOfSequence");
+            if (pulls > 0 || optimized) {
+                ++replies;
+                if (items == 0 && !ended)
+                    problems += "a reply without items that goes on\n";
+            }
+            if (ended)
+                break;
+            const std::string context = between(a.body, ":EnumerationContext>", "</");
+            a = server->wsman(sized(envelope(std::string(ENUMERATION) + "Pull", volume, vantor,
+                                             "<wsen:Pull><wsen:EnumerationContext>" + context +
+                                                 "</wsen:EnumerationContext><wsen:MaxElements>1000"
+                                                 "</wsen:MaxElements></wsen:Pull>",
+                                             nextMessageId()),
+                                    size));
+        }
+        return ids;
+    };
+    for (const std::string& mode : {std::string(""),
+                                    std::string("<wsman:EnumerationMode>EnumerateObjectAndEPR</wsman:EnumerationMode>"),
+                                    std::string("<wsman:EnumerationMode>EnumerateEPR</wsman:EnumerationMode>")}) {
+        SCOPED_TRACE(mode);
+        size_t replies = 0;
+        std::string problems;
+        const std::vector<std::string> all = enumerate(mode, "512000", false, replies, problems);
+        ASSERT_EQ("", problems);
+        ASSERT_GE(all.size(), 40u);
+        EXPECT_EQ(1u, replies) << "the whole enumeration in one reply without a limit";
+        for (bool optimized : {false, true}) {
+            if (optimized && contains(mode, "EnumerateEPR"))
+                continue;
+            SCOPED_TRACE(optimized ? "optimized" : "pulled");
+            const std::vector<std::string> limited = enumerate(mode, "8192", optimized, replies, problems);
+            EXPECT_EQ("", problems);
+            EXPECT_EQ(joined(all), joined(limited));
+            // Several volumes fit one reply, and no reply holds them all.
+            EXPECT_GT(replies, 3u);
+            EXPECT_LT(replies, all.size());
+        }
+    }
 }
 
 // A Get through the URI of a base class of the volume's class answers as

@@ -127,8 +127,9 @@ NValue scalar(const api::Value& value, T::TypeE element)
     }
 }
 
-// Dropped elements leave no gap: a reference must name a class, an
-// embedded value must hold an object.
+// An element the server can take: a reference that names a class, an
+// embedded value that holds an object; any other stands as a NULL in its
+// place.
 bool keep(const NValue& converted, T::TypeE element)
 {
     if (element == T::TYPE_REFERENCE) {
@@ -164,10 +165,14 @@ NValue Value::f2n(const api::Value& value, Code code)
         Exception::raise("Missing Type case", api::ERROR_FAMILY_NOT_FOUND, Exception::Internal);
     }
     WXNSmrPtr<NValueList> list(new NValueList);
+    // Every element keeps its place: a NULL stays one.
+    const WXNSmrPtr<IWexaType> nullType = Type::f2n(element);
     for (const api::Value& e : value.getArray()) {
-        NValue converted = scalar(e, element);
-        if (keep(converted, element))
+        NValue converted = e.isAssigned() ? scalar(e, element) : NValue();
+        if (e.isAssigned() && keep(converted, element))
             list->append(std::move(converted));
+        else
+            list->append(makePart<IWexaValue, CWexaValue>(nullType));
     }
     return makePart<IWexaValue, CWexaValue>(list, arrayTypes().get(element));
 }
@@ -221,13 +226,16 @@ api::Value Value::n2f(const NValue& value, const api::SessionRef& session, const
         const WXNSmrPtr<NValueList> list = value->getArray();
         if (list.IsNull())
             return result;
+        // Every element keeps its place: a NULL stays one.
+        const Code element = T::baseType(code);
         for (WXNValSlistIterator<NValue> it(*list); it();) {
             const NValue& e = it.key();
-            if (e.IsNull() || !e->isAssigned())
+            if (e.IsNull() || !e->isAssigned()) {
+                out.push_back(api::Value(element));
                 continue;
+            }
             api::Value converted = n2f(e, session, ns);
-            if (converted.isAssigned())
-                out.push_back(std::move(converted));
+            out.push_back(converted.isAssigned() ? std::move(converted) : api::Value(element));
         }
         return result;
     }
@@ -276,10 +284,13 @@ NValue Value::n2n(const NValue& value, const WXNSmrPtr<IWexaType>& target,
         const WXNSmrPtr<NValueList> source = value->getArray();
         if (!source.IsNull() && !source->isEmpty()) {
             const WXNSmrPtr<IWexaType> element = Type::f2n(T::baseType(code));
+            // Every element keeps its place: a NULL stays one.
             for (WXNValSlistIterator<NValue> it(*source); it();) {
                 const NValue& e = it.key();
                 if (!e.IsNull() && e->isAssigned())
                     list->append(n2n(e, element, session));
+                else
+                    list->append(makePart<IWexaValue, CWexaValue>(element));
             }
         }
         return makePart<IWexaValue, CWexaValue>(list, target);

@@ -1,8 +1,9 @@
 #include "WSEnumerationGenericStateHandler.h"
 
 #include <limits>
-#include <sstream>
+#include <string>
 
+#include "CIMValueText.h"
 #include "CWSManFaultCode.h"
 #include "MessageContext.h"
 #include "SOAPDefinitions.h"
@@ -78,10 +79,10 @@ unsigned WSEnumerationGenericStateHandler::handleState(unsigned event, WXNSmrPtr
         mptr_enumerationMsgInfo->setMaxTime(text);
         break;
     case MAX_CHARACTERS_CLOSES:
-        mptr_enumerationMsgInfo->setMaxCharacters(convertToLong(message, text));
+        mptr_enumerationMsgInfo->setMaxCharacters(readCount(message, "MaxCharacters", text));
         break;
     case MAX_ELEMENTS_CLOSES:
-        mptr_enumerationMsgInfo->setMaxElements(convertToLong(message, text));
+        mptr_enumerationMsgInfo->setMaxElements(readCount(message, "MaxElements", text));
         break;
     default:
         break;
@@ -98,21 +99,22 @@ void WSEnumerationGenericStateHandler::checkAlreadyVisited(unsigned event, const
     m_alreadyVisited[static_cast<int>(event)] = true;
 }
 
-int64_t WSEnumerationGenericStateHandler::convertToLong(const WXNSmrPtr<SOAPMessage>& message,
-                                                       const SOAPStringPtr& text)
+int64_t WSEnumerationGenericStateHandler::readCount(const WXNSmrPtr<SOAPMessage>& message, const char* name,
+                                                    const SOAPStringPtr& text)
 {
-    long long value = 0;
-    bool readable = false;
-    if (!text.IsNull()) {
-        std::istringstream in(*text);
-        readable = static_cast<bool>(in >> value);
-    }
-    if (readable && value != std::numeric_limits<long long>::max())
-        return value;
+    // WS-Enumeration's counts are positive and within xs:long.
+    const SOAPString given = text.IsNull() ? SOAPString() : *text;
+    uint64_t value = 0;
+    if (CIMValueText::readWhole(given.data(), given.size(), 1, std::numeric_limits<int64_t>::max(), value) ==
+        CIMValueText::accepted)
+        return static_cast<int64_t>(value);
     std::string prefix;
     std::string ns;
     const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INVALID_OPTIONS, prefix, ns);
-    throw WSManUtil::createException(message, subcode, 3, SOAPString(), SOAPDefinitions::SOAP_LOCALE_US,
+    throw WSManUtil::createException(message, subcode, 3,
+                                     wsman::refusedOption("Element", name, text,
+                                                          "a whole number from 1 to 9223372036854775807"),
+                                     SOAPDefinitions::SOAP_LOCALE_US,
                                      WSManConstants::WS_MANAGEMENT_ERROR_INVALID_VALUE_URI, prefix, ns);
 }
 

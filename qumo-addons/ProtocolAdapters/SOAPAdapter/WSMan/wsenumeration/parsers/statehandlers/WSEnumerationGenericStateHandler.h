@@ -25,7 +25,8 @@ public:
 private:
     void checkAlreadyVisited(unsigned event, const WXNSmrPtr<SOAPElement>& element,
                              const WXNSmrPtr<SOAPMessage>& message);
-    int64_t convertToLong(const WXNSmrPtr<SOAPMessage>& message, const SOAPStringPtr& text);
+    // The count of the element named, or its InvalidOptions fault.
+    int64_t readCount(const WXNSmrPtr<SOAPMessage>& message, const char* name, const SOAPStringPtr& text);
     [[noreturn]] void endToFault(const WXNSmrPtr<SOAPMessage>& message);
 
     std::map<int, bool> m_alreadyVisited;

@@ -1,10 +1,9 @@
 #include "WSManagementGenericStateHandler.h"
 
-#include <cstdlib>
 #include <limits>
-#include <sstream>
 #include <string>
 
+#include "CIMValueText.h"
 #include "CWSManFaultCode.h"
 #include "MessageContext.h"
 #include "SOAPDefinitions.h"
@@ -167,15 +166,16 @@ void WSManagementGenericStateHandler::maxElementsCloses(const WXNSmrPtr<SOAPElem
                                                         const WXNSmrPtr<SOAPMessage>& message,
                                                         WSManagementInfo& info)
 {
-    SOAPStringPtr text = element->getTextValue();
-    unsigned long long value = 0;
-    bool readable = false;
-    if (!text.IsNull()) {
-        std::istringstream in(*text + "UL");
-        readable = static_cast<bool>(in >> value);
-    }
-    if (!readable || value == std::numeric_limits<unsigned long long>::max())
-        fault(message, WSMAN_FAULT_INVALID_OPTIONS, WSManConstants::WS_ENUMERATION_ERROR_MAX_ELEMENT_MESSAGE,
+    // A positive integer of any size: beyond what a count holds it asks for
+    // all, short of the value that means none was given.
+    const SOAPStringPtr text = element->getTextValue();
+    const SOAPString given = text.IsNull() ? SOAPString() : *text;
+    const uint64_t most = std::numeric_limits<uint64_t>::max() - 1;
+    uint64_t value = 0;
+    const CIMValueText::Verdict verdict = CIMValueText::readWhole(given.data(), given.size(), 1, most, value);
+    if (verdict == CIMValueText::malformed || (verdict == CIMValueText::outOfRange && value != most))
+        fault(message, WSMAN_FAULT_INVALID_OPTIONS,
+              wsman::refusedOption("Element", "MaxElements", text, "a whole number of 1 or more"),
               "faultDetail/InvalidValue");
     info.setMaxElements(value);
 }
@@ -184,14 +184,18 @@ void WSManagementGenericStateHandler::maxEnvelopeSizeCloses(const WXNSmrPtr<SOAP
                                                             const WXNSmrPtr<SOAPMessage>& message,
                                                             WSManagementInfo& info)
 {
-    SOAPStringPtr text = element->getTextValue();
-    const unsigned long long value = std::strtoull(text.IsNull() ? "0" : text->c_str(), nullptr, 10);
-    const std::string reason = "Invalid MaxEnvelopeSize. Must be greater than 8192 and less than " +
-                               std::to_string(MAX_ENVELOPE_SIZE);
-    if (value <= 8191)
-        fault(message, WSMAN_ENCODING_LIMIT, reason, "faultDetail/MinimumEnvelopeLimit");
-    if (value > MAX_ENVELOPE_SIZE)
-        fault(message, WSMAN_ENCODING_LIMIT, reason, "faultDetail/MaxEnvelopeSize");
+    const SOAPStringPtr text = element->getTextValue();
+    const SOAPString given = text.IsNull() ? SOAPString() : *text;
+    uint64_t value = 0;
+    const CIMValueText::Verdict verdict =
+        CIMValueText::readWhole(given.data(), given.size(), MIN_ENVELOPE_SIZE, MAX_ENVELOPE_SIZE, value);
+    if (verdict != CIMValueText::accepted) {
+        const std::string takes = "a whole number of octets from " + std::to_string(MIN_ENVELOPE_SIZE) + " to " +
+                                  std::to_string(MAX_ENVELOPE_SIZE);
+        const bool above = verdict == CIMValueText::outOfRange && value == MAX_ENVELOPE_SIZE;
+        fault(message, WSMAN_ENCODING_LIMIT, wsman::refusedOption("Header", "MaxEnvelopeSize", text, takes.c_str()),
+              above ? "faultDetail/MaxEnvelopeSize" : "faultDetail/MinimumEnvelopeLimit");
+    }
     info.setMaxEnvelopeSize(value);
     message->setMaxMessageSize(static_cast<unsigned long>(value));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Kept.h"
 #include "Session.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
@@ -50,9 +51,11 @@ CallStores::CallStores(Session& session)
 {
     if (outermost == nullptr) {
         change.reset(new ChangeLock(session, true));
+        drafts.reset(new api::base::ValueDrafts);
     } else {
         undoMark = outermost->undos.size();
         announcementMark = outermost->announcements.size();
+        outermost->partMarks.push_back(undoMark);
     }
     openCall = this;
 }
@@ -68,8 +71,11 @@ CallStores::~CallStores()
             if (outermost->announcements.size() > announcementMark)
                 outermost->announcements.resize(announcementMark);
         }
+        if (!outermost->partMarks.empty())
+            outermost->partMarks.pop_back();
     } else if (!done) {
         if (thrown) {
+            drafts->drop();
             takeBack(0);
             done = true;
         } else {
@@ -111,15 +117,38 @@ void CallStores::deferAnnouncement(std::function<void()> announce)
     announcements.push_back(std::move(announce));
 }
 
-bool CallStores::noted(const std::string& what)
+bool CallStores::noted(const void* container, const std::string& entry)
 {
-    return !notedNames.emplace(what, undos.size()).second;
+    const std::size_t part = partMarks.empty() ? 0 : partMarks.back();
+    const auto made = notedEntries.emplace(std::make_pair(container, entry), undos.size());
+    if (made.second)
+        return false;
+    if (made.first->second >= part)
+        return true;
+    made.first->second = undos.size();
+    return false;
 }
 
-bool CallStores::instanceNoted(const void* instance)
+namespace kept {
+
+void note(const Session& owner, std::function<void()> undo)
 {
-    return !notedInstances.emplace(instance, undos.size()).second;
+    CallStores::onFailure(owner, std::move(undo));
 }
+
+bool noting(const Session& owner)
+{
+    const CallStores* call = CallStores::openFor(owner);
+    return call != nullptr && !call->takingBack();
+}
+
+bool noted(const Session& owner, const void* container, const std::string& entry)
+{
+    CallStores* call = CallStores::openFor(owner);
+    return call == nullptr || call->noted(container, entry);
+}
+
+}  // namespace kept
 
 void CallStores::commit()
 {
@@ -149,12 +178,16 @@ void CallStores::end(bool write)
         }
     }
     if (failure) {
+        drafts->drop();
         takeBack(0);
         done = true;
         announcements.clear();
         change.reset();
         throw api::Exception(*failure);
     }
+    // Stored: every instance changed takes its new values at once, before
+    // anything is announced and before the next change may begin.
+    drafts->publish();
     done = true;
     undos.clear();
     change.reset();
@@ -180,8 +213,7 @@ void CallStores::takeBack(std::size_t mark)
         }
     }
     undoing = false;
-    forgetFrom(notedNames, mark);
-    forgetFrom(notedInstances, mark);
+    forgetFrom(notedEntries, mark);
     if (mark != 0)
         return;
     // Their writes waited, and are not made.

@@ -8,7 +8,10 @@
 // the instance cache and of the lists' mirrors wait for its end, where
 // the lists are mirrored once and the cache written once, as one journal
 // record; the indications of the changes wait too and go out only once
-// that write is done. Each of the session's own changes in memory (its
+// that write is done. What the change writes into instances that other
+// threads read goes to drafts of their values (ValueDrafts) that readers
+// never see until the write is done, when each instance takes its new
+// values in one step; a failed change drops them. Each of the session's own changes in memory (its
 // maps and lists, a pool's charges, a record taken out, a record of the
 // instance cache) notes what takes it back here as it is made, as does a
 // simulated instance before its values first change, so that no site
@@ -27,9 +30,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
@@ -82,18 +87,23 @@ public:
     // What takes back a change of session's memory just made; nothing
     // outside a change, or while one is being taken back.
     static void onFailure(const Session& session, std::function<void()> undo);
+    // Whether what was noted is being taken back now.
+    bool takingBack() const { return undoing; }
+    // Whether an inner change of the session is open on the thread.
+    bool inInnerPart() const { return !partMarks.empty(); }
 
     // Held back until the end: the cache's write, a list's mirror, an
     // announcement.
     void deferFlush() { flush = true; }
     void deferList(const std::string& key);
     void deferAnnouncement(std::function<void()> announce);
-    // Whether what was before the change of the thing named (a list, a
-    // record) is noted already: its first change notes it, later ones of
-    // the same change need not.
-    bool noted(const std::string& what);
-    // The same for an instance's values.
-    bool instanceNoted(const void* instance);
+    // Whether what was before the change of the entry named (of a list,
+    // of the cache, an instance's values) is noted already in the part of
+    // the change open now: its first change there notes it, later ones of
+    // the same part need not. An inner change's part is its own: what its
+    // outer noted before it opened is noted again, so that a failure of
+    // the inner takes back all of its own part.
+    bool noted(const void* container, const std::string& entry = std::string());
 
 private:
     void end(bool write);
@@ -103,8 +113,9 @@ private:
     Session& session;
     CallStores* outer;
     CallStores* outermost;
-    // The outermost's hold of the session's change lock.
+    // The outermost's hold of the session's change lock, and its drafts.
     std::unique_ptr<ChangeLock> change;
+    std::unique_ptr<api::base::ValueDrafts> drafts;
     bool done = false;
     bool undoing = false;
     bool flush = false;
@@ -113,10 +124,12 @@ private:
     std::size_t undoMark = 0;
     std::size_t announcementMark = 0;
     std::vector<std::function<void()>> undos;
+    // The outermost's: where the part of each inner change open begins,
+    // the innermost last.
+    std::vector<std::size_t> partMarks;
     std::vector<std::string> lists;
     // What was noted, with the length of the notes before it.
-    std::map<std::string, std::size_t> notedNames;
-    std::map<const void*, std::size_t> notedInstances;
+    std::map<std::pair<const void*, std::string>, std::size_t> notedEntries;
     std::vector<std::function<void()>> announcements;
 };
 

@@ -202,6 +202,8 @@ std::string Session::session_persist_path(const std::string& instanceId, const P
 Session::Session(const std::string& instanceId, const Properties& config)
     : AnyClassDefSession(session_name(instanceId), instanceId, config,
                          session_persist_path(instanceId, config)),
+      deletedInstancesMap(*this, classLock, &relationChangeCount),
+      xmlClassVector(*this, classLock, &relationChangeCount),
       initialized(false),
       classIDCounter(1000000),
       minLatency(0),
@@ -209,7 +211,11 @@ Session::Session(const std::string& instanceId, const Properties& config)
       manifestCollectionCounter(0)
 {
     StackTrack track("Session()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    storageSyncVec.reset(new InstanceVector);
+    strVecRefMap.afterTakeBack([this](const std::string& key) {
+        // Its mirror is the cache's, taken back with it: written whole next.
+        const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
+        listMirrors.erase(key);
+    });
     startupHook = XMLReaderStartup(this);
     shutdownHook = XMLReaderShutdown(this);
 
@@ -226,7 +232,7 @@ Session::Session(const std::string& instanceId, const Properties& config)
     setInstanceXML(xmlPath);
     logLine(blog::Severity_INFO, __LINE__, "Parsing XML file: " + xmlPath);
     // A file that cannot be read leaves the list as far as it got.
-    parser.ParseXMLInstanceFile(&xmlClassVector);
+    xmlClassVector.load([&parser](std::vector<XMLClass>& records) { parser.ParseXMLInstanceFile(&records); });
 
     const std::string prgKey = prefix + TAG_PRG_XMLFILEPATH;
     if (config.containsKey(prgKey)) {

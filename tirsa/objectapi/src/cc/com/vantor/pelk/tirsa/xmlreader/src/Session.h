@@ -4,9 +4,14 @@
 // in lookup maps and mirrors the related-instance lists into its instance
 // cache so that they survive a restart.
 //
-// Locks: each map has one process-wide mutex (mutex2 .. mutex8), held only
-// around that map's access, never two at once. The process-wide settings
-// are written under one lock of their own and read through the getters.
+// What it keeps (its maps, lists and record lists with their indexes) is
+// held in the containers of Kept.h, which note every change while a change
+// is open (CallStores) so that a failed change takes all of it back.
+//
+// Locks: each map has one process-wide mutex (mutex2 .. mutex8) or a lock
+// of the session's own, held only around that map's access, never two at
+// once. The process-wide settings are written under one lock of their own
+// and read through the getters.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_SESSION_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_SESSION_H
 
@@ -25,6 +30,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Kept.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
@@ -300,6 +306,15 @@ public:
     StrVecRefMap getStrVecRefMapCopy() const;
     JobVolMap getJobVolRefMapCopy() const;
     InstIDMap getKeyPropsMapCopy() const;
+    // The rest of what the session keeps, each copied under its lock: the
+    // pair maps, the deleted instances by class name, what each holder
+    // holds of each pool (by their names) and the jobs retired.
+    RefPairMap getVoltoVolRefMapCopy() const;
+    RefPairMap getGroupToViewRefMapCopy() const;
+    RefPairMap getGroupToPolicyRefMapCopy() const;
+    std::vector<std::pair<std::string, api::InstanceRef>> getDeletedInstancesCopy() const;
+    std::map<std::string, std::map<std::string, uint64_t>> getPoolHoldersCopy() const;
+    std::set<std::string> getRetiredJobsCopy() const;
     // Lets go of every instance the session holds, the classes' and the
     // statistics' too: an instance holds its session, so a session that
     // keeps instances is never released. The shut-down hook calls it.
@@ -374,16 +389,17 @@ public:
     // Held shared by every query over the model, alone by a rule's write
     // into an instance the queries share.
     std::shared_mutex& rulesLock() const { return rulesMutex; }
-    std::vector<XMLClass>& getXMLClassVector() { return xmlClassVector; }
+    // The instance data's class records, under getClassLock(): read them
+    // with read, change them with write.
+    typedef KeptGroups<XMLClass, std::recursive_mutex> RecordGroups;
+    RecordGroups& getXMLClassVector() { return xmlClassVector; }
+    const RecordGroups& getXMLClassVector() const { return xmlClassVector; }
     bool isInitialized() const { return initialized.load(std::memory_order_acquire); }
 
-    // The replication relationships made at run time; under
-    // Instance::mutex60.
-    std::unique_ptr<InstanceVector> storageSyncVec;
-    // Changes of that list, each under Instance::mutex60 (taken inside;
-    // the caller must not hold it). With persistence on the record goes to
-    // the cache on its append and out of it on its removal, unless another
-    // record of the same name stays listed.
+    // The replication relationships made at run time (the synchronization
+    // list), under a lock of its own. With persistence on the record goes
+    // to the cache on its append and out of it on its removal, unless
+    // another record of the same name stays listed.
     void appendSynchronization(const api::InstanceRef& record);
     // appendSynchronization unless the list holds this very instance
     // already, as one step; false when it did.
@@ -394,8 +410,10 @@ public:
     // pair key no more, so that a read of it answers as the enumeration
     // does; a listed namesake takes the name.
     void unregisterSynchronization(const api::InstanceRef& record);
-    // A copy of the list taken under Instance::mutex60, to scan without it.
+    // A copy of the list, to scan without its lock.
     InstanceVector synchronizationsCopy() const;
+    // Whether the list holds this very instance.
+    bool listsSynchronization(const api::InstanceRef& record) const;
 
     // ---- lookup, jobs, volumes and forced failures of the method layer
     // The instance of that name, found in the maps or the cache, or made for
@@ -587,9 +605,8 @@ public:
     // association class. The records live in the session's record store,
     // so they stay where they are whatever happens to the XML class list.
     typedef std::vector<const XMLInstance*> AssociationList;
-    typedef std::multimap<const api::Instance*, AssociationList> AssociationMap;
-    typedef std::map<api::InstanceRef, XMLInstance> InnerMap;
-    typedef std::map<const api::ClassDef*, std::unique_ptr<InnerMap>> DeletedInstancesMap;
+    // An instance's lists, one per association class, in the order made.
+    typedef std::map<const api::Instance*, std::vector<AssociationList>> AssociationMap;
     typedef std::map<std::string, PerformanceDataConfiguration*> ConfigDataMap;
     typedef std::map<std::string, unsigned long long> HistoryInner;
     typedef std::map<std::string, HistoryInner> HistoryMap;
@@ -612,10 +629,10 @@ public:
     void ConstructAssociationMap();
     // The record is copied into the record store when it is recorded.
     void pushToAssociationMap(const api::Instance* instance, const XMLInstance& record);
-    // Read and change the map only while holding getClassLock(); never
-    // hold that lock across a call that may take the object layer's
-    // session lock (class loading, cache lookups, associator queries).
-    AssociationMap& getAssociationMap() { return associationMap; }
+    // Never hold the class lock across a call that may take the object
+    // layer's session lock (class loading, cache lookups, associator
+    // queries).
+    AssociationMap getAssociationMapCopy() const;
     std::recursive_mutex& getClassLock() const { return classLock; }
     // Copies taken under the class lock, to work on without it: the
     // instance's entries in map order, and the XML class list.
@@ -672,11 +689,11 @@ public:
                               unsigned long long value);
     HistoryMap getPDCHistoricalDataMap() const;
     void AddInstanceToPDCInstanceMap(const api::InstanceRef& instance, const std::string& id);
-    PDCInstanceMap* getPDCInstanceMap() { return &pdcInstanceMap; }
+    PDCInstanceMap getPDCInstanceMap() const;
     void pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::InstanceRef& association);
-    // Read and change it only while holding getPdcLock().
-    PDCAssocMap* getPDCAssocMap() { return &pdcAssocMap; }
-    std::mutex& getPdcLock() const { return pdcLock; }
+    // Copies: the whole map, and the groups of one end in order.
+    PDCAssocMap getPDCAssocMap() const;
+    std::vector<InstanceVector> getPDCAssociations(const api::InstanceRef& endpoint) const;
     void clearPDCData(const api::InstanceRef& instance);
     bool isPdcMetricsRefreshEnabled() const;
     void setPdcMetricsRefreshEnabled(bool enabled);
@@ -705,65 +722,99 @@ private:
     void pushStored(const api::Instance* instance, const XMLInstance& record,
                     const XMLInstance*& stored);
     void setPoolCapabilities(const std::string& id);
+    // The locks of the containers below, declared before them.
+    // The association map, the XML class list, the deleted instances.
+    mutable std::recursive_mutex classLock;
+    // Last sampled time, the refresh settings, the rules handed over.
+    mutable std::mutex pdcLock;
+    mutable std::mutex historyLock;
+    mutable std::mutex rulesTableLock;
+    mutable std::mutex pdcAssocLock;
+    // One charge of a pool at a time; the ledgers' own locks inside it.
+    std::mutex poolLock;
+    mutable std::mutex poolBaseLock;
+    mutable std::mutex poolHolderLock;
+    mutable std::recursive_mutex jobLock;
+    mutable std::mutex synchronizationLock;
+    mutable kept::SysLock idLock{mutex2};
+    mutable kept::SysLock jobEntryLock{mutex3};
+    mutable kept::SysLock pairLock{mutex4};
+    mutable kept::SysLock listLock{mutex6};
+    mutable kept::SysLock viewLock{mutex7};
+    mutable kept::SysLock keyLock{mutex8};
+    // Raised with every change of the identifier map, its take-backs too.
+    std::atomic<uint64_t> idMapChanges{0};
+    mutable std::atomic<uint64_t> relationChangeCount{0};
+    void noteRelationChange() const { relationChangeCount.fetch_add(1, std::memory_order_acq_rel); }
+
     // What a pool gives its volumes: its record's remaining space with what
     // the data's volumes of it hold, its record's subscribed capacity less
-    // that. A pool no record gives is based on what it shows when first met.
-    struct PoolLedger {
-        bool based = false;
+    // that. A pool no record gives is based on what it shows when first
+    // met. By the pool's instance name.
+    struct PoolBase {
         uint64_t emptyRemaining = 0;
         uint64_t subscribedRecord = 0;
         uint64_t heldRecord = 0;
-        // What a holder holds; 0 when it holds nothing.
-        uint64_t of(const std::string& holder) const;
-        // Sets what a holder holds (0 lets it go), or all of them.
-        void hold(const std::string& holder, uint64_t bytes);
-        void replace(std::map<std::string, uint64_t>& next);
-        // The sum of what the holders hold, UINT64_MAX past it.
-        uint64_t held() const;
-
-    private:
-        // The sum is kept beside the holders by the two setters, so that a
-        // charge among ten thousand volumes neither copies nor walks them.
-        std::map<std::string, uint64_t> holders;
-        unsigned __int128 sum = 0;
     };
-    // By the pool's instance name, under poolLock.
-    std::map<std::string, PoolLedger> poolLedgers;
-    std::mutex poolLock;
-    PoolLedger& ledgerOf(const api::InstanceRef& pool);
-    static void showFigures(const api::InstanceRef& pool, const PoolLedger& ledger);
+    KeptMap<std::string, PoolBase, std::mutex> poolBases{*this, poolBaseLock};
+    // What each holder holds of a pool, by pool and holder; the index sums
+    // them by pool, so that a charge among ten thousand volumes neither
+    // copies nor walks them.
+    struct PoolSums {
+        std::map<std::string, unsigned __int128> sums;
+        void drop(const std::pair<std::string, std::string>& key, uint64_t bytes);
+        void put(const std::pair<std::string, std::string>& key, uint64_t bytes);
+        // UINT64_MAX past it.
+        uint64_t of(const std::string& pool) const;
+    };
+    KeptMap<std::pair<std::string, std::string>, uint64_t, std::mutex, PoolSums> poolHolders{*this,
+                                                                                           poolHolderLock};
+    // Under poolLock: the pool's base, made from its figures when first met.
+    PoolBase baseOf(const api::InstanceRef& pool);
+    uint64_t heldOf(const std::string& pool) const;
+    void hold(const std::string& pool, const std::string& holder, uint64_t bytes);
+    static void showFigures(const api::InstanceRef& pool, const PoolBase& base, uint64_t held);
     // At start: the pools' bases from the data, before a deletion of an
     // earlier run takes a record out; then the holders from every volume
     // the session holds, and the figures of every pool from them.
     void basePools();
     void countPoolHolders();
     bool pickDeletable(const api::ClassDef& type, std::size_t& group, std::size_t& at) const;
+    // Where the record of that name is; false for none.
+    bool findRecord(const std::string& recordName, std::size_t& group, std::size_t& at) const;
     XMLInstance takeRecord(std::size_t group, std::size_t at);
 
-    AssociationMap associationMap;
     // The instances the association map has entries for, by the leaf class
-    // of the entries' records, held so that their names can be read; kept
-    // beside the map, under classLock.
-    typedef std::map<std::string, std::map<const api::Instance*, api::InstanceRef>> AssociationEnds;
-    AssociationEnds associationEnds;
-    // Node-based: a record keeps its address while others are added.
+    // of the entries' records (that of each list's first record), held so
+    // that their names can be read.
+    struct AssociationEnds {
+        std::map<std::string, std::map<const api::Instance*, api::InstanceRef>> byLeaf;
+        void drop(const api::Instance* instance, const std::vector<AssociationList>& lists);
+        void put(const api::Instance* instance, const std::vector<AssociationList>& lists);
+    };
+    KeptMap<const api::Instance*, std::vector<AssociationList>, std::recursive_mutex, AssociationEnds>
+        associationMap{*this, classLock, &relationChangeCount};
+    // Node-based: a record keeps its address while others are added. Only
+    // ever added to: a record a take-back left unlisted stays unread.
     std::list<XMLInstance> associationRecords;
-    PDCAssocMap pdcAssocMap;
-    ConfigDataMap configDataMap;
+    KeptMap<api::InstanceRef, std::vector<InstanceVector>, std::mutex> pdcAssocMap{*this, pdcAssocLock,
+                                                                                    &relationChangeCount};
+    KeptMap<std::string, PerformanceDataConfiguration*, std::mutex> configDataMap{*this, rulesTableLock};
     std::vector<std::unique_ptr<PerformanceDataConfiguration>> ownedRules;
-    HistoryMap historyMap;
-    PDCInstanceMap pdcInstanceMap;
-    DeletedInstancesMap deletedInstancesMap;
+    KeptMap<std::string, HistoryInner, std::mutex> historyMap{*this, historyLock};
+    KeptMap<api::InstanceRef, std::string, kept::SysLock> pdcInstanceMap{*this, viewLock, &relationChangeCount};
+    // The deleted instances by their class and themselves, each with its
+    // record.
+    typedef std::pair<const api::ClassDef*, api::InstanceRef> DeletedKey;
+    // Made by the constructor, where the records are known.
+    KeptMap<DeletedKey, XMLInstance, std::recursive_mutex> deletedInstancesMap;
+    RecordGroups xmlClassVector;
     bool pdcRefreshEnabled = false;
     int64_t pdcRefreshTime = 0;
     api::DateTime lastSampledTime;
     // Serialises Initialize; initialising marks the thread's own run.
     std::recursive_mutex initLock;
     bool initialising = false;
-    // The association map, the XML class list, the deleted instances.
-    mutable std::recursive_mutex classLock;
-    // History, rules, last sampled time, pdcAssocMap.
-    mutable std::mutex pdcLock;
     // --- end of classes, enumeration, deletion, statistics ---
 
 protected:
@@ -803,63 +854,54 @@ private:
     // the place of the copies the cache holds of them.
     void cacheOwnEnds(const api::InstanceRef& record);
 
-    // Mutable: the first reader after a restart rebuilds it.
-    mutable JobVolMap JobVolRefMap;
     // JobVolRefMap's entries of jobs (getJobEntriesNaming), by the name
-    // their value gives as its record writes it, kept with every change of
-    // the map, a take-back's too, under the same hold of mutex3.
+    // their value gives as its record writes it.
     struct JobEntriesByElement {
         std::map<std::string, std::set<std::string>> keys;
-        // Each key's element: a key of keys.
-        std::unordered_map<std::string, const std::string*> elementOf;
         std::set<std::string> ownerKeys;
-        // Before a change of the map's entry under key: out of the index.
-        void drop(const std::string& key);
-        // After it: in by the value it has now.
-        void put(const JobVolMap& map, const std::string& key);
+        void drop(const std::string& key, const std::string& value);
+        void put(const std::string& key, const std::string& value);
     };
-    mutable JobEntriesByElement jobEntriesByElement;
-    RefPairMap VoltoVolRefMap;
-    RefPairMap GroupToPolicyRefMap;
-    RefPairMap GroupToViewRefMap;
-    InstIDMap instIDMap;
-    // Raised under mutex2 with every change of instIDMap.
-    std::atomic<uint64_t> idMapChanges{0};
-    mutable std::atomic<uint64_t> relationChangeCount{0};
-    void noteRelationChange() const { relationChangeCount.fetch_add(1, std::memory_order_acq_rel); }
-    // instIDMap's entries by the class of their instance, kept with every
-    // change of the map, a take-back's too, under the same hold of mutex2,
-    // so that the elements of a class are found without a walk of the
-    // whole map.
+    // Mutable: the first reader after a restart loads it.
+    mutable KeptMap<std::string, std::string, kept::SysLock, JobEntriesByElement> JobVolRefMap{
+        *this, jobEntryLock, &relationChangeCount};
+    KeptMap<api::InstanceRef, api::InstanceRef, kept::SysLock> VoltoVolRefMap{*this, pairLock,
+                                                                                &relationChangeCount};
+    KeptMap<api::InstanceRef, api::InstanceRef, kept::SysLock> GroupToPolicyRefMap{*this, keyLock,
+                                                                                     &relationChangeCount};
+    KeptMap<api::InstanceRef, api::InstanceRef, kept::SysLock> GroupToViewRefMap{*this, viewLock,
+                                                                                   &relationChangeCount};
+    // instIDMap's entries by the class of their instance, so that the
+    // elements of a class are found without a walk of the whole map.
     struct IdsByClass {
         std::map<const api::ClassDef*, std::map<std::string, api::InstanceRef>> entries;
-        // Before a change of the map's entry under id: out of the index,
-        // found by the instance it held (by the id alone where that is not
-        // known).
-        void drop(const std::string& id, const api::InstanceRef* was);
-        // After it: in by the class of the instance it holds now.
-        void put(const InstIDMap& map, const std::string& id);
+        void drop(const std::string& id, const api::InstanceRef& was);
+        void put(const std::string& id, const api::InstanceRef& now);
     };
-    IdsByClass idsByClass;
-    // instIDMap.erase(id) and the index with it, under mutex2.
-    std::size_t eraseId(const std::string& id);
+    KeptMap<std::string, api::InstanceRef, kept::SysLock, IdsByClass> instIDMap{*this, idLock, &idMapChanges};
+    KeptMap<std::string, api::InstanceRef, kept::SysLock> keyPropsIDMap{*this, keyLock, &relationChangeCount};
+    // The simulator's forced failures: what a failure uses up stays used,
+    // whatever its change does, or the failure would come back forever.
     std::map<std::string, unsigned short> failOnDemandMap;
     mutable std::mutex failOnDemandLock;
-    // A member put first costs the same in a long list as in a short one.
-    typedef std::map<std::string, std::deque<api::InstanceRef>> StrVecStore;
-    StrVecStore strVecRefMap;
-    // The member names of lists that InsertTostrVecRefMap built, so that a
-    // new member's insertion need not read every member's name; any other
-    // change of a list drops its entry (under mutex6, as the lists).
-    std::map<std::string, std::unordered_set<std::string>> strVecNames;
-    // What changed in a mirrored list since its mirror was last written
-    // (under mutex6): the members put first, in the order they came, or a
-    // change of any other kind, after which every part is written again.
+    // What changed in a mirrored list since its mirror was last written:
+    // the members put first, in the order they came, or a change of any
+    // other kind, after which every part is written again.
     struct ListChange {
         bool whole = false;
         std::vector<std::pair<std::string, api::InstanceRef>> first;
     };
-    std::map<std::string, ListChange> strVecChanges;
+    // A related-instance list. A member put first costs the same in a long
+    // list as in a short one. With names, the members' names, as
+    // InsertTostrVecRefMap built them, so that a new member's insertion
+    // need not read every member's name; any other change drops them.
+    struct RelatedList {
+        std::deque<api::InstanceRef> members;
+        bool named = false;
+        std::unordered_set<std::string> names;
+        ListChange mirrorChange;
+    };
+    KeptMap<std::string, RelatedList, kept::SysLock> strVecRefMap{*this, listLock, &relationChangeCount, true};
     // A list's mirror as this run wrote it (under listMirrorLock): the
     // names of its first part, in the list's order, and the number of full
     // parts after it, so that a member put first rewrites the first part
@@ -869,8 +911,10 @@ private:
         std::size_t parts = 0;
     };
     std::map<std::string, ListMirror> listMirrors;
-    // Under mutex6, beside a change of the list key.
-    void noteListChange(const std::string& key, const std::string* name, const api::InstanceRef* member);
+    // Beside a change of the list: what its mirror has to write.
+    void noteListChange(RelatedList& list, const std::string& key, const std::string* name,
+                        const api::InstanceRef* member);
+    KeptValue<InstanceVector, std::mutex> synchronizations{this, synchronizationLock, &relationChangeCount};
     XMLReaderStartup startupHook;
     XMLReaderShutdown shutdownHook;
     std::atomic<bool> initialized;
@@ -881,9 +925,7 @@ private:
     std::string instanceXMLPath;
     std::string pdcConfigFilePath;
     mutable std::mutex pathLock;
-    std::vector<XMLClass> xmlClassVector;
     std::vector<XMLProperty> tempXMLProps;
-    InstIDMap keyPropsIDMap;
     std::once_flag uniqueResumed;
     mutable std::atomic<bool> jobVolRestored{false};
     // One mirror write at a time, so that the cache ends with the entry's
@@ -893,14 +935,13 @@ private:
     // the list as it is then, so that the cache ends with every list as
     // its last change left it.
     mutable std::recursive_mutex listMirrorLock;
-    // One completing read of a job at a time, so that two readers of one
-    // job never both do its work.
-    mutable std::recursive_mutex jobLock;
     // Queries read the shared instances under it at once; a rule that
     // writes one of them takes it alone (see XMLDataApi::RulesReading).
     mutable std::shared_mutex rulesMutex;
-    // The names of the jobs retired, under jobLock.
-    std::unordered_set<std::string> retiredJobs;
+    // The names of the jobs retired; jobLock (declared above) is also one
+    // completing read of a job at a time, so that two readers of one job
+    // never both do its work.
+    KeptMap<std::string, bool, std::recursive_mutex> retiredJobs{*this, jobLock};
     // The persistence half of AddTostrVecRefMap: the list as it is now,
     // or, while deferring, once at the end.
     void persistStrVecList(const std::string& key);
@@ -909,12 +950,9 @@ private:
     // the cache when text is empty.
     void putLocation(const api::ClassDef& locationClass, const api::PropertyDef& position,
                      const std::string& key, const std::string& text);
-    // Under the map's lock, before a change of the entry: what takes it
-    // back, noted in the CallStores open on the thread.
-    void noteIdEntry(const std::string& id);
+    // Before a change of the instance cache's record: what takes it back,
+    // noted in the CallStores open on the thread.
     void noteCachedRecord(const api::InstanceRef& instance);
-    void noteJobVolEntry(const std::string& key);
-    void noteList(const std::string& key);
 
     // One change at a time (CallStores, ChangeLock).
     mutable std::recursive_mutex changeMutex;

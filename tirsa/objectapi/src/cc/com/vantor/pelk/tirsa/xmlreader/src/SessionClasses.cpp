@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #include <strings.h>
 
+#include <climits>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -20,7 +22,6 @@
 #include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
-#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -334,32 +335,38 @@ void Session::ConstructAssociationMap()
         std::string className;
         std::size_t count = 0;
         bool associations = false;
-        {
-            std::lock_guard<std::recursive_mutex> hold(classLock);
-            if (group >= xmlClassVector.size())
-                break;
-            const XMLClass& records = xmlClassVector[group];
+        const bool more = xmlClassVector.read([&](const std::vector<XMLClass>& classes) {
+            if (group >= classes.size())
+                return false;
+            const XMLClass& records = classes[group];
             className = records.GetClassName();
             count = records.GetXMLInstanceVector().size();
             associations = count != 0 && api::XMLDataApi::IsXMLInstanceAnAssociation(
                                              records.GetXMLInstanceVector().front());
-        }
+            return true;
+        });
+        if (!more)
+            break;
         try {
             if (count == 0 || findClass(className, true) == nullptr)
                 continue;
             for (std::size_t at = 0; at < count; ++at) {
                 XMLInstance record;
-                {
-                    std::lock_guard<std::recursive_mutex> hold(classLock);
-                    const std::vector<XMLInstance>& records =
-                        xmlClassVector[group].GetXMLInstanceVector();
+                // 0 past the end, 1 a record to skip, 2 one to use.
+                const int found = xmlClassVector.read([&](const std::vector<XMLClass>& classes) {
+                    const std::vector<XMLInstance>& records = classes[group].GetXMLInstanceVector();
                     if (at >= records.size())
-                        break;
+                        return 0;
                     if (!associations &&
                         !contains(records[at].GetLeafClass(), "PoolStorageConfigurationCapabilities"))
-                        continue;
+                        return 1;
                     record = records[at];
-                }
+                    return 2;
+                });
+                if (found == 0)
+                    break;
+                if (found == 1)
+                    continue;
                 if (associations)
                     recordAssociation(record);
                 else
@@ -421,7 +428,6 @@ void Session::pushToAssociationMap(const api::Instance* instance, const XMLInsta
 void Session::pushStored(const api::Instance* instance, const XMLInstance& record,
                          const XMLInstance*& stored)
 {
-    noteRelationChange();
     const auto place = [&]() -> const XMLInstance* {
         if (stored == nullptr) {
             associationRecords.push_back(record);
@@ -429,51 +435,73 @@ void Session::pushStored(const api::Instance* instance, const XMLInstance& recor
         }
         return stored;
     };
-    const auto noteEnd = [&](const std::string& leaf) {
-        associationEnds[leaf].emplace(instance, api::InstanceRef::unconst(api::ConstInstanceRef(instance)));
-    };
-    const auto range = associationMap.equal_range(instance);
-    if (range.first == range.second) {
-        associationMap.emplace(instance, AssociationList(1, place()));
-        noteEnd(record.GetLeafClass());
-        return;
-    }
     const std::string name = record.GetInstanceName();
     const std::string leaf = record.GetLeafClass();
-    for (auto entry = range.first; entry != range.second; ++entry) {
-        if (entry->second.empty())
-            continue;
-        const XMLInstance& head = *entry->second.front();
-        if (contains(name, head.GetInstanceName().c_str()))
-            return;
-        if (leaf == head.GetLeafClass()) {
-            entry->second.push_back(place());
-            return;
+    associationMap.write([&](auto& associations) {
+        // The list of the record's class, else a new one after the others.
+        std::size_t into = SIZE_MAX;
+        const auto entry = associations.map().find(instance);
+        if (entry != associations.map().end()) {
+            for (std::size_t at = 0; at < entry->second.size() && into == SIZE_MAX; ++at) {
+                const AssociationList& list = entry->second[at];
+                if (list.empty())
+                    continue;
+                const XMLInstance& head = *list.front();
+                if (contains(name, head.GetInstanceName().c_str()))
+                    return;
+                if (leaf == head.GetLeafClass())
+                    into = at;
+            }
         }
+        associations.modify(instance, [&](std::vector<AssociationList>& lists) {
+            if (into != SIZE_MAX)
+                lists[into].push_back(place());
+            else
+                lists.push_back(AssociationList(1, place()));
+        });
+    });
+}
+
+void Session::AssociationEnds::drop(const api::Instance* instance, const std::vector<AssociationList>& lists)
+{
+    for (const AssociationList& list : lists) {
+        if (list.empty())
+            continue;
+        const auto leaf = byLeaf.find(list.front()->GetLeafClass());
+        if (leaf == byLeaf.end())
+            continue;
+        leaf->second.erase(instance);
+        if (leaf->second.empty())
+            byLeaf.erase(leaf);
     }
-    // After the instance's other entries: equal keys keep insertion order.
-    associationMap.emplace_hint(range.second, instance, AssociationList(1, place()));
-    noteEnd(leaf);
+}
+
+void Session::AssociationEnds::put(const api::Instance* instance, const std::vector<AssociationList>& lists)
+{
+    for (const AssociationList& list : lists)
+        if (!list.empty())
+            byLeaf[list.front()->GetLeafClass()].emplace(instance,
+                                                         api::InstanceRef::unconst(api::ConstInstanceRef(instance)));
 }
 
 std::vector<Session::AssociationList> Session::getAssociationEntries(const api::Instance& source) const
 {
-    std::vector<AssociationList> entries;
-    std::lock_guard<std::recursive_mutex> hold(classLock);
-    const auto range = associationMap.equal_range(&source);
-    for (auto entry = range.first; entry != range.second; ++entry)
-        entries.push_back(entry->second);
-    return entries;
+    return associationMap.get(&source);
+}
+
+Session::AssociationMap Session::getAssociationMapCopy() const
+{
+    return associationMap.copy();
 }
 
 Session::InstanceVector Session::getAssociationEndsOf(const api::ClassDef& type) const
 {
-    std::vector<std::string> leaves;
-    {
-        std::lock_guard<std::recursive_mutex> hold(classLock);
-        for (const auto& ofClass : associationEnds)
-            leaves.push_back(ofClass.first);
-    }
+    const std::vector<std::string> leaves = associationMap.read([](const auto& associations) {
+        std::vector<std::string> all;
+        for (const auto& ofClass : associations.index().byLeaf)
+            all.push_back(ofClass.first);
+        return all;
+    });
     // Class lookups outside the lock: they may load classes.
     std::vector<std::string> wanted;
     for (const std::string& leaf : leaves) {
@@ -481,21 +509,21 @@ Session::InstanceVector Session::getAssociationEndsOf(const api::ClassDef& type)
         if (cls != nullptr && cls->isA(type))
             wanted.push_back(leaf);
     }
-    InstanceVector ends;
-    std::lock_guard<std::recursive_mutex> hold(classLock);
-    for (const std::string& leaf : wanted) {
-        const auto ofClass = associationEnds.find(leaf);
-        if (ofClass != associationEnds.end())
-            for (const auto& end : ofClass->second)
-                ends.push_back(end.second);
-    }
-    return ends;
+    return associationMap.read([&wanted](const auto& associations) {
+        InstanceVector ends;
+        for (const std::string& leaf : wanted) {
+            const auto ofClass = associations.index().byLeaf.find(leaf);
+            if (ofClass != associations.index().byLeaf.end())
+                for (const auto& end : ofClass->second)
+                    ends.push_back(end.second);
+        }
+        return ends;
+    });
 }
 
 std::vector<XMLClass> Session::getXMLClassVectorCopy() const
 {
-    std::lock_guard<std::recursive_mutex> hold(classLock);
-    return xmlClassVector;
+    return xmlClassVector.copy();
 }
 
 // ---- object-layer entries
@@ -506,11 +534,7 @@ void Session::collectInstances(api::InstanceCollector& instances, const api::Cla
     StackTrack track("collectInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& self = const_cast<Session&>(*this);
     if (contains(type.getName(), "StorageSynchronized")) {
-        std::vector<api::InstanceRef> members;
-        {
-            bexl::mt::MutexHolder<bexl::mt::MutexOps> hold(Instance::mutex60->acquire());
-            members = *storageSyncVec;
-        }
+        const std::vector<api::InstanceRef> members = synchronizationsCopy();
         for (const api::InstanceRef& member : members)
             instances.add(member);
         return;
@@ -633,11 +657,7 @@ api::InstanceRef Session::elementNamed(const std::string& name) const
     // A data record's element is registered under the record's name,
     // which writes the separator "+" and comes first; one made at run time
     // under its own.
-    const auto registered = [this](const std::string& id) {
-        bexl::mt::MutexHolder<bexl::mt::MutexOps> hold(mutex2->acquire());
-        const auto entry = instIDMap.find(id);
-        return entry == instIDMap.end() ? api::InstanceRef() : entry->second;
-    };
+    const auto registered = [this](const std::string& id) { return instIDMap.get(id); };
     const std::string record = api::XMLDataApi::recordText(name);
     if (record != name) {
         const api::InstanceRef loaded = registered(record);

@@ -3,7 +3,6 @@
 // entries leave the lookup maps; the instance waits with its record in the
 // deleted-instances map of its class until it is revived.
 #include "Session.h"
-#include "CallStores.h"
 
 #include <mutex>
 
@@ -11,8 +10,6 @@
 #include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
-#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
-#include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -25,7 +22,6 @@ namespace {
 
 namespace blog = com::vantor::pelk::bexl::log;
 using bexl::sys::StackTrack;
-typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
 
 void debug(unsigned int line, const std::string& text)
 {
@@ -50,87 +46,96 @@ bool debugging()
 // random among that class record's records.
 bool Session::pickDeletable(const api::ClassDef& type, std::size_t& group, std::size_t& at) const
 {
-    for (group = 0; group < xmlClassVector.size(); ++group) {
-        const XMLClass& records = xmlClassVector[group];
-        if (debugging())
-            debug(__LINE__, "deleteFromXMLInstance " + records.GetClassName());
-        const api::ClassDef* cd = findClass(records.GetClassName(), true);
-        if (cd == nullptr || !cd->isA(type) || records.GetXMLInstanceVector().empty())
-            continue;
-        const std::size_t count = records.GetXMLInstanceVector().size();
-        at = count > 1 ? static_cast<std::size_t>(RandomGenerator().getRandomNumber(0, count - 1, 0))
-                       : 0;
-        return true;
-    }
-    return false;
+    return xmlClassVector.read([&](const std::vector<XMLClass>& classes) {
+        for (group = 0; group < classes.size(); ++group) {
+            const XMLClass& records = classes[group];
+            if (debugging())
+                debug(__LINE__, "deleteFromXMLInstance " + records.GetClassName());
+            const api::ClassDef* cd = findClass(records.GetClassName(), true);
+            if (cd == nullptr || !cd->isA(type) || records.GetXMLInstanceVector().empty())
+                continue;
+            const std::size_t count = records.GetXMLInstanceVector().size();
+            at = count > 1 ? static_cast<std::size_t>(RandomGenerator().getRandomNumber(0, count - 1, 0))
+                           : 0;
+            return true;
+        }
+        return false;
+    });
 }
 
 // Under the classes lock: takes the record out, the others keep their order.
 XMLInstance Session::takeRecord(std::size_t group, std::size_t at)
 {
-    struct Noted {
-        const Session& session;
-        ~Noted() { session.noteRelationChange(); }
-    } noted{*this};
-    XMLClass& records = xmlClassVector[group];
-    const XMLInstance taken = records.GetXMLInstanceVector()[at];
-    CallStores::onFailure(*this, [this, className = records.GetClassName(), taken] {
-        restoreRecord(className, taken);
+    XMLInstance taken;
+    xmlClassVector.write([&](RecordGroups::Writer& groups) {
+        groups.modify(group, [&](XMLClass& records) {
+            taken = records.GetXMLInstanceVector()[at];
+            if (debugging())
+                debug(__LINE__, "delete instance = " + taken.GetInstanceName());
+            if (taken.IsValid()) {
+                records.RemoveInstance(at);
+                return;
+            }
+            // The record list keeps invalid records against RemoveInstance.
+            XMLClass rebuilt;
+            rebuilt.SetClassName(records.GetClassName());
+            const std::vector<XMLInstance>& all = records.GetXMLInstanceVector();
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (i != at)
+                    rebuilt.AddInstance(all[i]);
+            records = rebuilt;
+        });
     });
-    if (debugging())
-        debug(__LINE__, "delete instance = " + taken.GetInstanceName());
-    if (taken.IsValid()) {
-        records.RemoveInstance(at);
-        return taken;
-    }
-    // The record list keeps invalid records against RemoveInstance.
-    XMLClass rebuilt;
-    rebuilt.SetClassName(records.GetClassName());
-    const std::vector<XMLInstance>& all = records.GetXMLInstanceVector();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (i != at)
-            rebuilt.AddInstance(all[i]);
-    records = rebuilt;
     return taken;
 }
 
 bool Session::recordNamed(const std::string& recordName, XMLInstance& record, std::string& className) const
 {
-    std::lock_guard<std::recursive_mutex> hold(classLock);
-    for (const XMLClass& records : xmlClassVector)
-        for (const XMLInstance& one : records.GetXMLInstanceVector())
-            if (one.GetInstanceName() == recordName) {
-                record = one;
-                className = records.GetClassName();
-                return true;
-            }
-    return false;
+    return xmlClassVector.read([&](const std::vector<XMLClass>& classes) {
+        for (const XMLClass& records : classes)
+            for (const XMLInstance& one : records.GetXMLInstanceVector())
+                if (one.GetInstanceName() == recordName) {
+                    record = one;
+                    className = records.GetClassName();
+                    return true;
+                }
+        return false;
+    });
 }
 
 void Session::restoreRecord(const std::string& className, const XMLInstance& record)
 {
-    std::lock_guard<std::recursive_mutex> hold(classLock);
-    for (XMLClass& records : xmlClassVector)
-        if (records.GetClassName() == className) {
-            records.AddInstance(record);
-            noteRelationChange();
-            return;
-        }
+    xmlClassVector.write([&](RecordGroups::Writer& groups) {
+        for (std::size_t at = 0; at < groups.groups().size(); ++at)
+            if (groups.groups()[at].GetClassName() == className) {
+                groups.modify(at, [&record](XMLClass& records) { records.AddInstance(record); });
+                return;
+            }
+    });
 }
 
 bool Session::forgetRecord(const std::string& recordName)
 {
     std::lock_guard<std::recursive_mutex> hold(classLock);
-    for (std::size_t group = 0; group < xmlClassVector.size(); ++group) {
-        const std::vector<XMLInstance>& records = xmlClassVector[group].GetXMLInstanceVector();
-        for (std::size_t at = 0; at < records.size(); ++at) {
-            if (records[at].GetInstanceName() == recordName) {
-                takeRecord(group, at);
-                return true;
-            }
+    std::size_t group = 0;
+    std::size_t at = 0;
+    if (!findRecord(recordName, group, at))
+        return false;
+    takeRecord(group, at);
+    return true;
+}
+
+bool Session::findRecord(const std::string& recordName, std::size_t& group, std::size_t& at) const
+{
+    return xmlClassVector.read([&](const std::vector<XMLClass>& classes) {
+        for (group = 0; group < classes.size(); ++group) {
+            const std::vector<XMLInstance>& records = classes[group].GetXMLInstanceVector();
+            for (at = 0; at < records.size(); ++at)
+                if (records[at].GetInstanceName() == recordName)
+                    return true;
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 XMLInstance Session::deleteFromXMLInstance(const api::ClassDef& type)
@@ -160,7 +165,9 @@ api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
         std::size_t group = 0;
         std::size_t at = 0;
         if (pickDeletable(type, group, at))
-            id = xmlClassVector[group].GetXMLInstanceVector()[at].GetInstanceName();
+            id = xmlClassVector.read([&](const std::vector<XMLClass>& classes) {
+                return classes[group].GetXMLInstanceVector()[at].GetInstanceName();
+            });
     }
     // The lookup may ask the object layer's cache: outside the classes lock.
     const api::InstanceRef instance = id.empty() ? api::InstanceRef() : GetInstanceRefFromInstIDMap(id);
@@ -171,37 +178,18 @@ api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
         std::lock_guard<std::recursive_mutex> hold(classLock);
         // The record is looked for again by its name: the list may have
         // changed while the lock was free.
-        bool found = false;
-        for (std::size_t group = 0; group < xmlClassVector.size() && !found; ++group) {
-            const std::vector<XMLInstance>& records = xmlClassVector[group].GetXMLInstanceVector();
-            for (std::size_t at = 0; at < records.size(); ++at) {
-                if (records[at].GetInstanceName() == id) {
-                    record = takeRecord(group, at);
-                    found = true;
-                    break;
-                }
-            }
-        }
-        if (!found)
+        std::size_t group = 0;
+        std::size_t at = 0;
+        if (!findRecord(id, group, at))
             throwNothingToDelete(type);
-        std::unique_ptr<InnerMap>& inner = deletedInstancesMap[&type];
-        if (!inner)
-            inner.reset(new InnerMap);
-        (*inner)[instance] = record;
+        record = takeRecord(group, at);
+        deletedInstancesMap.set(DeletedKey(&type, instance), record);
     }
-    std::size_t erased = 0;
-    {
-        Hold hold(mutex2->acquire());
-        erased = eraseId(id);
-    }
+    std::size_t erased = instIDMap.erase(id) ? 1 : 0;
     if (debugging())
         debug(__LINE__, "instIDMap.erase(classID)" + std::to_string(erased));
     const std::string keyText = api::InstanceName::encode(instance);
-    {
-        Hold hold(mutex8->acquire());
-        erased = keyPropsIDMap.erase(keyText);
-        noteRelationChange();
-    }
+    erased = keyPropsIDMap.erase(keyText) ? 1 : 0;
     if (debugging())
         debug(__LINE__, "keyPropsIDMap.erase(keyPropsStr)" + std::to_string(erased));
     // A list that held it may have put it into the cache.
@@ -217,28 +205,36 @@ api::InstanceRef Session::reviveDeletedInstance(const api::ClassDef& type)
     XMLInstance record;
     {
         std::lock_guard<std::recursive_mutex> hold(classLock);
-        const auto inner = deletedInstancesMap.find(&type);
-        if (inner == deletedInstancesMap.end() || inner->second->empty()) {
+        std::size_t waiting = 0;
+        const bool found = deletedInstancesMap.read([&](const auto& deleted) {
+            const auto first = deleted.map().lower_bound(DeletedKey(&type, api::InstanceRef()));
+            if (first == deleted.map().end() || first->first.first != &type)
+                return false;
+            instance = first->first.second;
+            record = first->second;
+            for (auto it = first; it != deleted.map().end() && it->first.first == &type; ++it)
+                ++waiting;
+            return true;
+        });
+        if (!found) {
             if (debugging())
                 debug(__LINE__, "Cannot find any instance for 'creation'");
             return api::InstanceRef();
         }
-        const auto first = inner->second->begin();
-        instance = first->first;
-        record = first->second;
-        for (XMLClass& group : xmlClassVector) {
-            const api::ClassDef* cd = findClass(group.GetClassName(), true);
-            if (cd != nullptr && type.isA(*cd)) {
-                group.AddInstance(record);
-                noteRelationChange();
-                break;
+        xmlClassVector.write([&](RecordGroups::Writer& groups) {
+            for (std::size_t at = 0; at < groups.groups().size(); ++at) {
+                const api::ClassDef* cd = findClass(groups.groups()[at].GetClassName(), true);
+                if (cd != nullptr && type.isA(*cd)) {
+                    groups.modify(at, [&record](XMLClass& records) { records.AddInstance(record); });
+                    break;
+                }
             }
-        }
+        });
         if (debugging()) {
             debug(__LINE__, "classID = " + record.GetInstanceName());
-            debug(__LINE__, "innerMap->size() before " + std::to_string(inner->second->size()));
+            debug(__LINE__, "innerMap->size() before " + std::to_string(waiting));
         }
-        inner->second->erase(first);
+        deletedInstancesMap.erase(DeletedKey(&type, instance));
     }
     AddInstanceRefToInstIDMap(record.GetInstanceName(), instance);
     if (debugging())
@@ -251,9 +247,13 @@ api::InstanceRef Session::reviveDeletedInstance(const api::ClassDef& type)
 
 uint32_t Session::getNoOfDeletedInstances(const api::ClassDef& type) const
 {
-    std::lock_guard<std::recursive_mutex> hold(classLock);
-    const auto inner = deletedInstancesMap.find(&type);
-    return inner == deletedInstancesMap.end() ? 0 : static_cast<uint32_t>(inner->second->size());
+    return deletedInstancesMap.read([&type](const auto& deleted) {
+        uint32_t count = 0;
+        for (auto it = deleted.map().lower_bound(DeletedKey(&type, api::InstanceRef()));
+             it != deleted.map().end() && it->first.first == &type; ++it)
+            ++count;
+        return count;
+    });
 }
 
 void Session::deleteFromAssociationMaps(const api::InstanceRef& instance)
@@ -261,19 +261,10 @@ void Session::deleteFromAssociationMaps(const api::InstanceRef& instance)
     StackTrack track("deleteFromAssociationMaps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (debugging())
         debug(__LINE__, "deleteFromAssociationMaps: ");
-    {
-        std::lock_guard<std::recursive_mutex> hold(classLock);
-        associationMap.erase(instance.get());
-        for (auto& ofClass : associationEnds)
-            ofClass.second.erase(instance.get());
-        noteRelationChange();
-    }
+    associationMap.erase(instance.get());
     if (debugging())
         debug(__LINE__, "associationMap done");
-    {
-        std::lock_guard<std::mutex> hold(pdcLock);
-        pdcAssocMap.erase(instance);
-    }
+    pdcAssocMap.erase(instance);
     if (debugging())
         debug(__LINE__, "pdcAssocMap done");
 }
@@ -318,26 +309,10 @@ void Session::releaseClassesAndStatistics()
     StackTrack track("releaseClassesAndStatistics()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     // The instances go after the locks are free, and the session after them.
     const api::SessionRef keep(this);
-    DeletedInstancesMap deleted;
-    AssociationMap associations;
-    AssociationEnds ends;
-    PDCAssocMap groups;
-    PDCInstanceMap ids;
-    {
-        std::lock_guard<std::recursive_mutex> hold(classLock);
-        deleted.swap(deletedInstancesMap);
-        associations.swap(associationMap);
-        ends.swap(associationEnds);
-        noteRelationChange();
-    }
-    {
-        std::lock_guard<std::mutex> hold(pdcLock);
-        groups.swap(pdcAssocMap);
-    }
-    {
-        Hold hold(mutex7->acquire());
-        ids.swap(pdcInstanceMap);
-    }
+    const auto deleted = deletedInstancesMap.release();
+    const auto associations = associationMap.release();
+    const auto groups = pdcAssocMap.release();
+    const auto ids = pdcInstanceMap.release();
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -10,8 +10,6 @@
 
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
-#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
-#include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -29,7 +27,6 @@ namespace {
 namespace blog = com::vantor::pelk::bexl::log;
 using bexl::sys::StackTrack;
 using api::Type;
-typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
 
 const char LOCATION_CLASS[] = "VANTOR_Location";
 
@@ -59,13 +56,7 @@ void Session::mirrorJobVolEntry(const std::string& jobId)
     }
     std::lock_guard<std::mutex> writing(jobVolMirrorLock);
     // The value now, whichever write came last.
-    std::string value;
-    {
-        Hold hold(mutex3->acquire());
-        const auto it = JobVolRefMap.find(jobId);
-        if (it != JobVolRefMap.end())
-            value = it->second;
-    }
+    const std::string value = JobVolRefMap.get(jobId);
     api::PropertySet keys(1);
     keys.add(api::Property(*position, api::Value(JOB_VOL_MIRROR + jobId, Type::TYPE_STRING)));
     const api::InstanceRef location =
@@ -116,18 +107,18 @@ void Session::restoreJobVolRefMap() const
     } catch (const api::Exception& e) {
         logException("restore JobVolRefMap : ", e);
     }
-    {
-        Hold hold(mutex3->acquire());
+    const bool first = JobVolRefMap.write([&](auto& jobs) {
         if (jobVolRestored.load(std::memory_order_relaxed))
-            return;
-        // What this run wrote already is newer than the file.
+            return false;
+        // What this run wrote already is newer than the file; what the file
+        // holds is no change of one open.
         for (const auto& entry : entries)
-            if (JobVolRefMap.emplace(entry.first, entry.second).second)
-                jobEntriesByElement.put(JobVolRefMap, entry.first);
-        if (!entries.empty())
-            noteRelationChange();
+            jobs.load(entry.first, entry.second);
         jobVolRestored.store(true, std::memory_order_release);
-    }
+        return true;
+    });
+    if (!first)
+        return;
     if (!entries.empty() && xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__,
              "JobVolRefMap restored " + std::to_string(entries.size()) + " entries");

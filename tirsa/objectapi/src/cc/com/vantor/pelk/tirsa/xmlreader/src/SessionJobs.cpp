@@ -202,7 +202,7 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     resumeUniqueID();
     {
         std::lock_guard<std::recursive_mutex> retiring(jobLock);
-        if (retiredJobs.count(name) != 0)
+        if (retiredJobs.contains(name))
             return api::InstanceRef();
     }
     api::InstanceRef job = GetInstanceRefFromInstIDMap(name);
@@ -409,11 +409,8 @@ void Session::retireJob(const std::string& name, const api::InstanceRef& job)
         return;
     CallStores retiring(*this);
     std::lock_guard<std::recursive_mutex> hold(jobLock);
-    if (retiredJobs.insert(name).second)
-        CallStores::onFailure(*this, [this, name] {
-            std::lock_guard<std::recursive_mutex> back(jobLock);
-            retiredJobs.erase(name);
-        });
+    if (!retiredJobs.contains(name))
+        retiredJobs.set(name, true);
     RemoveInstanceRefToInstIDMap(name);
     // Its entries would bring a placeholder back after a restart.
     eraseJobEntries(name);

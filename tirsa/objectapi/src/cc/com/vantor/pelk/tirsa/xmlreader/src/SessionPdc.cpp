@@ -8,8 +8,6 @@
 #include "PDCConfigDataParser.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
-#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
-#include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -21,7 +19,6 @@ namespace {
 
 namespace blog = com::vantor::pelk::bexl::log;
 using bexl::sys::StackTrack;
-typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
 
 void debug(unsigned int line, const char* text)
 {
@@ -41,65 +38,85 @@ void Session::pushToConfigDataMap(int elementType, const std::string& propertyNa
                                   PerformanceDataConfiguration* record)
 {
     StackTrack track("pushToConfigDataMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    std::lock_guard<std::mutex> hold(pdcLock);
-    // A replaced rule stays owned: copies of the map handed out earlier
-    // may still point at it.
-    ownedRules.emplace_back(record);
-    configDataMap[getPDCKey(elementType, propertyName)] = record;
+    {
+        std::lock_guard<std::mutex> hold(pdcLock);
+        // A replaced rule stays owned: copies of the map handed out earlier
+        // may still point at it.
+        ownedRules.emplace_back(record);
+    }
+    configDataMap.set(getPDCKey(elementType, propertyName), record);
 }
 
 Session::ConfigDataMap Session::getPerformanceDataConfiguraionsMap() const
 {
-    std::lock_guard<std::mutex> hold(pdcLock);
-    return configDataMap;
+    return configDataMap.copy();
 }
 
 unsigned long long Session::getPDCHistoricalData(const std::string& source, const std::string& key) const
 {
-    std::lock_guard<std::mutex> hold(pdcLock);
-    const auto inner = historyMap.find(source);
-    if (inner == historyMap.end())
-        return NO_HISTORY;
-    const auto value = inner->second.find(key);
-    return value == inner->second.end() ? NO_HISTORY : value->second;
+    return historyMap.read([&](const auto& history) {
+        const auto inner = history.map().find(source);
+        if (inner == history.map().end())
+            return NO_HISTORY;
+        const auto value = inner->second.find(key);
+        return value == inner->second.end() ? NO_HISTORY : value->second;
+    });
 }
 
 void Session::setPDCHistoricalData(const std::string& source, const std::string& key,
                                    unsigned long long value)
 {
-    std::lock_guard<std::mutex> hold(pdcLock);
-    historyMap[source][key] = value;
+    historyMap.write([&](auto& history) {
+        history.modify(source, [&](HistoryInner& inner) { inner[key] = value; });
+    });
 }
 
 Session::HistoryMap Session::getPDCHistoricalDataMap() const
 {
-    std::lock_guard<std::mutex> hold(pdcLock);
-    return historyMap;
+    return historyMap.copy();
 }
 
 void Session::AddInstanceToPDCInstanceMap(const api::InstanceRef& instance, const std::string& id)
 {
-    Hold hold(mutex7->acquire());
-    pdcInstanceMap[instance] = id;
-    noteRelationChange();
+    pdcInstanceMap.set(instance, id);
+}
+
+Session::PDCInstanceMap Session::getPDCInstanceMap() const
+{
+    return pdcInstanceMap.copy();
+}
+
+Session::PDCAssocMap Session::getPDCAssocMap() const
+{
+    return pdcAssocMap.read([](const auto& groups) {
+        PDCAssocMap copy;
+        for (const auto& entry : groups.map())
+            for (const InstanceVector& group : entry.second)
+                copy.emplace_hint(copy.end(), entry.first, group);
+        return copy;
+    });
+}
+
+std::vector<Session::InstanceVector> Session::getPDCAssociations(const api::InstanceRef& endpoint) const
+{
+    return pdcAssocMap.get(endpoint);
 }
 
 void Session::pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::InstanceRef& association)
 {
     StackTrack track("pushToPDCAssocMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string className = association->getClass().getName();
-    std::lock_guard<std::mutex> hold(pdcLock);
-    noteRelationChange();
-    const auto range = pdcAssocMap.equal_range(endpoint);
-    for (auto group = range.first; group != range.second; ++group) {
-        if (group->second.empty())
-            continue;
-        if (group->second.front()->getClass().getName() == className) {
-            group->second.push_back(association);
-            return;
-        }
-    }
-    pdcAssocMap.emplace_hint(range.second, endpoint, std::vector<api::InstanceRef>(1, association));
+    pdcAssocMap.write([&](auto& groups) {
+        groups.modify(endpoint, [&](std::vector<InstanceVector>& ofEnd) {
+            for (InstanceVector& group : ofEnd) {
+                if (!group.empty() && group.front()->getClass().getName() == className) {
+                    group.push_back(association);
+                    return;
+                }
+            }
+            ofEnd.push_back(InstanceVector(1, association));
+        });
+    });
 }
 
 void Session::clearPDCData(const api::InstanceRef& instance)
@@ -111,22 +128,11 @@ void Session::clearPDCData(const api::InstanceRef& instance)
         debug(__LINE__, "In RemoveManifest: key not found!!");
         return;
     }
-    {
-        Hold hold(mutex2->acquire());
-        eraseId(id);
-    }
+    instIDMap.erase(id);
     debug(__LINE__, "Removed from instIDMap");
-    const std::string keyText = api::InstanceName::encode(instance);
-    {
-        Hold hold(mutex8->acquire());
-        keyPropsIDMap.erase(keyText);
-        noteRelationChange();
-    }
+    keyPropsIDMap.erase(api::InstanceName::encode(instance));
     debug(__LINE__, "Removed from keyPropsIDMap");
-    {
-        Hold hold(mutex7->acquire());
-        pdcInstanceMap.erase(instance);
-    }
+    pdcInstanceMap.erase(instance);
     debug(__LINE__, "Removed from getPDCInstanceMap!");
 }
 

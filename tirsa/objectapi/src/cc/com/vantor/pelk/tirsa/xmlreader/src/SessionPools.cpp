@@ -4,7 +4,6 @@
 // go through the ledger below, under one lock; a charge that does not fit
 // is refused, and the figures a client reads are derived from it alone.
 #include "Session.h"
-#include "CallStores.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -82,71 +81,74 @@ bool add(uint64_t& sum, uint64_t more)
 
 }  // namespace
 
-uint64_t Session::PoolLedger::of(const std::string& holder) const
+void Session::PoolSums::drop(const std::pair<std::string, std::string>& key, uint64_t bytes)
 {
-    const auto found = holders.find(holder);
-    return found == holders.end() ? 0 : found->second;
+    const auto sum = sums.find(key.first);
+    if (sum == sums.end())
+        return;
+    sum->second -= bytes;
+    if (sum->second == 0)
+        sums.erase(sum);
 }
 
-void Session::PoolLedger::hold(const std::string& holder, uint64_t bytes)
+void Session::PoolSums::put(const std::pair<std::string, std::string>& key, uint64_t bytes)
 {
-    const auto found = holders.find(holder);
-    if (found != holders.end()) {
-        sum -= found->second;
-        if (bytes == 0)
-            holders.erase(found);
-        else
-            found->second = bytes;
-    } else if (bytes != 0) {
-        holders.emplace(holder, bytes);
-    }
-    sum += bytes;
+    if (bytes != 0)
+        sums[key.first] += bytes;
 }
 
-void Session::PoolLedger::replace(std::map<std::string, uint64_t>& next)
+uint64_t Session::PoolSums::of(const std::string& pool) const
 {
-    holders.swap(next);
-    sum = 0;
-    for (const auto& entry : holders)
-        sum += entry.second;
+    const auto sum = sums.find(pool);
+    if (sum == sums.end())
+        return 0;
+    return sum->second > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(sum->second);
 }
 
-uint64_t Session::PoolLedger::held() const
+uint64_t Session::heldOf(const std::string& pool) const
 {
-    return sum > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(sum);
+    return poolHolders.read([&pool](const auto& holders) { return holders.index().of(pool); });
 }
 
-Session::PoolLedger& Session::ledgerOf(const api::InstanceRef& pool)
+void Session::hold(const std::string& pool, const std::string& holder, uint64_t bytes)
 {
-    PoolLedger& ledger = poolLedgers[pool->instanceName()];
+    if (bytes == 0)
+        poolHolders.erase({pool, holder});
+    else
+        poolHolders.set({pool, holder}, bytes);
+}
+
+Session::PoolBase Session::baseOf(const api::InstanceRef& pool)
+{
+    const std::string name = pool->instanceName();
+    PoolBase base;
+    if (poolBases.find(name, base))
+        return base;
     // A pool no record describes (one the rules build) gives what it shows
     // when it is first met, with what its holders hold then.
-    if (!ledger.based) {
-        ledger.based = true;
-        const uint64_t held = ledger.held();
-        ledger.emptyRemaining = figure(pool, "RemainingManagedSpace");
-        if (!add(ledger.emptyRemaining, held))
-            ledger.emptyRemaining = UINT64_MAX;
-        ledger.subscribedRecord = figure(pool, "VantorSubscribedCapacity");
-        ledger.heldRecord = held;
-    }
-    return ledger;
+    const uint64_t held = heldOf(name);
+    base.emptyRemaining = figure(pool, "RemainingManagedSpace");
+    if (!add(base.emptyRemaining, held))
+        base.emptyRemaining = UINT64_MAX;
+    base.subscribedRecord = figure(pool, "VantorSubscribedCapacity");
+    base.heldRecord = held;
+    poolBases.set(name, base);
+    return base;
 }
 
-void Session::showFigures(const api::InstanceRef& pool, const PoolLedger& ledger)
+void Session::showFigures(const api::InstanceRef& pool, const PoolBase& base, uint64_t held)
 {
-    const uint64_t held = ledger.held();
-    if (held > ledger.emptyRemaining)
+    if (held > base.emptyRemaining)
         note(blog::Severity_ERROR, __LINE__,
              "pool " + pool->instanceName() + " holds " + std::to_string(held) + " of " +
-                 std::to_string(ledger.emptyRemaining));
-    const uint64_t left = held > ledger.emptyRemaining ? 0 : ledger.emptyRemaining - held;
-    uint64_t subscribed = ledger.subscribedRecord;
-    if (held >= ledger.heldRecord)
-        subscribed = held - ledger.heldRecord > UINT64_MAX - subscribed ? UINT64_MAX
-                                                                         : subscribed + (held - ledger.heldRecord);
+                 std::to_string(base.emptyRemaining));
+    const uint64_t left = held > base.emptyRemaining ? 0 : base.emptyRemaining - held;
+    uint64_t subscribed = base.subscribedRecord;
+    if (held >= base.heldRecord)
+        subscribed = held - base.heldRecord > UINT64_MAX - subscribed ? UINT64_MAX
+                                                                     : subscribed + (held - base.heldRecord);
     else
-        subscribed = ledger.heldRecord - held > subscribed ? 0 : subscribed - (ledger.heldRecord - held);
+        subscribed = base.heldRecord - held > subscribed ? 0 : subscribed - (base.heldRecord - held);
     if (defines(pool, "RemainingManagedSpace"))
         pool->setProperty("RemainingManagedSpace", u64(left));
     if (defines(pool, "VantorRemainingRawCapacity"))
@@ -159,9 +161,9 @@ void Session::showFigures(const api::InstanceRef& pool, const PoolLedger& ledger
 uint64_t Session::spaceLeft(const api::InstanceRef& pool)
 {
     std::lock_guard<std::mutex> hold(poolLock);
-    const PoolLedger& ledger = ledgerOf(pool);
-    const uint64_t held = ledger.held();
-    return held > ledger.emptyRemaining ? 0 : ledger.emptyRemaining - held;
+    const PoolBase base = baseOf(pool);
+    const uint64_t held = heldOf(pool->instanceName());
+    return held > base.emptyRemaining ? 0 : base.emptyRemaining - held;
 }
 
 bool Session::takeSpace(const api::SessionRef& self, const api::InstanceRef& pool, const std::string& holder,
@@ -169,33 +171,28 @@ bool Session::takeSpace(const api::SessionRef& self, const api::InstanceRef& poo
 {
     api::InstanceRef charged;
     {
-        std::lock_guard<std::mutex> hold(poolLock);
-        PoolLedger& ledger = ledgerOf(pool);
-        const uint64_t before = ledger.held();
-        const uint64_t reserved = from.empty() ? 0 : ledger.of(from);
-        const uint64_t holding = ledger.of(holder);
+        std::lock_guard<std::mutex> charging(poolLock);
+        const std::string name = pool->instanceName();
+        const PoolBase base = baseOf(pool);
+        const uint64_t before = heldOf(name);
+        const uint64_t reserved = from.empty() ? 0 : poolHolders.get({name, from});
+        const uint64_t holding = poolHolders.get({name, holder});
+        // What the charge leaves held, checked before anything changes.
+        unsigned __int128 after = before;
+        after -= holding;
         if (!from.empty())
-            ledger.hold(from, reserved - std::min(reserved, bytes));
-        ledger.hold(holder, bytes);
-        const uint64_t held = ledger.held();
+            after -= std::min(reserved, bytes);
+        after += bytes;
+        const uint64_t held = after > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(after);
         // Refused: never clamped to what is left, and nothing changed.
-        if (held > ledger.emptyRemaining && held > before) {
-            ledger.hold(holder, holding);
-            if (!from.empty())
-                ledger.hold(from, reserved);
+        if (held > base.emptyRemaining && held > before)
             return false;
-        }
-        showFigures(pool, ledger);
+        if (!from.empty())
+            hold(name, from, reserved - std::min(reserved, bytes));
+        hold(name, holder, bytes);
+        showFigures(pool, base, heldOf(name));
         if (announce)
             charged = snapshotOf(pool);
-        CallStores::onFailure(*this, [this, pool, holder, holding, from, reserved] {
-            std::lock_guard<std::mutex> again(poolLock);
-            PoolLedger& back = ledgerOf(pool);
-            back.hold(holder, holding);
-            if (!from.empty())
-                back.hold(from, reserved);
-            showFigures(pool, back);
-        });
     }
     // The announcement may go out later (a deferred store) or be read after
     // further charges: it carries the pool as this charge left it.
@@ -206,9 +203,7 @@ bool Session::takeSpace(const api::SessionRef& self, const api::InstanceRef& poo
 
 uint64_t Session::heldFor(const api::InstanceRef& pool, const std::string& holder)
 {
-    std::lock_guard<std::mutex> hold(poolLock);
-    const PoolLedger& ledger = ledgerOf(pool);
-    return ledger.of(holder);
+    return poolHolders.get({pool->instanceName(), holder});
 }
 
 void Session::basePools()
@@ -220,7 +215,7 @@ void Session::basePools()
         return;
     // What the data gives each pool: its own figures, and its volumes' sizes
     // as the data ships them (whatever clients did to them since).
-    std::map<std::string, PoolLedger> based;
+    std::map<std::string, PoolBase> based;
     std::vector<std::pair<std::string, uint64_t>> shippedVolumes;
     for (const XMLClass& records : getXMLClassVectorCopy()) {
         for (const XMLInstance& record : records.GetXMLInstanceVector()) {
@@ -231,10 +226,9 @@ void Session::basePools()
                 const api::InstanceRef pool = GetInstanceRefFromInstIDMap(record.GetInstanceName());
                 if (!pool)
                     continue;
-                PoolLedger& ledger = based[pool->instanceName()];
-                ledger.based = true;
-                ledger.emptyRemaining = recordFigure(record, "RemainingManagedSpace");
-                ledger.subscribedRecord = recordFigure(record, "VantorSubscribedCapacity");
+                PoolBase& base = based[pool->instanceName()];
+                base.emptyRemaining = recordFigure(record, "RemainingManagedSpace");
+                base.subscribedRecord = recordFigure(record, "VantorSubscribedCapacity");
             } else if (leaf->isA(*volumeClass)) {
                 const uint64_t blocks = recordFigure(record, "ConsumableBlocks");
                 const uint64_t each = recordFigure(record, "BlockSize", 512);
@@ -253,9 +247,9 @@ void Session::basePools()
         if (!add(ledger->second.emptyRemaining, volume.second) || !add(ledger->second.heldRecord, volume.second))
             note(blog::Severity_ERROR, __LINE__, "pool " + ledger->first + " gives more than can be counted");
     }
-    std::lock_guard<std::mutex> hold(poolLock);
+    std::lock_guard<std::mutex> charging(poolLock);
     for (auto& entry : based)
-        poolLedgers[entry.first] = std::move(entry.second);
+        poolBases.set(entry.first, entry.second);
 }
 
 void Session::countPoolHolders()
@@ -291,22 +285,23 @@ void Session::countPoolHolders()
         pools.emplace(pool->instanceName(), pool);
         holders[pool->instanceName()][volume.first] = volumeBytes(volume.second);
     }
-    std::lock_guard<std::mutex> hold(poolLock);
-    for (auto& entry : poolLedgers) {
-        std::map<std::string, uint64_t> none;
-        entry.second.replace(none);
-    }
+    std::lock_guard<std::mutex> charging(poolLock);
+    poolHolders.write([&](auto& all) {
+        for (auto it = all.map().begin(); it != all.map().end();)
+            it = all.erase(it);
+    });
     for (auto& entry : holders) {
-        PoolLedger& ledger = ledgerOf(pools[entry.first]);
-        ledger.replace(entry.second);
+        baseOf(pools[entry.first]);
+        for (const auto& holder : entry.second)
+            hold(entry.first, holder.first, holder.second);
     }
     // Every pool with a ledger shows what its holders leave it.
     const api::ClassDef* poolClass = findClass("CIM_StoragePool", true);
     std::set<const api::Instance*> shown;
     const auto show = [&](const api::InstanceRef& pool) {
-        const auto ledger = pool ? poolLedgers.find(pool->instanceName()) : poolLedgers.end();
-        if (ledger != poolLedgers.end() && shown.insert(pool.get()).second)
-            showFigures(pool, ledger->second);
+        PoolBase base;
+        if (pool && poolBases.find(pool->instanceName(), base) && shown.insert(pool.get()).second)
+            showFigures(pool, base, heldOf(pool->instanceName()));
     };
     for (const auto& entry : pools)
         show(entry.second);

@@ -1,5 +1,6 @@
 // The session's lookup maps and related-instance lists. Each map is read
-// and written under its own process-wide mutex, only around the access;
+// and written under its own process-wide mutex, only around the access,
+// and kept in its container (Kept.h), which notes every change;
 // the lists are mirrored into the instance cache as VANTOR_Location
 // instances whose Name holds the members' names: the first part under the
 // list's key, then, for a long list, full parts of older members under
@@ -22,7 +23,6 @@
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
-#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -38,7 +38,6 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 
 namespace blog = com::vantor::pelk::bexl::log;
 using com::vantor::pelk::bexl::sys::StackTrack;
-typedef com::vantor::pelk::bexl::mt::MutexHolder<com::vantor::pelk::bexl::mt::MutexOps> Hold;
 
 namespace {
 
@@ -127,36 +126,6 @@ bool contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-// Under lock, before the change of map's entry under key: what takes the
-// change back (the entry as it is now, or none), noted in the change open
-// on this thread for owner; nothing outside one. The take-back runs under
-// in the same hold, so that an index kept beside the map never lags it,
-// and after once lock is let go.
-template <class Map>
-void noteEntry(const Session& owner, Map& map, bexl::mt::SysMutex& lock,
-               const typename Map::key_type& key, std::function<void()> after = nullptr,
-               std::function<void()> under = nullptr)
-{
-    if (CallStores::openFor(owner) == nullptr)
-        return;
-    const auto it = map.find(key);
-    const bool had = it != map.end();
-    typename Map::mapped_type was = had ? it->second : typename Map::mapped_type();
-    CallStores::onFailure(owner, [&map, &lock, key, had, was, after, under] {
-        {
-            Hold hold(lock.acquire());
-            if (had)
-                map[key] = was;
-            else
-                map.erase(key);
-            if (under)
-                under();
-        }
-        if (after)
-            after();
-    });
-}
-
 }  // namespace
 
 namespace mirror {
@@ -234,13 +203,7 @@ api::InstanceRef Session::GetInstanceRefFromInstIDMap(const std::string& id) con
 {
     StackTrack track("GetInstanceRefFromInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        api::InstanceRef found;
-        {
-            Hold hold(mutex2->acquire());
-            const auto it = instIDMap.find(id);
-            if (it != instIDMap.end())
-                found = it->second;
-        }
+        const api::InstanceRef found = instIDMap.get(id);
         if (!found && isInitialized() && getPersistOperation() && contains(id, "InstanceID")) {
             logLine(blog::Severity_DEBUG, __LINE__, "get cache " + id);
             return searchCache(id, nullptr);
@@ -262,13 +225,7 @@ void Session::AddInstanceRefToInstIDMap(const std::string& id, const api::Instan
             return;
         if (!instance)
             return;
-        Hold hold(mutex2->acquire());
-        noteIdEntry(id);
-        api::InstanceRef& entry = instIDMap[id];
-        idsByClass.drop(id, &entry);
-        entry = instance;
-        idsByClass.put(instIDMap, id);
-        ++idMapChanges;
+        instIDMap.set(id, instance);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
     }
@@ -277,64 +234,33 @@ void Session::AddInstanceRefToInstIDMap(const std::string& id, const api::Instan
 void Session::RemoveInstanceRefToInstIDMap(const std::string& id)
 {
     StackTrack track("RemoveInstanceRefToInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    Hold hold(mutex2->acquire());
-    noteIdEntry(id);
-    eraseId(id);
+    instIDMap.erase(id);
 }
 
-std::size_t Session::eraseId(const std::string& id)
+void Session::IdsByClass::drop(const std::string& id, const api::InstanceRef& was)
 {
-    const auto entry = instIDMap.find(id);
-    if (entry == instIDMap.end())
-        return 0;
-    idsByClass.drop(id, &entry->second);
-    instIDMap.erase(entry);
-    ++idMapChanges;
-    return 1;
-}
-
-void Session::IdsByClass::drop(const std::string& id, const api::InstanceRef* was)
-{
-    const auto out = [&](decltype(entries)::iterator bucket) {
-        if (bucket == entries.end() || bucket->second.erase(id) == 0)
-            return false;
-        if (bucket->second.empty())
-            entries.erase(bucket);
-        return true;
-    };
-    if (was != nullptr) {
-        if (*was)
-            out(entries.find(&(*was)->getClass()));
+    if (!was)
         return;
-    }
-    for (auto bucket = entries.begin(); bucket != entries.end(); ++bucket)
-        if (out(bucket))
-            return;
+    const auto bucket = entries.find(&was->getClass());
+    if (bucket == entries.end())
+        return;
+    bucket->second.erase(id);
+    if (bucket->second.empty())
+        entries.erase(bucket);
 }
 
-void Session::IdsByClass::put(const InstIDMap& map, const std::string& id)
+void Session::IdsByClass::put(const std::string& id, const api::InstanceRef& now)
 {
-    const auto now = map.find(id);
-    if (now != map.end() && now->second)
-        entries[&now->second->getClass()][id] = now->second;
-}
-
-void Session::noteIdEntry(const std::string& id)
-{
-    noteEntry(*this, instIDMap, *mutex2, id, nullptr, [this, id] {
-        idsByClass.drop(id, nullptr);
-        idsByClass.put(instIDMap, id);
-        ++idMapChanges;
-    });
+    if (now)
+        entries[&now->getClass()][id] = now;
 }
 
 Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& fragment) const
 {
     StackTrack track("FindInstanceRefInInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::unique_ptr<InstanceVector> found(new InstanceVector);
-    {
-        Hold hold(mutex2->acquire());
-        for (const auto& entry : instIDMap) {
+    instIDMap.read([&](const auto& ids) {
+        for (const auto& entry : ids.map()) {
             try {
                 if (entry.second && !entry.first.empty() && contains(entry.first, "root/vantor") &&
                     entry.first.find(fragment) != std::string::npos)
@@ -343,7 +269,7 @@ Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& 
                 logException("instIDMap : ", e);
             }
         }
-    }
+    });
     if (found->empty())
         logLine(blog::Severity_ERROR, __LINE__, "instance Not found for this key  " + fragment);
     return found.release();
@@ -352,45 +278,47 @@ Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& 
 Session::InstIDMap Session::getInstIDMapCopy() const
 {
     StackTrack track("getInstIDMapCopy()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    InstIDMap copy;
-    Hold hold(mutex2->acquire());
-    for (const auto& entry : instIDMap) {
-        if (entry.second)
-            copy.emplace_hint(copy.end(), entry.first, entry.second);
-    }
-    return copy;
+    return instIDMap.read([](const auto& ids) {
+        InstIDMap copy;
+        for (const auto& entry : ids.map()) {
+            if (entry.second)
+                copy.emplace_hint(copy.end(), entry.first, entry.second);
+        }
+        return copy;
+    });
 }
 
 Session::InstIDMap Session::getInstIDMapEntriesOf(
     const std::string& className, const std::function<bool(const api::Instance&)>& skip) const
 {
-    InstIDMap copy;
-    Hold hold(mutex2->acquire());
-    for (const auto& bucket : idsByClass.entries) {
-        if (bucket.first->getName() != className)
-            continue;
-        for (const auto& entry : bucket.second) {
-            if (!(skip && skip(*entry.second)))
-                copy.emplace(entry.first, entry.second);
+    return instIDMap.read([&](const auto& ids) {
+        InstIDMap copy;
+        for (const auto& bucket : ids.index().entries) {
+            if (bucket.first->getName() != className)
+                continue;
+            for (const auto& entry : bucket.second) {
+                if (!(skip && skip(*entry.second)))
+                    copy.emplace(entry.first, entry.second);
+            }
         }
-    }
-    return copy;
+        return copy;
+    });
 }
 
 Session::InstanceVector Session::getElementsOf(const api::ClassDef& type, bool cached) const
 {
-    InstanceVector elements;
-    {
-        // By the instances' own classes: the registry's children of a
-        // class need not hold every class that derives from it.
-        Hold hold(mutex2->acquire());
-        for (const auto& bucket : idsByClass.entries) {
+    // By the instances' own classes: the registry's children of a class
+    // need not hold every class that derives from it.
+    InstanceVector elements = instIDMap.read([&](const auto& ids) {
+        InstanceVector found;
+        for (const auto& bucket : ids.index().entries) {
             if (!bucket.first->isA(type))
                 continue;
             for (const auto& entry : bucket.second)
-                elements.push_back(entry.second);
+                found.push_back(entry.second);
         }
-    }
+        return found;
+    });
     if (!cached || !getPersistOperation())
         return elements;
     for (InstanceIteratorRef cached = getCachedInstances(type, api::PropertySet::EMPTY); cached->hasNext();) {
@@ -403,24 +331,69 @@ Session::InstanceVector Session::getElementsOf(const api::ClassDef& type, bool c
 
 Session::StrVecRefMap Session::getStrVecRefMapCopy() const
 {
-    StrVecRefMap copy;
-    Hold hold(mutex6->acquire());
-    for (const auto& entry : strVecRefMap)
-        copy.emplace_hint(copy.end(), entry.first, InstanceVector(entry.second.begin(), entry.second.end()));
-    return copy;
+    return strVecRefMap.read([](const auto& lists) {
+        StrVecRefMap copy;
+        for (const auto& entry : lists.map())
+            copy.emplace_hint(copy.end(), entry.first,
+                              InstanceVector(entry.second.members.begin(), entry.second.members.end()));
+        return copy;
+    });
 }
 
 Session::JobVolMap Session::getJobVolRefMapCopy() const
 {
     restoreJobVolRefMap();
-    Hold hold(mutex3->acquire());
-    return JobVolRefMap;
+    return JobVolRefMap.copy();
 }
 
 Session::InstIDMap Session::getKeyPropsMapCopy() const
 {
-    Hold hold(mutex8->acquire());
-    return keyPropsIDMap;
+    return keyPropsIDMap.copy();
+}
+
+Session::RefPairMap Session::getVoltoVolRefMapCopy() const
+{
+    return VoltoVolRefMap.copy();
+}
+
+Session::RefPairMap Session::getGroupToViewRefMapCopy() const
+{
+    return GroupToViewRefMap.copy();
+}
+
+Session::RefPairMap Session::getGroupToPolicyRefMapCopy() const
+{
+    return GroupToPolicyRefMap.copy();
+}
+
+std::vector<std::pair<std::string, api::InstanceRef>> Session::getDeletedInstancesCopy() const
+{
+    return deletedInstancesMap.read([](const auto& deleted) {
+        std::vector<std::pair<std::string, api::InstanceRef>> copy;
+        for (const auto& entry : deleted.map())
+            copy.emplace_back(entry.first.first->getName(), entry.first.second);
+        return copy;
+    });
+}
+
+std::map<std::string, std::map<std::string, uint64_t>> Session::getPoolHoldersCopy() const
+{
+    return poolHolders.read([](const auto& holders) {
+        std::map<std::string, std::map<std::string, uint64_t>> copy;
+        for (const auto& entry : holders.map())
+            copy[entry.first.first][entry.first.second] = entry.second;
+        return copy;
+    });
+}
+
+std::set<std::string> Session::getRetiredJobsCopy() const
+{
+    return retiredJobs.read([](const auto& retired) {
+        std::set<std::string> copy;
+        for (const auto& entry : retired.map())
+            copy.insert(entry.first);
+        return copy;
+    });
 }
 
 void Session::releaseInstances()
@@ -428,46 +401,19 @@ void Session::releaseInstances()
     StackTrack track("releaseInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     // The instances go after the locks are free, the session after them.
     const api::SessionRef keep(this);
-    InstIDMap ids, keys;
-    IdsByClass byClass;
-    StrVecStore lists;
-    RefPairMap volumes, views, policies;
-    InstanceVector synchronizations;
-    {
-        Hold hold(mutex2->acquire());
-        ids.swap(instIDMap);
-        std::swap(byClass, idsByClass);
-        ++idMapChanges;
-    }
+    const auto ids = instIDMap.release();
     std::shared_ptr<RecordIndex> index;
     {
         // What it holds holds instances, and they the session.
         std::lock_guard<std::recursive_mutex> hold(getClassLock());
         index.swap(recordIndex);
     }
-    {
-        Hold hold(mutex8->acquire());
-        keys.swap(keyPropsIDMap);
-        policies.swap(GroupToPolicyRefMap);
-    }
-    {
-        Hold hold(mutex6->acquire());
-        lists.swap(strVecRefMap);
-        strVecNames.clear();
-        strVecChanges.clear();
-    }
-    {
-        Hold hold(mutex4->acquire());
-        volumes.swap(VoltoVolRefMap);
-    }
-    {
-        Hold hold(mutex7->acquire());
-        views.swap(GroupToViewRefMap);
-    }
-    {
-        Hold hold(Instance::mutex60->acquire());
-        synchronizations.swap(*storageSyncVec);
-    }
+    const auto keys = keyPropsIDMap.release();
+    const auto policies = GroupToPolicyRefMap.release();
+    const auto lists = strVecRefMap.release();
+    const auto volumes = VoltoVolRefMap.release();
+    const auto views = GroupToViewRefMap.release();
+    const InstanceVector listed = synchronizations.release();
     noteRelationChange();
     releaseClassesAndStatistics();
 }
@@ -482,10 +428,7 @@ void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api:
             logLine(blog::Severity_ERROR, __LINE__, "null ref passed in for " + keyText);
             return;
         }
-        Hold hold(mutex8->acquire());
-        noteEntry(*this, keyPropsIDMap, *mutex8, keyText, [this] { noteRelationChange(); });
-        keyPropsIDMap[keyText] = instance;
-        noteRelationChange();
+        keyPropsIDMap.set(keyText, instance);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
     }
@@ -494,20 +437,13 @@ void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api:
 api::InstanceRef Session::GetInstanceRefFromKeyPropsMap(const std::string& keyText) const
 {
     StackTrack track("GetInstanceRefFromKeyPropsMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    Hold hold(mutex8->acquire());
-    const auto it = keyPropsIDMap.find(keyText);
-    return it == keyPropsIDMap.end() ? api::InstanceRef() : it->second;
+    return keyPropsIDMap.get(keyText);
 }
 
 void Session::RemoveInstanceRefFromKeyPropsMap(const std::string& keyText)
 {
     StackTrack track("RemoveInstanceRefFromKeyPropsMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    Hold hold(mutex8->acquire());
-    if (keyPropsIDMap.find(keyText) == keyPropsIDMap.end())
-        return;
-    noteEntry(*this, keyPropsIDMap, *mutex8, keyText, [this] { noteRelationChange(); });
     keyPropsIDMap.erase(keyText);
-    noteRelationChange();
 }
 
 // ---- pair maps
@@ -517,17 +453,10 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
     StackTrack track("AddInstanceRefToJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         restoreJobVolRefMap();
-        {
-            Hold hold(mutex3->acquire());
-            noteJobVolEntry(jobId);
-            jobEntriesByElement.drop(jobId);
-            if (volumeId.empty())
-                JobVolRefMap.erase(jobId);
-            else
-                JobVolRefMap[jobId] = volumeId;
-            jobEntriesByElement.put(JobVolRefMap, jobId);
-            noteRelationChange();
-        }
+        if (volumeId.empty())
+            JobVolRefMap.erase(jobId);
+        else
+            JobVolRefMap.set(jobId, volumeId);
         mirrorJobVolEntry(jobId);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
@@ -554,15 +483,6 @@ bool ownKey(const std::string& key, const std::string& jobName)
 
 const char Session::OWNER_ENTRY[] = "+owner";
 
-void Session::noteJobVolEntry(const std::string& key)
-{
-    noteEntry(*this, JobVolRefMap, *mutex3, key, nullptr, [this, key] {
-        jobEntriesByElement.drop(key);
-        jobEntriesByElement.put(JobVolRefMap, key);
-        noteRelationChange();
-    });
-}
-
 namespace {
 
 // A key of the job map that ties a job to the element that owns it.
@@ -581,14 +501,12 @@ bool tiesJobToElement(const std::string& key)
 
 }  // namespace
 
-void Session::JobEntriesByElement::drop(const std::string& key)
+void Session::JobEntriesByElement::drop(const std::string& key, const std::string& value)
 {
-    const auto was = elementOf.find(key);
-    if (was == elementOf.end())
+    if (!tiesJobToElement(key))
         return;
-    const auto element = keys.find(*was->second);
-    elementOf.erase(was);
     ownerKeys.erase(key);
+    const auto element = keys.find(api::XMLDataApi::recordText(value));
     if (element == keys.end())
         return;
     element->second.erase(key);
@@ -596,14 +514,11 @@ void Session::JobEntriesByElement::drop(const std::string& key)
         keys.erase(element);
 }
 
-void Session::JobEntriesByElement::put(const JobVolMap& map, const std::string& key)
+void Session::JobEntriesByElement::put(const std::string& key, const std::string& value)
 {
-    const auto now = map.find(key);
-    if (now == map.end() || !tiesJobToElement(key))
+    if (!tiesJobToElement(key))
         return;
-    const auto element = keys.emplace(api::XMLDataApi::recordText(now->second), std::set<std::string>()).first;
-    element->second.insert(key);
-    elementOf[key] = &element->first;
+    keys[api::XMLDataApi::recordText(value)].insert(key);
     if (ownerKey(key))
         ownerKeys.insert(key);
 }
@@ -611,61 +526,60 @@ void Session::JobEntriesByElement::put(const JobVolMap& map, const std::string& 
 Session::JobVolEntries Session::getJobEntries(bool owners) const
 {
     restoreJobVolRefMap();
-    JobVolEntries entries;
-    Hold hold(mutex3->acquire());
-    const auto add = [&](const std::string& key) {
-        const auto entry = JobVolRefMap.find(key);
-        if (entry != JobVolRefMap.end())
-            entries.emplace_back(entry->first, entry->second);
-    };
-    if (owners) {
-        for (const std::string& key : jobEntriesByElement.ownerKeys)
-            add(key);
-        return entries;
-    }
-    for (const auto& element : jobEntriesByElement.keys)
-        for (const std::string& key : element.second)
-            if (jobEntriesByElement.ownerKeys.count(key) == 0)
+    return JobVolRefMap.read([owners](const auto& jobs) {
+        JobVolEntries entries;
+        const auto add = [&](const std::string& key) {
+            const auto entry = jobs.map().find(key);
+            if (entry != jobs.map().end())
+                entries.emplace_back(entry->first, entry->second);
+        };
+        if (owners) {
+            for (const std::string& key : jobs.index().ownerKeys)
                 add(key);
-    return entries;
+            return entries;
+        }
+        for (const auto& element : jobs.index().keys)
+            for (const std::string& key : element.second)
+                if (jobs.index().ownerKeys.count(key) == 0)
+                    add(key);
+        return entries;
+    });
 }
 
 Session::JobVolEntries Session::getJobEntriesNaming(const std::string& recordName) const
 {
     restoreJobVolRefMap();
-    JobVolEntries entries;
-    Hold hold(mutex3->acquire());
-    const auto named = jobEntriesByElement.keys.find(recordName);
-    if (named == jobEntriesByElement.keys.end())
+    return JobVolRefMap.read([&recordName](const auto& jobs) {
+        JobVolEntries entries;
+        const auto named = jobs.index().keys.find(recordName);
+        if (named == jobs.index().keys.end())
+            return entries;
+        for (const std::string& key : named->second) {
+            const auto entry = jobs.map().find(key);
+            if (entry != jobs.map().end())
+                entries.emplace_back(entry->first, entry->second);
+        }
         return entries;
-    for (const std::string& key : named->second) {
-        const auto entry = JobVolRefMap.find(key);
-        if (entry != JobVolRefMap.end())
-            entries.emplace_back(entry->first, entry->second);
-    }
-    return entries;
+    });
 }
 
 void Session::eraseJobEntries(const std::string& jobName)
 {
     StackTrack track("eraseJobEntries()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     restoreJobVolRefMap();
-    std::vector<std::string> erased;
-    {
-        Hold hold(mutex3->acquire());
-        for (auto it = JobVolRefMap.lower_bound(jobName);
-             it != JobVolRefMap.end() && it->first.compare(0, jobName.size(), jobName) == 0;) {
+    const std::vector<std::string> erased = JobVolRefMap.write([&jobName](auto& jobs) {
+        std::vector<std::string> keys;
+        for (auto it = jobs.map().lower_bound(jobName);
+             it != jobs.map().end() && it->first.compare(0, jobName.size(), jobName) == 0;) {
             if (!ownKey(it->first, jobName)) {
                 ++it;
                 continue;
             }
-            erased.push_back(it->first);
-            noteJobVolEntry(it->first);
-            jobEntriesByElement.drop(it->first);
-            it = JobVolRefMap.erase(it);
+            keys.push_back(it->first);
+            it = jobs.erase(it);
         }
-        noteRelationChange();
-    }
+        return keys;
+    });
     for (const std::string& key : erased)
         mirrorJobVolEntry(key);
 }
@@ -674,9 +588,7 @@ std::string Session::GetInstanceRefFromJobVolRefMap(const std::string& jobId) co
 {
     StackTrack track("GetInstanceRefFromJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     restoreJobVolRefMap();
-    Hold hold(mutex3->acquire());
-    const auto it = JobVolRefMap.find(jobId);
-    return it == JobVolRefMap.end() ? std::string() : it->second;
+    return JobVolRefMap.get(jobId);
 }
 
 void Session::registerPersistedPools()
@@ -685,11 +597,7 @@ void Session::registerPersistedPools()
         return;
     StackTrack track("registerPersistedPools()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        JobVolMap entries;
-        {
-            Hold hold(mutex3->acquire());
-            entries = JobVolRefMap;
-        }
+        const JobVolMap entries = JobVolRefMap.copy();
         // The pools the restored volumes were made from; what the volumes
         // hold of them is counted with every other volume's.
         std::set<std::string> pools;
@@ -715,36 +623,13 @@ void Session::registerPersistedPools()
     }
 }
 
-namespace {
-
-bool putPair(const Session& owner, Session::RefPairMap& map, bexl::mt::SysMutex& lock,
-             const api::InstanceRef& key, const api::InstanceRef& value, std::function<void()> undone)
-{
-    if (!key || !value)
-        return false;
-    Hold hold(lock.acquire());
-    noteEntry(owner, map, lock, key, std::move(undone));
-    map[key] = value;
-    return true;
-}
-
-api::InstanceRef getPair(const Session::RefPairMap& map, bexl::mt::SysMutex& lock,
-                         const api::InstanceRef& key)
-{
-    Hold hold(lock.acquire());
-    const auto it = map.find(key);
-    return it == map.end() ? api::InstanceRef() : it->second;
-}
-
-}  // namespace
-
 void Session::AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
                                              const api::InstanceRef& target)
 {
     StackTrack track("AddInstanceRefToVoltoVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        if (putPair(*this, VoltoVolRefMap, *mutex4, source, target, [this] { noteRelationChange(); }))
-            noteRelationChange();
+        if (source && target)
+            VoltoVolRefMap.set(source, target);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
     }
@@ -753,7 +638,7 @@ void Session::AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
 api::InstanceRef Session::GetInstanceRefFromVoltoVolRefMap(const api::InstanceRef& source) const
 {
     StackTrack track("GetInstanceRefFromVoltoVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    return getPair(VoltoVolRefMap, *mutex4, source);
+    return VoltoVolRefMap.get(source);
 }
 
 void Session::forgetVolumePair(const api::InstanceRef& one, const api::InstanceRef& other)
@@ -762,22 +647,16 @@ void Session::forgetVolumePair(const api::InstanceRef& one, const api::InstanceR
         return;
     const std::string first = one->instanceName();
     const std::string second = other->instanceName();
-    bool forgotten = false;
-    {
-        Hold hold(mutex4->acquire());
-        for (auto it = VoltoVolRefMap.begin(); it != VoltoVolRefMap.end();) {
+    VoltoVolRefMap.write([&](auto& pairs) {
+        for (auto it = pairs.map().begin(); it != pairs.map().end();) {
             const std::string key = it->first ? it->first->instanceName() : std::string();
             const std::string value = it->second ? it->second->instanceName() : std::string();
-            if ((key == first && value == second) || (key == second && value == first)) {
-                it = VoltoVolRefMap.erase(it);
-                forgotten = true;
-            } else {
+            if ((key == first && value == second) || (key == second && value == first))
+                it = pairs.erase(it);
+            else
                 ++it;
-            }
         }
-    }
-    if (forgotten)
-        noteRelationChange();
+    });
 }
 
 void Session::AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
@@ -785,8 +664,8 @@ void Session::AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
 {
     StackTrack track("AddInstanceRefToGroupToViewRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        if (putPair(*this, GroupToViewRefMap, *mutex7, group, view, [this] { noteRelationChange(); }))
-            noteRelationChange();
+        if (group && view)
+            GroupToViewRefMap.set(group, view);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
     }
@@ -795,21 +674,21 @@ void Session::AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
 api::InstanceRef Session::GetInstanceRefFromGroupToViewRefMap(const api::InstanceRef& group) const
 {
     StackTrack track("GetInstanceRefFromGroupToViewRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    return getPair(GroupToViewRefMap, *mutex7, group);
+    return GroupToViewRefMap.get(group);
 }
 
 void Session::AddInstanceRefToGroupToPolicyRefMap(const api::InstanceRef& group,
                                                   const api::InstanceRef& policy)
 {
     StackTrack track("AddInstanceRefToGroupToPolicyRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (putPair(*this, GroupToPolicyRefMap, *mutex8, group, policy, [this] { noteRelationChange(); }))
-        noteRelationChange();
+    if (group && policy)
+        GroupToPolicyRefMap.set(group, policy);
 }
 
 api::InstanceRef Session::GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const
 {
     StackTrack track("GetInstanceRefFromGroupToPolicyRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    return getPair(GroupToPolicyRefMap, *mutex8, group);
+    return GroupToPolicyRefMap.get(group);
 }
 
 // ---- related-instance lists
@@ -818,12 +697,15 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
 {
     StackTrack track("getStrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        {
-            Hold hold(mutex6->acquire());
-            const auto it = strVecRefMap.find(key);
-            if (it != strVecRefMap.end())
-                return InstanceVector(it->second.begin(), it->second.end());
-        }
+        InstanceVector held;
+        if (strVecRefMap.read([&](const auto& lists) {
+                const auto it = lists.map().find(key);
+                if (it == lists.map().end())
+                    return false;
+                held.assign(it->second.members.begin(), it->second.members.end());
+                return true;
+            }))
+            return held;
         if (!getPersistOperation() || contains(key, "Manifest"))
             return InstanceVector();
         // The first part, then the full parts from the newest.
@@ -884,19 +766,19 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
         }
         const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
         // Another thread may have made or changed the list since it was
-        // looked for: its list is newer than the mirror read here.
-        Hold hold(mutex6->acquire());
-        const auto made =
-            strVecRefMap.emplace(key, StrVecStore::mapped_type(rebuilt.begin(), rebuilt.end()));
-        if (made.second) {
-            noteRelationChange();
-            if (names.size() == rebuilt.size())
-                strVecNames[key].swap(names);
-            else
-                strVecNames.erase(key);
-            listMirrors[key] = std::move(layout);
-        }
-        return InstanceVector(made.first->second.begin(), made.first->second.end());
+        // looked for: its list is newer than the mirror read here. What is
+        // read back is the store's, no change of the one open.
+        RelatedList loaded;
+        loaded.members.assign(rebuilt.begin(), rebuilt.end());
+        loaded.named = names.size() == rebuilt.size();
+        if (loaded.named)
+            loaded.names.swap(names);
+        return strVecRefMap.write([&](auto& lists) {
+            if (lists.load(key, std::move(loaded)))
+                listMirrors[key] = std::move(layout);
+            const auto& now = lists.map().find(key)->second.members;
+            return InstanceVector(now.begin(), now.end());
+        });
     } catch (const api::Exception& e) {
         logException("getStrVecRefMap cache : ", e);
         return InstanceVector();
@@ -947,8 +829,9 @@ bool Session::mayWaitForChange() const
 void Session::noteCachedRecord(const api::InstanceRef& instance)
 {
     CallStores* call = instance ? CallStores::openFor(*this) : nullptr;
-    // The first change of a record in a change notes it as it was.
-    if (call == nullptr || call->noted("record " + instance->instanceName()))
+    // The first change of a record in a change's part notes it as it was.
+    static const char cacheRecords = 0;
+    if (call == nullptr || call->noted(&cacheRecords, instance->instanceName()))
         return;
     CallStores::onFailure(*this, recordRestorer(instance));
 }
@@ -957,36 +840,18 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
 {
     StackTrack track("AddTostrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        {
-            Hold hold(mutex6->acquire());
-            noteList(key);
-            strVecRefMap[key].assign(list.begin(), list.end());
-            strVecNames.erase(key);
-            noteListChange(key, nullptr, nullptr);
-        }
+        strVecRefMap.write([&](auto& lists) {
+            lists.modify(key, [&](RelatedList& now) {
+                now.members.assign(list.begin(), list.end());
+                now.named = false;
+                now.names.clear();
+                noteListChange(now, key, nullptr, nullptr);
+            });
+        });
         persistStrVecList(key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
     }
-}
-
-void Session::noteList(const std::string& key)
-{
-    CallStores* call = CallStores::openFor(*this);
-    // The first change of a list in a change notes it as it was.
-    if (call == nullptr || call->noted("list " + key))
-        return;
-    noteEntry(*this, strVecRefMap, *mutex6, key, [this, key] {
-        {
-            Hold hold(mutex6->acquire());
-            strVecNames.erase(key);
-            strVecChanges.erase(key);
-            noteRelationChange();
-        }
-        // Its mirror is the cache's, taken back with it: written whole next.
-        const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
-        listMirrors.erase(key);
-    });
 }
 
 void Session::persistStrVecList(const std::string& key)
@@ -1000,14 +865,13 @@ void Session::persistStrVecList(const std::string& key)
     mirrorStrVecList(key);
 }
 
-void Session::noteListChange(const std::string& key, const std::string* name,
+void Session::noteListChange(RelatedList& list, const std::string& key, const std::string* name,
                              const api::InstanceRef* member)
 {
-    noteRelationChange();
     // Lists of manifests, and all lists without persistence, have no mirror.
     if (contains(key, "Manifest") || !getPersistOperation())
         return;
-    ListChange& change = strVecChanges[key];
+    ListChange& change = list.mirrorChange;
     if (change.whole)
         return;
     if (name == nullptr) {
@@ -1045,23 +909,22 @@ void Session::mirrorStrVecList(const std::string& key)
         const auto known = listMirrors.find(key);
         ListChange change;
         InstanceVector list;
-        {
-            Hold hold(mutex6->acquire());
-            const auto noted = strVecChanges.find(key);
-            if (noted != strVecChanges.end()) {
-                change = std::move(noted->second);
-                strVecChanges.erase(noted);
-            } else if (known != listMirrors.end()) {
-                return;
-            }
+        const bool toWrite = strVecRefMap.write([&](auto& lists) {
+            const auto it = lists.map().find(key);
+            const bool changed =
+                it != lists.map().end() && (it->second.mirrorChange.whole || !it->second.mirrorChange.first.empty());
+            if (changed)
+                lists.modify(key, [&](RelatedList& now) { std::swap(change, now.mirrorChange); });
+            else if (known != listMirrors.end())
+                return false;
             // A mirror this run has not written yet is written whole.
             change.whole = change.whole || known == listMirrors.end();
-            if (change.whole) {
-                const auto it = strVecRefMap.find(key);
-                if (it != strVecRefMap.end())
-                    list.assign(it->second.begin(), it->second.end());
-            }
-        }
+            if (change.whole && it != lists.map().end())
+                list.assign(it->second.members.begin(), it->second.members.end());
+            return true;
+        });
+        if (!toWrite)
+            return;
 
         const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
         if (locationClass == nullptr) {
@@ -1153,17 +1016,18 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
         // A name the list does not hold: the member goes first, as below,
         // without reading the others' names.
         const auto putFirst = [&] {
-            Hold hold(mutex6->acquire());
-            const auto list = strVecRefMap.find(key);
-            absent = list == strVecRefMap.end();
-            const auto names = strVecNames.find(key);
-            if (absent || names == strVecNames.end() || names->second.count(name) != 0)
-                return false;
-            noteList(key);
-            names->second.insert(name);
-            list->second.push_front(instance);
-            noteListChange(key, &name, &instance);
-            return true;
+            return strVecRefMap.write([&](auto& lists) {
+                const auto list = lists.map().find(key);
+                absent = list == lists.map().end();
+                if (absent || !list->second.named || list->second.names.count(name) != 0)
+                    return false;
+                lists.modify(key, [&](RelatedList& now) {
+                    now.names.insert(name);
+                    now.members.push_front(instance);
+                    noteListChange(now, key, &name, &instance);
+                });
+                return true;
+            });
         };
         bool added = putFirst();
         // A list read back from its mirror comes with its names.
@@ -1186,36 +1050,41 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                     known.emplace(member.get(), member->instanceName());
             }
             unread.clear();
-            Hold hold(mutex6->acquire());
-            StrVecStore::mapped_type& current = strVecRefMap[key];
-            for (const api::InstanceRef& member : current) {
-                if (member && member.get() != instance.get() && known.count(member.get()) == 0)
-                    unread.push_back(member);
-            }
-            // Past the limit the unread members stay as they are.
-            if (!unread.empty() && attempt < MOST_LIST_ATTEMPTS)
-                continue;
-            noteList(key);
-            StrVecStore::mapped_type next{instance};
-            std::unordered_set<std::string> names{name};
-            for (const api::InstanceRef& member : current) {
-                if (!member || member.get() == instance.get())
-                    continue;
-                const auto it = known.find(member.get());
-                if (it == known.end()) {
-                    next.push_back(member);
-                } else if (it->second != name) {
-                    names.insert(it->second);
-                    next.push_back(member);
-                }
-            }
-            current.swap(next);
-            if (unread.empty())
-                strVecNames[key].swap(names);
-            else
-                strVecNames.erase(key);
-            noteListChange(key, nullptr, nullptr);
-            break;
+            const bool done = strVecRefMap.write([&](auto& lists) {
+                const auto it = lists.map().find(key);
+                if (it != lists.map().end())
+                    for (const api::InstanceRef& member : it->second.members) {
+                        if (member && member.get() != instance.get() && known.count(member.get()) == 0)
+                            unread.push_back(member);
+                    }
+                // Past the limit the unread members stay as they are.
+                if (!unread.empty() && attempt < MOST_LIST_ATTEMPTS)
+                    return false;
+                lists.modify(key, [&](RelatedList& current) {
+                    std::deque<api::InstanceRef> next{instance};
+                    std::unordered_set<std::string> names{name};
+                    for (const api::InstanceRef& member : current.members) {
+                        if (!member || member.get() == instance.get())
+                            continue;
+                        const auto was = known.find(member.get());
+                        if (was == known.end()) {
+                            next.push_back(member);
+                        } else if (was->second != name) {
+                            names.insert(was->second);
+                            next.push_back(member);
+                        }
+                    }
+                    current.members.swap(next);
+                    current.named = unread.empty();
+                    current.names.clear();
+                    if (current.named)
+                        current.names.swap(names);
+                    noteListChange(current, key, nullptr, nullptr);
+                });
+                return true;
+            });
+            if (done)
+                break;
         }
         persistStrVecList(key);
     } catch (const api::Exception& e) {
@@ -1245,21 +1114,24 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
     // Applied to the list as it is now, in one step, so that a member another
     // thread added meanwhile stays.
     try {
-        {
-            Hold hold(mutex6->acquire());
-            const auto it = strVecRefMap.find(key);
-            if (it == strVecRefMap.end())
-                return;
-            noteList(key);
-            StrVecStore::mapped_type kept;
-            for (const api::InstanceRef& member : it->second) {
-                if (dropped.count(member.get()) == 0)
-                    kept.push_back(member);
-            }
-            it->second.swap(kept);
-            strVecNames.erase(key);
-            noteListChange(key, nullptr, nullptr);
-        }
+        const bool held = strVecRefMap.write([&](auto& lists) {
+            if (lists.map().find(key) == lists.map().end())
+                return false;
+            lists.modify(key, [&](RelatedList& now) {
+                std::deque<api::InstanceRef> kept;
+                for (const api::InstanceRef& member : now.members) {
+                    if (dropped.count(member.get()) == 0)
+                        kept.push_back(member);
+                }
+                now.members.swap(kept);
+                now.named = false;
+                now.names.clear();
+                noteListChange(now, key, nullptr, nullptr);
+            });
+            return true;
+        });
+        if (!held)
+            return;
         persistStrVecList(key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
@@ -1273,17 +1145,8 @@ void Session::RemovestrVecRefMap(const std::string& key)
         // A mirror written meanwhile from the list before its removal would
         // bring it back after a restart.
         const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
-        {
-            Hold hold(mutex6->acquire());
-            const auto it = strVecRefMap.find(key);
-            if (it == strVecRefMap.end())
-                return;
-            noteList(key);
-            strVecRefMap.erase(it);
-            strVecNames.erase(key);
-            strVecChanges.erase(key);
-            noteRelationChange();
-        }
+        if (!strVecRefMap.erase(key))
+            return;
         listMirrors.erase(key);
         // Lists of manifests have no mirror.
         if (!isInitialized() || !getPersistOperation() || contains(key, "Manifest"))
@@ -1323,9 +1186,7 @@ Session::InstanceVector::iterator Session::findInstanceRef(InstanceVector& list,
 std::string Session::getInstanceIDOfInstance(const api::InstanceRef& instance) const
 {
     StackTrack track("getInstanceIDOfInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    Hold hold(mutex7->acquire());
-    const auto it = pdcInstanceMap.find(instance);
-    return it == pdcInstanceMap.end() ? std::string() : it->second;
+    return pdcInstanceMap.get(instance);
 }
 
 void Session::SetTempXMLProps(const std::vector<XMLProperty>& properties)

@@ -4,7 +4,6 @@
 // without it every synchronization class would enumerate empty although
 // the volumes the records relate came back.
 #include "Session.h"
-#include "CallStores.h"
 
 #include <algorithm>
 #include <map>
@@ -12,8 +11,6 @@
 #include "Instance/Instance.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
-#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
-#include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -30,7 +27,6 @@ namespace {
 
 namespace blog = com::vantor::pelk::bexl::log;
 using bexl::sys::StackTrack;
-typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
 
 void note(blog::Severity severity, unsigned int line, const std::string& text)
 {
@@ -68,21 +64,7 @@ void Session::appendSynchronization(const api::InstanceRef& record)
     StackTrack track("appendSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return;
-    {
-        Hold hold(Instance::mutex60->acquire());
-        storageSyncVec->push_back(record);
-        noteRelationChange();
-    }
-    CallStores::onFailure(*this, [this, record] {
-        Hold hold(Instance::mutex60->acquire());
-        for (auto it = storageSyncVec->end(); it != storageSyncVec->begin();) {
-            if (*--it == record) {
-                storageSyncVec->erase(it);
-                break;
-            }
-        }
-        noteRelationChange();
-    });
+    synchronizations.modify([&record](InstanceVector& list) { list.push_back(record); });
     if (!getPersistOperation())
         return;
     cacheOwnEnds(record);
@@ -95,14 +77,14 @@ bool Session::appendSynchronizationOnce(const api::InstanceRef& record)
     StackTrack track("appendSynchronizationOnce()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return false;
-    {
-        Hold hold(Instance::mutex60->acquire());
-        InstanceVector& list = *storageSyncVec;
+    const bool added = synchronizations.modify([&record](InstanceVector& list) {
         if (std::find(list.begin(), list.end(), record) != list.end())
             return false;
         list.push_back(record);
-        noteRelationChange();
-    }
+        return true;
+    });
+    if (!added)
+        return false;
     if (getPersistOperation()) {
         cacheOwnEnds(record);
         cacheInstance(record, true, 1);
@@ -116,22 +98,21 @@ bool Session::removeSynchronization(const api::InstanceRef& record)
     StackTrack track("removeSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return false;
+    if (!listsSynchronization(record))
+        return false;
+    const std::string name = record->instanceName();
     api::InstanceRef namesake;
-    {
-        Hold hold(Instance::mutex60->acquire());
-        InstanceVector& list = *storageSyncVec;
+    synchronizations.modify([&](InstanceVector& list) {
         const auto at = std::find(list.begin(), list.end(), record);
         if (at == list.end())
-            return false;
+            return;
         list.erase(at);
-        noteRelationChange();
-        const std::string name = record->instanceName();
         for (const api::InstanceRef& other : list)
             if (other->instanceName() == name) {
                 namesake = other;
                 break;
             }
-    }
+    });
     if (!getPersistOperation())
         return true;
     // The cache holds one record per name: a second record of the name
@@ -178,8 +159,14 @@ void Session::unregisterSynchronization(const api::InstanceRef& record)
 
 Session::InstanceVector Session::synchronizationsCopy() const
 {
-    Hold hold(Instance::mutex60->acquire());
-    return *storageSyncVec;
+    return synchronizations.copy();
+}
+
+bool Session::listsSynchronization(const api::InstanceRef& record) const
+{
+    return synchronizations.read([&record](const InstanceVector& list) {
+        return std::find(list.begin(), list.end(), record) != list.end();
+    });
 }
 
 // A copy that the cache read back from its file (a shipped volume that a
@@ -234,18 +221,16 @@ void Session::restoreSynchronizations()
     for (const api::InstanceRef& record : cached) {
         try {
             const std::string name = record->instanceName();
-            {
-                Hold hold(Instance::mutex60->acquire());
-                InstanceVector& list = *storageSyncVec;
-                const bool listed =
-                    std::any_of(list.begin(), list.end(), [&name](const api::InstanceRef& r) {
-                        return r->instanceName() == name;
-                    });
-                if (listed)
-                    continue;
+            // Read back from the store: no change of one open.
+            const bool listed = synchronizations.load([&](InstanceVector& list) {
+                if (std::any_of(list.begin(), list.end(),
+                                [&name](const api::InstanceRef& r) { return r->instanceName() == name; }))
+                    return true;
                 list.push_back(record);
-                noteRelationChange();
-            }
+                return false;
+            });
+            if (listed)
+                continue;
             ++restored;
             if (storage != nullptr && record->getClass().isA(*storage)) {
                 const api::InstanceRef sourceRef = referenceIn(record, "SystemElement");

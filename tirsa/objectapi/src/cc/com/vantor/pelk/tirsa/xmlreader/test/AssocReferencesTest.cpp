@@ -330,20 +330,21 @@ TEST(AssocInstanceLists, ARepeatedEnumerationFollowsEveryChangeOfTheMapAndTheRec
             record.AddProperty("DeviceID", "string", "TRUE", "0R77");
             record.AddProperty("SystemCreationClassName", "string", "TRUE", "Corv_StorageSystem");
             record.AddProperty("SystemName", "string", "TRUE", CORV);
-            std::lock_guard<std::recursive_mutex> hold(s.session().getClassLock());
-            for (XMLClass& group : s.session().getXMLClassVector())
-                for (const XMLInstance& r : group.GetXMLInstanceVector())
-                    if (r.GetInstanceName() == REPLICA1) {
-                        group.AddInstance(record);
-                        break;
-                    }
+            s.session().getXMLClassVector().load([&](std::vector<XMLClass>& all) {
+                for (XMLClass& group : all)
+                    for (const XMLInstance& r : group.GetXMLInstanceVector())
+                        if (r.GetInstanceName() == REPLICA1) {
+                            group.AddInstance(record);
+                            break;
+                        }
+            });
         }
         const Names three{REPLICA1, replica2, added};
         EXPECT_EQ(three, names(enumerate(s, "Corv_ReplicaVolume")));
         EXPECT_EQ(three, names(enumerate(s, "Corv_ReplicaVolume")));
         {
-            std::lock_guard<std::recursive_mutex> hold(s.session().getClassLock());
-            for (XMLClass& group : s.session().getXMLClassVector()) {
+            s.session().getXMLClassVector().load([&](std::vector<XMLClass>& all) {
+            for (XMLClass& group : all) {
                 const std::vector<XMLInstance>& records = group.GetXMLInstanceVector();
                 for (std::size_t r = 0; r < records.size(); ++r)
                     if (records[r].GetInstanceName() == added) {
@@ -351,6 +352,7 @@ TEST(AssocInstanceLists, ARepeatedEnumerationFollowsEveryChangeOfTheMapAndTheRec
                         break;
                     }
             }
+            });
         }
         s.session().RemoveInstanceRefToInstIDMap(added);
         EXPECT_EQ((Names{REPLICA1, replica2}), names(enumerate(s, "Corv_ReplicaVolume")));
@@ -468,17 +470,18 @@ void addV3System(AssocSession& s)
     record.AddProperty("CreationClassName", "string", "TRUE", "Corv_StorageSystem");
     record.AddProperty("Name", "string", "TRUE", "CORVANTA+000300");
     record.AddProperty("ElementName", "string", "FALSE", "Corvanta V3 array");
-    std::lock_guard<std::recursive_mutex> hold(s.session().getClassLock());
-    for (XMLClass& group : s.session().getXMLClassVector()) {
-        if (group.GetClassName() == "Corv_StorageSystem") {
-            group.AddInstance(record);
-            return;
+    s.session().getXMLClassVector().load([&record](std::vector<XMLClass>& all) {
+        for (XMLClass& group : all) {
+            if (group.GetClassName() == "Corv_StorageSystem") {
+                group.AddInstance(record);
+                return;
+            }
         }
-    }
-    XMLClass group;
-    group.SetClassName("Corv_StorageSystem");
-    group.AddInstance(record);
-    s.session().getXMLClassVector().push_back(group);
+        XMLClass group;
+        group.SetClassName("Corv_StorageSystem");
+        group.AddInstance(record);
+        all.push_back(group);
+    });
 }
 
 // In SMI-S 8.0 mode enumerating a V3 system warms up its service-level
@@ -611,8 +614,7 @@ tapi::InstanceRef sync(AssocSession& s, const char* cls, const tapi::InstanceRef
 
 void pushSync(AssocSession& s, const tapi::InstanceRef& record)
 {
-    bmt::MutexHolder<bmt::MutexOps> hold(xr::Instance::mutex60->acquire());
-    s.session().storageSyncVec->push_back(record);
+    s.session().appendSynchronization(record);
 }
 
 // Every run-time synchronization of the volume, each put in mode 3.

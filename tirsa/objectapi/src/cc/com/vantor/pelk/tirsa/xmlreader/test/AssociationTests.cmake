@@ -11,27 +11,19 @@ if(XMLSIM_ASSOC_SERVICE)
     target_compile_definitions(xmlsim_AssociationTest PRIVATE
                                "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\"")
   endif()
-  # The shipped array's associations: a program of its own, since class
-  # definitions are process-wide and the shipped classes differ from the
-  # fixture's.
-  if(EXISTS ${XMLSIM_TEST_DIR}/ShippedAssociationsTest.cpp)
-    qumo_test(xmlsim_ShippedAssociationsTest SOURCES ${XMLSIM_TEST_DIR}/ShippedAssociationsTest.cpp
-              LIBS TirsaXmlSim tirsa_api_testsupport)
-    target_include_directories(xmlsim_ShippedAssociationsTest PRIVATE ${XMLSIM_TEST_DIR}
-                               ${XMLSIM_SRC_DIR} ${xmlsim_assoc_api_test_dir})
-    target_compile_definitions(xmlsim_ShippedAssociationsTest PRIVATE
-                               "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
-                               "XMLSIM_DATA_DIR=\"${XMLSIM_DIR}/data\"")
-  endif()
-  # Every association class's listing on the shipped array against the
-  # references of all its elements.
-  if(EXISTS ${XMLSIM_TEST_DIR}/ShippedListingsTest.cpp)
-    qumo_test(xmlsim_ShippedListingsTest SOURCES ${XMLSIM_TEST_DIR}/ShippedListingsTest.cpp
-              LIBS TirsaXmlSim tirsa_api_testsupport)
-    target_include_directories(xmlsim_ShippedListingsTest PRIVATE ${XMLSIM_TEST_DIR}
-                               ${XMLSIM_SRC_DIR} ${xmlsim_assoc_api_test_dir})
-    target_compile_definitions(xmlsim_ShippedListingsTest PRIVATE
-                               "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
-                               "XMLSIM_DATA_DIR=\"${XMLSIM_DIR}/data\"")
-  endif()
+  # The shipped array's associations, every association class's listing
+  # against the references of all its elements, and every change a failed
+  # call makes taken back: programs of their own, since class definitions
+  # are process-wide and the shipped classes differ from the fixture's.
+  foreach(shipped ShippedAssociationsTest ShippedListingsTest ShippedTakeBackTest)
+    if(EXISTS ${XMLSIM_TEST_DIR}/${shipped}.cpp)
+      qumo_test(xmlsim_${shipped} SOURCES ${XMLSIM_TEST_DIR}/${shipped}.cpp
+                LIBS TirsaXmlSim tirsa_api_testsupport)
+      target_include_directories(xmlsim_${shipped} PRIVATE ${XMLSIM_TEST_DIR}
+                                 ${XMLSIM_SRC_DIR} ${xmlsim_assoc_api_test_dir})
+      target_compile_definitions(xmlsim_${shipped} PRIVATE
+                                 "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
+                                 "XMLSIM_DATA_DIR=\"${XMLSIM_DIR}/data\"")
+    endif()
+  endforeach()
 endif()

@@ -687,9 +687,9 @@ TEST(InstanceClass, StaticLocksTimesAndNames)
         locks[i]->release();
     }
     const int64_t now = api::DateTime::getCurrentDateTime().getTime();
-    EXPECT_GT(xr::Instance::volCreatestartTime.getTime(), 0);
-    EXPECT_LE(xr::Instance::volCreatestartTime.getTime(), now);
-    EXPECT_GT(xr::Instance::volCreatestartTime.getTime(), now - int64_t(3600) * 1000000)
+    EXPECT_GT(xr::Instance::volCreatestartTime.copy().getTime(), 0);
+    EXPECT_LE(xr::Instance::volCreatestartTime.copy().getTime(), now);
+    EXPECT_GT(xr::Instance::volCreatestartTime.copy().getTime(), now - int64_t(3600) * 1000000)
         << "taken when the library was loaded";
     EXPECT_EQ("-", xr::Instance::MINUS);
     EXPECT_STREQ("Instance", xr::Instance::CLASS_NAME);

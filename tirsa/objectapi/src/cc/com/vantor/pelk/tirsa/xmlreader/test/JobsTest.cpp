@@ -82,7 +82,7 @@ TEST(JobCreation, CorvantaJobsQueueAndOtherFamiliesStartAtOnce)
     const int64_t D = 30;
     JobsArray array(Settings{{"corv_vol_create_delay_sec", std::to_string(D)}});
     // The queue is process-wide: the jobs of earlier tests have passed.
-    xr::Instance::volCreatestartTime.setTime(0);
+    xr::Instance::volCreatestartTime.load([](api::DateTime& t) { t.setTime(0); });
     const int64_t second = 1000000;
     const int64_t before = now();
     const int64_t first = array.startOf(array.createJob(CORV_SERVICE, "CreateVolume"));
@@ -97,13 +97,13 @@ TEST(JobCreation, CorvantaJobsQueueAndOtherFamiliesStartAtOnce)
     const int64_t farlAfter = now();
     EXPECT_LE(farlBefore, farl);
     EXPECT_GE(farlAfter, farl);
-    EXPECT_EQ(farl, xr::Instance::volCreatestartTime.getTime()) << "the shared time is reset";
+    EXPECT_EQ(farl, xr::Instance::volCreatestartTime.copy().getTime()) << "the shared time is reset";
     const int64_t next = array.startOf(array.createJob(CORV_SERVICE, "CreateVolume"));
     EXPECT_LE(farl + D * second, next);
     EXPECT_GE(now() + D * second, next);
 
     // Once the queued times have passed, a job starts at its own time + D.
-    xr::Instance::volCreatestartTime.setTime(now() - 100 * second);
+    xr::Instance::volCreatestartTime.load([&](api::DateTime& t) { t.setTime(now() - 100 * second); });
     const int64_t late = now();
     const int64_t fresh = array.startOf(array.createJob(CORV_SERVICE, "CreateVolume"));
     EXPECT_LE(late + D * second, fresh);
@@ -113,7 +113,7 @@ TEST(JobCreation, CorvantaJobsQueueAndOtherFamiliesStartAtOnce)
 TEST(JobCreation, NoDelayStartsAtCreation)
 {
     JobsArray array(Settings{{"corv_vol_create_delay_sec", "0"}});
-    xr::Instance::volCreatestartTime.setTime(0);
+    xr::Instance::volCreatestartTime.load([](api::DateTime& t) { t.setTime(0); });
     const int64_t before = now();
     api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateReplica");
     EXPECT_LE(before, array.startOf(job));

@@ -169,15 +169,16 @@ public:
     Strings associations() const
     {
         std::map<std::string, std::string> byInstance;
-        std::lock_guard<std::recursive_mutex> hold(session->getClassLock());
-        for (const auto& entry : session->getAssociationMap()) {
-            std::string& text = byInstance[label(entry.first)];
-            text += " " + (entry.second.empty() ? std::string("?") : entry.second.front()->GetLeafClass()) + "=[";
-            for (std::size_t i = 0; i < entry.second.size(); ++i) {
-                const std::string name = entry.second[i]->GetInstanceName();
-                text += (i != 0 ? ", " : "") + name.substr(name.rfind('%') + 1);
+        for (const auto& lists : session->getAssociationMapCopy()) {
+            for (const auto& list : lists.second) {
+                std::string& text = byInstance[label(lists.first)];
+                text += " " + (list.empty() ? std::string("?") : list.front()->GetLeafClass()) + "=[";
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    const std::string name = list[i]->GetInstanceName();
+                    text += (i != 0 ? ", " : "") + name.substr(name.rfind('%') + 1);
+                }
+                text += "]";
             }
-            text += "]";
         }
         Strings out;
         for (const auto& entry : byInstance)
@@ -290,7 +291,7 @@ TEST(SessionAssociationMap, PushRecordsTheRecordOncePerClass)
     array->pushToAssociationMap(x.get(), record("root/vantor:A%r1-more", "VANTOR_C"));
     array->pushToAssociationMap(y.get(), record("root/vantor:B%r2", "VANTOR_B"));
     // The map keeps its own copies: the XML class list may change.
-    array->getXMLClassVector().clear();
+    array->getXMLClassVector().load([](std::vector<xr::XMLClass>& all) { all.clear(); });
     EXPECT_EQ(joined({x->instanceName() + ": VANTOR_A=[r1, r3] VANTOR_B=[r2]",
                       y->instanceName() + ": VANTOR_B=[r2]"}),
               joined(array.associations()));
@@ -344,8 +345,8 @@ TEST(SessionEnumeration, SmiS80)
     // The synchronization classes answer the list, without set-up.
     const api::InstanceRef s1 = keyed(array, "TIRSA_Element", "sync-1");
     const api::InstanceRef s2 = keyed(array, "TIRSA_Element", "sync-2");
-    array->storageSyncVec->push_back(s1);
-    array->storageSyncVec->push_back(s2);
+    array->appendSynchronization(s1);
+    array->appendSynchronization(s2);
     api::PropertySet constraints;
     constraints.add(api::Property(array.cls("TIRSA_Element").getProperty("InstanceID"),
                                   api::Value("other", Type::TYPE_STRING)));
@@ -737,12 +738,11 @@ TEST(SessionEnumeration, LookupAfterDeletionAndRevivalAndANewRecord)
     record.AddProperty("DeviceID", "string", "TRUE", "00004");
     record.AddProperty("SystemCreationClassName", "string", "TRUE", "Corv_StorageSystem");
     record.AddProperty("SystemName", "string", "TRUE", "CORVANTA000123456789");
-    {
-        std::lock_guard<std::recursive_mutex> hold(array->getClassLock());
-        for (xr::XMLClass& group : array->getXMLClassVector())
+    array->getXMLClassVector().load([&record](std::vector<xr::XMLClass>& all) {
+        for (xr::XMLClass& group : all)
             if (group.GetClassName() == "CIM_StorageVolume")
                 group.AddInstance(record);
-    }
+    });
     EXPECT_EQ(V4, lookUp(array, V4));
     EXPECT_EQ(V4, array.at(V4)->instanceName());
 }
@@ -858,7 +858,7 @@ TEST(SessionDeletion, EachRecordOfTheClassOnceThenNothingToDelete)
     ASSERT_EQ(3u, labels.size());
     const Strings mapBefore = array.associations();
     auto records = [&array](const std::string& group) {
-        for (const xr::XMLClass& c : array->getXMLClassVector())
+        for (const xr::XMLClass& c : array->getXMLClassVector().copy())
             if (c.GetClassName() == group)
                 return c.GetXMLInstanceVector().size();
         return std::size_t(99);
@@ -969,11 +969,9 @@ TEST(SessionStatistics, ManifestBookkeeping)
     array->pushToPDCAssocMap(manifest, member);
     auto groups = [&array](const api::InstanceRef& endpoint) {
         Strings out;
-        std::lock_guard<std::mutex> hold(array->getPdcLock());
-        const auto range = array->getPDCAssocMap()->equal_range(endpoint);
-        for (auto g = range.first; g != range.second; ++g) {
+        for (const auto& group : array->getPDCAssociations(endpoint)) {
             std::string line;
-            for (const api::InstanceRef& a : g->second)
+            for (const api::InstanceRef& a : group)
                 line += a->getProperty("InstanceID").getValue().toString() + " ";
             out.push_back(line);
         }
@@ -1000,11 +998,11 @@ TEST(SessionStatistics, ManifestBookkeeping)
     EXPECT_EQ("", array->getInstanceIDOfInstance(manifest));
     EXPECT_FALSE(array.at("1000001"));
     EXPECT_FALSE(array->GetInstanceRefFromKeyPropsMap(api::InstanceName::encode(manifest)));
-    EXPECT_EQ(1u, array->getPDCInstanceMap()->size());
+    EXPECT_EQ(1u, array->getPDCInstanceMap().size());
 
     array->clearPDCData(collection);
     EXPECT_TRUE(groups(collection).empty());
-    EXPECT_TRUE(array->getPDCInstanceMap()->empty());
+    EXPECT_TRUE(array->getPDCInstanceMap().empty());
     log.fresh();
     // Never recorded, or no instance at all: the one line, nothing else.
     array->clearPDCData(manifest);

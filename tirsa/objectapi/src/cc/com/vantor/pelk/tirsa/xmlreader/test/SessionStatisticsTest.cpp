@@ -442,8 +442,7 @@ TEST(Manifest, RegistrationMembershipAndAssociationRecord)
     // One membership association in one group at each end.
     std::vector<std::pair<const api::Instance*, std::string>> groups;
     {
-        std::lock_guard<std::mutex> hold(array->getPdcLock());
-        for (const auto& entry : *array->getPDCAssocMap()) {
+        for (const auto& entry : array->getPDCAssocMap()) {
             ASSERT_EQ(1u, entry.second.size());
             const api::InstanceRef& assoc = entry.second.front();
             EXPECT_EQ("Farl_MemberOfCollection_MC_BM", assoc->getClass().getName());
@@ -555,8 +554,7 @@ TEST(Manifest, MissingRequiredParametersMakeNothing)
         EXPECT_FALSE(set.contains("Manifest"));
         EXPECT_EQ(ids, array->getMaxClassID());
     }
-    std::lock_guard<std::mutex> hold(array->getPdcLock());
-    EXPECT_TRUE(array->getPDCAssocMap()->empty());
+    EXPECT_TRUE(array->getPDCAssocMap().empty());
 }
 
 TEST(ManifestRemoval, RemoveManifestsClearsTheListedThenTheCollection)

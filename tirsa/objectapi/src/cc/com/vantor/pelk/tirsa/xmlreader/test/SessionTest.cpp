@@ -236,7 +236,7 @@ TEST_F(SessionTest, TheManagerMakesANewSessionPerCallAndTheRegistryKeepsOnePerId
     ASSERT_NE(nullptr, made);
     // The instance id names the session's keys.
     EXPECT_EQ("m2", made->getConfigInstanceId());
-    EXPECT_EQ(1u, made->getXMLClassVector().size());
+    EXPECT_EQ(1u, made->getXMLClassVector().copy().size());
 }
 
 TEST_F(SessionTest, HooksAreNamedForTheirSessionAndPrintWithOrWithoutOne)
@@ -311,12 +311,12 @@ TEST_F(SessionTest, ConstructionWithoutStatisticsFileReadsTheDataAndLeavesTheDel
     // Without the statistics key no delay is read.
     EXPECT_EQ(0, xr::Session::getCorvVolCreateDelay());
     EXPECT_EQ(7, xr::Session::getCorvSnapCreateDelay());
-    ASSERT_EQ(1u, s.getXMLClassVector().size());
-    EXPECT_EQ("TST_StoreItem", s.getXMLClassVector()[0].GetClassName());
-    EXPECT_EQ(2u, s.getXMLClassVector()[0].GetXMLInstanceVector().size());
+    const std::vector<xr::XMLClass> records = s.getXMLClassVector().copy();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ("TST_StoreItem", records[0].GetClassName());
+    EXPECT_EQ(2u, records[0].GetXMLInstanceVector().size());
     EXPECT_TRUE(s.getTempXMLProps().empty());
-    ASSERT_TRUE(s.storageSyncVec);
-    EXPECT_TRUE(s.storageSyncVec->empty());
+    EXPECT_TRUE(s.synchronizationsCopy().empty());
     EXPECT_FALSE(s.isInitialized());
     // The counters start defined.
     EXPECT_EQ(1000000, s.getMaxClassID());
@@ -346,7 +346,7 @@ TEST_F(SessionTest, MissingKeysAndFilesAreReportedAndConstructionGoesOn)
               "prgxmlfilepath ** to TirsaProvider.conf ** \n"
               "Error in reading the timestamp of the instance XML",
               out);
-    EXPECT_TRUE(s.getXMLClassVector().empty());
+    EXPECT_TRUE(s.getXMLClassVector().copy().empty());
     EXPECT_EQ("", s.getPdcConfigFile());
     EXPECT_EQ(std::vector<std::string>{"DEBUG : Config file  does not exist! Cannot continue PDC "
                                        "from previous run!!"},
@@ -1125,7 +1125,7 @@ TEST_F(SessionTest, AtShutDownTheSessionLetsGoOfItsInstancesAndThenOfItsHooks)
             api::InstanceRef one = s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one");
             s.InsertTostrVecRefMap("sys-groups", one);
             s.AddInstanceRefToVoltoVolRefMap(one, one);
-            s.storageSyncVec->push_back(one);
+            s.appendSynchronization(one);
             testing::internal::GetCapturedStderr();
             testing::internal::GetCapturedStdout();
             testing::internal::CaptureStdout();
@@ -1133,7 +1133,7 @@ TEST_F(SessionTest, AtShutDownTheSessionLetsGoOfItsInstancesAndThenOfItsHooks)
             const std::string stopped = testing::internal::GetCapturedStdout();
             const bool released = !s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one") &&
                                   s.getStrVecRefMap("sys-groups").empty() &&
-                                  !s.GetInstanceRefFromVoltoVolRefMap(one) && s.storageSyncVec->empty();
+                                  !s.GetInstanceRefFromVoltoVolRefMap(one) && s.synchronizationsCopy().empty();
             one.clear();
             // Nothing holds the session now: it goes, and its hooks with it.
             holder.clear();

@@ -234,68 +234,6 @@ std::map<std::string, std::vector<std::string>> expectListingsOfAllElementsRefer
     return listings;
 }
 
-tapi::InstanceRef one(AssocSession& s, const std::string& fragment)
-{
-    const Refs found = s.all(fragment);
-    EXPECT_EQ(1u, found.size()) << fragment;
-    return found.empty() ? tapi::InstanceRef() : found.front();
-}
-
-std::string percent(const tapi::InstanceRef& job)
-{
-    return job->getProperty("PercentComplete").getValue().toString();
-}
-
-// The method on the instance, its arguments bound to its definitions (or,
-// where it declares none of that name, to one of the value's type); the
-// answer and the job it made, read until it ends unless left unread.
-int32_t invoke(AssocSession& s, const tapi::InstanceRef& on, const std::string& method, const Args& args,
-               tapi::ParameterSet* out = nullptr, bool readJob = true)
-{
-    tapi::ParameterSet set = boundLoosely(on->getClass().getMethod(method, false), args, true);
-    const int32_t answer = std::stoi(on->invokeMethod(method, set).toString());
-    const tapi::Parameter* job = set.find("Job");
-    if (readJob && job != nullptr && job->getValue().isAssigned() && job->getValue().getReference()) {
-        tapi::InstanceRef read = job->getValue().getReference();
-        for (int n = 0; n < 20 && percent(read) != "100"; ++n)
-            read = s.session().getJob(read->instanceName(), tapi::PropertySet::EMPTY);
-        EXPECT_EQ("100", percent(read)) << method;
-    }
-    if (out != nullptr)
-        *out = set;
-    return answer;
-}
-
-// Done at once, or by a job read until it ended.
-bool doneOrJob(int32_t answer)
-{
-    return answer == 0 || answer == 4096;
-}
-
-tapi::InstanceRef output(const tapi::ParameterSet& set, const char* name)
-{
-    const tapi::Parameter* p = set.find(name);
-    return p == nullptr || !p->getValue().isAssigned() ? tapi::InstanceRef() : p->getValue().getReference();
-}
-
-// The volumes a creation made, by the job's entries.
-Refs madeBy(AssocSession& s, const tapi::ParameterSet& set)
-{
-    Refs made;
-    const tapi::InstanceRef job = output(set, "Job");
-    if (!job)
-        return made;
-    for (int n = 1;; ++n) {
-        const std::string name = s.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=" +
-                                                                           std::to_string(n));
-        if (name.empty())
-            return made;
-        made.push_back(s.session().GetInstanceRefFromInstIDMap(name));
-    }
-}
-
-tapi::Value bytes(unsigned long long n) { return tapi::Value(static_cast<tapi::Value::uint64>(n), T::TYPE_UINT64); }
-
 // Every kind of change a client makes; kept, the name of a volume it
 // made that is in no group of the controller.
 void change(AssocSession& s, std::string& kept)

@@ -431,7 +431,7 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
             // The job as its method would have stored it.
             array->cacheInstance(job, true, 1);
             array->flushCachedInstances();
-            const std::size_t synchronizations = array->storageSyncVec->size();
+            const std::size_t synchronizations = array->synchronizationsCopy().size();
             jobName = job->instanceName();
             // A whole file the folder is writing would take the journal's place.
             for (const auto& entry : std::filesystem::directory_iterator(files.path()))
@@ -464,7 +464,7 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
             for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
                 volumesNow.push_back(v->instanceName());
             EXPECT_EQ(volumesBefore, volumesNow) << c.name;
-            EXPECT_EQ(synchronizations, array->storageSyncVec->size()) << c.name;
+            EXPECT_EQ(synchronizations, array->synchronizationsCopy().size()) << c.name;
             if (c.kind == CREATION || c.kind == REPLICA) {
                 for (int i = 1; i <= 2; ++i)
                     EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)))
@@ -744,7 +744,7 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
                                          {{"Name", CORV_POOL}, {"ErrorDescription", c.requested},
                                           {"ElementName", "replica"}});
         array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", sourceId);
-        const std::size_t synchronizations = array->storageSyncVec->size();
+        const std::size_t synchronizations = array->synchronizationsCopy().size();
         tirsatest::LogCapture log;
         array.read(job);
 
@@ -764,8 +764,8 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
         EXPECT_EQ(target.get(), array->GetInstanceRefFromVoltoVolRefMap(source).get()) << c.name;
         EXPECT_EQ(source.get(), array->GetInstanceRefFromVoltoVolRefMap(target).get()) << c.name;
 
-        ASSERT_EQ(synchronizations + 1, array->storageSyncVec->size()) << c.name;
-        const api::InstanceRef sync = array->storageSyncVec->back();
+        ASSERT_EQ(synchronizations + 1, array->synchronizationsCopy().size()) << c.name;
+        const api::InstanceRef sync = array->synchronizationsCopy().back();
         EXPECT_EQ("QX_StorageSynchronized_SV_SV", sync->getClass().getName()) << c.name;
         EXPECT_EQ((Strings{"SyncType=" + std::string(c.syncType), "ReplicaType=2", "SyncState=6", "CopyType=3",
                            "PercentSynced=100", "CopyState=0", "VantorCopyStateDesc=ACTIVE"}),
@@ -813,12 +813,12 @@ TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
         api::InstanceRef job = array.job("Corv", c.notify, {{"Name", c.pool}});
         if (c.source)
             array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", volumeName("Corv", "0FFFC", CORV_SYSTEM));
-        const std::size_t synchronizations = array->storageSyncVec->size();
+        const std::size_t synchronizations = array->synchronizationsCopy().size();
         const uint64_t counter = xr::Session::uniqueID.load();
         array.read(job);
         EXPECT_EQ("100", text(job, "PercentComplete")) << c.name;
         EXPECT_EQ(c.size, text(job, "OtherRecoveryAction")) << c.name;
-        EXPECT_EQ(synchronizations, array->storageSyncVec->size()) << c.name;
+        EXPECT_EQ(synchronizations, array->synchronizationsCopy().size()) << c.name;
         EXPECT_EQ(counter + (c.target ? 1 : 0), xr::Session::uniqueID.load()) << c.name;
         // "pool" names no pool: no view and nothing announced.
         EXPECT_EQ(Strings(), array.listener->all()) << c.name;
@@ -851,7 +851,7 @@ TEST(ReplicaJobTest, FarlightReplicaNotesTheSnapshotDelay)
         // The source's size, not a family's.
         EXPECT_EQ("2048", text(job, "OtherRecoveryAction")) << c.notify << " " << c.owner;
         EXPECT_EQ(c.noted, log.lines("DEBUG : sleeping")) << c.notify << " " << c.owner;
-        EXPECT_EQ("7", text(array->storageSyncVec->back(), "SyncType")) << c.notify << " " << c.owner;
+        EXPECT_EQ("7", text(array->synchronizationsCopy().back(), "SyncType")) << c.notify << " " << c.owner;
     }
 }
 

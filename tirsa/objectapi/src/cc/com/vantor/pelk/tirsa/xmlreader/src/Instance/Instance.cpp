@@ -34,7 +34,9 @@ SysMutex* Instance::mutex30 = &methodLocks[2];
 SysMutex* Instance::mutex40 = &methodLocks[3];
 SysMutex* Instance::mutex50 = &methodLocks[4];
 SysMutex* Instance::mutex60 = &methodLocks[5];
-api::DateTime Instance::volCreatestartTime(true);
+std::mutex Instance::volCreateStartLock;
+KeptValue<api::DateTime, std::mutex> Instance::volCreatestartTime(nullptr, volCreateStartLock, nullptr,
+                                                                  api::DateTime(true));
 const std::string Instance::MINUS("-");
 
 // Each table text is the constant's name after its prefix.
@@ -287,7 +289,10 @@ void Instance::noteValuesBeforeChange()
 {
     auto* session = dynamic_cast<Session*>(getSession().get());
     CallStores* call = session != nullptr ? CallStores::openFor(*session) : nullptr;
-    if (call == nullptr || call->instanceNoted(this))
+    // Values other threads read are changed in the change's drafts, which
+    // a failure of the change drops whole; only an inner part, which fails
+    // alone, puts its own back.
+    if (call == nullptr || (!call->inInnerPart() && draftsWrites()) || call->noted(this))
         return;
     std::vector<std::pair<std::string, api::Value>> was;
     CI_AutoPtr_U<api::ConstPropertyIterator> properties = getProperties(false);
@@ -319,6 +324,7 @@ void Instance::noteValuesBeforeChange()
 
 bool Instance::invalidate()
 {
+    noteValuesBeforeChange();
     const NotedChange noted;
     return api::base::InstanceOps::invalidate();
 }

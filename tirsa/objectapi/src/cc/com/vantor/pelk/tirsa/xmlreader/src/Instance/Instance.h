@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "Kept.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
@@ -48,8 +50,10 @@ public:
     static com::vantor::pelk::bexl::mt::SysMutex* mutex40;  // statistics methods
     static com::vantor::pelk::bexl::mt::SysMutex* mutex50;  // pool settings
     static com::vantor::pelk::bexl::mt::SysMutex* mutex60;  // the synchronization list
-    // The time at load; job creation reads and advances it under mutex10.
-    static api::DateTime volCreatestartTime;
+    // The start of the next Corvanta job, the time at load at first; job
+    // creation reads and advances it under mutex10, in its change.
+    static std::mutex volCreateStartLock;
+    static KeptValue<api::DateTime, std::mutex> volCreatestartTime;
     static const std::string MINUS;  // "-"
 
     // Main constructor: sparse, in that class and namespace. The class

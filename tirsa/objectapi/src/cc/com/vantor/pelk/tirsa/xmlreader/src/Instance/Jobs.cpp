@@ -101,14 +101,17 @@ api::InstanceRef Instance::createJob(std::string methodName)
             // Corvanta jobs queue behind one another, each the delay after
             // the one before; any other family starts at once.
             const api::DateTime now = api::DateTime::getCurrentDateTime();
-            if (systemClass == "Corv_StorageSystem") {
-                if (volCreatestartTime.getTime() < now.getTime())
-                    volCreatestartTime = now;
-                volCreatestartTime.setTime(volCreatestartTime.getTime() + delay * 1000000);
-            } else {
-                volCreatestartTime = now;
-            }
-            job->setProperty("StartTime", api::Value(volCreatestartTime, Type::TYPE_DATETIME));
+            const api::DateTime start = volCreatestartTime.modifyIn(session, [&](api::DateTime& next) {
+                if (systemClass == "Corv_StorageSystem") {
+                    if (next.getTime() < now.getTime())
+                        next = now;
+                    next.setTime(next.getTime() + delay * 1000000);
+                } else {
+                    next = now;
+                }
+                return next;
+            });
+            job->setProperty("StartTime", api::Value(start, Type::TYPE_DATETIME));
             job->setProperty("JobStatus", api::Value("1", Type::TYPE_STRING));
             job->setProperty("ElementName", api::Value("NA", Type::TYPE_STRING));
             job->assurePopulated();

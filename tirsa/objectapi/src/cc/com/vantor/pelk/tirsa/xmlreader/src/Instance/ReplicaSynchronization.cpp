@@ -128,13 +128,10 @@ void changeShared(Session& session, const api::InstanceRef& record, Change chang
     change(*record);
     if (!Session::getPersistOperation())
         return;
-    const Session::InstanceVector& list = *session.storageSyncVec;
-    for (const api::InstanceRef& entry : list)
-        if (entry.get() == record.get()) {
-            session.cacheInstance(record, true, 1);
-            session.flushCachedInstances();
-            return;
-        }
+    if (session.listsSynchronization(record)) {
+        session.cacheInstance(record, true, 1);
+        session.flushCachedInstances();
+    }
 }
 
 // The synchronization a reference input denotes, checked: an instance of

@@ -202,13 +202,7 @@ std::vector<api::InstanceRef> Instance::getAssociatorsPDC(const api::InstanceRef
     if (assocClass == nullptr || !source)
         return result;
     // The groups are copied under the store's lock and read without it.
-    std::vector<Session::InstanceVector> groups;
-    {
-        std::lock_guard<std::mutex> hold(session.getPdcLock());
-        const auto range = session.getPDCAssocMap()->equal_range(source);
-        for (auto entry = range.first; entry != range.second; ++entry)
-            groups.push_back(entry->second);
-    }
+    const std::vector<Session::InstanceVector> groups = session.getPDCAssociations(source);
     for (const Session::InstanceVector& group : groups) {
         if (group.empty() || !group.front())
             continue;

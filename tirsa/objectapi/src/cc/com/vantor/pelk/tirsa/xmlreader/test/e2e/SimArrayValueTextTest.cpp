@@ -4,7 +4,8 @@
 // as a negative or a malformed number, and a volume's BlockSize set to -1.
 // Each is refused before the array is asked, with the one text that names
 // the parameter or property, what it was given and what it takes; no volume
-// is made and none is changed.
+// is made and none is changed. And a NULL element of a volume's VantorTags,
+// written over each protocol, keeps its place in the array.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -207,6 +208,62 @@ TEST_F(SimArrayValueText, ABlockSizeOfMinusOneIsRefusedForItsValueBeforeItIsFoun
     EXPECT_EQ((Refused{"400", "", refusal("Property", "BlockSize", "-1")}), fromRest(atom)) << atom.body;
 
     EXPECT_EQ(blockSize, property(methods.get(volume).body, "BlockSize"));
+}
+
+// The VantorTags of a volume as a CIM-XML GetInstance gives them, from the
+// PROPERTY.ARRAY start tag to its end tag.
+std::string tagsOf(const std::string& instance)
+{
+    const size_t start = instance.find("<PROPERTY.ARRAY NAME=\"VantorTags\"");
+    const size_t end = instance.find("</PROPERTY.ARRAY>", start);
+    return start == std::string::npos || end == std::string::npos ? std::string()
+                                                                   : instance.substr(start, end - start);
+}
+
+std::string tagsArray(const std::vector<std::string>& elements)
+{
+    std::string out = "<PROPERTY.ARRAY NAME=\"VantorTags\" TYPE=\"string\"><VALUE.ARRAY>\n";
+    for (const std::string& e : elements)
+        out += e + "\n";
+    return out + "</VALUE.ARRAY>\n";
+}
+
+// A NULL among a volume's VantorTags keeps its place through the object
+// layer, written over CIM-XML, WS-Management and REST and read back whole
+// over CIM-XML and REST.
+TEST_F(SimArrayValueText, ANullTagKeepsItsPlaceOverEveryProtocol)
+{
+    const Methods methods(*run);
+    const std::string volume = methods.only("Corv_StorageVolume");
+    ASSERT_FALSE(volume.empty()) << run->diagnostics();
+    const std::string original = tagsOf(methods.get(volume).body);
+    ASSERT_FALSE(original.empty()) << methods.get(volume).body.substr(0, 3000);
+
+    const Reply cimxml = run->intrinsic(
+        "ModifyInstance",
+        tirsae2e::iparam("ModifiedInstance",
+                         "<VALUE.NAMEDINSTANCE>" + volume + "<INSTANCE CLASSNAME=\"Corv_StorageVolume\">" +
+                             "<PROPERTY.ARRAY NAME=\"VantorTags\" TYPE=\"string\"><VALUE.ARRAY><VALUE>a</VALUE>"
+                             "<VALUE.NULL/><VALUE>c</VALUE></VALUE.ARRAY></PROPERTY.ARRAY>" +
+                             "</INSTANCE></VALUE.NAMEDINSTANCE>") +
+            tirsae2e::iparam("PropertyList", "<VALUE.ARRAY><VALUE>VantorTags</VALUE></VALUE.ARRAY>"));
+    EXPECT_EQ("0", error(cimxml)) << cimxml.body.substr(0, 3000);
+    EXPECT_EQ(tagsArray({"<VALUE>a</VALUE>", "<VALUE.NULL/>", "<VALUE>c</VALUE>"}), tagsOf(methods.get(volume).body));
+
+    const std::string wsman =
+        wsmanPut(volume, "<p:VantorTags xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\"/>"
+                         "<p:VantorTags>x</p:VantorTags><p:VantorTags>y</p:VantorTags>");
+    EXPECT_EQ("200", wsman.substr(0, wsman.find('\n'))) << wsman.substr(0, 3000);
+    EXPECT_EQ(tagsArray({"<VALUE.NULL/>", "<VALUE>x</VALUE>", "<VALUE>y</VALUE>"}), tagsOf(methods.get(volume).body));
+
+    const Reply json = restPut(volume, "application/json",
+                               "{\"content\":{\"@type\":" + Methods::jsonText(TAVRA_SCHEMA + classOf(volume)) +
+                                   ",\"VantorTags\":[\"p\",\"q\",null]}}");
+    EXPECT_EQ(200, json.status) << json.body;
+    EXPECT_EQ(tagsArray({"<VALUE>p</VALUE>", "<VALUE>q</VALUE>", "<VALUE.NULL/>"}), tagsOf(methods.get(volume).body));
+    std::string file;
+    const Reply read = run->rest(Methods::restPath(volume), "application/json", file);
+    EXPECT_EQ("[\"p\",\"q\",null]", jq(read.body, ".entries[0].content[\"i$VantorTags\"]|tojson")) << read.body;
 }
 
 }  // namespace

@@ -135,8 +135,8 @@ struct Group {
 // done on a record.
 std::vector<Group> listCandidates(Session& session, const std::string& leafName)
 {
+    return session.getXMLClassVector().read([&leafName](const std::vector<XMLClass>& classes) {
     std::vector<Group> groups;
-    const std::vector<XMLClass>& classes = session.getXMLClassVector();
     for (std::size_t g = 0; g < classes.size(); ++g) {
         Group group{g, std::string(), {}};
         const std::vector<XMLInstance>& records = classes[g].GetXMLInstanceVector();
@@ -153,6 +153,7 @@ std::vector<Group> listCandidates(Session& session, const std::string& leafName)
         groups.push_back(std::move(group));
     }
     return groups;
+    });
 }
 
 // What a record gave when it was last worked on. Never: it cannot give an
@@ -285,8 +286,7 @@ namespace {
 bool fetchRecord(Session& session, const Group& group, const Candidate& candidate,
                  XMLInstance& out)
 {
-    std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
-    const std::vector<XMLClass>& classes = session.getXMLClassVector();
+    return session.getXMLClassVector().read([&](const std::vector<XMLClass>& classes) {
     if (group.index >= classes.size())
         return false;
     const std::vector<XMLInstance>& records = classes[group.index].GetXMLInstanceVector();
@@ -303,6 +303,7 @@ bool fetchRecord(Session& session, const Group& group, const Candidate& candidat
         }
     }
     return false;
+    });
 }
 
 void persist(Session& session, const tapi::InstanceRef& inst)

@@ -20,15 +20,16 @@ Signature signatureOf(Session& session)
     const std::hash<std::string> hash;
     std::size_t h = 0;
     auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    const std::vector<XMLClass>& classes = session.getXMLClassVector();
-    mix(classes.size());
-    for (const XMLClass& group : classes) {
-        const std::vector<XMLInstance>& records = group.GetXMLInstanceVector();
-        mix(hash(group.GetClassName()));
-        mix(records.size());
-        if (!records.empty())
-            mix(hash(records.back().GetInstanceName()));
-    }
+    session.getXMLClassVector().read([&](const std::vector<XMLClass>& classes) {
+        mix(classes.size());
+        for (const XMLClass& group : classes) {
+            const std::vector<XMLInstance>& records = group.GetXMLInstanceVector();
+            mix(hash(group.GetClassName()));
+            mix(records.size());
+            if (!records.empty())
+                mix(hash(records.back().GetInstanceName()));
+        }
+    });
     Signature out;
     out.list = h;
     out.smis80 = Session::isSmis80version();

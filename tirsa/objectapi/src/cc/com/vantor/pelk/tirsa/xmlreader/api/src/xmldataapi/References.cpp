@@ -138,12 +138,7 @@ void synchronizations(const Query& q)
 {
     const std::string device = q.prop("DeviceID");
     const std::string system = q.prop("SystemName");
-    InstanceList records;
-    {
-        bmt::MutexHolder<bmt::MutexOps> hold(SimInstance::mutex60->acquire());
-        if (q.ses.storageSyncVec)
-            records = *q.ses.storageSyncVec;
-    }
+    const InstanceList records = q.ses.synchronizationsCopy();
     std::size_t count = 0;
     for (const tapi::InstanceRef& record : records) {
         if (!record)
@@ -304,12 +299,7 @@ void synchronizationsAbove(const Query& q, const tapi::ClassDef& through)
 {
     if (XMLDataApi::isGeneric(through) || has(through.getFqName(), "StorageSynchronized"))
         return;
-    InstanceList records;
-    {
-        bmt::MutexHolder<bmt::MutexOps> hold(SimInstance::mutex60->acquire());
-        if (q.ses.storageSyncVec)
-            records = *q.ses.storageSyncVec;
-    }
+    const InstanceList records = q.ses.synchronizationsCopy();
     const std::string name = q.name();
     for (const tapi::InstanceRef& record : records) {
         if (!record || !record->getClass().isA(through))

@@ -1,0 +1,544 @@
+// A change that fails keeps nothing: on the shipped array with persistence
+// on, every mutator the array's methods reach, and every method that
+// changes the array, is run inside a change whose code then raises. The
+// whole session (every map, list and record list, each index, each pool's
+// ledger and figures, every value of every instance it holds, the instance
+// cache and its file) is then what it was before, and a restart over its
+// file finds the array a restart before the changes found.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AssocTestSupport.h"
+#include "CallStores.h"
+#include "MethodArgs.h"
+#include "XMLInstanceParser.h"
+#include "com/vantor/pelk/bexl/test/bexl_test_support.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace {
+
+using namespace methodargs;
+namespace fs = std::filesystem;
+typedef tapi::Type T;
+
+const char ID[] = "ShippedTakeBack";
+const char POOL[] = ":Corv_VirtualProvisioningPool%InstanceID=CORVANTA+000290017351+TP+TP00001";
+
+std::string nameOf(const tapi::InstanceRef& x)
+{
+    return x ? x->instanceName() : std::string("null");
+}
+
+// Every instance's values as text, each made again only once its values
+// changed.
+class Values {
+public:
+    std::string of(const tapi::InstanceRef& x)
+    {
+        if (!x)
+            return "null";
+        Seen& seen = texts[x.get()];
+        const uint64_t version = x->contentVersion();
+        if (!seen.held || version == 0 || version != seen.version) {
+            seen.held = x;
+            seen.text = x->marshal(true);
+            seen.version = x->contentVersion();
+        }
+        return seen.text;
+    }
+
+private:
+    struct Seen {
+        tapi::InstanceRef held;
+        uint64_t version = 0;
+        std::string text;
+    };
+    std::map<const tapi::Instance*, Seen> texts;
+};
+
+std::string files(const std::string& dir)
+{
+    std::map<std::string, std::string> all;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        all[entry.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ostringstream out;
+    for (const auto& file : all)
+        out << "file " << file.first << " " << file.second.size() << "\n" << file.second << "\n";
+    return out.str();
+}
+
+// The whole session as text, a line for each thing it keeps.
+std::string whole(AssocSession& s, Values& values, const std::string& dir)
+{
+    xr::Session& x = s.session();
+    std::ostringstream out;
+    std::set<const tapi::Instance*> held;
+    std::vector<tapi::InstanceRef> instances;
+    const auto hold = [&](const tapi::InstanceRef& i) {
+        if (i && held.insert(i.get()).second)
+            instances.push_back(i);
+        return nameOf(i);
+    };
+    const xr::Session::InstIDMap ids = x.getInstIDMapCopy();
+    std::set<std::string> classes;
+    for (const auto& e : ids) {
+        out << "id " << e.first << " " << hold(e.second) << "\n";
+        classes.insert(e.second->getClass().getName());
+    }
+    for (const std::string& c : classes)
+        for (const auto& e : x.getInstIDMapEntriesOf(c))
+            out << "of class " << c << " " << e.first << "\n";
+    std::multiset<std::string> elements;
+    for (const tapi::InstanceRef& e : x.getElementsOf(s.cls("CIM_ManagedElement"), false))
+        elements.insert(nameOf(e));
+    for (const std::string& e : elements)
+        out << "element " << e << "\n";
+    for (const auto& e : x.getKeyPropsMapCopy())
+        out << "key " << e.first << " " << hold(e.second) << "\n";
+    std::set<std::string> named;
+    for (const auto& e : x.getJobVolRefMapCopy()) {
+        out << "job " << e.first << " " << e.second << "\n";
+        named.insert(xr::api::XMLDataApi::recordText(e.second));
+    }
+    for (const bool owners : {true, false}) {
+        xr::Session::JobVolEntries entries = x.getJobEntries(owners);
+        std::sort(entries.begin(), entries.end());
+        for (const auto& e : entries)
+            out << (owners ? "owner " : "job of element ") << e.first << "\n";
+    }
+    for (const std::string& n : named)
+        for (const auto& e : x.getJobEntriesNaming(n))
+            out << "naming " << n << " " << e.first << "\n";
+    const std::pair<const char*, xr::Session::RefPairMap> pairs[] = {{"pair", x.getVoltoVolRefMapCopy()},
+                                                                    {"view", x.getGroupToViewRefMapCopy()},
+                                                                    {"policy", x.getGroupToPolicyRefMapCopy()}};
+    for (const auto& map : pairs) {
+        std::set<std::string> lines;
+        for (const auto& e : map.second)
+            lines.insert(hold(e.first) + " " + hold(e.second));
+        for (const std::string& l : lines)
+            out << map.first << " " << l << "\n";
+    }
+    for (const auto& e : x.getStrVecRefMapCopy()) {
+        out << "list " << e.first;
+        for (const tapi::InstanceRef& m : e.second)
+            out << " " << hold(m);
+        out << "\n";
+    }
+    for (const tapi::InstanceRef& r : x.synchronizationsCopy())
+        out << "synchronization " << hold(r) << "\n";
+    std::set<std::string> associations;
+    for (const auto& e : x.getAssociationMapCopy()) {
+        std::string line = "records of " + e.first->instanceName();
+        for (const xr::Session::AssociationList& list : e.second) {
+            line += " [";
+            for (const xr::XMLInstance* r : list)
+                line += r->GetInstanceName() + " ";
+            line += "]";
+        }
+        associations.insert(line);
+    }
+    for (const tapi::InstanceRef& end : x.getAssociationEndsOf(s.cls("CIM_ManagedElement")))
+        associations.insert("end " + hold(end));
+    for (const std::string& l : associations)
+        out << l << "\n";
+    for (const auto& e : x.getDeletedInstancesCopy())
+        out << "deleted " << e.first << " " << hold(e.second) << "\n";
+    for (const xr::XMLClass& group : x.getXMLClassVectorCopy()) {
+        out << "records " << group.GetClassName();
+        for (const xr::XMLInstance& r : group.GetXMLInstanceVector())
+            out << " " << r.GetInstanceName();
+        out << "\n";
+    }
+    std::set<std::string> statistics;
+    for (const auto& e : x.getPDCAssocMap()) {
+        std::string line = "statistics of " + hold(e.first) + ":";
+        for (const tapi::InstanceRef& a : e.second)
+            line += " " + hold(a);
+        statistics.insert(line);
+    }
+    for (const auto& e : x.getPDCInstanceMap())
+        statistics.insert("statistics id " + hold(e.first) + " " + e.second);
+    for (const std::string& l : statistics)
+        out << l << "\n";
+    for (const auto& e : x.getPDCHistoricalDataMap())
+        for (const auto& v : e.second)
+            out << "history " << e.first << " " << v.first << " " << v.second << "\n";
+    for (const auto& e : x.getPerformanceDataConfiguraionsMap())
+        out << "rule " << e.first << "\n";
+    for (const auto& pool : x.getPoolHoldersCopy())
+        for (const auto& holder : pool.second)
+            out << "holds " << pool.first << " " << holder.first << " " << holder.second << "\n";
+    for (const std::string& j : x.getRetiredJobsCopy())
+        out << "retired " << j << "\n";
+    out << "next job starts " << xr::Instance::volCreatestartTime.copy().getTime() << "\n";
+    for (auto cached = x.getCachedInstances(s.cls("CIM_ManagedElement"), tapi::PropertySet::EMPTY);
+         cached->hasNext();)
+        out << "cached " << values.of(cached->next()) << "\n";
+    // Every value of every instance held, in the order first met.
+    for (const tapi::InstanceRef& i : instances)
+        out << "values " << values.of(i) << "\n";
+    out << files(dir);
+    return out.str();
+}
+
+// The first lines where two dumps differ, for the failure message.
+std::string difference(const std::string& want, const std::string& got)
+{
+    std::istringstream a(want), b(got);
+    std::string la, lb, shown;
+    for (int n = 0, differences = 0; differences < 6; ++n) {
+        const bool moreA = static_cast<bool>(std::getline(a, la));
+        const bool moreB = static_cast<bool>(std::getline(b, lb));
+        if (!moreA && !moreB)
+            break;
+        if (moreA && moreB && la == lb)
+            continue;
+        ++differences;
+        shown += "line " + std::to_string(n) + "\n  before: " + (moreA ? la.substr(0, 300) : "<end>") +
+                 "\n  after:  " + (moreB ? lb.substr(0, 300) : "<end>") + "\n";
+    }
+    return shown;
+}
+
+// What the rows change, made before them and kept.
+struct Made {
+    tapi::InstanceRef service, pool, controller, hardware, replication, tiers, rule, statistics, system;
+    tapi::InstanceRef volume, other, shipped, identifier, group, view, clone, collection, manifest, job;
+    std::string list;
+};
+
+void makeWhatTheRowsChange(AssocSession& s, Made& m)
+{
+    xr::Session& x = s.session();
+    m.service = one(s, ":Corv_StorageConfigurationService%");
+    m.pool = one(s, POOL);
+    m.controller = one(s, ":Corv_ControllerConfigurationService%");
+    m.hardware = one(s, ":Corv_StorageHardwareIDManagementService%");
+    m.replication = one(s, ":Corv_ReplicationService%");
+    m.tiers = one(s, ":Corv_TierPolicyService%");
+    m.rule = s.first(":Corv_TierPolicyRule%");
+    m.statistics = one(s, ":Corv_BlockStatisticsService%");
+    m.system = s.first(":Corv_StorageSystem%");
+    ASSERT_TRUE(m.service && m.pool && m.controller && m.hardware && m.replication && m.tiers && m.rule &&
+                m.statistics && m.system);
+    tapi::ParameterSet set;
+    ASSERT_EQ(4096, invoke(s, m.service, "CreateOrModifyElementFromStoragePool",
+                           {{"InPool", ref(m.pool)},
+                            {"Size", bytes(1 << 20)},
+                            {"ElementName", text("kept")},
+                            {"VantorNumberOfDevices", tapi::Value(static_cast<tapi::Value::uint32>(2), T::TYPE_UINT32)}},
+                           &set));
+    const Refs volumes = madeBy(s, set);
+    ASSERT_EQ(2u, volumes.size());
+    m.volume = volumes[0];
+    m.other = volumes[1];
+    m.shipped = s.all(":Corv_StorageVolume%").at(3);
+    ASSERT_EQ(0, invoke(s, m.hardware, "CreateStorageHardwareID",
+                        {{"StorageID", text("10000000C9E0000A")}, {"IDType", u16(2)}}, &set));
+    m.identifier = output(set, "HardwareID");
+    ASSERT_EQ(0, invoke(s, m.controller, "CreateGroup",
+                        {{"GroupName", text("KEPT_SG")}, {"Type", u16(4)}, {"Members", refs({m.volume})}}, &set));
+    m.group = output(set, "MaskingGroup");
+    const Refs ports = s.all(":Corv_FCSCSIProtocolEndpoint%");
+    ASSERT_LE(1u, ports.size());
+    ASSERT_EQ(0, invoke(s, m.controller, "CreateGroup",
+                        {{"GroupName", text("KEPT_PG")}, {"Type", u16(3)}, {"Members", refs({ports[0]})}}, &set));
+    const tapi::InstanceRef targets = output(set, "MaskingGroup");
+    ASSERT_EQ(0, invoke(s, m.controller, "CreateGroup",
+                        {{"GroupName", text("KEPT_IG")}, {"Type", u16(2)}, {"Members", refs({m.identifier})}}, &set));
+    const tapi::InstanceRef initiators = output(set, "MaskingGroup");
+    ASSERT_TRUE(m.identifier && m.group && targets && initiators);
+    ASSERT_EQ(4096, invoke(s, m.controller, "CreateMaskingView",
+                           {{"ElementName", text("KEPT_MV")}, {"DeviceMaskingGroup", ref(m.group)},
+                            {"TargetMaskingGroup", ref(targets)}, {"InitiatorMaskingGroup", ref(initiators)}},
+                           &set));
+    m.view = s.first(":Corv_LunMaskingView%");
+    ASSERT_EQ(4096, invoke(s, m.replication, "CreateElementReplica",
+                           {{"SourceElement", ref(m.volume)}, {"SyncType", u16(8)}}));
+    for (const tapi::InstanceRef& r : x.synchronizationsCopy())
+        m.clone = r;
+    ASSERT_TRUE(m.clone);
+    ASSERT_EQ(0, invoke(s, m.statistics, "CreateManifestCollection", {{"ElementName", text("kept")}}, &set));
+    m.collection = output(set, "ManifestCollection");
+    ASSERT_EQ(0, invoke(s, m.statistics, "AddOrModifyManifest",
+                        {{"ManifestCollection", ref(m.collection)},
+                         {"ElementType", u16(2)},
+                         {"ElementName", text("m")},
+                         {"StatisticsList", strings({"ReadIOs", "WriteIOs"})}},
+                        &set));
+    m.manifest = output(set, "Manifest");
+    ASSERT_TRUE(m.collection && m.manifest);
+    // A pool of the data taken out, to be revived.
+    x.deleteInstance(s.cls("CIM_StoragePool"));
+    // A creation whose job nobody read yet.
+    ASSERT_EQ(4096, invoke(s, m.service, "CreateOrModifyElementFromStoragePool",
+                           {{"InPool", ref(m.pool)}, {"Size", bytes(1 << 20)}}, &set, false));
+    m.job = output(set, "Job");
+    ASSERT_TRUE(m.job);
+    for (const auto& e : x.getStrVecRefMapCopy())
+        if (e.second.size() >= 2 && e.first.find("Manifest") == std::string::npos)
+            m.list = e.first;
+    ASSERT_FALSE(m.list.empty());
+}
+
+struct Row {
+    const char* what;
+    std::function<void(AssocSession&, const Made&)> change;
+};
+
+tapi::InstanceRef copyOf(const tapi::InstanceRef& x)
+{
+    return xr::Session::snapshotOf(x);
+}
+
+const Row ROWS[] = {
+    {"an identifier registered, replaced by an instance of another class, and removed",
+     [](AssocSession& s, const Made& m) {
+         xr::Session& x = s.session();
+         x.AddInstanceRefToInstIDMap("a new identifier", m.volume);
+         x.AddInstanceRefToInstIDMap(x.registeredIdOf(nameOf(m.other)), m.identifier);
+         x.RemoveInstanceRefToInstIDMap(x.registeredIdOf(nameOf(m.shipped)));
+     }},
+    {"key entries added and removed",
+     [](AssocSession& s, const Made& m) {
+         s.session().AddInstanceRefToKeyPropsMap("a new key", m.volume);
+         s.session().RemoveInstanceRefFromKeyPropsMap(tapi::InstanceName::encode(m.shipped));
+     }},
+    {"job entries set, emptied, and a job's entries erased",
+     [](AssocSession& s, const Made& m) {
+         xr::Session& x = s.session();
+         x.AddInstanceRefToJobVolRefMap(nameOf(m.job) + "dev=9", nameOf(m.shipped));
+         x.AddInstanceRefToJobVolRefMap(nameOf(m.job) + xr::Session::OWNER_ENTRY, std::string());
+         for (const auto& e : x.getJobVolRefMapCopy())
+             if (e.first.rfind(JOB_PREFIX, 0) == 0 && e.first.find("dev=") != std::string::npos) {
+                 x.eraseJobEntries(e.first.substr(0, e.first.find("dev=")));
+                 break;
+             }
+     }},
+    {"volume pairs put and forgotten",
+     [](AssocSession& s, const Made& m) {
+         s.session().AddInstanceRefToVoltoVolRefMap(m.other, m.shipped);
+         s.session().forgetVolumePair(m.clone->getProperty("SystemElement").getValue().getReference(),
+                                      m.clone->getProperty("SyncedElement").getValue().getReference());
+     }},
+    {"a group's view and policy",
+     [](AssocSession& s, const Made& m) {
+         s.session().AddInstanceRefToGroupToViewRefMap(m.group, m.volume);
+         s.session().AddInstanceRefToGroupToPolicyRefMap(m.group, m.rule);
+     }},
+    {"lists stored, put first, thinned and dropped",
+     [](AssocSession& s, const Made& m) {
+         xr::Session& x = s.session();
+         x.InsertTostrVecRefMap(m.list, m.shipped);
+         x.InsertTostrVecRefMap(m.list, m.identifier);
+         x.RemoveItemstrVecRefMap(m.list, "ElementName", "kept");
+         x.AddTostrVecRefMap("a new list", {m.volume, m.other});
+         for (const auto& e : x.getStrVecRefMapCopy())
+             if (e.first != m.list && e.first != "a new list") {
+                 x.RemovestrVecRefMap(e.first);
+                 break;
+             }
+     }},
+    {"synchronizations appended, once, removed and unregistered",
+     [](AssocSession& s, const Made& m) {
+         xr::Session& x = s.session();
+         const tapi::InstanceRef another = copyOf(m.clone);
+         x.appendSynchronization(another);
+         EXPECT_FALSE(x.appendSynchronizationOnce(another));
+         EXPECT_TRUE(x.appendSynchronizationOnce(copyOf(m.clone)));
+         EXPECT_TRUE(x.removeSynchronization(m.clone));
+         x.unregisterSynchronization(m.clone);
+     }},
+    {"a pool deleted, another revived",
+     [](AssocSession& s, const Made&) {
+         s.session().reviveDeletedInstance(s.cls("CIM_StoragePool"));
+         s.session().deleteInstance(s.cls("CIM_StoragePool"));
+     }},
+    {"a record forgotten for good, another put back",
+     [](AssocSession& s, const Made& m) {
+         xr::Session& x = s.session();
+         const std::string record = x.registeredIdOf(nameOf(m.shipped));
+         xr::XMLInstance kept;
+         std::string group;
+         ASSERT_TRUE(x.recordNamed(record, kept, group));
+         x.forgetRecordForGood(record);
+         x.restoreRecord(group, kept);
+         EXPECT_NE(tapi::InstanceRef(), x.deleteInstance(s.cls("CIM_StorageVolume")));
+     }},
+    {"association records pushed, an instance's records dropped",
+     [](AssocSession& s, const Made& m) {
+         xr::Session& x = s.session();
+         xr::XMLInstance record;
+         record.SetInstanceName("root/vantor:Corv_SystemDevice%a+new+record");
+         record.SetLeafClass("Corv_SystemDevice");
+         x.pushToAssociationMap(m.volume.get(), record);
+         x.pushToAssociationMap(m.system.get(), record);
+         x.deleteFromAssociationMaps(m.pool);
+     }},
+    {"statistics ids, associations and counters, and a manifest's clean-up",
+     [](AssocSession& s, const Made& m) {
+         xr::Session& x = s.session();
+         x.AddInstanceToPDCInstanceMap(m.volume, "4242");
+         x.pushToPDCAssocMap(m.volume, m.clone);
+         x.setPDCHistoricalData("a source", "a key", 7);
+         x.clearPDCData(m.manifest);
+     }},
+    {"a pool charged, a volume removed, a shipped one forgotten",
+     [](AssocSession& s, const Made& m) {
+         xr::Session& x = s.session();
+         EXPECT_TRUE(x.takeSpace(s.sessionRef(), m.pool, "a holder", 1 << 20));
+         x.removeVolume(m.other);
+         x.forgetVolume(m.shipped);
+     }},
+    {"a job made, a job completed, a job retired",
+     [](AssocSession& s, const Made& m) {
+         xr::Session& x = s.session();
+         dynamic_cast<xr::Instance&>(*m.service).createJob("CreateVolume");
+         tapi::InstanceRef job = m.job;
+         x.completeJob(job);
+         x.retireJob(nameOf(m.job), m.job);
+     }},
+    {"values set, removed, invalidated, and a client's change",
+     [](AssocSession& s, const Made& m) {
+         m.volume->setProperty("ElementName", text("changed"));
+         dynamic_cast<xr::Instance&>(*m.other).removeProperty("ElementName");
+         m.shipped->invalidate();
+         tapi::PropertySet changes;
+         changes.add(tapi::Property(m.group->getClass().getProperty("ElementName", false), text("renamed")));
+         m.group->setProperties(changes);
+         (void)s;
+     }},
+    {"records cached and uncached",
+     [](AssocSession& s, const Made& m) {
+         s.session().cacheInstance(m.shipped, true, 1);
+         s.session().uncacheInstance(m.volume);
+     }},
+    {"volumes made, grown and returned",
+     [](AssocSession& s, const Made& m) {
+         const char create[] = "CreateOrModifyElementFromStoragePool";
+         EXPECT_EQ(4096, invoke(s, m.service, create,
+                                {{"InPool", ref(m.pool)},
+                                 {"Size", bytes(1 << 20)},
+                                 {"VantorNumberOfDevices",
+                                  tapi::Value(static_cast<tapi::Value::uint32>(3), T::TYPE_UINT32)}}));
+         EXPECT_EQ(4096, invoke(s, m.service, create, {{"TheElement", ref(m.other)}, {"Size", bytes(2 << 20)}}));
+         EXPECT_EQ(4096, invoke(s, m.service, "ReturnToStoragePool", {{"TheElement", ref(m.shipped)}}));
+     }},
+    {"hardware IDs, groups filled, emptied and deleted, a view deleted",
+     [](AssocSession& s, const Made& m) {
+         tapi::ParameterSet set;
+         EXPECT_EQ(0, invoke(s, m.hardware, "CreateStorageHardwareID",
+                             {{"StorageID", text("10000000C9E0000B")}, {"IDType", u16(2)}}, &set));
+         EXPECT_EQ(0, invoke(s, m.controller, "CreateGroup",
+                             {{"GroupName", text("NEW_IG")}, {"Type", u16(2)},
+                              {"Members", refs({output(set, "HardwareID")})}}));
+         EXPECT_TRUE(doneOrJob(invoke(s, m.controller, "AddMembers",
+                                      {{"MaskingGroup", ref(m.group)}, {"Members", refs({m.other})}})));
+         EXPECT_TRUE(doneOrJob(invoke(s, m.controller, "RemoveMembers",
+                                      {{"MaskingGroup", ref(m.group)}, {"Members", refs({m.volume})}})));
+         EXPECT_TRUE(doneOrJob(invoke(s, m.controller, "DeleteMaskingView", {{"ProtocolController", ref(m.view)}})));
+         EXPECT_TRUE(doneOrJob(invoke(s, m.controller, "DeleteGroup", {{"MaskingGroup", ref(m.group)}})));
+     }},
+    {"a tier policy",
+     [](AssocSession& s, const Made& m) {
+         EXPECT_EQ(0, invoke(s, m.tiers, "ModifyStorageTierPolicyRule",
+                             {{"PolicyRule", ref(m.rule)}, {"InElements", refs({m.group})}, {"Operation", u16(2)}}));
+     }},
+    {"a snapshot made, a clone detached",
+     [](AssocSession& s, const Made& m) {
+         EXPECT_EQ(4096, invoke(s, m.replication, "CreateElementReplica",
+                                {{"SourceElement", ref(m.other)}, {"SyncType", u16(7)}}));
+         EXPECT_EQ(0, invoke(s, m.replication, "ModifyReplicaSynchronization",
+                             {{"Operation", u16(8)}, {"Synchronization", ref(m.clone)}}));
+     }},
+    {"a replication group and its replica",
+     [](AssocSession& s, const Made& m) {
+         tapi::ParameterSet set;
+         EXPECT_EQ(0, invoke(s, m.replication, "CreateGroup",
+                             {{"GroupName", text("NEW_RG")}, {"Members", refs({m.other})}}, &set));
+         EXPECT_TRUE(doneOrJob(invoke(s, m.replication, "CreateGroupReplica",
+                                      {{"SourceGroup", ref(output(set, "ReplicationGroup"))}})));
+     }},
+    {"manifests made, read and removed",
+     [](AssocSession& s, const Made& m) {
+         tapi::ParameterSet set;
+         EXPECT_EQ(0, invoke(s, m.statistics, "CreateManifestCollection", {{"ElementName", text("new")}}, &set));
+         EXPECT_EQ(0, invoke(s, m.statistics, "AddOrModifyManifest",
+                             {{"ManifestCollection", ref(output(set, "ManifestCollection"))},
+                              {"ElementType", u16(2)},
+                              {"ElementName", text("n")},
+                              {"StatisticsList", strings({"ReadIOs"})}}));
+         EXPECT_EQ(0, invoke(s, m.statistics, "GetStatisticsCollection", {{"ManifestCollection", ref(m.collection)}}));
+         EXPECT_EQ(0, invoke(s, m.statistics, "RemoveManifests",
+                             {{"ManifestCollection", ref(m.collection)}, {"Manifests", refs({m.manifest})}}));
+     }},
+    {"a pool deleted on demand",
+     [](AssocSession& s, const Made& m) {
+         EXPECT_EQ(0, invoke(s, m.system, "TriggerAddOrDeleteEvent",
+                             {{"ClassName", text("CIM_StoragePool")}, {"AddOrDelete", u16(0)}}));
+     }},
+};
+
+TEST(TakeBack, EveryChangeOfAFailedCallIsTakenBackInMemoryAndAfterARestart)
+{
+    bexltest::TempDir dir, before;
+    const assoctest::Texts settings = {{"persist_to_disk", "yes"}, {"db.dir", dir.path()}};
+    std::string expected;
+    {
+        AssocSession s("80", ID, true, settings, shippedFiles());
+        Made m;
+        makeWhatTheRowsChange(s, m);
+        if (HasFatalFailure())
+            return;
+        Values values;
+        const std::string start = whole(s, values, dir.path());
+        for (const auto& file : fs::directory_iterator(dir.path()))
+            fs::copy(file.path(), fs::path(before.path()) / file.path().filename());
+        for (const Row& row : ROWS) {
+            SCOPED_TRACE(row.what);
+            std::string during;
+            try {
+                xr::CallStores change(s.session());
+                row.change(s, m);
+                during = whole(s, values, dir.path());
+                throw std::runtime_error("the change's code fails");
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_NE(start, during) << "the row changes nothing";
+            const std::string after = whole(s, values, dir.path());
+            EXPECT_TRUE(start == after) << difference(start, after);
+        }
+    }
+    // The same array after a restart over the file the changes left as
+    // after one over the file from before them.
+    for (const std::string& over : {before.path(), dir.path()}) {
+        AssocSession again("80", ID, true, {{"persist_to_disk", "yes"}, {"db.dir", over}}, shippedFiles());
+        Values values;
+        std::string restarted = whole(again, values, over);
+        if (over == before.path()) {
+            expected = restarted;
+            continue;
+        }
+        EXPECT_TRUE(expected == restarted) << difference(expected, restarted);
+    }
+}
+
+}  // namespace
