@@ -648,26 +648,40 @@ void IndicationStore::dropSegment(Line& line, size_t index)
     line.segments.erase(line.segments.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-// Room for need more bytes within the bound, from the newest segments of
-// the lines past their share (failing ones first, then those most past
-// it); never a segment that is read or being read.
+// Room for need more bytes of the line. The intake may take an eighth of
+// the bound, and only room there is: what is kept stays kept. The lines
+// share the rest, each an equal part: a line may go past its part into
+// room no other line needs, and a line within its part gets room from the
+// newest segments of the lines past theirs (failing ones first, then those
+// most past it), never a segment read or being read.
 bool IndicationStore::makeRoom(const WXNString& key, uint64_t need)
 {
-    if (_bytes + need <= _maxBytes)
-        return true;
+    const uint64_t forIntake = _maxBytes / 8;
+    if (key == INTAKE) {
+        const auto intake = _lines.find(INTAKE);
+        const uint64_t held = intake == _lines.end() ? 0 : intake->second.bytes;
+        return held + need <= forIntake && _bytes + need <= _maxBytes;
+    }
     size_t lines = 0;
     for (const auto& entry : _lines)
         if (!(entry.first == INTAKE))
             ++lines;
-    if (!(key == INTAKE) && _lines.count(key) == 0)
+    if (_lines.count(key) == 0)
         ++lines;
-    const uint64_t share = _maxBytes / std::max<size_t>(1, lines);
+    const uint64_t forLines = _maxBytes - forIntake;
+    const uint64_t share = forLines / lines;
     const auto own = _lines.find(key);
     const uint64_t ownBytes = own == _lines.end() ? 0 : own->second.bytes;
+    // One that gave up its newest takes no more room past its share until
+    // it is back within it.
+    if (own != _lines.end() && own->second.gaveUp && ownBytes + need <= share)
+        own->second.gaveUp = false;
+    if (_bytes + need <= forLines && (own == _lines.end() || !own->second.gaveUp))
+        return true;
     // A line past its share gives up its own.
-    if (!(key == INTAKE) && ownBytes + need > share)
+    if (ownBytes + need > share)
         return false;
-    while (_bytes + need > _maxBytes) {
+    while (_bytes + need > forLines) {
         Line* giver = nullptr;
         WXNString giverKey;
         for (auto& entry : _lines) {
@@ -690,6 +704,7 @@ bool IndicationStore::makeRoom(const WXNString& key, uint64_t need)
         const uint64_t lost = newest.deliveries - newest.acked;
         dropSegment(*giver, giver->segments.size() - 1);
         giver->unread -= std::min(giver->unread, lost);
+        giver->gaveUp = true;
         note("Indication store full: " + std::to_string(lost) + " deliveries to " + textOf(giverKey) +
                  " are given up, the newest of a line past its share of " + std::to_string(share) +
                  " bytes, to keep those of another",

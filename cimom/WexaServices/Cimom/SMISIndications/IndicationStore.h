@@ -23,11 +23,12 @@
 // place, without a sync of their own (before a segment of the intake goes,
 // the committed turn is synced).
 //
-// The segments take at most maxBytes on disk. Each line has a share of it,
-// the bound over the lines there are; a line may use room no other needs,
-// and when an append of a line within its share does not fit, the lines
-// past their share give it room from their newest segments, failing lines
-// first. What still does not fit is refused whole, never written in part.
+// The segments take at most maxBytes on disk. The intake takes an eighth of
+// it at most and each line has an equal share of the rest; a line may use room
+// no other needs, and when an append of a line within its share does not
+// fit, the lines past their share give it room from their newest segments,
+// failing lines first. What still does not fit is refused whole, never
+// written in part.
 // Without a directory or bound the lines are kept in memory, each up to
 // setMemoryBound deliveries.
 //
@@ -153,6 +154,8 @@ private:
         uint64_t unread = 0;
         uint64_t bytes = 0;
         bool failing = false;
+        // Gave up its newest to make room for another line.
+        bool gaveUp = false;
         // The tail segment being written: its descriptor and the objects
         // its records refer to, by their bytes.
         int tailFd = -1;
