@@ -74,7 +74,7 @@ def security_log(ctx):
     ctx.admin_open("/QumoConfig/Main")
     added = _file(ctx, "logs", "securitylog.txt")[size:]
     check("-I-" not in added, "at error severity no information line is added", added)
-    # An accepted request's steps are trace lines.
+    # An accepted request's steps are trace lines: they follow the severity too.
     text = _log_options(ctx, "SECURITYLOG", "WEXA_TRACE")
     check("Log settings applied successfully" in text, "the security log's severity is set to trace", text)
     size = len(_file(ctx, "logs", "securitylog.txt"))
