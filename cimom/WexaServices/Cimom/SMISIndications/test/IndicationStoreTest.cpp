@@ -336,6 +336,64 @@ TEST_F(IndicationStoreTest, AFailingLinePastItsShareGivesUpItsNewestForALineWith
     EXPECT_EQ(0u, unreadable);
 }
 
+// The intake across a crash: what was committed is done; the lines lose
+// what a crash left of turns past the committed one, and the intake still
+// holds those indications, to be matched again; the next turns follow the
+// last one found.
+TEST_F(IndicationStoreTest, ACrashLeavesTheTurnsPastTheCommittedOneToTheIntakeAlone)
+{
+    const auto raised = [](uint64_t first, uint64_t n) {
+        std::vector<Delivery> out;
+        for (uint64_t t = first; t < first + n; ++t)
+            out.push_back(Delivery(new qumo::DeliveryInfo(
+                "root/src", Builder("root/src", "Test_Alert").set("Seq", std::to_string(t).c_str()),
+                WXNSmrPtr<IWexaObject>(), WXNSmrPtr<IWexaObject>(), qumo::DeliveryInfo::PropertyList(), t)));
+        return out;
+    };
+    // The deliveries of turns first on, one each.
+    const auto matched = [](uint64_t first, uint64_t n) {
+        std::vector<Delivery> out;
+        uint64_t turn = first;
+        for (const Delivery& d : deliveries(static_cast<int>(first), static_cast<int>(n)))
+            out.push_back(Delivery(new qumo::DeliveryInfo(d->getOriginatingNamespace(), d->getIndication(),
+                                                          d->getDestination(), d->getSubscription(),
+                                                          d->getPropertyList(), turn++)));
+        return out;
+    };
+    {
+        qumo::IndicationStore store(dir, 1u << 30, logTo());
+        store.open();
+        ASSERT_TRUE(store.append(qumo::IndicationStore::INTAKE, raised(1, 5)));
+        size_t unreadable = 0;
+        ASSERT_EQ(3u, store.read(qumo::IndicationStore::INTAKE, 3, UINT64_MAX, unreadable).size());
+        // Turns 1 and 2 matched and committed, 3 matched and kept in its
+        // line when the process ends.
+        ASSERT_TRUE(store.append("l", matched(1, 2)));
+        store.sync();
+        store.commit(2);
+        store.ack(qumo::IndicationStore::INTAKE, 2);
+        ASSERT_TRUE(store.append("l", matched(3, 1)));
+        // A delivery of a turn not committed is not read.
+        EXPECT_EQ((std::vector<std::string>{"1 root/src s1 http://l/ * 10", "2 root/other s2 http://l/ * 10"}),
+                  shown(store.read("l", 10, UINT64_MAX, unreadable)));
+    }
+    qumo::IndicationStore store(dir, 1u << 30, logTo());
+    const std::vector<std::pair<WXNString, uint64_t> > left = store.open();
+    ASSERT_EQ(1u, left.size());
+    EXPECT_EQ(2u, left[0].second);
+    EXPECT_EQ(2u, store.committed());
+    EXPECT_EQ(5u, store.lastTurn());
+    EXPECT_EQ(3u, store.waiting(qumo::IndicationStore::INTAKE));
+    size_t unreadable = 0;
+    std::vector<std::string> again;
+    for (const Delivery& d : store.read(qumo::IndicationStore::INTAKE, 10, UINT64_MAX, unreadable))
+        again.push_back(valueOf(d->getIndication(), "Seq") + " " + std::to_string(d->getTurn()));
+    EXPECT_EQ((std::vector<std::string>{"3 3", "4 4", "5 5"}), again);
+    EXPECT_EQ((std::vector<std::string>{"1 root/src s1 http://l/ * 10", "2 root/other s2 http://l/ * 10"}),
+              shown(store.take("l", 10, unreadable)));
+    EXPECT_EQ(0u, unreadable);
+}
+
 TEST_F(IndicationStoreTest, WhatWaitsOutlivesTheStoreAndNothingComesTwice)
 {
     std::vector<Delivery> all = deliveries(1, 10);
