@@ -16,7 +16,8 @@ if(XMLSIM_ASSOC_SERVICE)
   # makes taken back, and a call told it failed keeping nothing: programs
   # of their own, since class definitions are process-wide and the shipped
   # classes differ from the fixture's.
-  foreach(shipped ShippedAssociationsTest ShippedListingsTest ShippedTakeBackTest ShippedFailedCallsTest)
+  foreach(shipped ShippedAssociationsTest ShippedListingsTest ShippedTakeBackTest ShippedFailedCallsTest
+          ShippedReleaseTest)
     if(EXISTS ${XMLSIM_TEST_DIR}/${shipped}.cpp)
       qumo_test(xmlsim_${shipped} SOURCES ${XMLSIM_TEST_DIR}/${shipped}.cpp
                 LIBS TirsaXmlSim tirsa_api_testsupport)
