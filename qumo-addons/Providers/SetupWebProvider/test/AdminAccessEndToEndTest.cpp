@@ -1197,8 +1197,9 @@ TEST(AdminAccessEndToEnd, ALoginLandsOnTheFirstPageItsRoleMayOpenWithItsMenu)
                 // The administration site's main page with the role's menu.
                 EXPECT_TRUE(contains(r.body, "<title>QUMO Administration Page</title>")) << r.body;
                 EXPECT_TRUE(contains(r.body, "Logged in as " + a.user + "<br />")) << r.body;
-                if (a.user == Monitor || a.user == "e2eman")
+                if (a.user == Monitor || a.user == "e2eman") {
                     EXPECT_EQ(lesserMenu, linkTargets(r.body));
+                }
             }
         }
     });
@@ -1378,10 +1379,12 @@ TEST(AdminAccessEndToEnd, ManagementCallsAnswerInWords)
             const Reply r = send(s, c.path, call);
             EXPECT_EQ(c.status, r.status);
             EXPECT_EQ(c.body, r.body);
-            if (c.status != 401)
+            if (c.status != 401) {
                 EXPECT_EQ("text/plain; charset=utf-8", header(r.head, "Content-Type"));
-            if (c.status == 405)
+            }
+            if (c.status == 405) {
                 EXPECT_EQ("POST", header(r.head, "Allow"));
+            }
         }
         // Nothing was changed.
         EXPECT_EQ(legacy ? "admin\n" + std::string(SecAdmin) + "\n" + Monitor + "\n"
