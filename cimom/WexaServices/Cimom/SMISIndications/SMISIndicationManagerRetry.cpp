@@ -202,6 +202,8 @@ struct SMISIndicationManager::RetrySchedule {
     uint64_t intakeUnread = 0;
     uint64_t raisedTurn = 0;
     bool writing = false;
+    // A sync is wanted of the writer once it has nothing to write.
+    bool syncWanted = false;
     bool intakeClosed = false;
     bool unwrittenLogged = false;
     std::thread writer;
@@ -322,7 +324,15 @@ void SMISIndicationManager::writeIntake()
     Clock::time_point synced = Clock::now();
     bool unsynced = false;
     for (;;) {
-        r.intakeWake.wait(guard, [&] { return r.intakeClosed || !r.pending.empty() || unsynced; });
+        r.intakeWake.wait(guard, [&] {
+            return r.intakeClosed || !r.pending.empty() || unsynced || r.syncWanted;
+        });
+        // The committed turn to put on disk, so that what it covers of
+        // the intake goes.
+        if (r.syncWanted && r.pending.empty()) {
+            r.syncWanted = false;
+            unsynced = true;
+        }
         if (r.pending.empty() && unsynced) {
             guard.unlock();
             r.store->sync();
@@ -592,8 +602,12 @@ void SMISIndicationManager::storeDeliveries(const ToStore& batches, uint64_t rai
             store->sync();
         if (raised > 0)
             store->commit(raised);
-        if (fromIntake > 0)
+        if (fromIntake > 0) {
             store->ack(IndicationStore::INTAKE, fromIntake);
+            std::lock_guard<std::mutex> guard(r.intakeLock);
+            r.syncWanted = true;
+            r.intakeWake.notify_one();
+        }
     }
     std::vector<WXNString> toRun;
     std::vector<std::pair<WXNString, WexaTraceLog::Severity> > lines;
