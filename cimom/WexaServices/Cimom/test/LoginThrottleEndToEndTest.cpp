@@ -528,6 +528,69 @@ TEST(LoginThrottleEndToEnd, ARightPasswordFromANewNetworkIsCheckedAtTheNextTurnO
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
+// Accepted requests of an account, by password and by its session cookie
+// on CIM-XML, WS-Management and the REST protocol, write nothing to the
+// security log at the shipped severity; failures with an empty user name
+// are summed under a name of their own, beside their addresses.
+TEST(LoginThrottleEndToEnd, AcceptedRequestsWriteNothingAndAnEmptyNameIsSummedAsANameOfItsOwn)
+{
+    servertest::ShippedServer server;
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    ASSERT_FALSE(server.password.empty()) << server.diagnostics();
+    wxn_test::ScratchDir scratch;
+    const std::string jar = scratch.path() + "/cookies";
+    const std::string wsman = scratch.path() + "/identify.xml";
+    cimomtest::writeFile(wsman,
+                         "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+                         "xmlns:wsmid=\"http://schemas.dmtf.org/wbem/wsman/identity/1/wsmanidentity.xsd\">"
+                         "<s:Header/><s:Body><wsmid:Identify/></s:Body></s:Envelope>");
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server.httpPort);
+    // The first login opens the session: its change of the log is left out.
+    ASSERT_EQ(200, login(server, "127.0.0.2", jar).status);
+    const std::string before = securityLog(server);
+    const std::string requests[] = {
+        // By password, again and again.
+        "-u " + servertest::quoted("admin:" + server.password) + " " + enumerateClassNames(server),
+        // By the session cookie alone.
+        "-b " + servertest::quoted(jar) + " " + enumerateClassNames(server),
+        "-b " + servertest::quoted(jar) + " -H 'Content-Type: application/soap+xml;charset=UTF-8' --data-binary @" +
+            servertest::quoted(wsman) + " " + servertest::quoted(origin + "/wsman"),
+        "-b " + servertest::quoted(jar) + " -H 'Accept: application/json' " +
+            servertest::quoted(origin + "/qumo/tavra/root/vantor/qumo/types/QUMO_Repository/instances"),
+    };
+    for (const std::string& r : requests)
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ("200", servertest::run("curl -s --max-time 30 --interface 127.0.0.2 -o /dev/null -w "
+                                             "'%{http_code}' " + r))
+                << r;
+    const std::string after = securityLog(server);
+    EXPECT_EQ("", after.substr(std::min(before.size(), after.size())));
+
+    // Basic credentials of no name, from two addresses.
+    for (const char* address : {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.4", "127.0.0.4"})
+        EXPECT_EQ("401", servertest::run("curl -s --max-time 30 --interface " + std::string(address) +
+                                         " -u ':wrong' -o /dev/null -w '%{http_code}' " + servertest::quoted(url(server))));
+    std::vector<std::string> summed;
+    const std::regex line("-W- QUMO: Failed logins in \\d+ s ([^\n]*)\n");
+    const bool written = cimomtest::waitUntil(
+        [&] {
+            const std::string log = securityLog(server);
+            const std::string added = log.substr(std::min(after.size(), log.size()));
+            summed.clear();
+            for (std::sregex_iterator it(added.begin(), added.end(), line), end; it != end; ++it)
+                summed.push_back((*it)[1]);
+            return summed.size() >= 3;
+        },
+        3 * static_cast<int>(SummaryIntervalS));
+    EXPECT_TRUE(written);
+    EXPECT_EQ((std::vector<std::string>{
+                  "for no user name: 5 refused after checking, 0 refused unchecked, from 2 clients",
+                  "from client 127.0.0.3: 3 refused after checking, 0 refused unchecked, for 1 user",
+                  "from client 127.0.0.4: 2 refused after checking, 0 refused unchecked, for 1 user"}),
+              summed);
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
 TEST(LoginThrottleEndToEnd, AnAddressSprayingFreshNamesHasItsPasswordsCheckedWithinItsBudget)
 {
     servertest::ShippedServer server;

@@ -52,14 +52,9 @@ void securityLog(const WXNString& text, Severity severity, Verbosity verbosity)
     QumoSecurityHelper::log(SecurityLocation, text, severity, verbosity);
 }
 
-void info(const WXNString& text, Verbosity verbosity)
-{
-    securityLog(text, WexaTraceLog::WEXA_INFORMATION, verbosity);
-}
-
-// A step of every attempt, failed ones included: a trace line, so that no
-// flood of attempts writes the security log line by line (their failures
-// are summed by the login throttle).
+// A step of every attempt, failed and accepted ones alike: a trace line,
+// so that no flood of requests writes the security log line by line
+// (failures are summed by the login throttle).
 void step(const WXNString& text, Verbosity verbosity)
 {
     securityLog(text, WexaTraceLog::WEXA_TRACE, verbosity);
@@ -260,7 +255,7 @@ bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
     const bool enabled = cimOrWebRequest ? settings().isCIMRequestAuthenticationEnabled()
                                          : settings().isNonCIMRequestAuthenticationEnabled();
     if (!enabled) {
-        info("Authentication disabled. Allowing request", WexaTraceLog::WEXA_DEBUG_LOW);
+        step("Authentication disabled. Allowing request", WexaTraceLog::WEXA_DEBUG_LOW);
         return true;
     }
     const WXNString* authorization = request.getHeaderField(WXNHTTPCodes::Authorization);
@@ -282,7 +277,7 @@ bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
     const WXNString& sessionId = cookie->getValue();
     const WXNString masked = HTTPAuthenticationSessionCookieManager::maskSessionId(sessionId);
     if (httpSessionCookieManager.renew(sessionId, g_sessionTicks.load(), token, ostr.isSecure())) {
-        info("Authenticating client based on a valid session ID " + masked,
+        step("Authenticating client based on a valid session ID " + masked,
              WexaTraceLog::WEXA_DEBUG_LOW);
         return !token.IsNull();
     }
@@ -479,7 +474,7 @@ bool AuthenticationHelper::openSession(const TokenPtr& token, WXNHTTPResponse& r
     // Over TLS the cookie must never be sent back in the clear.
     response.setCookie(WXNSmrPtr<WXNHTTPCookie>(
         new HTTPSessionCookie(SESSION_COOKIE, sessionId, ostr.isSecure())));
-    info("Authenticated succeeded. context = " +
+    step("Authenticated succeeded. context = " +
              HTTPAuthenticationSessionCookieManager::maskSessionId(sessionId),
          WexaTraceLog::WEXA_DEBUG_LOW);
     return true;

@@ -664,7 +664,8 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
         // sources.
         if (mine != _waiters.end() && mine->bumped)
             return busy(now);
-        if (serverPlace(now) == Place::Free && !waiterBefore(source, arrival, mine == _waiters.end() ? nullptr : &*mine)) {
+        const Waiter* self = mine == _waiters.end() ? nullptr : &*mine;
+        if (serverPlace(now) == Place::Free && !waiterBefore(source, arrival, self)) {
             leave();
             tookTurn(source, now);
             if (fromRecord != nullptr && fromRecord->reservedFor == name)
@@ -855,13 +856,13 @@ void LoginThrottle::note(const std::string& key, const WXNString& account, const
         count(found->second);
         return &found->second;
     };
-    // A Negotiate exchange names no account.
-    Counted* byAccount =
-        key.empty() ? nullptr : place(_interval.accounts, key, [&] { return account; }, _interval.moreAccounts);
+    // An empty name (a Negotiate exchange names none) is counted as a name
+    // of its own.
+    Counted* byAccount = place(_interval.accounts, key, [&] { return account; }, _interval.moreAccounts);
     Counted* byAddress = place(
         _interval.addresses, bucket, [&] { return shownAddress(WXNString(bucket.data(), bucket.size())); },
         _interval.moreAddresses);
-    if (key.empty() || (byAccount == nullptr && byAddress == nullptr))
+    if (byAccount == nullptr && byAddress == nullptr)
         return;
     const std::string pair = pairKey(key, bucket);
     if (_interval.pairs.count(pair) != 0)
@@ -956,8 +957,10 @@ std::vector<WXNString> LoginThrottle::lines(const Summary& summary)
                            counted(sum.others, "other user", "other users") + ": " + outcomes(sum));
             continue;
         }
-        text.push_back(head + "for user \"" + WXNHTTPUtil::forLog(sum.account) + "\": " + outcomes(sum) + ", from " +
-                       (sum.spreadAtLeast ? "at least " : "") + counted(sum.spread, "client", "clients"));
+        const WXNString who =
+            sum.account.length() == 0 ? WXNString("no user name") : "user \"" + WXNHTTPUtil::forLog(sum.account) + "\"";
+        text.push_back(head + "for " + who + ": " + outcomes(sum) + ", from " + (sum.spreadAtLeast ? "at least " : "") +
+                       counted(sum.spread, "client", "clients"));
     }
     for (const Sum& sum : summary.addresses) {
         if (sum.others > 0 || sum.more) {

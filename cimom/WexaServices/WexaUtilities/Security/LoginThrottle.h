@@ -70,7 +70,8 @@
 // per account across every address and per address across every
 // account, and the sum is a line each, with the counts and how many
 // addresses (accounts) they came from (tried): the SummedNames with the
-// most, the rest in one line each. The server's throttle writes them
+// most, the rest in one line each. An empty name (Basic credentials of
+// none, a Negotiate exchange) is a name of its own ("for no user name"). The server's throttle writes them
 // when the interval ends, on a thread of its own, and what is left at the
 // process's exit. A summary's tables hold at most MaxKeys names each;
 // what finds no room is counted in the rest.

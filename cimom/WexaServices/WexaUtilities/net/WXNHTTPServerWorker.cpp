@@ -130,11 +130,18 @@ void WXNHTTPServerWorker::execute()
                 _serve(persistConnection, clientStreamsImported, cleanupConnection);
         } catch (const WexaBaseException& e) {
             // An answer written, or a connection its handler chose to end,
-            // closes in order; other failures reset a kept connection.
+            // closes in order; other failures reset a kept connection, and
+            // say why: the client learns nothing else of it.
             if (!(e.getType().equalsIgnoreCase("HTTP") &&
                   (e.getCode() == WXN_HTTP_ERROR_RETURNING_RESPONSE ||
-                   e.getCode() == WXN_HTTP_ERROR_TERMINATE_CONNECTION)))
+                   e.getCode() == WXN_HTTP_ERROR_TERMINATE_CONNECTION))) {
                 cleanupConnection = true;
+                if (!e.getType().equalsIgnoreCase("HTTP") && !e.getType().equalsIgnoreCase("Network"))
+                    CIMUtil::Log("WebServer",
+                                 "The connection of the client " + _connection +
+                                     " was reset: serving its request failed: " + e.getMessage(),
+                                 WexaTraceLog::WEXA_ERROR, WXNLog::CIMOMLOG);
+            }
         } catch (...) {
             cleanupConnection = true;
             CIMUtil::Log("WebServer", "Exception occured", WexaTraceLog::WEXA_ERROR,

@@ -726,10 +726,12 @@ TEST_F(WxnLoginThrottle, FailuresAreSummedPerAccountAndPerAddressAcrossEveryAddr
         "clients",
         "Failed logins in 10 s for user \"carol\": 5 refused after checking, 1 refused unchecked, from 1 client",
         "Failed logins in 10 s for user \"bob\": 0 refused after checking, 2 refused unchecked, from 1 client",
+        // An empty name is a name of its own.
+        "Failed logins in 10 s for no user name: 1 refused after checking, 0 refused unchecked, from 1 client",
         "Failed logins in 10 s for user \"dave\": 0 refused after checking, 1 refused unchecked, from 1 client",
         "Failed logins in 10 s from client 10.0.0.1: 7 refused after checking, 1007 refused unchecked, for 2 users",
         "Failed logins in 10 s from client 10.0.0.2: 5 refused after checking, 1 refused unchecked, for 1 user",
-        "Failed logins in 10 s from client 10.0.0.3: 1 refused after checking, 1 refused unchecked, for 1 user"};
+        "Failed logins in 10 s from client 10.0.0.3: 1 refused after checking, 1 refused unchecked, for 2 users"};
     // Equal counts by name.
     for (const char* last : {"1", "10", "11", "12", "13"})
         expected.push_back(std::string("Failed logins in 10 s from client 10.9.0.") + last +

@@ -186,6 +186,12 @@ void Session::logException(const char* prefix, const std::exception& e) const
     logLine(blog::Severity_ERROR, __LINE__, text.str());
 }
 
+void Session::raiseInAChange() const
+{
+    if (CallStores::openFor(*this) != nullptr)
+        throw;
+}
+
 std::string Session::locationName(const std::string& key) const
 {
     // Keys are often instance names: their "%" and "=" are escaped in the
@@ -228,6 +234,7 @@ void Session::AddInstanceRefToInstIDMap(const std::string& id, const api::Instan
         instIDMap.set(id, instance);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+        raiseInAChange();
     }
 }
 
@@ -431,6 +438,7 @@ void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api:
         keyPropsIDMap.set(keyText, instance);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+        raiseInAChange();
     }
 }
 
@@ -460,6 +468,7 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
         mirrorJobVolEntry(jobId);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+        raiseInAChange();
     }
 }
 
@@ -632,6 +641,7 @@ void Session::AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
             VoltoVolRefMap.set(source, target);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+        raiseInAChange();
     }
 }
 
@@ -668,6 +678,7 @@ void Session::AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
             GroupToViewRefMap.set(group, view);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+        raiseInAChange();
     }
 }
 
@@ -851,6 +862,7 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
         persistStrVecList(key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
+        raiseInAChange();
     }
 }
 
@@ -1002,6 +1014,7 @@ void Session::mirrorStrVecList(const std::string& key)
         flushCachedInstances();
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
+        raiseInAChange();
     }
 }
 
@@ -1089,6 +1102,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
         persistStrVecList(key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
+        raiseInAChange();
     }
 }
 
@@ -1135,6 +1149,7 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
         persistStrVecList(key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
+        raiseInAChange();
     }
 }
 
@@ -1166,6 +1181,7 @@ void Session::RemovestrVecRefMap(const std::string& key)
         }
     } catch (const api::Exception& e) {
         logException("RemovestrVecRefMap cache : ", e);
+        raiseInAChange();
     }
 }
 
