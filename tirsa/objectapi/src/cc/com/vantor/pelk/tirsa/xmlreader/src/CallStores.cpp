@@ -36,9 +36,9 @@ void forgetFrom(Map& noted, std::size_t mark)
 
 }  // namespace
 
-ChangeLock::ChangeLock(const Session& session, bool wait) : lock(session.changeMutex, std::try_to_lock)
+ChangeLock::ChangeLock(const Session& session) : lock(session.changeMutex, std::try_to_lock)
 {
-    if (lock.owns_lock() || !wait)
+    if (lock.owns_lock())
         return;
     if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
         xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
@@ -50,7 +50,7 @@ CallStores::CallStores(Session& session)
     : session(session), outer(openCall), outermost(openFor(session)), exceptionsAtOpen(std::uncaught_exceptions())
 {
     if (outermost == nullptr) {
-        change.reset(new ChangeLock(session, true));
+        change.reset(new ChangeLock(session));
     } else {
         undoMark = outermost->undos.size();
         announcementMark = outermost->announcements.size();
@@ -150,15 +150,10 @@ bool noted(const Session& owner, const void* container, const std::string& entry
 
 void CallStores::commit()
 {
-    end(true);
+    end();
 }
 
-void CallStores::commitUnwritten()
-{
-    end(false);
-}
-
-void CallStores::end(bool write)
+void CallStores::end()
 {
     if (done || outermost != nullptr)
         return;
@@ -168,7 +163,7 @@ void CallStores::end(bool write)
     for (const std::string& key : mirrored)
         session.mirrorStrVecList(key);
     std::unique_ptr<api::Exception> failure;
-    if (write && (flush || !mirrored.empty())) {
+    if (flush || !mirrored.empty()) {
         try {
             session.writeCache();
         } catch (const api::Exception& e) {

@@ -15,6 +15,7 @@
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
@@ -31,7 +32,53 @@ bool sameName(const std::string& asked, const char* row)
     return ::strcasecmp(asked.c_str(), row) == 0;
 }
 
+// What the caller of the outermost method dispatched on the thread waits
+// once its change has ended; null outside one.
+thread_local int64_t* callerWait = nullptr;
+
+// The outermost dispatch's: it waits on the way out of a change kept, so
+// that the wait holds no lock another client needs.
+class CallerWait {
+public:
+    CallerWait() : own(callerWait == nullptr)
+    {
+        if (own)
+            callerWait = &milliseconds;
+    }
+    CallerWait(const CallerWait&) = delete;
+    CallerWait& operator=(const CallerWait&) = delete;
+    ~CallerWait()
+    {
+        if (own)
+            callerWait = nullptr;
+    }
+    void waitOut()
+    {
+        if (!own)
+            return;
+        callerWait = nullptr;
+        own = false;
+        if (milliseconds > 0)
+            com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(milliseconds));
+    }
+
+private:
+    bool own;
+    int64_t milliseconds = 0;
+};
+
 }  // namespace
+
+void Instance::waitOutsideTheChange(int64_t milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    if (callerWait != nullptr) {
+        *callerWait += milliseconds;
+        return;
+    }
+    com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(milliseconds));
+}
 
 api::Value dispatchMethod(const Session& session, const api::ClassDef& type,
                           const std::string& method, const std::vector<ClassGroup>& groups,
@@ -80,6 +127,7 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
     // A method's changes are stored as one, at its end, one change of the
     // session at a time; one that could not be stored, or that its handler
     // left by an exception, makes nothing and answers no success.
+    CallerWait wait;
     CallStores stores(session);
     const api::Value answer =
         dispatchMethod(session, mine, name, methodClassGroups(), methodsOfEveryClass(),
@@ -90,6 +138,10 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
                            return true;
                        });
     stores.commit();
+    // Only once the outermost change has ended, its jobs that take no time
+    // with it.
+    if (CallStores::openFor(session) == nullptr)
+        wait.waitOut();
     return answer;
 }
 
