@@ -325,10 +325,11 @@ void CIMOM::_shutdownSteps(uint32_t seconds)
         std::chrono::steady_clock::now() +
         std::chrono::milliseconds(allowed - std::min(allowed / 4, 5000LL));
     WXNSocket::setShuttingDown();
-    disableIndications();
+    // Deliveries end with the one on its way, before the connections go;
+    // what waits is kept for the next start.
     WXNSmrPtr<qumo::SMISIndicationManager> smis = getSmisIndicationManager();
     if (!smis.IsNull())
-        smis->stop();
+        smis->holdDeliveries();
     stopWebServer();
     try {
         WXNSocket::deInitializeWXNSockets(true);
@@ -358,6 +359,13 @@ void CIMOM::_shutdownSteps(uint32_t seconds)
             abandoned = true;
         }
     }
+
+    // The sources stop first: no request changes anything now, the
+    // providers hand on what they raised, and the manager matches and keeps
+    // all of it before the providers go.
+    disableIndications();
+    if (!smis.IsNull())
+        smis->stop();
 
     // Its thread logs and reads the settings, which the process's exit
     // destroys; it must have ended before then, and before the providers go.

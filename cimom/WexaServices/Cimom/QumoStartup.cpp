@@ -292,6 +292,26 @@ bool isRegularFile(const WXNString& path)
 // loaded: only the start that writes it announces it.
 bool firstPasswordKnownBefore = false;
 
+// Each start while the first password of "admin" still stands in the
+// settings: the security manager made the account from it (this start or
+// an earlier one) and reads it no more, so it only waits there in the clear.
+void remindOfFirstPasswordSetting()
+{
+    WXNString configured;
+    if (!QumoConfigManager::getInstance()->getString("Security", "DefaultAdminPassword", configured) ||
+        configured.isNull())
+        return;
+    const char* configDir = getenv(CONFIG_DIR_ENV);
+    const WXNString file = configDir != nullptr && *configDir != '\0'
+                               ? joinPath(configDir, "Security_settings.xml")
+                               : WXNString("Security_settings.xml");
+    const WXNString text = "The setting DefaultAdminPassword still holds the first password of the administrator "
+                           "\"admin\" in the clear, and nothing reads it now that the account exists: remove its "
+                           "line from " + file;
+    WXNLog::log("QUMO", text, WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    std::cout << "-W- " << text.data() << std::endl;
+}
+
 // Tells the person at the console that requests are answered now, where,
 // and where to find the first password of "admin" when the security
 // plug-in wrote one.
@@ -721,6 +741,7 @@ int startup(int argc, char** argv)
     try {
         CIMOM::initialize(params.switchUser);
         serverBuilt = true;
+        remindOfFirstPasswordSetting();
     } catch (const WexaBaseException& e) {
         // Every start-up failure ends with code 1.
         std::cout << "-E- " << e.getMessage().data() << std::endl << TERMINATING << std::endl;

@@ -14,18 +14,6 @@ namespace cimxmlpa {
 
 namespace {
 
-// The close that ends an enumeration whose reply could not be completed:
-// run straight through the handler, it answers nobody.
-class AbandonedEnumerationClose : public CloseEnumerationOperationBase {
-public:
-    AbandonedEnumerationClose(IWexaOperationHandlerContext* context, const WXNString& enumeration)
-        : CloseEnumerationOperationBase(context, enumeration)
-    {
-    }
-    bool isValid() const override { return true; }
-    void writeResponse(WXNGenericHTTPOStream&) override {}
-};
-
 void logError(const char* source, const WXNString& text)
 {
     AdapterUtils::log(source, text, WexaTraceLog::WEXA_ERROR);
@@ -192,25 +180,8 @@ CIMXMLUtil::PropertyList PulledOperationSupport::buildDeepInheritancePropertyLis
 void PulledOperationSupport::closeEnumeration(IWexaOperationHandlerContext* handlerContext,
                                               WexaOperationBase& op, const WXNString& context)
 {
-    if (handlerContext == nullptr || context.length() == 0)
-        return;
-    try {
-        WXNSmrPtr<AbandonedEnumerationClose> close(
-            new AbandonedEnumerationClose(handlerContext, context));
-        close->setNameSpace(op.getNameSpace());
-        close->setAuthorization(op.getAuthorization());
-        WXNSmrPtr<ICloseEnumerationOperation> typed;
-        CopySmrPtr(typed, close);
-        handlerContext->getOperationHandler().handleCloseEnumeration(typed);
-        const WXNSmrPtr<WexaBaseException> failure = close->getErrorContext();
-        if (!failure.IsNull())
-            logError("cimxmlpa::PulledOperationSupport::closeEnumeration",
-                     "Cannot close enumeration context " + forLog(context) + ": " +
-                         failure->getMessage());
-    } catch (const WexaBaseException& e) {
-        logError("cimxmlpa::PulledOperationSupport::closeEnumeration",
-                 "Cannot close enumeration context " + forLog(context) + ": " + e.getMessage());
-    }
+    CloseEnumerationOperationBase::closeFor(handlerContext, op, context,
+                                            "cimxmlpa::PulledOperationSupport::closeEnumeration");
 }
 
 void PulledOperationSupport::endFailedBatch(CIMXMLStream& out, WexaOperationBase& op,

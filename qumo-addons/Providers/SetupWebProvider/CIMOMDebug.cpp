@@ -15,6 +15,7 @@
 #include "IAuthenticator.h"
 #include "ISecurityManager.h"
 #include "LoginThrottle.h"
+#include "QumoConfig.h"
 #include "QumoConfigManager.h"
 #include "QumoSecurityManager.h"
 #include "SetupWebForm.h"
@@ -509,7 +510,12 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
         const bool allowed =
             is(row, "/logout") || webform::sessionMayOpen(token, WXNString(Prefix) + r.path, webform::DebugClass, r.member);
         if (!allowed) {
-            webform::sendRoleRefusal(out, request, token, LogoutAction);
+            // A login lands on the first page its role may open.
+            const WXNString elsewhere = is(row, "/webLogin") ? QumoConfig::landingFor(token) : WXNString();
+            if (!elsewhere.isNull())
+                webform::sendSeeOther(out, request, elsewhere);
+            else
+                webform::sendRoleRefusal(out, request, token, LogoutAction);
             return false;
         }
         const bool acts = r.kind == Change || r.kind == End;

@@ -109,8 +109,12 @@ std::string runQuery(const WXNString& query, const WXNString& nameSpace, const W
     std::ostringstream rows;
     WXNString error;
     int code = 0;
+    // What went wrong, in the reader's words: the statement that does not
+    // read, or the reason the server did not run it.
     auto failed = [&](const WexaBaseException& e, const char* kind, int status) {
-        error = WXNString(kind) + e.getWhere() + "': " + e.getMessage();
+        WXNString why = e.getMessage();
+        why.trim(" \t\r\n");
+        error = WXNString(kind) + (why.isNull() ? WXNString("the server gave no reason") : why) + ".";
         code = status;
     };
     try {
@@ -125,18 +129,19 @@ std::string runQuery(const WXNString& query, const WXNString& nameSpace, const W
         statement->execute(symbols, table, &rows, nameSpace);
         return rows.str() + CloseElements;
     } catch (const CWexaProviderException& e) {
-        failed(e, "Exception thrown in '", e.getCode());
+        failed(e, "The query was not run: ", e.getCode());
     } catch (const CIMOMException& e) {
-        failed(e, "Exception thrown in '", e.getCode());
+        failed(e, "The query was not run: ", e.getCode());
     } catch (const CWXNCIMException& e) {
-        failed(e, "Exception thrown in '", e.getCode());
+        failed(e, "The query was not run: ", e.getCode());
     } catch (const WXNQL_Exception& e) {
-        failed(e, "Caught QL runtime exception in '", static_cast<int>(e.getCIMErrorCode()));
+        failed(e, "The query was not run: ", static_cast<int>(e.getCIMErrorCode()));
     } catch (const WXNQL_ParseException& e) {
-        failed(e, "Caught QL parse exception in '", static_cast<int>(e.getCIMErrorCode()));
+        failed(e, "The query does not read as CQL: ", static_cast<int>(e.getCIMErrorCode()));
     } catch (...) {
-        debugsite::log("Unknown exception occurred in CIMOM::_handleExecuteQuery", WexaTraceLog::WEXA_ERROR, "CQL");
-        const WXNString element = CIMUtil::CreateCIMErrorMsg(0, "Unknown exception occurred in CQL::_handleExecuteQuery");
+        const WXNString unnamed = "The query was not run: it failed for a reason the server could not name.";
+        queryLog(unnamed);
+        const WXNString element = CIMUtil::CreateCIMErrorMsg(1, unnamed);
         return std::string(element.data(), element.length()) + CloseElements;
     }
     queryLog(error);
@@ -155,11 +160,10 @@ public:
     {
         const std::string n = name.data();
         if (n == "ERROR") {
-            WXNString code;
+            // The words alone: the status number tells a reader nothing.
             WXNString description;
-            attributes.getAttributeByName("CODE", code);
             attributes.getAttributeByName("DESCRIPTION", description);
-            _page += "<p id=\"error\">Error " + text(code) + ": " + text(description) + "</p>\n";
+            _page += "<p id=\"error\">" + text(description) + "</p>\n";
         } else if (n == "TABLE") {
             _rows = 0;
             _page += "<table id=\"results\" border=\"1\" cellpadding=\"3\">\n";

@@ -4,6 +4,7 @@
 
 #include "CIMOMI18N.h"
 #include "LoginThrottle.h"
+#include "QumoConfig.h"
 #include "CIMOMSetupHtmlHelper.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
@@ -490,7 +491,8 @@ void writeNetworkForm(Request& r, std::ostringstream& page, const WXNString& for
     page << "</form>\n";
 }
 
-void displayMainPage(Request& r)
+// The main page; message, when given, says what the last form did.
+void displayMainPage(Request& r, const WXNString& message = WXNString())
 {
     WXNString active;
     WXNString inactive;
@@ -522,6 +524,8 @@ void displayMainPage(Request& r)
                             "Management Server Networking Configuration")
          << "</b><br><br><br><br>\n";
     CIMOMSetup::DisplayHelpLink(page, lang, CIMOMSetup::getStringTable(), r.defaultLanguage);
+    if (!message.isNull())
+        page << "<i>" << CIMUtil::xmlEncode(message) << "</i><br><br>\n";
     if (r.mayChangeNetwork)
         writeNetworkForm(r, page, formToken, active, inactive);
 
@@ -590,6 +594,9 @@ void rootPage(Request& r)
                 restart(r, script.str(), changes);
             return;
         }
+        displayMainPage(r, r.text("ENUM_LANG_NETWORK_NO_CHANGE",
+                                  "Nothing was changed: the address and the port pair applied are those stored."));
+        return;
     }
     displayMainPage(r);
 }
@@ -710,7 +717,13 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         return;
     }
     if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, "DisplaySetupPage")) {
-        webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
+        // A login lands on the first page its role may open.
+        const WXNString elsewhere =
+            r.path.compareTo(LOGIN_PATH, 0) == 0 ? QumoConfig::landingFor(r.securityToken) : WXNString();
+        if (!elsewhere.isNull())
+            webform::sendSeeOther(ostr, request, elsewhere);
+        else
+            webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
         return;
     }
     if (!logout && _showKeptOutcome(ostr, request, url))

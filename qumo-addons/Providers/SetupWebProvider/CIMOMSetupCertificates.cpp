@@ -91,13 +91,14 @@ const Action CSR = {
     "ENUM_LANG_CERT_CSR_ERROR_CANNOT_GENERATE",
     "Internal error. Failed to generate a certificate signing request.",
     "ENUM_LANG_CERT_CSR_ERROR_UNKNOWN", false};
+// Each page is headed as the button that opens it.
 const Action SUBMIT = {
-    "ENUM_LANG_CERT_SUBMIT_TITLE", "Submit CA Certificate", "WXNSSLKeyTool.importSignedCsr",
+    "ENUM_LANG_CERT_CSR_IMPORT", "Import Signed Certificate", "WXNSSLKeyTool.importSignedCsr",
     "ENUM_LANG_CERT_CSR_IMPORT_AUDIT_SUCCESS", "A new certificate has been successfully imported",
     "ENUM_LANG_CERT_CSR_IMPORT_AUDIT_FAILURE", "A new certificate could not be imported", 16533,
     16535, nullptr, nullptr, "ENUM_LANG_CERT_CSR_ERROR_UNKNOWN", true};
 const Action CA_IMPORT = {
-    "ENUM_LANG_CERT_SUBMIT_TITLE", "Submit CA Certificate", "WXNSSLKeyTool.importCAfile",
+    "ENUM_LANG_CA_IMPORT", "Import CA certificate file", "WXNSSLKeyTool.importCAfile",
     "ENUM_LANG_CERT_CSR_IMPORT_AUDIT_SUCCESS", "A new certificate has been successfully imported",
     "ENUM_LANG_CA_CERT_IMPORT_AUDIT_FAILURE", "CA certificate file could not be imported", 16533,
     16535, nullptr, nullptr, "ENUM_LANG_CA_CERT_IMPORT_ERROR_UNKNOWN", true};

@@ -2,6 +2,7 @@
 
 #include "CIMOMSetup.h"
 
+#include <iterator>
 #include <mutex>
 
 #include "CIMOMWebPageTools.h"
@@ -10,6 +11,7 @@
 #include "IWexaProperty.h"
 #include "IWexaValue.h"
 #include "LoginThrottle.h"
+#include "QumoConfigSecurity.h"
 #include "QumoSecurityHelper.h"
 #include "QumoSecurityManager.h"
 #include "SecurityException.h"
@@ -263,6 +265,44 @@ bool linkServes(const WXNString& token, const char* path)
     return true;
 }
 
+// The links of the main pages, in order; a section's heading goes with its
+// first link shown.
+struct Link {
+    const char* section;
+    const char* text;
+    const char* path;
+};
+const Link Full[] = {{"Logging:", "Display Log File", "/QumoConfig/log"},
+                            {nullptr, "Logging Options", "/QumoConfig/LoggingOptions"},
+                            {"Security:", "Add User", "/QumoConfig/AddUserPage"},
+                            {nullptr, "Modify User", "/QumoConfig/ModifyUserPageList"},
+                            {nullptr, "Change Password", "/QumoConfig/ChangePasswordPage"},
+                            {nullptr, "Set Password quality", "/QumoConfig/ChangeLocalDirectorySettingsPage"},
+                            {nullptr, "Delete User", "/QumoConfig/DeleteUserPage"},
+                            {nullptr, "List Users", "/QumoConfig/ListUsers"},
+                            {nullptr, "Display Security Log File", "/QumoConfig/SecurityLog"},
+                            {nullptr, "Client IP Filtering", "/QumoConfig/IPFilteringPage"},
+                            {nullptr, "Local IP Filtering", "/QumoConfig/LocalIPFilteringPage"},
+                            {nullptr, "SSL Certificate Management", "/QumoConfig/manageCertificates"},
+                            {nullptr, "LDAP Configuration", "/QumoConfig/LDAPConfigPage"},
+                            {nullptr, "OSLogin Configuration", "/QumoConfig/OSLoginConfigPage"},
+                            {"", "Dynamic Settings", "/QumoConfig/DynamicSettings"},
+                            {"", "Logout", "/QumoConfig/Logout"}};
+const Link Reduced[] = {{"Security:", "SSL Certificate Management", "/QEQumoConfig/manageCertificates"},
+                               {"", "Logout", "/QEQumoConfig/Logout"}};
+
+// The answer of a login whose role may not open the site's main page:
+// the first page it may open, else the refusal.
+void landElsewhere(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& token,
+                   const WXNString& route)
+{
+    const WXNString page = QumoConfig::landingFor(token);
+    if (page.isNull())
+        refuseRole(out, request, token, route);
+    else
+        webform::sendSeeOther(out, request, page);
+}
+
 // A path of the site that names no page: 404, with the way back.
 void sendNoSuchPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& route)
 {
@@ -323,6 +363,18 @@ WXNString QumoConfig::getCurrentUser()
 {
     std::lock_guard<std::mutex> guard(currentUserLock);
     return currentUserName;
+}
+
+WXNString QumoConfig::landingFor(const WXNString& session)
+{
+    if (webform::sessionMayUse(session, webform::AdminClass, "displayQumoConfig"))
+        return "/QumoConfig/Main";
+    for (const Link& link : Full)
+        if (!is(link.path, "/QumoConfig/Logout") && linkServes(session, link.path))
+            return link.path;
+    if (webform::sessionMayUse(session, webform::AdminClass, "displayQEQumoConfig"))
+        return "/QEQumoConfig/Main";
+    return WXNString();
 }
 
 // A changing form's answer: a redirect to the page's address, which shows
@@ -414,6 +466,9 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
                 CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", route, WXNString(""), nullptr, true,
                                                     siteEntry ? "/QumoConfig/WebLogin" : "/QEQumoConfig/WebLogin",
                                                     false, WXNString(""));
+            else if (route.contains("Login", 0))
+                // A login lands where its role may go.
+                landElsewhere(out, request, securityToken, route);
             else
                 refuseRole(out, request, securityToken, route);
             return;
@@ -703,35 +758,13 @@ void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
     page += WXNString("<h2>") + prefix + "QUMO Administration</h2>";
     page += WXNString("QUMO Version ") + escape(webform::versionText()) + "<br />";
     page += WXNString("Logged in as ") + escape(_sessionUser(token)) + "<br /><br />";
-    struct Link {
-        const char* section;
-        const char* text;
-        const char* path;
-    };
-    static const Link Full[] = {{"Logging:", "Display Log File", "/QumoConfig/log"},
-                                {nullptr, "Logging Options", "/QumoConfig/LoggingOptions"},
-                                {"Security:", "Add User", "/QumoConfig/AddUserPage"},
-                                {nullptr, "Modify User", "/QumoConfig/ModifyUserPageList"},
-                                {nullptr, "Change Password", "/QumoConfig/ChangePasswordPage"},
-                                {nullptr, "Set Password quality", "/QumoConfig/ChangeLocalDirectorySettingsPage"},
-                                {nullptr, "Delete User", "/QumoConfig/DeleteUserPage"},
-                                {nullptr, "List Users", "/QumoConfig/ListUsers"},
-                                {nullptr, "Display Security Log File", "/QumoConfig/SecurityLog"},
-                                {nullptr, "Client IP Filtering", "/QumoConfig/IPFilteringPage"},
-                                {nullptr, "Local IP Filtering", "/QumoConfig/LocalIPFilteringPage"},
-                                {nullptr, "SSL Certificate Management", "/QumoConfig/manageCertificates"},
-                                {nullptr, "LDAP Configuration", "/QumoConfig/LDAPConfigPage"},
-                                {nullptr, "OSLogin Configuration", "/QumoConfig/OSLoginConfigPage"},
-                                {"", "Dynamic Settings", "/QumoConfig/DynamicSettings"},
-                                {"", "Logout", "/QumoConfig/Logout"}};
-    static const Link Reduced[] = {{"Security:", "SSL Certificate Management", "/QEQumoConfig/manageCertificates"},
-                                   {"", "Logout", "/QEQumoConfig/Logout"}};
     const Link* links = reduced ? Reduced : Full;
-    const size_t count = reduced ? sizeof Reduced / sizeof Reduced[0] : sizeof Full / sizeof Full[0];
+    const size_t count = reduced ? std::size(Reduced) : std::size(Full);
     // A link is shown only where the session's role may follow it and the
     // security manager carries it out; a section's heading goes with its
     // first link shown.
     const char* section = nullptr;
+    size_t pages = 0;
     for (size_t i = 0; i < count; ++i) {
         if (links[i].section != nullptr)
             section = links[i].section;
@@ -741,7 +774,16 @@ void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
             page += *section == '\0' ? WXNString("<br />") : WXNString("<br /><b>") + section + "</b><br />";
         section = nullptr;
         page += WXNString("<a href=\"") + links[i].path + "\">" + links[i].text + "</a><br />";
+        if (!is(links[i].path, "/QumoConfig/Logout") && !is(links[i].path, "/QEQumoConfig/Logout"))
+            ++pages;
     }
+    // A menu of the logout alone says why.
+    if (pages == 0)
+        page += WXNString("<p>") +
+                (reduced && webform::managerLacks("listCertificates") ? securitypages::StoreMissing
+                                                                       : "The role of this account opens no page of "
+                                                                         "this site but the logout.") +
+                "</p>";
     page += "</body></html>";
     sendResponseToBrowser(out, request, page, true);
 }

@@ -343,6 +343,10 @@ public:
     // The name of the last user logged in through a form.
     static WXNString getCurrentUser();
     static void setCurrentUser(const WXNString& user);
+    // The first page of the administration sites the session may open:
+    // the main page, else the first page its menu links, else the reduced
+    // site's main page; empty when there is none.
+    static WXNString landingFor(const WXNString& session);
     // The index of the management calls the caller may make, in words.
     WXNString managementIndex(TokenPtr const& caller) const;
 

@@ -416,8 +416,12 @@ void QumoConfig::getPasswordExpiration(WXNGenericHTTPOStream& out, WXNHTTPReques
             requireOffered("getPasswordQuality");
             security::PasswordQuality quality;
             users->getPasswordQuality(quality, *token);
-            answer = WXNString("Password expiry set to ") + WXNString::itoa(quality.passwordsExpireAfter, 10) +
-                     " days\n";
+            // The quality's 0 days: no password expires.
+            answer = quality.passwordsExpireAfter > 0
+                         ? WXNString("Password expiry set to ") + WXNString::itoa(quality.passwordsExpireAfter, 10) +
+                               " days\n"
+                         : WXNString("Password follows the password quality, which now sets no expiry: it never "
+                                     "expires\n");
         }
     });
 }

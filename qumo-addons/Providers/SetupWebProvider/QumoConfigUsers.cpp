@@ -351,8 +351,13 @@ void QumoConfig::displayQumoModifyUser(WXNGenericHTTPOStream& out, WXNHTTPReques
     page += WXNString("<tr><td><br />Password expiration option</td><td><br />") +
             radio("PasswordNeverExpires", "true", "Password never expires", age == 0) + "<br />" +
             radio("PasswordNeverExpires", "false",
-                  WXNString("Password expires after ") + WXNString::itoa(quality.passwordsExpireAfter, 10) +
-                      " days (the days are set by Set Password quality, for every account)",
+                  // 0 days of the quality: passwords never expire.
+                  (quality.passwordsExpireAfter > 0
+                       ? WXNString("Password expires after ") + WXNString::itoa(quality.passwordsExpireAfter, 10) +
+                             " days"
+                       : WXNString("Password follows the password quality, which now sets no expiry: it never "
+                                   "expires")) +
+                      " (the days are set by Set Password quality, for every account)",
                   age != 0) +
             "</td></tr>";
     page += WXNString("</table><input type=\"submit\" value=\"Modify User\"></form><br/><br/>") + message +
@@ -471,7 +476,9 @@ void QumoConfig::displayChangeLocalDirSettings(WXNGenericHTTPOStream& out, WXNHT
                                    "<font size=\"3\"><b>Change Password Quality:</b></font><br /><br />"
                                    "<table border=\"0\" cellspacing=\"3\">");
         auto yes = [](bool value) { return WXNString(value ? "true" : "false"); };
-        page += labelled("Password Expires After (days):", WXNString::itoa(quality.passwordsExpireAfter, 10));
+        page += labelled("Password Expires After (days, 0: never):",
+                         quality.passwordsExpireAfter > 0 ? WXNString::itoa(quality.passwordsExpireAfter, 10)
+                                                          : WXNString("0 (never)"));
         page += labelled("Min password length (#chars):", WXNString::itoa(quality.minimumPasswordLength, 10));
         page += labelled("Max password length (#chars):", WXNString::itoa(quality.maximumPasswordLength, 10));
         page += labelled("Old password count:", WXNString::itoa(quality.passwordCount, 10));
@@ -492,7 +499,8 @@ void QumoConfig::displayChangeLocalDirSettings(WXNGenericHTTPOStream& out, WXNHT
     };
     WXNString page = frameStart("QUMO Security Change Password Quality", "Change Password Quality:",
                                 "ChangeLocalDirectorySettings", token);
-    page += labelled("Password Expires After (days):", number("PasswordExpiresAfter", quality.passwordsExpireAfter));
+    page += labelled("Password Expires After (days, 0: never):",
+                     number("PasswordExpiresAfter", quality.passwordsExpireAfter));
     page += labelled("Min password length (#chars):", number("MinPasswordLength", quality.minimumPasswordLength));
     page += labelled("Max password length (#chars):", number("MaxPasswordLength", quality.maximumPasswordLength));
     page += labelled("Old password count:", number("PasswordCount", quality.passwordCount));

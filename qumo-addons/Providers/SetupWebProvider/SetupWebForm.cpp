@@ -857,6 +857,16 @@ WXNString keptOutcome(const WXNString& session, const WXNString& url)
     return WXNString(kept->second.html.c_str());
 }
 
+void sendSeeOther(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& page)
+{
+    WXNHTTPResponse response(request.getProtocol(), "303", "See Other");
+    response.setHeaderField("Location", page, false);
+    response.setHeaderField("Cache-Control", "no-cache", false);
+    response.setContentLength(0);
+    writeHead(response, out);
+    out.flush();
+}
+
 void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
 {
     WXNHTTPResponse response(request.getProtocol(), "405", "Method Not Allowed");

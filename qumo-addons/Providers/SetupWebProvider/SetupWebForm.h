@@ -274,6 +274,8 @@ WXNString queryValue(const WXNString& value);
 // The outcome the request's "Outcome" names for the session, or empty
 // when it is not the session's last one.
 WXNString keptOutcome(const WXNString& session, const WXNString& url);
+// "303 See Other" to the page, empty: a login's landing on its page.
+void sendSeeOther(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& page);
 // "405 Method Not Allowed" with "Allow: POST", empty.
 void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
 // "403 Forbidden", empty.

@@ -133,8 +133,11 @@ void KestoUserManager::setPasswordQuality(int passwordsExpireAfter, int minimumP
         translateToolkitFailure("Setting password quality failed: ", NOT_FOUND, "QUMO");
     }
     const auto yes = [](bool required) { return required ? "required" : "not required"; };
-    changed(WXNString("Password quality of the local accounts set: passwords expire after ") +
-                WXNString::ltoa(passwordsExpireAfter) + " days, are " +
+    // 0 days: no password expires.
+    changed(WXNString("Password quality of the local accounts set: passwords ") +
+                (passwordsExpireAfter > 0 ? "expire after " + WXNString::ltoa(passwordsExpireAfter) + " days"
+                                          : WXNString("never expire")) +
+                ", are " +
                 WXNString::ltoa(minimumPasswordLength) + " to " +
                 WXNString::ltoa(maximumPasswordLength) +
                 " characters long, special characters " + yes(specialCharactersRequired) +

@@ -128,11 +128,13 @@ bool LegacyAuthenticator::authorize(WXNString const& rNamespace, WXNString const
     const WXNString role = users->roleOf(*token);
     const bool granted =
         QumoSecurityHelper::getInstance()->canRoleAccess(role, fullName, rResourceType);
+    // A step of every request: a trace line (a refusal is the role table's
+    // warning).
     QumoSecurityHelper::log("QUMO",
                             WXNString(granted ? "Authorization succeeded on "
                                               : "Authorization failed  on ") +
                                 rResourceName,
-                            WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+                            WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_MEDIUM);
     if (!cache.IsNull()) {
         WXNCriticalSectionGuard guard(security::_cacheMapLock);
         cache->insert(key, granted);

@@ -269,6 +269,8 @@ IndicationStore::~IndicationStore()
         if (entry.second.posFd >= 0)
             ::close(entry.second.posFd);
     }
+    for (int fd : _closing)
+        ::close(fd);
     if (_commitFd >= 0)
         ::close(_commitFd);
 }
@@ -357,6 +359,7 @@ std::vector<std::pair<WXNString, uint64_t> > IndicationStore::open()
     }
     if (!committedRead)
         _committed = _lastTurn;
+    _commitSynced = committedRead ? _committed : 0;
     // The intake last: what of it is committed is done.
     scanLine(intake, INTAKE);
     for (const auto& entry : _lines)
@@ -492,6 +495,7 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment, bool intake, boo
                 break;
             }
             _lastTurn = std::max(_lastTurn, turn);
+            segment.lastTurn = std::max(segment.lastTurn, turn);
             if (intake && turn != 0 && turn <= _committed && committedHere == segment.deliveries)
                 ++committedHere;
             ++segment.deliveries;
@@ -613,8 +617,9 @@ void IndicationStore::closeTail(Line& line)
 {
     if (line.tailFd >= 0) {
         if (_dirtyFds.erase(line.tailFd) != 0)
-            ::fdatasync(line.tailFd);
-        ::close(line.tailFd);
+            _closing.push_back(line.tailFd);
+        else
+            ::close(line.tailFd);
     }
     line.tailFd = -1;
     line.tailSeq = 0;
@@ -648,26 +653,40 @@ void IndicationStore::dropSegment(Line& line, size_t index)
     line.segments.erase(line.segments.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-// Room for need more bytes within the bound, from the newest segments of
-// the lines past their share (failing ones first, then those most past
-// it); never a segment that is read or being read.
+// Room for need more bytes of the line. The intake may take an eighth of
+// the bound, and only room there is: what is kept stays kept. The lines
+// share the rest, each an equal part: a line may go past its part into
+// room no other line needs, and a line within its part gets room from the
+// newest segments of the lines past theirs (failing ones first, then those
+// most past it), never a segment read or being read.
 bool IndicationStore::makeRoom(const WXNString& key, uint64_t need)
 {
-    if (_bytes + need <= _maxBytes)
-        return true;
+    const uint64_t forIntake = _maxBytes / 8;
+    if (key == INTAKE) {
+        const auto intake = _lines.find(INTAKE);
+        const uint64_t held = intake == _lines.end() ? 0 : intake->second.bytes;
+        return held + need <= forIntake && _bytes + need <= _maxBytes;
+    }
     size_t lines = 0;
     for (const auto& entry : _lines)
         if (!(entry.first == INTAKE))
             ++lines;
-    if (!(key == INTAKE) && _lines.count(key) == 0)
+    if (_lines.count(key) == 0)
         ++lines;
-    const uint64_t share = _maxBytes / std::max<size_t>(1, lines);
+    const uint64_t forLines = _maxBytes - forIntake;
+    const uint64_t share = forLines / lines;
     const auto own = _lines.find(key);
     const uint64_t ownBytes = own == _lines.end() ? 0 : own->second.bytes;
+    // One that gave up its newest takes no more room past its share until
+    // it is back within it.
+    if (own != _lines.end() && own->second.gaveUp && ownBytes + need <= share)
+        own->second.gaveUp = false;
+    if (_bytes + need <= forLines && (own == _lines.end() || !own->second.gaveUp))
+        return true;
     // A line past its share gives up its own.
-    if (!(key == INTAKE) && ownBytes + need > share)
+    if (ownBytes + need > share)
         return false;
-    while (_bytes + need > _maxBytes) {
+    while (_bytes + need > forLines) {
         Line* giver = nullptr;
         WXNString giverKey;
         for (auto& entry : _lines) {
@@ -690,6 +709,7 @@ bool IndicationStore::makeRoom(const WXNString& key, uint64_t need)
         const uint64_t lost = newest.deliveries - newest.acked;
         dropSegment(*giver, giver->segments.size() - 1);
         giver->unread -= std::min(giver->unread, lost);
+        giver->gaveUp = true;
         note("Indication store full: " + std::to_string(lost) + " deliveries to " + textOf(giverKey) +
                  " are given up, the newest of a line past its share of " + std::to_string(share) +
                  " bytes, to keep those of another",
@@ -784,6 +804,8 @@ bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& 
     line->tailObjects.swap(table);
     line->segments.back().size += bytes.size();
     line->segments.back().deliveries += deliveries.size();
+    for (const Delivery& d : deliveries)
+        line->segments.back().lastTurn = std::max(line->segments.back().lastTurn, d->getTurn());
     return true;
 }
 
@@ -791,6 +813,8 @@ void IndicationStore::sync()
 {
     std::vector<int> fds;
     std::vector<std::string> folders;
+    int commit = -1;
+    uint64_t turn = 0;
     {
         std::lock_guard<std::mutex> guard(_lock);
         for (int fd : _dirtyFds) {
@@ -799,8 +823,15 @@ void IndicationStore::sync()
                 fds.push_back(copy);
         }
         _dirtyFds.clear();
+        // Closed by the sync: a full segment is not synced under the lock.
+        fds.insert(fds.end(), _closing.begin(), _closing.end());
+        _closing.clear();
         folders.assign(_dirtyFolders.begin(), _dirtyFolders.end());
         _dirtyFolders.clear();
+        if (_commitFd >= 0 && _committed > _commitSynced && _committed != UINT64_MAX) {
+            commit = ::dup(_commitFd);
+            turn = _committed;
+        }
     }
     for (int fd : fds) {
         ::fdatasync(fd);
@@ -808,6 +839,28 @@ void IndicationStore::sync()
     }
     for (const std::string& folder : folders)
         syncFolder(folder);
+    if (commit < 0)
+        return;
+    const bool synced = ::fdatasync(commit) == 0;
+    ::close(commit);
+    if (!synced)
+        return;
+    // The intake's segments done whole go once the turn that covers them
+    // is on disk.
+    std::lock_guard<std::mutex> guard(_lock);
+    _commitSynced = std::max(_commitSynced, turn);
+    dropDoneIntake();
+}
+
+void IndicationStore::dropDoneIntake()
+{
+    auto intake = _lines.find(INTAKE);
+    if (intake == _lines.end())
+        return;
+    Line& line = intake->second;
+    while (!line.segments.empty() && line.segments.front().acked == line.segments.front().deliveries &&
+           line.segments.front().lastTurn <= _commitSynced)
+        dropSegment(line, 0);
 }
 
 IndicationStore::Got IndicationStore::openReader(Line& line)
@@ -1147,6 +1200,19 @@ void IndicationStore::ack(const WXNString& key, uint64_t n)
         line->handed.pop_front();
         ++passed;
     }
+    // The intake's progress is the committed turn; its segments done whole
+    // go at the sync that puts that turn on disk.
+    if (key == INTAKE) {
+        for (size_t i = 0; passed > 0 && i < line->segments.size(); ++i) {
+            Segment& s = line->segments[i];
+            const uint64_t here = std::min(passed, s.deliveries - s.acked);
+            s.acked += here;
+            line->waiting -= std::min(line->waiting, here);
+            passed -= here;
+        }
+        dropDoneIntake();
+        return;
+    }
     bool changed = false;
     while (passed > 0 && !line->segments.empty()) {
         Segment& head = line->segments.front();
@@ -1157,10 +1223,6 @@ void IndicationStore::ack(const WXNString& key, uint64_t n)
         changed = true;
         if (head.acked < head.deliveries)
             break;
-        // The committed turn is on disk before the intake lets its
-        // indications go.
-        if (key == INTAKE && _commitFd >= 0)
-            ::fdatasync(_commitFd);
         dropSegment(*line, 0);
         changed = false;
     }

@@ -20,14 +20,15 @@
 //
 // What is appended becomes durable at sync(), which the manager calls for
 // each group of appends; progress and the committed turn are written in
-// place, without a sync of their own (before a segment of the intake goes,
-// the committed turn is synced).
+// place, without a sync of their own, and a segment of the intake done
+// whole goes at the sync that puts the committed turn covering it on disk.
 //
-// The segments take at most maxBytes on disk. Each line has a share of it,
-// the bound over the lines there are; a line may use room no other needs,
-// and when an append of a line within its share does not fit, the lines
-// past their share give it room from their newest segments, failing lines
-// first. What still does not fit is refused whole, never written in part.
+// The segments take at most maxBytes on disk. The intake takes an eighth of
+// it at most and each line has an equal share of the rest; a line may use room
+// no other needs, and when an append of a line within its share does not
+// fit, the lines past their share give it room from their newest segments,
+// failing lines first. What still does not fit is refused whole, never
+// written in part.
 // Without a directory or bound the lines are kept in memory, each up to
 // setMemoryBound deliveries.
 //
@@ -132,6 +133,8 @@ private:
         uint64_t size = 0;
         uint64_t deliveries = 0;
         uint64_t acked = 0;
+        // The latest turn of its deliveries.
+        uint64_t lastTurn = 0;
     };
     // The segment being read: from the file offset bufferStart on, what is
     // buffered and the read position in it; the delivery records passed
@@ -153,6 +156,8 @@ private:
         uint64_t unread = 0;
         uint64_t bytes = 0;
         bool failing = false;
+        // Gave up its newest to make room for another line.
+        bool gaveUp = false;
         // The tail segment being written: its descriptor and the objects
         // its records refer to, by their bytes.
         int tailFd = -1;
@@ -197,6 +202,9 @@ private:
     void readObject(Reader& reader, const char* payload, uint32_t length);
     void savePosition(Line& line);
     void dropLineIfEmpty(const WXNString& key);
+    // The intake's segments done whole whose turns the committed turn on
+    // disk covers.
+    void dropDoneIntake();
     void note(const std::string& text, WexaTraceLog::Severity severity);
     void error(const std::string& text, const std::string& path, int err);
 
@@ -212,6 +220,9 @@ private:
     uint64_t _committed = 0;
     uint64_t _lastTurn = 0;
     int _commitFd = -1;
+    uint64_t _commitSynced = 0;
+    // Full segments written since the last sync, closed by it.
+    std::vector<int> _closing;
     size_t _memoryBound = 0;
     std::map<WXNString, Line> _lines;
     // Written since the last sync: descriptors, and folders given a file.

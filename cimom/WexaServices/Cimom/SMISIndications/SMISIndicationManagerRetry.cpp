@@ -39,6 +39,10 @@ namespace {
 typedef std::chrono::steady_clock Clock;
 typedef SMIS_ClosureM<SMISIndicationManager, WXNString> RunLineClosure;
 
+// The indications taken for matching and not yet kept in their lines, at
+// most.
+const uint64_t MATCHED_AHEAD = 512;
+
 // A puller's job: it takes what waits in the intake until none does.
 class PullClosure : public CI_Closure {
 public:
@@ -310,8 +314,23 @@ void SMISIndicationManager::writeIntake()
 {
     RetrySchedule& r = *retries;
     std::unique_lock<std::mutex> guard(r.intakeLock);
+    // A group is written at once: written, it outlives the process. It is
+    // synced (to outlive the system) when no other waits to be written, or
+    // at least every SYNC_EVERY, so that a slow sync never keeps what is
+    // raised in memory.
+    const auto SYNC_EVERY = std::chrono::milliseconds(100);
+    Clock::time_point synced = Clock::now();
+    bool unsynced = false;
     for (;;) {
-        r.intakeWake.wait(guard, [&] { return r.intakeClosed || !r.pending.empty(); });
+        r.intakeWake.wait(guard, [&] { return r.intakeClosed || !r.pending.empty() || unsynced; });
+        if (r.pending.empty() && unsynced) {
+            guard.unlock();
+            r.store->sync();
+            guard.lock();
+            unsynced = false;
+            synced = Clock::now();
+            continue;
+        }
         if (r.pending.empty())
             break;
         // What came while the last group was written is the next group.
@@ -331,8 +350,12 @@ void SMISIndicationManager::writeIntake()
                     new DeliveryInfo(t.originatingNamespace, t.indication, WXNSmrPtr<IWexaObject>(),
                                      WXNSmrPtr<IWexaObject>(), DeliveryInfo::PropertyList(), t.raised)));
             kept = r.store->append(IndicationStore::INTAKE, raised);
-            if (kept)
+            unsynced = unsynced || kept;
+            if (unsynced && Clock::now() - synced >= SYNC_EVERY) {
                 r.store->sync();
+                unsynced = false;
+                synced = Clock::now();
+            }
         }
         bool first = false;
         guard.lock();
@@ -365,7 +388,7 @@ void SMISIndicationManager::startPullers(std::unique_lock<std::mutex>& intakeGua
     RetrySchedule& r = *retries;
     const uint64_t waiting = r.intakeUnread + r.unwritten.size();
     size_t start = 0;
-    while (!r.pullStopped && r.pullers < pullersMax && r.pullers < waiting) {
+    while (!r.pullStopped && r.inPass < MATCHED_AHEAD && r.pullers < pullersMax && r.pullers < waiting) {
         ++r.pullers;
         ++start;
     }
@@ -392,7 +415,10 @@ void SMISIndicationManager::pull()
         {
             std::unique_lock<std::mutex> guard(r.intakeLock);
             bool taken = false;
-            while (!taken && !r.pullStopped && (r.intakeUnread > 0 || !r.unwritten.empty())) {
+            // What is matched waits in memory until its group is kept: the
+            // pullers keep within a bound of it.
+            while (!taken && !r.pullStopped && r.inPass < MATCHED_AHEAD &&
+                   (r.intakeUnread > 0 || !r.unwritten.empty())) {
                 if (r.intakeUnread > 0) {
                     // In the order written; the intake is read under its lock,
                     // so that the order taken is the order raised.
@@ -547,9 +573,10 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
     }
     if (released == 0)
         return;
-    std::lock_guard<std::mutex> guard(r.intakeLock);
+    std::unique_lock<std::mutex> guard(r.intakeLock);
     r.inPass -= std::min(r.inPass, released);
     r.intakeChanged.notify_all();
+    startPullers(guard);
 }
 
 void SMISIndicationManager::storeDeliveries(const ToStore& batches, uint64_t raised, uint64_t fromIntake)
@@ -751,6 +778,10 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
                 RetrySchedule::Line& l = line->second;
                 const uint64_t used = taken.size() + unreadable;
                 l.stored -= std::min<uint64_t>(l.stored, used);
+                // Fewer than asked: the store may have given up some of the
+                // line's newest to make room for another line.
+                if (used < want)
+                    l.stored = std::min<uint64_t>(l.stored, store->unread(destinationKey));
                 const uint64_t restoredNow = std::min<uint64_t>(l.restored, used);
                 l.restored -= restoredNow;
                 size_t gone = 0;

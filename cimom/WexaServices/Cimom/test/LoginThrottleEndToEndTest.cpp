@@ -8,7 +8,9 @@
 // checked no faster than its budget of failures allows; and a spray from
 // many addresses is summed in the security log, a line per account and
 // address per interval with the counts, leaving the changes made before
-// it in the log.
+// it in the log; and the server's bound, shared over networks in turns,
+// lets a right password from a new network in during a spray, its
+// refusals answered 503.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,10 +42,12 @@ using throttletest::SummaryIntervalS;
 const char AnswerFormat[] = "%{http_code} %header{retry-after}\\n";
 
 // What the guessing clients were answered: checked (401 without
-// Retry-After), refused unchecked (401 with it), anything else.
+// Retry-After), refused unchecked (401 with it, or 503 with it: busy, the
+// server's bound alone), anything else.
 struct Tally {
     size_t checked = 0;
     size_t refused = 0;
+    size_t busy = 0;
     size_t other = 0;
     std::string sample;
 
@@ -54,7 +58,10 @@ struct Tally {
         while (std::getline(lines, line)) {
             if (line.size() < 4 || line[3] != ' ')
                 continue;  // a body, or a line cut short
-            if (line.compare(0, 4, "401 ") != 0) {
+            if (line.compare(0, 4, "503 ") == 0 && line.size() > 4) {
+                ++refused;
+                ++busy;
+            } else if (line.compare(0, 4, "401 ") != 0) {
                 ++other;
                 sample = line;
             } else if (line.size() > 4) {
@@ -68,6 +75,7 @@ struct Tally {
     {
         checked += t.checked;
         refused += t.refused;
+        busy += t.busy;
         other += t.other;
         if (!t.sample.empty())
             sample = t.sample;
@@ -217,13 +225,14 @@ std::string securityLog(const servertest::ShippedServer& server)
     return wxn_test::readFile(server.run + "/logs/securitylog.txt");
 }
 
-// Whether the administrator's budget over unfamiliar addresses is spent:
-// a wrong password from an address of no one is refused unchecked (while
-// it is not, the probe is one more failure of the account).
-bool budgetSpent(const servertest::ShippedServer& server)
+// Whether the administrator's budget over unfamiliar addresses (or, given
+// a familiar address, that address's) is spent: a wrong password from an
+// address of no one (from that address) is refused unchecked (while it is
+// not, the probe is one more failure of the budget).
+bool budgetSpent(const servertest::ShippedServer& server, const std::string& address = "127.9.0.1")
 {
     std::string retryAfter;
-    login(server, "127.9.0.1", "", "a-probe", &retryAfter);
+    login(server, address, "", "a-probe", &retryAfter);
     return !retryAfter.empty();
 }
 
@@ -382,8 +391,8 @@ TEST(LoginThrottleEndToEnd, ADeviceTokenLetsTheAdministratorInOnTheGuessersOwnAd
     Tally guessed;
     const Clock::time_point start = Clock::now();
     std::thread guessing([&] { guessed = guessAtOnce(server, 8, guessingSeconds); });
-    const bool throttled = cimomtest::waitUntil(
-        [&] { return budgetSpent(server); }, 30);
+    // The guessers' address is the administrator's familiar one: its budget.
+    const bool throttled = cimomtest::waitUntil([&] { return budgetSpent(server, "127.0.0.1"); }, 30);
     std::vector<Login> withToken;
     std::vector<std::string> typoRetryAfter;
     size_t refusedWithout = 0;
@@ -444,6 +453,141 @@ TEST(LoginThrottleEndToEnd, NamesSprayedFromManyAddressesAreCheckedNoFasterThanT
         << "checked in " << elapsed << " ms";
     // The administrator on its familiar address is not held to it.
     EXPECT_EQ(200, login(server, "127.0.0.2").status);
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// Fresh names sprayed from a thousand addresses of four networks keep the
+// server's bound (set to 5 a second) full; a refusal for the bound alone is
+// 503 with Retry-After, never taken for a wrong password. The bound goes to
+// the networks in turns: the administrator's right password from a network
+// that had no turn is checked at the next turn, every time, and the spray
+// still has no more than the bound checked.
+TEST(LoginThrottleEndToEnd, ARightPasswordFromANewNetworkIsCheckedAtTheNextTurnOfTheServersBound)
+{
+    const size_t bound = 5;
+    servertest::ShippedServer server([&](const std::string& conf) {
+        const std::string path = conf + "/Security_settings.xml";
+        std::string text = wxn_test::readFile(path);
+        const std::string shipped = "Name=\"UnfamiliarLoginsPerSecond\" Type=\"uint32\" Value=\"10\"";
+        const size_t at = text.find(shipped);
+        ASSERT_NE(std::string::npos, at) << text;
+        text.replace(at, shipped.size(), "Name=\"UnfamiliarLoginsPerSecond\" Type=\"uint32\" Value=\"" +
+                                             std::to_string(bound) + "\"");
+        cimomtest::writeFile(path, text);
+    });
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    ASSERT_EQ(200, login(server, "127.0.0.2").status);
+
+    const size_t addresses = 1000;
+    const int seconds = 8;
+    Tally sprayed;
+    const Clock::time_point start = Clock::now();
+    std::thread spraying([&] {
+        sprayed = transfersAtOnce(
+            server, 5 * addresses,
+            [&](size_t i) { return Transfer{manyAddress(i % addresses), "sprayed-" + std::to_string(i), "wrong"}; },
+            16, seconds);
+    });
+    // A fresh name from a network of the spray, which had its turns: busy.
+    int probe = 0;
+    std::string retryAfter;
+    const bool full = cimomtest::waitUntil(
+        [&] {
+            const std::string out = servertest::run(
+                "curl -s --max-time 30 --interface 127.1.0.250 -u " +
+                servertest::quoted("probe-" + std::to_string(probe++) + ":wrong") +
+                " -o /dev/null -w '%{http_code} %header{retry-after}' " + servertest::quoted(url(server)));
+            std::istringstream in(out);
+            int status = 0;
+            in >> status >> retryAfter;
+            return status == 503;
+        },
+        seconds / 2);
+    std::vector<Login> fromNew;
+    for (int n = 1; since(start) < 1000L * seconds - 1500; ++n)
+        fromNew.push_back(login(server, "127." + std::to_string(100 + n) + ".0.1"));
+    spraying.join();
+    const long elapsed = since(start);
+    std::cout << "spraying from " << addresses << " addresses for " << elapsed << " ms: " << sprayed.checked
+              << " checked, " << sprayed.refused << " refused at once (" << sprayed.busy
+              << " for the server's bound); the administrator from new networks " << fromNew.size() << " times"
+              << std::endl;
+
+    EXPECT_TRUE(full) << "no refusal for the server's bound alone";
+    EXPECT_EQ("1", retryAfter);
+    ASSERT_GE(fromNew.size(), 2u);
+    for (size_t i = 0; i < fromNew.size(); ++i) {
+        EXPECT_EQ(200, fromNew[i].status) << "login " << i;
+        // The next turn: a place frees within the bound's second.
+        EXPECT_LT(fromNew[i].seconds, 2.0) << "login " << i;
+    }
+    EXPECT_EQ(0u, sprayed.other) << sprayed.sample;
+    EXPECT_GT(sprayed.busy, 0u);
+    EXPECT_GE(sprayed.checked, bound);
+    EXPECT_LE(sprayed.checked, bound * static_cast<size_t>(elapsed / 1000 + 1));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// Accepted requests of an account, by password and by its session cookie
+// on CIM-XML, WS-Management and the REST protocol, write nothing to the
+// security log at the shipped severity; failures with an empty user name
+// are summed under a name of their own, beside their addresses.
+TEST(LoginThrottleEndToEnd, AcceptedRequestsWriteNothingAndAnEmptyNameIsSummedAsANameOfItsOwn)
+{
+    servertest::ShippedServer server;
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    ASSERT_FALSE(server.password.empty()) << server.diagnostics();
+    wxn_test::ScratchDir scratch;
+    const std::string jar = scratch.path() + "/cookies";
+    const std::string wsman = scratch.path() + "/identify.xml";
+    cimomtest::writeFile(wsman,
+                         "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+                         "xmlns:wsmid=\"http://schemas.dmtf.org/wbem/wsman/identity/1/wsmanidentity.xsd\">"
+                         "<s:Header/><s:Body><wsmid:Identify/></s:Body></s:Envelope>");
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server.httpPort);
+    // The first login opens the session: its change of the log is left out.
+    ASSERT_EQ(200, login(server, "127.0.0.2", jar).status);
+    const std::string before = securityLog(server);
+    const std::string requests[] = {
+        // By password, again and again.
+        "-u " + servertest::quoted("admin:" + server.password) + " " + enumerateClassNames(server),
+        // By the session cookie alone.
+        "-b " + servertest::quoted(jar) + " " + enumerateClassNames(server),
+        "-b " + servertest::quoted(jar) + " -H 'Content-Type: application/soap+xml;charset=UTF-8' --data-binary @" +
+            servertest::quoted(wsman) + " " + servertest::quoted(origin + "/wsman"),
+        "-b " + servertest::quoted(jar) + " -H 'Accept: application/json' " +
+            servertest::quoted(origin + "/qumo/tavra/root/vantor/qumo/types/QUMO_Repository/instances"),
+    };
+    for (const std::string& r : requests)
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ("200", servertest::run("curl -s --max-time 30 --interface 127.0.0.2 -o /dev/null -w "
+                                             "'%{http_code}' " + r))
+                << r;
+    const std::string after = securityLog(server);
+    EXPECT_EQ("", after.substr(std::min(before.size(), after.size())));
+
+    // Basic credentials of no name, from two addresses.
+    for (const char* address : {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.4", "127.0.0.4"})
+        EXPECT_EQ("401", servertest::run("curl -s --max-time 30 --interface " + std::string(address) +
+                                         " -u ':wrong' -o /dev/null -w '%{http_code}' " + servertest::quoted(url(server))));
+    std::vector<std::string> summed;
+    const std::regex line("-W- QUMO: Failed logins in \\d+ s ([^\n]*)\n");
+    const bool written = cimomtest::waitUntil(
+        [&] {
+            const std::string log = securityLog(server);
+            const std::string added = log.substr(std::min(after.size(), log.size()));
+            summed.clear();
+            for (std::sregex_iterator it(added.begin(), added.end(), line), end; it != end; ++it)
+                summed.push_back((*it)[1]);
+            return summed.size() >= 3;
+        },
+        3 * static_cast<int>(SummaryIntervalS));
+    EXPECT_TRUE(written);
+    EXPECT_EQ((std::vector<std::string>{
+                  "for no user name: 5 refused after checking, 0 refused unchecked, from 2 clients",
+                  "from client 127.0.0.3: 3 refused after checking, 0 refused unchecked, for 1 user",
+                  "from client 127.0.0.4: 2 refused after checking, 0 refused unchecked, for 1 user"}),
+              summed);
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

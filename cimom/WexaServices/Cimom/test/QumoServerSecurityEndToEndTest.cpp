@@ -11,14 +11,13 @@
 // connection, is one information line naming it.
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cctype>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "QumoServerTestSupport.h"
 #include "RawClientTestSupport.h"
+#include "RelayTestSupport.h"
 
 namespace {
 
@@ -226,98 +225,6 @@ TEST_F(QumoServerSecurityEndToEnd, ATlsSessionIsNeverAcceptedInTheClear)
     EXPECT_EQ(4, server.terminate()) << server.output();
 }
 
-// The local port of a connected socket.
-int localPort(int fd)
-{
-    sockaddr_in own{};
-    socklen_t size = sizeof own;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &size) != 0)
-        return -1;
-    return ntohs(own.sin_port);
-}
-
-// Carries one client's connection to the server's port and back, byte for
-// byte, until reset() ends the server's side with a reset, as a client
-// that drops its connection does.
-class Relay {
-public:
-    explicit Relay(int serverPort) : _serverPort(serverPort)
-    {
-        _listening = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (_listening < 0 || ::bind(_listening, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(_listening, 1) != 0 ||
-            getsockname(_listening, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        _port = ntohs(address.sin_port);
-        _thread = std::thread([this] { carry(); });
-    }
-    ~Relay()
-    {
-        reset();
-        ::close(_listening);
-    }
-    int port() const { return _port; }
-    // The port the server sees the client on, once connected.
-    int serverSidePort() const { return _serverSidePort.load(); }
-    void reset()
-    {
-        _stop = true;
-        if (_thread.joinable())
-            _thread.join();
-        if (_toServer >= 0) {
-            const linger abortive = {1, 0};
-            setsockopt(_toServer, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-            ::close(_toServer);
-            _toServer = -1;
-        }
-        if (_toClient >= 0)
-            ::close(_toClient);
-        _toClient = -1;
-    }
-
-private:
-    void carry()
-    {
-        pollfd waiting = {_listening, POLLIN, 0};
-        while (!_stop && ::poll(&waiting, 1, 100) == 0) {
-        }
-        if (_stop)
-            return;
-        _toClient = ::accept(_listening, nullptr, nullptr);
-        _toServer = rawclient::connectTo(_serverPort);
-        if (_toClient < 0 || _toServer < 0)
-            return;
-        _serverSidePort = localPort(_toServer);
-        char buffer[16384];
-        while (!_stop) {
-            pollfd ends[2] = {{_toClient, POLLIN, 0}, {_toServer, POLLIN, 0}};
-            if (::poll(ends, 2, 100) <= 0)
-                continue;
-            for (int i = 0; i < 2; ++i) {
-                if ((ends[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
-                    continue;
-                const ssize_t n = ::recv(ends[i].fd, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    return;
-                rawclient::sendAll(i == 0 ? _toServer : _toClient, std::string(buffer, static_cast<size_t>(n)));
-            }
-        }
-    }
-
-    int _serverPort;
-    int _listening = -1;
-    int _port = -1;
-    int _toClient = -1;
-    int _toServer = -1;
-    std::atomic<int> _serverSidePort{-1};
-    std::atomic<bool> _stop{false};
-    std::thread _thread;
-};
-
 // The server log's lines from from on, each from its severity on.
 std::vector<std::string> linesFrom(const std::string& log, size_t from)
 {
@@ -375,7 +282,7 @@ TEST_F(QumoServerSecurityEndToEnd, ClientsThatEndTheirTlsConnectionAreOneInforma
             // openssl s_client through a relay, which resets the connection
             // once the server has completed the handshake and waits for a
             // request.
-            Relay relay(httpsPort);
+            relaytest::Relay relay(httpsPort);
             ASSERT_GT(relay.port(), 0);
             servertest::run("(timeout 60 openssl s_client -quiet -ign_eof -connect 127.0.0.1:" +
                             std::to_string(relay.port()) + " </dev/null >/dev/null 2>&1 &)");
@@ -390,7 +297,7 @@ TEST_F(QumoServerSecurityEndToEnd, ClientsThatEndTheirTlsConnectionAreOneInforma
         } else {
             const int fd = rawclient::connectTo(httpsPort);
             ASSERT_GE(fd, 0);
-            client = localPort(fd);
+            client = relaytest::localPort(fd);
             rawclient::sendAll(fd, c.sent);
             rawclient::Exchange e;
             rawclient::receiveToEnd(fd, e, 30);
@@ -422,8 +329,9 @@ TEST_F(QumoServerSecurityEndToEnd, ClientsThatEndTheirTlsConnectionAreOneInforma
         const size_t expected = reset[i] ? 3 : 2;
         ASSERT_EQ(expected, kept.size()) << serverLog(dir).substr(from);
         EXPECT_EQ(handshakeLine, kept[0]);
-        if (reset[i])
+        if (reset[i]) {
             EXPECT_EQ(established, kept[1]);
+        }
         EXPECT_TRUE(std::regex_match(kept.back(), named)) << kept.back();
     }
     EXPECT_EQ(4, server.terminate()) << server.output();

@@ -1,8 +1,10 @@
 // The real program qumo held in start-up and in shutdown by a provider of
 // its own (the library qumotestgate): before start-up completes a
-// loop-back request is served; once the shutdown has begun every request,
-// loop-back ones too, gets 503 until the listeners are gone, and the
-// server then ends normally.
+// loop-back request is served; once the shutdown has begun no request,
+// loop-back ones too, reaches anything (the listeners go before the
+// providers are told to raise no more), and the server then ends normally.
+// The 503 a request gets in the moment between is the request handler's
+// own test.
 #include <unistd.h>
 
 #include "QumoServerTestSupport.h"
@@ -46,8 +48,8 @@ TEST(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
     unlink((gate + "/hold-start").c_str());
     ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
 
-    // The shutdown has set its state and waits for the provider before it
-    // stops the listeners.
+    // The shutdown has stopped the listeners, waited for the requests, and
+    // waits for the provider as it tells it to raise no more.
     server.signalTerm();
     ASSERT_TRUE(cimomtest::waitUntil(
         [&] { return !server.running() || exists(gate + "/in-shutdown"); }, 120))
@@ -62,14 +64,9 @@ TEST(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
     for (const Case& c : cases) {
         Reply refused =
             servertest::curl("http://127.0.0.1:" + std::to_string(port) + c.path, "", c.method);
-        EXPECT_EQ(503, refused.status) << c.method << "\n" << refused.headers;
-        EXPECT_TRUE(contains(refused.headers, "Content-Length: 0")) << c.method;
-        EXPECT_TRUE(
-            contains(serverLog(dir), std::string("A ") + c.method + " request for " + c.path +
-                                         " is being rejected, as the CIMOM is shutting down."))
-            << c.method << "\n"
-            << serverLog(dir);
+        EXPECT_EQ(0, refused.status) << c.method << "\n" << refused.headers << refused.body;
     }
+    EXPECT_TRUE(exists(gate + "/in-shutdown")) << "the shutdown still waits for the provider";
 
     unlink((gate + "/hold-shutdown").c_str());
     EXPECT_EQ(4, server.ended()) << server.output();

@@ -21,3 +21,11 @@ smis_e2e_test(SmisBenchSubscribedTest cimxml_adapter context_handler legacy_secu
 # the shipped configuration with the test's alert provider.
 smis_e2e_test(SmisRestartEndToEndTest smise2eprovider cimxml_adapter indsub_provider
               repository_provider serverprofile_provider)
+# The simulated array's indications across a SIGTERM and a kill -9, in
+# process and out of process.
+smis_e2e_test(SmisSimArrayStopEndToEndTest cimxml_adapter context_handler legacy_security TirsaProvider
+              QUMO_oopp TirsaXmlSim repository_provider indsub_provider serverprofile_provider)
+set(XMLSIM_E2E_DIR ${CMAKE_SOURCE_DIR}/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/xmlreader/test/e2e)
+target_include_directories(cimom_smis_SmisSimArrayStopEndToEndTest PRIVATE ${SMIS_E2E_DIR} ${XMLSIM_E2E_DIR}
+                           ${CMAKE_SOURCE_DIR}/qumo-addons/Providers/TirsaProvider/test
+                           ${CMAKE_SOURCE_DIR}/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/api/test)

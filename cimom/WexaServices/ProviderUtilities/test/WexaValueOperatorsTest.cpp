@@ -328,6 +328,12 @@ TEST(WxnValueOperators, EqualityForms)
     EXPECT_FALSE(*s32(5) == *text("5")) << "types differ";
     EXPECT_FALSE(*s32(5) == *u32(5)) << "types differ";
     EXPECT_FALSE(*text("abc") == *text("ABC")) << "texts compare with case";
+    // Datetimes are equal as instants, whatever offset each is written at.
+    auto when = [](const char* t) { return WXNValue(new CWexaValue(WXNdatetime(t))); };
+    EXPECT_TRUE(*when("20260301101500.000000+060") == *when("20260301091500.000000-000"));
+    EXPECT_TRUE(*when("20260301091500.000000+000") == *when("20260301091500.000000-000"));
+    EXPECT_FALSE(*when("20260301101500.000000+060") == *when("20260301101500.000000+000"));
+    EXPECT_FALSE(*when("20260301******.******+000") == *when("20260301000000.000000+000")) << "precision differs";
 
     EXPECT_EQ("boolean:true", outcome([] { return text("abc")->equal(*text("ABC")); }));
     EXPECT_EQ("boolean:true", outcome([] { return s32(5)->equal(*text("5")); }));

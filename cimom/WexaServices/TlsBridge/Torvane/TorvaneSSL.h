@@ -40,6 +40,7 @@ public:
     void useCertificateFile(const char* file, QUMO_SSL_CERT_FILETYPE type) override;
     int write(const char* buf, int num) override;
     int read(char* buf, int num) override;
+    bool hasPending() override;
     int accept() override;
     void connect(int retries) override;
     int shutdown() override;

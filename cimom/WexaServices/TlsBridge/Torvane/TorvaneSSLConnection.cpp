@@ -353,6 +353,11 @@ int TorvaneSSL::read(char* buf, int num)
     }
 }
 
+bool TorvaneSSL::hasPending()
+{
+    return ssl_obj != nullptr && SSL_has_pending(ssl_obj) == 1;
+}
+
 int TorvaneSSL::write(const char* buf, int num)
 {
     requireConnection("write");
@@ -367,6 +372,13 @@ int TorvaneSSL::write(const char* buf, int num)
             return result;
         if (kind == SSL_ERROR_WANT_WRITE && waitForSocket(true, start))
             continue;
+        // The socket's send time-out ran out with nothing taken: a peer that
+        // reads no more.
+        if (kind == SSL_ERROR_WANT_WRITE) {
+            ERR_clear_error();
+            throw WXNNetException("The TLS write timed out: the peer took nothing within the socket's send time-out.",
+                                  SendTimedOut);
+        }
         WXNString message("Error writing data. Error details: ");
         message += getLastErrorDetails(result);
         message +=

@@ -391,6 +391,41 @@ TEST(TorvaneSSL, ClientsThatSendNoTlsOrGoAway)
     }
 }
 
+// Bytes a read left inside the connection are seen without a look at the
+// descriptor; a write the peer takes nothing of for the send time-out ends
+// with its own code.
+TEST(TorvaneSSL, PendingBytesAndAPeerThatReadsNoMore)
+{
+    tlstest::useNormalToolkit();
+    SocketPair pair(300);
+    std::unique_ptr<TorvaneSSL> s = server(pair.fd[0]);
+    std::unique_ptr<TorvaneSSL> c = client(pair.fd[1], trusted().cert);
+    std::future<std::string> accepted = acceptAsync(*s);
+    c->connect(3);
+    ASSERT_EQ(ACCEPTED, accepted.get());
+    EXPECT_FALSE(s->hasPending());
+    const std::string record(100, 'r');
+    ASSERT_EQ(100, c->write(record.data(), 100));
+    char buffer[100];
+    ASSERT_EQ(10, s->read(buffer, 10));
+    EXPECT_TRUE(s->hasPending());
+    ASSERT_EQ(90, s->read(buffer, 90));
+    EXPECT_FALSE(s->hasPending());
+
+    const std::string answer(4 * 1024 * 1024, 'a');
+    int code = 0;
+    const std::string text = failure([&] {
+        try {
+            s->write(answer.data(), static_cast<int>(answer.size()));
+        } catch (const WXNNetException& e) {
+            code = e.GetErrorCode();
+            throw;
+        }
+    });
+    EXPECT_EQ("Network|The TLS write timed out: the peer took nothing within the socket's send time-out.", text);
+    EXPECT_EQ(23, code);
+}
+
 TEST(TorvaneSSL, SetUpRefusals)
 {
     tlstest::useNormalToolkit();

@@ -112,6 +112,7 @@ const KnownSettings::Entry kSettings[] = {
     {"Security", "KestoLoggingEnabled", true},
     {"Security", "KestoAuthenticationCacheRefresh", true},
     {"Security", "KestoOSLoginPAMService", true},
+    {"Security", "UnfamiliarLoginsPerSecond", true, "10"},
 
     {"Log", "LogDir", false},
     {"Log", "AbortOnLogInitErrors", true},

@@ -1,14 +1,18 @@
 #include "AccountName.h"
 
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uniset.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
 #include <unicode/uspoof.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "SecurityChangeLog.h"
 
@@ -16,43 +20,77 @@ namespace {
 
 const char Made[] = "give one of letters, digits and . _ - @";
 
-// The checker of UTS #39's single-script restriction: made once, then only
-// used for checks, which it allows from many threads at once.
-class ScriptChecker {
+// The checker of UTS #39 (Unicode's security mechanisms for identifiers):
+// its identifier profile (the characters it recommends, and the signs a
+// name may hold beside them), its single-script restriction, invisible
+// and hidden marks, digits of mixed systems, and its confusable skeletons.
+// Made once, then only used for checks, which ICU allows from many
+// threads at once.
+class Checker {
 public:
-    ScriptChecker()
+    static const int32_t Checks = USPOOF_CHAR_LIMIT | USPOOF_RESTRICTION_LEVEL | USPOOF_INVISIBLE |
+                                  USPOOF_MIXED_NUMBERS | USPOOF_HIDDEN_OVERLAY;
+
+    Checker()
     {
         UErrorCode status = U_ZERO_ERROR;
         _checker = uspoof_open(&status);
-        uspoof_setChecks(_checker, USPOOF_RESTRICTION_LEVEL, &status);
+        uspoof_setChecks(_checker, Checks, &status);
         uspoof_setRestrictionLevel(_checker, USPOOF_SINGLE_SCRIPT_RESTRICTIVE);
+        const icu::UnicodeSet* recommended = uspoof_getRecommendedUnicodeSet(&status);
+        if (U_SUCCESS(status)) {
+            // The recommended set is frozen: a thawed copy takes the signs.
+            std::unique_ptr<icu::UnicodeSet> allowed(recommended->cloneAsThawed());
+            allowed->add('.').add('_').add('-').add('@');
+            uspoof_setAllowedUnicodeSet(_checker, allowed.get(), &status);
+        }
         if (U_FAILURE(status)) {
             uspoof_close(_checker);
             _checker = nullptr;
         }
     }
-    ~ScriptChecker() { uspoof_close(_checker); }
-    ScriptChecker(const ScriptChecker&) = delete;
-    ScriptChecker& operator=(const ScriptChecker&) = delete;
+    ~Checker() { uspoof_close(_checker); }
+    Checker(const Checker&) = delete;
+    Checker& operator=(const Checker&) = delete;
 
-    // False where the checker could not be made: no script passes then.
-    bool oneScript(const icu::UnicodeString& text) const
+    // The checks the text fails; all of them where the checker could not
+    // be made, so that no name passes then.
+    int32_t failed(const icu::UnicodeString& text) const
     {
         if (_checker == nullptr)
-            return false;
+            return Checks;
         UErrorCode status = U_ZERO_ERROR;
         const int32_t result = uspoof_check2UnicodeString(_checker, text, nullptr, &status);
-        return U_SUCCESS(status) && (result & USPOOF_RESTRICTION_LEVEL) == 0;
+        return U_SUCCESS(status) ? (result & Checks) : Checks;
+    }
+    // Whether c is in the identifier profile (or a sign a name may hold).
+    bool allows(UChar32 c) const
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        return _checker != nullptr && uspoof_getAllowedUnicodeSet(_checker, &status)->contains(c);
+    }
+    // The skeleton of the text; empty where it cannot be had.
+    std::string skeleton(const icu::UnicodeString& text) const
+    {
+        if (_checker == nullptr)
+            return std::string();
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString out;
+        uspoof_getSkeletonUnicodeString(_checker, 0, text, out, &status);
+        std::string bytes;
+        if (U_SUCCESS(status))
+            out.toUTF8String(bytes);
+        return bytes;
     }
 
 private:
     USpoofChecker* _checker;
 };
 
-const ScriptChecker& scripts()
+const Checker& checker()
 {
-    static const ScriptChecker checker;
-    return checker;
+    static const Checker c;
+    return c;
 }
 
 bool decode(const WXNString& name, icu::UnicodeString& text)
@@ -141,9 +179,21 @@ WXNString formRefusal(const WXNString& name)
             return "the name " + SecurityChangeLog::quoted(name) + " holds " + character(c) +
                    ", which a name may not hold: " + Made;
     }
-    if (!scripts().oneScript(text))
+    const int32_t failed = checker().failed(text);
+    if ((failed & USPOOF_CHAR_LIMIT) != 0)
+        for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
+            if (!checker().allows(text.char32At(i)))
+                return "the name " + SecurityChangeLog::quoted(name) + " holds " + character(text.char32At(i)) +
+                       ", which a name may not hold: " + Made;
+    if ((failed & USPOOF_RESTRICTION_LEVEL) != 0)
         return "the name " + SecurityChangeLog::quoted(name) + " mixes the scripts " + scriptsOf(text) +
                ": give one in one script";
+    if ((failed & USPOOF_MIXED_NUMBERS) != 0)
+        return "the name " + SecurityChangeLog::quoted(name) + " mixes digits of different systems: give its digits "
+                                                              "in one";
+    if ((failed & (USPOOF_INVISIBLE | USPOOF_HIDDEN_OVERLAY)) != 0)
+        return "the name " + SecurityChangeLog::quoted(name) + " holds a mark that cannot be seen on its letter: " +
+               Made;
     return WXNString();
 }
 
@@ -156,15 +206,29 @@ std::string key(const WXNString& name)
     const icu::Normalizer2* folded = icu::Normalizer2::getNFKCCasefoldInstance(status);
     if (U_FAILURE(status))
         return std::string();
-    // Folding alone keeps a dotless i (its own fold) apart from i; their
-    // capitals are one.
-    icu::UnicodeString capitals = folded->normalize(text, status);
-    capitals.toUpper(icu::Locale::getRoot());
-    const icu::UnicodeString compared = folded->normalize(capitals, status);
-    if (U_FAILURE(status))
+    // UTS #39 compares skeletons of case-folded text for names that are
+    // one whatever their letter case.
+    const icu::UnicodeString caseless = folded->normalize(text, status);
+    return U_FAILURE(status) ? std::string() : checker().skeleton(caseless);
+}
+
+std::string lettersKey(const WXNString& name)
+{
+    icu::UnicodeString text;
+    if (!decode(name, text))
         return std::string();
-    std::string bytes;
-    compared.toUTF8String(bytes);
+    // The root collation's first level, which tells letters apart but not
+    // their accents, letter case or width (UTS #10).
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || collator == nullptr)
+        return std::string();
+    collator->setStrength(icu::Collator::PRIMARY);
+    const int32_t size = collator->getSortKey(text, nullptr, 0);
+    std::string bytes(static_cast<size_t>(std::max<int32_t>(size, 0)), '\0');
+    if (size <= 0 ||
+        collator->getSortKey(text, reinterpret_cast<uint8_t*>(&bytes[0]), size) != size)
+        return std::string();
     return bytes;
 }
 
@@ -174,11 +238,17 @@ WXNString lookAlikeOf(const WXNString& name, const std::vector<WXNString>& exist
         if (other.equals(name))
             return other;
     const std::string mine = key(name);
+    const std::string myLetters = lettersKey(name);
     for (const WXNString& other : existing) {
         const std::string theirs = key(other);
         // An old name that is no UTF-8 text is compared as the legacy
         // manager compared names: without ASCII letter case.
-        if (mine.empty() || theirs.empty() ? other.equalsIgnoreCase(name) : mine == theirs)
+        if (mine.empty() || theirs.empty()) {
+            if (other.equalsIgnoreCase(name))
+                return other;
+            continue;
+        }
+        if (mine == theirs || (!myLetters.empty() && myLetters == lettersKey(other)))
             return other;
     }
     return WXNString();

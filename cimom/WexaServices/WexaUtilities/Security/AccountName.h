@@ -2,14 +2,19 @@
 // to, so that no account can pass for another.
 //
 // A new name is UTF-8 text made only of letters (a combining mark after
-// one), decimal digits and ". _ - @", with nothing else at either end, and
-// its letters of one script (as Unicode's identifier security mechanisms
-// take one: Han with Hiragana and Katakana is Japanese, with Hangul
-// Korean). It may not be the name of an account already there written
-// another way: names are compared in Unicode's case folding after NFKC,
-// of their capitals too, so that "SEC" is "sec", a full-width "ａｄｍｉｎ"
-// and a dotless "admın" are "admin". Names already there, whatever they
-// hold, stay as they are: the rule is only for new ones.
+// one), decimal digits and ". _ - @", with nothing else at either end,
+// each character one that Unicode's identifier profile recommends (UTS
+// #39: no compatibility forms such as a full-width "ａ" or a ligature "ﬀ",
+// no fillers that show as blank such as U+3164), its letters of one
+// script (Han with Hiragana and Katakana is Japanese, with Hangul Korean),
+// its digits of one system, and no mark a reader cannot see on its letter.
+// It may not be the name of an account already there written another way:
+// two names are one when UTS #39 finds them confusable (their skeletons,
+// after Unicode's case folding, are one: "SEC" and "sec", a dotless
+// "admın" and "admin", "rn" and "m") or when they differ only in accents,
+// letter case or width (the root collation's first level, UTS #10:
+// "admiń" and "admin", "İnfo" and "info"). Names already there, whatever
+// they hold, stay as they are: the rule is only for new ones.
 //
 // The texts of a refusal say why and what to do, without a full stop; the
 // name in them is escaped as a log line carries it.
@@ -32,8 +37,10 @@ WXNString lookAlikeOf(const WXNString& name, const std::vector<WXNString>& exist
 // Why the name may not be a new account's beside the existing ones (its
 // form first); empty when it may.
 WXNString refusal(const WXNString& name, const std::vector<WXNString>& existing);
-// The form names are compared in; empty for text that is not UTF-8.
+// The forms names are compared in: the skeleton of the case-folded name,
+// and the first collation level; empty for text that is not UTF-8.
 std::string key(const WXNString& name);
+std::string lettersKey(const WXNString& name);
 
 }  // namespace AccountName
 

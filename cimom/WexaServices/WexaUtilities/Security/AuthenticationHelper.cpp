@@ -52,14 +52,9 @@ void securityLog(const WXNString& text, Severity severity, Verbosity verbosity)
     QumoSecurityHelper::log(SecurityLocation, text, severity, verbosity);
 }
 
-void info(const WXNString& text, Verbosity verbosity)
-{
-    securityLog(text, WexaTraceLog::WEXA_INFORMATION, verbosity);
-}
-
-// A step of every attempt, failed ones included: a trace line, so that no
-// flood of attempts writes the security log line by line (their failures
-// are summed by the login throttle).
+// A step of every attempt, failed and accepted ones alike: a trace line,
+// so that no flood of requests writes the security log line by line
+// (failures are summed by the login throttle).
 void step(const WXNString& text, Verbosity verbosity)
 {
     securityLog(text, WexaTraceLog::WEXA_TRACE, verbosity);
@@ -260,7 +255,7 @@ bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
     const bool enabled = cimOrWebRequest ? settings().isCIMRequestAuthenticationEnabled()
                                          : settings().isNonCIMRequestAuthenticationEnabled();
     if (!enabled) {
-        info("Authentication disabled. Allowing request", WexaTraceLog::WEXA_DEBUG_LOW);
+        step("Authentication disabled. Allowing request", WexaTraceLog::WEXA_DEBUG_LOW);
         return true;
     }
     const WXNString* authorization = request.getHeaderField(WXNHTTPCodes::Authorization);
@@ -282,7 +277,7 @@ bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
     const WXNString& sessionId = cookie->getValue();
     const WXNString masked = HTTPAuthenticationSessionCookieManager::maskSessionId(sessionId);
     if (httpSessionCookieManager.renew(sessionId, g_sessionTicks.load(), token, ostr.isSecure())) {
-        info("Authenticating client based on a valid session ID " + masked,
+        step("Authenticating client based on a valid session ID " + masked,
              WexaTraceLog::WEXA_DEBUG_LOW);
         return !token.IsNull();
     }
@@ -320,8 +315,10 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     // Set for a Basic login, whose session a later login may be given.
     WXNString user;
     WXNString password;
-    // Set when the attempt was refused unchecked.
+    // Set when the attempt was refused unchecked; busy: for the server's
+    // bound alone.
     std::chrono::seconds retryAfter(0);
+    bool busy = false;
     // Set when a password login is to give the client a device token.
     bool newDevice = false;
     bool announced = false;
@@ -358,6 +355,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             throttled = true;
             if (attempt.refused()) {
                 retryAfter = attempt.retryAfter();
+                busy = attempt.busy();
                 break;
             }
             announceUser();
@@ -420,7 +418,10 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             LoginThrottle::instance().noteFailure(user, address,
                                                   method == WXNHTTPAuthentication::BASIC_METHOD ||
                                                       method == WXNHTTPAuthentication::NEGOTIATE);
-        challengeClient(request, response, istr, ostr, retryAfter);
+        if (busy)
+            sendBusy(request, response, istr, ostr, retryAfter);
+        else
+            challengeClient(request, response, istr, ostr, retryAfter);
         token = TokenPtr();
         break;
     case SUCCESS: {
@@ -473,10 +474,48 @@ bool AuthenticationHelper::openSession(const TokenPtr& token, WXNHTTPResponse& r
     // Over TLS the cookie must never be sent back in the clear.
     response.setCookie(WXNSmrPtr<WXNHTTPCookie>(
         new HTTPSessionCookie(SESSION_COOKIE, sessionId, ostr.isSecure())));
-    info("Authenticated succeeded. context = " +
+    step("Authenticated succeeded. context = " +
              HTTPAuthenticationSessionCookieManager::maskSessionId(sessionId),
          WexaTraceLog::WEXA_DEBUG_LOW);
     return true;
+}
+
+namespace {
+
+// Steps over the body of a request answered without being served; a
+// client waiting to be asked for it is not asked.
+void skipBody(const WXNHTTPRequest& request, WXNHTTPResponse& response, WXNGenericHTTPIStream& istr)
+{
+    if (istr.isContinueAwaited()) {
+        response.setConnection("close");
+        return;
+    }
+    try {
+        DiscardBuffer discard;
+        std::ostream sink(&discard);
+        WXNHTTPUtil::readPayload(request, istr, sink);
+    } catch (const WexaBaseException& e) {
+        // The rest of the body cannot be stepped over: end the connection.
+        serverLog("AuthenticationHelper::challengeClient", "Request body not read: " + e.getMessage(),
+                  WexaTraceLog::WEXA_TRACE);
+        response.setConnection("close");
+    }
+}
+
+}  // namespace
+
+void AuthenticationHelper::sendBusy(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                    WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                    std::chrono::seconds retryAfter)
+{
+    skipBody(request, response, istr);
+    ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+    response.setStatus("503");
+    response.setReasonPhrase("Service Unavailable");
+    response.setHeaderField("Retry-After", seconds(retryAfter));
+    response.setContentLength(0);
+    response.writeResponseTo(ostr);
+    ostr.flush();
 }
 
 void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
@@ -487,21 +526,7 @@ void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
 {
     if (retryAfter.count() == 0)
         step("No credentials received. Challenging client for credentials", WexaTraceLog::WEXA_DEBUG_LOW);
-    if (istr.isContinueAwaited()) {
-        // The client has not sent its body and is not asked for it now.
-        response.setConnection("close");
-    } else {
-        try {
-            DiscardBuffer discard;
-            std::ostream sink(&discard);
-            WXNHTTPUtil::readPayload(request, istr, sink);
-        } catch (const WexaBaseException& e) {
-            // The rest of the body cannot be stepped over: end the connection.
-            serverLog("AuthenticationHelper::challengeClient",
-                      "Request body not read: " + e.getMessage(), WexaTraceLog::WEXA_TRACE);
-            response.setConnection("close");
-        }
-    }
+    skipBody(request, response, istr);
     ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
     response.setStatus("401");
     response.setReasonPhrase("Authorization Required");

@@ -4,7 +4,9 @@
 // the credentials of its "Authorization" header, checked by the security
 // manager plug-in: Basic (through the login throttle, LoginThrottle.h; a
 // connection keeps the Basic credentials it was let in with and goes on
-// with them unthrottled), or Negotiate over several round trips. A Basic
+// with them unthrottled; an attempt that the server's bound alone refuses
+// is answered 503 with Retry-After), or Negotiate over several round
+// trips. A Basic
 // login's success also gives a client that keeps this server's cookies
 // (it sent one back) a device token (cookie "QumoDevice",
 // LoginDeviceToken.h), unless it came with a fresh one of that account,
@@ -98,6 +100,11 @@ private:
     static void challengeClient(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                                 WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
                                 std::chrono::seconds retryAfter = std::chrono::seconds(0));
+    // The answer to an attempt refused for the server's bound of login
+    // checks alone: 503, to be tried again after retryAfter, never taken
+    // for a wrong password.
+    static void sendBusy(const WXNHTTPRequest& request, WXNHTTPResponse& response, WXNGenericHTTPIStream& istr,
+                         WXNGenericHTTPOStream& ostr, std::chrono::seconds retryAfter);
     static TokenPtr validateClient(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                                    WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
                                    TokenPtr& token);

@@ -204,8 +204,9 @@ WXNString HTTPAuthenticationSessionCookieManager::maskSessionId(const WXNString&
 void HTTPAuthenticationSessionCookieManager::timeoutNotify(const TokenPtr&, const WXNString& key)
 {
     forgetLogin(key);
+    // One a session: as the logins' steps, a trace line.
     QumoSecurityHelper::log("QUMO", "Authentication context " + maskSessionId(key) + " timed out",
-                            WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_LOW);
+                            WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
 }
 
 WXNString HTTPAuthenticationSessionCookieManager::getSessionId()

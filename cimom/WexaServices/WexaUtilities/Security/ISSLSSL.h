@@ -28,11 +28,13 @@ public:
     // socket's wait code too, so both read as an idle peer), accept's when
     // the peer ended the handshake, by an alert (a client that does not
     // trust the certificate) or by closing the connection, or sent no TLS
-    // at all (plain HTTP to the secure port), and read's when the peer
-    // reset or closed the connection without ending TLS.
+    // at all (plain HTTP to the secure port), read's when the peer reset or
+    // closed the connection without ending TLS, and write's when the peer
+    // took nothing within the socket's send time-out.
     static constexpr int RecvTimedOut = 5;
     static constexpr int PeerEndedHandshake = 21;
     static constexpr int PeerEndedConnection = 22;
+    static constexpr int SendTimedOut = 23;
 
     // Creates the context for the method; refuses methods below TLS 1.2.
     virtual void initializeSSLCtx(QUMO_SSL_SSL_METH meth) = 0;
@@ -51,6 +53,9 @@ public:
     // Bytes written / read; 0 or less when the peer closed.
     virtual int write(const char* buf, int num) = 0;
     virtual int read(char* buf, int num) = 0;
+    // Whether bytes of the peer wait inside the connection, so that a read
+    // takes them without waiting on the descriptor.
+    virtual bool hasPending() = 0;
     // Server handshake: 1 complete, 0 ended in order; errors throw.
     virtual int accept() = 0;
     // Client handshake with at most retries toolkit calls; errors throw.

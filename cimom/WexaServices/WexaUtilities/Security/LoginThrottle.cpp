@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "QumoConfigManager.h"
 #include "QumoSecurityHelper.h"
 #include "WXNHTTPUtil.h"
 
@@ -21,6 +22,9 @@ constexpr std::chrono::seconds LoginThrottle::SummaryInterval;
 const size_t LoginThrottle::SummedNames;
 const size_t LoginThrottle::ServerFailuresPerSecond;
 const size_t LoginThrottle::MaxFamiliar;
+const size_t LoginThrottle::MaxTurnWaiters;
+constexpr std::chrono::seconds LoginThrottle::MaxTurnWait;
+const char LoginThrottle::BoundSetting[] = "UnfamiliarLoginsPerSecond";
 const size_t LoginThrottle::MaxDevices;
 constexpr std::chrono::hours LoginThrottle::FamiliarMemory;
 
@@ -127,16 +131,40 @@ private:
 
 }  // namespace
 
-LoginThrottle::LoginThrottle(Clock clock, Sleep sleep, size_t serverFailures)
-    : _clock(std::move(clock)), _sleep(std::move(sleep)), _serverBound(std::max<size_t>(serverFailures, 1))
+LoginThrottle::LoginThrottle(Clock clock, Sleep sleep, size_t serverFailures, std::chrono::milliseconds turnWait)
+    : _clock(std::move(clock)), _sleep(std::move(sleep)), _serverBound(std::max<size_t>(serverFailures, 1)),
+      _turnWait(turnWait)
 {
     if (!_sleep)
         _sleep = [](std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); };
 }
 
+namespace {
+
+// The server's bound as set; a bound of none would leave a spray checked
+// as fast as the server hashes.
+size_t configuredBound()
+{
+    uint32_t bound = static_cast<uint32_t>(LoginThrottle::ServerFailuresPerSecond);
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    if (settings == nullptr || !settings->getUint32("Security", LoginThrottle::BoundSetting, bound))
+        return LoginThrottle::ServerFailuresPerSecond;
+    if (bound == 0) {
+        QumoSecurityHelper::log(Location,
+                                WXNString("The setting ") + LoginThrottle::BoundSetting +
+                                    " is 0, which would check every guess: 1 is taken",
+                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+        return 1;
+    }
+    return bound;
+}
+
+}  // namespace
+
 LoginThrottle& LoginThrottle::instance()
 {
-    static LoginThrottle* const throttle = new LoginThrottle();
+    static LoginThrottle* const throttle =
+        new LoginThrottle(&std::chrono::steady_clock::now, Sleep(), configuredBound());
     // Its summaries are the server's security log; the throttle outlives it.
     static SummaryWriter writer(*throttle);
     return *throttle;
@@ -179,6 +207,29 @@ std::string LoginThrottle::bucketOf(const WXNString& address)
     if (::inet_ntop(AF_INET6, bytes, shown, sizeof shown) == nullptr)
         return peer;
     return std::string(shown) + "/64";
+}
+
+std::string LoginThrottle::sourceOf(const WXNString& address)
+{
+    // Hosts of one network take their turns as one: an IPv4 network is
+    // commonly a /24, an IPv6 site a /48.
+    const std::string peer = text(address);
+    const std::string bare = peer.substr(0, peer.find('%'));
+    unsigned char bytes[16];
+    char shown[INET6_ADDRSTRLEN];
+    if (::inet_pton(AF_INET, bare.c_str(), bytes) == 1) {
+        bytes[3] = 0;
+        return ::inet_ntop(AF_INET, bytes, shown, sizeof shown) != nullptr ? std::string(shown) + "/24" : peer;
+    }
+    if (::inet_pton(AF_INET6, bare.c_str(), bytes) != 1)
+        return peer;
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(bytes, mapped, sizeof mapped) == 0) {
+        bytes[15] = 0;
+        return ::inet_ntop(AF_INET, bytes + 12, shown, sizeof shown) != nullptr ? std::string(shown) + "/24" : peer;
+    }
+    std::memset(bytes + 6, 0, 10);
+    return ::inet_ntop(AF_INET6, bytes, shown, sizeof shown) != nullptr ? std::string(shown) + "/48" : peer;
 }
 
 LoginThrottle::Place LoginThrottle::place(size_t failures, size_t underWay)
@@ -443,24 +494,127 @@ LoginThrottle::Admission LoginThrottle::keysOf(const WXNString& account, const W
     return admission;
 }
 
+bool LoginThrottle::lastTurn(const std::string& source, TimePoint& at) const
+{
+    const auto found = _turns.find(source);
+    if (found == _turns.end())
+        return false;
+    at = found->second.at;
+    return true;
+}
+
+void LoginThrottle::tookTurn(const std::string& source, TimePoint now)
+{
+    auto found = _turns.find(source);
+    if (found != _turns.end()) {
+        _turnAges.splice(_turnAges.end(), _turnAges, found->second.age);
+    } else {
+        if (_turns.size() >= MaxKeys) {
+            _turns.erase(_turnAges.front());
+            _turnAges.pop_front();
+        }
+        found = _turns.emplace(source, Turn()).first;
+        found->second.age = _turnAges.insert(_turnAges.end(), source);
+    }
+    found->second.at = now;
+}
+
+bool LoginThrottle::before(const std::string& source, uint64_t arrival, const Waiter& other) const
+{
+    TimePoint mine;
+    TimePoint theirs;
+    const bool mineKnown = lastTurn(source, mine);
+    const bool theirsKnown = lastTurn(other.source, theirs);
+    if (mineKnown != theirsKnown)
+        return !mineKnown;
+    if (mineKnown && mine != theirs)
+        return mine < theirs;
+    return arrival < other.arrival;
+}
+
+bool LoginThrottle::waiterBefore(const std::string& source, uint64_t arrival, const Waiter* self) const
+{
+    for (const Waiter& w : _waiters)
+        if (&w != self && !w.bumped && !before(source, arrival, w))
+            return true;
+    return false;
+}
+
+bool LoginThrottle::queue(const std::string& source, uint64_t arrival, std::list<Waiter>::iterator& mine)
+{
+    Waiter* last = nullptr;
+    size_t waiting = 0;
+    for (Waiter& w : _waiters) {
+        if (w.bumped)
+            continue;
+        // One of a source at a time: a source cannot fill the line.
+        if (w.source == source)
+            return false;
+        ++waiting;
+        if (last == nullptr || before(last->source, last->arrival, w))
+            last = &w;
+    }
+    if (waiting >= MaxTurnWaiters) {
+        if (!before(source, arrival, *last))
+            return false;
+        last->bumped = true;
+        _released.notify_all();
+    }
+    Waiter w;
+    w.source = source;
+    w.arrival = arrival;
+    mine = _waiters.insert(_waiters.end(), w);
+    return true;
+}
+
+size_t LoginThrottle::waitingForTurns()
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    size_t waiting = 0;
+    for (const Waiter& w : _waiters)
+        waiting += w.bumped ? 0 : 1;
+    return waiting;
+}
+
 LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WXNString& address,
                                               const std::string& device)
 {
     Admission admission = keysOf(account, address, device);
     const std::string& name = admission.account;
     const std::string& from = admission.bucket;
+    const std::string source = sourceOf(address);
     std::unique_lock<std::mutex> guard(_lock);
+    const uint64_t arrival = ++_arrivals;
+    // This attempt's place among those waiting for a turn, once it has one.
+    std::list<Waiter>::iterator mine = _waiters.end();
+    TimePoint deadline;
+    const auto leave = [&] {
+        if (mine == _waiters.end())
+            return;
+        _waiters.erase(mine);
+        mine = _waiters.end();
+        // Another may have its turn now.
+        _released.notify_all();
+    };
+    const auto busy = [&](TimePoint now) {
+        leave();
+        admission.busy = true;
+        admission.retryAfter = std::chrono::duration_cast<std::chrono::seconds>(ServerWindow);
+        note(name, account, from, false, now);
+        return admission;
+    };
     for (;;) {
         const TimePoint now = _clock();
         Own* budget = own(name, from, device, now, admission.standing);
         if (budget != nullptr) {
+            leave();
             const size_t failures = recent(*budget, now);
-            const Place mine = place(failures, budget->underWay);
-            if (mine == Place::AfterThoseUnderWay) {
+            const Place ownPlace = place(failures, budget->underWay);
+            if (ownPlace == Place::AfterThoseUnderWay) {
                 _released.wait(guard);
                 continue;
             }
-            if (mine == Place::Taken) {
+            if (ownPlace == Place::Taken) {
                 admission.retryAfter = retryAfter(failures);
                 note(name, account, from, false, now);
                 return admission;
@@ -469,8 +623,8 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
             admission.admitted = true;
             return admission;
         }
-        // The account's places over every unfamiliar address, the
-        // address's over every account and the server's.
+        // The account's places over every unfamiliar address and the
+        // address's over every account.
         const Place accountPlace = place(recent(_accounts, name, now), underWay(_accountsUnderWay, name));
         Place fromPlace = Place::Free;
         Failures* fromRecord = nullptr;
@@ -484,30 +638,52 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
                             ? Place::Taken
                             : place(fromFailures, underWay(_addressesUnderWay, from));
         }
-        const Place server = serverPlace(now);
-        const Place worst = std::max({accountPlace, fromPlace, server});
-        if (worst == Place::AfterThoseUnderWay) {
-            _released.wait(guard);
-            continue;
-        }
-        if (worst == Place::Taken) {
+        const Place held = std::max(accountPlace, fromPlace);
+        if (held == Place::Taken) {
+            leave();
             const std::chrono::seconds wait = retryAfter(failuresOf(name, from, now));
             // Another account behind the address, refused only for the
             // address's place, has its next turn: the guesses at one account
             // cannot take every turn from it.
-            if (accountPlace != Place::Taken && server != Place::Taken && fromRecord != nullptr && !reserved) {
+            if (accountPlace != Place::Taken && fromRecord != nullptr && !reserved) {
                 fromRecord->reservedFor = name;
                 fromRecord->reservedUntil = now + wait + std::chrono::seconds(1);
             }
-            admission.retryAfter = accountPlace == Place::Taken || fromPlace == Place::Taken
-                                       ? wait
-                                       : std::chrono::duration_cast<std::chrono::seconds>(ServerWindow);
+            admission.retryAfter = wait;
             note(name, account, from, false, now);
             return admission;
         }
-        if (fromRecord != nullptr && fromRecord->reservedFor == name)
-            fromRecord->reservedUntil = TimePoint();
-        break;
+        if (held == Place::AfterThoseUnderWay) {
+            // They may all be right: their outcome is waited for, out of
+            // the line for the server's turns.
+            leave();
+            _released.wait(guard);
+            continue;
+        }
+        // The server's bound alone may keep it out: its turn among the
+        // sources.
+        if (mine != _waiters.end() && mine->bumped)
+            return busy(now);
+        if (serverPlace(now) == Place::Free && !waiterBefore(source, arrival, mine == _waiters.end() ? nullptr : &*mine)) {
+            leave();
+            tookTurn(source, now);
+            if (fromRecord != nullptr && fromRecord->reservedFor == name)
+                fromRecord->reservedUntil = TimePoint();
+            break;
+        }
+        if (mine == _waiters.end()) {
+            if (_turnWait.count() <= 0 || !queue(source, arrival, mine))
+                return busy(now);
+            deadline = now + _turnWait;
+        } else if (now >= deadline) {
+            return busy(now);
+        }
+        // A place frees as an attempt under way ends (told) or as the
+        // oldest failure of the last second leaves it.
+        TimePoint wake = deadline;
+        if (!_serverFailures.empty())
+            wake = std::min(wake, _serverFailures.front() + ServerWindow);
+        _released.wait_for(guard, std::max(wake - now, TimePoint::duration(std::chrono::milliseconds(1))));
     }
     admission.admitted = true;
     ++_accountsUnderWay[name];
@@ -679,13 +855,13 @@ void LoginThrottle::note(const std::string& key, const WXNString& account, const
         count(found->second);
         return &found->second;
     };
-    // A Negotiate exchange names no account.
-    Counted* byAccount =
-        key.empty() ? nullptr : place(_interval.accounts, key, [&] { return account; }, _interval.moreAccounts);
+    // An empty name (a Negotiate exchange names none) is counted as a name
+    // of its own.
+    Counted* byAccount = place(_interval.accounts, key, [&] { return account; }, _interval.moreAccounts);
     Counted* byAddress = place(
         _interval.addresses, bucket, [&] { return shownAddress(WXNString(bucket.data(), bucket.size())); },
         _interval.moreAddresses);
-    if (key.empty() || (byAccount == nullptr && byAddress == nullptr))
+    if (byAccount == nullptr && byAddress == nullptr)
         return;
     const std::string pair = pairKey(key, bucket);
     if (_interval.pairs.count(pair) != 0)
@@ -780,8 +956,10 @@ std::vector<WXNString> LoginThrottle::lines(const Summary& summary)
                            counted(sum.others, "other user", "other users") + ": " + outcomes(sum));
             continue;
         }
-        text.push_back(head + "for user \"" + WXNHTTPUtil::forLog(sum.account) + "\": " + outcomes(sum) + ", from " +
-                       (sum.spreadAtLeast ? "at least " : "") + counted(sum.spread, "client", "clients"));
+        const WXNString who =
+            sum.account.length() == 0 ? WXNString("no user name") : "user \"" + WXNHTTPUtil::forLog(sum.account) + "\"";
+        text.push_back(head + "for " + who + ": " + outcomes(sum) + ", from " + (sum.spreadAtLeast ? "at least " : "") +
+                       counted(sum.spread, "client", "clients"));
     }
     for (const Sum& sum : summary.addresses) {
         if (sum.others > 0 || sum.more) {

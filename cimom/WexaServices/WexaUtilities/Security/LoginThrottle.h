@@ -20,10 +20,21 @@
 // the seconds after which to try again. The server's budget counts every
 // failure, of any standing: an unfamiliar attempt is let in only while the
 // failures of the last second and the unfamiliar attempts under way are
-// fewer than ServerFailuresPerSecond, however many addresses and names
-// ask. An attempt that only the attempts under way keep out waits for
-// their outcome instead: they may all be right, and a right password is
-// never refused for being one of many at once.
+// fewer than the server's bound (ServerFailuresPerSecond unless the
+// setting BoundSetting of category "Security" gives another), however many
+// addresses and names ask.
+//
+// The server's bound is shared over sources in turns, a source being an
+// IPv4 address's /24 and an IPv6 address's /48 (sourceOf): the next place
+// goes to the attempt whose source was let in longest ago (never, first),
+// so that a spray from some networks takes no turn from another. An
+// attempt that the server's bound alone keeps out waits for its turn, at
+// most MaxTurnWait and one of a source at a time, among at most
+// MaxTurnWaiters (a newcomer of a source let in longer ago takes the
+// place of the one let in latest); any other is refused at once, marked
+// busy: the server's bound, not the account's nor the address's. The
+// sources' turns are remembered for MaxKeys of them, the stalest dropped
+// (then counting as never let in).
 //
 // Only the answer to a wrong password waits: FirstDelay after the free
 // failures of its budget (an unfamiliar one: of the account or of the
@@ -59,7 +70,8 @@
 // per account across every address and per address across every
 // account, and the sum is a line each, with the counts and how many
 // addresses (accounts) they came from (tried): the SummedNames with the
-// most, the rest in one line each. The server's throttle writes them
+// most, the rest in one line each. An empty name (Basic credentials of
+// none, a Negotiate exchange) is a name of its own ("for no user name"). The server's throttle writes them
 // when the interval ends, on a thread of its own, and what is left at the
 // process's exit. A summary's tables hold at most MaxKeys names each;
 // what finds no room is counted in the rest.
@@ -99,6 +111,10 @@ public:
     static const size_t SummedNames = 8;
     static const size_t ServerFailuresPerSecond = 10;
     static const size_t MaxFamiliar = 8;
+    static const size_t MaxTurnWaiters = 32;
+    static constexpr std::chrono::seconds MaxTurnWait{2};
+    // The name of the setting of the server's bound.
+    static const char BoundSetting[];  // "UnfamiliarLoginsPerSecond"
     static const size_t MaxDevices = 16;
     static constexpr std::chrono::hours FamiliarMemory{24 * 30};
 
@@ -134,6 +150,8 @@ public:
         bool admitted = false;
         // When refused: whole seconds, at least one.
         std::chrono::seconds retryAfter{0};
+        // Refused for the server's bound alone.
+        bool busy = false;
         Standing standing = Standing::Unfamiliar;
         // The account's name as given, for the summaries.
         WXNString name;
@@ -143,13 +161,15 @@ public:
         std::string device;
     };
 
-    // serverFailures: the server's bound a second; another than
-    // ServerFailuresPerSecond for tests of the other budgets.
+    // serverFailures: the server's bound a second; turnWait: the longest
+    // wait for a turn of it (another than MaxTurnWait for tests).
     explicit LoginThrottle(Clock clock = &std::chrono::steady_clock::now, Sleep sleep = Sleep(),
-                           size_t serverFailures = ServerFailuresPerSecond);
+                           size_t serverFailures = ServerFailuresPerSecond,
+                           std::chrono::milliseconds turnWait = MaxTurnWait);
 
-    // The one the server's logins share.
+    // The one the server's logins share, bound by the setting.
     static LoginThrottle& instance();
+    size_t serverBound() const { return _serverBound; }
 
     // device: the nonce of a device token proven for the account, or empty.
     Admission admit(const WXNString& account, const WXNString& address, const std::string& device = std::string());
@@ -195,6 +215,12 @@ public:
     // The key an account is counted under: "Admin" and "admin" are one
     // target for a guesser.
     static std::string accountKey(const WXNString& account);
+    // The source an address takes its turns of the server's bound as: an
+    // IPv4 (or IPv4-mapped) address's /24, an IPv6 address's /48, else the
+    // text itself.
+    static std::string sourceOf(const WXNString& address);
+    // The attempts waiting for a turn of the server's bound now.
+    size_t waitingForTurns();
 
 private:
     // The failures of one name within the window, oldest first; age is its
@@ -278,6 +304,23 @@ private:
     // An address made familiar, or its success noted.
     void familiar(const std::string& account, const std::string& bucket, TimePoint now);
     Place serverPlace(TimePoint now);
+    // An attempt waiting for its turn of the server's bound; bumped: its
+    // place was taken by one whose turn comes first.
+    struct Waiter {
+        std::string source;
+        uint64_t arrival = 0;
+        bool bumped = false;
+    };
+    // When the source was last let in past the server's bound; false for
+    // never.
+    bool lastTurn(const std::string& source, TimePoint& at) const;
+    void tookTurn(const std::string& source, TimePoint now);
+    // Whether the turn of (source, arrival) comes before that of other.
+    bool before(const std::string& source, uint64_t arrival, const Waiter& other) const;
+    // Whether a waiter other than self has its turn before the attempt.
+    bool waiterBefore(const std::string& source, uint64_t arrival, const Waiter* self) const;
+    // A place among the waiters for the attempt; false when it finds none.
+    bool queue(const std::string& source, uint64_t arrival, std::list<Waiter>::iterator& mine);
     // An attempt's name and the keys of its places, nothing decided.
     static Admission keysOf(const WXNString& account, const WXNString& address, const std::string& device);
     // An attempt as admit would take it now, holding no place.
@@ -298,6 +341,7 @@ private:
     Clock _clock;
     Sleep _sleep;
     const size_t _serverBound;
+    const std::chrono::milliseconds _turnWait;
     std::mutex _lock;
     // Told when an attempt gives its places back.
     std::condition_variable _released;
@@ -313,6 +357,15 @@ private:
     size_t _serverUnderWay = 0;
     std::unordered_map<std::string, Known> _known;
     std::list<std::string> _knownAges;
+    // The sources' last turns, and the sources by them, stalest first.
+    struct Turn {
+        TimePoint at;
+        std::list<std::string>::iterator age;
+    };
+    std::unordered_map<std::string, Turn> _turns;
+    std::list<std::string> _turnAges;
+    std::list<Waiter> _waiters;
+    uint64_t _arrivals = 0;
     Interval _interval;
     IntervalWatch _watch;
 };
@@ -332,6 +385,8 @@ public:
     LoginAttempt& operator=(const LoginAttempt&) = delete;
 
     bool refused() const { return !_admission.admitted; }
+    // Refused for the server's bound alone: the service is busy.
+    bool busy() const { return _admission.busy; }
     std::chrono::seconds retryAfter() const { return _admission.retryAfter; }
     LoginThrottle::Standing standing() const { return _admission.standing; }
 

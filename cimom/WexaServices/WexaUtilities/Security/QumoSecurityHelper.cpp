@@ -12,6 +12,7 @@
 
 #include "IQumoContextUtilities.h"
 #include "IWexaRepository.h"
+#include "LogText.h"
 #include "QumoConfigManager.h"
 #include "QumoPluginLoader.h"
 #include "SSLCipherSuite.h"
@@ -505,7 +506,9 @@ void QumoSecurityHelper::log(const WXNString& location, const WXNString& message
     uint32_t targets = WXNLog::CIMOMLOG;
     if (isSecurityLoggingEnabled())
         targets |= WXNLog::SECURITYLOG;
-    WXNLog::log(location, message, severity, verbosity, 0, targets);
+    // Names from requests are in it: nothing of them may hide or reorder
+    // the text around them.
+    WXNLog::log(location, LogText::withInvisibleEscaped(message), severity, verbosity, 0, targets);
 }
 
 void QumoSecurityHelper::log(const WXNString& message, WexaTraceLog::Severity severity,
@@ -630,8 +633,10 @@ bool QumoSecurityHelper::canRoleAccess(const WXNString& role, const WXNString& r
         return false;
     }
     if (record->canAccess(WXNString::toLowerCase(role))) {
+        // Every accepted request's: a trace line, that no account's requests
+        // roll the log over.
         log("QUMO", subject + " exists in the table and accessible to " + role + ". Access granted.",
-            WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+            WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_MEDIUM);
         return true;
     }
     log("QUMO",

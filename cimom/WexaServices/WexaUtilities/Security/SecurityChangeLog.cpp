@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "LogText.h"
 #include "QumoSecurityHelper.h"
 #include "WXNHTTPUtil.h"
 #include "WXNLog.h"
@@ -29,7 +30,8 @@ void write(const WXNString& text, uint32_t logs)
     // A process that registered no such log (a tool, a test) loses nothing
     // it relies on.
     try {
-        WXNLog::log(Location, text, WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_LOW, 0, logs);
+        WXNLog::log(Location, LogText::withInvisibleEscaped(text), WexaTraceLog::WEXA_INFORMATION,
+                    WexaTraceLog::WEXA_DEBUG_LOW, 0, logs);
     } catch (const WXNLog::LogNotInitializedException&) {
     }
 }

@@ -169,23 +169,18 @@ bool literal(const char*& p, const char* end, char c)
     return true;
 }
 
-struct Zone {
-    bool given = false;
-    bool east = false;
-    int minutes = 0;
-};
-
 // Z, (+|-)hh:mm or nothing, to the end of the text.
-bool zone(const char*& p, const char* end, Zone& z, std::string& reason)
+bool zone(const char*& p, const char* end, D::SchemaDateTime& t, std::string& reason)
 {
     if (p == end)
         return true;
-    if (*p == 'Z')
+    if (*p == 'Z') {
+        t.zoned = t.utc = true;
         return ++p == end;
+    }
     if (*p != '+' && *p != '-')
         return false;
-    z.given = true;
-    z.east = *p++ == '+';
+    const bool east = *p++ == '+';
     int h = 0, m = 0;
     if (!digits(p, end, 2, h) || !literal(p, end, ':') || !digits(p, end, 2, m) || p != end)
         return false;
@@ -193,184 +188,95 @@ bool zone(const char*& p, const char* end, Zone& z, std::string& reason)
         reason = "an offset from UTC is at most 14:00";
         return false;
     }
-    z.minutes = h * 60 + m;
+    t.zoned = true;
+    t.east = east;
+    t.offset = (east ? 1 : -1) * (h * 60 + m);
     return true;
 }
 
-// The CIM offset of a zone; Z and no zone give -000.
-std::string offsetText(const Zone& z)
-{
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%c%03d", z.given && z.east ? '+' : '-', z.minutes);
-    return buffer;
-}
-
-// yyyy-mm-dd at p, a year of four digits and no sign.
-bool schemaDay(const char*& p, const char* end, Cim& c)
-{
-    return digits(p, end, 4, c.year) && literal(p, end, '-') && digits(p, end, 2, c.month) &&
-           literal(p, end, '-') && digits(p, end, 2, c.day);
-}
-
 // hh:mm:ss[.s+] at p, the fraction cut to microseconds.
-bool schemaClock(const char*& p, const char* end, Cim& c, bool& fractionZero)
+bool schemaClock(const char*& p, const char* end, D::SchemaDateTime& t, bool& fraction)
 {
-    if (!digits(p, end, 2, c.hour) || !literal(p, end, ':') || !digits(p, end, 2, c.minute) ||
-        !literal(p, end, ':') || !digits(p, end, 2, c.second))
+    if (!digits(p, end, 2, t.hour) || !literal(p, end, ':') || !digits(p, end, 2, t.minute) ||
+        !literal(p, end, ':') || !digits(p, end, 2, t.second))
         return false;
-    c.micro = 0;
-    fractionZero = true;
+    t.micro = 0;
+    fraction = false;
     if (p != end && *p == '.') {
         ++p;
         int places = 0;
         const char* first = p;
         for (; p != end && isDigit(*p); ++p, ++places) {
-            fractionZero = fractionZero && *p == '0';
+            fraction = fraction || *p != '0';
             if (places < 6)
-                c.micro = c.micro * 10 + (*p - '0');
+                t.micro = t.micro * 10 + (*p - '0');
         }
         if (p == first)
             return false;
         for (; places < 6; ++places)
-            c.micro *= 10;
+            t.micro *= 10;
     }
     return true;
-}
-
-// XML Schema's 24:00:00, the first moment of the next day.
-void endOfDay(Cim& c)
-{
-    c.hour = 0;
-    if (++c.day <= daysInMonth(c.year, c.month))
-        return;
-    c.day = 1;
-    if (++c.month <= 12)
-        return;
-    c.month = 1;
-    ++c.year;
-}
-
-D::Verdict schemaDateTime(const char* p, const char* end, bool dateOnly, std::string& cim, std::string& reason)
-{
-    Cim c;
-    Zone z;
-    bool fractionZero = true;
-    if (!schemaDay(p, end, c) || (!dateOnly && (!literal(p, end, 'T') || !schemaClock(p, end, c, fractionZero))) ||
-        !zone(p, end, z, reason))
-        return D::malformed;
-    if (dateOnly)
-        c.hour = c.minute = c.second = -1;
-    const bool midnight = c.hour == 24 && c.minute == 0 && c.second == 0 && fractionZero;
-    if (midnight)
-        c.hour = 0;
-    if (!inRange(c, reason))
-        return D::malformed;
-    if (midnight) {
-        endOfDay(c);
-        if (c.year > 9999) {
-            reason = "a CIM date is at most of the year 9999";
-            return D::outOfRange;
-        }
-    }
-    char buffer[32];
-    if (dateOnly)
-        std::snprintf(buffer, sizeof buffer, "%04d%02d%02d******.******", c.year, c.month, c.day);
-    else
-        std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d.%06d", c.year, c.month, c.day, c.hour,
-                      c.minute, c.second, c.micro);
-    cim = std::string(buffer) + offsetText(z);
-    return D::accepted;
 }
 
 // hh:mm:ss[.s+][zone]: a time of day, which names no date.
 bool isSchemaTime(const char* p, const char* end)
 {
-    Cim c;
-    Zone z;
-    bool fractionZero = true;
+    D::SchemaDateTime t;
+    bool fraction = false;
     std::string ignored;
-    return schemaClock(p, end, c, fractionZero) && zone(p, end, z, ignored);
+    return schemaClock(p, end, t, fraction) && zone(p, end, t, ignored);
 }
 
-// [-]P[nY][nM][nD][T[nH][nM][n[.n]S]], at least one part, one after T.
-D::Verdict schemaDuration(const char* p, const char* end, std::string& cim, std::string& reason)
+// The CIM offset of a zone; Z and no zone give -000.
+std::string offsetText(const D::SchemaDateTime& t)
 {
-    const bool negative = p != end && *p == '-';
-    if (negative)
-        ++p;
-    if (!literal(p, end, 'P'))
-        return D::malformed;
-    // A number past this cap is past any interval, and cannot overflow.
-    const unsigned long long CAP = 1000000000000000ULL;
-    unsigned long long years = 0, months = 0, days = 0, hours = 0, minutes = 0, seconds = 0;
-    int micro = 0;
-    bool time = false, any = false, timeAny = false, capped = false;
-    const char* units = "YMD";
-    while (p != end) {
-        if (*p == 'T' && !time) {
-            time = true;
-            units = "HMS";
-            ++p;
-            continue;
-        }
-        unsigned long long v = 0;
-        const char* first = p;
-        for (; p != end && isDigit(*p); ++p) {
-            v = v * 10 + static_cast<unsigned>(*p - '0');
-            if (v > CAP) {
-                capped = true;
-                v = CAP;
-            }
-        }
-        if (p == first || p == end)
-            return D::malformed;
-        int fraction = 0;
-        if (*p == '.' && time) {
-            ++p;
-            int places = 0;
-            const char* firstFraction = p;
-            for (; p != end && isDigit(*p); ++p, ++places) {
-                if (places < 6)
-                    fraction = fraction * 10 + (*p - '0');
-            }
-            if (p == firstFraction || p == end || *p != 'S')
-                return D::malformed;
-            for (; places < 6; ++places)
-                fraction *= 10;
-        }
-        while (*units != '\0' && *units != *p)
-            ++units;
-        if (*units == '\0')
-            return D::malformed;
-        switch (*p) {
-        case 'Y': years = v; break;
-        case 'D': days = v; break;
-        case 'H': hours = v; break;
-        case 'S': seconds = v; micro = fraction; break;
-        default: (time ? minutes : months) = v; break;
-        }
-        ++units;
-        ++p;
-        any = true;
-        timeAny = timeAny || time;
-    }
-    if (!any || (time && !timeAny))
-        return D::malformed;
-    if (negative) {
-        reason = "an interval is never negative";
-        return D::malformed;
-    }
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%c%03d", t.zoned && !t.utc && t.east ? '+' : '-',
+                  t.offset < 0 ? -t.offset : t.offset);
+    return buffer;
+}
+
+D::Verdict schemaStamp(const char* p, const char* end, bool dateOnly, std::string& cim, std::string& reason)
+{
+    D::SchemaDateTime t;
+    const D::Verdict v = D::schemaDateTime(p, end, dateOnly, t, reason);
+    if (v != D::accepted)
+        return v;
+    char buffer[32];
+    if (dateOnly)
+        std::snprintf(buffer, sizeof buffer, "%04d%02d%02d******.******", t.year, t.month, t.day);
+    else
+        std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d.%06d", t.year, t.month, t.day, t.hour,
+                      t.minute, t.second, t.micro);
+    cim = std::string(buffer) + offsetText(t);
+    return D::accepted;
+}
+
+D::Verdict schemaInterval(const char* p, const char* end, std::string& cim, std::string& reason)
+{
+    D::SchemaDuration d;
+    const D::Verdict v = D::schemaDuration(p, end, d);
+    if (v == D::malformed)
+        return v;
+    const unsigned long long MAX_DAYS = 99999999ULL;
     // Months count 30 days and years 365; the clock carries into the days.
-    const unsigned long long clock = hours * 3600 + minutes * 60 + seconds;
-    const unsigned long long total = years * 365 + months * 30 + days + clock / 86400;
-    if (capped || total > 99999999ULL) {
+    const bool fits = v == D::accepted && d.years <= MAX_DAYS && d.months <= MAX_DAYS && d.days <= MAX_DAYS &&
+                      d.hours <= MAX_DAYS * 24 && d.minutes <= MAX_DAYS * 1440 && d.seconds <= MAX_DAYS * 86400;
+    const unsigned long long clock = fits ? d.hours * 3600 + d.minutes * 60 + d.seconds : 0;
+    const unsigned long long total = fits ? d.years * 365 + d.months * 30 + d.days + clock / 86400 : 0;
+    if (!fits || total > MAX_DAYS) {
         reason = "an interval is at most 99999999 days long";
         return D::outOfRange;
+    }
+    if (d.negative && (total != 0 || clock != 0 || d.micro != 0)) {
+        reason = "an interval is never negative";
+        return D::malformed;
     }
     const unsigned long long rest = clock % 86400;
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%08llu%02llu%02llu%02llu.%06d:000", total, rest / 3600, rest / 60 % 60,
-                  rest % 60, micro);
+                  rest % 60, d.micro);
     cim = buffer;
     return D::accepted;
 }
@@ -393,17 +299,6 @@ D::Verdict cimText(const char* p, const char* end, int kinds, std::string& cim, 
     return D::accepted;
 }
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-long long daysFromCivil(long long y, int m, int d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 }  // namespace
 
 CIMDatetimeText::Verdict CIMDatetimeText::read(const char* p, const char* end, Forms forms, std::string& cim,
@@ -418,25 +313,25 @@ CIMDatetimeText::Verdict CIMDatetimeText::read(const char* p, const char* end, F
         const Verdict v = cimText(p, end, STAMP | INTERVAL, cim, reason);
         if (v == accepted || !reason.empty())
             return v;
-        const Verdict stamp = schemaDateTime(p, end, false, cim, reason);
+        const Verdict stamp = schemaStamp(p, end, false, cim, reason);
         if (stamp == accepted || !reason.empty())
             return stamp;
-        return schemaDuration(p, end, cim, reason);
+        return schemaInterval(p, end, cim, reason);
     }
     case stampOrSchema: {
         const Verdict v = cimText(p, end, STAMP, cim, reason);
         if (v == accepted || !reason.empty())
             return v;
-        return schemaDateTime(p, end, false, cim, reason);
+        return schemaStamp(p, end, false, cim, reason);
     }
     case intervalOrSchema: {
         const Verdict v = cimText(p, end, INTERVAL, cim, reason);
         if (v == accepted || !reason.empty())
             return v;
-        return schemaDuration(p, end, cim, reason);
+        return schemaInterval(p, end, cim, reason);
     }
     case schemaDate:
-        return schemaDateTime(p, end, true, cim, reason);
+        return schemaStamp(p, end, true, cim, reason);
     case schemaTime:
         if (isSchemaTime(p, end))
             reason = "a time of day alone names no date, and a CIM date and time needs one";
@@ -456,6 +351,123 @@ std::string CIMDatetimeText::fault(const char* p, std::size_t n)
     return f == none ? std::string() : reason;
 }
 
+long long CIMDatetimeText::daysFromCivil(long long y, int m, int d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+CIMDatetimeText::Verdict CIMDatetimeText::schemaDateTime(const char* p, const char* end, bool dateOnly,
+                                                         SchemaDateTime& t, std::string& reason)
+{
+    t = SchemaDateTime();
+    bool fraction = false;
+    if (!digits(p, end, 4, t.year) || !literal(p, end, '-') || !digits(p, end, 2, t.month) ||
+        !literal(p, end, '-') || !digits(p, end, 2, t.day) ||
+        (!dateOnly && (!literal(p, end, 'T') || !schemaClock(p, end, t, fraction))) || !zone(p, end, t, reason))
+        return malformed;
+    if (t.year == 0) {
+        reason = "XML Schema has no year 0000";
+        return malformed;
+    }
+    // 24:00:00 is the end of the day, the start of the next.
+    const bool midnight = !dateOnly && t.hour == 24 && t.minute == 0 && t.second == 0 && !fraction;
+    Cim c;
+    c.year = t.year;
+    c.month = t.month;
+    c.day = t.day;
+    c.hour = dateOnly ? -1 : midnight ? 0 : t.hour;
+    c.minute = dateOnly ? -1 : t.minute;
+    c.second = dateOnly ? -1 : t.second;
+    if (!inRange(c, reason))
+        return malformed;
+    if (!midnight)
+        return accepted;
+    t.hour = 0;
+    if (++t.day <= daysInMonth(t.year, t.month))
+        return accepted;
+    t.day = 1;
+    if (++t.month <= 12)
+        return accepted;
+    t.month = 1;
+    if (++t.year <= 9999)
+        return accepted;
+    reason = "a CIM date is at most of the year 9999";
+    return outOfRange;
+}
+
+// [-]P[nY][nM][nD][T[nH][nM][n[.n]S]], at least one part, one after T.
+CIMDatetimeText::Verdict CIMDatetimeText::schemaDuration(const char* p, const char* end, SchemaDuration& d)
+{
+    d = SchemaDuration();
+    d.negative = p != end && *p == '-';
+    if (d.negative)
+        ++p;
+    if (!literal(p, end, 'P'))
+        return malformed;
+    unsigned long long* const FIELDS[] = {&d.years, &d.months, &d.days, &d.hours, &d.minutes, &d.seconds};
+    const char* const UNITS = "YMDHMS";
+    int next = 0;
+    bool time = false, any = false, timeAny = false, overflow = false;
+    while (p != end) {
+        if (*p == 'T' && !time) {
+            time = true;
+            next = 3;
+            ++p;
+            continue;
+        }
+        unsigned long long v = 0;
+        const char* first = p;
+        for (; p != end && isDigit(*p); ++p) {
+            const unsigned digit = static_cast<unsigned>(*p - '0');
+            if (v > (~0ULL - digit) / 10)
+                overflow = true;
+            else
+                v = v * 10 + digit;
+        }
+        if (p == first || p == end)
+            return malformed;
+        const bool point = *p == '.';
+        int micro = 0;
+        bool fraction = false;
+        if (point) {
+            ++p;
+            int places = 0;
+            const char* firstFraction = p;
+            for (; p != end && isDigit(*p); ++p, ++places) {
+                fraction = fraction || *p != '0';
+                if (places < 6)
+                    micro = micro * 10 + (*p - '0');
+            }
+            if (p == firstFraction || p == end)
+                return malformed;
+            for (; places < 6; ++places)
+                micro *= 10;
+        }
+        int unit = next;
+        while (unit < 6 && (UNITS[unit] != *p || (unit >= 3) != time))
+            ++unit;
+        if (unit == 6 || (point && UNITS[unit] != 'S'))
+            return malformed;
+        *FIELDS[unit] = v;
+        if (point) {
+            d.micro = micro;
+            d.fraction = fraction;
+        }
+        next = unit + 1;
+        any = true;
+        timeAny = timeAny || time;
+        ++p;
+    }
+    if (!any || (time && !timeAny))
+        return malformed;
+    return overflow ? outOfRange : accepted;
+}
+
 bool CIMDatetimeText::same(const char* a, std::size_t an, const char* b, std::size_t bn)
 {
     Cim x, y;
@@ -472,7 +484,7 @@ bool CIMDatetimeText::same(const char* a, std::size_t an, const char* b, std::si
     if (x.minute < 0)
         return x.year == y.year && x.month == y.month && x.day == y.day && x.hour == y.hour &&
                x.offset == y.offset;
-    const long long mx = (daysFromCivil(x.year, x.month, x.day) * 24 + x.hour) * 60 + x.minute - x.offset;
-    const long long my = (daysFromCivil(y.year, y.month, y.day) * 24 + y.hour) * 60 + y.minute - y.offset;
+    const long long mx = (CIMDatetimeText::daysFromCivil(x.year, x.month, x.day) * 24 + x.hour) * 60 + x.minute - x.offset;
+    const long long my = (CIMDatetimeText::daysFromCivil(y.year, y.month, y.day) * 24 + y.hour) * 60 + y.minute - y.offset;
     return mx == my && x.second == y.second && x.micro == y.micro;
 }

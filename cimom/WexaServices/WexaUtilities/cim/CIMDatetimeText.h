@@ -37,6 +37,30 @@ public:
     // fields) or the same interval; texts of no CIM form equal as text.
     static bool same(const char* a, std::size_t an, const char* b, std::size_t bn);
 
+    // XML Schema's dateTime (or date) as its fields, its date checked, a
+    // year of four digits and no sign, 24:00:00 made the next day's start.
+    struct SchemaDateTime {
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        int micro = 0;         // the first six digits of the fraction
+        bool zoned = false;    // Z or an offset was given
+        bool utc = false;      // it was Z
+        bool east = false;     // the offset was written with a plus sign
+        int offset = 0;        // minutes east of UTC
+    };
+    static Verdict schemaDateTime(const char* p, const char* end, bool dateOnly, SchemaDateTime& out,
+                                  std::string& reason);
+    // XML Schema's duration as its parts; outOfRange when a part passes 64
+    // bits.
+    struct SchemaDuration {
+        bool negative = false;
+        unsigned long long years = 0, months = 0, days = 0, hours = 0, minutes = 0, seconds = 0;
+        int micro = 0;          // the first six digits of the seconds' fraction
+        bool fraction = false;  // the fraction holds a digit other than 0
+    };
+    static Verdict schemaDuration(const char* p, const char* end, SchemaDuration& out);
+    // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+    static long long daysFromCivil(long long year, int month, int day);
+
     CIMDatetimeText() = delete;
 };
 

@@ -722,7 +722,7 @@ CIMValueText::Verdict CIMValueText::readWhole(const char* text, std::size_t leng
 
 namespace {
 
-// a * b + c within 64 bits; false when it passes them.
+// a * b added to total within 64 bits; false when it passes them.
 bool addProduct(uint64_t& total, uint64_t a, uint64_t b)
 {
     if (a != 0 && b > UINT64_MAX / a)
@@ -734,19 +734,6 @@ bool addProduct(uint64_t& total, uint64_t a, uint64_t b)
     return true;
 }
 
-// The number of the digits [p, end); false when it passes 64 bits.
-bool digitsValue(const char* p, const char* end, uint64_t& value)
-{
-    value = 0;
-    for (; p != end; ++p) {
-        const unsigned digit = static_cast<unsigned>(*p - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    return true;
-}
-
 }  // namespace
 
 CIMValueText::Verdict CIMValueText::readDuration(const char* text, std::size_t length, uint64_t& seconds)
@@ -754,96 +741,21 @@ CIMValueText::Verdict CIMValueText::readDuration(const char* text, std::size_t l
     const char* p = text == nullptr ? "" : text;
     const char* end = p + (text == nullptr ? 0 : length);
     trim(p, end, xmlSchema);
-    const bool negative = p != end && *p == '-';
-    if (negative)
-        ++p;
-    if (p == end || *p++ != 'P')
+    CIMDatetimeText::SchemaDuration d;
+    const CIMDatetimeText::Verdict v = CIMDatetimeText::schemaDuration(p, end, d);
+    if (v == CIMDatetimeText::malformed)
         return malformed;
-    // The designators in their order: the date's, then after T the time's.
-    static const struct {
-        char unit;
-        bool time;
-        uint64_t seconds;
-    } UNITS[] = {{'Y', false, 365 * 86400ULL}, {'M', false, 30 * 86400ULL}, {'D', false, 86400},
-                 {'H', true, 3600},            {'M', true, 60},             {'S', true, 1}};
-    const size_t count = sizeof UNITS / sizeof UNITS[0];
-    size_t next = 0;
-    bool inTime = false;
-    bool any = false;
-    bool anyTime = false;
-    bool fits = true;
+    // A year counts 365 days, a month 30; a fraction adds a whole second.
     uint64_t total = 0;
-    while (p != end) {
-        if (*p == 'T') {
-            if (inTime)
-                return malformed;
-            inTime = true;
-            next = 3;
-            ++p;
-            continue;
-        }
-        const char* digits = p;
-        const size_t n = digitsAt(p, end);
-        if (n == 0)
-            return malformed;
-        bool point = false;
-        bool part = false;
-        if (p != end && *p == '.') {
-            ++p;
-            const char* fraction = p;
-            if (digitsAt(p, end) == 0)
-                return malformed;
-            point = true;
-            for (const char* f = fraction; f != p; ++f)
-                part = part || *f != '0';
-        }
-        if (p == end)
-            return malformed;
-        size_t unit = next;
-        while (unit < count && (UNITS[unit].unit != *p || UNITS[unit].time != inTime))
-            ++unit;
-        if (unit == count || (point && UNITS[unit].unit != 'S'))
-            return malformed;
-        uint64_t number = 0;
-        fits = fits && digitsValue(digits, digits + n, number) && addProduct(total, number, UNITS[unit].seconds) &&
-               addProduct(total, part ? 1 : 0, 1);
-        next = unit + 1;
-        any = true;
-        anyTime = anyTime || inTime;
-        ++p;
-    }
-    if (!any || (inTime && !anyTime))
-        return malformed;
-    if (!fits || (negative && total != 0))
+    const bool fits = v == CIMDatetimeText::accepted && addProduct(total, d.years, 365 * 86400ULL) &&
+                      addProduct(total, d.months, 30 * 86400ULL) && addProduct(total, d.days, 86400) &&
+                      addProduct(total, d.hours, 3600) && addProduct(total, d.minutes, 60) &&
+                      addProduct(total, d.seconds, 1) && addProduct(total, d.fraction ? 1 : 0, 1);
+    if (!fits || (d.negative && total != 0))
         return outOfRange;
     seconds = total;
     return accepted;
 }
-
-namespace {
-
-bool isLeap(int64_t year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-// Days from 1970-01-01 to the date of the proleptic Gregorian calendar.
-int64_t daysFromCivil(int64_t year, int64_t month, int64_t day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yoe = year - era * 400;
-    const int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-int twoDigits(const char* p)
-{
-    return (p[0] - '0') * 10 + (p[1] - '0');
-}
-
-}  // namespace
 
 CIMValueText::Verdict CIMValueText::readDateTime(const char* text, std::size_t length, int64_t& seconds,
                                                  bool& zoned)
@@ -851,53 +763,12 @@ CIMValueText::Verdict CIMValueText::readDateTime(const char* text, std::size_t l
     const char* p = text == nullptr ? "" : text;
     const char* end = p + (text == nullptr ? 0 : length);
     trim(p, end, xmlSchema);
-    const char* const start = p;
-    const char* const shape = "dddd-dd-ddTdd:dd:dd";
-    for (const char* s = shape; *s != '\0'; ++s, ++p) {
-        if (p == end || (*s == 'd' ? !isDigit(*p) : *p != *s))
-            return malformed;
-    }
-    bool fraction = false;
-    if (p != end && *p == '.') {
-        ++p;
-        const char* digits = p;
-        if (digitsAt(p, end) == 0)
-            return malformed;
-        for (const char* f = digits; f != p; ++f)
-            fraction = fraction || *f != '0';
-    }
-    int64_t offset = 0;
-    zoned = false;
-    if (p != end && *p == 'Z') {
-        zoned = true;
-        ++p;
-    } else if (p != end && (*p == '+' || *p == '-')) {
-        if (end - p != 6 || !isDigit(p[1]) || !isDigit(p[2]) || p[3] != ':' || !isDigit(p[4]) || !isDigit(p[5]))
-            return malformed;
-        const int hours = twoDigits(p + 1);
-        const int minutes = twoDigits(p + 4);
-        if (hours > 14 || minutes > 59 || (hours == 14 && minutes != 0))
-            return malformed;
-        offset = (p[0] == '+' ? 1 : -1) * static_cast<int64_t>(hours * 60 + minutes) * 60;
-        zoned = true;
-        p = end;
-    }
-    if (p != end)
+    CIMDatetimeText::SchemaDateTime t;
+    std::string reason;
+    if (CIMDatetimeText::schemaDateTime(p, end, false, t, reason) != CIMDatetimeText::accepted)
         return malformed;
-    const int64_t year = twoDigits(start) * 100 + twoDigits(start + 2);
-    const int month = twoDigits(start + 5);
-    const int day = twoDigits(start + 8);
-    const int hour = twoDigits(start + 11);
-    const int minute = twoDigits(start + 14);
-    const int second = twoDigits(start + 17);
-    static const int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year == 0 || month < 1 || month > 12 || day < 1 ||
-        day > DAYS[month - 1] + (month == 2 && isLeap(year) ? 1 : 0) || minute > 59 || second > 59)
-        return malformed;
-    // 24:00:00 is the end of the day, the start of the next.
-    if (hour > 24 || (hour == 24 && (minute != 0 || second != 0 || fraction)))
-        return malformed;
-    seconds = daysFromCivil(year, month, day) * 86400 +
-              hour * 3600 + minute * 60 + second - offset;
+    zoned = t.zoned;
+    seconds = CIMDatetimeText::daysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 +
+              t.second - static_cast<int64_t>(t.offset) * 60;
     return accepted;
 }

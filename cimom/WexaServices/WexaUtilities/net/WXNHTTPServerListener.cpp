@@ -42,6 +42,7 @@ namespace {
 const int BACKLOG = 128;
 // The readiness wait, so that a stop is noticed within a second.
 const int32_t ACCEPT_WAIT_SECONDS = 1;
+// The send time-out of a connection without a time-out of its own.
 const long SEND_TIMEOUT = 300000;
 // Above this many seconds the time-out in milliseconds would not fit.
 const uint32_t MAX_TIMEOUT_SECONDS = 4294966;
@@ -475,7 +476,8 @@ void WXNHTTPServerListener::discard(WXNSocket* connection)
 void WXNHTTPServerListener::serve(WXNSocket* connection, long timeout,
                                   bool permitRequestPreProcessing)
 {
-    connection->setSndTimeout(SEND_TIMEOUT);
+    // A client that reads no more is let go as one that sends nothing is.
+    connection->setSndTimeout(timeout > 0 ? timeout : SEND_TIMEOUT);
     const WXNString peerIP = connection->getPeerIP();
     if (!incrementConnectionCount(_isLoopBack)) {
         discard(connection);

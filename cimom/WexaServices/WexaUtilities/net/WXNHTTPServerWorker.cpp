@@ -130,11 +130,18 @@ void WXNHTTPServerWorker::execute()
                 _serve(persistConnection, clientStreamsImported, cleanupConnection);
         } catch (const WexaBaseException& e) {
             // An answer written, or a connection its handler chose to end,
-            // closes in order; other failures reset a kept connection.
+            // closes in order; other failures reset a kept connection, and
+            // say why: the client learns nothing else of it.
             if (!(e.getType().equalsIgnoreCase("HTTP") &&
                   (e.getCode() == WXN_HTTP_ERROR_RETURNING_RESPONSE ||
-                   e.getCode() == WXN_HTTP_ERROR_TERMINATE_CONNECTION)))
+                   e.getCode() == WXN_HTTP_ERROR_TERMINATE_CONNECTION))) {
                 cleanupConnection = true;
+                if (!e.getType().equalsIgnoreCase("HTTP") && !e.getType().equalsIgnoreCase("Network"))
+                    CIMUtil::Log("WebServer",
+                                 "The connection of the client " + _connection +
+                                     " was reset: serving its request failed: " + e.getMessage(),
+                                 WexaTraceLog::WEXA_ERROR, WXNLog::CIMOMLOG);
+            }
         } catch (...) {
             cleanupConnection = true;
             CIMUtil::Log("WebServer", "Exception occured", WexaTraceLog::WEXA_ERROR,
@@ -142,6 +149,18 @@ void WXNHTTPServerWorker::execute()
         }
     }
 
+    // A client that took nothing of its answer for the time-out is cut,
+    // and named: it keeps neither a thread nor the answer's memory.
+    if (!clientStreamsImported && _socket != nullptr && _socket->peerStalled()) {
+        const long seconds = (_socket->getSndTimeout() + 999) / 1000;
+        WXNHTTPServerLog::log("WXNHTTPServerWorker",
+                              "Cut the connection of the client " + _connection +
+                                  ": it took nothing of its answer for " +
+                                  WXNString::i64toa(seconds, 10) + " s",
+                              WexaTraceLog::WEXA_INFORMATION);
+        cleanupConnection = true;
+        persistConnection = true;
+    }
     if (cleanupConnection && persistConnection && !clientStreamsImported) {
         try {
             _ostr->setShutdownAbortive();
@@ -245,7 +264,7 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
             // A head cut short by a receive time-out or a broken connection
             // is not answered.
             if (_istr->bad()) {
-                cleanupConnection = true;
+                _endUnread(persistConnection, cleanupConnection);
                 return;
             }
             if (e.getCode() == WXN_HTTP_ERROR_HEADER_OUT_OF_BOUND) {
@@ -270,7 +289,7 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
             answered("");
         }
         if (read == WXN_HTTP_ERROR_END_OF_DATA_STREAM || _istr->bad()) {
-            cleanupConnection = true;
+            _endUnread(persistConnection, cleanupConnection);
             return;
         }
         if (traceRequests)
@@ -344,6 +363,17 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
             outSocket->resetOutputTrace();
         _applyTraceSettings();
     }
+}
+
+// No request came: a connection the client left idle for the time-out ends
+// in order, so that what it has still to read of its last answer reaches
+// it; one it closed or broke is reset.
+void WXNHTTPServerWorker::_endUnread(bool& persistConnection, bool& cleanupConnection)
+{
+    if (_socket != nullptr && _socket->inputTimedOut() && !_socket->peerStalled())
+        persistConnection = false;
+    else
+        cleanupConnection = true;
 }
 
 void WXNHTTPServerWorker::_applyTraceSettings()

@@ -57,6 +57,7 @@ private:
     // Writes a bodiless error answer and ends it.
     void _answer(const WXNHTTPRequest& request, const char* status, const char* reason, bool close);
     void _declareBody(WXNHTTPRequest::BODY_FRAMING framing, uint64_t length);
+    void _endUnread(bool& persistConnection, bool& cleanupConnection);
     void _applyTraceSettings();
     void _close(bool clientStreamsImported);
 

@@ -521,6 +521,10 @@ void WXNSSLKeyTool::generateCertificate(const CertificateInfo& certInfo,
     stopwatch.Start();
     SslSettings settings;
     makeCertificateDirectory(settings.defaultPath());
+    // The change line says whether a pair was there to be replaced.
+    struct stat status;
+    const bool replacing = ::stat(settings.certFileName().data(), &status) == 0 ||
+                           ::stat(settings.keyFileName().data(), &status) == 0;
     MultiFileTransaction transaction(settings.defaultPath(), true);
     const WXNString keyTemporary = transaction.addCommitFile(settings.keyFile());
     const WXNString certTemporary = transaction.addCommitFile(settings.certFile());
@@ -565,7 +569,8 @@ void WXNSSLKeyTool::generateCertificate(const CertificateInfo& certInfo,
     }
     settings.setIsImportedCertificate(false);
     const std::vector<WXNString> names = subject.IsNull() ? std::vector<WXNString>() : subject->getCN();
-    SecurityChangeLog::record("The server's TLS key and certificate replaced by a new self-signed pair" +
+    SecurityChangeLog::record(WXNString(replacing ? "The server's TLS key and certificate replaced by a new self-signed pair"
+                                                  : "The server's first TLS key and certificate made, a self-signed pair") +
                               (names.empty() ? WXNString() : " for " + SecurityChangeLog::quoted(names.front())));
     WXNLog::log(ModuleName,
                 "Generated RSA key and X.509 certificate in " + WXNString::ltoa(stopwatch.Read()) +
@@ -602,8 +607,19 @@ void WXNSSLKeyTool::importSignedCsr(const WXNSecureBuffer& certificateData)
 {
     const char* const method = "WXNSSLKeyTool::importSignedCsr";
     SslSettings settings;
+    // A text that holds no certificate is refused as such, before its key
+    // is compared with the server's.
+    WXNSmrPtr<ISSLCert> cert = createCert();
+    if (cert.IsNull())
+        fail(method, NoCertificateObject);
+    try {
+        cert->doesCertificateExist(certificateData);
+    } catch (const WexaBaseException& e) {
+        fail(method, "The certificate was not imported: " + e.getMessage() + ".");
+    }
     if (!doesCertificateAndPrivateKeyMatch(certificateData, WXNSecureBuffer::emptyBuffer())) {
-        const WXNString text("Private key does not match certificate");
+        const WXNString text("The certificate was not imported: it is not issued for the key of this server. Import "
+                             "the certificate signed for a signing request made here while that key is in use.");
         logError(text);
         throw UtilityException(method, text, MismatchError);
     }

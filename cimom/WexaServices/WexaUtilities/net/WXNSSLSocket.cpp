@@ -481,6 +481,16 @@ int WXNSSLSocket::get(char* buffer, size_t bufsize)
 {
     if (ssl == nullptr)
         _nullSSL("get()");
+    // The wait of a plain socket, which counts a peer taking what was sent
+    // as not idle; what the connection holds already is read at once.
+    if (_timeout > 0 && !ssl->hasPending()) {
+        try {
+            wait(static_cast<int>(_timeout > 0x7fffffff ? 0x7fffffff : _timeout));
+        } catch (const WXNNetException&) {
+            trace("SSL read ended: The TLS read timed out: the peer sent nothing within the socket's time-out.");
+            throw;
+        }
+    }
     int result = 0;
     try {
         result = ssl->read(buffer, static_cast<int>(bufsize > 0x7fffffff ? 0x7fffffff : bufsize));
@@ -521,6 +531,15 @@ int WXNSSLSocket::_write(const char* buffer, size_t n)
     int result = 0;
     try {
         result = ssl->write(buffer, static_cast<int>(n > 0x7fffffff ? 0x7fffffff : n));
+    } catch (const WXNNetException& e) {
+        // A peer that reads no more is named by whoever ends its connection.
+        if (e.GetErrorCode() == ISSLSSL::SendTimedOut) {
+            _notePeerStalled();
+            trace("SSL write ended: " + e.GetMessageText());
+        } else {
+            error("SSL write error: " + e.getMessage());
+        }
+        throw;
     } catch (const WexaBaseException& e) {
         error("SSL write error: " + e.getMessage());
         throw;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -129,6 +130,58 @@ bool waitReady(int fd, short events, long timeout)
             return false;
         }
     }
+}
+
+// While bytes wait for the peer, how often a wait for input looks whether
+// it took some.
+const long PROGRESS_LOOK_MS = 250;
+
+size_t queuedBytes(int fd)
+{
+    int queued = 0;
+    return ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0 ? static_cast<size_t>(queued) : 0;
+}
+
+enum class InputWait { Ready, TimedOut, Stalled, Failed };
+
+// Waits until fd is readable within timeout ms (-1: no limit), the time
+// counted afresh whenever the peer took some of the bytes still queued for
+// it; Stalled when it ran out with such bytes never taken.
+InputWait waitForInput(int fd, long timeout)
+{
+    size_t queued = timeout > 0 ? queuedBytes(fd) : 0;
+    struct timespec since;
+    clock_gettime(CLOCK_MONOTONIC, &since);
+    for (;;) {
+        long slice = -1;
+        if (timeout >= 0) {
+            const long left = timeout - msSince(since);
+            slice = left <= 0 ? 0 : queued > 0 && left > PROGRESS_LOOK_MS ? PROGRESS_LOOK_MS : left;
+        }
+        struct pollfd p = {fd, POLLIN, 0};
+        const int n = poll(&p, 1, slice > INT_MAX ? INT_MAX : static_cast<int>(slice));
+        if (n > 0)
+            return InputWait::Ready;
+        if (n < 0 && errno != EINTR)
+            return InputWait::Failed;
+        if (n < 0)
+            continue;
+        if (queued > 0) {
+            const size_t now = queuedBytes(fd);
+            if (now < queued)
+                clock_gettime(CLOCK_MONOTONIC, &since);
+            queued = now;
+        }
+        if (timeout >= 0 && msSince(since) >= timeout)
+            return queued > 0 ? InputWait::Stalled : InputWait::TimedOut;
+    }
+}
+
+// A blocking send that failed this way ran out of its time-out with
+// nothing taken.
+bool sendTimedOut(int err)
+{
+    return err == EAGAIN || err == EWOULDBLOCK;
 }
 
 WXNString addressText(const struct sockaddr* sa)
@@ -542,10 +595,18 @@ int WXNSocket::_waitconnect(int timeout)
 
 int WXNSocket::wait(int timeout)
 {
-    if (!waitReady(_socket, POLLIN, timeout)) {
-        throw WXNNetException("select: The recv timed out.", 5);
-    }
-    return 0;
+    const InputWait result = waitForInput(_socket, timeout);
+    if (result == InputWait::Ready)
+        return 0;
+    _inputTimedOut = result != InputWait::Failed;
+    if (result == InputWait::Stalled)
+        _peerStalled = true;
+    throw WXNNetException("select: The recv timed out.", 5);
+}
+
+size_t WXNSocket::unsentBytes() const
+{
+    return _socket > 0 ? queuedBytes(_socket) : 0;
 }
 
 int WXNSocket::get(char* buffer, size_t size)
@@ -583,6 +644,8 @@ int WXNSocket::put(const char* buffer, size_t size)
             err = EPIPE;
         }
         if (err != 0) {
+            if (sendTimedOut(err))
+                _notePeerStalled();
             fail("send :", err, err);
         }
         if (_outputTrace) {
@@ -623,6 +686,8 @@ void WXNSocket::putv(const struct iovec* pieces, int count)
             continue;
         if (result <= 0) {
             const int err = result == 0 ? EPIPE : errno;
+            if (sendTimedOut(err))
+                _notePeerStalled();
             fail("send :", err, err);
         }
         size_t sent = static_cast<size_t>(result);
@@ -654,8 +719,12 @@ void WXNSocket::putFile(int fd, int64_t offset, int64_t count)
         const ssize_t sent = ::sendfile(_socket, fd, &at, part);
         if (sent < 0 && errno == EINTR)
             continue;
-        if (sent < 0)
-            fail("send :", errno, errno);
+        if (sent < 0) {
+            const int err = errno;
+            if (sendTimedOut(err))
+                _notePeerStalled();
+            fail("send :", err, err);
+        }
         if (sent == 0)
             throw WXNNetException("send : the file ended before its length", 0);
         count -= sent;

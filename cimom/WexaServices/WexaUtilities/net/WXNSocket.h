@@ -63,7 +63,10 @@ public:
     // peer closed the connection.
     virtual int get(char* buffer, size_t size);
     // 0 when data is ready within timeout ms (-1: no limit, 0: poll);
-    // otherwise WXNNetException "select: The recv timed out." code 5.
+    // otherwise WXNNetException "select: The recv timed out." code 5. The
+    // time counts from the last moment the peer took bytes that this end
+    // sent and that were still on their way: a peer slowly reading a long
+    // answer is not idle.
     virtual int wait(int timeout);
     // Sends all size bytes; a failure throws with the platform error number
     // as the code.
@@ -122,6 +125,15 @@ public:
     void setBroadcastOption();
     void addMembership(const WXNSockAddr& group, uint32_t interfaceIndex);
     void multicastHops(uint32_t hops);
+
+    // Why a connection ends: a wait for input ran out of time; the peer
+    // took nothing of what this end had sent it for the time-out of a wait
+    // or of a send (it reads no more).
+    bool inputTimedOut() const { return _inputTimedOut; }
+    bool peerStalled() const { return _peerStalled; }
+    // Bytes sent and not yet taken by the peer; 0 where not known.
+    size_t unsentBytes() const;
+    long getSndTimeout() const { return _sendTimeout; }
 
     SOCKET getSocket() const { return _socket; }
     // A number that no other socket object of the process has had, also
@@ -218,6 +230,9 @@ protected:
     int _bindError = 0;
     int m_sock_type;
     int _protocol;
+    // A send ran out of its time-out with nothing taken.
+    void _notePeerStalled() { _peerStalled = true; }
+
     // Not shared by copies: each closes as its owner asked.
     bool _abortive;
     int _lingerMillis;
@@ -225,6 +240,9 @@ protected:
 
 private:
     static uint64_t _nextSerial();
+
+    bool _inputTimedOut = false;
+    bool _peerStalled = false;
 
     uint64_t _serial = _nextSerial();
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "PywbemTestSupport.h"
 #include "QumoServerTestSupport.h"
 #include "RawClientTestSupport.h"
 
@@ -1269,6 +1270,63 @@ TEST(TavraWriteEndToEnd, ADatetimeIsTakenAsDsp0004GivesIt)
     EXPECT_EQ(200, kept.status) << kept.headers << kept.body;
     EXPECT_TRUE(contains(writeReadBack(server, "dated"), "-Created=2026010203****.******+060"))
         << writeReadBack(server, "dated");
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// Every form the REST bodies take for a number, a flag and a datetime,
+// each written into a widget of its own, is read back by pywbem, a client
+// no one here wrote, as the value it names.
+TEST(TavraWriteEndToEnd, PywbemReadsBackEveryFormTheBodiesTake)
+{
+    const std::string path = pywbemtest::pythonPath();
+    if (path.empty())
+        return;
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string created = std::string(CxBase) + "/types/CX_Widget/instances";
+    const struct {
+        const char* id;
+        const char* contentType;
+        std::string members;
+    } forms[] = {
+        {"a1", Atom, "<q:Size>+5</q:Size><q:Enabled>TRUE</q:Enabled><q:Created>2026-01-02T03:04:05Z</q:Created>"},
+        {"a2", Atom, "<q:Size>-0</q:Size><q:Enabled>False</q:Enabled>"
+                     "<q:Created>2026-01-02T03:04:05.5+01:00</q:Created><q:Serial>+18446744073709551615</q:Serial>"},
+        {"a3", Atom, "<q:Size> 007 </q:Size><q:Enabled>1</q:Enabled><q:Created>2026-12-31T24:00:00</q:Created>"},
+        {"a4", Atom, "<q:Size>4294967295</q:Size><q:Enabled>0</q:Enabled>"
+                     "<q:Created>2026010203****.******+060</q:Created>"},
+        {"a5", Atom, "<q:Created>P1DT2H3M4.25S</q:Created><q:Tags><q:Tags>x</q:Tags></q:Tags>"},
+        {"a6", Atom, "<q:Created>00000001132312.125***:000</q:Created>"},
+        {"j1", Json, "\"Size\":0,\"Enabled\":true,\"Created\":\"20260102030405.000000-300\",\"Serial\":0"},
+        {"j2", Json, "\"Enabled\":false,\"Created\":\"PT36H\",\"Tags\":[\"a\",null]"},
+        {"j3", Json, "\"Created\":\"2026-01-02T03:04:05-14:00\""},
+    };
+    for (const auto& f : forms) {
+        const std::string body = f.contentType == std::string(Atom)
+                                     ? writeAtomWidget("<q:Id>" + std::string(f.id) + "</q:Id><q:Name>n</q:Name>" +
+                                                       f.members)
+                                     : writeJsonWidget("\"Id\":\"" + std::string(f.id) + "\",\"Name\":\"n\"," +
+                                                       f.members);
+        const Answer a = writeRequest(server, "POST", created, f.contentType, body);
+        EXPECT_EQ(200, a.status) << f.id << "\n" << a.headers << a.body;
+    }
+    const std::string read =
+        pywbemtest::instances(path, server.httpPort, User, UserPassword, "root/cxtest", "CX_Widget");
+    const std::string mine = pywbemtest::linesOf(read, {"a1", "a2", "a3", "a4", "a5", "a6", "j1", "j2", "j3"});
+    // pywbem writes a zero offset +000, whichever sign the text had.
+    EXPECT_EQ("a1 | Created=20260102030405.000000+000 Enabled=True Id='a1' Name='n' Size=5\n"
+              "a2 | Created=20260102030405.500000+060 Enabled=False Id='a2' Name='n' Serial=18446744073709551615 "
+              "Size=0\n"
+              "a3 | Created=20270101000000.000000+000 Enabled=True Id='a3' Name='n' Size=7\n"
+              "a4 | Created=2026010203****.******+060 Enabled=False Id='a4' Name='n' Size=4294967295\n"
+              "a5 | Created=00000001020304.250000:000 Id='a5' Name='n' Tags=['x']\n"
+              "a6 | Created=00000001132312.125***:000 Id='a6' Name='n'\n"
+              "j1 | Created=20260102030405.000000-300 Enabled=True Id='j1' Name='n' Serial=0 Size=0\n"
+              "j2 | Created=00000001120000.000000:000 Enabled=False Id='j2' Name='n' Tags=['a', None]\n"
+              "j3 | Created=20260102030405.000000-840 Id='j3' Name='n'\n",
+              mine)
+        << read;
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

@@ -8,7 +8,8 @@
 //   3: a box name, a newline and a carried list of the IP filter pages,
 //      read back with the carried-list reader;
 //   4: the fields of a posted IP filter confirmation: the box counts and
-//      the boxes they name, read into lists and a carried list;
+//      the boxes they name, read into lists and a carried list, and the
+//      confirmation for a client that is the first box;
 //   other: a typed address and a posted port pair.
 // Reading must stay within the input, keep every line within its limit,
 // and a request must get at most one answer.
@@ -149,6 +150,16 @@ void postedBoxes(const uint8_t* data, size_t size)
         qumo::CIMOMSetup::_ipFilterChanges(values, values, add, remove);
         if (!add.isEmpty() || !remove.isEmpty())
             abort();
+        // A client that is one of the boxes, in whatever form it was typed,
+        // is told it stays among the trusted clients.
+        if (!values.isEmpty()) {
+            const WXNValSlist<WXNString> none;
+            WXNString message;
+            qumo::CIMOMSetup::_buildIPFilterConfirmationMsg(values, none, none, none, true, false, values.at(0),
+                                                            WXNString(), WXNString(), message);
+            if (message.find("keeps its access: it is among the trusted clients.") < 0)
+                abort();
+        }
         WXNString first;
         if (!values.isEmpty() && values.at(0).find(",") < 0 &&
             carried.find(",") > 0) {

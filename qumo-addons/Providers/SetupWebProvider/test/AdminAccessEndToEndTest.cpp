@@ -12,9 +12,12 @@
 // through the toolkit manager's test provider).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -885,12 +888,12 @@ TEST(AdminAccessEndToEnd, AnotherAccountsPasswordChangeEndsOnlyThatAccountsSessi
     addAccount(s, Monitor, MonitorPassword, "monitor");
     const std::string newPassword = "Mon1tor-e2e-Pass-3";
     wxn_test::ScratchDir jars;
-    // The monitor's own page session: refused its pages, but live.
+    // The monitor's own page session, live: its main page.
     Call mon;
     mon.credentials = std::string(Monitor) + ":" + MonitorPassword;
     mon.jar = jars.path() + "/mon";
     pageSession(s, mon, Monitor, MonitorPassword, "/QumoConfig/Main");
-    EXPECT_EQ(403, send(s, "/QumoConfig/Main", mon).status);
+    EXPECT_EQ(200, send(s, "/QumoConfig/Main", mon).status);
 
     Call adm;
     adm.credentials = admin(s);
@@ -989,14 +992,221 @@ TEST(AdminAccessEndToEnd, AnOwnPasswordChangeAnswersWithItsOutcomeAndTheWayOn)
         EXPECT_TRUE(contains(r.body, "action=\"/QumoConfig/WebLogin\"")) << r.body;
         again.data = std::string("Username=") + Monitor + "&Password=" + newPassword;
         r = send(s, "/QumoConfig/WebLogin", again);
-        EXPECT_EQ(403, r.status);
-        EXPECT_EQ(setuptest::roleRefusal(Monitor, setuptest::formToken(r.body), "/QumoConfig/Logout"), r.body);
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, std::string("Logged in as ") + Monitor + "<br />")) << r.body;
         EXPECT_EQ(401, send(s, "/cimom", cimCall(std::string(Monitor) + ":" + MonitorPassword)).status);
     }
 }
 
-// A monitor's session on the setup site: refused with 403 and a page that
-// says why and offers the logout, which ends the session.
+// What the pages say is true, in words, under either manager: a password
+// quality of 0 days is no expiry (the Modify User page, the management
+// call, the change log; the toolkit manager), the test query's refusals
+// name no status or exception, an applied network form that changes
+// nothing says so, and the reduced administration site says why it offers
+// nothing but the logout (the legacy manager).
+TEST(AdminAccessEndToEnd, TextsSayWhatIsTrueInWords)
+{
+    for (const bool legacy : {true, false}) {
+        SCOPED_TRACE(legacy ? "legacy_security" : "kesto_security");
+        SetupServer s(legacy ? "legacy_security" : "kesto_security", [](const std::string& conf) {
+            // An address stored, so that a form may apply it unchanged.
+            const std::string path = conf + "/QUMO_settings.xml";
+            std::string text = wxn_test::readFile(path);
+            const size_t end = text.rfind("</QumoSettings>");
+            ASSERT_NE(std::string::npos, end) << text;
+            text.insert(end, "  <QumoSetting Name=\"ManagementIPAddress\" Type=\"string\" Value=\"127.0.0.1\"/>\n");
+            servertest::writeFile(path, text);
+        });
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        wxn_test::ScratchDir jars;
+        Call adm;
+        adm.credentials = admin(s);
+        adm.jar = jars.path() + "/admin";
+        const std::string value = pageSession(s, adm, "admin", s.adminPassword, "/QumoConfig/ChangePasswordPage");
+        ASSERT_FALSE(value.empty());
+
+        // The network form applied as it stands.
+        const std::string qumoSettings = s.settings("QUMO");
+        adm.data = "IPAddress=127.0.0.1&Ports=" + std::to_string(s.httpPort) + "/" + std::to_string(s.httpsPort) +
+                   "&Language=&SecurityToken=" + value;
+        Reply r = send(s, "/qumosetup", adm);
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, "&nbsp;&nbsp;&nbsp;<br><br></div>\n<i>Nothing was changed: the address and the "
+                                     "port pair applied are those stored.</i><br><br>\n<form method=\"POST\" "
+                                     "action=\"/qumosetup\">"))
+            << r.body;
+        EXPECT_EQ(qumoSettings, s.settings("QUMO"));
+        EXPECT_TRUE(s.server().running());
+
+        // The test query's refusals.
+        const struct {
+            const char* fields;
+            const char* error;
+        } queries[] = {
+            {"Namespace=interop&Query=SELEC+Name+FROM+CIM_ObjectManager",
+             "The query does not read as CQL: 'SELECT' expected."},
+            {"Namespace=nowhere&Query=SELECT+Name+FROM+CIM_ObjectManager",
+             "The query was not run: nowhere is not a recognized namespace."},
+            {"Namespace=interop&Query=SELECT+Name+FROM+No_Such",
+             "The query was not run: The Class NO_SUCH is not recognized in the namespace interop."},
+        };
+        for (const auto& q : queries) {
+            adm.data = std::string(q.fields) + "&SecurityToken=" + value;
+            r = send(s, "/QumoDebug/query", adm);
+            EXPECT_EQ(200, r.status);
+            EXPECT_TRUE(contains(r.body, "<b>CIM Query Results</b>\n<hr/>\n<p id=\"error\">" + std::string(q.error) +
+                                             "</p>\n<br/>"))
+                << r.body;
+        }
+        adm.data.clear();
+
+        if (legacy) {
+            // The reduced site under a manager that keeps no certificate
+            // store: why its menu holds the logout alone.
+            r = send(s, "/QEQumoConfig/Main", adm);
+            EXPECT_EQ(200, r.status);
+            EXPECT_TRUE(contains(r.body, "Logged in as admin<br /><br /><br /><a href=\"/QEQumoConfig/Logout\">"
+                                         "Logout</a><br /><p>The configured security manager keeps no certificate "
+                                         "store: the store pages need the toolkit security manager (setting "
+                                         "PluginName of the category Security: kesto_security).</p></body></html>"))
+                << r.body;
+            continue;
+        }
+        // A password quality of 0 days: passwords never expire.
+        const Reply made = manage(s, "addUser", "Username=e2eexp&Password=Exp-e2e-Pass-1234&Role=monitor"
+                                                "&PasswordNeverExpires=false");
+        ASSERT_EQ(200, made.status) << made.body;
+        adm.data = "PasswordExpiresAfter=0&MinPasswordLength=8&MaxPasswordLength=40&PasswordCount=0&"
+                   "SpecCharsRequired=false&AlphaNumMixRequired=false&MixedCaseRequired=false&SecurityToken=" + value;
+        r = send(s, "/QumoConfig/ChangeLocalDirectorySettings", adm);
+        EXPECT_TRUE(contains(r.body, "<b>Password quality changed.</b>")) << r.body;
+        EXPECT_TRUE(contains(r.body, "<tr><td>Password Expires After (days, 0: never):</td><td><input type=\"text\" "
+                                     "name=\"PasswordExpiresAfter\" value=0></td></tr>"))
+            << r.body;
+        EXPECT_TRUE(contains(wxn_test::readFile(s.run + "/logs/securitychanges.txt"),
+                             "Password quality of the local accounts set: passwords never expire, are 8 to 40 "
+                             "characters long"));
+        adm.data = "Username=e2eexp&SecurityToken=" + value;
+        r = send(s, "/QumoConfig/ModifyUserPage", adm);
+        EXPECT_TRUE(contains(r.body, "<input type=\"radio\" name=\"PasswordNeverExpires\" value=\"false\" checked>"
+                                     "Password follows the password quality, which now sets no expiry: it never "
+                                     "expires (the days are set by Set Password quality, for every account)"))
+            << r.body;
+        EXPECT_EQ("Password follows the password quality, which now sets no expiry: it never expires\n",
+                  manage(s, "getPasswordExpiration", "Username=e2eexp").body);
+    }
+}
+
+// The first password set as the setting DefaultAdminPassword makes
+// "admin" under either manager, and each start while the setting stands
+// says, in one line of the log and of the console, that it waits there in
+// the clear and should go; a start without it says nothing of it.
+TEST(AdminAccessEndToEnd, EachStartRemindsThatTheFirstPasswordSettingShouldGo)
+{
+    const std::string password = "First-Set-Pass-4471";
+    for (const char* manager : {"legacy_security", "kesto_security"}) {
+        SCOPED_TRACE(manager);
+        SetupServer s(manager, [&](const std::string& conf) {
+            const std::string path = conf + "/Security_settings.xml";
+            std::string text = wxn_test::readFile(path);
+            text.insert(text.rfind("</QumoSettings>"), "  <QumoSetting Name=\"DefaultAdminPassword\" "
+                                                       "Type=\"string\" Value=\"" + password + "\"/>\n");
+            servertest::writeFile(path, text);
+        });
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        const std::string reminder =
+            "The setting DefaultAdminPassword still holds the first password of the administrator \"admin\" in the "
+            "clear, and nothing reads it now that the account exists: remove its line from " + s.conf +
+            "/Security_settings.xml";
+        EXPECT_EQ("1", count(servertest::serverLog(s.run), "-W- QUMO: " + reminder + "\n"));
+        EXPECT_EQ("1", count(s.server().output(), "-W- " + reminder + "\n")) << s.server().output();
+        Call c;
+        c.credentials = "admin:" + password;
+        EXPECT_EQ(200, send(s, "/management/listUsers", c).status);
+        s.server().terminate();
+
+        // Every start while the setting stands, the account made already.
+        unlink((s.run + "/logs/cimomlog.txt").c_str());
+        {
+            servertest::Server again(s.conf, s.run);
+            ASSERT_TRUE(servertest::startedUp(again, s.run)) << again.output();
+            EXPECT_EQ("1", count(servertest::serverLog(s.run), "-W- QUMO: " + reminder + "\n"));
+            again.terminate();
+        }
+        // Gone: nothing said.
+        const std::string path = s.conf + "/Security_settings.xml";
+        std::string text = wxn_test::readFile(path);
+        const size_t at = text.find("  <QumoSetting Name=\"DefaultAdminPassword\"");
+        ASSERT_NE(std::string::npos, at);
+        text.erase(at, text.find('\n', at) + 1 - at);
+        servertest::writeFile(path, text);
+        unlink((s.run + "/logs/cimomlog.txt").c_str());
+        servertest::Server without(s.conf, s.run);
+        ASSERT_TRUE(servertest::startedUp(without, s.run)) << without.output();
+        EXPECT_EQ("0", count(servertest::serverLog(s.run), "DefaultAdminPassword"));
+        EXPECT_EQ("0", count(without.output(), "DefaultAdminPassword"));
+        without.terminate();
+    }
+}
+
+// A login at any of the four sites lands on the first page the account's
+// role may open, with its menu: the site's own main page where the role
+// opens it, else the administration site's main page, which shows the
+// pages the role holds (a monitor's and a manager's: their own password and
+// the logout), under either manager.
+TEST(AdminAccessEndToEnd, ALoginLandsOnTheFirstPageItsRoleMayOpenWithItsMenu)
+{
+    const struct {
+        const char* login;
+        const char* fields;  // after the credentials
+        const char* ownTitle;  // the title of the site's own main page
+    } sites[] = {
+        {"/QumoConfig/WebLogin", "", "<title>QUMO Administration Page</title>"},
+        {"/QEQumoConfig/WebLogin", "", "<title>QE QUMO Administration Page</title>"},
+        {"/qumosetup/login", "&Language=", "Management Server Networking Configuration</title>"},
+        {"/QumoDebug/webLogin", "", "Wexaline Management Server Debugging Facility"},
+    };
+    withEachManager([&](SetupServer& s, bool) {
+        addAccount(s, Monitor, MonitorPassword, "monitor");
+        addAccount(s, "e2eman", "Man4ger-e2e-Pass-3", "manager");
+        const struct {
+            std::string user;
+            std::string password;
+            bool ownMain[4];  // by site: lands on the site's own main page
+        } accounts[] = {
+            {"admin", s.adminPassword, {true, true, true, true}},
+            {SecAdmin, SecAdminPassword, {true, true, true, false}},
+            {Monitor, MonitorPassword, {true, false, false, false}},
+            {"e2eman", "Man4ger-e2e-Pass-3", {true, false, false, false}},
+        };
+        const std::vector<std::string> lesserMenu = {"/QumoConfig/ChangePasswordPage", "/QumoConfig/Logout"};
+        wxn_test::ScratchDir jars;
+        for (const auto& a : accounts) {
+            for (size_t i = 0; i < std::size(sites); ++i) {
+                SCOPED_TRACE(a.user + " at " + sites[i].login);
+                Call c;
+                c.credentials = a.user + ":" + a.password;
+                c.jar = jars.path() + "/" + a.user + std::to_string(i);
+                c.data = "Username=" + a.user + "&Password=" + a.password + sites[i].fields;
+                const Reply r = send(s, sites[i].login, c);
+                EXPECT_EQ(200, r.status) << r.body;
+                if (a.ownMain[i]) {
+                    EXPECT_TRUE(contains(r.body, sites[i].ownTitle)) << r.body;
+                    continue;
+                }
+                // The administration site's main page with the role's menu.
+                EXPECT_TRUE(contains(r.body, "<title>QUMO Administration Page</title>")) << r.body;
+                EXPECT_TRUE(contains(r.body, "Logged in as " + a.user + "<br />")) << r.body;
+                if (a.user == Monitor || a.user == "e2eman") {
+                    EXPECT_EQ(lesserMenu, linkTargets(r.body));
+                }
+            }
+        }
+    });
+}
+
+// A monitor's session on the setup site: its pages refused with 403 and a
+// page that says why and offers the logout, which ends the session.
 TEST(AdminAccessEndToEnd, TheSetupSiteRefusesALesserRoleSayingWhy)
 {
     SetupServer s("legacy_security");
@@ -1008,12 +1218,11 @@ TEST(AdminAccessEndToEnd, TheSetupSiteRefusesALesserRoleSayingWhy)
     mon.jar = jars.path() + "/mon";
     mon.data = std::string("Username=") + Monitor + "&Password=" + MonitorPassword + "&Language=";
     Reply r = send(s, "/qumosetup/login", mon);
-    EXPECT_EQ(403, r.status) << r.body;
-    const std::string value = setuptest::formToken(r.body);
-    ASSERT_FALSE(value.empty()) << r.body;
-    const std::string refusal = setuptest::roleRefusal(Monitor, value, "/qumosetup/logout");
-    EXPECT_EQ(refusal, r.body);
+    EXPECT_EQ(200, r.status) << r.body;
     mon.data.clear();
+    const std::string value = setuptest::formToken(send(s, "/QumoConfig/ChangePasswordPage", mon).body);
+    ASSERT_FALSE(value.empty());
+    const std::string refusal = setuptest::roleRefusal(Monitor, value, "/qumosetup/logout");
     for (const char* path : {"/qumosetup", "/qumosetup/manageCertificates", "/qumosetup/changeIPFilterParameters"}) {
         r = send(s, path, mon);
         EXPECT_EQ(403, r.status) << path;
@@ -1170,10 +1379,12 @@ TEST(AdminAccessEndToEnd, ManagementCallsAnswerInWords)
             const Reply r = send(s, c.path, call);
             EXPECT_EQ(c.status, r.status);
             EXPECT_EQ(c.body, r.body);
-            if (c.status != 401)
+            if (c.status != 401) {
                 EXPECT_EQ("text/plain; charset=utf-8", header(r.head, "Content-Type"));
-            if (c.status == 405)
+            }
+            if (c.status == 405) {
                 EXPECT_EQ("POST", header(r.head, "Allow"));
+            }
         }
         // Nothing was changed.
         EXPECT_EQ(legacy ? "admin\n" + std::string(SecAdmin) + "\n" + Monitor + "\n"
@@ -1583,7 +1794,7 @@ TEST(SecurityChangesEndToEnd, EveryChangeIsOneLineNamingWhatWhoAndWhereOnEveryRo
         changes.erase(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(firstStart.size()));
         // The first HTTPS connection made the server's certificate.
         ASSERT_FALSE(changes.empty());
-        EXPECT_EQ("The server's TLS key and certificate replaced by a new self-signed pair for \"localhost\", by the "
+        EXPECT_EQ("The server's first TLS key and certificate made, a self-signed pair for \"localhost\", by the "
                   "server itself",
                   changes.front());
         changes.erase(changes.begin());

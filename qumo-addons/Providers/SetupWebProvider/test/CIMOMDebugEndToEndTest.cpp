@@ -94,20 +94,22 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     EXPECT_TRUE(contains(r.body, setuptest::LoginFailed)) << r.body;
     EXPECT_FALSE(contains(r.head, "Set-Cookie")) << r.head;
 
-    // A monitor and a security administrator log in and are refused every
-    // page, stop included, with 403 and a page that says why and offers
-    // the logout, which ends the session.
+    // A monitor and a security administrator log in, land on the
+    // administration site's main page, and are refused every page, stop
+    // included, with 403 and a page that says why and offers the logout,
+    // which ends the session.
     for (const char* user : {Monitor, SecAdmin}) {
         const std::string jar = jars.path() + "/" + user;
         // The server lets the user in with its own credentials: a page
         // session serves only that account.
         const std::string own = "-u " + servertest::quoted(std::string(user) + ":" + OtherPassword);
         r = s.request("/QumoDebug/webLogin", jar, login(user, OtherPassword), own);
-        EXPECT_EQ(403, r.status) << user << r.body;
-        const std::string value = setuptest::formToken(r.body);
+        EXPECT_EQ(200, r.status) << user << r.body;
+        EXPECT_TRUE(contains(r.head, "Location: /QumoConfig/Main\r\n")) << r.head;
+        EXPECT_TRUE(contains(r.body, std::string("Logged in as ") + user + "<br />")) << r.body;
+        const std::string value = setuptest::formToken(s.request("/QumoConfig/ChangePasswordPage", jar, "", own).body);
         ASSERT_FALSE(value.empty()) << r.body;
         const std::string refusal = setuptest::roleRefusal(user, value, "/QumoDebug/logout");
-        EXPECT_EQ(refusal, r.body);
         for (const char* path : {"/QumoDebug", "/QumoDebug/log", "/QumoDebug/SecurityLocalAccounts",
                                  "/QumoDebug/query"}) {
             r = s.request(path, jar, "", own);
@@ -160,7 +162,7 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
 
     // A line with markup in the log, the marker, and the log page.
     r = s.request("/QumoDebug/query", admin, "Query=SELECT+QUMO_Repository.serviceID+FROM+QUMO_Repository+'%3Cb%3Ebold%3C%2Fb%3E'");
-    EXPECT_TRUE(contains(r.body, "<p id=\"error\">Error 16: ")) << r.status << r.head << r.body;
+    EXPECT_TRUE(contains(r.body, "<p id=\"error\">The query does not read as CQL: ")) << r.status << r.head << r.body;
     EXPECT_TRUE(contains(r.body, "&lt;b&gt;bold&lt;/b&gt;")) << r.body;
     r = s.request("/QumoDebug/logmarker", admin, "SecurityToken=" + token);
     EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Marker was placed in log file.<BR><A href=\"/QumoDebug\">Back to debug menu</A><BR>"
@@ -254,13 +256,18 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     // A class the namespace does not have is not found; it is not refused.
     r = s.request("/QumoDebug/query", admin,
                   "Namespace=root%2Fvantor%2Fqumo&Query=SELECT+EV_LUN.Name+FROM+EV_LUN");
-    EXPECT_TRUE(contains(r.body, "<hr/>\n<p id=\"error\">Error 6: Exception thrown in 'CIMOM Repository': "
-                                 "The Class EV_LUN is not recognized in the namespace root/vantor/qumo</p>\n<br/>"))
+    EXPECT_TRUE(contains(r.body, "<hr/>\n<p id=\"error\">The query was not run: The Class EV_LUN is not recognized "
+                                 "in the namespace root/vantor/qumo.</p>\n<br/>"))
         << r.body;
     EXPECT_FALSE(contains(r.body, "Access denied")) << r.body;
     r = s.request("/QumoDebug/query", admin, "Query=SELECT+FROM");
-    EXPECT_TRUE(contains(r.body, "<hr/>\n<p id=\"error\">Error 16: Caught QL parse exception in 'CQL': "
-                                 "unexpected token 'FROM' found</p>\n<br/>"))
+    EXPECT_TRUE(contains(r.body, "<hr/>\n<p id=\"error\">The query does not read as CQL: unexpected token 'FROM' "
+                                 "found.</p>\n<br/>"))
+        << r.body;
+    // A namespace there is not.
+    r = s.request("/QumoDebug/query", admin, "Namespace=nowhere&Query=SELECT+*+FROM+CIM_ObjectManager");
+    EXPECT_TRUE(contains(r.body, "<hr/>\n<p id=\"error\">The query was not run: nowhere is not a recognized "
+                                 "namespace.</p>\n<br/>"))
         << r.body;
 
     // The accounts file: every user and role, no digest.

@@ -467,14 +467,14 @@ TEST(CIMOMDebugQuery, AStatementThatDoesNotParseGetsAnErrorOnThePage)
     ASSERT_NE(std::string::npos, at) << text;
     EXPECT_EQ("<!DOCTYPE html>\n<html><head><title>CIM Query Results</title></head><body>\n"
               "<b>CIM Query Results</b>\n<hr/>\n"
-              "<p id=\"error\">Error 16: Caught QL parse exception in 'CQL': 'SELECT' "
-              "expected</p>\n<br/>\n<a href=\"/QumoDebug/query\">Perform another query</a>\n<br/>\n"
+              "<p id=\"error\">The query does not read as CQL: 'SELECT' "
+              "expected.</p>\n<br/>\n<a href=\"/QumoDebug/query\">Perform another query</a>\n<br/>\n"
               "<a href=\"/QumoDebug\">Back to debug menu</a>\n</body></html>\n",
               text.substr(at, text.rfind("</html>\n") + 8 - at));
     EXPECT_NE(std::string::npos, text.find("Content-Type: text/html; charset=utf-8\r\n")) << text;
     EXPECT_EQ(std::string::npos, text.find("xml-stylesheet")) << text;
     const std::string logged = setuptest::takeLog();
-    EXPECT_EQ("CIMOM|3|Display query results...\nCQL|1|Caught QL parse exception in 'CQL': 'SELECT' expected\n",
+    EXPECT_EQ("CIMOM|3|Display query results...\nCQL|1|The query does not read as CQL: 'SELECT' expected.\n",
               logged);
 }
 

@@ -98,9 +98,11 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
     for (const std::string site : {"/qumosetup", "/QumoConfig"}) {
         const std::string main = site == "/qumosetup" ? site : site + "/Main";
         const std::string manage = site + "/manageCertificates";
+        // Each page is headed as the button that leads to it.
         const struct {
             std::string page;
             std::vector<std::string> forms;
+            std::string heading;
         } pages[] = {
             // The administration site's menu also leads to its store pages.
             {manage, site == "/QumoConfig"
@@ -111,11 +113,12 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
                                                     "/QumoConfig/MarkCertificateTrustedPage",
                                                     "/QumoConfig/AssignCertificatePurposePage", main}
                          : std::vector<std::string>{site + "/generateCsr", site + "/submitCertificate",
-                                                    site + "/selfSignedCertificate", site + "/importCAfile", main}},
-            {site + "/generateCsr", {site + "/generateCsr", manage}},
-            {site + "/selfSignedCertificate", {site + "/selfSignedCertificate", manage}},
-            {site + "/submitCertificate", {site + "/submitCertificate", manage}},
-            {site + "/importCAfile", {site + "/importCAfile", manage}},
+                                                    site + "/selfSignedCertificate", site + "/importCAfile", main},
+             "SSL Certificate Management"},
+            {site + "/generateCsr", {site + "/generateCsr", manage}, "Certificate Signing Request"},
+            {site + "/selfSignedCertificate", {site + "/selfSignedCertificate", manage}, "Self-Signed Certificate"},
+            {site + "/submitCertificate", {site + "/submitCertificate", manage}, "Import Signed Certificate"},
+            {site + "/importCAfile", {site + "/importCAfile", manage}, "Import CA certificate file"},
         };
         for (const auto& p : pages) {
             r = s.request(p.page, admin);
@@ -126,6 +129,8 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
             for (std::sregex_iterator it(r.body.begin(), r.body.end(), action), end; it != end; ++it)
                 forms.push_back((*it)[1].str());
             EXPECT_EQ(p.forms, forms) << p.page;
+            EXPECT_TRUE(contains(r.body, "<head><title>" + p.heading + "</title></head>\n<body>\n" + p.heading + "\n"))
+                << r.body;
         }
     }
     r = s.request("/QumoConfig/manageCertificates", admin);
@@ -197,7 +202,10 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
     const std::string key = wxn_test::readFile(certs + "/server.key");
     r = s.request("/qumosetup/submitCertificate", admin, form.substr(1),
                   "--data-urlencode Certificate@" + quoted(dir + "/other.crt"));
-    EXPECT_TRUE(contains(r.body, "  <br><i>Private key does not match certificate</i><br>\n")) << r.body;
+    EXPECT_TRUE(contains(r.body, "  <br><i>The certificate was not imported: it is not issued for the key of this "
+                                 "server. Import the certificate signed for a signing request made here while that "
+                                 "key is in use.</i><br>\n"))
+        << r.body;
     EXPECT_EQ(key, wxn_test::readFile(certs + "/server.key"));
     EXPECT_EQ(crt, wxn_test::readFile(certs + "/server.crt"));
     EXPECT_EQ(shown, presented(s));
@@ -238,7 +246,7 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
         std::string shown;
     } garbledCases[] = {
         {"/qumosetup/importCAfile", "The certificate could not be used: " + unreadable + ". Check it and try again."},
-        {"/qumosetup/submitCertificate", "Error checking if certificate and public key match (" + unreadable + ")"},
+        {"/qumosetup/submitCertificate", "The certificate was not imported: " + unreadable + "."},
     };
     for (const auto& c : garbledCases) {
         r = s.request(c.path, admin, garbled + form);

@@ -169,7 +169,7 @@ TEST_F(AdminSettingsEndToEnd, SeveritySwitchesStoreTheSettingAndTheLogsAreShown)
     view = request("/QumoConfig/SecurityLog");
     EXPECT_EQ(200, view.status);
     EXPECT_TRUE(contains(view.body, "Display Security Log File")) << view.body.substr(0, 2000);
-    EXPECT_TRUE(contains(view.body, "QUMO: Authenticated succeeded. context = ")) << view.body.substr(0, 2000);
+    EXPECT_TRUE(contains(view.body, "TorvaneInstance: TORVANE VERSION: ")) << view.body.substr(0, 2000);
 }
 
 TEST_F(AdminSettingsEndToEnd, SecurityLogSeverityChangesInTheRunningServer)
@@ -180,8 +180,9 @@ TEST_F(AdminSettingsEndToEnd, SecurityLogSeverityChangesInTheRunningServer)
     request("/QumoConfig/Main");
     EXPECT_EQ(before, securityLog().size()) << securityLog().substr(before);
 
+    // An accepted request's steps are trace lines.
     r = postFrom("/QumoConfig/LoggingOptions", "/QumoConfig/LogOptions",
-                 "LogID=securitylog&LogSeverity=WEXA_INFORMATION&HTTPTraceInput=on");
+                 "LogID=securitylog&LogSeverity=WEXA_TRACE&HTTPTraceInput=on");
     EXPECT_TRUE(contains(r.body, info("Log settings applied successfully"))) << r.body;
     // The trace box is ticked now; the settings file is as it was.
     EXPECT_TRUE(contains(r.body, "<input type=\"checkbox\" name=\"HTTPTraceInput\" checked=\"checked\"/>"));
@@ -189,7 +190,7 @@ TEST_F(AdminSettingsEndToEnd, SecurityLogSeverityChangesInTheRunningServer)
     before = securityLog().size();
     request("/QumoConfig/Main");
     const std::string added = securityLog().substr(before);
-    EXPECT_TRUE(contains(added, "-I- QUMO: Authenticated succeeded. context = ")) << added;
+    EXPECT_TRUE(contains(added, "-T- QUMO: Authenticated succeeded. context = ")) << added;
     postFrom("/QumoConfig/LoggingOptions", "/QumoConfig/LogOptions", "LogID=CIMOMLOG&LogSeverity=WEXA_INFORMATION");
 }
 

@@ -66,7 +66,7 @@ std::string menuItem(const std::string& action, const std::string& text,
 // administrator sees it; the pair the server listens on (pair 1) is the
 // one chosen, also when the stored active pair is the other one.
 std::string mainPage(const SetupServer& s, const std::string& uri, const std::string& token,
-                     bool securityAdministrator, bool otherPairActive = false)
+                     bool securityAdministrator, bool otherPairActive = false, const std::string& message = "")
 {
     const std::string pair1 = std::to_string(s.httpPort) + "/" + std::to_string(s.httpsPort);
     const std::string listened = "        <option value=\"" + pair1 + "\" selected>" + pair1 + "</option>\n";
@@ -82,7 +82,8 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
                        "  window.open(\"/Help/HelpSetupPage_EN_US.html\", \"Help\", "
                        "\"scrollbars,resizable\");\n}\n</script>\n<br>\n"
                        "<div align=\"right\"><a href=\"JavaScript: openwindowlink()\">Help</a>"
-                       "&nbsp;&nbsp;&nbsp;<br><br></div>\n";
+                       "&nbsp;&nbsp;&nbsp;<br><br></div>\n" +
+                       (message.empty() ? std::string() : "<i>" + message + "</i><br><br>\n");
     if (!securityAdministrator) {
         std::string options;
         WXNNetUtil::StringListPtr addresses = WXNNetUtil::getLocalOffArrayHostIPs(0, false);
@@ -261,11 +262,13 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
                          "Name=\"ActiveSecurePort\" Type=\"uint32\" Value=\"" +
                              std::to_string(s.httpsPort) + "\""));
 
-    // The active pair and no address are no change.
+    // The active pair and no address are no change, and the page says so.
     r = s.request("/qumosetup", admin,
                   "IPAddress=&Ports=" + std::to_string(s.httpPort) + "/" +
                       std::to_string(s.httpsPort) + "&SecurityToken=" + token);
-    EXPECT_EQ(mainPage(s, "/qumosetup", token, false), r.body);
+    EXPECT_EQ(mainPage(s, "/qumosetup", token, false, false,
+                       "Nothing was changed: the address and the port pair applied are those stored."),
+              r.body);
 
     // Logging out ends the session: only by POST with the form token.
     const std::string other = jars.path() + "/other";

@@ -320,13 +320,15 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     EXPECT_EQ(404, b.get("/QumoConfig/Main/").status);
 
     // The reduced site's one page is the certificate store's, which the
-    // legacy manager does not keep.
+    // legacy manager does not keep, and it says so.
     const size_t from = main.body.find("QUMO Version ");
     const std::string version = main.body.substr(from, main.body.find("<br />", from) - from);
     const Reply reduced = b.get("/QEQumoConfig/Main");
     EXPECT_EQ("<html><head><title>QE QUMO Administration Page</title></head><body><h2>QE QUMO Administration</h2>" +
                   version + "<br />Logged in as admin<br /><br /><br /><a href=\"/QEQumoConfig/Logout\">Logout</a>"
-                  "<br /></body></html>",
+                  "<br /><p>The configured security manager keeps no certificate store: the store pages need the "
+                  "toolkit security manager (setting PluginName of the category Security: kesto_security).</p>"
+                  "</body></html>",
               reduced.body);
 
     // Over TLS the cookie is also marked secure.
@@ -467,15 +469,20 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
                   "\" does not allow changing another account's password\n",
               other.body);
     Browser b(monitor);
-    // The pages refuse the live session with 403, say why and offer the
-    // logout, and the page that changes its own password.
+    // The login lands on the main page, with the monitor's menu: its own
+    // password and the logout. The other pages refuse the live session
+    // with 403, say why and offer the logout, and the page that changes
+    // its own password.
     const Reply main = b.login(MonitorUser, MonitorPassword);
-    EXPECT_EQ(403, main.status) << main.body;
-    const std::string value = setuptest::formToken(main.body);
-    ASSERT_FALSE(value.empty()) << main.body;
+    EXPECT_EQ(200, main.status) << main.body;
+    EXPECT_TRUE(contains(main.body, std::string("Logged in as ") + MonitorUser + "<br /><br /><br /><b>Security:</b>"
+                                    "<br /><a href=\"/QumoConfig/ChangePasswordPage\">Change Password</a><br /><br />"
+                                    "<a href=\"/QumoConfig/Logout\">Logout</a><br /></body></html>"))
+        << main.body;
+    const std::string value = setuptest::formToken(b.get("/QumoConfig/ChangePasswordPage").body);
+    ASSERT_FALSE(value.empty());
     const std::string refusal = setuptest::roleRefusal(MonitorUser, value, "/QumoConfig/Logout");
-    EXPECT_EQ(refusal, main.body);
-    for (const char* page : {"/QumoConfig/Main", "/QEQumoConfig/Main", "/QumoConfig/AddUserPage",
+    for (const char* page : {"/QEQumoConfig/Main", "/QumoConfig/AddUserPage",
                              "/QumoConfig/ModifyUserPageList", "/QumoConfig/ModifyUserPage?Username=admin",
                              "/QumoConfig/ChangeLocalDirectorySettingsPage",
                              "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers", "/QumoConfig/LocalIPFilteringPage",
@@ -487,8 +494,7 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
                   r.body)
             << page;
     }
-    // Its own password's page leads on to the logout, not to the main
-    // page that refuses it.
+    // Its own password's page leads back to its main page.
     const Reply own = b.get("/QumoConfig/ChangePasswordPage");
     EXPECT_EQ(200, own.status);
     const std::string field = "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + value + "\">";
@@ -499,9 +505,8 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
                   "type=\"password\" name=\"CurrentPassword\" value=\"\"></td></tr><tr><td>New Password: "
                   "</td><td><input type=\"password\" name=\"NewPassword\" value=\"\"></td></tr><tr><td>Re-Enter "
                   "New Password: </td><td><input type=\"password\" name=\"ConfirmNewPassword\" value=\"\"></td>"
-                  "</tr></table><input type=\"submit\" value=\"Change Password\"></form><br/><br/><br /><form "
-                  "method=\"POST\" action=\"/QumoConfig/Logout\">" + field +
-                  "<input type=\"submit\" value=\"Logout\"></form><br /><br /><hr></body></html>",
+                  "</tr></table><input type=\"submit\" value=\"Change Password\"></form><br/><br/><br /><a "
+                  "href=/QumoConfig/Main>Back to QUMO Config Page</a><br /><br /><hr></body></html>",
               own.body);
     const Reply del = b.post("/QumoConfig/DeleteUser", "Username=admin&SecurityToken=" + value);
     EXPECT_EQ(403, del.status);

@@ -672,17 +672,20 @@ TEST_F(AdministrationPages, MainPagesWhole)
     EXPECT_EQ("no-cache", main.headers.at("cache-control"));
     const std::string version = str(qumo::webform::escape(qumo::webform::versionText()));
     // Without a security manager no role holds any right: of the links
-    // only the logout is left (the servers' tests show the others).
+    // only the logout is left, and the page says why (the servers' tests
+    // show the others).
     EXPECT_EQ("<html><head><title>QUMO Administration Page</title></head><body><h2>QUMO Administration</h2>QUMO "
               "Version " + version + "<br />Logged in as pageadmin<br /><br />"
-              "<br /><a href=\"/QumoConfig/Logout\">Logout</a><br /></body></html>",
+              "<br /><a href=\"/QumoConfig/Logout\">Logout</a><br /><p>The role of this account opens no page of this "
+              "site but the logout.</p></body></html>",
               main.body);
     const Answer reduced = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
         c.displayQEQumoConfig(out, r, token);
     });
     EXPECT_EQ("<html><head><title>QE QUMO Administration Page</title></head><body><h2>QE QUMO Administration</h2>QUMO "
               "Version " + version + "<br />Logged in as pageadmin<br /><br />"
-              "<br /><a href=\"/QEQumoConfig/Logout\">Logout</a><br /></body></html>",
+              "<br /><a href=\"/QEQumoConfig/Logout\">Logout</a><br /><p>The role of this account opens no page of "
+              "this site but the logout.</p></body></html>",
               reduced.body);
 }
 

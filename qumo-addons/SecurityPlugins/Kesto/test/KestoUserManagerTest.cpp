@@ -130,9 +130,12 @@ TEST_F(KestoManagersTest, ANewNameIsNoneOfTheAccountsWrittenAnotherWay)
         {"Sec", true, "the name \"Sec\" is that of the user \"sec\"" + another},
         {"sec", true, "the user \"sec\" exists: choose another name."},
         {"adm\xc4\xb1n", true, "the name \"adm\xc4\xb1n\" is that of the user \"admin\"" + another},
-        {"\xef\xbd\x81\xef\xbd\x84\xef\xbd\x8d\xef\xbd\x89\xef\xbd\x8e", true,
-         "the name \"\xef\xbd\x81\xef\xbd\x84\xef\xbd\x8d\xef\xbd\x89\xef\xbd\x8e\" is that of the user \"admin\"" +
-             another},
+        {"admin\xcc\x81", true, "the name \"admin\xcc\x81\" is that of the user \"admin\"" + another},
+        {"\xd1\x95\xd0\xb5\xd1\x81", true, "the name \"\xd1\x95\xd0\xb5\xd1\x81\" is that of the user \"sec\"" + another},
+        {"\xef\xbd\x81\xef\xbd\x84\xef\xbd\x8d\xef\xbd\x89\xef\xbd\x8e", false,
+         "the name \"\xef\xbd\x81\xef\xbd\x84\xef\xbd\x8d\xef\xbd\x89\xef\xbd\x8e\" holds \"\xef\xbd\x81\" (U+FF41), "
+         "which a name may not hold: " + made},
+        {"\xe3\x85\xa4", false, "the name \"\xe3\x85\xa4\" holds \"\xe3\x85\xa4\" (U+3164), which a name may not hold: " + made},
         {"admin ", false, "the name \"admin \" ends with white space: give it without."},
         {" admin", false, "the name \" admin\" begins with white space: give it without."},
         {"se c", false, "the name \"se c\" holds the character U+0020, which a name may not hold: " + made},

@@ -107,7 +107,7 @@ TEST(LegacySecurityPlugin, AuthorizationByRoleWithACachePerToken)
             << c.who << " " << c.resource;
         const legacytest::Lines lines = install().takeLog();
         EXPECT_TRUE(legacytest::contains(lines,
-                                         std::string("QUMO|3|") +
+                                         std::string("QUMO|4|") +
                                              (c.granted ? "Authorization succeeded on "
                                                         : "Authorization failed  on ") +
                                              c.resource))

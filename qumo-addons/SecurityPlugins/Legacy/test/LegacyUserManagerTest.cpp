@@ -150,7 +150,8 @@ TEST_F(LegacyUserManagerTest, NameAndRoleRules)
         {"\xd0\xb0" "dmin", "monitor",
          invalid + "\"\xd0\xb0" "dmin\" mixes the scripts Cyrillic and Latin: give one in one script."},
         {"\xef\xbd\x81\xef\xbd\x84", "monitor",
-         invalid + "\"\xef\xbd\x81\xef\xbd\x84\" does not begin with a letter from a to z: begin it with one."},
+         invalid + "\"\xef\xbd\x81\xef\xbd\x84\" holds \"\xef\xbd\x81\" (U+FF41), which a name may not hold: give one "
+                   "of letters, digits and . _ - @."},
         {"dave", "securityadministrator", ""},
         {"d.ave_2-x@site", "monitor", ""},
     };

@@ -27,6 +27,13 @@ public:
                                   const WXNString& enumerationContext);
     ~CloseEnumerationOperationBase() override;
 
+    // Ends the enumeration of context for op's caller straight through the
+    // handler, after a reply that could not go on; a failure of the close
+    // (a context the handler no longer knows too) is only logged, from
+    // source.
+    static void closeFor(IWexaOperationHandlerContext* handlerContext, const WexaOperationBase& op,
+                         const WXNString& context, const char* source);
+
 protected:
     void callHandler(const WXNSmrPtr<WexaOperationBase>& opBase) override;
 

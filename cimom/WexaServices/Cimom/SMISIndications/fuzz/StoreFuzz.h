@@ -871,7 +871,12 @@ inline Seeds storeSeeds(const std::string& scratch, bool large)
     // The second object the segment holds (its first byte past the index):
     // the first delivery's subscription.
     badSubscription[payloadAt(five, 'O', 1) + 5] = 9;
+    std::string flipped = five;
+    // A byte of the third delivery changed, its checksum left: the record
+    // costs only itself.
+    flipped[payloadAt(five, 'E', 2) + 40] ^= 0x20;
     return {{"whole", storeInput(INTACT_SEGMENT | perTake(2), five)},
+            {"a_damaged_record_among_whole_ones", storeInput(perTake(2), flipped)},
             {"taken_in_part_then_restart", storeInput(POSITION | RESTART | perTake(1), five, "2\n")},
             {"cut_in_its_last_record", storeInput(INTACT_SEGMENT | perTake(3), cut)},
             {"a_delivery_that_does_not_read", storeInput(SET_CHECKSUMS | perTake(5), badText)},

@@ -114,6 +114,10 @@ TEST(IndicationStoreFuzzSeeds, EachLinesFilesGiveTheirWholeAnswer)
     const std::string segment = "Indication store: <dir>/line-1/0000010000000000";
     const std::vector<std::pair<std::string, Lines> > expected = {
         {"whole", answer({"restored 8"}, numbered({1, 2, 3, 4, 5}, true), 0)},
+        // A damaged record costs only itself: the next whole one is read on.
+        {"a_damaged_record_among_whole_ones",
+         answer({"restored 4"}, numbered({1, 2, 4, 5}, false), 0,
+                {segment + ".seg is damaged at byte 3759: 489 bytes are skipped, what follows them is read"})},
         // Two taken before: three wait, one is taken, and two after a restart.
         {"taken_in_part_then_restart",
          answer({"restored 3", "after the restart 2"}, numbered({3, 4, 5}, false), 0)},

@@ -289,6 +289,111 @@ TEST_F(IndicationStoreTest, WhatWouldPassTheBoundIsRefusedWholeAndNothingIsKeptW
     EXPECT_FALSE(none.append("l", deliveries(1, 1)));
 }
 
+// Each line has its share of the bound: one whose listener fails, past
+// its share, gives up its newest deliveries so that a line within its
+// share keeps its own, and cannot take them back; the intake keeps its
+// sixteenth; what the failing line kept first stays, in order.
+TEST_F(IndicationStoreTest, AFailingLinePastItsShareGivesUpItsNewestForALineWithinIts)
+{
+    const uint64_t bound = 400000;
+    qumo::IndicationStore store(dir, bound, logTo());
+    store.open();
+    const uint64_t forLines = bound - bound / 8;
+    // Alone, the failing line takes what the lines may have.
+    std::vector<Delivery> dead;
+    for (int i = 0; store.append("dead", deliveries(i, 1, 8000)); ++i)
+        dead.push_back(deliveries(i, 1, 8000).front());
+    store.setFailing("dead", true);
+    EXPECT_LE(store.bytes(), forLines);
+    EXPECT_GT(store.bytes() + 9000, forLines);
+    ASSERT_GT(dead.size(), 20u);
+    // The other line, within its half, makes room of the failing line's
+    // newest; the failing line, past its half now, keeps no more.
+    std::vector<Delivery> live;
+    for (int i = 0; i < 15; ++i) {
+        const std::vector<Delivery> one = deliveries(1000 + i, 1, 8000);
+        ASSERT_TRUE(store.append("live", one)) << i;
+        live.push_back(one.front());
+    }
+    EXPECT_FALSE(store.append("dead", deliveries(999, 1, 8000)));
+    EXPECT_LE(store.bytesOf("live"), forLines / 2);
+    EXPECT_LE(store.bytes(), forLines);
+    EXPECT_TRUE(log.has("are given up, the newest of a line past its share of " + std::to_string(forLines / 2) +
+                        " bytes, to keep those of another"));
+    // The intake takes its eighth, and no more.
+    int raised = 0;
+    while (store.append(qumo::IndicationStore::INTAKE, deliveries(2000 + raised, 1, 8000)))
+        ++raised;
+    EXPECT_GT(raised, 0);
+    EXPECT_LE(store.bytesOf(qumo::IndicationStore::INTAKE), bound / 8);
+    EXPECT_GT(store.bytesOf(qumo::IndicationStore::INTAKE) + 9000, bound / 8);
+    EXPECT_LE(store.bytes(), bound);
+    size_t unreadable = 0;
+    EXPECT_EQ(shown(live), shown(store.take("live", 100, unreadable)));
+    const std::vector<Delivery> kept = store.take("dead", 1000, unreadable);
+    ASSERT_LT(kept.size(), dead.size());
+    EXPECT_EQ(shown(std::vector<Delivery>(dead.begin(), dead.begin() + kept.size())), shown(kept));
+    EXPECT_EQ(0u, unreadable);
+}
+
+// The intake across a crash: what was committed is done; the lines lose
+// what a crash left of turns past the committed one, and the intake still
+// holds those indications, to be matched again; the next turns follow the
+// last one found.
+TEST_F(IndicationStoreTest, ACrashLeavesTheTurnsPastTheCommittedOneToTheIntakeAlone)
+{
+    const auto raised = [](uint64_t first, uint64_t n) {
+        std::vector<Delivery> out;
+        for (uint64_t t = first; t < first + n; ++t)
+            out.push_back(Delivery(new qumo::DeliveryInfo(
+                "root/src", Builder("root/src", "Test_Alert").set("Seq", std::to_string(t).c_str()),
+                WXNSmrPtr<IWexaObject>(), WXNSmrPtr<IWexaObject>(), qumo::DeliveryInfo::PropertyList(), t)));
+        return out;
+    };
+    // The deliveries of turns first on, one each.
+    const auto matched = [](uint64_t first, uint64_t n) {
+        std::vector<Delivery> out;
+        uint64_t turn = first;
+        for (const Delivery& d : deliveries(static_cast<int>(first), static_cast<int>(n)))
+            out.push_back(Delivery(new qumo::DeliveryInfo(d->getOriginatingNamespace(), d->getIndication(),
+                                                          d->getDestination(), d->getSubscription(),
+                                                          d->getPropertyList(), turn++)));
+        return out;
+    };
+    {
+        qumo::IndicationStore store(dir, 1u << 30, logTo());
+        store.open();
+        ASSERT_TRUE(store.append(qumo::IndicationStore::INTAKE, raised(1, 5)));
+        size_t unreadable = 0;
+        ASSERT_EQ(3u, store.read(qumo::IndicationStore::INTAKE, 3, UINT64_MAX, unreadable).size());
+        // Turns 1 and 2 matched and committed, 3 matched and kept in its
+        // line when the process ends.
+        ASSERT_TRUE(store.append("l", matched(1, 2)));
+        store.sync();
+        store.commit(2);
+        store.ack(qumo::IndicationStore::INTAKE, 2);
+        ASSERT_TRUE(store.append("l", matched(3, 1)));
+        // A delivery of a turn not committed is not read.
+        EXPECT_EQ((std::vector<std::string>{"1 root/src s1 http://l/ * 10", "2 root/other s2 http://l/ * 10"}),
+                  shown(store.read("l", 10, UINT64_MAX, unreadable)));
+    }
+    qumo::IndicationStore store(dir, 1u << 30, logTo());
+    const std::vector<std::pair<WXNString, uint64_t> > left = store.open();
+    ASSERT_EQ(1u, left.size());
+    EXPECT_EQ(2u, left[0].second);
+    EXPECT_EQ(2u, store.committed());
+    EXPECT_EQ(5u, store.lastTurn());
+    EXPECT_EQ(3u, store.waiting(qumo::IndicationStore::INTAKE));
+    size_t unreadable = 0;
+    std::vector<std::string> again;
+    for (const Delivery& d : store.read(qumo::IndicationStore::INTAKE, 10, UINT64_MAX, unreadable))
+        again.push_back(valueOf(d->getIndication(), "Seq") + " " + std::to_string(d->getTurn()));
+    EXPECT_EQ((std::vector<std::string>{"3 3", "4 4", "5 5"}), again);
+    EXPECT_EQ((std::vector<std::string>{"1 root/src s1 http://l/ * 10", "2 root/other s2 http://l/ * 10"}),
+              shown(store.take("l", 10, unreadable)));
+    EXPECT_EQ(0u, unreadable);
+}
+
 TEST_F(IndicationStoreTest, WhatWaitsOutlivesTheStoreAndNothingComesTwice)
 {
     std::vector<Delivery> all = deliveries(1, 10);

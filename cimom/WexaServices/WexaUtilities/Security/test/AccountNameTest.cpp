@@ -1,7 +1,10 @@
 // The rule of a new account's name under every security manager: letters,
-// digits and ". _ - @" of one script, nothing else at either end, and not
-// the name of an account there written another way (case folding after
-// NFKC, of the capitals too); names already there are only compared.
+// digits and ". _ - @" of one script, nothing else at either end, only
+// characters Unicode's identifier profile recommends, one system of
+// digits, no hidden mark; and not the name of an account there written
+// another way (confusable by UTS #39's skeletons after case folding, or one
+// at the root collation's first level); names already there are only
+// compared.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,8 +30,17 @@ TEST(WxnAccountName, ANewNameIsLettersDigitsAndFourSignsOfOneScript)
         {"e\xcc\x81mile", ""},        // e and a combining acute
         {"\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", ""},  // Иван
         {"\xe7\x94\xb0\xe4\xb8\xad\xe3\x81\x95\xe3\x82\x93", ""},  // 田中さん: Han with Hiragana
-        {"\xef\xbd\x93\xef\xbd\x85\xef\xbd\x83", ""},  // ｓｅｃ, full-width letters
         {"adm\xc4\xb1n", ""},          // admın: its form is fine, it passes for admin
+        {"\xd0\xbe\xd1\x80\xd0\xb4\xd0\xb5\xd1\x80", ""},  // ордер: one script
+        {"\xef\xbd\x93\xef\xbd\x85\xef\xbd\x83",
+         "the name \"\xef\xbd\x93\xef\xbd\x85\xef\xbd\x83\" holds \"\xef\xbd\x93\" (U+FF53), which a name may not hold: " +
+             made},                      // ｓｅｃ, full-width letters
+        {"a\xef\xac\x80", "the name \"a\xef\xac\x80\" holds \"\xef\xac\x80\" (U+FB00), which a name may not hold: " + made},
+        {"\xe3\x85\xa4", "the name \"\xe3\x85\xa4\" holds \"\xe3\x85\xa4\" (U+3164), which a name may not hold: " + made},
+        {"\xd9\xa3" "3", "the name \"\xd9\xa3" "3\" mixes digits of different systems: give its digits in one"},
+        {"adi\xcc\x87n", "the name \"adi\xcc\x87n\" holds a mark that cannot be seen on its letter: " + made},
+        {"ade\xcc\x81\xcc\x81n", "the name \"ade\xcc\x81\xcc\x81n\" holds a mark that cannot be seen on its letter: " +
+                                     made},
         {"", "the name is empty: " + made},
         {"admin ", "the name \"admin \" ends with white space: give it without"},
         {" admin", "the name \" admin\" begins with white space: give it without"},
@@ -49,9 +61,9 @@ TEST(WxnAccountName, ANewNameIsLettersDigitsAndFourSignsOfOneScript)
         EXPECT_EQ(c.refusal, str(AccountName::formRefusal(c.name))) << c.name;
 }
 
-TEST(WxnAccountName, NamesAreComparedInCaseFoldingAfterNfkcOfTheirCapitalsToo)
+TEST(WxnAccountName, NamesAreOneWhenConfusableOrOneAtTheFirstCollationLevel)
 {
-    const std::vector<WXNString> existing{"admin", "sec", "Straße", "old name "};
+    const std::vector<WXNString> existing{"admin", "sec", "Straße", "old name ", "info", "mary"};
     const struct {
         const char* name;
         const char* like;
@@ -69,6 +81,12 @@ TEST(WxnAccountName, NamesAreComparedInCaseFoldingAfterNfkcOfTheirCapitalsToo)
         {"admins", ""},
         {"adm1n", ""},
         {"\xd0\xb0\xd0\xb4\xd0\xbc\xd0\xb8\xd0\xbd", ""},  // адмін: another script, another name
+        {"admi\xcc\x81n", "admin"},                    // admiń: n and a combining acute
+        {"adm\xc3\xadn", "admin"},                     // admín
+        {"\xc4\xb0nfo", "info"},                       // İnfo
+        {"rnary", "mary"},                             // r n for m
+        {"\xd1\x95\xd0\xb5\xd1\x81", "sec"},           // ѕес, all Cyrillic
+        {"\xd0\xbe\xd1\x80\xd0\xb4\xd0\xb5\xd1\x80", ""},  // ордер: д looks like no Latin letter
     };
     for (const auto& c : cases)
         EXPECT_EQ(std::string(c.like), str(AccountName::lookAlikeOf(c.name, existing))) << c.name;
@@ -86,6 +104,7 @@ TEST(WxnAccountName, NamesAreComparedInCaseFoldingAfterNfkcOfTheirCapitalsToo)
     EXPECT_EQ("", AccountName::key("a\xff"));
     EXPECT_EQ("A\xff", str(AccountName::lookAlikeOf("a\xff", {"A\xff"})));
     EXPECT_EQ(AccountName::key("ADMIN"), AccountName::key("adm\xc4\xb1n"));
+    EXPECT_EQ(AccountName::lettersKey("admin"), AccountName::lettersKey("ADMI\xc5\x83"));
 }
 
 }  // namespace

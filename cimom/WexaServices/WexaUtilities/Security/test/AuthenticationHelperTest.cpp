@@ -88,7 +88,7 @@ TEST_F(WxnAuthenticationHelper, DisabledAuthenticationLetsInWithoutLookingAtAnyt
             EXPECT_TRUE(e.token.IsNull()) << name;
             EXPECT_EQ("", e.written) << name;
             EXPECT_TRUE(takeCalls().empty()) << name;
-            EXPECT_EQ(Lines{"QUMO|3|Authentication disabled. Allowing request"}, g_log->take()) << name;
+            EXPECT_EQ(Lines{"QUMO|4|Authentication disabled. Allowing request"}, g_log->take()) << name;
         } else {
             EXPECT_EQ(challenge(), e.written) << name;
         }
@@ -165,8 +165,8 @@ TEST_F(WxnAuthenticationHelper, BasicCredentialsOpenACookieSessionThatStandsInFo
     const std::string other = sessionCookie(run(get(BasicViewer)).answer);
     EXPECT_NE(masked, str(HTTPAuthenticationSessionCookieManager::maskSessionId(other.c_str())));
     const Lines log = g_log->take();
-    EXPECT_TRUE(anyContains(log, "QUMO|3|Authenticated succeeded. context = " + masked));
-    EXPECT_TRUE(anyContains(log, "QUMO|3|Authenticating client based on a valid session ID " + masked));
+    EXPECT_TRUE(anyContains(log, "QUMO|4|Authenticated succeeded. context = " + masked));
+    EXPECT_TRUE(anyContains(log, "QUMO|4|Authenticating client based on a valid session ID " + masked));
     for (size_t at = 0; at + 6 <= id.size(); ++at)
         EXPECT_FALSE(anyContains(log, id.substr(at, 6))) << id.substr(at, 6);
 }
@@ -438,7 +438,7 @@ TEST_F(WxnAuthenticationHelper, ASessionLivesWhileUsedAndTimesOutWhenIdle)
     }
     // Left idle, it times out; the line names it masked.
     const std::string line =
-        "QUMO|3|Authentication context " +
+        "QUMO|4|Authentication context " +
         str(HTTPAuthenticationSessionCookieManager::maskSessionId(id.c_str())) + " timed out";
     bool seen = false;
     Lines all;

@@ -7,8 +7,9 @@
 // with the seconds to wait; a familiar address (one the account logged in
 // from) and a device token each held to a budget of its own alone, so
 // that neither guessers elsewhere nor on the same address keep the user
-// out; the server's bound on unfamiliar failures a second; attempts kept
-// out only by those under way waiting for them; only a wrong password's
+// out; the server's bound on unfamiliar failures a second, shared over
+// sources (IPv4 /24, IPv6 /48) in turns, its refusals marked busy; attempts
+// kept out only by those under way waiting for them; only a wrong password's
 // answer delayed; LoginAttempt's security-log lines, refusals summed; and
 // the tables' bounds, where what finds no room is never given a free
 // check.
@@ -18,8 +19,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -723,10 +726,12 @@ TEST_F(WxnLoginThrottle, FailuresAreSummedPerAccountAndPerAddressAcrossEveryAddr
         "clients",
         "Failed logins in 10 s for user \"carol\": 5 refused after checking, 1 refused unchecked, from 1 client",
         "Failed logins in 10 s for user \"bob\": 0 refused after checking, 2 refused unchecked, from 1 client",
+        // An empty name is a name of its own.
+        "Failed logins in 10 s for no user name: 1 refused after checking, 0 refused unchecked, from 1 client",
         "Failed logins in 10 s for user \"dave\": 0 refused after checking, 1 refused unchecked, from 1 client",
         "Failed logins in 10 s from client 10.0.0.1: 7 refused after checking, 1007 refused unchecked, for 2 users",
         "Failed logins in 10 s from client 10.0.0.2: 5 refused after checking, 1 refused unchecked, for 1 user",
-        "Failed logins in 10 s from client 10.0.0.3: 1 refused after checking, 1 refused unchecked, for 1 user"};
+        "Failed logins in 10 s from client 10.0.0.3: 1 refused after checking, 1 refused unchecked, for 2 users"};
     // Equal counts by name.
     for (const char* last : {"1", "10", "11", "12", "13"})
         expected.push_back(std::string("Failed logins in 10 s from client 10.9.0.") + last +
@@ -868,7 +873,9 @@ TEST(WxnLoginThrottleServer, UnfamiliarChecksAreBoundedASecondHoweverManyNamesAn
     securityLog();
     LoginThrottle::TimePoint now = LoginThrottle::TimePoint() + std::chrono::hours(1);
     std::vector<long> slept;
-    LoginThrottle throttle([&] { return now; }, [&](milliseconds d) { slept.push_back(static_cast<long>(d.count())); });
+    // No wait for a turn: each attempt is let in or refused at once.
+    LoginThrottle throttle([&] { return now; }, [&](milliseconds d) { slept.push_back(static_cast<long>(d.count())); },
+                           LoginThrottle::ServerFailuresPerSecond, milliseconds(0));
     const size_t bound = LoginThrottle::ServerFailuresPerSecond;
     const auto sprayed = [](size_t i) {
         return std::make_pair("name-" + std::to_string(i), "127.2." + std::to_string(i / 250) + "." + std::to_string(i % 250));
@@ -888,6 +895,7 @@ TEST(WxnLoginThrottleServer, UnfamiliarChecksAreBoundedASecondHoweverManyNamesAn
             if (attempt.refused()) {
                 ++refused;
                 EXPECT_EQ(1, attempt.retryAfter().count());
+                EXPECT_TRUE(attempt.busy());
                 continue;
             }
             ++checked;
@@ -913,6 +921,193 @@ TEST(WxnLoginThrottleServer, UnfamiliarChecksAreBoundedASecondHoweverManyNamesAn
     EXPECT_TRUE(LoginAttempt("someone", "127.0.0.9", "Basic authentication", throttle).refused());
     now += std::chrono::milliseconds(1000);
     EXPECT_FALSE(LoginAttempt("someone", "127.0.0.9", "Basic authentication", throttle).refused());
+}
+
+TEST(WxnLoginThrottleServer, AnAddressTakesItsTurnsAsItsNetwork)
+{
+    const struct {
+        const char* address;
+        const char* source;
+    } cases[] = {
+        {"192.0.2.77", "192.0.2.0/24"},
+        {"192.0.2.1", "192.0.2.0/24"},
+        {"192.0.3.1", "192.0.3.0/24"},
+        {"::ffff:192.0.2.9", "192.0.2.0/24"},
+        {"2001:db8:aa:1::5", "2001:db8:aa::/48"},
+        {"2001:db8:aa:ffff:1:2:3:4%eth0", "2001:db8:aa::/48"},
+        {"2001:db8:ab::1", "2001:db8:ab::/48"},
+        {"fe80::1%lo", "fe80::/48"},
+        {"not-an-address", "not-an-address"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.source, LoginThrottle::sourceOf(c.address)) << c.address;
+}
+
+namespace {
+
+// The address of the attempt this thread makes.
+thread_local std::string t_address;
+
+// A throttle whose server's bound is one attempt: the attempts of other
+// threads, each held once it is let in until the test finishes it, tell
+// the order their turns came in.
+class WxnLoginThrottleTurns : public ::testing::Test {
+protected:
+    WxnLoginThrottleTurns()
+        : _throttle(
+              [this] {
+                  // Under the throttle's lock, at each look at an attempt.
+                  if (!t_address.empty()) {
+                      std::lock_guard<std::mutex> guard(_lock);
+                      ++_looks[t_address];
+                      _changed.notify_all();
+                  }
+                  return _now.load();
+              },
+              LoginThrottle::Sleep(), 1, milliseconds(200))
+    {
+    }
+    ~WxnLoginThrottleTurns() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            _finishAll = true;
+        }
+        _changed.notify_all();
+        for (std::thread& t : _threads)
+            t.join();
+    }
+
+    void SetUp() override { securityLog(); }
+
+    void later() { _now = _now.load() + milliseconds(1); }
+
+    // A right password of a new name from the address, on a thread of its
+    // own, once the throttle has looked at it.
+    void attempt(const std::string& address)
+    {
+        _threads.emplace_back([this, address] {
+            t_address = address;
+            LoginAttempt a(("name-" + address).c_str(), address.c_str(), "Basic authentication", _throttle);
+            std::unique_lock<std::mutex> guard(_lock);
+            _outcomes[address] = a.refused() ? (a.busy() ? "busy" : "refused") : "in";
+            _order.push_back(address);
+            _changed.notify_all();
+            if (a.refused())
+                return;
+            _changed.wait(guard, [&] { return _finishAll || _finished.count(address) != 0; });
+            guard.unlock();
+            a.finish(true);
+        });
+        std::unique_lock<std::mutex> guard(_lock);
+        _changed.wait(guard, [&] { return _looks[address] > 0; });
+    }
+    // What became of the attempt of the address, once it has an outcome.
+    std::string outcome(const std::string& address)
+    {
+        std::unique_lock<std::mutex> guard(_lock);
+        _changed.wait(guard, [&] { return _outcomes.count(address) != 0; });
+        return _outcomes[address];
+    }
+    void finish(const std::string& address)
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _finished.insert(address);
+        _changed.notify_all();
+    }
+    // Finishes the attempt of the address; the next let in, once it is.
+    std::string finishThenNext(const std::string& address)
+    {
+        std::unique_lock<std::mutex> guard(_lock);
+        const size_t known = _order.size();
+        _finished.insert(address);
+        _changed.notify_all();
+        _changed.wait(guard, [&] { return _order.size() > known; });
+        return _order.back() + " " + _outcomes[_order.back()];
+    }
+
+    std::atomic<LoginThrottle::TimePoint> _now{LoginThrottle::TimePoint() + std::chrono::hours(1)};
+    std::mutex _lock;
+    std::condition_variable _changed;
+    std::map<std::string, size_t> _looks;
+    std::map<std::string, std::string> _outcomes;
+    std::vector<std::string> _order;
+    std::set<std::string> _finished;
+    bool _finishAll = false;
+    std::vector<std::thread> _threads;
+    LoginThrottle _throttle;
+};
+
+}  // namespace
+
+// The server's one place goes, each time it frees, to the waiting attempt
+// whose network had its turn longest ago (never: first, in the order they
+// came), whatever the order they came in; a network waits with one
+// attempt at a time, another of it is refused at once as busy; one that
+// waits past the longest wait is refused as busy too.
+TEST_F(WxnLoginThrottleTurns, TheServersBoundGoesToTheNetworksInTurns)
+{
+    attempt("10.1.0.1");
+    ASSERT_EQ("in", outcome("10.1.0.1"));
+    later();
+    // The first network again, twice; two never let in; an IPv6 site.
+    for (const char* address : {"10.1.0.2", "10.1.0.3", "10.2.0.1", "10.3.0.1", "2001:db8:1:2::1"})
+        attempt(address);
+    EXPECT_EQ("busy", outcome("10.1.0.3")) << "one of a network waits";
+    EXPECT_EQ(4u, _throttle.waitingForTurns());
+    later();
+    EXPECT_EQ("10.2.0.1 in", finishThenNext("10.1.0.1"));
+    later();
+    EXPECT_EQ("10.3.0.1 in", finishThenNext("10.2.0.1"));
+    later();
+    EXPECT_EQ("2001:db8:1:2::1 in", finishThenNext("10.3.0.1"));
+    later();
+    // 10.3 had its turn after 10.2: 10.2's newcomer goes first, after 10.1.
+    attempt("10.3.0.9");
+    attempt("10.2.0.9");
+    EXPECT_EQ("10.1.0.2 in", finishThenNext("2001:db8:1:2::1"));
+    EXPECT_EQ("10.2.0.9 in", finishThenNext("10.1.0.2"));
+    EXPECT_EQ("10.3.0.9 in", finishThenNext("10.2.0.9"));
+
+    // The longest wait passes on the clock.
+    attempt("10.4.0.1");
+    EXPECT_EQ(1u, _throttle.waitingForTurns());
+    _now = _now.load() + milliseconds(200);
+    EXPECT_EQ("busy", outcome("10.4.0.1"));
+    EXPECT_EQ(0u, _throttle.waitingForTurns());
+}
+
+// The line for turns holds MaxTurnWaiters: a newcomer whose network had
+// its turn before the latest one waiting (or never) takes that one's
+// place, which is refused as busy; one whose turn would come last is
+// refused itself.
+TEST_F(WxnLoginThrottleTurns, AFullLineGivesAPlaceToANetworkWhoseTurnComesFirst)
+{
+    const auto network = [](size_t i) { return "10.9." + std::to_string(i) + ".1"; };
+    // Networks 0 to MaxTurnWaiters have a turn each, in order.
+    for (size_t i = 0; i <= LoginThrottle::MaxTurnWaiters; ++i) {
+        attempt(network(i));
+        ASSERT_EQ("in", outcome(network(i)));
+        later();
+        if (i < LoginThrottle::MaxTurnWaiters)
+            finish(network(i));
+    }
+    // The last holds the place; 1 to MaxTurnWaiters wait.
+    for (size_t i = 1; i <= LoginThrottle::MaxTurnWaiters; ++i)
+        attempt("10.9." + std::to_string(i) + ".2");
+    ASSERT_EQ(LoginThrottle::MaxTurnWaiters, _throttle.waitingForTurns());
+    attempt("10.9.0.2");
+    EXPECT_EQ("busy", outcome("10.9." + std::to_string(LoginThrottle::MaxTurnWaiters) + ".2"));
+    attempt("10.10.0.1");
+    EXPECT_EQ("busy", outcome("10.9." + std::to_string(LoginThrottle::MaxTurnWaiters - 1) + ".2")) << "never";
+    attempt("10.9." + std::to_string(LoginThrottle::MaxTurnWaiters) + ".3");
+    EXPECT_EQ("busy", outcome("10.9." + std::to_string(LoginThrottle::MaxTurnWaiters) + ".3")) << "the latest turn";
+    EXPECT_EQ(LoginThrottle::MaxTurnWaiters, _throttle.waitingForTurns());
+    // The never let in first, then the oldest turn.
+    EXPECT_EQ("10.10.0.1 in", finishThenNext(network(LoginThrottle::MaxTurnWaiters)));
+    EXPECT_EQ("10.9.0.2 in", finishThenNext("10.10.0.1"));
+    EXPECT_EQ("10.9.1.2 in", finishThenNext("10.9.0.2"));
 }
 
 }  // namespace

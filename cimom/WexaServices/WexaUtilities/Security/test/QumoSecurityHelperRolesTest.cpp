@@ -251,7 +251,7 @@ TEST(WxnRoles, CanRoleAccessDecides)
         const std::string subject = std::string(c.type) + " " + c.resource;
         Lines expected;
         if (c.outcome == Granted)
-            expected = {"QUMO|3|" + subject + " exists in the table and accessible to " + c.role +
+            expected = {"QUMO|4|" + subject + " exists in the table and accessible to " + c.role +
                         ". Access granted."};
         else if (c.outcome == Refused)
             expected = {"QUMO|2|" + subject + " exists in the table but is not accessible to " +

@@ -50,6 +50,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const WXNString refused = T::refusal("Property", WXNString("P"), named, given, length, form);
     if (refused.length() == 0)
         abort();
+    // A datetime in each of DSP0230's elements: a value read is one no
+    // rule refuses, the same instant as itself; a refusal is worded.
+    if (type == T::datetime) {
+        static const T::DatetimeElement ELEMENTS[] = {T::noElement, T::cimDateTimeElement, T::intervalElement,
+                                                      T::dateElement, T::timeElement, T::datetimeElement};
+        const T::DatetimeElement element = ELEMENTS[(data[0] >> 4) % (sizeof ELEMENTS / sizeof ELEMENTS[0])];
+        const WXNSmrPtr<IWexaValue> wrapped = T::readDatetime(element, given, length);
+        if (wrapped.IsNull()) {
+            if (T::datetimeRefusal("Parameter", WXNString("P"), element, given, length).length() == 0)
+                abort();
+        } else {
+            const WXNString cim = wrapped->toString();
+            if (T::datetimeFault(cim).length() != 0 || !T::sameDatetime(cim, cim))
+                abort();
+        }
+        const WXNString raw(given, length);
+        if (!T::sameDatetime(raw, raw))
+            abort();
+        if (!value.IsNull() && T::datetimeFault(value->toString()).length() != 0)
+            abort();
+    }
     if (value.IsNull())
         return 0;
     const WXNString shown = value->toString();

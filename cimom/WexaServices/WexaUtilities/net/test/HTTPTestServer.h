@@ -8,6 +8,8 @@
 //                to the server
 //   /unread      a 403 given without reading the body, which says nothing
 //                of the connection
+//   /fails       throws what a request handler throws when the server
+//                object is gone, before anything is written
 //   HEAD         the head a GET would get, with its Content-Length
 //   otherwise    "<method> <uri> <body length>\n" and the body, as a Full
 //                message
@@ -41,6 +43,7 @@
 #include "WXNHTTPServer.h"
 #include "WXNHTTPServerListener.h"
 #include "WXNHTTPUtil.h"
+#include "WexaBaseException.h"
 
 namespace wxnhttptest {
 
@@ -76,6 +79,9 @@ public:
                  bool&, const qumo::PortData&, const std::vector<qumo::PortData>&) override
     {
         ++_served;
+        if (text(request.getUri()) == "/fails")
+            throw WexaBaseException("CIMOM", "EchoProcessor", "process",
+                                    "The CIMOM is shutting down.", 1);
         if (text(request.getUri()) == "/unread") {
             writeForbidden(out, response, false);
             return;

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "../../../Cimom/Plugin/test/TestContextHandler.h"
 #include "../../test/wxn_child_process.h"
 #include "HTTPTestServer.h"
+#include "ILogDestination.h"
 #include "QumoConfigManager.h"
+#include "WXNLog.h"
 #include "WXNHTTPServerListener.h"
 
 using wxnhttptest::Client;
@@ -404,6 +407,72 @@ TEST_F(WxnHttpServer, TheCommunicationThreadMayServeAConnectionItself)
     EXPECT_EQ(0, server.factory.served.load());
     EXPECT_TRUE(countsSettle(0));
     EXPECT_EQ(0u, WXNHTTPServerListener::getHostConnectionEntries());
+}
+
+// The server log's lines above a severity, while it lives (the log owns
+// the destination it is given).
+class ServerLogLines {
+public:
+    using Severity = qumo::log::ILogDestination::Severity;
+    ServerLogLines() { WXNLog::Initialize(WXNLog::CIMOMLOG, new Destination(_lines), "cimomlog.txt"); }
+    ~ServerLogLines() { WXNLog::close(WXNLog::CIMOMLOG); }
+    std::vector<std::string> atOrAbove(Severity level)
+    {
+        std::lock_guard<std::mutex> guard(_lines.lock);
+        std::vector<std::string> texts;
+        for (const auto& line : _lines.lines)
+            if (line.first <= level)
+                texts.push_back(line.second);
+        return texts;
+    }
+
+private:
+    struct Lines {
+        std::mutex lock;
+        std::vector<std::pair<Severity, std::string>> lines;
+    };
+    class Destination : public qumo::log::ILogDestination {
+    public:
+        explicit Destination(Lines& lines) : _to(lines) {}
+        void log(const char*, Severity severity, uint32_t, const char* msg) override
+        {
+            std::lock_guard<std::mutex> guard(_to.lock);
+            _to.lines.push_back({severity, msg ? msg : ""});
+        }
+        Severity getSeverity() const override { return LOGSEV_TRACE; }
+        void setSeverity(Severity) override {}
+
+    private:
+        Lines& _to;
+    };
+    Lines _lines;
+};
+
+// A request whose handler fails with something other than an HTTP or a
+// network error gets no answer; the log says whose and why.
+TEST_F(WxnHttpServer, ARequestWhoseHandlerFailsIsResetAndNamedInTheLog)
+{
+    TestServer server;
+    ASSERT_GT(server.port, 0);
+    std::vector<std::string> lines;
+    {
+        ServerLogLines log;
+        Client client(server.port);
+        ASSERT_TRUE(client.connected);
+        client.send("GET /fails HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ("", client.receive());
+        EXPECT_TRUE(client.closed);
+        ASSERT_TRUE(countsSettle(0));
+        lines = log.atOrAbove(qumo::log::ILogDestination::LOGSEV_WARNING);
+        sockaddr_in self = {};
+        socklen_t size = sizeof(self);
+        ASSERT_EQ(0, getsockname(client.fd(), reinterpret_cast<sockaddr*>(&self), &size));
+        const std::string local = "127.0.0.1:" + std::to_string(ntohs(self.sin_port));
+        ASSERT_EQ(1u, lines.size()) << (lines.empty() ? "" : lines[0]);
+        EXPECT_EQ("The connection of the client " + local +
+                      " was reset: serving its request failed: The CIMOM is shutting down.",
+                  lines[0]);
+    }
 }
 
 TEST_F(WxnHttpServer, AThrowingPreProcessingHookClosesAndGivesThePlacesBack)

@@ -142,10 +142,12 @@ TEST(WXNSSLKeyToolGeneration, SignedRequestsAreInstalledOnlyForTheInstalledKey)
     };
     const std::vector<Case> refused = {
         {"another key's certificate", wxntest::readFile(inst.file("ca.crt")),
-         "WXNSSLKeyTool::importSignedCsr|Private key does not match certificate|16533"},
+         "WXNSSLKeyTool::importSignedCsr|The certificate was not imported: it is not issued for the key of this "
+         "server. Import the certificate signed for a signing request made here while that key is in use.|16533"},
         {"not a certificate", "no certificate here",
-         "WXNSSLKeyTool::doesCertificateAndPrivateKeyMatch|Error checking if certificate and "
-         "public key match ("},
+         "WXNSSLKeyTool::importSignedCsr|The certificate was not imported: the text holds no certificate in PEM "
+         "form that can be read: give the whole block from \"-----BEGIN CERTIFICATE-----\" to \"-----END "
+         "CERTIFICATE-----\" as it was issued.|16528"},
     };
     SslSettings().setIsImportedCertificate(false);
     for (const Case& c : refused) {

@@ -522,6 +522,132 @@ TEST(WXNSocket, ShortSendsAreContinued)
     EXPECT_TRUE(received == data) << "received " << received.size() << " bytes";
 }
 
+// An accepted socket, which answers, and the raw peer it answers, whose
+// receive buffer is small: what the peer does not read stays queued at
+// the answering end.
+struct Answering {
+    Answering()
+    {
+        listener.reset(new WXNSocket(address("127.0.0.1", 0), -1, 1));
+        listener->bind();
+        listener->listen(8);
+        peer = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        struct sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(listener->getSockPort()));
+        if (::connect(peer, reinterpret_cast<struct sockaddr*>(&a), sizeof(a)) != 0)
+            return;
+        struct pollfd p = {listener->getSocket(), POLLIN, 0};
+        if (::poll(&p, 1, 5000) == 1)
+            answerer.reset(listener->ptr_accept(0));
+    }
+    ~Answering()
+    {
+        // A reset: the listener's lingering close would wait for the peer
+        // to take what it never reads.
+        if (answerer) {
+            answerer->setShutdownAbortive();
+            answerer->closesocket();
+        }
+        listener->closesocket();
+        ::close(peer);
+    }
+    // Queues what the answering end's small send buffer takes, without
+    // waiting, until the peer, which reads nothing, takes no more.
+    void fill()
+    {
+        const int small = 16384;
+        setsockopt(answerer->getSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        const std::string block(4096, 'f');
+        while (::send(answerer->getSocket(), block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+        }
+    }
+
+    std::unique_ptr<WXNSocket> listener;
+    std::unique_ptr<WXNSocket> answerer;
+    int peer = -1;
+};
+
+// A wait for input is a time-out of an idle peer, counted from the last
+// moment the peer took some of what was sent: a peer slowly reading a
+// long answer is not idle, and one that takes nothing of it is stalled.
+// A send that runs out of its time-out with nothing taken is stalled too.
+TEST(WXNSocket, APeerTakingWhatWasSentIsNotIdleAndOneTakingNothingIsStalled)
+{
+    sockettest::logs();
+    char buf[8];
+    {
+        Answering idle;
+        ASSERT_NE(nullptr, idle.answerer);
+        EXPECT_EQ(0u, idle.answerer->unsentBytes());
+        EXPECT_THROW(idle.answerer->wait(300), WXNNetException);
+        EXPECT_TRUE(idle.answerer->inputTimedOut());
+        EXPECT_FALSE(idle.answerer->peerStalled());
+    }
+    {
+        Answering stalled;
+        ASSERT_NE(nullptr, stalled.answerer);
+        stalled.fill();
+        EXPECT_LT(0u, stalled.answerer->unsentBytes());
+        EXPECT_THROW(stalled.answerer->wait(300), WXNNetException);
+        EXPECT_TRUE(stalled.answerer->inputTimedOut());
+        EXPECT_TRUE(stalled.answerer->peerStalled());
+    }
+    {
+        Answering blocked;
+        ASSERT_NE(nullptr, blocked.answerer);
+        blocked.fill();
+        blocked.answerer->setSndTimeout(1000);
+        const std::string more(65536, 'm');
+        EXPECT_THROW(blocked.answerer->put(more.data(), more.size()), WXNNetException);
+        EXPECT_TRUE(blocked.answerer->peerStalled());
+        EXPECT_FALSE(blocked.answerer->inputTimedOut());
+    }
+    {
+        // A long answer, read slowly for more than twice the wait's
+        // time-out, then a request.
+        Answering slow;
+        ASSERT_NE(nullptr, slow.answerer);
+        const std::string answer(4 * 1024 * 1024, 'a');
+        int sent = 0;
+        std::thread writer([&] { sent = slow.answerer->put(answer.data(), answer.size()); });
+        while (slow.answerer->unsentBytes() == 0)
+            std::this_thread::yield();
+        size_t taken = 0;
+        std::thread reader([&] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1600);
+            char block[8192];
+            while (std::chrono::steady_clock::now() < end) {
+                const ssize_t n = ::recv(slow.peer, block, 2048, MSG_DONTWAIT);
+                taken += n > 0 ? static_cast<size_t>(n) : 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            (void)::send(slow.peer, "z", 1, MSG_NOSIGNAL);
+            for (ssize_t n = 1; n > 0 && taken < answer.size();) {
+                n = ::recv(slow.peer, block, sizeof block, 0);
+                taken += n > 0 ? static_cast<size_t>(n) : 0;
+            }
+        });
+        int waited = -1;
+        try {
+            waited = slow.answerer->wait(700);
+        } catch (const WXNNetException& e) {
+            ADD_FAILURE() << s(e.GetMessageText());
+        }
+        reader.join();
+        writer.join();
+        EXPECT_EQ(0, waited);
+        EXPECT_EQ(answer.size(), taken);
+        EXPECT_EQ(static_cast<int>(answer.size()), sent);
+        EXPECT_EQ(1, slow.answerer->get(buf, sizeof buf));
+        EXPECT_FALSE(slow.answerer->inputTimedOut());
+        EXPECT_FALSE(slow.answerer->peerStalled());
+    }
+}
+
 TEST(WXNSocket, AcceptFailuresAreLoggedUntilShutdown)
 {
     sockettest::Recorder* server = sockettest::logs().server;

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const WSManUtil::EnumContext again(first.encode());
     if (again.getInstanceNameOrObject() != first.getInstanceNameOrObject() ||
         again.getRespType() != first.getRespType() || !(again.getOpHandlerContext() == first.getOpHandlerContext()) ||
-        !(again._xpathExp == first._xpathExp))
+        !(again._xpathExp == first._xpathExp) || again.getSeconds() != first.getSeconds() ||
+        again.isQuery() != first.isQuery())
         abort();
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "EndedEnumerations.h"
+#include "KeptEnumerations.h"
 #include "EnumerationOperationSupport.h"
 #include "MessageContext.h"
 #include "WSManUtil.h"
@@ -32,7 +32,11 @@ void CloseEnumerationOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
 
 void CloseEnumerationOperation::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
 {
-    if (EndedEnumerations::take(getEnumerationContext(), getAuthorization()))
+    // What the adapter kept goes with the context; the handler knows no
+    // context whose sequence ended.
+    KeptEnumerations::Kept kept;
+    if (KeptEnumerations::take(getEnumerationContext(), getAuthorization(), kept) == KeptEnumerations::TAKEN &&
+        kept.ended)
         return;
     CloseEnumerationOperationBase::callHandler(self);
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "CloseEnumerationOperationBase.h"
 #include "CWexaInstanceName.h"
 #include "IWexaClass.h"
 #include "IWexaNameSpacePath.h"
@@ -15,11 +16,8 @@
 #include "WSManagementFactory.h"
 #include "WXNGenericHTTPOStream.h"
 
-namespace {
-
-// The reply to request, with the operation's fault in it when it failed.
-void startReply(const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply, int status,
-                const WXNSmrPtr<WexaBaseException>& error)
+void EnumerationOperationSupport::startReply(const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply,
+                                             int status, const WXNSmrPtr<WexaBaseException>& error)
 {
     try {
         reply = WSManUtil::makeResponseFromRequest(request);
@@ -33,7 +31,19 @@ void startReply(const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& r
         WSManUtil::streamFault(reply, status, error, 3);
 }
 
-}  // namespace
+WXNString EnumerationOperationSupport::givenUp()
+{
+    return "The items of this enumeration that an earlier reply could not hold within its MaxEnvelopeSize were "
+           "given up: the server keeps at most " +
+           WXNString::ultoa(KeptEnumerations::ITEM_LIMIT) + " such items";
+}
+
+WXNuint32 EnumerationOperationSupport::countWithin(const WXNSmrPtr<SOAPMessage>& request, uint64_t count)
+{
+    const unsigned long long limit = request.IsNull() ? ~0ULL : request->getMessageSize();
+    const uint64_t most = std::max<uint64_t>(1, limit / MIN_ITEM_BYTES);
+    return static_cast<WXNuint32>(std::min<uint64_t>(std::min(count, most), std::numeric_limits<WXNuint32>::max()));
+}
 
 bool EnumerationOperationSupport::estimateAsked(const WXNSmrPtr<SOAPMessage>& request)
 {
@@ -118,8 +128,13 @@ void EnumerationOperationSupport::writeEnumerateResponse(WXNGenericHTTPOStream& 
         response->setParent(body);
         answerEstimate(request, reply, status == 0 ? opened.count : -1);
         WSManUtil::streamEnumerationContext(replyContext, response, context.encode());
-        if (status == 0 && opened.ended)
-            EndedEnumerations::keep(context.getOpHandlerContext(), opened.opener, opened.seconds);
+        if (status == 0 && opened.ended) {
+            // Nothing was left: the whole enumeration is what it gave.
+            KeptEnumerations::Kept nothingLeft;
+            nothingLeft.ended = true;
+            nothingLeft.count = opened.count < 0 ? 0 : opened.count;
+            KeptEnumerations::keep(context.getOpHandlerContext(), opened.opener, opened.seconds, nothingLeft);
+        }
     } catch (const SOAPException&) {
         throw;
     } catch (...) {
@@ -136,36 +151,42 @@ bool EnumerationOperationSupport::optimizedCount(const WXNSmrPtr<SOAPMessage>& r
     if (info.IsNull() || !info->getOptimizeEnumeration())
         return false;
     const uint64_t asked = info->getMaxElements();
-    if (asked == std::numeric_limits<uint64_t>::max())
-        count = 1;
-    else
-        count = static_cast<WXNuint32>(std::min<uint64_t>(asked, std::numeric_limits<WXNuint32>::max()));
+    count = countWithin(request, asked == std::numeric_limits<uint64_t>::max() ? 1 : asked);
     return true;
 }
 
 void EnumerationOperationSupport::writeOptimizedResponse(
-    WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply, int status,
+    WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply,
+    const WexaOperationBase& op, IWexaOperationHandlerContext* handler, int status,
     const WXNSmrPtr<WexaBaseException>& error, const WSManUtil::EnumContext& context, bool endOfSequence,
     int64_t count, const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& items,
     bool fragments, const char* source)
 {
     startReply(request, reply, status, error);
     PullReplyStream out(ostr);
-    try {
+    streamReply(out, reply, source, [&] {
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
         replyContext->getWsManInfo()->setOptimizeEnumeration(true);
         answerEstimate(request, reply, status == 0 ? count : -1);
         PartialXMLPrint printer(request, reply->getEnvelope(), context.getRespType(), out, fragments);
-        WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()), items,
-                                   context.getRespType(), printer, WSManUtil::NameListPtr(), true,
+        WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> > replyItems;
+        replyItems.response = items;
+        WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()),
+                                   replyItems, context.getRespType(), printer, WSManUtil::NameListPtr(), true,
                                    WXNSmrPtr<IWexaClass>(), false, false, context.encode(), endOfSequence);
-        out.flush();
-    } catch (const SOAPException& e) {
-        if (out.mayStillFault(source, WXNString(e.getMsg().c_str())))
-            throw;
-    } catch (...) {
-        const SOAPString text = WSManUtil::describeCurrentException();
-        if (out.mayStillFault(source, WXNString(text.c_str())))
-            throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3, text);
-    }
+        if (printer.full() && printer.items() == 0) {
+            // The client gets no context to pull the rest from.
+            if (!endOfSequence)
+                CloseEnumerationOperationBase::closeFor(handler, op, context.getOpHandlerContext(), source);
+            WSManUtil::refuseOversizeReply(reply, printer.limit(), printer.refusedLength(), true);
+        }
+        if (!replyItems.left.empty()) {
+            KeptEnumerations::Kept left;
+            left.objects = std::move(replyItems.left);
+            left.ended = endOfSequence;
+            left.count = count;
+            KeptEnumerations::keep(context.getOpHandlerContext(), op.getAuthorization(), context.getSeconds(),
+                                   std::move(left));
+        }
+    });
 }

@@ -6,19 +6,26 @@
 #ifndef WSMAN_ENUMERATION_OPERATION_SUPPORT_H
 #define WSMAN_ENUMERATION_OPERATION_SUPPORT_H
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
-#include "EndedEnumerations.h"
+#include "KeptEnumerations.h"
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
 #include "MultiResponseCollection.h"
+#include "PartialXMLPrint.h"
+#include "PullReplyStream.h"
 #include "SOAPMessage.h"
 #include "WSManUtil.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "WexaBaseException.h"
+#include "WexaOperationBase.h"
 
+class IWexaOperationHandlerContext;
 class WXNGenericHTTPOStream;
 
 class EnumerationOperationSupport {
@@ -47,7 +54,7 @@ public:
     // how many results the enumeration gives (-1: not known).
     struct Opened {
         bool ended;
-        EndedEnumerations::Token opener;
+        KeptEnumerations::Token opener;
         WXNuint32 seconds;
         int64_t count;
     };
@@ -102,15 +109,141 @@ public:
     // open's, -1 when not known).
     // fragments: the request's fragment expression selects from each item
     // (a query's Filter is none).
+    // Held within the request's MaxEnvelopeSize as a Pull's reply is: the
+    // rest kept for the Pulls; a first result that alone does not fit is
+    // the EncodingLimit fault, the enumeration closed through handler for
+    // op's caller.
     static void writeOptimizedResponse(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request,
-                                       WXNSmrPtr<SOAPMessage>& reply, int status,
+                                       WXNSmrPtr<SOAPMessage>& reply, const WexaOperationBase& op,
+                                       IWexaOperationHandlerContext* handler, int status,
                                        const WXNSmrPtr<WexaBaseException>& error,
                                        const WSManUtil::EnumContext& context, bool endOfSequence, int64_t count,
                                        const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& items,
                                        bool fragments, const char* source);
 
+    // The count a Pull or an optimized Enumerate asks the handler for:
+    // count, but no more items than the request's MaxEnvelopeSize could
+    // hold (no item is shorter than MIN_ITEM_BYTES), so that what a reply
+    // cannot hold, and the adapter keeps, stays small.
+    static const std::size_t MIN_ITEM_BYTES = 100;
+    static WXNuint32 countWithin(const WXNSmrPtr<SOAPMessage>& request, uint64_t count);
+
+    // What a Pull takes of what the adapter kept of its enumeration: the
+    // items it answers first, those beyond its count, and whether the
+    // handler's sequence ended after them.
+    template <class T>
+    struct PullKept {
+        std::vector<T> first;
+        std::vector<T> after;
+        bool ended = false;
+        bool lost = false;
+        int64_t count = -1;
+    };
+
+    // Takes what was kept for op's context; op's count is lowered to what
+    // the handler is still to give. Returns whether the handler is to be
+    // asked: not when the sequence ended after the kept items, nor when
+    // they were given up (op then holds the InvalidEnumerationContext
+    // status in words).
+    template <class T, class Op>
+    static bool takeKept(Op& op, std::vector<T> KeptEnumerations::Kept::*items, PullKept<T>& kept)
+    {
+        KeptEnumerations::Kept taken;
+        switch (KeptEnumerations::take(op.getEnumerationContext(), op.getAuthorization(), taken)) {
+        case KeptEnumerations::NOTHING:
+            return true;
+        case KeptEnumerations::LOST:
+            kept.lost = true;
+            op.setErrorContext(WexaBaseException("", "PullOperation", "", givenUp(), 21));
+            op.allowComplete();
+            return false;
+        case KeptEnumerations::TAKEN:
+            break;
+        }
+        std::vector<T>& all = taken.*items;
+        const std::size_t first = std::min<std::size_t>(op.getMaxObjectCount(), all.size());
+        kept.first.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(first));
+        kept.after.assign(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
+        kept.ended = taken.ended;
+        kept.count = taken.count;
+        op.setMaxObjectCount(static_cast<WXNuint32>(op.getMaxObjectCount() - first));
+        if (!kept.ended)
+            return true;
+        op.setEndOfSequence(true);
+        op.setTotalCount(kept.count);
+        op.allowComplete();
+        return false;
+    }
+
+    // Writes a Pull's reply: the kept items first, then the handler's, as
+    // many as the request's MaxEnvelopeSize holds; what it cannot hold is
+    // kept for the next Pull. A first item that alone does not fit is the
+    // EncodingLimit fault, and is kept all the same. stream(printer, items,
+    // context, ends) writes the response element through WSManUtil.
+    template <class T, class Op, class Stream>
+    static void writePullResponse(WXNGenericHTTPOStream& ostr, Op& op,
+                                  const WXNSmrPtr<qumo::MultiResponseCollection<T> >& response,
+                                  const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply,
+                                  WSManUtil::RESPONSE_TYPE form, const WSManUtil::EnumContext& context,
+                                  PullKept<T>& kept, std::vector<T> KeptEnumerations::Kept::*field, Stream stream,
+                                  const char* source)
+    {
+        const int status = response->waitForResponse();
+        startReply(request, reply, status, op.getErrorContext());
+        PullReplyStream out(ostr);
+        streamReply(out, reply, source, [&] {
+            const bool ended = op.getEndOfSequence();
+            const int64_t count = status == 0 ? op.getTotalCount() : -1;
+            answerEstimate(request, reply, count);
+            PartialXMLPrint printer(request, reply->getEnvelope(), form, out, true);
+            WSManUtil::ReplyItems<T> items;
+            items.kept = std::move(kept.first);
+            items.response = response;
+            // Kept items beyond the count go on after this reply.
+            stream(printer, items, context.encode(), ended && kept.after.empty());
+            items.left.insert(items.left.end(), kept.after.begin(), kept.after.end());
+            if (!items.left.empty()) {
+                KeptEnumerations::Kept left;
+                left.*field = std::move(items.left);
+                left.ended = ended;
+                left.count = op.getTotalCountAsked() ? count : -1;
+                KeptEnumerations::keep(context.getOpHandlerContext(), op.getAuthorization(), context.getSeconds(),
+                                       std::move(left));
+            }
+            if (printer.full() && printer.items() == 0)
+                WSManUtil::refuseOversizeReply(reply, printer.limit(), printer.refusedLength(), true);
+        });
+    }
+
+    // Runs write, which streams reply into out, then ends out: a failure
+    // while nothing of the reply is on the wire is answered as its SOAP
+    // fault (the InternalError fault for any other exception); after that
+    // the HTTP message is abandoned and the failure logged from source.
+    template <class Write>
+    static void streamReply(PullReplyStream& out, const WXNSmrPtr<SOAPMessage>& reply, const char* source,
+                            Write write)
+    {
+        try {
+            write();
+            out.flush();
+        } catch (const SOAPException& e) {
+            if (out.mayStillFault(source, WXNString(e.getMsg().c_str())))
+                throw;
+        } catch (...) {
+            const SOAPString text = WSManUtil::describeCurrentException();
+            if (out.mayStillFault(source, WXNString(text.c_str())))
+                throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3, text);
+        }
+    }
+
 private:
     EnumerationOperationSupport() = delete;
+
+    // The reply to request, with the operation's fault in it when it failed.
+    static void startReply(const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply, int status,
+                           const WXNSmrPtr<WexaBaseException>& error);
+    // What a Pull is told of items the adapter gave up.
+    static WXNString givenUp();
 };
 
 #endif

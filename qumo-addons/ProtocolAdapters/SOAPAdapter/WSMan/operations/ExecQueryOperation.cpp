@@ -2,6 +2,7 @@
 
 #include "AdapterUtils.h"
 #include "CWSManFaultCode.h"
+#include "EnumerationOperationSupport.h"
 #include "IWexaClass.h"
 #include "MessageContext.h"
 #include "PartialXMLPrint.h"
@@ -109,25 +110,22 @@ void ExecQueryOperation::writeResponse(WXNGenericHTTPOStream& ostr)
         WSManUtil::streamFault(reply, status, error, 3);
     }
     PullReplyStream out(ostr);
-    try {
+    EnumerationOperationSupport::streamReply(out, reply, WRITE_SOURCE, [&] {
         WXNSmrPtr<SOAPElement> body = makeDynCast<SOAPElement>(reply->getEnvelope()->getBody());
         const WSManUtil::EnumContext decoded(m_enumContext);
         WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
         replyContext->getWsManInfo()->setOptimizeEnumeration(true);
         PartialXMLPrint printer(mptr_requestSoapMessage, reply->getEnvelope(), decoded.getRespType(), out,
                                 !m_isSelectAll);
-        WSManUtil::streamInstances(replyContext, body, response, decoded.getRespType(), printer,
+        // All at once: no context to pull the rest from.
+        WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> > items;
+        items.response = response;
+        WSManUtil::streamInstances(replyContext, body, items, decoded.getRespType(), printer,
                                    WSManUtil::NameListPtr(), true, WXNSmrPtr<IWexaClass>(), false, false,
-                                   decoded.encode(), true);
-        out.flush();
-    } catch (const SOAPException& e) {
-        if (out.mayStillFault(WRITE_SOURCE, WXNString(e.getMsg().c_str())))
-            throw;
-    } catch (...) {
-        const SOAPString text = WSManUtil::describeCurrentException();
-        if (out.mayStillFault(WRITE_SOURCE, WXNString(text.c_str())))
-            throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3, text);
-    }
+                                   decoded.encode(), true, false);
+        if (printer.full())
+            WSManUtil::refuseOversizeReply(reply, printer.limit(), printer.refusedLength(), false);
+    });
 }
 
 void ExecQueryOperation::sendException(const WXNSmrPtr<SOAPMessage>& message, const SOAPString& text, int code,

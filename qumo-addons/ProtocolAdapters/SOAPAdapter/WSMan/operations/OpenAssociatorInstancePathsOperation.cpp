@@ -48,6 +48,7 @@ void OpenAssociatorInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& 
 {
     const int status = response->waitForResponse();
     WSManUtil::EnumContext context(getEnumerationContext(), true, WSManUtil::PULL_ONLY_PATH_RSP, WXNString(""));
+    context.lasting(m_contextTimeout);
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                         status, getErrorContext(), false, context,
                                                         {getEndOfSequence(), getAuthorization(), m_contextTimeout,

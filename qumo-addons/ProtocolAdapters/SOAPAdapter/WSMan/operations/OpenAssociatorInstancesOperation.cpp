@@ -50,6 +50,7 @@ void OpenAssociatorInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr
     const int status = response->waitForResponse();
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), WXNString(""));
+    context.lasting(m_contextTimeout);
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                         status, getErrorContext(), false, context,
                                                         {getEndOfSequence(), getAuthorization(), m_contextTimeout,

@@ -202,8 +202,10 @@ void OpenEnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     const int status = response->waitForResponse();
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), m_xpath);
+    context.lasting(m_contextTimeout);
     if (m_optimized) {
         EnumerationOperationSupport::writeOptimizedResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
+                                                            *this, getOperationHandlerContext(),
                                                             status, getErrorContext(), context, getEndOfSequence(),
                                                             getTotalCount(), response, true,
                                                             "OpenEnumerateInstancesOperation::writeResponse");

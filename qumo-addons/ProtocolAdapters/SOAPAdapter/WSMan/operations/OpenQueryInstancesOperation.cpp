@@ -47,8 +47,10 @@ void OpenQueryInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     const int status = response->waitForResponse();
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), WXNString(""));
+    context.lasting(m_contextTimeout);
     if (m_optimized) {
         EnumerationOperationSupport::writeOptimizedResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
+                                                            *this, getOperationHandlerContext(),
                                                             status, getErrorContext(), context.asQuery(),
                                                             getEndOfSequence(), getTotalCount(), response, false,
                                                             "OpenQueryInstancesOperation::writeResponse");

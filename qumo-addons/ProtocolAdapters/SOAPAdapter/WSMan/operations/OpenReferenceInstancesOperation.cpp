@@ -48,6 +48,7 @@ void OpenReferenceInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     const int status = response->waitForResponse();
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), WXNString(""));
+    context.lasting(m_contextTimeout);
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
                                                         status, getErrorContext(), false, context,
                                                         {getEndOfSequence(), getAuthorization(), m_contextTimeout,

@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "EndedEnumerations.h"
 #include "EnumerationOperationSupport.h"
 #include "IWexaClass.h"
 #include "MessageContext.h"
 #include "PartialXMLPrint.h"
-#include "PullReplyStream.h"
 #include "SOAPBody.h"
 #include "SOAPEnvelope.h"
 #include "WSManConstants.h"
@@ -17,16 +15,6 @@
 namespace {
 
 const char* const WRITE_SOURCE = "PullInstancePathsOperation::writeResponse";
-// The handler's count is 32 bits wide: a larger MaxElements asks for all.
-const int64_t MAX_COUNT = 4294967295LL;
-
-WXNuint32 objectCount(int64_t maxElements)
-{
-    if (maxElements < 0)
-        return 0;
-    return static_cast<WXNuint32>(maxElements > MAX_COUNT ? MAX_COUNT : maxElements);
-}
-
 }  // namespace
 
 PullInstancePathsOperation::PullInstancePathsOperation(IWexaOperationHandlerContext* opHandlerContext,
@@ -57,20 +45,15 @@ void PullInstancePathsOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
     const WSManUtil::EnumContext decoded(m_enumContext);
     m_respType = decoded.getRespType();
     setEnumerationContext(decoded.getOpHandlerContext());
-    setMaxObjectCount(objectCount(maxElements));
+    // A larger MaxElements than the handler's 32-bit count asks for all.
+    setMaxObjectCount(EnumerationOperationSupport::countWithin(message, static_cast<uint64_t>(maxElements)));
     setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
 }
 
 void PullInstancePathsOperation::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
 {
-    if (EndedEnumerations::take(getEnumerationContext(), getAuthorization())) {
-        setEndOfSequence(true);
-        // Only an open that gave nothing is kept.
-        setTotalCount(0);
-        allowComplete();
-        return;
-    }
-    PullInstancePathsOperationBase::callHandler(self);
+    if (EnumerationOperationSupport::takeKept(*this, &KeptEnumerations::Kept::names, m_kept))
+        PullInstancePathsOperationBase::callHandler(self);
 }
 
 bool PullInstancePathsOperation::isValid() const
@@ -80,38 +63,16 @@ bool PullInstancePathsOperation::isValid() const
 
 void PullInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& ostr)
 {
-    const int status = response->waitForResponse();
-    try {
-        mptr_responseSoapMessage = WSManUtil::makeResponseFromRequest(mptr_requestSoapMessage);
-    } catch (const SOAPException&) {
-        throw;
-    } catch (...) {
-        throw WSManUtil::createCodeException(mptr_requestSoapMessage, WSMAN_FAULT_INTERNAL_ERROR, 3,
-                                             WSManUtil::describeCurrentException());
-    }
-    const WXNSmrPtr<SOAPMessage>& reply = mptr_responseSoapMessage;
-    if (status != 0) {
-        WXNSmrPtr<WexaBaseException> error = getErrorContext();
-        WSManUtil::streamFault(reply, status, error, 3);
-    }
-    PullReplyStream out(ostr);
-    try {
-        EnumerationOperationSupport::answerEstimate(mptr_requestSoapMessage, reply,
-                                                    status == 0 ? getTotalCount() : -1);
-        // Items are bare EPRs whatever form a foreign context names.
-        PartialXMLPrint printer(mptr_requestSoapMessage, reply->getEnvelope(), WSManUtil::PULL_ONLY_PATH_RSP, out,
-                                true);
-        const WXNString encoded = WSManUtil::EnumContext(m_enumContext).encode();
-        WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
-        WSManUtil::streamInstanceNames(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()),
-                                       response, WSManUtil::PULL_RSP, printer, encoded, getEndOfSequence());
-        out.flush();
-    } catch (const SOAPException& e) {
-        if (out.mayStillFault(WRITE_SOURCE, WXNString(e.getMsg().c_str())))
-            throw;
-    } catch (...) {
-        const SOAPString text = WSManUtil::describeCurrentException();
-        if (out.mayStillFault(WRITE_SOURCE, WXNString(text.c_str())))
-            throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3, text);
-    }
+    // Items are bare EPRs whatever form a foreign context names.
+    EnumerationOperationSupport::writePullResponse(
+        ostr, *this, response, mptr_requestSoapMessage, mptr_responseSoapMessage, WSManUtil::PULL_ONLY_PATH_RSP,
+        WSManUtil::EnumContext(m_enumContext), m_kept, &KeptEnumerations::Kept::names,
+        [&](PartialXMLPrint& printer, WSManUtil::ReplyItems<WXNSmrPtr<IWexaInstanceName> >& items,
+            const WXNString& context, bool ends) {
+            WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(mptr_responseSoapMessage);
+            WSManUtil::streamInstanceNames(replyContext,
+                                           makeDynCast<SOAPElement>(mptr_responseSoapMessage->getEnvelope()->getBody()),
+                                           items, WSManUtil::PULL_RSP, printer, context, ends);
+        },
+        WRITE_SOURCE);
 }

@@ -7,6 +7,7 @@
 #ifndef WSMAN_PULL_INSTANCE_PATHS_OPERATION_H
 #define WSMAN_PULL_INSTANCE_PATHS_OPERATION_H
 
+#include "EnumerationOperationSupport.h"
 #include "ISecurityToken.h"
 #include "PullInstancePathsOperationBase.h"
 #include "SOAPMessage.h"
@@ -34,8 +35,10 @@ public:
     void writeResponse(WXNGenericHTTPOStream& ostr) override;
 
 protected:
-    // The context of an enumeration its open already ended is answered
-    // here, without the handler, which no longer knows it.
+    // What the adapter kept of the enumeration is answered first; the
+    // handler gives the rest of the count, unless the sequence ended after
+    // what was kept (an open that already ended too), which it no longer
+    // knows.
     void callHandler(const WXNSmrPtr<WexaOperationBase>& self) override;
 
 private:
@@ -46,6 +49,7 @@ private:
     WXNSmrPtr<SOAPMessage> mptr_responseSoapMessage;
     WSManUtil::RESPONSE_TYPE m_respType;
     WXNString m_enumContext;
+    EnumerationOperationSupport::PullKept<WXNSmrPtr<IWexaInstanceName> > m_kept;
 };
 
 #endif

@@ -4,12 +4,10 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "EndedEnumerations.h"
 #include "EnumerationOperationSupport.h"
 #include "IWexaClass.h"
 #include "MessageContext.h"
 #include "PartialXMLPrint.h"
-#include "PullReplyStream.h"
 #include "SOAPBody.h"
 #include "SOAPEnvelope.h"
 #include "WSManConstants.h"
@@ -30,16 +28,6 @@ WSManUtil::NameListPtr propertyListOf(const Base& operation)
     else
         return WSManUtil::NameListPtr();
 }
-// The handler's count is 32 bits wide: a larger MaxElements asks for all.
-const int64_t MAX_COUNT = 4294967295LL;
-
-WXNuint32 objectCount(int64_t maxElements)
-{
-    if (maxElements < 0)
-        return 0;
-    return static_cast<WXNuint32>(maxElements > MAX_COUNT ? MAX_COUNT : maxElements);
-}
-
 }  // namespace
 
 template <class Base>
@@ -80,21 +68,16 @@ void PulledObjectsOperation<Base>::initialize(WXNSmrPtr<SOAPMessage>& message)
     }
     m_respType = decoded.getRespType();
     this->setEnumerationContext(decoded.getOpHandlerContext());
-    this->setMaxObjectCount(objectCount(maxElements));
+    // A larger MaxElements than the handler's 32-bit count asks for all.
+    this->setMaxObjectCount(EnumerationOperationSupport::countWithin(message, static_cast<uint64_t>(maxElements)));
     this->setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
 }
 
 template <class Base>
 void PulledObjectsOperation<Base>::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
 {
-    if (EndedEnumerations::take(this->getEnumerationContext(), this->getAuthorization())) {
-        this->setEndOfSequence(true);
-        // Only an open that gave nothing is kept.
-        this->setTotalCount(0);
-        this->allowComplete();
-        return;
-    }
-    Base::callHandler(self);
+    if (EnumerationOperationSupport::takeKept(*this, &KeptEnumerations::Kept::objects, m_kept))
+        Base::callHandler(self);
 }
 
 template <class Base>
@@ -106,39 +89,18 @@ bool PulledObjectsOperation<Base>::isValid() const
 template <class Base>
 void PulledObjectsOperation<Base>::writeResponse(WXNGenericHTTPOStream& ostr)
 {
-    const int status = this->response->waitForResponse();
-    try {
-        mptr_responseSoapMessage = WSManUtil::makeResponseFromRequest(mptr_requestSoapMessage);
-    } catch (const SOAPException&) {
-        throw;
-    } catch (...) {
-        throw WSManUtil::createCodeException(mptr_requestSoapMessage, WSMAN_FAULT_INTERNAL_ERROR, 3,
-                                             WSManUtil::describeCurrentException());
-    }
-    const WXNSmrPtr<SOAPMessage>& reply = mptr_responseSoapMessage;
-    if (status != 0) {
-        WXNSmrPtr<WexaBaseException> error = this->getErrorContext();
-        WSManUtil::streamFault(reply, status, error, 3);
-    }
-    PullReplyStream out(ostr);
-    try {
-        EnumerationOperationSupport::answerEstimate(mptr_requestSoapMessage, reply,
-                                                    status == 0 ? this->getTotalCount() : -1);
-        PartialXMLPrint printer(mptr_requestSoapMessage, reply->getEnvelope(), m_respType, out, true);
-        WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
-        const WXNString encoded = WSManUtil::EnumContext(m_enumContext).encode();
-        WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()),
-                                   this->response, m_respType, printer, propertyListOf<Base>(*this), true,
-                                   WXNSmrPtr<IWexaClass>(), false, false, encoded, this->getEndOfSequence());
-        out.flush();
-    } catch (const SOAPException& e) {
-        if (out.mayStillFault(WRITE_SOURCE, WXNString(e.getMsg().c_str())))
-            throw;
-    } catch (...) {
-        const SOAPString text = WSManUtil::describeCurrentException();
-        if (out.mayStillFault(WRITE_SOURCE, WXNString(text.c_str())))
-            throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3, text);
-    }
+    EnumerationOperationSupport::writePullResponse(
+        ostr, *this, this->response, mptr_requestSoapMessage, mptr_responseSoapMessage, m_respType, WSManUtil::EnumContext(m_enumContext),
+        m_kept, &KeptEnumerations::Kept::objects,
+        [&](PartialXMLPrint& printer, WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> >& items, const WXNString& context,
+            bool ends) {
+            WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(mptr_responseSoapMessage);
+            WSManUtil::streamInstances(replyContext,
+                                       makeDynCast<SOAPElement>(mptr_responseSoapMessage->getEnvelope()->getBody()),
+                                       items, m_respType, printer, propertyListOf<Base>(*this), true,
+                                       WXNSmrPtr<IWexaClass>(), false, false, context, ends);
+        },
+        WRITE_SOURCE);
 }
 
 template class PulledObjectsOperation<PullInstancesWithPathOperationBase>;

@@ -11,6 +11,7 @@
 #ifndef WSMAN_PULL_INSTANCES_WITH_PATH_OPERATION_H
 #define WSMAN_PULL_INSTANCES_WITH_PATH_OPERATION_H
 
+#include "EnumerationOperationSupport.h"
 #include "ISecurityToken.h"
 #include "PullInstancesOperationBase.h"
 #include "PullInstancesWithPathOperationBase.h"
@@ -40,8 +41,10 @@ public:
     void writeResponse(WXNGenericHTTPOStream& ostr) override;
 
 protected:
-    // The context of an enumeration its open already ended is answered
-    // here, without the handler, which no longer knows it.
+    // What the adapter kept of the enumeration is answered first; the
+    // handler gives the rest of the count, unless the sequence ended after
+    // what was kept (an open that already ended too), which it no longer
+    // knows.
     void callHandler(const WXNSmrPtr<WexaOperationBase>& self) override;
 
 private:
@@ -52,6 +55,7 @@ private:
     WXNSmrPtr<SOAPMessage> mptr_responseSoapMessage;
     WSManUtil::RESPONSE_TYPE m_respType;
     WXNString m_enumContext;
+    EnumerationOperationSupport::PullKept<WXNSmrPtr<IWexaObject> > m_kept;
 };
 
 extern template class PulledObjectsOperation<PullInstancesWithPathOperationBase>;

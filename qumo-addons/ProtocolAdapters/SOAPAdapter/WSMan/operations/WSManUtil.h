@@ -16,6 +16,7 @@
 #include <ostream>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "SOAPException.h"
 #include "SOAPMessage.h"
@@ -267,7 +268,9 @@ public:
 
     // ---- enumeration context and enumeration replies ----
     // What one enumeration needs between requests, carried by the client
-    // as "I"|"O" _ server context _ "ObjAndEPR"|"EPROnly"|"None" _ XPath.
+    // as "I"|"O"|"Q" _ server context _ "ObjAndEPR"|"EPROnly"|"None" _
+    // time-out in seconds _ XPath. A text without the time-out reads as 0
+    // (none known).
     struct EnumContext {
         EnumContext(const WXNString& opHandlerContext, const WXNboolean& instanceNameOrObject,
                     const RESPONSE_TYPE& respType, const WXNString& xpathExp);
@@ -286,12 +289,21 @@ public:
             _query = true;
             return *this;
         }
+        // How long the context lives after a request, in seconds; 0 when
+        // the server's default applies.
+        WXNuint32 getSeconds() const { return _seconds; }
+        EnumContext& lasting(WXNuint32 seconds)
+        {
+            _seconds = seconds;
+            return *this;
+        }
 
         WXNString _opHandlerContext;
         WXNString _xpathExp;
         WXNboolean _instanceNameOrObject;
         RESPONSE_TYPE _respType;
         bool _query = false;
+        WXNuint32 _seconds = 0;
     };
     static SOAPString getResponseStr(RESPONSE_TYPE respType);
     static bool isPullRsp(RESPONSE_TYPE respType);
@@ -304,19 +316,55 @@ public:
                                          const WXNString& enumContextValue);
     static WXNSmrPtr<SOAPElement> streamEndOfSequence(const WXNSmrPtr<MessageContext>& msgContext,
                                                       WXNSmrPtr<SOAPElement>& element, bool endOfSequence);
+    // The items of an enumeration reply: those an earlier reply could not
+    // hold first, then the handler's; after the reply, those it could not
+    // hold either (left), in order.
+    template <class T>
+    struct ReplyItems {
+        std::vector<T> kept;
+        WXNSmrPtr<qumo::MultiResponseCollection<T> > response;
+        std::vector<T> left;
+
+        bool hasNext() const { return _next < kept.size() || (!response.IsNull() && response->hasNext()); }
+        T next() { return _next < kept.size() ? kept[_next++] : response->next(); }
+        // The item taken last did not fit: it and every one after it are
+        // left.
+        void leaveFrom(const T& item)
+        {
+            left.push_back(item);
+            while (hasNext())
+                left.push_back(next());
+        }
+
+    private:
+        std::size_t _next = 0;
+    };
     // Enumeration replies written item by item through the callback, which
-    // writes and detaches each item handed to it.
-    static void streamInstanceNames(
-        const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
-        const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaInstanceName> > >& response,
-        RESPONSE_TYPE respType, SOAPElement::StreamInstanceCallback& streamCallBack,
-        const WXNString& enumerationContext, bool endOfSequence);
+    // writes and detaches each item handed to it. A PartialXMLPrint callback
+    // keeps the reply within the request's MaxEnvelopeSize: the items it
+    // cannot hold are left (mayStop false: no later reply can take them).
+    static void streamInstanceNames(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                    ReplyItems<WXNSmrPtr<IWexaInstanceName> >& items, RESPONSE_TYPE respType,
+                                    SOAPElement::StreamInstanceCallback& streamCallBack,
+                                    const WXNString& enumerationContext, bool endOfSequence);
+    static void streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                ReplyItems<WXNSmrPtr<IWexaObject> >& items, RESPONSE_TYPE respType,
+                                SOAPElement::StreamInstanceCallback& streamCallback, const NameListPtr& propertyList,
+                                bool continueOnException, const WXNSmrPtr<IWexaClass>& objectClass,
+                                bool includeClassOrigin, bool inEmbeddedObjectStyle,
+                                const WXNString& enumerationContext, bool endOfSequence, bool mayStop = true);
+    // The same over the handler's items alone.
     static void streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
                                 const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& response,
                                 RESPONSE_TYPE respType, SOAPElement::StreamInstanceCallback& streamCallback,
                                 const NameListPtr& propertyList, bool continueOnException,
                                 const WXNSmrPtr<IWexaClass>& objectClass, bool includeClassOrigin,
                                 bool inEmbeddedObjectStyle, const WXNString& enumerationContext, bool endOfSequence);
+    // The EncodingLimit fault of a reply whose first item (or, when no later
+    // reply can follow, whose items) does not fit within the request's
+    // MaxEnvelopeSize: limit and what the reply would take, in octets.
+    [[noreturn]] static void refuseOversizeReply(const WXNSmrPtr<SOAPMessage>& message, std::size_t limit,
+                                                 std::size_t length, bool oneItem);
     // The whole reply in the tree, without a callback.
     static void streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
                                 const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaValue> > >& response,

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "CIMValueText.h"
+#include "CWSManFaultCode.h"
 #include "IWexaInstanceName.h"
 #include "InstanceItemWriter.h"
 #include "IWexaObject.h"
@@ -15,6 +17,7 @@
 #include "IWexaValue.h"
 #include "MessageContext.h"
 #include "PartialXMLPrint.h"
+#include "SOAPDefinitions.h"
 
 namespace {
 
@@ -84,6 +87,18 @@ WXNSmrPtr<SOAPElement> beginResponse(const WXNSmrPtr<MessageContext>& msgContext
     return response;
 }
 
+// One to ten decimal digits and nothing else.
+bool isDecimal(const WXNString& text)
+{
+    if (text.length() == 0 || text.length() > 10)
+        return false;
+    for (size_t i = 0; i < text.length(); ++i) {
+        if (text.data()[i] < '0' || text.data()[i] > '9')
+            return false;
+    }
+    return true;
+}
+
 WXNSmrPtr<SOAPElement> firstChild(const WXNSmrPtr<SOAPElement>& element)
 {
     SOAPElement::ChildVector& children = element->getChildElementVectorReference();
@@ -125,7 +140,21 @@ void WSManUtil::EnumContext::decode(const WXNString& encodedCtx)
         _respType = PULL_ONLY_PATH_RSP;
     else
         _respType = PULL_RSP;
-    _xpathExp = typeEndedAtSeparator ? reader.rest() : WXNString("");
+    _seconds = 0;
+    _xpathExp = WXNString("");
+    if (!typeEndedAtSeparator)
+        return;
+    const WXNString afterType = reader.rest();
+    const bool secondsEndedAtSeparator = reader.read(work);
+    uint64_t seconds = 0;
+    if (isDecimal(work) && CIMValueText::readWhole(work.data(), work.length(), 0, UINT32_MAX, seconds) ==
+                               CIMValueText::accepted) {
+        _seconds = static_cast<WXNuint32>(seconds);
+        _xpathExp = secondsEndedAtSeparator ? reader.rest() : WXNString("");
+        return;
+    }
+    // A text of no time-out: the rest is the XPath.
+    _xpathExp = afterType;
 }
 
 WXNString WSManUtil::EnumContext::encode() const
@@ -136,6 +165,8 @@ WXNString WSManUtil::EnumContext::encode() const
     text += "_";
     text += _respType == PULL_WITH_PATH_RSP ? WORD_OBJ_AND_EPR
                                             : (_respType == PULL_ONLY_PATH_RSP ? WORD_EPR_ONLY : WORD_NONE);
+    text += "_";
+    text += WXNString::ultoa(_seconds);
     text += "_";
     text += _xpathExp;
     return text;
@@ -197,25 +228,84 @@ WXNSmrPtr<SOAPElement> WSManUtil::streamEndOfSequence(const WXNSmrPtr<MessageCon
 
 // ---- streamed items ------------------------------------------------------
 
-void WSManUtil::streamInstanceNames(
-    const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
-    const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaInstanceName> > >& response,
-    RESPONSE_TYPE respType, SOAPElement::StreamInstanceCallback& streamCallBack, const WXNString& enumerationContext,
-    bool endOfSequence)
+void WSManUtil::streamInstanceNames(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                    ReplyItems<WXNSmrPtr<IWexaInstanceName> >& items, RESPONSE_TYPE respType,
+                                    SOAPElement::StreamInstanceCallback& streamCallBack,
+                                    const WXNString& enumerationContext, bool endOfSequence)
 {
     WXNSmrPtr<SOAPElement> responseElement =
         beginResponse(msgContext, element, getResponseStr(respType), enumerationContext, endOfSequence);
-    WXNSmrPtr<SOAPElement> items = appendTo(responseElement, "Items", getWSEnPrefixUri(msgContext));
-    if (!response.IsNull()) {
-        while (response->hasNext()) {
-            WXNSmrPtr<IWexaInstanceName> name = response->next();
-            streamInstanceName(msgContext, items, name, WXNSmrPtr<IWexaObject>(), WXNString(""));
-            streamCallBack.newInstance(items, firstChild(items));
+    WXNSmrPtr<SOAPElement> itemsElement = appendTo(responseElement, "Items", getWSEnPrefixUri(msgContext));
+    // In the tree before the items, as the reply ends it.
+    WXNSmrPtr<SOAPElement> end = streamEndOfSequence(msgContext, responseElement, endOfSequence);
+    PartialXMLPrint* limited = dynamic_cast<PartialXMLPrint*>(&streamCallBack);
+    if (limited != nullptr)
+        limited->ending(firstChild(responseElement).Get(), enumerationContext, end, responseElement.Get(), true);
+    while (items.hasNext()) {
+        WXNSmrPtr<IWexaInstanceName> name = items.next();
+        streamInstanceName(msgContext, itemsElement, name, WXNSmrPtr<IWexaObject>(), WXNString(""));
+        streamCallBack.newInstance(itemsElement, firstChild(itemsElement));
+        if (limited != nullptr && limited->full()) {
+            items.leaveFrom(name);
+            break;
         }
-        streamCallBack.endOfInstances();
     }
-    streamEndOfSequence(msgContext, responseElement, endOfSequence);
+    streamCallBack.endOfInstances();
     streamCallBack.endOfSequence();
+}
+
+void WSManUtil::streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                ReplyItems<WXNSmrPtr<IWexaObject> >& items, RESPONSE_TYPE respType,
+                                SOAPElement::StreamInstanceCallback& streamCallback, const NameListPtr& propertyList,
+                                bool continueOnException, const WXNSmrPtr<IWexaClass>& objectClass,
+                                bool includeClassOrigin, bool inEmbeddedObjectStyle,
+                                const WXNString& enumerationContext, bool endOfSequence, bool mayStop)
+{
+    const bool optimize = optimized(msgContext);
+    WXNSmrPtr<SOAPElement> responseElement =
+        beginResponse(msgContext, element, optimize ? SOAPString("EnumerateResponse") : getResponseStr(respType),
+                      enumerationContext, endOfSequence);
+    WXNSmrPtr<SOAPElement> itemsElement = appendTo(
+        responseElement, "Items", optimize ? getWSManPrefixUri(msgContext) : getWSEnPrefixUri(msgContext));
+    // Before the items: the envelope around them is printed once, at the
+    // first item written directly.
+    WXNSmrPtr<SOAPElement> end = streamEndOfSequence(msgContext, responseElement, endOfSequence);
+    PartialXMLPrint* limited = dynamic_cast<PartialXMLPrint*>(&streamCallback);
+    if (limited != nullptr)
+        limited->ending(firstChild(responseElement).Get(), enumerationContext, end, responseElement.Get(), mayStop);
+    // Only a tolerated property failure writes to it (a line end), and
+    // no reply text reads it: one serves every item.
+    std::ostringstream scratch;
+    // Items that need no tree of their own go straight to the reply.
+    PartialXMLPrint* direct = inEmbeddedObjectStyle ? nullptr : limited;
+    std::unique_ptr<InstanceItemWriter> writer;
+    while (items.hasNext()) {
+        WXNSmrPtr<IWexaObject> object = items.next();
+        std::ostream* out = direct == nullptr ? nullptr : direct->itemStream(itemsElement.Get());
+        if (out != nullptr) {
+            if (!writer)
+                writer.reset(
+                    new InstanceItemWriter(msgContext, respType, propertyList, continueOnException, objectClass));
+            writer->write(*out, *object);
+            direct->itemWritten();
+        } else {
+            direct = nullptr;
+            WXNSmrPtr<SOAPElement> current = itemsElement;
+            if (respType == PULL_WITH_PATH_RSP)
+                current = appendTo(itemsElement, "Item", getWSManPrefixUri(msgContext));
+            scratch.str(std::string());
+            streamInstance(msgContext, current, scratch, *object, propertyList, continueOnException, objectClass,
+                           includeClassOrigin, inEmbeddedObjectStyle, respType == PULL_WITH_PATH_RSP,
+                           respType == PULL_ONLY_PATH_RSP);
+            streamCallback.newInstance(current, firstChild(current));
+        }
+        if (limited != nullptr && limited->full()) {
+            items.leaveFrom(object);
+            break;
+        }
+    }
+    streamCallback.endOfInstances();
+    streamCallback.endOfSequence();
 }
 
 void WSManUtil::streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
@@ -225,48 +315,26 @@ void WSManUtil::streamInstances(const WXNSmrPtr<MessageContext>& msgContext, con
                                 const WXNSmrPtr<IWexaClass>& objectClass, bool includeClassOrigin,
                                 bool inEmbeddedObjectStyle, const WXNString& enumerationContext, bool endOfSequence)
 {
-    const bool optimize = optimized(msgContext);
-    WXNSmrPtr<SOAPElement> responseElement =
-        beginResponse(msgContext, element, optimize ? SOAPString("EnumerateResponse") : getResponseStr(respType),
-                      enumerationContext, endOfSequence);
-    WXNSmrPtr<SOAPElement> items = appendTo(responseElement, "Items",
-                                            optimize ? getWSManPrefixUri(msgContext) : getWSEnPrefixUri(msgContext));
-    // Before the items: the envelope around them is printed once, at the
-    // first item written directly.
-    streamEndOfSequence(msgContext, responseElement, endOfSequence);
-    if (!response.IsNull()) {
-        // Only a tolerated property failure writes to it (a line end), and
-        // no reply text reads it: one serves every item.
-        std::ostringstream scratch;
-        // Items that need no tree of their own go straight to the reply.
-        PartialXMLPrint* direct =
-            inEmbeddedObjectStyle ? nullptr : dynamic_cast<PartialXMLPrint*>(&streamCallback);
-        std::unique_ptr<InstanceItemWriter> writer;
-        while (response->hasNext()) {
-            WXNSmrPtr<IWexaObject> object = response->next();
-            if (direct != nullptr) {
-                std::ostream* out = direct->itemStream(items.Get());
-                if (out != nullptr) {
-                    if (!writer)
-                        writer.reset(new InstanceItemWriter(msgContext, respType, propertyList, continueOnException,
-                                                            objectClass));
-                    writer->write(*out, *object);
-                    continue;
-                }
-                direct = nullptr;
-            }
-            WXNSmrPtr<SOAPElement> current = items;
-            if (respType == PULL_WITH_PATH_RSP)
-                current = appendTo(items, "Item", getWSManPrefixUri(msgContext));
-            scratch.str(std::string());
-            streamInstance(msgContext, current, scratch, *object, propertyList, continueOnException, objectClass,
-                           includeClassOrigin, inEmbeddedObjectStyle, respType == PULL_WITH_PATH_RSP,
-                           respType == PULL_ONLY_PATH_RSP);
-            streamCallback.newInstance(current, firstChild(current));
-        }
-        streamCallback.endOfInstances();
-    }
-    streamCallback.endOfSequence();
+    ReplyItems<WXNSmrPtr<IWexaObject> > items;
+    items.response = response;
+    streamInstances(msgContext, element, items, respType, streamCallback, propertyList, continueOnException,
+                    objectClass, includeClassOrigin, inEmbeddedObjectStyle, enumerationContext, endOfSequence);
+}
+
+void WSManUtil::refuseOversizeReply(const WXNSmrPtr<SOAPMessage>& message, std::size_t limit, std::size_t length,
+                                    bool oneItem)
+{
+    std::string prefix;
+    std::string ns;
+    const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_ENCODING_LIMIT, prefix, ns);
+    const std::string within = " does not fit within the MaxEnvelopeSize of " + std::to_string(limit) + " octets: ";
+    const SOAPString reason =
+        oneItem ? "The next item of the enumeration" + within + "with it the reply takes " + std::to_string(length) +
+                      " octets."
+                : "The answer" + within + "it takes at least " + std::to_string(length) +
+                      " octets, and no later reply can hold the rest.";
+    throw createException(message, subcode, 3, reason, SOAPDefinitions::SOAP_LOCALE_US,
+                          "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MaxEnvelopeSize", prefix, ns);
 }
 
 void WSManUtil::streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,

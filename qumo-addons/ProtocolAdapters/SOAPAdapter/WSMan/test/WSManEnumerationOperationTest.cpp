@@ -17,7 +17,7 @@
 #include "CWexaObject.h"
 #include "CWexaValue.h"
 #include "CloseEnumerationOperation.h"
-#include "EndedEnumerations.h"
+#include "KeptEnumerations.h"
 #include "HTTPTestStreams.h"
 #include "IWexaProperty.h"
 #include "OhSingleResultSupport.h"
@@ -306,30 +306,65 @@ protected:
 }  // namespace
 
 // The kept contexts are bounded: beyond the limit the oldest goes, and only
-// its opener takes one.
-TEST(WSManEndedEnumerations, TheOldestGoesBeyondTheLimitAndOnlyItsOpenerTakesOne)
+// its opener takes one; items beyond the item limit are given up, and the
+// context that held them is known as lost when it comes back.
+TEST(WSManKeptEnumerations, BoundedInContextsAndItemsAndTakenByTheOpenerAlone)
 {
-    const EndedEnumerations::Token tester = pulledtest::user("tester");
-    const auto name = [](std::size_t i) { return WXNString(("bound-" + std::to_string(i)).c_str()); };
-    for (std::size_t i = 0; i <= EndedEnumerations::LIMIT; ++i)
-        EndedEnumerations::keep(name(i), tester, 0);
-    EXPECT_FALSE(EndedEnumerations::take(name(0), tester)) << "the oldest is pushed out";
-    EXPECT_FALSE(EndedEnumerations::take(name(1), pulledtest::user("intruder")));
-    EXPECT_TRUE(EndedEnumerations::take(name(1), pulledtest::user("tester"))) << "another token of the opener";
-    EXPECT_FALSE(EndedEnumerations::take(name(1), tester)) << "taken once";
-    EXPECT_TRUE(EndedEnumerations::take(name(EndedEnumerations::LIMIT), tester));
-    for (std::size_t i = 2; i < EndedEnumerations::LIMIT; ++i)
-        EXPECT_TRUE(EndedEnumerations::take(name(i), tester)) << i;
+    typedef KeptEnumerations K;
+    const K::Token tester = pulledtest::user("tester");
+    const auto name = [](const char* stem, std::size_t i) { return WXNString((stem + std::to_string(i)).c_str()); };
+    const auto ended = [] {
+        K::Kept kept;
+        kept.ended = true;
+        return kept;
+    };
+    K::Kept taken;
+    for (std::size_t i = 0; i <= K::LIMIT; ++i)
+        K::keep(name("bound-", i), tester, 0, ended());
+    EXPECT_EQ(K::NOTHING, K::take(name("bound-", 0), tester, taken)) << "the oldest is pushed out";
+    EXPECT_EQ(K::NOTHING, K::take(name("bound-", 1), pulledtest::user("intruder"), taken));
+    EXPECT_EQ(K::TAKEN, K::take(name("bound-", 1), pulledtest::user("tester"), taken)) << "another token of the opener";
+    EXPECT_TRUE(taken.ended);
+    EXPECT_EQ(K::NOTHING, K::take(name("bound-", 1), tester, taken)) << "taken once";
+    EXPECT_EQ(K::TAKEN, K::take(name("bound-", K::LIMIT), tester, taken));
+    for (std::size_t i = 2; i < K::LIMIT; ++i)
+        EXPECT_EQ(K::TAKEN, K::take(name("bound-", i), tester, taken)) << i;
+
+    // Items in their order; past the item limit the oldest items go.
+    const auto names = [](std::size_t n) {
+        K::Kept kept;
+        for (std::size_t i = 0; i < n; ++i)
+            kept.names.push_back(ohtest::path("Oh_Thing", std::to_string(i)));
+        kept.count = static_cast<int64_t>(n);
+        return kept;
+    };
+    K::keep("first", tester, 0, names(K::ITEM_LIMIT / 2));
+    K::keep("second", tester, 0, names(K::ITEM_LIMIT / 2));
+    K::keep("third", tester, 0, names(3));
+    K::keep("too many", tester, 0, names(K::ITEM_LIMIT + 1));
+    EXPECT_EQ(K::LOST, K::take("first", tester, taken));
+    EXPECT_EQ(0u, taken.items());
+    EXPECT_EQ(K::NOTHING, K::take("first", tester, taken)) << "told once";
+    ASSERT_EQ(K::TAKEN, K::take("second", tester, taken));
+    ASSERT_EQ(K::ITEM_LIMIT / 2, taken.names.size());
+    EXPECT_EQ("0", ohtest::idOf(taken.names.front()));
+    EXPECT_EQ(std::to_string(K::ITEM_LIMIT / 2 - 1), ohtest::idOf(taken.names.back()));
+    ASSERT_EQ(K::TAKEN, K::take("third", tester, taken));
+    EXPECT_EQ(3u, taken.names.size());
+    EXPECT_EQ(3, taken.count);
+    EXPECT_FALSE(taken.ended);
+    EXPECT_EQ(K::LOST, K::take("too many", tester, taken));
 }
 
 TEST(WSManEnumContext, EncodeAndDecode)
 {
     typedef WSManUtil::EnumContext C;
-    EXPECT_EQ("I_G_EPROnly_", ohtest::text(C("G", true, WSManUtil::PULL_ONLY_PATH_RSP, "").encode()));
-    EXPECT_EQ("O_G_ObjAndEPR_/a_b", ohtest::text(C("G", false, WSManUtil::PULL_WITH_PATH_RSP, "/a_b").encode()));
-    EXPECT_EQ("O_G_None_", ohtest::text(C("G", false, WSManUtil::ENUMERATE_RSP, "").encode()));
-    EXPECT_EQ("O_G_None_", ohtest::text(C("G", false, WSManUtil::PULL_RSP, "").encode()));
-    EXPECT_EQ("Q_G_ObjAndEPR_", ohtest::text(C("G", false, WSManUtil::PULL_WITH_PATH_RSP, "").asQuery().encode()));
+    EXPECT_EQ("I_G_EPROnly_0_", ohtest::text(C("G", true, WSManUtil::PULL_ONLY_PATH_RSP, "").encode()));
+    EXPECT_EQ("O_G_ObjAndEPR_60_/a_b",
+              ohtest::text(C("G", false, WSManUtil::PULL_WITH_PATH_RSP, "/a_b").lasting(60).encode()));
+    EXPECT_EQ("O_G_None_0_", ohtest::text(C("G", false, WSManUtil::ENUMERATE_RSP, "").encode()));
+    EXPECT_EQ("O_G_None_4294967295_", ohtest::text(C("G", false, WSManUtil::PULL_RSP, "").lasting(4294967295u).encode()));
+    EXPECT_EQ("Q_G_ObjAndEPR_0_", ohtest::text(C("G", false, WSManUtil::PULL_WITH_PATH_RSP, "").asQuery().encode()));
 
     struct Case {
         const char* text;
@@ -339,19 +374,25 @@ TEST(WSManEnumContext, EncodeAndDecode)
         const char* xpath;
         const char* reencoded;
         bool query = false;  // the objects of a query's enumeration
+        WXNuint32 seconds = 0;
     } cases[] = {
-        {"Q_X_EPROnly_", false, "X", WSManUtil::PULL_ONLY_PATH_RSP, "", "Q_X_EPROnly_", true},
-        {"q_X_None_", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_"},
-        {"O_X_ObjAndEPR_", false, "X", WSManUtil::PULL_WITH_PATH_RSP, "", "O_X_ObjAndEPR_"},
-        {"O_X_EPROnly_", false, "X", WSManUtil::PULL_ONLY_PATH_RSP, "", "O_X_EPROnly_"},
-        {"X_X_XXXX_", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_"},
-        {"O_X_None_/p_q/r_", false, "X", WSManUtil::PULL_RSP, "/p_q/r_", "O_X_None_/p_q/r_"},
-        {"", false, "", WSManUtil::PULL_RSP, "", "O__None_"},
-        {"I", true, "I", WSManUtil::PULL_RSP, "", "I_I_None_"},
-        {"I_", true, "", WSManUtil::PULL_RSP, "", "I__None_"},
-        {"O_EPROnly", false, "EPROnly", WSManUtil::PULL_ONLY_PATH_RSP, "", "O_EPROnly_EPROnly_"},
-        {"O_X_EPROnly", false, "X", WSManUtil::PULL_ONLY_PATH_RSP, "", "O_X_EPROnly_"},
-        {"i_X_eproNLY_", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_"},
+        {"Q_X_EPROnly_", false, "X", WSManUtil::PULL_ONLY_PATH_RSP, "", "Q_X_EPROnly_0_", true},
+        {"q_X_None_", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_0_"},
+        {"O_X_ObjAndEPR_", false, "X", WSManUtil::PULL_WITH_PATH_RSP, "", "O_X_ObjAndEPR_0_"},
+        {"O_X_EPROnly_", false, "X", WSManUtil::PULL_ONLY_PATH_RSP, "", "O_X_EPROnly_0_"},
+        {"X_X_XXXX_", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_0_"},
+        // A text of no time-out: what follows the form is the XPath.
+        {"O_X_None_/p_q/r_", false, "X", WSManUtil::PULL_RSP, "/p_q/r_", "O_X_None_0_/p_q/r_"},
+        {"O_X_None_60_/p_q/r_", false, "X", WSManUtil::PULL_RSP, "/p_q/r_", "O_X_None_60_/p_q/r_", false, 60},
+        {"O_X_None_60", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_60_", false, 60},
+        {"O_X_None_4294967296_a", false, "X", WSManUtil::PULL_RSP, "4294967296_a", "O_X_None_0_4294967296_a"},
+        {"O_X_None_+6_a", false, "X", WSManUtil::PULL_RSP, "+6_a", "O_X_None_0_+6_a"},
+        {"", false, "", WSManUtil::PULL_RSP, "", "O__None_0_"},
+        {"I", true, "I", WSManUtil::PULL_RSP, "", "I_I_None_0_"},
+        {"I_", true, "", WSManUtil::PULL_RSP, "", "I__None_0_"},
+        {"O_EPROnly", false, "EPROnly", WSManUtil::PULL_ONLY_PATH_RSP, "", "O_EPROnly_EPROnly_0_"},
+        {"O_X_EPROnly", false, "X", WSManUtil::PULL_ONLY_PATH_RSP, "", "O_X_EPROnly_0_"},
+        {"i_X_eproNLY_", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_0_"},
     };
     for (const Case& c : cases) {
         const C decoded(c.text);
@@ -360,6 +401,7 @@ TEST(WSManEnumContext, EncodeAndDecode)
         EXPECT_EQ(c.server, ohtest::text(decoded.getOpHandlerContext())) << c.text;
         EXPECT_EQ(c.type, decoded.getRespType()) << c.text;
         EXPECT_EQ(c.xpath, ohtest::text(decoded._xpathExp)) << c.text;
+        EXPECT_EQ(c.seconds, decoded.getSeconds()) << c.text;
         EXPECT_EQ(c.reencoded, ohtest::text(decoded.encode())) << c.text;
     }
     EXPECT_EQ("EnumerateResponse", WSManUtil::getResponseStr(WSManUtil::ENUMERATE_RSP));
@@ -381,7 +423,7 @@ TEST_F(WSManEnumerationOperationTest, EnumerateThenPullInBatchesUntilEndOfSequen
     // Only the context, in the request's own WS-Enumeration prefix.
     EXPECT_NE(std::string::npos, opened.out.find("<s:Body><n:EnumerateResponse><n:EnumerationContext>O_"))
         << opened.out;
-    EXPECT_NE(std::string::npos, opened.out.find("_None_</n:EnumerationContext></n:EnumerateResponse></s:Body>"));
+    EXPECT_NE(std::string::npos, opened.out.find("_None_77_</n:EnumerationContext></n:EnumerateResponse></s:Body>"));
     const std::string ctx = elementText(opened.out, "n:EnumerationContext");
     EXPECT_EQ(36u, serverContext(ctx).size()) << ctx;
     EXPECT_EQ(77u, dynamic_cast<OpenEnumerateInstancesOperation&>(*kept).getOperationTimeout());
@@ -501,7 +543,8 @@ TEST_F(WSManEnumerationOperationTest, EnumerationModesChooseTheItems)
         EXPECT_EQ(c.first, count(opened.out, "<i:Oh_Thing ")) << c.what << opened.out;
         const std::string ctx = elementText(opened.out, "n:EnumerationContext");
         EXPECT_EQ(c.pathsOpen ? "I_" : "O_", ctx.substr(0, 2)) << c.what;
-        EXPECT_EQ(c.word, ctx.substr(38)) << c.what;
+        // The form, then the context's time-out.
+        EXPECT_EQ(std::string(c.word) + "300_", ctx.substr(38)) << c.what;
 
         const Outcome pulled = c.pathsOpen ? run(simpleOp<PullInstancePathsOperation>(), pull(ctx))
                                            : run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx));
@@ -633,6 +676,137 @@ TEST_F(WSManEnumerationOperationTest, PullCounts)
     EXPECT_EQ(5u, count(all.out, "<i:Oh_Thing ")) << all.out;
 }
 
+namespace {
+
+// A thing whose Name is long enough that three fill an envelope of 8192.
+WXNSmrPtr<IWexaObject> longThing(const std::string& id, size_t length = 2500)
+{
+    return ohtest::instance("Oh_Thing", id, {textProperty("Name", std::string(length, 'x').c_str(), false)});
+}
+
+const std::string LIMIT = "<m:MaxEnvelopeSize s:mustUnderstand=\"true\">8192</m:MaxEnvelopeSize>";
+
+// The Ids of a reply's items: the objects' own, or else their EPRs'.
+std::string idsIn(const std::string& reply)
+{
+    std::string ids;
+    const std::string object = "<i:Id>";
+    const std::string selector = "Name=\"Id\">";
+    const std::string& mark = reply.find(object) != std::string::npos ? object : selector;
+    for (size_t at = reply.find(mark); at != std::string::npos; at = reply.find(mark, at + 1))
+        ids += reply.substr(at + mark.size(), reply.find('<', at + mark.size()) - at - mark.size());
+    return ids;
+}
+
+size_t envelopeLength(const std::string& reply)
+{
+    const size_t begin = reply.find("<s:Envelope");
+    const size_t end = reply.find("</s:Envelope>");
+    return begin == std::string::npos || end == std::string::npos ? 0 : end + 13 - begin;
+}
+
+}  // namespace
+
+// Each reply holds what fits the request's MaxEnvelopeSize and says the
+// sequence goes on; the next Pull answers the rest first, in its order:
+// replies of objects, of objects with EPRs, of EPRs, the last one too (held
+// until it is known to hold all), and an optimized Enumerate's.
+TEST_F(WSManEnumerationOperationTest, RepliesKeepWithinMaxEnvelopeSizeAndTheRestComesNext)
+{
+    const struct {
+        const char* what;
+        std::string inner;
+        bool paths;
+    } cases[] = {
+        {"objects", "", false},
+        {"objects with EPRs", mode("EnumerateObjectAndEPR"), false},
+        {"EPRs", mode("EnumerateEPR"), true},
+        {"optimized", "<m:OptimizeEnumeration/><m:MaxElements>7</m:MaxElements>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.reset();
+        for (const char* id : {"a", "b", "c", "d", "e", "f", "g"})
+            w.alpha.instances.push_back(longThing(id));
+        // EPRs are short: many to a reply.
+        if (c.paths) {
+            for (int i = 0; i < 60; ++i)
+                w.alpha.instances.push_back(longThing("p" + std::to_string(i), 1));
+        }
+        const Outcome opened = c.paths ? run(openOp<OpenEnumerateInstancePathsOperation>(), enumerate(c.inner, THING_URI, LIMIT))
+                                       : run(openOp<OpenEnumerateInstancesOperation>(), enumerate(c.inner, THING_URI, LIMIT));
+        ASSERT_FALSE(opened.faulted) << opened.fault.printed;
+        EXPECT_LE(envelopeLength(opened.out), 8192u);
+        std::string got = c.paths ? "" : idsIn(opened.out);
+        size_t replies = got.empty() ? 0 : 1;
+        std::string ctx = elementText(opened.out, "n:EnumerationContext");
+        Outcome pulled;
+        for (int n = 0; n < 20; ++n) {
+            pulled = c.paths ? run(simpleOp<PullInstancePathsOperation>(), pull(ctx, "100", LIMIT))
+                             : run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "100", LIMIT));
+            ASSERT_FALSE(pulled.faulted) << pulled.fault.printed;
+            expectWellFormed(pulled.out);
+            EXPECT_LE(envelopeLength(pulled.out), 8192u) << pulled.out;
+            const std::string ids = idsIn(pulled.out);
+            EXPECT_FALSE(ids.empty()) << pulled.out;
+            got += ids;
+            ++replies;
+            if (pulled.out.find("<n:EndOfSequence/>") != std::string::npos)
+                break;
+            ctx = elementText(pulled.out, "n:EnumerationContext");
+            ASSERT_NE("", ctx) << pulled.out;
+        }
+        EXPECT_EQ("", elementText(pulled.out, "n:EnumerationContext")) << "the last reply ends it";
+        std::string expected = "abcdefg";
+        if (c.paths) {
+            for (int i = 0; i < 60; ++i)
+                expected += "p" + std::to_string(i);
+        }
+        EXPECT_EQ(expected, got);
+        // Three long things at most to a reply.
+        EXPECT_GE(replies, 3u);
+    }
+}
+
+// A first item that alone does not fit is the EncodingLimit fault, and the
+// enumeration keeps it for a Pull with room for it. An optimized Enumerate
+// whose first item does not fit is refused and its enumeration closed; a
+// query of every class, whose answer cannot be pulled on, is refused when
+// its answer does not fit.
+TEST_F(WSManEnumerationOperationTest, AnItemTooLongForTheEnvelopeIsRefusedAndKept)
+{
+    w.alpha.instances = {longThing("a", 9000), longThing("b", 10)};
+    const std::string ctx = elementText(run(openOp<OpenEnumerateInstancesOperation>(), enumerate("")).out,
+                                        "n:EnumerationContext");
+    const Outcome refused = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "10", LIMIT));
+    ASSERT_TRUE(refused.faulted) << refused.out;
+    EXPECT_EQ("", refused.out);
+    EXPECT_EQ("s:Sender", refused.fault.code);
+    EXPECT_EQ("wsman:EncodingLimit", refused.fault.subcode);
+    EXPECT_EQ(0u, refused.fault.reason.find("The next item of the enumeration does not fit within the "
+                                             "MaxEnvelopeSize of 8192 octets: with it the reply takes "))
+        << refused.fault.reason;
+    EXPECT_EQ(DETAIL + "MaxEnvelopeSize", refused.fault.detail);
+    const Outcome again = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "10", LIMIT));
+    EXPECT_EQ("wsman:EncodingLimit", again.fault.subcode) << "still kept";
+    const Outcome wide = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "10"));
+    ASSERT_FALSE(wide.faulted) << wide.fault.printed;
+    EXPECT_EQ("ab", idsIn(wide.out));
+    EXPECT_NE(std::string::npos, wide.out.find("<n:EndOfSequence/>")) << wide.out;
+
+    // An optimized Enumerate: no context to pull from, the enumeration closed.
+    w.reset();
+    w.alpha.instances = {longThing("a", 9000), longThing("b", 10), longThing("c", 10)};
+    const size_t removed = _log->count("Removing session ");
+    const Outcome optimized =
+        run(openOp<OpenEnumerateInstancesOperation>(),
+            enumerate("<m:OptimizeEnumeration/><m:MaxElements>1</m:MaxElements>", THING_URI, LIMIT));
+    ASSERT_TRUE(optimized.faulted) << optimized.out;
+    EXPECT_EQ("wsman:EncodingLimit", optimized.fault.subcode);
+    EXPECT_EQ("", optimized.out);
+    EXPECT_EQ(removed + 1, _log->count("Removing session ")) << "the enumeration is closed\n" << _log->all();
+}
+
 TEST_F(WSManEnumerationOperationTest, SelectorFilterNarrowsAndIsChecked)
 {
     const std::string ctx = openFive(selectorFilter(sel("Id", "c")));
@@ -693,7 +867,7 @@ TEST_F(WSManEnumerationOperationTest, XPathFragmentRidesInTheContext)
                                          "</m:FragmentTransfer>"));
     ASSERT_FALSE(opened.faulted) << opened.fault.printed;
     const std::string withXPath = elementText(opened.out, "n:EnumerationContext");
-    EXPECT_EQ("_ObjAndEPR_//i:Name", withXPath.substr(38)) << withXPath;
+    EXPECT_EQ("_ObjAndEPR_300_//i:Name", withXPath.substr(38)) << withXPath;
     // Every Pull applies it, whatever fragment the Pull itself names.
     const Outcome pulled =
         run(simpleOp<PullInstancesWithPathOperation>(),
@@ -770,7 +944,7 @@ TEST_F(WSManEnumerationOperationTest, AssociationFilters)
         EXPECT_EQ("Oh_Thing", ohtest::text(kept->getClassName())) << c.what;
         const std::string ctx = elementText(opened.out, "n:EnumerationContext");
         EXPECT_EQ(c.start, ctx.substr(0, 2)) << c.what;
-        EXPECT_EQ(c.word, ctx.substr(38)) << c.what;
+        EXPECT_EQ(std::string(c.word) + "300_", ctx.substr(38)) << c.what;
         const Outcome pulled = c.namesPull ? run(simpleOp<PullInstancePathsOperation>(), pull(ctx))
                                            : run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx));
         ASSERT_FALSE(pulled.faulted) << c.what << pulled.fault.printed;

@@ -19,10 +19,11 @@ const std::string XPATH = "http://www.w3.org/TR/1999/REC-xpath-19991116";
 
 // An Enumerate on the all-classes URI; filter is the whole Filter element
 // or empty, mode the EnumerationMode text or empty.
-WXNSmrPtr<SOAPMessage> enumerate(const std::string& filter, const std::string& mode, const std::string& ns = "")
+WXNSmrPtr<SOAPMessage> enumerate(const std::string& filter, const std::string& mode, const std::string& ns = "",
+                                 const std::string& more = "")
 {
     optest::recordServerLog();
-    std::string header = "<wsa:To>http://localhost/wsman</wsa:To><wsman:ResourceURI>" + ALL +
+    std::string header = more + "<wsa:To>http://localhost/wsman</wsa:To><wsman:ResourceURI>" + ALL +
                          "</wsman:ResourceURI>"
                          "<wsa:ReplyTo><wsa:Address>http://www.w3.org/2005/08/addressing/anonymous</wsa:Address>"
                          "</wsa:ReplyTo><wsa:Action>http://schemas.xmlsoap.org/ws/2004/09/enumeration/Enumerate"
@@ -155,6 +156,33 @@ TEST(WSManExecQuery, AnswersOneOptimizedEnumerateResponse)
         // Nothing stays open: the context the reply hands back is empty.
         EXPECT_EQ(1u, count(xml, "EnumerationContext/>") + count(xml, "EnumerationContext></")) << c.mode << "\n"
                                                                                                << xml;
+    }
+}
+
+// The query's answer has no context to pull the rest from: an answer that
+// does not fit the request's MaxEnvelopeSize is the EncodingLimit fault,
+// nothing of it written; one that fits is answered whole.
+TEST(WSManExecQuery, AnAnswerLongerThanMaxEnvelopeSizeIsRefused)
+{
+    const std::string limit = "<wsman:MaxEnvelopeSize>8192</wsman:MaxEnvelopeSize>";
+    for (int objects : {3, 200}) {
+        WXNSmrPtr<SOAPMessage> message = enumerate(filter(CQL, "SELECT * FROM CIM_Widget"), "", "", limit);
+        ExecQueryOperation operation(nullptr, message, WXNSmrPtr<qumo::security::ISecurityToken>());
+        try {
+            const std::string xml = reply(operation, objects);
+            EXPECT_EQ(3, objects) << xml;
+            EXPECT_EQ(3u, count(xml, "<wsman:XmlFragment ")) << xml;
+            EXPECT_LE(xml.size(), 8192u + 64);
+        } catch (const SOAPException& e) {
+            EXPECT_EQ(200, objects);
+            std::ostringstream xml;
+            e.getFaultMessage()->getEnvelope()->printXML(xml, static_cast<size_t>(-1));
+            EXPECT_NE(std::string::npos, xml.str().find("<s:Value>wsman:EncodingLimit</s:Value>")) << xml.str();
+            EXPECT_NE(std::string::npos,
+                      xml.str().find("The answer does not fit within the MaxEnvelopeSize of 8192 octets: it takes at "
+                                     "least "))
+                << xml.str();
+        }
     }
 }
 

@@ -361,15 +361,35 @@ class Walk(qb.ServerWalk):
         check_equal("401", self.cim_status(MONITOR, MONITOR_PASSWORDS[0]), "the old password over CIM-XML")
         check_equal("200", self.cim_status(MONITOR, MONITOR_PASSWORDS[1]), "the new password over CIM-XML")
 
+    def monitor_lands_on_its_menu(self, text, where, address="/QumoConfig/WebLogin"):
+        """The monitor's login landed on the main page with its menu (at
+        the login's own address, or where another site's login sent it)."""
+        check_equal("QUMO Administration Page", self.browser.driver.title, "the monitor's landing page " + where)
+        check_equal(self.url(address), self.browser.driver.current_url, "the monitor's landing address " + where)
+        lines = text.split("\n")
+        check(len(lines) > 2 and lines[1].startswith("QUMO Version "), "the version line " + where, text)
+        check_equal(["QUMO Administration", "Logged in as " + MONITOR, "", "", "Security:", "Change Password", "",
+                     "Logout"], lines[:1] + lines[2:], "the monitor's menu " + where)
+
     def refusal_page_and_logged_out_pages(self):
-        """A monitor is refused with a page that says why and logs out; a
-        sub-page opened after the logout, and a reloaded result page, show
-        the login."""
+        """A monitor's login at the administration and the setup site lands
+        on its menu (its own password, the logout); a page its role does not
+        open is refused with a page that says why and logs out; a sub-page
+        opened after the logout, and a reloaded result page, show the
+        login."""
         b = self.browser
         b.set_server_credentials(MONITOR, MONITOR_PASSWORDS[1])
-        text = self.admin_login(MONITOR, MONITOR_PASSWORDS[1])
-        check('The role of account "%s" does not allow this page.' % MONITOR in text,
-              "the monitor's refusal says why", text)
+        self.monitor_lands_on_its_menu(self.admin_login(MONITOR, MONITOR_PASSWORDS[1]), "from its login")
+        b.driver.delete_cookie("SecurityToken")
+        b.get(self.url("/qumosetup"))
+        form = b.form("/qumosetup/login")
+        b.fill("Username", MONITOR, form)
+        b.fill("Password", MONITOR_PASSWORDS[1], form)
+        b.submit(form)
+        self.monitor_lands_on_its_menu(b.text(), "from the setup login", "/QumoConfig/Main")
+        b.get(self.url("/QumoConfig/AddUserPage"))
+        check('The role of account "%s" does not allow this page.' % MONITOR in b.text(),
+              "the monitor's refusal says why", b.text())
         b.submit(b.form("/QumoConfig/Logout"))
         check(b.driver.find_elements(By.NAME, "Password"), "the refusal's logout shows the login", b.text())
         b.get(self.url("/QumoConfig/AddUserPage"))
@@ -466,10 +486,8 @@ class Walk(qb.ServerWalk):
     def monitor_changes_its_own_password(self):
         b = self.browser
         b.set_server_credentials(MONITOR, MONITOR_PASSWORDS[1])
-        text = self.admin_login(MONITOR, MONITOR_PASSWORDS[1])
-        check('The role of account "%s" does not allow this page.' % MONITOR in text,
-              "the monitor's main page is refused", text)
-        b.driver.find_element(By.LINK_TEXT, "Change the password of this account").click()
+        self.monitor_lands_on_its_menu(self.admin_login(MONITOR, MONITOR_PASSWORDS[1]), "before its change")
+        b.driver.find_element(By.LINK_TEXT, "Change Password").click()
         b.page()
         form = b.form("/QumoConfig/ChangePassword")
         b.fill("Username", MONITOR, form)
@@ -496,7 +514,7 @@ class Walk(qb.ServerWalk):
         b.fill("Username", MONITOR, form)
         b.fill("Password", MONITOR_OWN_PASSWORD, form)
         b.submit(form)
-        check('The role of account "%s" does not allow this page.' % MONITOR in b.text(),
+        check("Logged in as %s" % MONITOR in b.text(),
               "a new login with the new password opens the monitor's session", b.text())
         check_equal("401", self.cim_status(MONITOR, MONITOR_PASSWORDS[1]), "the old password over CIM-XML")
         check_equal("200", self.cim_status(MONITOR, MONITOR_OWN_PASSWORD), "the new password over CIM-XML")

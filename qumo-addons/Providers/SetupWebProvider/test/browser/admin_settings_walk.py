@@ -74,14 +74,17 @@ def security_log(ctx):
     ctx.admin_open("/QumoConfig/Main")
     added = _file(ctx, "logs", "securitylog.txt")[size:]
     check("-I-" not in added, "at error severity no information line is added", added)
-    text = _log_options(ctx, "SECURITYLOG", "WEXA_INFORMATION")
-    check("Log settings applied successfully" in text, "the security log's severity is set back", text)
+    # An accepted request's steps are trace lines: they follow the severity too.
+    text = _log_options(ctx, "SECURITYLOG", "WEXA_TRACE")
+    check("Log settings applied successfully" in text, "the security log's severity is set to trace", text)
     size = len(_file(ctx, "logs", "securitylog.txt"))
     ctx.admin_open("/QumoConfig/Main")
-    check(qb.wait_until(lambda: "-I- QUMO: Authenticated succeeded. context = "
+    check(qb.wait_until(lambda: "-T- QUMO: Authenticated succeeded. context = "
                         in _file(ctx, "logs", "securitylog.txt")[size:], 10),
-          "at information severity the request's lines are in the security log at once",
+          "at trace severity the request's lines are in the security log at once",
           _file(ctx, "logs", "securitylog.txt")[size:])
+    text = _log_options(ctx, "SECURITYLOG", "WEXA_INFORMATION")
+    check("Log settings applied successfully" in text, "the security log's severity is set back", text)
     # The server log's severity is the one the page preselects.
     ctx.admin_open("/QumoConfig/LoggingOptions")
     selected = Select(ctx.browser.form("/QumoConfig/LogOptions").find_element(By.NAME, "LogSeverity"))

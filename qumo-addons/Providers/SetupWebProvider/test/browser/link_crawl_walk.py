@@ -9,10 +9,11 @@ from the main page of each site (administration, its reduced form, setup,
 support), every link of the server's own address on every page it
 reaches, and every button of the setup and certificate pages that only
 leads to a page (a form of hidden fields alone); the logout comes last.
-The site's main page may refuse a role (403 with the way on); every page
-a link or such a button leads to must answer 200 and must not be a
-refusal, a page saying that the configured security manager cannot do
-what it offers, or a file the server does not have.
+The site's main page may refuse a role (403 with the way on), or offer
+it nothing but the logout and say why; every page a link or such a button
+leads to must answer 200 and must not be a refusal, a page saying that the
+configured security manager cannot do what it offers, or a file the server
+does not have.
 """
 
 import html.parser
@@ -118,19 +119,22 @@ class Walk(qb.ServerWalk):
             status, address, text = self.fetch(method, path, body)
             what = "%s %s as %s (from %s)" % (method, path, role, origin)
             entry = origin == "the main page"
+            targets = Targets()
+            if "html" in text[:2000].lower():
+                targets.feed(text)
+            # An entry that offers nothing but the logout says why.
+            offers_nothing = entry and all("logout" in link.lower() for link in targets.links)
             if entry and status == 403:
                 # A refusing entry is checked again where a page links it.
                 seen.discard(key)
             else:
                 check_equal(200, status, "the status of " + what)
-                plain = "" if path.split("?")[0] in LOG_VIEWS else qb.strip_tags(text)
+                plain = "" if path.split("?")[0] in LOG_VIEWS or offers_nothing else qb.strip_tags(text)
                 for refusal in REFUSALS:
                     check(refusal not in plain, "%s does what it offers" % what, plain[:3000])
             # Only pages of the server's own sites lead on.
             if "html" not in text[:2000].lower():
                 continue
-            targets = Targets()
-            targets.feed(text)
             base = address or self.url(path)
             for link in targets.links:
                 target = self.own(base, link)

@@ -559,8 +559,9 @@ class Walk:
                                  if k in cookie})
 
     def admin_monitor_refused_and_deleted(self):
-        """The user's own session sees the access-denied page everywhere;
-        deleting the user ends that session and its access."""
+        """The user's own session lands on its menu and sees the
+        access-denied page everywhere else; deleting the user ends that
+        session and its access."""
         b = self.browser
         admin_cookie = b.cookie("SecurityToken")
         pw = self.PASSWORDS[1]
@@ -568,12 +569,15 @@ class Walk:
         # A page session serves only the account the server let in.
         b.set_server_credentials(self.USER, pw)
         text = self.admin_login(self.USER, pw)
+        check("Logged in as %s" % self.USER in text and "Change Password" in text,
+              "a monitor's login lands on its menu", text)
         refusal = 'The role of account "%s" does not allow this page.' % self.USER
+        text = self.admin_open("/QumoConfig/AddUserPage")
         check(refusal in text and b.form("/QumoConfig/Logout") is not None,
               "a monitor gets the refusal, saying why, with the logout", text)
         user_cookie = b.cookie("SecurityToken")
         check(user_cookie is not None, "the monitor has a web session")
-        for path in ("/QumoConfig/Main", "/QumoConfig/AddUserPage",
+        for path in ("/QumoConfig/AddUserPage",
                      "/QumoConfig/ModifyUserPageList",
                      "/QumoConfig/ChangeLocalDirectorySettingsPage", "/QumoConfig/DeleteUserPage",
                      "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/ListUsers",

@@ -136,12 +136,15 @@ def refusals(ctx):
         # A page session serves only the account the server let in.
         ctx.browser.set_server_credentials(user, PASSWORD)
         text = debug_login(ctx, user, PASSWORD)
+        # The login lands on the first page the role may open: the
+        # administration site's main page.
+        b = ctx.browser
+        check_equal(ctx.url("/QumoConfig/Main"), b.driver.current_url, user + "'s login lands on its main page")
+        check("Logged in as " + user in text, user + "'s main page", text)
         refusal = 'The role of account "%s" does not allow this page.' % user
-        check(refusal in text, user + " is refused the support menu, saying why", text)
-        for path in ("/QumoDebug/log", "/QumoDebug/stop", "/QumoDebug/SecurityLocalAccounts"):
+        for path in ("/QumoDebug", "/QumoDebug/log", "/QumoDebug/stop", "/QumoDebug/SecurityLocalAccounts"):
             check(refusal in ctx.admin_open(path), user + " is refused " + path)
         # The refusal's logout ends the session.
-        b = ctx.browser
         b.submit(b.form("/QumoDebug/logout"))
         check(b.driver.find_elements(By.NAME, "Password"), user + ": the logout shows the login", b.text())
         text = ctx.admin_open("/QumoDebug/log")
@@ -181,7 +184,7 @@ def pages(ctx):
     answer = post_query(ctx, BAD_STATEMENT)
     error = re.findall(r'<p id="error">(.*?)</p>', answer)
     check(len(error) == 1, "one error on the result page", answer)
-    check(html.unescape(error[0]).startswith("Error 16: Caught QL parse exception in 'CQL': "),
+    check(html.unescape(error[0]).startswith("The query does not read as CQL: "),
           "the parse error's text", answer)
     check("<b>bold</b>" not in answer, "the markup of the statement is text on the page", answer)
     line = [l for l in qb.read_text(log_path).splitlines() if "<b>bold</b>" in l]

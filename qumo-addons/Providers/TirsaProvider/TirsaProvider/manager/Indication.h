@@ -187,6 +187,8 @@ private:
     std::condition_variable lineWake;
     std::condition_variable lineDone;
     std::deque<Received> line;
+    // The indications the line holds at most.
+    static const size_t lineMax = 256;
     bool handingOn = false;
     bool lineStopped = false;
     std::thread handOffThread;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "PywbemTestSupport.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
@@ -808,6 +809,80 @@ TEST(WSManEndToEnd, RequestNumbersAndTimesAreReadWholeAndARefusedOneIsItsFault)
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
+// An item that alone does not fit the client's MaxEnvelopeSize is the
+// EncodingLimit fault, and is not lost: the widgets before it come in a
+// reply of their own, the Pull that meets it first is refused naming the
+// limit and the reply's length, and the same context pulled with a larger
+// limit answers it and the end.
+TEST(WSManEndToEnd, AnItemLongerThanMaxEnvelopeSizeIsRefusedAndKeptForALargerOne)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const Answer created = post(server, "create-long", User, UserPassword, dir, {{"@LONG@", std::string(9000, 'x')}});
+    ASSERT_EQ(200, created.status) << created.body;
+    const std::string cxtest = "<wsman:Selector Name=\"__cimnamespace\">root/cxtest</wsman:Selector>";
+    int row = 0;
+    auto send = [&](const std::string& action, const std::string& body, const std::string& size) {
+        return post(server, "options", User, UserPassword, dir,
+                    {{"@CLASS@", "CX_Widget"}, {"@ACTION@", ENUMERATION + action}, {"@SIZE@", size},
+                     {"@SELECTORS@", cxtest}, {"@BODY@", body}, {"@ROW@", std::to_string(row++ % 10)}});
+    };
+    auto pull = [&](const std::string& context, const std::string& size) {
+        return send("Pull",
+                    "<wsen:Pull><wsen:EnumerationContext>" + context +
+                        "</wsen:EnumerationContext><wsen:MaxElements>10</wsen:MaxElements></wsen:Pull>",
+                    size);
+    };
+    auto ids = [](const Answer& a) {
+        std::string list;
+        for (size_t at = a.body.find(":Id>"); at != std::string::npos; at = a.body.find(":Id>", at + 1))
+            list += a.body.substr(at + 4, a.body.find('<', at) - at - 4) + ",";
+        return list;
+    };
+    // Without a limit: every widget, the long one among them.
+    const Answer all = pull(contextOf(send("Enumerate", "<wsen:Enumerate/>", "512000")), "512000");
+    ASSERT_EQ(200, all.status) << all.body;
+    const std::string every = ids(all);
+    const size_t at = every.find("w7,");
+    ASSERT_NE(std::string::npos, at) << every;
+    ASSERT_NE(0u, at) << "widgets before the long one: " << every;
+
+    const Answer opened = send("Enumerate", "<wsen:Enumerate/>", "8192");
+    ASSERT_EQ(200, opened.status) << opened.body;
+    std::vector<std::string> answers = {all.file, opened.file};
+    std::string pulled;
+    Answer a = pull(contextOf(opened), "8192");
+    for (int pulls = 0; a.status == 200 && pulls < 10; ++pulls) {
+        answers.push_back(a.file);
+        EXPECT_FALSE(contains(a.body, "EndOfSequence")) << a.body;
+        pulled += ids(a);
+        a = pull(contextOf(a), "8192");
+    }
+    EXPECT_EQ(every.substr(0, at), pulled);
+    EXPECT_EQ(400, a.status) << a.body;
+    const std::string refused = faultOf(a.body);
+    const std::string words = "s:Sender | EncodingLimit | The next item of the enumeration does not fit within the "
+                              "MaxEnvelopeSize of 8192 octets: with it the reply takes ";
+    EXPECT_EQ(words, refused.substr(0, words.size())) << a.body;
+    EXPECT_GT(std::stoul(refused.substr(words.size())), 9000u) << refused;
+    EXPECT_EQ("http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MaxEnvelopeSize",
+              between(a.body, "FaultDetail>", "<"));
+    answers.push_back(a.file);
+    // The context of the refused Pull is the one pulled before it.
+    const std::string context = between(wxn_test::readFile(a.file.substr(0, a.file.size() - 4) + ".request"),
+                                        "<wsen:EnumerationContext>", "<");
+    const Answer rest = pull(context, "512000");
+    EXPECT_EQ(200, rest.status) << rest.body;
+    EXPECT_EQ(every.substr(at), ids(rest));
+    EXPECT_TRUE(contains(rest.body, "<wsen:EndOfSequence/>")) << rest.body;
+    answers.push_back(rest.file);
+    EXPECT_EQ("", problemsOf(answers));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
 // The array property of an instance as a CIM-XML GetInstance answers it,
 // from its PROPERTY.ARRAY start tag to its end tag, read with curl.
 std::string arrayOverCimXml(const WSManServer& server, const std::string& dir, const std::string& nameSpace,
@@ -936,6 +1011,63 @@ TEST(WSManEndToEnd, ADatetimeIsReadInEachOfItsElementsAndComparedAsAnInstant)
               "place (datetime).",
               faultOf(time.body))
         << time.body;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// Every form a WS-Management body takes for a number, a flag and a
+// datetime (each of DSP0230's elements among them), written by Create into
+// widgets of their own, is read back by pywbem as the value it names.
+TEST(WSManEndToEnd, PywbemReadsBackEveryFormACreateTakes)
+{
+    const std::string path = pywbemtest::pythonPath();
+    if (path.empty())
+        return;
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string common = " xmlns:c=\"http://schemas.dmtf.org/wbem/wscim/1/common\"";
+    auto wrapped = [&](const std::string& element, const std::string& text) {
+        return "<c:" + element + common + ">" + text + "</c:" + element + ">";
+    };
+    const std::pair<const char*, std::string> forms[] = {
+        {"m1", "<p:Size>+5</p:Size><p:Enabled>TRUE</p:Enabled><p:Created>" +
+                   wrapped("Datetime", "2026-01-02T03:04:05Z") + "</p:Created>"},
+        {"m2", "<p:Size>-0</p:Size><p:Enabled>0</p:Enabled><p:Created>" + wrapped("Interval", "P1DT2H") +
+                   "</p:Created><p:Serial>+18446744073709551615</p:Serial>"},
+        {"m3", "<p:Size> 0042 </p:Size><p:Enabled>False</p:Enabled><p:Created>" +
+                   wrapped("Date", "2026-01-02+01:00") + "</p:Created>"},
+        {"m4", "<p:Created>" + wrapped("CIM_DateTime", "2026010203****.******+060") + "</p:Created>"},
+        {"m5", "<p:Created>20260102030405.000000-300</p:Created><p:Tags>x</p:Tags><p:Tags xsi:nil=\"true\" "
+               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>"},
+        {"m6", "<p:Created>" + wrapped("Datetime", "20261231235959.999999+840") + "</p:Created>"},
+    };
+    int row = 0;
+    for (const auto& f : forms) {
+        const Answer a =
+            post(server, "reference-values", User, UserPassword, dir,
+                 {{"@CLASS@", "cim-schema/2/CX_Widget"},
+                  {"@ACTION@", "http://schemas.xmlsoap.org/ws/2004/09/transfer/Create"},
+                  {"@SELECTORS@", "<wsman:Selector Name=\"__cimnamespace\">root/cxtest</wsman:Selector>"},
+                  {"@BODY@", "<p:CX_Widget xmlns:p=\"" + CIM_URI + "CX_Widget\"><p:Id>" + f.first +
+                                 "</p:Id><p:Name>n</p:Name>" + f.second + "</p:CX_Widget>"},
+                  {"@ROW@", std::to_string(row++)}});
+        EXPECT_EQ(200, a.status) << f.first << "\n" << a.body;
+    }
+    const std::string read =
+        pywbemtest::instances(path, server.httpPort, User, UserPassword, "root/cxtest", "CX_Widget");
+    const std::string mine = pywbemtest::linesOf(read, {"m1", "m2", "m3", "m4", "m5", "m6"});
+    // pywbem writes a zero offset +000, whichever sign the text had.
+    EXPECT_EQ("m1 | Created=20260102030405.000000+000 Enabled=True Id='m1' Name='n' Size=5\n"
+              "m2 | Created=00000001020000.000000:000 Enabled=False Id='m2' Name='n' Serial=18446744073709551615 "
+              "Size=0\n"
+              "m3 | Created=20260102******.******+060 Enabled=False Id='m3' Name='n' Size=42\n"
+              "m4 | Created=2026010203****.******+060 Id='m4' Name='n'\n"
+              "m5 | Created=20260102030405.000000-300 Id='m5' Name='n' Tags=['x', None]\n"
+              "m6 | Created=20261231235959.999999+840 Id='m6' Name='n'\n",
+              mine)
+        << read;
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

@@ -864,6 +864,92 @@ TEST_F(WSManShipped, AKeyGivenTwiceOrAPropertyThatIsNoKeyIsRefusedOnEveryPath)
     EXPECT_TRUE(contains(pulled.body, "<wsen:EndOfSequence/>")) << pulled.body;
 }
 
+// An enumeration of the array's volumes answers within the client's
+// MaxEnvelopeSize: with 8192 octets each reply, its optimized first answer
+// too, holds what fits (at least one item, never more than the limit) and
+// says the sequence goes on; the items the handler gave that a reply could
+// not hold come first in the next. Every volume arrives once, in the order
+// of an enumeration without a limit, as objects, as objects with their
+// EPRs and as EPRs.
+TEST_F(WSManShipped, EveryReplyKeepsWithinMaxEnvelopeSizeAndNoItemIsLost)
+{
+    const std::string volume = std::string(CIM_URI) + "Corv_StorageVolume";
+    const Selectors vantor = {{"__cimnamespace", "root/vantor"}};
+    const auto sized = [](std::string text, const std::string& size) {
+        const std::string given = "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">512000</wsman:MaxEnvelopeSize>";
+        return text.replace(text.find(given), given.size(),
+                            "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">" + size + "</wsman:MaxEnvelopeSize>");
+    };
+    // The DeviceIDs of every reply, and whether each kept to the limit with
+    // at least one item.
+    const auto enumerate = [&](const std::string& mode, const std::string& size, bool optimized, size_t& replies,
+                               std::string& problems) {
+        std::vector<std::string> ids;
+        Answer a = server->wsman(
+            sized(envelope(std::string(ENUMERATION) + "Enumerate", volume, vantor,
+                           "<wsen:Enumerate>" + mode +
+                               (optimized ? "<wsman:OptimizeEnumeration/><wsman:MaxElements>1000</wsman:MaxElements>"
+                                          : "") +
+                               "</wsen:Enumerate>",
+                           nextMessageId()),
+                  size));
+        replies = 0;
+        for (int pulls = 0; pulls < 500; ++pulls) {
+            if (a.status != 200) {
+                problems += "status " + std::to_string(a.status) + ": " + a.body + "\n";
+                break;
+            }
+            const size_t begin = a.body.find("<s:Envelope");
+            const size_t end = a.body.find("</s:Envelope>");
+            const size_t length = end == std::string::npos ? 0 : end + 13 - begin;
+            static const std::regex id("(?:<i:DeviceID>|<wsman:Selector Name=\"DeviceID\">)([^<]*)<");
+            size_t items = 0;
+            for (std::sregex_iterator it(a.body.begin(), a.body.end(), id), stop; it != stop; ++it, ++items)
+                ids.push_back((*it)[1].str());
+            if (length > std::stoul(size))
+                problems += "a reply of " + std::to_string(length) + " octets\n";
+            const bool ended = contains(a.body, "EndOfSequence");
+            if (pulls > 0 || optimized) {
+                ++replies;
+                if (items == 0 && !ended)
+                    problems += "a reply without items that goes on\n";
+            }
+            if (ended)
+                break;
+            const std::string context = between(a.body, ":EnumerationContext>", "</");
+            a = server->wsman(sized(envelope(std::string(ENUMERATION) + "Pull", volume, vantor,
+                                             "<wsen:Pull><wsen:EnumerationContext>" + context +
+                                                 "</wsen:EnumerationContext><wsen:MaxElements>1000"
+                                                 "</wsen:MaxElements></wsen:Pull>",
+                                             nextMessageId()),
+                                    size));
+        }
+        return ids;
+    };
+    for (const std::string& mode : {std::string(""),
+                                    std::string("<wsman:EnumerationMode>EnumerateObjectAndEPR</wsman:EnumerationMode>"),
+                                    std::string("<wsman:EnumerationMode>EnumerateEPR</wsman:EnumerationMode>")}) {
+        SCOPED_TRACE(mode);
+        size_t replies = 0;
+        std::string problems;
+        const std::vector<std::string> all = enumerate(mode, "512000", false, replies, problems);
+        ASSERT_EQ("", problems);
+        ASSERT_GE(all.size(), 40u);
+        EXPECT_EQ(1u, replies) << "the whole enumeration in one reply without a limit";
+        for (bool optimized : {false, true}) {
+            if (optimized && contains(mode, "EnumerateEPR"))
+                continue;
+            SCOPED_TRACE(optimized ? "optimized" : "pulled");
+            const std::vector<std::string> limited = enumerate(mode, "8192", optimized, replies, problems);
+            EXPECT_EQ("", problems);
+            EXPECT_EQ(joined(all), joined(limited));
+            // Several volumes fit one reply, and no reply holds them all.
+            EXPECT_GT(replies, 3u);
+            EXPECT_LT(replies, all.size());
+        }
+    }
+}
+
 // A Get through the URI of a base class of the volume's class answers as
 // CIM-XML's GetInstance of that name does, and the reason a client reads
 // carries none of the object layer's error heading, and names the object

@@ -137,17 +137,23 @@ void Indication::forget()
 
 int Indication::enable(bool flag)
 {
-    Hold hold(sync.acquire());
-    const uint16_t wanted = flag ? Enabled : Disabled;
-    if (f_stateCurrent == wanted)
-        return 0;
-    if (flag) {
-        for (auto& entry : f_subscriptionsIn)
-            setState(*entry.second, wanted);
-    } else {
-        forget();
+    {
+        Hold hold(sync.acquire());
+        const uint16_t wanted = flag ? Enabled : Disabled;
+        if (f_stateCurrent == wanted)
+            return 0;
+        if (flag) {
+            for (auto& entry : f_subscriptionsIn)
+                setState(*entry.second, wanted);
+        } else {
+            forget();
+        }
+        f_stateCurrent = wanted;
     }
-    f_stateCurrent = wanted;
+    // What was admitted before is handed on before the server stops
+    // taking it.
+    if (!flag)
+        flush();
     return 0;
 }
 
@@ -504,16 +510,22 @@ void Indication::receive(const api::ConstInstanceRef& indication, const api::Ins
         // Observers of a legacy record are called in the receiving thread.
         const bool toServer = !received.record || received.record->getSource() == Client;
         {
-            std::lock_guard<std::mutex> guard(lineLock);
+            std::unique_lock<std::mutex> guard(lineLock);
             if (toServer && !lineStopped) {
                 if (!handOffThread.joinable())
                     handOffThread = std::thread(&Indication::handOff, this);
-                // The thread waits only for an empty line.
-                const bool woken = line.empty();
-                line.push_back(std::move(received));
-                if (woken)
-                    lineWake.notify_one();
-                return;
+                // What is raised waits here in memory only for a moment: a
+                // sender that raises faster than the server takes it is held
+                // back.
+                lineDone.wait(guard, [this] { return lineStopped || line.size() < lineMax; });
+                if (!lineStopped) {
+                    // The thread waits only for an empty line.
+                    const bool woken = line.empty();
+                    line.push_back(std::move(received));
+                    if (woken)
+                        lineWake.notify_one();
+                    return;
+                }
             }
         }
     } catch (...) {
@@ -540,8 +552,8 @@ void Indication::handOff()
         received = Received();
         guard.lock();
         handingOn = false;
-        if (line.empty())
-            lineDone.notify_all();
+        // Senders wait for room, flush for an empty line.
+        lineDone.notify_all();
     }
 }
 
@@ -559,6 +571,7 @@ void Indication::stopHandOff()
         lineStopped = true;
         running.swap(handOffThread);
         lineWake.notify_all();
+        lineDone.notify_all();
     }
     if (!running.joinable())
         return;

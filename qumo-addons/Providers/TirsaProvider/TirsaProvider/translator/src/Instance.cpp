@@ -105,12 +105,16 @@ private:
 // in strings), which may change on their own.
 NObject direct(const FInstance& instance, bool keep)
 {
-    // Populates a sparse instance before its keys are read (and before the
-    // version is read: filling it changes it). One pass over the
-    // properties: the keys are then found by their definitions, not by a
-    // search of the names without regard to case for every key.
-    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
+    // Populates a sparse instance before its version is read (filling it
+    // changes it), then reads the version before the values: should they
+    // change after it was read, what is kept under it is never handed out.
+    // The walk holds the values it began with, so that the object is made
+    // of one state of the instance whatever changes it meanwhile. One pass
+    // over the properties: the keys are then found by their definitions,
+    // not by a search of the names without regard to case for every key.
+    instance->assurePopulated();
     const uint64_t version = keep ? instance->contentVersion() : 0;
+    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
     if (version != 0) {
         if (const api::Instance::Derived made = instance->derived(version, &translatedKind))
             return static_cast<const Translated*>(made.get())->object;

@@ -2,15 +2,17 @@
 // this process to the peer of its protocol session and back. It subscribes
 // to sessions of this process, buffers what they raise per provider, and
 // sends each provider's buffer in order, by one send task at a time on its
-// own pool, in requests of at most DEFAULT_MAX_SESSION_IND + 1: every
-// DEFAULT_SLEEP ms its event loop starts the task of a provider with a
-// non-empty buffer, a full request starts it at once, and the task goes on
-// while the buffer holds more. What the peer is slow to take stays
-// buffered up to the backlog, which counts the bytes the buffered
-// indications hold (each with its source instance, heldBytes); beyond it
-// indications are dropped, and each burst of drops is logged once with
-// its count: when the provider's next indication is taken again, after a
-// cycle without drops, or at close.
+// own pool, in requests of at most DEFAULT_MAX_SESSION_IND + 1: a task
+// starts as soon as a provider has something to send, goes on while the
+// buffer holds more, and what is raised while a request is on its way goes
+// in the next. A provider that raises faster than the peer takes is held
+// back while its buffer holds HELD_BACK_AT or more; flush waits until every
+// buffer is sent, so that a request's indications reach the peer before its
+// answer. What is buffered past the backlog, which counts the bytes the
+// buffered indications hold (each with its source instance, heldBytes), is
+// dropped, and each burst of drops is logged once with its count: when the
+// provider's next indication is taken again, after a cycle without drops,
+// or at close.
 // repeat raises a batch from the peer here and remembers the identifiers,
 // so that their echo through the drain's own subscriptions is dropped.
 // Counted; any thread. Order: construct, open, subscribe, then receive and
@@ -56,6 +58,9 @@ public:
     static constexpr unsigned DEFAULT_SLEEP = 2000;
     static constexpr int64_t DEFAULT_MAX_AGE = 30000;
     static constexpr std::size_t DEFAULT_MAX_SESSION_IND = 1000;
+    // The waiting indications of a provider at which its sender is held
+    // back: what a crash of the peer can cost of what was raised.
+    static constexpr std::size_t HELD_BACK_AT = 2 * (DEFAULT_MAX_SESSION_IND + 1);
     // Bytes a provider's waiting indications may hold: room for the burst
     // of one large creation (two indications of about 4 KB per volume, all
     // sent when the creation is stored) of tens of thousands of volumes.
@@ -77,6 +82,9 @@ public:
     // Buffers one indication of a subscribed session, or drops it (echo,
     // backlog full, unknown provider). Throws when it has no identifier.
     void receive(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription) override;
+    // Waits until every buffered indication has been sent (or its sending
+    // failed), or the drain is closed.
+    void flush();
     // Raises a batch of the peer in this process, in the calling thread.
     void repeat(const api::SessionRef& session, const api::Value::InstanceVector& indications);
     // Stops the pool and the loop, disables and forgets the subscriptions
@@ -133,6 +141,14 @@ private:
     std::map<std::string, Backlog> indications;
     // Providers whose send task is queued or running.
     std::set<std::string> sending;
+    // Told whenever a send task takes a batch or ends: wakes held senders
+    // and flush.
+    std::mutex sent_mu;
+    std::condition_variable sent;
+    std::atomic<uint64_t> sent_count{0};
+    // Waits until a send task takes a batch or ends past seen, a close, or
+    // a short while.
+    void awaitSent(uint64_t seen);
     OOPPSessionRef oopp_session;
     std::map<std::string, int64_t> ignore;
 };

@@ -11,15 +11,26 @@
 // concurrent traversals), so instanceName, the stored constraints, what is
 // kept for a version and the filling of a sparse instance on a read are
 // serialised.
+//
+// The values are copied on write: once a thread other than the one that
+// made them has read them they never change, and a change makes new ones
+// that take their place in one step. A walk of the properties holds the
+// values it began with, so that it sees the instance whole, as one state;
+// a property found stays as it is until the instance changes twice more
+// (walk the properties to hold them longer). While a thread has
+// ValueDrafts open, its changes of values others may read go to drafts
+// that it alone reads, published together.
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/vantor/pelk/bexl/mt/CriticalSection.h"
@@ -42,13 +53,23 @@ namespace com::vantor::pelk::tirsa::api::base {
 
 typedef std::map<Type::String, api::Property, bexl::type::StringLessIgnoreCase> PropertyMap;
 
-// Walks an instance's own map in name order; the instance must outlive it
-// and keep its properties unchanged meanwhile.
+// The values of one instance at one time, and whether they are all there.
+struct InstanceValues {
+    PropertyMap properties;
+    bool sparse = true;
+    // The thread that made them; until another reads them (seen, under the
+    // instance's values lock) it may change them in place.
+    std::thread::id maker = std::this_thread::get_id();
+    bool seen = false;
+};
+
+// Walks an instance's properties in name order, as they were when it was
+// made: it holds those values.
 class ConstPropertyMapIterator : public api::ConstPropertyIterator {
 public:
     static const char* const CLASS_NAME;  // "ConstPropertyMapIterator"
 
-    explicit ConstPropertyMapIterator(const PropertyMap& map);
+    explicit ConstPropertyMapIterator(std::shared_ptr<const InstanceValues> values);
     ConstPropertyMapIterator(const ConstPropertyMapIterator& other) = default;
     ConstPropertyMapIterator& operator=(const ConstPropertyMapIterator& other) = default;
 
@@ -57,8 +78,33 @@ public:
     const api::Property& next() const override;
 
 private:
-    mutable const PropertyMap* coll;
+    std::shared_ptr<const InstanceValues> held;
     mutable PropertyMap::const_iterator cur;
+    mutable bool ended;
+};
+
+// While one is open on a thread (the outermost of those nested there
+// stands for them all), the thread's changes of instances whose values
+// another thread may read go to drafts that it alone reads, so that no
+// reader meets an instance half changed; publish makes each draft its
+// instance's values in one step, and the drafts of one ended without
+// publish are dropped. Not shared between threads.
+class ValueDrafts {
+public:
+    ValueDrafts();
+    ValueDrafts(const ValueDrafts&) = delete;
+    ValueDrafts& operator=(const ValueDrafts&) = delete;
+    ~ValueDrafts();
+
+    // The outermost: every draft becomes its instance's values; an inner
+    // one: nothing, the outermost does it.
+    void publish();
+    // The outermost: every draft is dropped; the instances keep the values
+    // they had.
+    void drop();
+
+private:
+    bool outermost;
 };
 
 class InstanceOps : public virtual api::Instance {
@@ -109,7 +155,7 @@ protected:
     InstanceOps& operator=(const InstanceOps& other);
     ~InstanceOps() override;
 
-    bool isSparse() const override { return is_sparse.load(std::memory_order_acquire); }
+    bool isSparse() const override { return visible()->sparse; }
     void privilegedSetProperty(const std::string& name, const api::Value& value) override;
     // Fills every property of a sparse instance.
     virtual void privilegedPopulate() = 0;
@@ -126,10 +172,15 @@ protected:
     // Writes the class's keys from the set: value checks, no write checks;
     // the instance stays sparse.
     void setKeyProperties(const api::PropertySet& keys);
+    // Whether a change of the values made now goes to a draft of this
+    // thread's (ValueDrafts), where no other thread sees it.
+    bool draftsWrites() const;
 
 private:
     friend class serial::Element;
     friend class api::func::Instance;
+    friend class ValueDrafts;
+    class Writing;
 
     void checkPropertyWriteable(const api::PropertyDef** slot, const std::string& name) const;
     bool checkPropertyValue(const api::PropertyDef** slot, const std::string& name,
@@ -138,7 +189,11 @@ private:
                           const api::Value& value, bool update_sparse);
     std::string calculateInstanceName() const;
     std::string keptName() const;  // the name made so far, empty if none
-    void setSparse(bool sparse) { is_sparse.store(sparse, std::memory_order_release); }
+    void setSparse(bool sparse);
+    // The values as this thread sees them: its draft, else those published.
+    std::shared_ptr<const InstanceValues> visible() const;
+    // Whether this thread holds a draft of the values.
+    bool drafted() const;
     // Fills a sparse instance once; readers that meet it sparse wait here.
     void populate() const;
     void populateHeld() const;  // under populate_lock
@@ -147,10 +202,14 @@ private:
 
     api::SessionRef session;
     mutable std::string inst_name;
-    mutable PropertyMap properties;
-    // Cleared only once the map is whole: a reader that sees it clear reads
-    // the map without the lock.
-    mutable std::atomic<bool> is_sparse;
+    // The values published now, and those they replaced: a reader of
+    // another thread still at a property of those finds it there.
+    mutable std::mutex values_lock;
+    std::shared_ptr<InstanceValues> values;
+    std::shared_ptr<InstanceValues> previous;
+    // Whether a thread other than the one that made its values has read
+    // them (under values_lock).
+    mutable std::atomic<bool> read_elsewhere{false};
     // Recursive: a provider's fill may read the instance it fills.
     mutable std::recursive_mutex populate_lock;
     mutable std::atomic<bool> populating{false};  // under populate_lock

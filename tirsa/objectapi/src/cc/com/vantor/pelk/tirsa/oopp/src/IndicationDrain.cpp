@@ -326,6 +326,22 @@ void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api
     const std::string id = indication->getProperty(IDENTIFIER).getValue().getString();
     const std::string provider = providerOf(*indication->getSession());
     const std::size_t size = heldBytes(*indication);
+    // A sender that raises faster than the peer takes waits for room, the
+    // drain's lock let go.
+    for (;;) {
+        uint64_t seen = 0;
+        {
+            Holder hold(locker.acquire());
+            const auto buffer = indications.find(provider);
+            if (closed.load() || !event_loop_running.load() || buffer == indications.end() ||
+                buffer->second.waiting.size() < HELD_BACK_AT || ignore.count(id) != 0)
+                break;
+            if (sending.count(provider) == 0)
+                startSending(provider);
+            seen = sent_count.load();
+        }
+        awaitSent(seen);
+    }
     Holder hold(locker.acquire());
     const auto echo = ignore.find(id);
     if (echo != ignore.end()) {
@@ -348,9 +364,41 @@ void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api
     backlog.waiting.push_back(api::InstanceRef(const_cast<api::Instance*>(indication.get())));
     backlog.sizes.push_back(size);
     backlog.bytes += size;
-    // A full request does not wait for the next cycle.
-    if (backlog.waiting.size() > max_session_indications)
+    // Sent at once, or in the next request of the task under way.
+    if (sending.count(provider) == 0)
         startSending(provider);
+}
+
+void IndicationDrain::flush()
+{
+    for (;;) {
+        uint64_t seen = 0;
+        {
+            Holder hold(locker.acquire());
+            if (closed.load() || !event_loop_running.load())
+                return;
+            seen = sent_count.load();
+            bool busy = !sending.empty();
+            for (auto& entry : indications) {
+                if (entry.second.waiting.empty())
+                    continue;
+                busy = true;
+                if (sending.count(entry.first) == 0 && !startSending(entry.first))
+                    break;
+            }
+            if (!busy)
+                return;
+        }
+        awaitSent(seen);
+    }
+}
+
+void IndicationDrain::awaitSent(uint64_t seen)
+{
+    // Bounded: a close or a lost wake-up is seen at the next look.
+    std::unique_lock<std::mutex> waiting(sent_mu);
+    sent.wait_for(waiting, std::chrono::milliseconds(100),
+                  [&] { return sent_count.load() != seen || closed.load(); });
 }
 
 void IndicationDrain::reportDrops(const std::string& provider, Backlog& backlog)
@@ -367,6 +415,11 @@ void IndicationDrain::reportDrops(const std::string& provider, Backlog& backlog)
 
 api::Value::InstanceVector IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through)
 {
+    {
+        std::lock_guard<std::mutex> told(sent_mu);
+        ++sent_count;
+    }
+    sent.notify_all();
     api::Value::InstanceVector batch;
     const auto buffer = indications.find(provider);
     if (closed.load() || buffer == indications.end() || buffer->second.waiting.empty()) {
@@ -501,6 +554,11 @@ void IndicationDrain::close()
         closed.store(true);
     }
     wake.notify_all();
+    {
+        std::lock_guard<std::mutex> told(sent_mu);
+        ++sent_count;
+    }
+    sent.notify_all();
     workers->shutdown(true, true);
     std::vector<api::InstanceRef> subs;
     CI_Closure* loop = nullptr;

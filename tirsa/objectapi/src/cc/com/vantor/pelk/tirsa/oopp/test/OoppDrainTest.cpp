@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include "OoppTestProvider.h"
@@ -284,16 +286,6 @@ std::string droppedLine(std::size_t count, const std::string& provider, std::siz
     return "WARNING : dropped " + std::to_string(count)
            + " indications [session indication buffer overflow] of provider: " + provider
            + " [backlog limit=" + std::to_string(limit) + " bytes]";
-}
-
-// The count a line of drops tells, 0 for any other line.
-std::size_t droppedCount(const std::string& line)
-{
-    const std::string lead = "WARNING : dropped ";
-    if (line.compare(0, lead.size(), lead) != 0 || line.size() == lead.size()
-        || !std::isdigit(static_cast<unsigned char>(line[lead.size()])))
-        return 0;
-    return std::stoul(line.substr(lead.size()));
 }
 
 TEST(OoppDrain, SubscribesToEveryIndicationOfTheSessionAndCloseTakesItBack)
@@ -936,19 +928,16 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
 }
 
 // A peer that holds the requests: one request of the provider waits, what
-// comes meanwhile is kept in order up to the backlog, the rest dropped
-// with one warning for the burst; released, every kept indication arrives once, in
-// the order raised.
-TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
+// comes meanwhile is kept in order, and the provider is held back once its
+// buffer holds HELD_BACK_AT, losing nothing; released, every indication
+// arrives once, in the order raised, and flush returns only then.
+TEST(OoppDrainSending, AHeldPeerHoldsTheSenderBackAndLosesNothing)
 {
-    const unsigned divisor = 20;
-    const auto cycle = std::chrono::milliseconds(oopp::IndicationDrain::DEFAULT_SLEEP / divisor);  // 100 ms
-    FastTime fast(divisor);
+    FastTime fast(20);
     Sessions sessions;
     Link link(sessions);
     Provider p(sessions, "dHeld");
-    const std::size_t limit = backlogOf(2500, alert(p.watched, "held-0"));
-    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender, limit));
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
     drain->subscribe(p.watched);
     p.recorder->gate(false);
     struct Reopen {
@@ -960,52 +949,47 @@ TEST(OoppDrainSending, AHeldPeerKeepsTheBacklogInOrderAndDropsBeyondIt)
     const api::InstanceRef first = alert(p.watched, "held-first");
     raise(first);
     ASSERT_TRUE(p.recorder->holding(1));
-    const std::vector<api::InstanceRef> more = alerts(p.watched, "held-", 2600);
-    for (std::size_t i = 0; i < 2500; ++i)
-        raise(more[i]);
-    // The last hundred find the backlog full.
-    const auto dropsBegan = std::chrono::steady_clock::now();
-    for (std::size_t i = 2500; i < more.size(); ++i)
-        raise(more[i]);
-    const auto dropsTook = std::chrono::steady_clock::now() - dropsBegan;
-    // Cycles pass with the request held: none starts a second one. A cycle
-    // without new drops ends the burst with one line; the drops of a burst
-    // are all reported once a cycle passes after the last of them.
-    std::string all;
-    std::vector<std::string> warnings;
-    std::size_t reported = 0;
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         reported < 100 && std::chrono::steady_clock::now() < until;) {
-        com::vantor::pelk::bexl::sys::System::sleep(20);
-        const std::string now = log.fresh();
-        all += now;
-        for (const std::string& line : tirsatest::LogCapture::select(now, "WARNING")) {
-            warnings.push_back(line);
-            reported += droppedCount(line);
+    const std::size_t held = oopp::IndicationDrain::HELD_BACK_AT;
+    const std::vector<api::InstanceRef> more = alerts(p.watched, "held-", held + 100);
+    std::atomic<std::size_t> raised{0};
+    std::atomic<bool> released{false};
+    std::atomic<bool> doneBeforeRelease{false};
+    std::thread sender([&] {
+        for (const api::InstanceRef& i : more) {
+            raise(i);
+            ++raised;
         }
-    }
-    // Drops that all came within one cycle make one burst. On a busy
-    // machine the raising thread may stand still for longer than a cycle
-    // amid them: a cycle without drops then passed, and each such pause may
-    // end a burst of its own.
-    if (dropsTook < cycle) {
-        EXPECT_EQ(std::vector<std::string>{droppedLine(100, "dHeld", limit)}, warnings);
-    } else {
-        EXPECT_EQ(100u, reported);
-        EXPECT_LE(warnings.size(), static_cast<std::size_t>(1 + dropsTook / cycle));
-        for (const std::string& line : warnings)
-            EXPECT_EQ(droppedLine(droppedCount(line), "dHeld", limit), line);
-    }
+        doneBeforeRelease = !released.load();
+    });
+    std::atomic<bool> flushed{false};
+    std::thread flusher;
+    // The sender is held at the bound.
+    bool reached = false;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+         !(reached = raised.load() >= held) && std::chrono::steady_clock::now() < until;)
+        com::vantor::pelk::bexl::sys::System::sleep(5);
+    if (reached)
+        flusher = std::thread([&] {
+            drain->flush();
+            flushed = true;
+        });
+    EXPECT_FALSE(flushed.load());
+    released = true;
     p.recorder->gate(true);
+    sender.join();
+    ASSERT_TRUE(reached) << raised.load();
+    EXPECT_FALSE(doneBeforeRelease.load());
     std::vector<std::string> expected = idsOf(more);
-    expected.resize(2500);
     expected.insert(expected.begin(), "held-first");
-    EXPECT_EQ(expected, p.recorder->await(expected.size()));
-    com::vantor::pelk::bexl::sys::System::sleep(300);
+    EXPECT_EQ(expected, p.recorder->await(expected.size(), 180));
+    if (flusher.joinable())
+        flusher.join();
+    EXPECT_TRUE(flushed.load());
+    drain->flush();
     drain->close();
     EXPECT_EQ(expected, p.recorder->all());
-    all += log.fresh();
-    EXPECT_EQ((std::vector<unsigned>{1, 1001, 1001, 498}), repeated(all));
+    const std::string all = log.fresh();
+    EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "WARNING"));
     EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "ERROR"));
 }
 

@@ -635,6 +635,54 @@ TEST_F(InstanceOpsTest, ANewVersionComesWithItsContent)
     }
 }
 
+// Values are copied on write: a walk of the properties begun before a
+// change, on another thread, reads the whole instance as it was; a draft
+// is its thread's alone until published, when both of its changes arrive
+// at once, beside a change another thread published meanwhile; dropped,
+// none arrives.
+TEST_F(InstanceOpsTest, AReaderSeesOneStateOfTheValuesWhateverChangesThemMeanwhile)
+{
+    item->assurePopulated();
+    const auto both = [](const api::Instance& i) { return valueOf(i, "Label") + " " + valueOf(i, "Size"); };
+    const auto onOtherThread = [](const std::function<void()>& run) { std::thread(run).join(); };
+    const auto set = [&](const char* label, uint64_t size) {
+        item->privileged("Label", Value(label, Type::TYPE_STRING));
+        item->privileged("Size", Value(Value::uint64(size), Type::TYPE_UINT64));
+    };
+    // Read by another thread first, so that this one's writes copy.
+    onOtherThread([&] { EXPECT_EQ("populated 7", both(*item)); });
+    std::string walked;
+    CI_AutoPtr_U<api::ConstPropertyIterator> walk = item->getProperties(false);
+    onOtherThread([&] { set("changed", 8); });
+    while (walk->hasNext()) {
+        const api::Property& p = walk->next();
+        walked += p.getName() + "=" + p.getValue().toString() + " ";
+    }
+    EXPECT_EQ("Id=1 Label=populated Name=a Size=7 ", walked);
+    EXPECT_EQ("changed 8", both(*item));
+
+    for (const bool published : {true, false}) {
+        SCOPED_TRACE(published ? "published" : "dropped");
+        std::string during, meanwhile;
+        {
+            base::ValueDrafts drafts;
+            set("drafted", 9);
+            onOtherThread([&] {
+                during = both(*item);
+                item->privileged("Owner", Value(published ? "first" : "second", Type::TYPE_STRING));
+            });
+            EXPECT_EQ("drafted 9", both(*item)) << "the thread's own draft";
+            EXPECT_EQ(0u, item->contentVersion()) << "nothing is kept of a draft";
+            if (published)
+                drafts.publish();
+        }
+        onOtherThread([&] { meanwhile = both(*item) + " " + valueOf(*item, "Owner"); });
+        EXPECT_EQ("changed 8", during);
+        EXPECT_EQ(published ? "drafted 9 first" : "changed 8 second", meanwhile);
+        set("changed", 8);
+    }
+}
+
 TEST_F(InstanceOpsTest, AssociationsAndIndicationsShareOneInstance)
 {
     com::vantor::pelk::bexl::mem::RcoRef<Link> link(new Link(session));

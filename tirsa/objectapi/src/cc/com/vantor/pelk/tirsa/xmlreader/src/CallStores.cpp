@@ -51,6 +51,7 @@ CallStores::CallStores(Session& session)
 {
     if (outermost == nullptr) {
         change.reset(new ChangeLock(session));
+        drafts.reset(new api::base::ValueDrafts);
     } else {
         undoMark = outermost->undos.size();
         announcementMark = outermost->announcements.size();
@@ -74,6 +75,7 @@ CallStores::~CallStores()
             outermost->partMarks.pop_back();
     } else if (!done) {
         if (thrown) {
+            drafts->drop();
             takeBack(0);
             done = true;
         } else {
@@ -171,12 +173,16 @@ void CallStores::end()
         }
     }
     if (failure) {
+        drafts->drop();
         takeBack(0);
         done = true;
         announcements.clear();
         change.reset();
         throw api::Exception(*failure);
     }
+    // Stored: every instance changed takes its new values at once, before
+    // anything is announced and before the next change may begin.
+    drafts->publish();
     done = true;
     undos.clear();
     change.reset();

@@ -8,7 +8,10 @@
 // the instance cache and of the lists' mirrors wait for its end, where
 // the lists are mirrored once and the cache written once, as one journal
 // record; the indications of the changes wait too and go out only once
-// that write is done. Each of the session's own changes in memory (its
+// that write is done. What the change writes into instances that other
+// threads read goes to drafts of their values (ValueDrafts) that readers
+// never see until the write is done, when each instance takes its new
+// values in one step; a failed change drops them. Each of the session's own changes in memory (its
 // maps and lists, a pool's charges, a record taken out, a record of the
 // instance cache) notes what takes it back here as it is made, as does a
 // simulated instance before its values first change, so that no site
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
@@ -82,6 +86,8 @@ public:
     static void onFailure(const Session& session, std::function<void()> undo);
     // Whether what was noted is being taken back now.
     bool takingBack() const { return undoing; }
+    // Whether an inner change of the session is open on the thread.
+    bool inInnerPart() const { return !partMarks.empty(); }
 
     // Held back until the end: the cache's write, a list's mirror, an
     // announcement.
@@ -104,8 +110,9 @@ private:
     Session& session;
     CallStores* outer;
     CallStores* outermost;
-    // The outermost's hold of the session's change lock.
+    // The outermost's hold of the session's change lock, and its drafts.
     std::unique_ptr<ChangeLock> change;
+    std::unique_ptr<api::base::ValueDrafts> drafts;
     bool done = false;
     bool undoing = false;
     bool flush = false;

@@ -1,5 +1,8 @@
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 
+#include <set>
+#include <unordered_map>
+
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -50,21 +53,201 @@ bool isNullValue(const Value& value, Type::TypeE property_type)
            && !value.getReference();
 }
 
+// A draft of one instance's values: what they were when it was made, what
+// they are to be, and what of them the thread changed.
+struct Draft {
+    api::InstanceRef keep;
+    std::shared_ptr<InstanceValues> base;
+    std::shared_ptr<InstanceValues> work;
+    std::set<Type::String, bexl::type::StringLessIgnoreCase> touched;
+    bool sparseTouched = false;
+};
+
+// The drafts of the thread's open ValueDrafts, by instance; null when none
+// is open.
+struct DraftSet {
+    std::unordered_map<const InstanceOps*, Draft> drafts;
+};
+thread_local DraftSet* openDrafts = nullptr;
+
+Draft* draftOf(const InstanceOps* instance)
+{
+    if (openDrafts == nullptr)
+        return nullptr;
+    const auto found = openDrafts->drafts.find(instance);
+    return found == openDrafts->drafts.end() ? nullptr : &found->second;
+}
+
+// A copy to change, made by this thread and read by no other yet.
+std::shared_ptr<InstanceValues> copyOf(const InstanceValues& values)
+{
+    auto made = std::make_shared<InstanceValues>();
+    made->properties = values.properties;
+    made->sparse = values.sparse;
+    return made;
+}
+
+// Values this thread made that no other holds or read: changed in place.
+bool own(const std::shared_ptr<InstanceValues>& values)
+{
+    return values.use_count() == 1 && !values->seen && values->maker == std::this_thread::get_id();
+}
+
 }  // namespace
+
+// One change of an instance's values: on this thread's draft of them, in
+// place on values only this thread knows (under the values lock), or on a
+// copy that takes their place when it ends.
+class InstanceOps::Writing {
+public:
+    explicit Writing(const InstanceOps& owner) : owner(owner)
+    {
+        if ((draft = draftOf(&owner)) != nullptr) {
+            target = draft->work.get();
+            return;
+        }
+        hold = std::unique_lock<std::mutex>(owner.values_lock);
+        // Once another thread has read the instance, a change open on this
+        // one drafts it, even where nobody read its latest values yet.
+        const bool shared = owner.read_elsewhere.load(std::memory_order_relaxed);
+        if (own(owner.values) && (openDrafts == nullptr || !shared)) {
+            target = owner.values.get();
+            return;
+        }
+        if (openDrafts != nullptr) {
+            Draft& made = openDrafts->drafts[&owner];
+            made.keep = api::InstanceRef(const_cast<InstanceOps*>(&owner));
+            made.base = owner.values;
+            made.work = copyOf(*owner.values);
+            hold.unlock();
+            draft = &made;
+            target = made.work.get();
+            return;
+        }
+        fresh = copyOf(*owner.values);
+        target = fresh.get();
+    }
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+    // Published, and the version renewed, however the change ended.
+    ~Writing()
+    {
+        if (draft != nullptr)
+            return;
+        InstanceOps& changing = const_cast<InstanceOps&>(owner);
+        if (fresh) {
+            changing.previous = std::move(changing.values);
+            changing.values = std::move(fresh);
+        }
+        hold.unlock();
+        changing.changed();
+    }
+
+    InstanceValues& values() { return *target; }
+    // The property holds value from now on.
+    void put(const api::PropertyDef& def, const std::string& name, const Value& value)
+    {
+        auto at = target->properties.find(name);
+        if (at == target->properties.end())
+            at = target->properties.emplace(name, api::Property(def, Value(value.getType().getType()))).first;
+        at->second = value;
+        touch(name);
+    }
+    bool erase(const std::string& name)
+    {
+        touch(name);
+        return target->properties.erase(name) != 0;
+    }
+    void sparse(bool now)
+    {
+        target->sparse = now;
+        if (draft != nullptr)
+            draft->sparseTouched = true;
+    }
+
+private:
+    void touch(const std::string& name)
+    {
+        if (draft != nullptr)
+            draft->touched.insert(name);
+    }
+
+    const InstanceOps& owner;
+    Draft* draft = nullptr;
+    std::unique_lock<std::mutex> hold;
+    std::shared_ptr<InstanceValues> fresh;
+    InstanceValues* target = nullptr;
+};
+
+// ---- ValueDrafts
+
+ValueDrafts::ValueDrafts() : outermost(openDrafts == nullptr)
+{
+    if (outermost)
+        openDrafts = new DraftSet;
+}
+
+ValueDrafts::~ValueDrafts()
+{
+    if (outermost)
+        drop();
+}
+
+void ValueDrafts::publish()
+{
+    if (!outermost || openDrafts == nullptr)
+        return;
+    std::unique_ptr<DraftSet> drafts(openDrafts);
+    openDrafts = nullptr;
+    for (auto& entry : drafts->drafts) {
+        const InstanceOps& owner = *entry.first;
+        Draft& draft = entry.second;
+        {
+            const std::lock_guard<std::mutex> hold(owner.values_lock);
+            std::shared_ptr<InstanceValues> next = draft.work;
+            // Another thread published meanwhile (a fill, say): what this
+            // one changed goes onto those values, the rest stays theirs.
+            if (owner.values != draft.base) {
+                next = copyOf(*owner.values);
+                for (const Type::String& name : draft.touched) {
+                    const auto mine = draft.work->properties.find(name);
+                    if (mine == draft.work->properties.end())
+                        next->properties.erase(name);
+                    else
+                        next->properties.insert_or_assign(name, mine->second);
+                }
+                if (draft.sparseTouched)
+                    next->sparse = draft.work->sparse;
+            }
+            InstanceOps& changing = const_cast<InstanceOps&>(owner);
+            changing.previous = std::move(changing.values);
+            changing.values = std::move(next);
+        }
+        const_cast<InstanceOps&>(owner).changed();
+    }
+}
+
+void ValueDrafts::drop()
+{
+    if (!outermost || openDrafts == nullptr)
+        return;
+    std::unique_ptr<DraftSet> drafts(openDrafts);
+    openDrafts = nullptr;
+}
 
 // ---- ConstPropertyMapIterator
 
-ConstPropertyMapIterator::ConstPropertyMapIterator(const PropertyMap& map)
-    : coll(&map), cur(map.begin())
+ConstPropertyMapIterator::ConstPropertyMapIterator(std::shared_ptr<const InstanceValues> values)
+    : held(std::move(values)), cur(held->properties.begin()), ended(false)
 {
 }
 
 bool ConstPropertyMapIterator::hasNext() const
 {
-    if (coll == nullptr)
+    if (ended)
         return false;
-    if (cur == coll->end()) {
-        coll = nullptr;
+    if (cur == held->properties.end()) {
+        ended = true;
         return false;
     }
     return true;
@@ -72,8 +255,8 @@ bool ConstPropertyMapIterator::hasNext() const
 
 const api::Property& ConstPropertyMapIterator::next() const
 {
-    if (coll == nullptr || cur == coll->end()) {
-        coll = nullptr;
+    if (ended || cur == held->properties.end()) {
+        ended = true;
         meta::iter::throwAtEnd(CLASS_NAME);
     }
     return (cur++)->second;
@@ -82,16 +265,29 @@ const api::Property& ConstPropertyMapIterator::next() const
 // ---- InstanceOps
 
 InstanceOps::InstanceOps(api::SessionRef ses)
-    : session(ses), is_sparse(true), content_version(nextContentVersion())
+    : session(ses), values(std::make_shared<InstanceValues>()), content_version(nextContentVersion())
 {
     if (!session)
         throwNullSessionRefException();
 }
 
+namespace {
+
+// The other's values as this thread sees them, to be shared (a draft of
+// this thread's is copied, for it is still changed).
+std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues> seen, bool draft)
+{
+    if (draft)
+        return copyOf(*seen);
+    return std::const_pointer_cast<InstanceValues>(seen);
+}
+
+}  // namespace
+
 InstanceOps::InstanceOps(const InstanceOps& other)
     : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
-      inst_name(other.keptName()), properties(other.properties),
-      is_sparse(other.is_sparse.load(std::memory_order_acquire)), content_version(nextContentVersion())
+      inst_name(other.keptName()), values(sharedFrom(other.visible(), other.drafted())),
+      content_version(nextContentVersion())
 {
 }
 
@@ -106,12 +302,53 @@ InstanceOps& InstanceOps::operator=(const InstanceOps& other)
         bexl::mt::MutexHolder hold(locker.acquire());
         inst_name.swap(name);
     }
-    properties = other.properties;
+    const std::shared_ptr<const InstanceValues> theirs = other.visible();
+    Writing writing(*this);
+    InstanceValues& mine = writing.values();
+    for (auto it = mine.properties.begin(); it != mine.properties.end();) {
+        const std::string name = (it++)->first;
+        if (theirs->properties.count(name) == 0)
+            writing.erase(name);
+    }
+    for (const auto& property : theirs->properties)
+        writing.put(property.second.getDefinition(), property.first, property.second.getValue());
     // A fill that copies another instance in publishes the map when it ends.
     if (!populating.load(std::memory_order_relaxed))
-        is_sparse.store(other.is_sparse.load(std::memory_order_acquire), std::memory_order_release);
-    changed();
+        writing.sparse(theirs->sparse);
     return *this;
+}
+
+std::shared_ptr<const InstanceValues> InstanceOps::visible() const
+{
+    if (const Draft* draft = draftOf(this))
+        return draft->work;
+    const std::lock_guard<std::mutex> hold(values_lock);
+    if (values->maker != std::this_thread::get_id()) {
+        values->seen = true;
+        read_elsewhere.store(true, std::memory_order_relaxed);
+    }
+    return values;
+}
+
+bool InstanceOps::drafted() const
+{
+    return draftOf(this) != nullptr;
+}
+
+bool InstanceOps::draftsWrites() const
+{
+    if (openDrafts == nullptr)
+        return false;
+    if (drafted())
+        return true;
+    const std::lock_guard<std::mutex> hold(values_lock);
+    return read_elsewhere.load(std::memory_order_relaxed) || !own(values);
+}
+
+void InstanceOps::setSparse(bool sparse)
+{
+    Writing writing(*this);
+    writing.sparse(sparse);
 }
 
 InstanceOps::~InstanceOps() {}
@@ -136,7 +373,7 @@ void InstanceOps::populateHeld() const
 {
     // Another reader may have filled it meanwhile; a read from within the
     // fill finds what is there so far.
-    if (!is_sparse.load(std::memory_order_relaxed) || populating.load(std::memory_order_relaxed))
+    if (!visible()->sparse || populating.load(std::memory_order_relaxed))
         return;
     populating.store(true, std::memory_order_relaxed);
     struct Reset {
@@ -144,42 +381,50 @@ void InstanceOps::populateHeld() const
         ~Reset() { flag.store(false, std::memory_order_relaxed); }
     } reset{populating};
     const_cast<InstanceOps*>(this)->privilegedPopulate();
-    is_sparse.store(false, std::memory_order_release);
+    Writing writing(*this);
+    writing.sparse(false);
 }
 
 void InstanceOps::assurePopulated()
 {
-    if (is_sparse)
+    if (visible()->sparse)
         populate();
 }
 
 bool InstanceOps::invalidate()
 {
-    if (is_sparse)
+    if (visible()->sparse)
         return false;
+    Writing writing(*this);
+    InstanceValues& now = writing.values();
     bool erased = false;
-    for (auto it = properties.begin(); it != properties.end();) {
-        if (it->second.isKey()) {
-            ++it;
-        } else {
-            it = properties.erase(it);
-            erased = true;
-        }
+    for (auto it = now.properties.begin(); it != now.properties.end();) {
+        const auto at = it++;
+        if (!at->second.isKey())
+            erased = writing.erase(at->first) || erased;
     }
-    if (erased)
-        changed();
-    is_sparse = true;
+    writing.sparse(true);
     return erased;
 }
 
 CI_AutoPtr_U<api::ConstPropertyIterator> InstanceOps::getProperties(bool populate_first) const
 {
     StackTrack mark("getProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (populate_first && is_sparse.load(std::memory_order_acquire))
+    if (populate_first && visible()->sparse)
         populate();
     interceptGetProperty(std::string());
-    return CI_AutoPtr_U<api::ConstPropertyIterator>(new ConstPropertyMapIterator(properties));
+    return CI_AutoPtr_U<api::ConstPropertyIterator>(new ConstPropertyMapIterator(visible()));
 }
+
+namespace {
+
+const api::Property* named(const InstanceValues& values, const std::string& name)
+{
+    const auto found = values.properties.find(name);
+    return found != values.properties.end() ? &found->second : nullptr;
+}
+
+}  // namespace
 
 const api::Property* InstanceOps::findProperty(const std::string& name) const
 {
@@ -187,19 +432,17 @@ const api::Property* InstanceOps::findProperty(const std::string& name) const
     const api::PropertyDef& def = getClass().getProperty(name, false);
     if (def.isDynamicRead())
         interceptGetProperty(name);
-    if (!is_sparse.load(std::memory_order_acquire)) {
-        const auto found = properties.find(name);
-        return found != properties.end() ? &found->second : nullptr;
-    }
+    std::shared_ptr<const InstanceValues> now = visible();
+    if (!now->sparse)
+        return named(*now, name);
     const std::lock_guard<std::recursive_mutex> hold(populate_lock);
-    auto found = properties.find(name);
-    if (found != properties.end())
-        return &found->second;
+    now = visible();
+    if (const api::Property* found = named(*now, name))
+        return found;
     if (def.isKey())
         return nullptr;
     populateHeld();
-    found = properties.find(name);
-    return found != properties.end() ? &found->second : nullptr;
+    return named(*visible(), name);
 }
 
 void InstanceOps::checkPropertyWriteable(const api::PropertyDef** slot,
@@ -251,19 +494,15 @@ void InstanceOps::localSetProperty(const api::PropertyDef** slot, const std::str
     if (*slot == nullptr)
         *slot = &getClass().getProperty(name, false);
     const api::PropertyDef& def = **slot;
-    if (checkPropertyValue(slot, name, value)) {
-        auto at = properties.find(name);
-        if (at == properties.end())
-            at = properties.emplace(name, api::Property(def, Value(value.getType().getType())))
-                     .first;
-        at->second = value;
-    } else {
-        properties.erase(name);
-    }
-    changed();
+    const bool assigned = checkPropertyValue(slot, name, value);
+    Writing writing(*this);
+    if (assigned)
+        writing.put(def, name, value);
+    else
+        writing.erase(name);
     if (update_sparse && !def.isKey() && !populating.load(std::memory_order_relaxed)
-        && is_sparse.load(std::memory_order_relaxed))
-        is_sparse.store(false, std::memory_order_release);
+        && writing.values().sparse)
+        writing.sparse(false);
 }
 
 void InstanceOps::privilegedSetProperty(const std::string& name, const api::Value& value)
@@ -315,27 +554,18 @@ void InstanceOps::setProperties(const api::PropertySet& set)
         if (!checkPropertyValue(&def, def->getName(), property.getValue()))
             some_null = true;
     }
-    if (some_null && is_sparse.load(std::memory_order_acquire))
+    if (some_null && visible()->sparse)
         populate();
-    // Renewed once the map holds the values (or what a failed write left
-    // of them): a reader that sees the new version sees the new content.
-    struct Renew {
-        InstanceOps& ops;
-        ~Renew() { ops.changed(); }
-    } renew{*this};
+    // All of them in one step: a reader sees none or all, and the version
+    // is renewed once the values hold them.
+    Writing writing(*this);
     for (const api::Property& property : work) {
         const api::PropertyDef& def = property.getDefinition();
         const Value& value = property.getValue();
-        if (isNullValue(value, def.getType().getType())) {
-            properties.erase(def.getName());
-            continue;
-        }
-        auto at = properties.find(def.getName());
-        if (at == properties.end())
-            at = properties
-                     .emplace(def.getName(), api::Property(def, Value(def.getType().getType())))
-                     .first;
-        at->second = value;
+        if (isNullValue(value, def.getType().getType()))
+            writing.erase(def.getName());
+        else
+            writing.put(def, def.getName(), value);
     }
 }
 
@@ -420,6 +650,9 @@ void InstanceOps::changed()
 
 uint64_t InstanceOps::contentVersion() const
 {
+    // A draft is this thread's alone, and changes still.
+    if (drafted())
+        return 0;
     return content_version.load(std::memory_order_acquire);
 }
 

@@ -149,10 +149,11 @@ std::shared_ptr<const std::string> marshalled(const api::Instance& instance, boo
             return std::static_pointer_cast<const std::string>(kept);
     std::shared_ptr<const std::string> text =
         std::make_shared<const std::string>(serial::Element(instance, full).marshal());
-    // Read after: marshalling may fill a sparse instance.
-    const uint64_t version = instance.contentVersion();
-    if (version != 0 && selfContained(instance))
-        instance.keepDerived(version, kind, text);
+    // Kept only when the version stayed what it was before the walk, which
+    // held the values it began with: then the text is of that version.
+    // Marshalling may fill a sparse instance; the next call keeps it.
+    if (before != 0 && instance.contentVersion() == before && selfContained(instance))
+        instance.keepDerived(before, kind, text);
     return text;
 }
 
@@ -179,10 +180,9 @@ WireRef wire(const api::Instance& instance, bool full, bool with_class)
         made->cl = cl;
         return made;
     }
-    // Read after: marshalling may fill a sparse instance.
-    const uint64_t version = instance.contentVersion();
-    if (version != 0 && selfContained(instance))
-        instance.keepDerived(version, kind, made);
+    // As marshalled's: kept only under the version the walk began at.
+    if (before != 0 && instance.contentVersion() == before && selfContained(instance))
+        instance.keepDerived(before, kind, made);
     return made;
 }
 

@@ -286,7 +286,10 @@ void Instance::noteValuesBeforeChange()
 {
     auto* session = dynamic_cast<Session*>(getSession().get());
     CallStores* call = session != nullptr ? CallStores::openFor(*session) : nullptr;
-    if (call == nullptr || call->noted(this))
+    // Values other threads read are changed in the change's drafts, which
+    // a failure of the change drops whole; only an inner part, which fails
+    // alone, puts its own back.
+    if (call == nullptr || (!call->inInnerPart() && draftsWrites()) || call->noted(this))
         return;
     std::vector<std::pair<std::string, api::Value>> was;
     CI_AutoPtr_U<api::ConstPropertyIterator> properties = getProperties(false);

@@ -1,0 +1,384 @@
+// The simulated array's indications, in process and out of process (its
+// host QUMO_oopp), through the real qumo on the shipped configuration with
+// authentication on, to two listeners: one that answers at once and counts,
+// one that holds its answers (a listener that has stopped). Each creation
+// of volumes raises three indications per volume (the volume's creation,
+// its view's, the pool's modification); the server is stopped right after
+// the creation's job completes, by SIGTERM, and after the next one by
+// kill -9; the third start delivers what waits. Between the first stop and
+// the next start one record in the held listener's line is damaged and a
+// progress file without its segment is left where that line's next segment
+// will be. Every indication raised before a SIGTERM arrives; a kill -9
+// loses at most what was raised in its last moment, a suffix of what was
+// raised; nothing arrives twice but what was on its way; the damaged record
+// costs only itself.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimArrayProvisioningE2E.h"
+
+namespace {
+
+using simarraye2e::Options;
+using simarraye2e::Provisioning;
+using simarraye2e::SimRun;
+
+// What the server holds in memory of what was raised: the bridge's line
+// and the intake waiting for its write (DeliveryQueueSize 512, of which
+// half bounds the intake).
+const size_t IN_MEMORY_AT_MOST = 256 + 256;
+const unsigned VOLUMES = 200;
+
+std::string text(const std::string& name, const std::string& value, const char* type = "string")
+{
+    return "<PROPERTY NAME=\"" + name + "\" TYPE=\"" + type + "\"><VALUE>" + value + "</VALUE></PROPERTY>";
+}
+
+// What an indication is about: its kind and its source instance (a
+// volume's or view's device id; the pool's change after the last volume
+// heard before it, as a pool's change follows its volume).
+std::string about(const std::string& body, const std::string& lastDevice)
+{
+    const simarraye2e::Export e = simarraye2e::exportOf(body);
+    if (e.sourceClass == "Corv_StorageVolume")
+        return "volume " + simarraye2e::property(e.source, "DeviceID");
+    if (e.sourceClass == "Corv_VolumeView")
+        return "view " + simarraye2e::property(e.source, "SVDeviceID");
+    if (e.sourceClass == "Corv_VirtualProvisioningPool")
+        return "pool " + lastDevice;
+    return "other " + e.indication + " " + e.sourceClass;
+}
+
+struct Heard {
+    // Each indication the first time it came, in that order, told by what
+    // it is about; and how many came again.
+    std::vector<std::string> firsts;
+    size_t twice = 0;
+};
+
+// An indication is told by its identifier, which it keeps on every way
+// (in the intake, in a line, delivered again).
+Heard heard(const tirsae2e::Listener& listener)
+{
+    Heard h;
+    std::set<std::string> seen;
+    std::string lastDevice;
+    for (const std::string& body : listener.bodies()) {
+        if (!seen.insert(tirsae2e::exported(body, "IndicationIdentifier")).second) {
+            ++h.twice;
+            continue;
+        }
+        const std::string what = about(body, lastDevice);
+        const size_t blank = what.find(' ');
+        if (what.compare(0, blank, "volume") == 0 || what.compare(0, blank, "view") == 0)
+            lastDevice = what.substr(blank + 1);
+        h.firsts.push_back(what);
+    }
+    return h;
+}
+
+// The server log's lines of the indication store.
+std::string storeLines(const std::string& log)
+{
+    std::string out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ndication store") != std::string::npos || line.find("intake") != std::string::npos)
+            out += line.substr(0, 600) + "\n";
+    return out;
+}
+
+class SmisSimArray : public ::testing::TestWithParam<bool> {
+protected:
+    // The server's "Indication" settings.
+    virtual std::string indicationSettings() const = 0;
+    void SetUp() override
+    {
+        Options options;
+        options.outOfProcess = GetParam();
+        options.indicationSettings = indicationSettings();
+        run.reset(new SimRun(options));
+        ASSERT_TRUE(run->started) << run->diagnostics();
+        client.reset(new Provisioning(*run));
+    }
+    void TearDown() override
+    {
+        if (run && run->server().running()) {
+            EXPECT_EQ(4, run->stop()) << run->diagnostics();
+        }
+    }
+
+    servertest::Reply interop(const std::string& instance)
+    {
+        return client->interop("CreateInstance", tirsae2e::iparam("NewInstance", instance));
+    }
+    // The listener subscribed, by the destination's name, to the creations
+    // and modifications of root/vantor; what failed, or "".
+    // (Of the modifications alone when changesOnly.)
+    std::string subscribe(const tirsae2e::Listener& listener, const std::string& name, bool changesOnly = false)
+    {
+        const std::string keys = text("SystemCreationClassName", "CIM_System") + text("SystemName", "stop");
+        if (filters.empty()) {
+            for (const auto& f : {std::make_pair("changed", "CIM_InstModification"),
+                                  std::make_pair("made", "CIM_InstCreation")}) {
+                const servertest::Reply r = interop(
+                    "<INSTANCE CLASSNAME=\"CIM_IndicationFilter\">" + text("CreationClassName", "CIM_IndicationFilter") +
+                    text("Name", f.first) + keys + text("Query", std::string("SELECT * FROM ") + f.second) +
+                    text("QueryLanguage", "DMTF:CQL") + text("SourceNamespace", simarraye2e::NS) + "</INSTANCE>");
+                filters.push_back(tirsae2e::createdName(r));
+                if (filters.back().empty())
+                    return "filter: " + r.body.substr(0, 2000);
+            }
+        }
+        const servertest::Reply d = interop(
+            "<INSTANCE CLASSNAME=\"CIM_ListenerDestinationCIMXML\">" +
+            text("CreationClassName", "CIM_ListenerDestinationCIMXML") + text("Name", name) + keys +
+            text("Destination", listener.url()) + text("PersistenceType", "2", "uint16") + "</INSTANCE>");
+        const std::string destination = tirsae2e::createdName(d);
+        if (destination.empty())
+            return "destination: " + d.body.substr(0, 2000);
+        for (const std::string& filter : filters) {
+            if (changesOnly && filter != filters.front())
+                continue;
+            const servertest::Reply s = interop("<INSTANCE CLASSNAME=\"CIM_IndicationSubscription\">" +
+                                                tirsae2e::reference("Filter", filter) +
+                                                tirsae2e::reference("Handler", destination) + "</INSTANCE>");
+            if (tirsae2e::createdName(s).empty())
+                return "subscription: " + s.body.substr(0, 2000);
+        }
+        return std::string();
+    }
+    // One creation of VOLUMES volumes, its job read until complete: what
+    // the listeners are to hear of it, in the order raised; empty when it
+    // failed.
+    std::vector<std::string> create()
+    {
+        const servertest::Reply r = client->invoke(
+            client->service(), simarraye2e::CREATE,
+            simarraye2e::reference("InPool", client->pool()) + tirsae2e::param("ElementName", "string", "stop") +
+                tirsae2e::param("Size", "uint64", "104857600") +
+                tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(VOLUMES)));
+        const std::string job = simarraye2e::outReference(r, "Job");
+        EXPECT_EQ("4096", simarraye2e::returnValue(r)) << r.body.substr(0, 3000);
+        if (job.empty())
+            return {};
+        const std::vector<std::string> reads = client->readUntilComplete(job, 5, 600);
+        EXPECT_EQ("100", reads.empty() ? std::string() : reads.back()) << ::testing::PrintToString(reads);
+        std::vector<std::string> devices;
+        for (const std::string& v : client->associators(job, "CIM_StorageVolume"))
+            devices.push_back(simarraye2e::key(v, "DeviceID"));
+        std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        });
+        EXPECT_EQ(VOLUMES, devices.size());
+        return devices;
+    }
+
+    // The held listener's line in the store, and its segments in order.
+    std::string heldLine() const
+    {
+        const std::string store = run->dir + "/work/indications";
+        for (const std::string& entry : wxntest::listDir(store))
+            if (entry.compare(0, 5, "line-") == 0 &&
+                wxn_test::readFile(store + "/" + entry + "/key").find("Name=\"held\"") != std::string::npos)
+                return store + "/" + entry;
+        return std::string();
+    }
+    // The segments of the whole store, the intake's too.
+    size_t storeSegments() const
+    {
+        const std::string store = run->dir + "/work/indications";
+        size_t n = 0;
+        for (const std::string& folder : wxntest::listDir(store))
+            n += segments(store + "/" + folder).size();
+        return n;
+    }
+    std::vector<std::string> segments(const std::string& line) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& entry : wxntest::listDir(line))
+            if (entry.size() == 20 && entry.compare(16, 4, ".seg") == 0)
+                out.push_back(entry.substr(0, 16));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::unique_ptr<SimRun> run;
+    std::unique_ptr<Provisioning> client;
+    std::vector<std::string> filters;
+};
+
+class SmisSimArrayStop : public SmisSimArray {
+protected:
+    // Lines of 512 in memory; an attempt outlasts the test, so that the
+    // held listener's first delivery is on its way at each stop.
+    std::string indicationSettings() const override
+    {
+        return cimomtest::setting("DeliveryQueueSize", "uint32", "512") +
+               cimomtest::setting("DeliveryAttemptTimeout", "uint32", "600");
+    }
+};
+
+// A store of 2 MB and lines of 64 in memory.
+class SmisSimArrayShare : public SmisSimArray {
+protected:
+    std::string indicationSettings() const override
+    {
+        return cimomtest::setting("DeliveryQueueSize", "uint32", "64") +
+               cimomtest::setting("DeliveryStoreMaxSize", "uint32", "2");
+    }
+};
+
+// Whether the first occurrences hold each volume of the creation with its
+// view and the pool's change, the volumes in the order made.
+std::string checkOrder(const std::vector<std::string>& firsts, const std::vector<std::string>& devices)
+{
+    std::vector<std::string> volumes;
+    for (const std::string& id : firsts)
+        if (id.compare(0, 7, "volume ") == 0)
+            volumes.push_back(id.substr(7));
+    std::vector<std::string> made(devices.begin(), devices.begin() + std::min(devices.size(), volumes.size()));
+    return volumes == made ? std::string() : "volumes heard in another order";
+}
+
+TEST_P(SmisSimArrayStop, WhatIsRaisedReachesTheListenersOnceAcrossAStopAndAKill)
+{
+    tirsae2e::Listener counting;
+    tirsae2e::Listener held("hold");
+    ASSERT_TRUE(counting.ready && held.ready);
+    struct Release {
+        const std::string file;
+        ~Release() { cimomtest::writeFile(file, "go"); }
+    } release{held.dir() + "/release"};
+    ASSERT_EQ("", subscribe(counting, "counting")) << run->diagnostics();
+    ASSERT_EQ("", subscribe(held, "held")) << run->diagnostics();
+
+    // A SIGTERM right after the job completes.
+    const std::vector<std::string> first = create();
+    ASSERT_EQ(VOLUMES, first.size()) << run->diagnostics();
+    ASSERT_EQ(4, run->stop()) << run->diagnostics();
+    const std::string log = run->serverLog();
+    EXPECT_EQ(0u, simarraye2e::count(log, "received while indications are disabled")) << log.substr(0, 20000);
+    EXPECT_EQ(0u, simarraye2e::count(log, "not kept")) << log.substr(0, 20000);
+
+    // One record of the held line damaged, and a progress file of the
+    // segment that line makes next.
+    const std::string line = heldLine();
+    ASSERT_FALSE(line.empty()) << run->diagnostics();
+    const std::vector<std::string> kept = segments(line);
+    ASSERT_FALSE(kept.empty());
+    std::string head = wxn_test::readFile(line + "/" + kept.front() + ".seg");
+    const size_t mark = head.find("Corv_VolumeView", head.size() / 2);
+    ASSERT_NE(std::string::npos, mark);
+    head[mark] = 'X';
+    cimomtest::writeFile(line + "/" + kept.front() + ".seg", head);
+    char next[32];
+    snprintf(next, sizeof next, "%016llx", std::stoull(kept.back(), nullptr, 16) + 1);
+    cimomtest::writeFile(line + "/" + next + ".pos", "00000000000000000005\n");
+
+    // A kill -9 right after the next job completes.
+    ASSERT_TRUE(run->start()) << run->diagnostics();
+    const std::vector<std::string> second = create();
+    ASSERT_EQ(VOLUMES, second.size()) << run->diagnostics();
+    ASSERT_EQ(0, ::kill(run->server().pid(), SIGKILL));
+    run->server().ended();
+
+    cimomtest::writeFile(held.dir() + "/release", "go");
+    ASSERT_TRUE(run->start()) << run->diagnostics();
+    // Everything kept is delivered once the store holds no segment.
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return storeSegments() == 0; }, 300)) << run->diagnostics();
+    EXPECT_EQ(4, run->stop()) << run->diagnostics();
+
+    // Each listener: the first creation whole (the held one but for the
+    // damaged record), then the second's up to what the kill took, which
+    // is what was raised last; nothing twice but what was on its way.
+    const std::set<std::string> firstDevices(first.begin(), first.end());
+    const auto ofFirst = [&](const std::string& what) {
+        return firstDevices.count(what.substr(what.find(' ') + 1)) != 0;
+    };
+    for (const tirsae2e::Listener* l : {&counting, &held}) {
+        const Heard h = heard(*l);
+        const std::string who = l == &held ? "held" : "counting";
+        std::vector<std::string> firsts;
+        std::vector<std::string> seconds;
+        for (const std::string& id : h.firsts)
+            (ofFirst(id) ? firsts : seconds).push_back(id);
+        const size_t damaged = l == &held ? 1 : 0;
+        EXPECT_EQ(3 * VOLUMES - damaged, firsts.size()) << who;
+        EXPECT_EQ("", checkOrder(firsts, first)) << who;
+        // What came first of the first creation, before what came of the
+        // second.
+        EXPECT_TRUE(h.firsts.size() < firsts.size() ||
+                    std::equal(firsts.begin(), firsts.end(), h.firsts.begin()))
+            << who;
+        EXPECT_LE(3 * VOLUMES - seconds.size(), IN_MEMORY_AT_MOST) << who;
+        EXPECT_EQ("", checkOrder(seconds, second)) << who;
+        // The first of the second creation's volumes is there: the lone
+        // progress file took none of the line's next segment.
+        ASSERT_FALSE(seconds.empty()) << who;
+        EXPECT_EQ("volume " + second.front(), seconds.front()) << who;
+        // At each stop one delivery of each line may have been on its way:
+        // it comes again.
+        EXPECT_LE(h.twice, 2u) << who;
+    }
+    const std::string after = run->serverLog();
+    EXPECT_EQ(0u, simarraye2e::count(after, "received while indications are disabled"));
+    EXPECT_NE(std::string::npos, after.find("is damaged at byte")) << after.substr(0, 20000);
+}
+
+// Listeners that never answer fill no more than their shares of the
+// store: the one that answers (to the pool's changes alone, which keep
+// within its share however slowly it takes them) gets every indication
+// of its own, once, and only the others give up theirs, which the log
+// says.
+TEST_P(SmisSimArrayShare, ListenersThatNeverAnswerGiveUpTheirOwnAndNoOtherLoses)
+{
+    tirsae2e::Listener counting;
+    tirsae2e::Listener stalled[] = {tirsae2e::Listener("hold"), tirsae2e::Listener("hold"),
+                                    tirsae2e::Listener("hold")};
+    ASSERT_TRUE(counting.ready);
+    struct Release {
+        const std::string file;
+        ~Release() { cimomtest::writeFile(file, "go"); }
+    };
+    std::vector<std::unique_ptr<Release>> releases;
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(stalled[i].ready);
+        releases.emplace_back(new Release{stalled[i].dir() + "/release"});
+        ASSERT_EQ("", subscribe(stalled[i], "stalled-" + std::to_string(i))) << run->diagnostics();
+    }
+    ASSERT_EQ("", subscribe(counting, "counting", true)) << run->diagnostics();
+    const std::vector<std::string> devices = create();
+    ASSERT_EQ(VOLUMES, devices.size()) << run->diagnostics();
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return heard(counting).firsts.size() >= VOLUMES; }, 300));
+    const Heard h = heard(counting);
+    EXPECT_EQ(VOLUMES, h.firsts.size());
+    EXPECT_EQ(0u, h.twice);
+    EXPECT_EQ(4, run->stop()) << run->diagnostics();
+    const std::string log = storeLines(run->serverLog());
+    EXPECT_TRUE(log.find("deliveries to destination 'stalled-") != std::string::npos ||
+                log.find("are given up, the newest of a line past its share") != std::string::npos)
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("destination 'counting' that its line cannot hold")) << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.find("are given up") == std::string::npos || line.find("counting") == std::string::npos)
+            << line;
+}
+
+const auto processName = [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "OutOfProcess" : "InProcess";
+};
+INSTANTIATE_TEST_SUITE_P(Processes, SmisSimArrayStop, ::testing::Values(false, true), processName);
+INSTANTIATE_TEST_SUITE_P(Processes, SmisSimArrayShare, ::testing::Values(false, true), processName);
+
+}  // namespace
