@@ -14,7 +14,7 @@
 //
 // What is raised is kept from that moment: deliverIndication puts the
 // indication in the intake of the indication store, which a thread of its
-// own writes in groups, each synced before the next begins; the processing
+// own writes in groups and another syncs, each as soon as it can; the processing
 // pool takes the intake's indications in the order raised, matches them and
 // keeps every match in its destination's line in the store, and only then
 // lets the intake's indications go. A listener gets its indications in that
@@ -369,6 +369,8 @@ private:
     // them in order, as many as the pool has threads.
     void raise(const WXNString& originatingNamespace, const WXNSmrPtr<IWexaObject>& indication);
     void writeIntake();
+    // The intake's syncer, beside the writer.
+    void syncIntake();
     void startPullers(std::unique_lock<std::mutex>& intakeGuard);
     void pull();
     // At stop: waits for the raised indications to be written and matched;

@@ -202,6 +202,11 @@ struct SMISIndicationManager::RetrySchedule {
     uint64_t intakeUnread = 0;
     uint64_t raisedTurn = 0;
     bool writing = false;
+    // The syncer's: what was written waits for a sync.
+    std::condition_variable syncWake;
+    bool syncWanted = false;
+    bool syncerStopping = false;
+    std::thread syncer;
     bool intakeClosed = false;
     bool unwrittenLogged = false;
     std::thread writer;
@@ -314,23 +319,13 @@ void SMISIndicationManager::writeIntake()
 {
     RetrySchedule& r = *retries;
     std::unique_lock<std::mutex> guard(r.intakeLock);
-    // A group is written at once: written, it outlives the process. It is
-    // synced (to outlive the system) when no other waits to be written, or
-    // at least every SYNC_EVERY, so that a slow sync never keeps what is
-    // raised in memory.
-    const auto SYNC_EVERY = std::chrono::milliseconds(100);
-    Clock::time_point synced = Clock::now();
-    bool unsynced = false;
+    // A group is written at once: written, it outlives the process. The
+    // syncer makes it outlive the system, beside the writer, so that a slow
+    // sync never keeps what is raised in memory.
+    if (!r.syncer.joinable())
+        r.syncer = std::thread(&SMISIndicationManager::syncIntake, this);
     for (;;) {
-        r.intakeWake.wait(guard, [&] { return r.intakeClosed || !r.pending.empty() || unsynced; });
-        if (r.pending.empty() && unsynced) {
-            guard.unlock();
-            r.store->sync();
-            guard.lock();
-            unsynced = false;
-            synced = Clock::now();
-            continue;
-        }
+        r.intakeWake.wait(guard, [&] { return r.intakeClosed || !r.pending.empty(); });
         if (r.pending.empty())
             break;
         // What came while the last group was written is the next group.
@@ -350,17 +345,13 @@ void SMISIndicationManager::writeIntake()
                     new DeliveryInfo(t.originatingNamespace, t.indication, WXNSmrPtr<IWexaObject>(),
                                      WXNSmrPtr<IWexaObject>(), DeliveryInfo::PropertyList(), t.raised)));
             kept = r.store->append(IndicationStore::INTAKE, raised);
-            unsynced = unsynced || kept;
-            if (unsynced && Clock::now() - synced >= SYNC_EVERY) {
-                r.store->sync();
-                unsynced = false;
-                synced = Clock::now();
-            }
         }
         bool first = false;
         guard.lock();
         if (kept) {
             r.intakeUnread += group.size();
+            r.syncWanted = true;
+            r.syncWake.notify_one();
         } else {
             r.unwritten.insert(r.unwritten.end(), group.begin(), group.end());
             first = !r.unwrittenLogged;
@@ -381,6 +372,30 @@ void SMISIndicationManager::writeIntake()
     }
     r.writing = false;
     r.intakeChanged.notify_all();
+    // The last group is synced before the writer is done.
+    r.syncerStopping = true;
+    r.syncWake.notify_one();
+    std::thread syncer;
+    syncer.swap(r.syncer);
+    guard.unlock();
+    if (syncer.joinable())
+        syncer.join();
+}
+
+void SMISIndicationManager::syncIntake()
+{
+    RetrySchedule& r = *retries;
+    std::unique_lock<std::mutex> guard(r.intakeLock);
+    for (;;) {
+        r.syncWake.wait(guard, [&] { return r.syncerStopping || r.syncWanted; });
+        if (!r.syncWanted)
+            return;
+        // What was written until now, in one sync.
+        r.syncWanted = false;
+        guard.unlock();
+        r.store->sync();
+        guard.lock();
+    }
 }
 
 void SMISIndicationManager::startPullers(std::unique_lock<std::mutex>& intakeGuard)
@@ -592,8 +607,14 @@ void SMISIndicationManager::storeDeliveries(const ToStore& batches, uint64_t rai
             store->sync();
         if (raised > 0)
             store->commit(raised);
-        if (fromIntake > 0)
+        if (fromIntake > 0) {
             store->ack(IndicationStore::INTAKE, fromIntake);
+            // The committed turn put on disk soon, so that what it covers of
+            // the intake goes.
+            std::lock_guard<std::mutex> guard(r.intakeLock);
+            r.syncWanted = true;
+            r.syncWake.notify_one();
+        }
     }
     std::vector<WXNString> toRun;
     std::vector<std::pair<WXNString, WexaTraceLog::Severity> > lines;

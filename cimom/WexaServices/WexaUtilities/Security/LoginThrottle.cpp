@@ -664,7 +664,8 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
         // sources.
         if (mine != _waiters.end() && mine->bumped)
             return busy(now);
-        if (serverPlace(now) == Place::Free && !waiterBefore(source, arrival, mine == _waiters.end() ? nullptr : &*mine)) {
+        const Waiter* self = mine == _waiters.end() ? nullptr : &*mine;
+        if (serverPlace(now) == Place::Free && !waiterBefore(source, arrival, self)) {
             leave();
             tookTurn(source, now);
             if (fromRecord != nullptr && fromRecord->reservedFor == name)

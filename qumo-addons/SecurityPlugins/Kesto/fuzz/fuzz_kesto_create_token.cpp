@@ -2,7 +2,7 @@
 // every input goes to the toolkit's createToken (native and SAML 2.0
 // forms) over a lockbox made once in a temporary directory. A token it
 // accepts must be one the toolkit issued, so only the seeds' own texts may
-// come back as tokens.
+// come back as tokens, of the account's generation.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@ public:
 };
 
 KESPA::RT::SmartPointer<KESPA::TOKEN::ITokenService> g_tokens;
+std::string g_generation;
 std::string g_native;
 std::string g_saml;
 
@@ -43,6 +44,8 @@ void setUp()
     KESPA::UAM::User user = users->createUser("fuzz", "fuzz-password");
     KESPA::TOKEN::Token native(new KESPA::TOKEN::IToken("KESPA_TOKEN_TYPE_NATIVE", user->getIdentity(),
                                                         1000, 4000000000, ""));
+    g_generation = user->getGeneration();
+    native->setGeneration(g_generation);
     KESPA::TOKEN::Token exchanged =
         g_tokens->exchangeToken(native, "KESPA_TOKEN_TYPE_NATIVE", KESPA::Attributes::Empty, KESPA::Attributes::Empty);
     g_native = exchanged->toString();
@@ -73,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KESPA::TOKEN::Token token = g_tokens->createToken(text, KESPA::Attributes::Empty);
         // Accepted texts are signed or keyed by this toolkit: the principal
         // is the one it issued for.
-        if (token->getPrincipal()->getAccountName() != "fuzz")
+        if (token->getPrincipal()->getAccountName() != "fuzz" || token->getGeneration() != g_generation)
             abort();
         g_tokens->checkValidity(token, KESPA::Attributes::Empty);
     } catch (const KESPA::EXCEPTIONS::KespaException&) {

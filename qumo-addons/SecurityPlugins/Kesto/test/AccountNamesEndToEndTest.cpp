@@ -118,8 +118,9 @@ TEST(AccountNamesEndToEnd, UnicodesChecksRefuseANameThatPassesForAnotherUnderEit
         // is, never whole.
         const std::string log = wxn_test::readFile(s.run + "/logs/securitylog.txt");
         EXPECT_FALSE(contains(log, "\xe2\x80\xae")) << log;
-        if (legacy)
+        if (legacy) {
             EXPECT_TRUE(contains(log, "ad\\xe2\\x80\\xaemin")) << log;
+        }
         EXPECT_EQ(4, s.server().terminate()) << s.diagnostics();
     }
 }

@@ -244,10 +244,13 @@ TEST_F(WxnAuthenticationHelper, RefusedCredentialsAndUnknownSessionsAreChallenge
     // Every failure is in the throttle's sums, those of the schemes refused
     // unchecked too; an unknown session is none.
     const std::vector<WXNString> sums = LoginThrottle::lines(LoginThrottle::instance().takeSummary(true));
-    EXPECT_EQ((Lines{"Failed logins in 0 s for user \"admin\": 2 refused after checking, 0 refused unchecked, from 1 "
+    // The schemes of no user name are summed under a name of their own.
+    EXPECT_EQ((Lines{"Failed logins in 0 s for no user name: 0 refused after checking, 2 refused unchecked, from 1 "
                      "client",
-                     "Failed logins in 0 s from client unknown: 2 refused after checking, 2 refused unchecked, for 1 "
-                     "user"}),
+                     "Failed logins in 0 s for user \"admin\": 2 refused after checking, 0 refused unchecked, from 1 "
+                     "client",
+                     "Failed logins in 0 s from client unknown: 2 refused after checking, 2 refused unchecked, for 2 "
+                     "users"}),
               Lines(sums.begin(), sums.end()));
 }
 

@@ -164,7 +164,16 @@ private:
     // Converts an admitted indication and hands it to the server or to the
     // record's observers.
     void handOn(const Received& received);
-    // The hand-off thread: the line in order, until stopped and empty.
+    // An indication for the server, converted; a null object when it could
+    // not be.
+    struct Converted {
+        WXNString nameSpace;
+        WXNSmrPtr<IWexaObject> object;
+    };
+    Converted convert(const Received& received);
+    void deliver(const Converted& converted);
+    // A hand-off thread: takes from the line, converts beside the others,
+    // and hands on in the order taken, until stopped and the line empty.
     void handOff();
     void stopHandOff();
     // Hands a converted indication of a legacy record to its observers.
@@ -187,11 +196,18 @@ private:
     std::condition_variable lineWake;
     std::condition_variable lineDone;
     std::deque<Received> line;
-    // The indications the line holds at most.
+    // The indications the line holds at most, and the threads that convert
+    // them.
     static const size_t lineMax = 256;
-    bool handingOn = false;
+    static const size_t handOffMax = 4;
+    // Taken from the line and not yet handed on; the ticket of the next
+    // taken and of the next to hand on.
+    size_t handing = 0;
+    uint64_t nextTicket = 0;
+    uint64_t handedTicket = 0;
+    std::condition_variable handedOn;
     bool lineStopped = false;
-    std::thread handOffThread;
+    std::vector<std::thread> handOffThreads;
 };
 
 typedef com::vantor::pelk::bexl::mem::RcoRef<Indication> IndicationRef;

@@ -193,13 +193,14 @@ protected:
                 return store + "/" + entry;
         return std::string();
     }
-    // The segments of the whole store, the intake's too.
-    size_t storeSegments() const
+    // The segments of the store's lines.
+    size_t lineSegments() const
     {
         const std::string store = run->dir + "/work/indications";
         size_t n = 0;
         for (const std::string& folder : wxntest::listDir(store))
-            n += segments(store + "/" + folder).size();
+            if (folder.compare(0, 5, "line-") == 0)
+                n += segments(store + "/" + folder).size();
         return n;
     }
     std::vector<std::string> segments(const std::string& line) const
@@ -294,8 +295,8 @@ TEST_P(SmisSimArrayStop, WhatIsRaisedReachesTheListenersOnceAcrossAStopAndAKill)
 
     cimomtest::writeFile(held.dir() + "/release", "go");
     ASSERT_TRUE(run->start()) << run->diagnostics();
-    // Everything kept is delivered once the store holds no segment.
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return storeSegments() == 0; }, 300)) << run->diagnostics();
+    // Everything kept is delivered once no line holds a segment.
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return lineSegments() == 0; }, 300)) << run->diagnostics();
     EXPECT_EQ(4, run->stop()) << run->diagnostics();
 
     // Each listener: the first creation whole (the held one but for the

@@ -512,18 +512,16 @@ void Indication::receive(const api::ConstInstanceRef& indication, const api::Ins
         {
             std::unique_lock<std::mutex> guard(lineLock);
             if (toServer && !lineStopped) {
-                if (!handOffThread.joinable())
-                    handOffThread = std::thread(&Indication::handOff, this);
+                // Threads to convert what waits, as it waits.
+                if (handOffThreads.size() < handOffMax && handOffThreads.size() <= line.size())
+                    handOffThreads.emplace_back(&Indication::handOff, this);
                 // What is raised waits here in memory only for a moment: a
                 // sender that raises faster than the server takes it is held
                 // back.
                 lineDone.wait(guard, [this] { return lineStopped || line.size() < lineMax; });
                 if (!lineStopped) {
-                    // The thread waits only for an empty line.
-                    const bool woken = line.empty();
                     line.push_back(std::move(received));
-                    if (woken)
-                        lineWake.notify_one();
+                    lineWake.notify_one();
                     return;
                 }
             }
@@ -544,14 +542,26 @@ void Indication::handOff()
             return;
         Received received = std::move(line.front());
         line.pop_front();
-        handingOn = true;
+        const uint64_t ticket = nextTicket++;
+        ++handing;
+        // Room for a sender.
+        lineDone.notify_all();
         guard.unlock();
-        handOn(received);
+        // Converted beside the other threads, handed on in the order taken.
+        Converted converted = convert(received);
+        guard.lock();
+        handedOn.wait(guard, [&] { return handedTicket == ticket; });
+        guard.unlock();
+        if (!converted.object.IsNull())
+            deliver(converted);
         // The last counts of an indication or a session may be ours: let go
         // outside the lock.
         received = Received();
+        converted = Converted();
         guard.lock();
-        handingOn = false;
+        ++handedTicket;
+        --handing;
+        handedOn.notify_all();
         // Senders wait for room, flush for an empty line.
         lineDone.notify_all();
     }
@@ -560,25 +570,52 @@ void Indication::handOff()
 void Indication::flush()
 {
     std::unique_lock<std::mutex> guard(lineLock);
-    lineDone.wait(guard, [this] { return line.empty() && !handingOn; });
+    lineDone.wait(guard, [this] { return line.empty() && handing == 0; });
 }
 
 void Indication::stopHandOff()
 {
-    std::thread running;
+    std::vector<std::thread> running;
     {
         std::lock_guard<std::mutex> guard(lineLock);
         lineStopped = true;
-        running.swap(handOffThread);
+        running.swap(handOffThreads);
         lineWake.notify_all();
         lineDone.notify_all();
     }
-    if (!running.joinable())
-        return;
-    if (running.get_id() == std::this_thread::get_id())
-        running.detach();
-    else
-        running.join();
+    for (std::thread& t : running) {
+        if (t.get_id() == std::this_thread::get_id())
+            t.detach();
+        else
+            t.join();
+    }
+}
+
+Indication::Converted Indication::convert(const Received& received)
+{
+    Converted out;
+    try {
+        const api::ConstInstanceRef& indication = received.indication;
+        const api::SessionRef session = indication->getSession();
+        out.object = C::Indication::f2n(C::Indication::f2f(indication));
+        completeModelPath(*indication, session, out.object);
+        api::Session::StringVector namespaces;
+        session->getNamespaces(namespaces);
+        out.nameSpace = C::String::f2n(originatingNamespace(indication->getClass().getNamespace(), namespaces));
+    } catch (...) {
+        log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
+        out = Converted();
+    }
+    return out;
+}
+
+void Indication::deliver(const Converted& converted)
+{
+    try {
+        n_indicationManager->deliverIndication(converted.nameSpace, converted.object);
+    } catch (...) {
+        log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
+    }
 }
 
 void Indication::handOn(const Received& received)
@@ -586,17 +623,16 @@ void Indication::handOn(const Received& received)
     const api::ConstInstanceRef& indication = received.indication;
     const api::InstanceRef& subscription = received.subscription;
     const SubscriptionRef& record = received.record;
+    if (!record || record->getSource() == Client) {
+        const Converted converted = convert(received);
+        if (!converted.object.IsNull())
+            deliver(converted);
+        return;
+    }
     try {
         const api::SessionRef session = indication->getSession();
         const WXNSmrPtr<IWexaObject> converted = C::Indication::f2n(C::Indication::f2f(indication));
         completeModelPath(*indication, session, converted);
-        if (!record || record->getSource() == Client) {
-            api::Session::StringVector namespaces;
-            session->getNamespaces(namespaces);
-            n_indicationManager->deliverIndication(
-                C::String::f2n(originatingNamespace(indication->getClass().getNamespace(), namespaces)), converted);
-            return;
-        }
         notifySubscribers(*indication, *subscription, record, converted);
     } catch (...) {
         log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);

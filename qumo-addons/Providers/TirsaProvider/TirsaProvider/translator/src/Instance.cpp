@@ -114,11 +114,11 @@ NObject direct(const FInstance& instance, bool keep)
     // not by a search of the names without regard to case for every key.
     instance->assurePopulated();
     const uint64_t version = keep ? instance->contentVersion() : 0;
-    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
     if (version != 0) {
         if (const api::Instance::Derived made = instance->derived(version, &translatedKind))
             return static_cast<const Translated*>(made.get())->object;
     }
+    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
     const api::ClassDef& cls = instance->getClass();
     if (cls.isAbstract())
         return NObject();

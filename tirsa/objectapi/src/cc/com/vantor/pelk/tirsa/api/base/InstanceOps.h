@@ -57,10 +57,10 @@ typedef std::map<Type::String, api::Property, bexl::type::StringLessIgnoreCase> 
 struct InstanceValues {
     PropertyMap properties;
     bool sparse = true;
-    // The thread that made them; until another reads them (seen, under the
-    // instance's values lock) it may change them in place.
+    // The thread that made them; until another reads them (seen, set under
+    // the instance's values lock) it may change them in place.
     std::thread::id maker = std::this_thread::get_id();
-    bool seen = false;
+    std::atomic<bool> seen{false};
 };
 
 // Walks an instance's properties in name order, as they were when it was
@@ -155,7 +155,7 @@ protected:
     InstanceOps& operator=(const InstanceOps& other);
     ~InstanceOps() override;
 
-    bool isSparse() const override { return visible()->sparse; }
+    bool isSparse() const override { return peek().sparse; }
     void privilegedSetProperty(const std::string& name, const api::Value& value) override;
     // Fills every property of a sparse instance.
     virtual void privilegedPopulate() = 0;
@@ -192,6 +192,9 @@ private:
     void setSparse(bool sparse);
     // The values as this thread sees them: its draft, else those published.
     std::shared_ptr<const InstanceValues> visible() const;
+    // The same for a read that holds nothing of them: what it reads stays as
+    // long as a property found does.
+    const InstanceValues& peek() const;
     // Whether this thread holds a draft of the values.
     bool drafted() const;
     // Fills a sparse instance once; readers that meet it sparse wait here.
@@ -207,6 +210,8 @@ private:
     mutable std::mutex values_lock;
     std::shared_ptr<InstanceValues> values;
     std::shared_ptr<InstanceValues> previous;
+    // values.get(), for a read that takes no lock.
+    std::atomic<InstanceValues*> current{nullptr};
     // Whether a thread other than the one that made its values has read
     // them (under values_lock).
     mutable std::atomic<bool> read_elsewhere{false};

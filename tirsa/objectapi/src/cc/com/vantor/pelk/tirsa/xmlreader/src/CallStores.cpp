@@ -155,6 +155,25 @@ void CallStores::commit()
     end();
 }
 
+void CallStores::abandon()
+{
+    if (outermost != nullptr) {
+        if (!outermost->done) {
+            outermost->takeBack(undoMark);
+            if (outermost->announcements.size() > announcementMark)
+                outermost->announcements.resize(announcementMark);
+        }
+        return;
+    }
+    if (done)
+        return;
+    drafts->drop();
+    takeBack(0);
+    done = true;
+    announcements.clear();
+    change.reset();
+}
+
 void CallStores::end()
 {
     if (done || outermost != nullptr)
@@ -162,15 +181,14 @@ void CallStores::end()
     // Still open: the mirrors' writes wait for the one below, as any other.
     std::vector<std::string> mirrored;
     mirrored.swap(lists);
-    for (const std::string& key : mirrored)
-        session.mirrorStrVecList(key);
     std::unique_ptr<api::Exception> failure;
-    if (flush || !mirrored.empty()) {
-        try {
+    try {
+        for (const std::string& key : mirrored)
+            session.mirrorStrVecList(key);
+        if (flush || !mirrored.empty())
             session.writeCache();
-        } catch (const api::Exception& e) {
-            failure.reset(new api::Exception(e));
-        }
+    } catch (const api::Exception& e) {
+        failure.reset(new api::Exception(e));
     }
     if (failure) {
         drafts->drop();

@@ -17,7 +17,8 @@
 // simulated instance before its values first change, so that no site
 // lists them by hand: when the write fails, or the change's code leaves
 // it by an exception, everything noted is taken back, the latest first,
-// and the failure is raised, so that the call answers no success. One
+// and the failure is raised, so that the call answers no success; a call
+// that tells its caller it failed abandons its change the same way. One
 // opened inside another of the same session ends with the outermost; left
 // by an exception it takes back its own part at once. Not shared between
 // threads.
@@ -77,6 +78,10 @@ public:
     // failure the client sees as CIM_ERR_FAILED with its text). An inner
     // one: nothing, the outermost does it.
     void commit();
+    // The change fails without an exception (its caller is told so in
+    // words or a code): the outermost takes everything back and writes and
+    // announces nothing; an inner one takes back its own part.
+    void abandon();
 
     // The change open on this thread for session, the outermost; null when
     // none is.

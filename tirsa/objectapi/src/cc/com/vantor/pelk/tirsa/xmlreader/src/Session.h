@@ -504,7 +504,8 @@ public:
     // VantorWWN of the cached volumes, once per session, so that a new
     // volume never takes the name of one made before a restart.
     void resumeUniqueID();
-    // The job's size (OtherRecoveryAction, bytes) in blocks of blockSize.
+    // The job's size (OtherRecoveryAction, bytes) in blocks of blockSize;
+    // what stops it is raised, never left half made.
     api::InstanceRef makeAVolume(api::InstanceRef& job, std::string ordinal,
                                  uint64_t blockSize = 512);
     // The instance registered under the name, else the one the object
@@ -835,6 +836,10 @@ private:
     // Mirror of a related-instance list.
     std::string locationName(const std::string& key) const;
     void logException(const char* prefix, const std::exception& e) const;
+    // Called by a handler of a failure: inside a change the failure is
+    // raised again, so that the change keeps none of its work and its
+    // caller is told so; outside one it stays logged only.
+    void raiseInAChange() const;
     // With persistence on, the job's stored form goes to the cache file.
     void persistJob(const api::InstanceRef& job);
     // The job ends failed in memory, with that ErrorDescription.

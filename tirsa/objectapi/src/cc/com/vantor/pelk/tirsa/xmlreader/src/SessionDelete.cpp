@@ -278,6 +278,7 @@ void Session::forgetCachedInstance(const api::InstanceRef& instance)
             flushCachedInstances();
     } catch (const api::Exception& e) {
         logException("forgetCachedInstance : ", e);
+        raiseInAChange();
     }
 }
 

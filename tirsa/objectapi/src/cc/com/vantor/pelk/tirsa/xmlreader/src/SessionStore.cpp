@@ -186,6 +186,12 @@ void Session::logException(const char* prefix, const std::exception& e) const
     logLine(blog::Severity_ERROR, __LINE__, text.str());
 }
 
+void Session::raiseInAChange() const
+{
+    if (CallStores::openFor(*this) != nullptr)
+        throw;
+}
+
 std::string Session::locationName(const std::string& key) const
 {
     // Keys are often instance names: their "%" and "=" are escaped in the
@@ -228,6 +234,7 @@ void Session::AddInstanceRefToInstIDMap(const std::string& id, const api::Instan
         instIDMap.set(id, instance);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+        raiseInAChange();
     }
 }
 
@@ -423,6 +430,7 @@ void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api:
         keyPropsIDMap.set(keyText, instance);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+        raiseInAChange();
     }
 }
 
@@ -452,6 +460,7 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
         mirrorJobVolEntry(jobId);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+        raiseInAChange();
     }
 }
 
@@ -624,6 +633,7 @@ void Session::AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
             VoltoVolRefMap.set(source, target);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+        raiseInAChange();
     }
 }
 
@@ -660,6 +670,7 @@ void Session::AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
             GroupToViewRefMap.set(group, view);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+        raiseInAChange();
     }
 }
 
@@ -834,6 +845,7 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
         persistStrVecList(key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
+        raiseInAChange();
     }
 }
 
@@ -985,6 +997,7 @@ void Session::mirrorStrVecList(const std::string& key)
         flushCachedInstances();
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
+        raiseInAChange();
     }
 }
 
@@ -1072,6 +1085,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
         persistStrVecList(key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
+        raiseInAChange();
     }
 }
 
@@ -1118,6 +1132,7 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
         persistStrVecList(key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
+        raiseInAChange();
     }
 }
 
@@ -1149,6 +1164,7 @@ void Session::RemovestrVecRefMap(const std::string& key)
         }
     } catch (const api::Exception& e) {
         logException("RemovestrVecRefMap cache : ", e);
+        raiseInAChange();
     }
 }
 

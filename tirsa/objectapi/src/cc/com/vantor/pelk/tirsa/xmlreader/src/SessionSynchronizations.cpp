@@ -260,6 +260,20 @@ void Session::restoreSynchronizations()
                     AddInstanceRefToVoltoVolRefMap(target, source);
                     AddInstanceRefToVoltoVolRefMap(source, target);
                 }
+            } else if (auto* own = dynamic_cast<Instance*>(record.get())) {
+                // A group's record holds the groups the session holds, for
+                // the same reason.
+                for (const char* property : {"SystemElement", "SyncedElement"}) {
+                    const api::InstanceRef end = referenceIn(record, property);
+                    if (!end)
+                        continue;
+                    api::InstanceRef held = GetInstanceRefFromInstIDMap(registeredIdOf(end->instanceName()));
+                    if (!held)
+                        held = searchCache(end->instanceName(), nullptr);
+                    if (held && held.get() != end.get())
+                        own->privilegedSetProperty(property, api::Value(held, api::Type::TYPE_REFERENCE));
+                }
+                cacheOwnEnds(record);
             }
             AddInstanceRefToInstIDMap(name, record);
         } catch (const api::Exception& e) {

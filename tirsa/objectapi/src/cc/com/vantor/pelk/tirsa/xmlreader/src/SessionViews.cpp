@@ -218,7 +218,14 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
                  "send view indication : no pool registered under " + caption);
             return view;
         }
-        const Value blocks = volume->getProperty("ConsumableBlocks").getValue();
+        // A volume of no size has no view; anything else that stops the
+        // view once begun fails the change that makes it.
+        const api::Property* consumable = volume->findProperty("ConsumableBlocks");
+        if (consumable == nullptr) {
+            note(blog::Severity_DEBUG, __LINE__, "send view indication : no size for " + volume->instanceName());
+            return view;
+        }
+        const Value blocks = consumable->getValue();
 
         const std::string poolName = pool->instanceName();
         const Family& family = contains(poolName, "Farlight") ? FARLIGHT : CORVANTA;
@@ -335,6 +342,8 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         if (const auto* trace = dynamic_cast<const bexl::sys::StackTrace*>(&e))
             out << *trace;
         note(blog::Severity_ERROR, __LINE__, out.str());
+        if (auto* self = dynamic_cast<Session*>(session.get()))
+            self->raiseInAChange();
         return api::InstanceRef();
     }
 }

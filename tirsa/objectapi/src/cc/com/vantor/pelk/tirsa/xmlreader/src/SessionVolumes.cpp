@@ -47,6 +47,13 @@ bool contains(const std::string& text, const char* part)
 // Stands in for an owner that names no system.
 const char NO_SYSTEM[] = "ARRAY+11111111";
 
+[[noreturn]] void cannotMake(const std::string& why)
+{
+    note(blog::Severity_ERROR, __LINE__, "makeAVolume : " + why);
+    throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                         "A volume cannot be made: " + why);
+}
+
 std::string deviceIdOf(bool corvanta, uint64_t counter)
 {
     char digits[32];
@@ -148,26 +155,24 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
     const std::string systemClass = words[0];
     const std::string systemName = words[1];
 
+    // A volume half made is no volume: whatever stops it is raised, so
+    // that the change making it (a creation's, with the volumes before it)
+    // keeps none of it.
     api::InstanceRef volume;
-    try {
+    {
         RandomGenerator reseed;
         const bool corvanta = systemClass == "Corv_StorageSystem";
         const std::string volumeClass = corvanta ? "Corv_StorageVolume" : "Farl_StorageVolume";
         const api::ClassDef* cd = findClass(volumeClass, true);
         const char* const keyNames[] = {"DeviceID", "CreationClassName", "SystemName",
                                         "SystemCreationClassName"};
-        if (cd == nullptr) {
-            note(blog::Severity_ERROR, __LINE__, "makeAVolume : class " + volumeClass + " not found");
-            return volume;
-        }
+        if (cd == nullptr)
+            cannotMake("class " + volumeClass + " not found");
         const api::PropertyDef* keyDefs[4] = {};
         for (int k = 0; k < 4; ++k) {
             keyDefs[k] = cd->findProperty(keyNames[k], false);
-            if (keyDefs[k] == nullptr) {
-                note(blog::Severity_ERROR, __LINE__,
-                     "makeAVolume : class " + volumeClass + " has no key " + keyNames[k]);
-                return volume;
-            }
+            if (keyDefs[k] == nullptr)
+                cannotMake("class " + volumeClass + " has no key " + keyNames[k]);
         }
         // One draw names both the device and its world-wide name, so that
         // volumes made at the same moment never share either.
@@ -234,8 +239,6 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
             cacheInstance(volume, true, 1);
             flushCachedInstances();
         }
-    } catch (const api::Exception& e) {
-        logException("makeAVolume : ", e);
     }
     return volume;
 }

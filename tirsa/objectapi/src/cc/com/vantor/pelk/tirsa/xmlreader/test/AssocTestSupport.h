@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -138,10 +139,15 @@ inline Names names(const Refs& refs)
 // the separator of the mode set, so that the test enumerates first).
 class AssocSession {
 public:
+    // Makes the session, of a class of a test's own if it likes.
+    typedef std::function<xr::Session*(const std::string& instanceId,
+                                       const com::vantor::pelk::bexl::io::Properties& config)>
+        Maker;
+
     explicit AssocSession(const std::string& version = "80",
                           const std::string& instanceId = "AssocTest", bool initialise = true,
                           const Texts& moreConfig = Texts(),
-                          const DataFiles& files = fixtureFiles())
+                          const DataFiles& files = fixtureFiles(), const Maker& maker = Maker())
         : dir("/tmp/xmlsim_assoc_XXXXXX")
     {
         com::vantor::pelk::bexl::io::Properties config;
@@ -164,7 +170,7 @@ public:
         config.setProperty("job_time_before_removal_sec", "300");
         for (const auto& entry : moreConfig)
             config.setProperty(entry.first, entry.second);
-        sim = new xr::Session(instanceId, config);
+        sim = maker ? maker(instanceId, config) : new xr::Session(instanceId, config);
         ref = tapi::SessionRef(sim);
         sim->findClass("CIM_ManagedElement", true);
         if (initialise)

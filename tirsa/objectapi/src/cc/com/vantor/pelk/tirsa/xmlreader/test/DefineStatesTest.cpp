@@ -70,12 +70,12 @@ const std::vector<DefineCase> CASES = {
                      {{"Operation", u16(8)}, {"TargetElement", ref(t.c[2])}});
      },
      "4096:SINT32", 1, true, {}, {"c2"}, "{c2}"},
-    {"attaching to an element synchronization: it has no setting data, the job stays",
+    {"attaching to an element synchronization: it has no setting data, no job stays",
      [](Replicas& t) {
          t.defineState("d", t.c[1], "A1");
          return call(t.replica(t.c[0], t.c[1]), {{"Operation", u16(8)}});
      },
-     "4:SINT32", 1, false, {C01}, {}, ""},
+     "4:SINT32", 0, false, {C01}, {}, ""},
     {"removal with an empty list removes nothing",
      [](Replicas& t) { return call(t.defineState("d", t.c[1], "A1"), {{"Operation", u16(4)}}); },
      "4096:SINT32", 1, true, {}, {}, ""},

@@ -22,6 +22,7 @@ qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTes
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayWholeTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayTwoClientsTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayReadersTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayFailedCallsTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayRecordsTest.cpp
           LIBS CimomCore)
 # The storage client libstoragemgmt (built by the test into the build tree

@@ -186,14 +186,14 @@ const std::vector<ElementCase> ELEMENT_CASES = {
      "5:SINT32", {}, {}, {},
      {{"DU+$S-vostrel", {}}, {"$S+g1+cg", {}}, {"<vu>+RG", {}}},
      {{"$S+DU+D1+0", ""}}, {}},
-    {"a target, the source without Caption: trapped, 4, only the replica list",
+    {"a target, the source without Caption: trapped, 4, not even the replica list",
      Family::Corvanta,
      [](Array& t) {
          t.volume("vn", "DN", true, {}, false);
          return Args{{"SourceElement", ref(t["vn"])}, {"TargetElement", ref(t["v1"])},
                      {"SyncType", u16(6)}};
      },
-     "4:SINT32", {}, {}, {}, {{"DN+$S-vostrel", {"v1"}}}, {{"$S+DN+D1+0", ""}}, {}},
+     "4:SINT32", {}, {}, {}, {{"DN+$S-vostrel", {}}}, {{"$S+DN+D1+0", ""}}, {}},
     {"no target, the source without Caption: trapped, 4, no job",
      Family::Farlight,
      [](Array& t) {

@@ -155,22 +155,22 @@ const std::vector<ReplicaCase> REPLICA_CASES = {
          return Args{{"TargetGroup", ref(t.byToken["TG"])}};
      },
      sint32(5), false, false, "", {}, {}},
-    {"a volume as the source group: 4, only the job", "46",
+    {"a volume as the source group: 4, not even the job", "46",
      [](Replicas&, const Refs& v) { return Args{{"SourceGroup", ref(v[0])}}; },
-     sint32(4), true, false, "", {{"v0+RG", {}}}, {}},
-    {"a source group the array does not hold: 4, only the job", "46",
+     sint32(4), false, false, "", {{"v0+RG", {}}}, {}},
+    {"a source group the array does not hold: 4, not even the job", "46",
      [](Replicas& t, const Refs&) {
          return Args{{"SourceGroup",
                       ref(t.token("SG", t.sim.make("QX_ReplicationGroup",
                                                    {{"InstanceID", t.tag + "+stranger"}})))}};
      },
-     sint32(4), true, false, "", {{"SG+RG", {}}}, {}},
-    {"a mode of the wrong type: 4, only the job", "46",
+     sint32(4), false, false, "", {{"SG+RG", {}}}, {}},
+    {"a mode of the wrong type: 4, not even the job", "46",
      [](Replicas& t, const Refs& v) {
          t.group("SG", {v[0]});
          return Args{{"SourceGroup", ref(t.byToken["SG"])}, {"Mode", text("3")}};
      },
-     sint32(4), true, false, "", {{"SG+RG", {}}}, {}},
+     sint32(4), false, false, "", {{"SG+RG", {}}}, {}},
     {"80: the target group takes the serial and the generated name", "80",
      [](Replicas& t, const Refs&) {
          t.group("SG", {});

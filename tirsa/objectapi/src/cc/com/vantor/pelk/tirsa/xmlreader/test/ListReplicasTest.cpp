@@ -137,15 +137,15 @@ const std::vector<ListCase> LIST_CASES = {
       {"<v0>+RG", {}},
       {"<vu>+RG", {}},
       {"<v1>+RG", {}}}},
-    {"a source without Caption: trapped, 4, no job",
+    {"a source without Caption: trapped, 4, no job, none of the pairs before it kept",
      Family::Farlight,
      [](Array& t) {
          t.volume("vn", "DN", true, {}, false);
          t.volume("v5", "D5", true);
          return lists(t, {"v0", "vn", "v1"}, {"v2", "v3", "v5"}, 6);
      },
-     "4:SINT32", {}, {}, {plainRecord("v0", "v2")},
-     {{"D0+$S-vostrel", {"v2"}}, {"DN+$S-vostrel", {"v3"}}, {"D1+$S-vostrel", {}}}},
+     "4:SINT32", {}, {}, {},
+     {{"D0+$S-vostrel", {}}, {"DN+$S-vostrel", {}}, {"D1+$S-vostrel", {}}}},
     {"the method's name in other letters",
      Family::Farlight, [](Array& t) { return lists(t, {"v0"}, {"v2"}, 8); },
      "4096:SINT32", {"Job"}, {"CreateGroupReplica", "8", "NA", "pool"}, {},

@@ -279,7 +279,7 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
              return Args{{"MaskingGroup", ref(t.volume)}, {"Members", refs({t.port})}};
          },
          "4",
-         {"+instance job"}},
+         {}},
         {"AddMembers of a port to a device group", at(&BadInput::corvCcs), "AddMembers",
          [](BadInput& t) {
              return Args{{"MaskingGroup", ref(t.deviceGroup)}, {"Members", refs({t.port})}};
@@ -316,7 +316,7 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
              return Args{{"MaskingGroup", ref(t.view)}, {"Members", refs({t.volume})}};
          },
          "4",
-         {"+instance job"}},
+         {}},
         {"VantorMoveMembers without inputs", at(&BadInput::corvCcs), "VantorMoveMembers", none,
          "4096",
          {"+instance job"}},
@@ -328,7 +328,7 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
                          {"Members", refs({t.volume})}};
          },
          "4",
-         {"+instance job"}},
+         {}},
         {"VantorMoveMembers with empty Members", at(&BadInput::corvCcs), "VantorMoveMembers",
          [](BadInput& t) {
              return Args{{"SourceMaskingGroup", ref(t.deviceGroup)},
@@ -353,7 +353,7 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
              return Args{{"ReplicationGroup", ref(t.volume)}, {"Members", refs({t.volume})}};
          },
          "4",
-         {"+instance job"}},
+         {}},
     };
     runCases(*this, cases);
 }
@@ -384,7 +384,7 @@ TEST_F(ViewInput, ViewHandlersAnswerBadInputWithTheirCodeAndChangeOnlyTheirRow)
                          {"InitiatorMaskingGroup", refs({t.initiatorGroup})}};
          },
          "4",
-         {"+instance job"}},
+         {}},
         {"CreateMaskingView with a number for ElementName", at(&BadInput::corvCcs),
          "CreateMaskingView",
          [](BadInput& t) {
@@ -393,7 +393,7 @@ TEST_F(ViewInput, ViewHandlersAnswerBadInputWithTheirCodeAndChangeOnlyTheirRow)
                          {"InitiatorMaskingGroup", refs({t.initiatorGroup})}};
          },
          "4",
-         {"+instance job"}},
+         {}},
         {"DeleteMaskingView without inputs", at(&BadInput::corvCcs), "DeleteMaskingView", none,
          "4096 +Job",
          {"+instance job"}},
@@ -542,7 +542,7 @@ TEST_F(PathInput, PathHandlersAnswerBadInputWithTheirCodeAndChangeOnlyTheirRow)
              return Args{{"LUNames", strings({"000100"})}, {"ProtocolControllers", refs({t.view})}};
          },
          "4",
-         {"+instance job"}},
+         {}},
         {"HidePaths with empty LUNames", at(&BadInput::farlCcs), "HidePaths",
          [](BadInput& t) {
              return Args{{"LUNames", emptyStrings()}, {"ProtocolControllers", refs({t.controller})}};
@@ -552,9 +552,9 @@ TEST_F(PathInput, PathHandlersAnswerBadInputWithTheirCodeAndChangeOnlyTheirRow)
         {"DeleteProtocolController without inputs", at(&BadInput::farlCcs),
          "DeleteProtocolController", none, "4096 +Job",
          {"+instance job"}},
-        {"DeleteProtocolController of a view", at(&BadInput::farlCcs), "DeleteProtocolController",
-         [](BadInput& t) { return Args{{"ProtocolController", ref(t.view)}}; }, "4 +Job",
-         {"+instance job"}},
+        {"DeleteProtocolController of a view: no job", at(&BadInput::farlCcs), "DeleteProtocolController",
+         [](BadInput& t) { return Args{{"ProtocolController", ref(t.view)}}; }, "4",
+         {}},
     };
     runCases(*this, cases);
 }

@@ -947,13 +947,13 @@ const std::vector<MemberCase> MEMBER_CASES = {
          return Args{{"MaskingGroup", ref(t.group("QX_DeviceMaskingGroup", "$S+SG1"))}, {"Members", noRefs()}};
      },
      4096, CCS, "AddMembers", {{"$S+SG1-volume", {}}}, {}, false},
-    {"an identifier without id cuts the call short", "AddMembers",
+    {"an identifier without id cuts the call short, which keeps nothing", "AddMembers",
      [](Array& t) {
          return Args{{"MaskingGroup", ref(t.group("QX_InitiatorMaskingGroup", "$S+IG1"))},
                      {"Members", refs({t.hid[0], t.hid[1], t.sim.make("QX_StorageHardwareID", {}),
                                        t.hid[2]})}};
      },
-     4, nullptr, nullptr, {{"$S+IG1-iwwn", {"hid1", "hid0"}}}, {{"hid2", "StorageID", "<unset>"}},
+     4, nullptr, nullptr, {{"$S+IG1-iwwn", {}}}, {{"hid2", "StorageID", "<unset>"}},
      false},
     {"a group given as text", "AddMembers",
      [](Array& t) { return Args{{"MaskingGroup", text("SG1")}, {"Members", refs({t.vol[0]})}}; },
@@ -1052,14 +1052,14 @@ const std::vector<MemberCase> MEMBER_CASES = {
          return Args{{"Members", refs({t.vol[0]})}};
      },
      4096, nullptr, nullptr, {{"$S+SG1-volume", {"vol0"}}}, {}, false},
-    {"a member without the property its case reads", "RemoveMembers",
+    {"a member without the property its case reads: nothing leaves", "RemoveMembers",
      [](Array& t) {
          t.list("$S+SG1-group", {t.group("QX_DeviceMaskingGroup", "$S+C1")});
          return Args{{"MaskingGroup", ref(t.group("QX_DeviceMaskingGroup", "$S+SG1"))},
                      {"Members", refs({t.group("QX_DeviceMaskingGroup", "$S+C1"),
                                        t.sim.make("QX_DeviceMaskingGroup", {})})}};
      },
-     4, nullptr, nullptr, {{"$S+SG1-group", {}}}, {}, false},
+     4, nullptr, nullptr, {{"$S+SG1-group", {"$S+C1"}}}, {}, false},
     // VantorMoveMembers
     {"only a source group moves nothing", "VantorMoveMembers",
      [](Array& t) {
@@ -1118,7 +1118,7 @@ TEST_F(Masking, MembershipChangesTheLists)
             t.call(c.method, set, c.onReplication ? t.replicationService : tapi::InstanceRef());
         EXPECT_EQ(T::TYPE_SINT32, answer.getType().getType());
         EXPECT_EQ(c.code, answer.getSint32());
-        EXPECT_EQ(jobs + 1, t.jobCount()) << "every call makes its job";
+        EXPECT_EQ(jobs + (c.code == 4 ? 0 : 1), t.jobCount()) << "every call makes its job, but one told it failed";
         const tapi::InstanceRef job =
             c.jobClass ? t.jobOf(set, c.jobClass, c.jobMethod, c.method) : tapi::InstanceRef();
         EXPECT_EQ(c.jobClass != nullptr, static_cast<bool>(job));
@@ -1243,9 +1243,9 @@ TEST_F(Masking, CutShortWorkStillFailsOnDemand)
         tapi::ParameterSet again = parameters(CCS, method, args);
         EXPECT_EQ(4, call(method, again).getSint32());
         EXPECT_EQ(nullptr, again.find("Job"));
-        // The first identifier was added, then removed, before each call
-        // was cut short.
-        EXPECT_EQ(name == "AddMembers" ? Names{"hid0"} : Names{}, listed("$S+IG1-iwwn"));
+        // The first identifier added before the call was cut short is not
+        // kept: the call was told it failed.
+        EXPECT_EQ(Names{}, listed("$S+IG1-iwwn"));
     }
 }
 

@@ -208,7 +208,7 @@ struct ViewCase {
     Args (*args)(const Refs& g);
     int32_t code;
     bool job;       // a Job in the output and a new job
-    bool jobMade;   // a new job in the session, with or without output
+    bool jobMade;   // a new job in the session (none kept by a call that fails)
     const char* viewId;  // the view made, or null
     Lists lists;
 };
@@ -258,21 +258,21 @@ const std::vector<ViewCase> VIEW_CASES = {
                      {"TargetMaskingGroup", refs({g[2]})}};
      },
      5, false, false, nullptr, {{"MV3-group", {}}}},
-    {"a number as the name: no view, the lock free, 4",
+    {"a number as the name: no view, no job, the lock free, 4",
      [](const Refs& g) {
          return Args{{"ElementName", tapi::Value(static_cast<uint32_t>(7), T::TYPE_UINT32)},
                      {"DeviceMaskingGroup", refs({g[0]})}, {"TargetMaskingGroup", refs({g[2]})},
                      {"InitiatorMaskingGroup", refs({g[3]})}};
      },
-     4, false, true, nullptr,
+     4, false, false, nullptr,
      {{"7-group", {}}, {"-group", {}}, {"DG1-groupToView", {}},
       {std::string(CORV) + "-view", {}}}},
-    {"a volume as the device group: 4, nothing listed",
+    {"a volume as the device group: 4, nothing listed, no job",
      [](const Refs& g) {
          return Args{{"ElementName", text("MV4")}, {"DeviceMaskingGroup", refs({g[4]})},
                      {"TargetMaskingGroup", refs({g[2]})}, {"InitiatorMaskingGroup", refs({g[3]})}};
      },
-     4, false, true, nullptr, {{"MV4-group", {}}, {std::string(CORV) + "-view", {}}}},
+     4, false, false, nullptr, {{"MV4-group", {}}, {std::string(CORV) + "-view", {}}}},
 };
 
 TEST_F(MaskingPaths, CreateMaskingViewJoinsTheFirstGroupOfEachKind)

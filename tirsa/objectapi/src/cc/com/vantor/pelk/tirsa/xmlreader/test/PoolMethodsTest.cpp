@@ -355,7 +355,7 @@ TEST_F(PoolMethods, CompositeElementRequestsAVolumeJobWithItsMembers)
         // Name, JobStatus, OtherRecoveryAction, ElementName; empty: no job.
         std::vector<std::string> job;
         Names links;  // dev=1, dev=2, ...
-        bool newJob;  // a job is made even when the call was cut short
+        bool newJob;  // a job is made; a call cut short keeps none
     };
     const std::vector<Case> cases = {
         {"members only",
@@ -378,7 +378,7 @@ TEST_F(PoolMethods, CompositeElementRequestsAVolumeJobWithItsMembers)
          [](PoolMethods& t) {
              return Args{{"InElements", refs({t.get(vol(1)), tapi::InstanceRef()})}};
          },
-         4, {}, {}, true},
+         4, {}, {}, false},
     };
     const tapi::InstanceRef service = get(serviceName("Corv_ElementCompositionService", C));
     // The jobs as the method leaves them: they run five minutes.
@@ -600,15 +600,22 @@ TEST_F(PoolSettings80, TheSeparatorOfTheModeJoinsEveryField)
           "Corv_StoragePoolCapabilities");
 }
 
-TEST_F(PoolSettings, OnlyTheBareKeyFailsTheCallAndTheSettingStays)
+// A call told it failed keeps nothing: no setting, none handed out.
+TEST_F(PoolSettings, OnlyTheBareKeyFailsTheCallWhichKeepsNoSetting)
 {
     const tapi::InstanceRef on = get(byId("Corv_StoragePoolCapabilities", "A+B+C+D"));
     failNext("CreateSetting", 1);
     failNext(C + "+CreateSetting", 2);
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
+        const xr::Session::InstIDMap before = sim.session().getInstIDMapCopy();
         tapi::ParameterSet set = parameters(on, "CreateSetting", {});
         EXPECT_EQ(round == 1 ? 4 : 0, call(on, "CreateSetting", set));
+        if (round == 1) {
+            EXPECT_EQ(nullptr, set.find("NewSetting"));
+            EXPECT_EQ(before, sim.session().getInstIDMapCopy());
+            continue;
+        }
         ASSERT_NE(nullptr, set.find("NewSetting"));
         const tapi::InstanceRef setting = set.find("NewSetting")->getValue().getReference();
         EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(setting->instanceName()));

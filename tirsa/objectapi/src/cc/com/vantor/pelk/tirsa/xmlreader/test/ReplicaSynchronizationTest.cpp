@@ -271,27 +271,27 @@ const std::vector<ModifyCase> MODIFY_CASES = {
          return plainCall(0, g);
      },
      "5:UINT32", "", "", "", {"GRP g1>g2 7/4/-/-/-/-"}, {}, {}},
-    {"forced failure on the removal path: the work is done, the job marked",
+    {"forced failure on the removal path: the work done is not kept, no job",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          t.failNext(t.corvService, MODIFY, 1);
          return plainCall(8, r);
      },
-     "4:UINT32", "CreateGroupReplica", "failOnDemand", "", {}, {}, {}},
-    {"forced failure on the failover path",
+     "4:UINT32", "", "", "", {C01}, {}, {}},
+    {"forced failure on the failover path: nothing kept",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          t.failNext(t.corvService, MODIFY, 1);
          return pairCall(10, r, r);
      },
-     "4:UINT32", "CreateGroupReplica", "failOnDemand", "", {"QX c0>c1 6/10/10/2/6/100"}, {}, {}},
-    {"forced failure on the snapshot path answers a signed 4",
+     "4:UINT32", "", "", "", {C01}, {}, {}},
+    {"forced failure on the snapshot path answers a signed 4 and keeps nothing",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          t.failNext(t.corvService, MODIFY, 1);
          return plainCall(0, r);
      },
-     "4:SINT32", "RestoreSnapshot", "failOnDemand", "c1", {C01, "QX c0>c1 7/-/-/-/-/-"}, {}, {}},
+     "4:SINT32", "", "", "", {C01}, {}, {}},
     {"no Synchronization",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
@@ -429,16 +429,20 @@ TEST_F(Modify, ForcedFailuresCountDown)
     t->begin(101);
     t->failNext(t->corvService, MODIFY, 2);
     const std::string key = "CORVANTA+000290017351+ModifyReplicaSynchronization";
+    auto r = t->replica(t->c[0], t->c[1]);
     for (const char* expected : {"4:UINT32", "4:UINT32", "0:UINT32"}) {
-        auto r = t->replica(t->c[0], t->c[1]);
         tapi::ParameterSet set = t->parameters(t->corvService, MODIFY, plainCall(8, r));
         EXPECT_EQ(expected, answer(t->corvService->invokeMethod(MODIFY, set)));
+        // A call told it failed keeps nothing: no job, the record stays.
+        if (std::string(expected) != "0:UINT32") {
+            EXPECT_EQ(nullptr, set.find("Job"));
+            EXPECT_EQ(Names{C01}, t->listed());
+            continue;
+        }
         const tapi::InstanceRef job =
             t->jobOf(set, SERVICE, MODIFY, "CreateGroupReplica", expected);
         ASSERT_TRUE(job);
-        // Ended as the call's change was kept, failed where marked so.
-        EXPECT_EQ(std::string(expected) == "0:UINT32" ? "" : "The operation failed on demand",
-                  Replicas::shown(job, "ErrorDescription"));
+        EXPECT_EQ("", Replicas::shown(job, "ErrorDescription"));
         EXPECT_EQ(Names{}, t->listed());
     }
     EXPECT_EQ(0u, t->session().getFailOnDemandOperation(key));
@@ -616,13 +620,13 @@ const std::vector<ListCase> LIST_CASES = {
          return Args{{"Operation", text("any")}, {"Synchronization", refs({a})}};
      },
      "0:SINT32", true, {"QX c0>c1 6/7/3/2/6/100"}},
-    {"a forced failure: the work is done, uint32 4",
+    {"a forced failure: uint32 4, the work done not kept",
      [](Replicas& t) {
          auto a = t.replica(t.c[0], t.c[1]);
          t.failNext(t.corvService, MODIFY_LIST, 1);
          return Args{{"Synchronization", refs({a})}};
      },
-     "4:UINT32", true, {"QX c0>c1 6/7/3/2/6/100"}},
+     "4:UINT32", false, {C01}},
     {"no Synchronization",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);

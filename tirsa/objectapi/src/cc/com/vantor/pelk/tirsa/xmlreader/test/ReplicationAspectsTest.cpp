@@ -179,7 +179,7 @@ TEST(ReplicationAspects, TwoCallsMakeTwoAspects)
     EXPECT_NE(first.state.get(), second.state.get());
 }
 
-TEST(ReplicationAspects, ForcedFailuresAreKeyedByTheSourcesSystemAndComeAfterTheWork)
+TEST(ReplicationAspects, ForcedFailuresAreKeyedByTheSourcesSystemAndKeepNothing)
 {
     ReplicationArray s;
     xr::Session& array = s.session();
@@ -196,24 +196,28 @@ TEST(ReplicationAspects, ForcedFailuresAreKeyedByTheSourcesSystemAndComeAfterThe
     } steps[] = {{"4:SINT32", 1}, {"4:SINT32", 0}, {"0:SINT32", 0}};
     int n = 0;
     for (const Step& step : steps) {
+        const xr::Session::InstIDMap before = array.getInstIDMapCopy();
         const Made m = aspectOf(s, service, source, &name);
         const std::string label = "call " + std::to_string(++n);
         EXPECT_EQ(step.answer, m.answer) << label;
-        // The work stands although the call failed.
-        Made done = m;
-        done.answer = "0:SINT32";
-        checkMade(s, done, source, true, label);
         EXPECT_EQ(step.left, array.getFailOnDemandOperation(key)) << label;
+        if (step.answer == std::string("0:SINT32")) {
+            checkMade(s, m, source, true, label);
+            continue;
+        }
+        // A call told it failed keeps nothing and hands nothing out.
+        EXPECT_EQ((std::vector<std::string>{"SourceElement", "Name"}), m.outputs) << label;
+        EXPECT_EQ(before, array.getInstIDMapCopy()) << label;
     }
     EXPECT_EQ(1, array.getFailOnDemandOperation("CORVANTA+SERVICE+CreateSynchronizationAspect"));
 }
 
-TEST(ReplicationAspects, AFailureCutsTheWorkShortAnswersFourAfterTheForcedFailureTest)
+TEST(ReplicationAspects, AFailureCutsTheWorkShortAnswersFourAfterTheForcedFailureTestAndKeepsNothing)
 {
     ReplicationArray s;
     xr::Session& array = s.session();
     // Without SystemCreationClassName the service's job cannot be made:
-    // the aspect and the define state are registered by then, no output is.
+    // the aspect and the define state made by then are taken back.
     const tapi::InstanceRef service = s.make(
         "Corv_ReplicationService",
         {{"CreationClassName", "Corv_ReplicationService"}, {"Name", "RS"}, {"SystemName", "CORVANTA+0001"}});
@@ -229,8 +233,7 @@ TEST(ReplicationAspects, AFailureCutsTheWorkShortAnswersFourAfterTheForcedFailur
         EXPECT_EQ("4:SINT32", answer(call(service, "CreateSynchronizationAspect", parameters))) << label;
         EXPECT_EQ((std::vector<std::string>{"SourceElement", "Name"}), parameterNames(parameters))
             << label;
-        // The define state and the aspect, nothing more.
-        EXPECT_EQ(registered + 2, array.getInstIDMapCopy().size()) << label;
+        EXPECT_EQ(registered, array.getInstIDMapCopy().size()) << label;
         // The forced-failure test ran all the same.
         EXPECT_EQ(0, array.getFailOnDemandOperation(key)) << label;
     }

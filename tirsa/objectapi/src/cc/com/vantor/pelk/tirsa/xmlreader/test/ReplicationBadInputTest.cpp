@@ -244,14 +244,14 @@ TEST_F(ReplicationBadInput, EveryReplicationMethodAnswersBadInputWithItsCodeAndM
          {}},
         // ---- group replicas
         {"CreateGroupReplica without inputs", "CreateGroupReplica", none, "5:SINT32", {}},
-        {"CreateGroupReplica of a volume: only its job", "CreateGroupReplica",
+        {"CreateGroupReplica of a volume: nothing, not even its job", "CreateGroupReplica",
          [](ReplicationBadInput& t) { return Args{{"SourceGroup", ref(t.vol[0])}}; }, "4:SINT32",
-         {"+instance job"}},
-        {"CreateGroupReplica with a text Mode: only its job", "CreateGroupReplica",
+         {}},
+        {"CreateGroupReplica with a text Mode: nothing, not even its job", "CreateGroupReplica",
          [](ReplicationBadInput& t) {
              return Args{{"SourceGroup", ref(t.replicationGroup)}, {"Mode", text("3")}};
          },
-         "4:SINT32", {"+instance job"}},
+         "4:SINT32", {}},
         {"CreateGroupReplicaFromElementSynchronizations of a volume",
          "CreateGroupReplicaFromElementSynchronizations",
          [](ReplicationBadInput& t) { return Args{{"SourceGroup", ref(t.vol[0])}}; }, "5:SINT32",

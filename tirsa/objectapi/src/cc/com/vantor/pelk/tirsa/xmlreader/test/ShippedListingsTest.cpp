@@ -10,9 +10,9 @@
 // and one returned, hosts' identifiers, masking groups filled, emptied and
 // deleted, a view, a tier policy, a clone and a snapshot (the clone
 // detached); and, in the SMI-S 8.0 mode, after a restart over the
-// instance cache before anything is looked up, and after a replication
-// group is made and replicated. And the indexes the listings read follow
-// every change of the maps and its take-back.
+// instance cache before anything is looked up, after a replication group
+// is made and replicated, and after a restart over that. And the indexes
+// the listings read follow every change of the maps and its take-back.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -384,19 +384,25 @@ TEST_P(ShippedListings, EveryAssociationListsWhatTheReferencesOfAllElementsGive)
                                 "CIM_Synchronized", "Corv_TierPolicySetAppliesToElement"})
             EXPECT_NE(shipped.at(cls), changed.at(cls)) << cls;
     }
-    // The restart once, in the 8.0 mode.
+    // The restarts, in the 8.0 mode.
     if (farlightSeen(version))
         return;
-    AssocSession again(version, ID, false, settings, shippedFiles());
-    const auto restarted = expectListingsOfAllElementsReferences(again, "restarted");
-    EXPECT_EQ(changed.at("CIM_ServiceAffectsElement"), restarted.at("CIM_ServiceAffectsElement"));
-    // Last: a session started over a cache that keeps a replication group
-    // is never released (its instances hold it), so no restart follows.
-    replicateGroup(again, kept);
-    if (HasFatalFailure())
-        return;
-    const auto grouped = expectListingsOfAllElementsReferences(again, "grouped");
-    EXPECT_NE(restarted.at("CIM_GroupSynchronized"), grouped.at("CIM_GroupSynchronized"));
+    std::map<std::string, std::vector<std::string>> grouped;
+    {
+        AssocSession again(version, ID, false, settings, shippedFiles());
+        const auto restarted = expectListingsOfAllElementsReferences(again, "restarted");
+        EXPECT_EQ(changed.at("CIM_ServiceAffectsElement"), restarted.at("CIM_ServiceAffectsElement"));
+        // Last: a replication group and its replica, listed as made and
+        // after another restart.
+        replicateGroup(again, kept);
+        if (HasFatalFailure())
+            return;
+        grouped = expectListingsOfAllElementsReferences(again, "grouped");
+        EXPECT_NE(restarted.at("CIM_GroupSynchronized"), grouped.at("CIM_GroupSynchronized"));
+    }
+    AssocSession last(version, ID, false, settings, shippedFiles());
+    const auto regrouped = expectListingsOfAllElementsReferences(last, "restarted over the group");
+    EXPECT_EQ(grouped.at("CIM_GroupSynchronized"), regrouped.at("CIM_GroupSynchronized"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShippedListings, ::testing::Values("80", "76"));

@@ -90,7 +90,8 @@ std::shared_ptr<InstanceValues> copyOf(const InstanceValues& values)
 // Values this thread made that no other holds or read: changed in place.
 bool own(const std::shared_ptr<InstanceValues>& values)
 {
-    return values.use_count() == 1 && !values->seen && values->maker == std::this_thread::get_id();
+    return values.use_count() == 1 && !values->seen.load(std::memory_order_relaxed) &&
+           values->maker == std::this_thread::get_id();
 }
 
 }  // namespace
@@ -138,6 +139,7 @@ public:
         if (fresh) {
             changing.previous = std::move(changing.values);
             changing.values = std::move(fresh);
+            changing.current.store(changing.values.get(), std::memory_order_release);
         }
         hold.unlock();
         changing.changed();
@@ -222,6 +224,7 @@ void ValueDrafts::publish()
             InstanceOps& changing = const_cast<InstanceOps&>(owner);
             changing.previous = std::move(changing.values);
             changing.values = std::move(next);
+            changing.current.store(changing.values.get(), std::memory_order_release);
         }
         const_cast<InstanceOps&>(owner).changed();
     }
@@ -265,7 +268,8 @@ const api::Property& ConstPropertyMapIterator::next() const
 // ---- InstanceOps
 
 InstanceOps::InstanceOps(api::SessionRef ses)
-    : session(ses), values(std::make_shared<InstanceValues>()), content_version(nextContentVersion())
+    : session(ses), values(std::make_shared<InstanceValues>()), current(values.get()),
+      content_version(nextContentVersion())
 {
     if (!session)
         throwNullSessionRefException();
@@ -287,7 +291,7 @@ std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues>
 InstanceOps::InstanceOps(const InstanceOps& other)
     : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
       inst_name(other.keptName()), values(sharedFrom(other.visible(), other.drafted())),
-      content_version(nextContentVersion())
+      current(values.get()), content_version(nextContentVersion())
 {
 }
 
@@ -324,10 +328,23 @@ std::shared_ptr<const InstanceValues> InstanceOps::visible() const
         return draft->work;
     const std::lock_guard<std::mutex> hold(values_lock);
     if (values->maker != std::this_thread::get_id()) {
-        values->seen = true;
+        values->seen.store(true, std::memory_order_release);
         read_elsewhere.store(true, std::memory_order_relaxed);
     }
     return values;
+}
+
+const InstanceValues& InstanceOps::peek() const
+{
+    if (const Draft* draft = draftOf(this))
+        return *draft->work;
+    const InstanceValues* now = current.load(std::memory_order_acquire);
+    // Values another thread read already change no more in place; the
+    // first read of others marks them so, under the lock their writer
+    // checks it.
+    if (now->maker == std::this_thread::get_id() || now->seen.load(std::memory_order_acquire))
+        return *now;
+    return *visible();
 }
 
 bool InstanceOps::drafted() const
@@ -373,7 +390,7 @@ void InstanceOps::populateHeld() const
 {
     // Another reader may have filled it meanwhile; a read from within the
     // fill finds what is there so far.
-    if (!visible()->sparse || populating.load(std::memory_order_relaxed))
+    if (!peek().sparse || populating.load(std::memory_order_relaxed))
         return;
     populating.store(true, std::memory_order_relaxed);
     struct Reset {
@@ -387,13 +404,13 @@ void InstanceOps::populateHeld() const
 
 void InstanceOps::assurePopulated()
 {
-    if (visible()->sparse)
+    if (peek().sparse)
         populate();
 }
 
 bool InstanceOps::invalidate()
 {
-    if (visible()->sparse)
+    if (peek().sparse)
         return false;
     Writing writing(*this);
     InstanceValues& now = writing.values();
@@ -410,7 +427,7 @@ bool InstanceOps::invalidate()
 CI_AutoPtr_U<api::ConstPropertyIterator> InstanceOps::getProperties(bool populate_first) const
 {
     StackTrack mark("getProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (populate_first && visible()->sparse)
+    if (populate_first && peek().sparse)
         populate();
     interceptGetProperty(std::string());
     return CI_AutoPtr_U<api::ConstPropertyIterator>(new ConstPropertyMapIterator(visible()));
@@ -432,17 +449,16 @@ const api::Property* InstanceOps::findProperty(const std::string& name) const
     const api::PropertyDef& def = getClass().getProperty(name, false);
     if (def.isDynamicRead())
         interceptGetProperty(name);
-    std::shared_ptr<const InstanceValues> now = visible();
-    if (!now->sparse)
-        return named(*now, name);
+    const InstanceValues& now = peek();
+    if (!now.sparse)
+        return named(now, name);
     const std::lock_guard<std::recursive_mutex> hold(populate_lock);
-    now = visible();
-    if (const api::Property* found = named(*now, name))
+    if (const api::Property* found = named(peek(), name))
         return found;
     if (def.isKey())
         return nullptr;
     populateHeld();
-    return named(*visible(), name);
+    return named(peek(), name);
 }
 
 void InstanceOps::checkPropertyWriteable(const api::PropertyDef** slot,
@@ -554,7 +570,7 @@ void InstanceOps::setProperties(const api::PropertySet& set)
         if (!checkPropertyValue(&def, def->getName(), property.getValue()))
             some_null = true;
     }
-    if (some_null && visible()->sparse)
+    if (some_null && peek().sparse)
         populate();
     // All of them in one step: a reader sees none or all, and the version
     // is renewed once the values hold them.

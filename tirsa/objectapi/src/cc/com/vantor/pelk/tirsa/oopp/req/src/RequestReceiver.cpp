@@ -85,7 +85,8 @@ void RequestReceiver::respond(Responder& responder, const v1::req_type& req, boo
     OOPP_LOG(TRACE, "execution completed successfully!");
     // In a host, what the request raised reaches the server before its
     // answer: once the server has the answer, it has the indications too.
-    if (!oopp_session->isParent() && dynamic_cast<SendIndicationsResponder*>(&responder) == nullptr) {
+    if (!!oopp_session && !oopp_session->isParent() &&
+        dynamic_cast<SendIndicationsResponder*>(&responder) == nullptr) {
         const IndicationDrainRef drain = oopp_session->getIndicationDrain();
         if (!!drain)
             drain->flush();

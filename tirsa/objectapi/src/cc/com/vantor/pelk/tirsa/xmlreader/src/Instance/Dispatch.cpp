@@ -4,8 +4,10 @@
 // handler per group and the last value stands.
 #include <strings.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CallStores.h"
 #include "Instance/Instance.h"
@@ -17,6 +19,8 @@
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
@@ -66,6 +70,32 @@ private:
     bool own;
     int64_t milliseconds = 0;
 };
+
+// A method's answer that tells its caller it failed: a code other than 0
+// (done) and 4096 (a job started).
+bool toldFailure(const api::Value& answer)
+{
+    if (!answer.isAssigned() || answer.isArray())
+        return false;
+    switch (answer.getType().getType()) {
+    case api::Type::TYPE_SINT32:
+        return answer.getSint32() != 0 && answer.getSint32() != 4096;
+    case api::Type::TYPE_UINT32:
+        return answer.getUint32() != 0 && answer.getUint32() != 4096;
+    case api::Type::TYPE_UINT16:
+        return answer.getUint16() != 0 && answer.getUint16() != 4096;
+    default:
+        return false;
+    }
+}
+
+std::vector<std::string> namesOf(const api::ParameterSet& parameters)
+{
+    std::vector<std::string> names;
+    for (CI_AutoPtr_U<api::ConstParameterIterator> all = parameters.getAll(); all->hasNext();)
+        names.push_back(all->next().getName());
+    return names;
+}
 
 }  // namespace
 
@@ -126,9 +156,12 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
     session.Initialize();
     // A method's changes are stored as one, at its end, one change of the
     // session at a time; one that could not be stored, or that its handler
-    // left by an exception, makes nothing and answers no success.
+    // left by an exception, makes nothing and answers no success. A call
+    // whose answer tells it failed keeps nothing either, whatever its
+    // handler did before the failure it caught.
     CallerWait wait;
     CallStores stores(session);
+    const std::vector<std::string> given = namesOf(parameters);
     const api::Value answer =
         dispatchMethod(session, mine, name, methodClassGroups(), methodsOfEveryClass(),
                        [&](const MethodRow& row, api::Value& result) {
@@ -137,9 +170,24 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
                            result = (this->*row.handler)(parameters);
                            return true;
                        });
-    stores.commit();
-    // Only once the outermost change has ended, its jobs that take no time
-    // with it.
+    if (!toldFailure(answer)) {
+        stores.commit();
+        // Only once the outermost change has ended, its jobs that take no
+        // time with it.
+        if (CallStores::openFor(session) == nullptr)
+            wait.waitOut();
+        return answer;
+    }
+    // Nor does it hand out what it made (the job it started is gone too);
+    // what it found out stays told.
+    stores.abandon();
+    for (const std::string& output : namesOf(parameters)) {
+        if (std::find(given.begin(), given.end(), output) != given.end())
+            continue;
+        const api::Value& out = parameters.get(output).getValue();
+        if (out.isAssigned() && out.getType().getBase() == api::Type::TYPE_REFERENCE)
+            parameters.remove(output);
+    }
     if (CallStores::openFor(session) == nullptr)
         wait.waitOut();
     return answer;
