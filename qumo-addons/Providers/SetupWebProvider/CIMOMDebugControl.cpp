@@ -1,5 +1,4 @@
 // The support site's stop, terminate and resets.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +12,6 @@
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
-#include "WXNPort.h"
 #include "dv_si_shutdown.h"
 
 namespace qumo {
@@ -35,19 +33,18 @@ void sendFinal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNStr
 // first that could not be removed.
 WXNString removeAccountFiles()
 {
-    WXNString files[2];
-    CIMOMDirectoryHelper::accountFiles(debugsite::commonDir(), files[0], files[1]);
+    WXNString local;
+    WXNString global;
+    CIMOMDirectoryHelper::accountFiles(debugsite::commonDir(), local, global);
     WXNString removed;
     WXNString failed;
-    for (const WXNString& file : files) {
-        struct stat status;
-        if (lstat(file.data(), &status) != 0)
+    for (const CIMOMDirectoryHelper::Removal& r : CIMOMDirectoryHelper::removeAccountFiles({local, global})) {
+        if (!r.existed)
             continue;
-        const int result = WXNPort::deleteFile(file.data());
-        if (result == 0)
-            removed += WXNString("Removed ") + webform::escape(file) + ". <BR>";
+        if (r.error == 0)
+            removed += WXNString("Removed ") + webform::escape(r.file) + ". <BR>";
         else if (failed.isNull())
-            failed = WXNString("Could not remove ") + webform::escape(file) + ": " + strerror(result) + ". <BR>";
+            failed = WXNString("Could not remove ") + webform::escape(r.file) + ": " + strerror(r.error) + ". <BR>";
     }
     return removed + (failed.isNull() ? WXNString("Global security files have been deleted. <BR>") : failed) +
            "Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>";

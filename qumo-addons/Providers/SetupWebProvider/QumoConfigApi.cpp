@@ -167,6 +167,16 @@ bool offered(const QumoConfig& config, const CallRow& row)
     return false;
 }
 
+// The right of the call that the caller lacks, by the rights table of
+// every site; className null when it holds them all.
+webform::Right lackedRight(const QumoConfig::TokenPtr& caller, const CallRow& row)
+{
+    for (const webform::Right& right : webform::rightsAt(WXNString(Prefix) + row.name, webform::AdminClass, row.member))
+        if (!webform::mayUse(caller, right.className, right.member))
+            return right;
+    return webform::Right{nullptr, nullptr};
+}
+
 WXNString callerName(const QumoConfig::TokenPtr& caller)
 {
     WXNString who;
@@ -216,7 +226,7 @@ WXNString QumoConfig::managementIndex(TokenPtr const& caller) const
                      "credentials; a call that changes something is a POST with its fields as a form body, the "
                      "others a GET or a POST:\n";
     for (const CallRow& row : Calls) {
-        if (!offered(*this, row) || !webform::mayUse(caller, webform::AdminClass, row.member))
+        if (!offered(*this, row) || lackedRight(caller, row).className != nullptr)
             continue;
         text += WXNString(row.name) + " (" + (row.changes ? "POST" : "GET or POST") +
                 (row.fields != nullptr ? WXNString(": ") + row.fields : WXNString()) + "): " + row.words + "\n";
@@ -246,10 +256,11 @@ void QumoConfig::_answerManagementRequest(WXNGenericHTTPOStream& out, WXNHTTPReq
                      ". GET /management lists the calls this account may make.\n");
         return;
     }
-    if (!webform::mayUse(secToken, webform::AdminClass, row->member)) {
+    const webform::Right lacked = lackedRight(secToken, *row);
+    if (lacked.className != nullptr) {
         sendText(out, request, "403", "Forbidden",
                  "The role of the account \"" + callerName(secToken) + "\" does not hold the right " +
-                     webform::AdminClass + "." + row->member + ", which " + route +
+                     lacked.className + "." + lacked.member + ", which " + route +
                      " needs. GET /management lists the calls this account may make.\n");
         return;
     }

@@ -430,6 +430,11 @@ const struct EffectRow {
     {Effect::ResetAccountFiles,
      {DebugClass, "ResetConfigFiles"},
      {"/QumoDebug/reset", "/QumoDebug/resetall", "/qumosetup/resetSystemID", "/qumosetup/resetall"}},
+    // The setup site's first-account page shows its form and takes its post
+    // at one path.
+    {Effect::CreateAccount,
+     {AdminClass, "addUser"},
+     {"/QumoConfig/AddUser", "/management/addUser", "/qumosetup/addaccount"}},
 };
 
 }  // namespace
@@ -448,20 +453,35 @@ bool sessionMayDo(const WXNString& sessionToken, Effect effect)
     return right.className != nullptr && sessionMayUse(sessionToken, right.className, right.member);
 }
 
-bool sessionMayOpen(const WXNString& sessionToken, const WXNString& path, const char* className,
-                    const char* member)
+std::vector<Right> rightsAt(const WXNString& path, const char* className, const char* member)
 {
     const int q = path.find('?');
     const WXNString bare = q < 0 ? path : path.left(static_cast<size_t>(q));
-    bool any = false;
+    std::vector<Right> rights;
     for (const EffectRow& row : Effects)
         for (const char* p : row.paths)
-            if (p != nullptr && bare.equalsIgnoreCase(p)) {
-                if (!sessionMayUse(sessionToken, row.right.className, row.right.member))
-                    return false;
-                any = true;
-            }
-    return any || (className != nullptr && sessionMayUse(sessionToken, className, member));
+            if (p != nullptr && bare.equalsIgnoreCase(p))
+                rights.push_back(row.right);
+    if (rights.empty() && className != nullptr)
+        rights.push_back(Right{className, member});
+    return rights;
+}
+
+bool mayOpen(const TokenPtr& token, const WXNString& path, const char* className, const char* member)
+{
+    const std::vector<Right> rights = rightsAt(path, className, member);
+    for (const Right& right : rights)
+        if (!mayUse(token, right.className, right.member))
+            return false;
+    return !rights.empty();
+}
+
+bool sessionMayOpen(const WXNString& sessionToken, const WXNString& path, const char* className,
+                    const char* member)
+{
+    if (sessionToken.isNull())
+        return false;
+    return mayOpen(CWebSessionManager::getInstance()->getSecurityToken(sessionToken), path, className, member);
 }
 
 namespace {

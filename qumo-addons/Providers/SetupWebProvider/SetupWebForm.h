@@ -160,7 +160,8 @@ enum class Effect {
     SetClientIPFilter,     // changes them
     ChangeServerSettings,  // stores settings read at the next start, and restarts
     StopServer,            // ends the server, to be started again or not
-    ResetAccountFiles      // deletes the directory and the storage system's account files
+    ResetAccountFiles,     // deletes the directory and the storage system's account files
+    CreateAccount          // makes an account with its password
 };
 // The right "<className>.<member>" an effect needs.
 struct Right {
@@ -169,9 +170,14 @@ struct Right {
 };
 Right rightOf(Effect effect);
 bool sessionMayDo(const WXNString& sessionToken, Effect effect);
-// Whether the session may open the page or action of any site at path
-// (compared ignoring case, without its query): the rights of every effect
-// the path has, or, for a path with none, "<className>.<member>".
+// The rights the page, action or management call of any site at path
+// (compared ignoring case, without its query) needs: those of every effect
+// the path has, or, for a path with none, "<className>.<member>" (none
+// without a className).
+std::vector<Right> rightsAt(const WXNString& path, const char* className, const char* member);
+// Whether the caller holds every right of rightsAt, and there is one.
+bool mayOpen(const TokenPtr& token, const WXNString& path, const char* className, const char* member);
+// The same for the security token of a web session.
 bool sessionMayOpen(const WXNString& sessionToken, const WXNString& path, const char* className,
                     const char* member);
 // Throws the refusal, after logging it, when the caller may not give the

@@ -529,9 +529,10 @@ TEST(LoginThrottleEndToEnd, ARightPasswordFromANewNetworkIsCheckedAtTheNextTurnO
 }
 
 // Accepted requests of an account, by password and by its session cookie
-// on CIM-XML, WS-Management and the REST protocol, write nothing to the
-// security log at the shipped severity; failures with an empty user name
-// are summed under a name of their own, beside their addresses.
+// on CIM-XML, WS-Management and the REST protocol, and over TLS a
+// connection each, write nothing to the security log at the shipped
+// severity; failures with an empty user name are summed under a name of
+// their own, beside their addresses.
 TEST(LoginThrottleEndToEnd, AcceptedRequestsWriteNothingAndAnEmptyNameIsSummedAsANameOfItsOwn)
 {
     servertest::ShippedServer server;
@@ -545,12 +546,19 @@ TEST(LoginThrottleEndToEnd, AcceptedRequestsWriteNothingAndAnEmptyNameIsSummedAs
                          "xmlns:wsmid=\"http://schemas.dmtf.org/wbem/wsman/identity/1/wsmanidentity.xsd\">"
                          "<s:Header/><s:Body><wsmid:Identify/></s:Body></s:Envelope>");
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.httpPort);
-    // The first login opens the session: its change of the log is left out.
+    std::string overTls = "-k -u " + servertest::quoted("admin:" + server.password) + " " + enumerateClassNames(server);
+    const std::string plain = "http://127.0.0.1:" + std::to_string(server.httpPort) + "/";
+    overTls.replace(overTls.find(plain), plain.size(), "https://127.0.0.1:" + std::to_string(server.httpsPort) + "/");
+    // The first login opens the session, and the first TLS connection
+    // makes the certificate: their change of the log is left out.
     ASSERT_EQ(200, login(server, "127.0.0.2", jar).status);
+    ASSERT_EQ("200", servertest::run("curl -s --max-time 30 -o /dev/null -w '%{http_code}' " + overTls));
     const std::string before = securityLog(server);
     const std::string requests[] = {
         // By password, again and again.
         "-u " + servertest::quoted("admin:" + server.password) + " " + enumerateClassNames(server),
+        // Over TLS, a connection each.
+        overTls,
         // By the session cookie alone.
         "-b " + servertest::quoted(jar) + " " + enumerateClassNames(server),
         "-b " + servertest::quoted(jar) + " -H 'Content-Type: application/soap+xml;charset=UTF-8' --data-binary @" +

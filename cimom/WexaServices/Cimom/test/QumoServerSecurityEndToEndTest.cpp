@@ -8,7 +8,8 @@
 // phrase are made without error lines. A session opened over HTTPS is not
 // accepted over plain HTTP, where a login gets a session of its own. A
 // client that sends no TLS to the HTTPS port, or resets its idle TLS
-// connection, is one information line naming it.
+// connection, is one information line naming it, and a connection's steps
+// are trace lines.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -240,8 +241,10 @@ std::vector<std::string> linesFrom(const std::string& log, size_t from)
 
 // Clients that end a TLS connection themselves (plain HTTP or another
 // protocol sent to the HTTPS port, an idle connection reset) are named in
-// one information line each, the handshake's line beside it, and leave no
-// error or warning: both were error lines, the reset one naming nobody.
+// one information line each, and leave no error or warning: both were
+// error lines, the reset one naming nobody. The handshake's steps are
+// trace lines, so that connection after connection adds nothing above
+// trace.
 TEST_F(QumoServerSecurityEndToEnd, ClientsThatEndTheirTlsConnectionAreOneInformationLineEach)
 {
     Server server(conf, dir);
@@ -250,11 +253,11 @@ TEST_F(QumoServerSecurityEndToEnd, ClientsThatEndTheirTlsConnectionAreOneInforma
     const std::string handshake = servertest::tlsHandshake(httpsPort, "", &status);
     ASSERT_TRUE(contains(handshake, "CONNECTION ESTABLISHED")) << handshake << serverLog(dir);
     const std::string established =
-        "-I- QUMO Webserver: Secure connection has been established with incoming client";
+        "-T- QUMO Webserver: Secure connection has been established with incoming client";
     // What the handshake of the first connection logged is past.
     ASSERT_TRUE(cimomtest::waitUntil([&] { return contains(serverLog(dir), established); }, 30));
 
-    const std::string handshakeLine = "-I- QUMO WebServer: Performing SSL handshake with incoming connection";
+    const std::string handshakeLine = "-T- QUMO WebServer: Performing SSL handshake with incoming connection";
     const std::string notCompleted = "-I- WXNSSLSocket::sslAccept: TLS handshake with 127\\.0\\.0\\.1:";
     const struct {
         const char* name;
@@ -320,19 +323,26 @@ TEST_F(QumoServerSecurityEndToEnd, ClientsThatEndTheirTlsConnectionAreOneInforma
             },
             30);
         EXPECT_TRUE(logged) << serverLog(dir).substr(from);
-        // The handshake's own line, the one naming the client, and for the
-        // reset the established one between them; nothing else above trace.
+        // The one naming the client and nothing else above trace; the
+        // handshake's steps before it at trace, for the reset the
+        // established one too.
         std::vector<std::string> kept;
-        for (const std::string& line : lines)
-            if (!line.empty() && line.compare(0, 3, "-T-") != 0)
+        std::vector<std::string> steps;
+        for (const std::string& line : lines) {
+            if (line.empty())
+                continue;
+            if (line.compare(0, 3, "-T-") != 0)
                 kept.push_back(line);
-        const size_t expected = reset[i] ? 3 : 2;
-        ASSERT_EQ(expected, kept.size()) << serverLog(dir).substr(from);
-        EXPECT_EQ(handshakeLine, kept[0]);
-        if (reset[i]) {
-            EXPECT_EQ(established, kept[1]);
+            else if (line == handshakeLine || line == established)
+                steps.push_back(line);
         }
-        EXPECT_TRUE(std::regex_match(kept.back(), named)) << kept.back();
+        ASSERT_EQ(1u, kept.size()) << serverLog(dir).substr(from);
+        EXPECT_TRUE(std::regex_match(kept[0], named)) << kept[0];
+        std::vector<std::string> expectedSteps{handshakeLine};
+        if (reset[i])
+            expectedSteps.push_back(established);
+        EXPECT_EQ(expectedSteps, steps)
+            << serverLog(dir).substr(from);
     }
     EXPECT_EQ(4, server.terminate()) << server.output();
 }

@@ -231,7 +231,7 @@ bool isSchemaTime(const char* p, const char* end)
 // The CIM offset of a zone; Z and no zone give -000.
 std::string offsetText(const D::SchemaDateTime& t)
 {
-    char buffer[8];
+    char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%c%03d", t.zoned && !t.utc && t.east ? '+' : '-',
                   t.offset < 0 ? -t.offset : t.offset);
     return buffer;

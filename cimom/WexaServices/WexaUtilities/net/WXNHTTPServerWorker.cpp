@@ -207,14 +207,16 @@ bool WXNHTTPServerWorker::_handshake()
                                    WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
         return false;
     }
+    // Steps of every connection: trace lines, so that no client opening
+    // connection after connection rolls the security log over.
     WXNHTTPServerLog::security("QUMO WebServer",
                                "Performing SSL handshake with incoming connection",
-                               WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_HIGH);
+                               WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
     // The socket logs a failed handshake itself, once, with the client.
     secure->sslAccept();
     WXNHTTPServerLog::security("QUMO Webserver",
                                "Secure connection has been established with incoming client",
-                               WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+                               WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_MEDIUM);
     return true;
 }
 

@@ -522,11 +522,12 @@ TEST(AdminAccessEndToEnd, ASecurityAdministratorGivesNoRoleItDoesNotHold)
 
 // Runs check once with a server of each security manager, started, with
 // the security administrator's account made.
-void withEachManager(const std::function<void(SetupServer& s, bool legacy)>& check)
+void withEachManager(const std::function<void(SetupServer& s, bool legacy)>& check,
+                     const std::function<void(const std::string& conf)>& edit = nullptr)
 {
     for (const char* manager : {"legacy_security", "kesto_security"}) {
         SCOPED_TRACE(manager);
-        SetupServer s(manager);
+        SetupServer s(manager, edit);
         ASSERT_TRUE(s.started) << s.diagnostics();
         addAccount(s, SecAdmin, SecAdminPassword, "securityadministrator");
         check(s, std::string(manager) == "legacy_security");
@@ -730,6 +731,90 @@ TEST(AdminAccessEndToEnd, EachEffectNeedsTheSameRightOnEverySite)
         adm.data.clear();
         EXPECT_EQ(200, send(s, "/QumoConfig/Main", adm).status) << "a new connection of the loop-back client";
     });
+}
+
+// Making an account needs QumoConfig.addUser on every site, the setup
+// site's Create New Account included: with a roles file that keeps it to
+// the administrator, a security administrator is refused the setup site's
+// form and its post as it is the administration site's post and the
+// management call (each whole), its setup menu no longer offers it, and no
+// account is made; the administrator still opens it.
+TEST(AdminAccessEndToEnd, MakingAnAccountNeedsTheSameRightOnEverySite)
+{
+    const std::string granted = "<Method Name=\"QumoConfig.addUser\"><Role Name=\"administrator\"/>"
+                                "<Role Name=\"securityadministrator\"/></Method>";
+    const auto administratorOnly = [&](const std::string& conf) {
+        const std::string file = conf + "/../providers/SetupWebProvider_Roles.xml";
+        std::string roles = wxn_test::readFile(file);
+        const size_t at = roles.find(granted);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no such grant in " << file << "\n" << roles;
+            return;
+        }
+        roles.replace(at, granted.size(), "<Method Name=\"QumoConfig.addUser\"><Role Name=\"administrator\"/></Method>");
+        servertest::writeFile(file, roles);
+    };
+    withEachManager(
+        [&](SetupServer& s, bool) {
+            const std::string users = manage(s, "listUsers", "").body;
+            const std::string changes = wxn_test::readFile(s.run + "/logs/securitychanges.txt");
+            wxn_test::ScratchDir jars;
+            Call c;
+            c.credentials = std::string(SecAdmin) + ":" + SecAdminPassword;
+            c.jar = jars.path() + "/sec";
+            const std::string value = pageSession(s, c, SecAdmin, SecAdminPassword, "/QumoConfig/ChangePasswordPage");
+            ASSERT_FALSE(value.empty());
+            const std::string account = "&Password=Made-Pass-4411&ReEnterPassword=Made-Pass-4411&Role=monitor"
+                                        "&PasswordNeverExpires=true&SecurityToken=" + value;
+            const struct {
+                const char* path;
+                std::string fields;  // posted when not empty
+                const char* logout;
+            } refused[] = {
+                {"/qumosetup/addaccount", "", "/qumosetup/logout"},
+                {"/qumosetup/addaccount",
+                 "NewUsername=madesetup&NewPassword=Made-Pass-4411&ConfirmPassword=Made-Pass-4411&Language="
+                 "&SecurityToken=" + value,
+                 "/qumosetup/logout"},
+                {"/QumoConfig/AddUser", "Username=madeadmin" + account, "/QumoConfig/Logout"},
+            };
+            for (const auto& r : refused) {
+                c.data = r.fields;
+                const Reply reply = send(s, r.path, c);
+                EXPECT_EQ(403, reply.status) << r.path << " " << r.fields << "\n" << reply.body;
+                EXPECT_EQ(setuptest::roleRefusal(SecAdmin, value, r.logout), reply.body) << r.path << " " << r.fields;
+            }
+            c.data.clear();
+            Call call;
+            call.credentials = c.credentials;
+            call.data = "Username=madecall&Password=Made-Pass-4411&Role=monitor&PasswordNeverExpires=true";
+            const Reply r = send(s, "/management/addUser", call);
+            EXPECT_EQ(403, r.status);
+            EXPECT_EQ(std::string("The role of the account \"") + SecAdmin +
+                          "\" does not hold the right QumoConfig.addUser, which /management/addUser needs. GET "
+                          "/management lists the calls this account may make.\n",
+                          r.body);
+            // Its setup menu: the certificate pages alone.
+            const Reply main = send(s, "/qumosetup", c);
+            EXPECT_EQ(200, main.status);
+            std::vector<std::string> actions;
+            static const std::regex form("<form method=\"POST\" action=\"([^\"]*)\">");
+            for (std::sregex_iterator it(main.body.begin(), main.body.end(), form), end; it != end; ++it)
+                actions.push_back((*it)[1].str());
+            EXPECT_EQ(std::vector<std::string>{"/qumosetup/manageCertificates"}, actions) << main.body;
+            EXPECT_EQ(users, manage(s, "listUsers", "").body);
+            EXPECT_EQ(changes, wxn_test::readFile(s.run + "/logs/securitychanges.txt"));
+
+            // The administrator holds the right.
+            Call adm;
+            adm.credentials = admin(s);
+            adm.jar = jars.path() + "/admin";
+            pageSession(s, adm, "admin", s.adminPassword, "/qumosetup");
+            const Reply page = send(s, "/qumosetup/addaccount", adm);
+            EXPECT_EQ(200, page.status);
+            EXPECT_TRUE(contains(page.body, "<input type=\"text\" name=\"NewUsername\"")) << page.body;
+        },
+        administratorOnly);
 }
 
 // The error block of an administration page, the reason escaped as the

@@ -146,7 +146,8 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
         page += menuItem("/qumosetup/setAutomanage", "Turn automatic discovery of servers on/off.",
                          "Turn Automanage On/Off", token);
         page += menuItem("/qumosetup/resetall",
-                         "Reset all domain information and restart the Management Server.",
+                         "Delete the storage system's security account files. No domain information is "
+                         "destroyed, and the Management Server keeps running.",
                          "Destroy Security and Domain Information", token);
         page += menuItem("/qumosetup/changeIPFilterParameters",
                          "Change or set client access to Farlight Storage System using IP Address "
@@ -356,7 +357,8 @@ std::vector<std::string> logLinesWith(const std::string& log, const std::string&
 }
 
 // A client that rejects the server's certificate ends the handshake: one
-// line at information level, naming the client and its reason; no error.
+// line at information level, naming the client and its reason; no error,
+// and the handshake's own step is a trace line, not kept at information.
 TEST(SetupSiteEndToEnd, AHandshakeTheClientEndsIsOneInformationLine)
 {
     SetupServer s("legacy_security");
@@ -370,11 +372,10 @@ TEST(SetupSiteEndToEnd, AHandshakeTheClientEndsIsOneInformationLine)
     ASSERT_TRUE(cimomtest::waitUntil([&] { return contains(serverLog(s.run), "WXNSSLSocket::sslAccept"); }, 60))
         << serverLog(s.run);
     const std::vector<std::string> lines = logLinesWith(serverLog(s.run), "andshake");
-    ASSERT_EQ(2u, lines.size()) << serverLog(s.run);
-    EXPECT_EQ("-I- QUMO WebServer: Performing SSL handshake with incoming connection", lines[0]);
+    ASSERT_EQ(1u, lines.size()) << serverLog(s.run);
     const std::regex ended("-I- WXNSSLSocket::sslAccept: TLS handshake with 127\\.0\\.0\\.1:[0-9]+ not completed\\. "
                            "The client ended the handshake: it sent the alert \"unknown CA\"");
-    EXPECT_TRUE(std::regex_match(lines[1], ended)) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[0], ended)) << lines[0];
     EXPECT_FALSE(contains(serverLog(s.run), "-E-")) << serverLog(s.run);
 }
 

@@ -1299,7 +1299,9 @@ TEST_F(SetupAndSupportSitesEndToEnd, ChangingFormsAnswerByARedirectToTheirOutcom
         {setup, setupValue, "/qumosetup/addaccount", "NewUsername=prgnew&NewPassword=Prg-New-1&ConfirmPassword=Prg-New-1",
          "Result of domain creation: <b>Could not get directory provider.</b>", nullptr, "", nullptr},
         {setup, setupValue, "/qumosetup/setprivilegeduser", "NewUsername=agent%40host",
-         "Result of adding privileged user: <b></b>", nullptr, "", nullptr},
+         "Result of adding privileged user: <b>No privileged user is added here: this system runs no "
+         "storage-system agent, so there is no agent configuration file to add one to.</b>",
+         nullptr, "", nullptr},
         {setup, setupValue, "/qumosetup/createpsm", "RaidType=RAID5&Disk0=true",
          "Disks: <B>Disk 0 </B><BR><BR>Could not get local storage system objects.", nullptr, "", nullptr},
 

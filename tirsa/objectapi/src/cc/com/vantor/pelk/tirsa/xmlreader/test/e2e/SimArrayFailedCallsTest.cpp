@@ -2,11 +2,12 @@
 // handler did before the failure, through the real qumo on the shipped
 // configuration, in process and out of process: a masking view of a volume
 // named as its device group (the job is made before the group is read), a
-// replica of a volume named as the source group (the job again), and a replication group of two
-// volumes whose forced failure comes after all its work (the group, its
-// lists and its pair's record). Each answers 4 and no reference; the whole
-// array (every instance of every class with every property, read over
-// CIM-XML) and its list of jobs are as before the call.
+// replica of a volume named as the source group (the job again), and a
+// replication group of two volumes whose forced failure comes after all
+// its work (the group, its lists and its pair's record). Each answers 4
+// and no reference, the list of jobs is as before the call, and the whole
+// array after the three (every instance of every class with every
+// property, read over CIM-XML) is as before them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -81,11 +82,11 @@ TEST_P(SimArrayFailedCalls, ACallAnsweredWithAFailureKeepsNothingOfItsWork)
     x.initiators = m.group(x.controller, GroupKind::Initiator, "FC_IG", {}, failure);
     ASSERT_EQ("", failure) << run.diagnostics();
 
+    const std::map<std::string, std::vector<std::string>> before = wholeArray(run, failure);
+    ASSERT_EQ("", failure);
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
-        const std::map<std::string, std::vector<std::string>> before = wholeArray(run, failure);
         const std::vector<std::string> jobs = m.names("CIM_ConcreteJob");
-        ASSERT_EQ("", failure);
         if (c.forced != nullptr) {
             const servertest::Reply set = m.invoke(x.replication, "SetFailOnDemand",
                                                    param("MethodName", "string", c.forced) + param("Count", "uint16", "1"));
@@ -95,11 +96,12 @@ TEST_P(SimArrayFailedCalls, ACallAnsweredWithAFailureKeepsNothingOfItsWork)
         EXPECT_EQ("0 4", error(r) + " " + returnValue(r)) << r.body.substr(0, 3000);
         for (const std::string& output : c.outputs)
             EXPECT_EQ("", outReference(r, output)) << output;
-        const std::map<std::string, std::vector<std::string>> after = wholeArray(run, failure);
-        ASSERT_EQ("", failure);
-        EXPECT_TRUE(before == after) << differences(before, after);
         EXPECT_EQ(jobs, m.names("CIM_ConcreteJob"));
     }
+    // None of the three kept anything.
+    const std::map<std::string, std::vector<std::string>> after = wholeArray(run, failure);
+    ASSERT_EQ("", failure);
+    EXPECT_TRUE(before == after) << differences(before, after);
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 
