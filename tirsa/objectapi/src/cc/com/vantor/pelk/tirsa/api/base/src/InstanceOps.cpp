@@ -182,7 +182,7 @@ public:
         if (draft != nullptr)
             return;
         InstanceOps& changing = const_cast<InstanceOps&>(owner);
-        // Let go of once the lock is.
+        // Let go of once the lock is released.
         std::vector<std::shared_ptr<const InstanceValues>> dropped;
         if (fresh)
             changing.replaceValues(std::move(fresh), dropped);
@@ -459,7 +459,7 @@ const InstanceValues& InstanceOps::heldValues() const
     // place, for a thread other than its maker marked it read.
     if (mine != nullptr && mine->held.get() == current.load(std::memory_order_acquire))
         return *mine->held;
-    // Let go of once the lock is.
+    // Let go of once the lock is released.
     std::shared_ptr<const InstanceValues> was, ended;
     const std::lock_guard<std::mutex> hold(values_lock);
     if (mine == nullptr)
