@@ -15,11 +15,17 @@
 // The values are copied on write: once a thread other than the one that
 // made them has read them they never change, and a change makes new ones
 // that take their place in one step. A walk of the properties holds the
-// values it began with, so that it sees the instance whole, as one state;
-// a property found stays as it is until the instance changes twice more
-// (walk the properties to hold them longer). While a thread has
-// ValueDrafts open, its changes of values others may read go to drafts
-// that it alone reads, published together.
+// values it began with, so that it sees the instance whole, as one state,
+// for as long as the iterator lives. A property found (findProperty,
+// getProperty, hasProperty) and what its value gives by reference stay as
+// found until the same thread's next call on this instance, whatever other
+// threads change meanwhile: each thread holds the values it last found a
+// property in, and lets them go when it next finds a newer state or ends.
+// So an instance keeps, beside its values, at most one older state per
+// thread that found a property in it before it changed; those of threads
+// that ended go at its next change. While a thread has ValueDrafts open,
+// its changes of values others may read go to drafts that it alone reads,
+// published together.
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 
@@ -104,6 +110,8 @@ public:
     void drop();
 
 private:
+    void end(bool publish);
+
     bool outermost;
 };
 
@@ -155,7 +163,7 @@ protected:
     InstanceOps& operator=(const InstanceOps& other);
     ~InstanceOps() override;
 
-    bool isSparse() const override { return peek().sparse; }
+    bool isSparse() const override { return sparseNow(); }
     void privilegedSetProperty(const std::string& name, const api::Value& value) override;
     // Fills every property of a sparse instance.
     virtual void privilegedPopulate() = 0;
@@ -192,9 +200,10 @@ private:
     void setSparse(bool sparse);
     // The values as this thread sees them: its draft, else those published.
     std::shared_ptr<const InstanceValues> visible() const;
-    // The same for a read that holds nothing of them: what it reads stays as
-    // long as a property found does.
-    const InstanceValues& peek() const;
+    // The same, held for this thread until it next finds a newer state.
+    const InstanceValues& heldValues() const;
+    // Whether the values this thread sees are sparse, holding nothing.
+    bool sparseNow() const;
     // Whether this thread holds a draft of the values.
     bool drafted() const;
     // Fills a sparse instance once; readers that meet it sparse wait here.
@@ -203,15 +212,32 @@ private:
     // After every change of the map: what was kept for it no longer serves.
     void changed();
 
+    // One thread's hold of the values it last found a property in.
+    struct Reader;
+    // This thread's, or null (reads no lock).
+    Reader* readerHere() const;
+    // This thread's, made or taken over from an ended thread (under
+    // values_lock); what an ended one held goes to dropped.
+    Reader& claimReader(std::shared_ptr<const InstanceValues>& dropped) const;
+    // Whether the values are this thread's alone to change in place: made
+    // here, read by no other, held by nothing but itself and this thread's
+    // reader (under values_lock).
+    bool ownedHere() const;
+    // next becomes the values in one step; the readers of ended threads let
+    // theirs go into dropped (under values_lock).
+    void replaceValues(std::shared_ptr<InstanceValues> next,
+                       std::vector<std::shared_ptr<const InstanceValues>>& dropped);
+
     api::SessionRef session;
     mutable std::string inst_name;
-    // The values published now, and those they replaced: a reader of
-    // another thread still at a property of those finds it there.
     mutable std::mutex values_lock;
     std::shared_ptr<InstanceValues> values;
-    std::shared_ptr<InstanceValues> previous;
-    // values.get(), for a read that takes no lock.
+    // values.get() and values->sparse, for reads that take no lock.
     std::atomic<InstanceValues*> current{nullptr};
+    std::atomic<bool> sparse_now{true};
+    // The readers' holds, newest first; a thread's stays with the instance
+    // and serves the next thread once it ended. Listed under values_lock.
+    mutable std::atomic<Reader*> readers{nullptr};
     // Whether a thread other than the one that made its values has read
     // them (under values_lock).
     mutable std::atomic<bool> read_elsewhere{false};

@@ -76,10 +76,18 @@ private:
     friend class EveryExpression;
     bool convertAndCompare(const Value& l, const Value& r) const;
     bool compareValues(const Value& l, const Value& r) const;
+    // Both operands' values, read in place where they live, else built
+    // into lv and rv. The left one is copied before the right one is read
+    // when both come from the instance: a property found by name stays as
+    // found only until the next call on its instance.
+    void operands(const ConstInstanceRef& instance, Value& lv, Value& rv, const Value*& l,
+                  const Value*& r) const;
 
     const ConstValueExpressionRef lhs;
     const ConstValueExpressionRef rhs;
     const CompareFunction compare;
+    // Either side a constant, which reads nothing of the instance.
+    const bool constantSide;
 };
 typedef bexl::mem::ConstRcoRef<CompareExpression> ConstCompareExpressionRef;
 

@@ -44,7 +44,8 @@ public:
     virtual Value evaluate(const ConstInstanceRef& instance) const = 0;
     // The value evaluate would give, read in place where it already lives
     // (a constant, an instance's property), or null when it must be built.
-    // Valid while the instance and the tree are.
+    // Valid while the tree is; an instance's property until the next call
+    // on that instance.
     virtual const Value* peek(const ConstInstanceRef& instance) const;
 
 protected:

@@ -49,19 +49,28 @@ const DepthAttrs COMPARE_DEPTH_ATTRS[] = {
                     "Property \"" + name + "\" not found.");
 }
 
-typedef std::vector<const Property*> PropertyList;
+// The properties one side compares, and what keeps them as they were
+// found: the walk that gave them, or copies of the keys, for a property
+// found by name stays only until the next call on its instance.
+struct Side {
+    CI_AutoPtr_U<ConstPropertyIterator> walk;
+    std::vector<Property> keys;
+    std::vector<const Property*> list;
+};
 
-void collect(const Instance& side, bool current, PropertyList& out)
+void collect(const Instance& side, bool current, Side& out)
 {
     if (current) {
-        CI_AutoPtr_U<ConstPropertyIterator> props = side.getProperties(false);
-        while (props->hasNext())
-            out.push_back(&props->next());
+        out.walk = side.getProperties(false);
+        while (out.walk->hasNext())
+            out.list.push_back(&out.walk->next());
         return;
     }
     CI_AutoPtr_U<ConstPropertyDefIterator> keys = side.getClass().getKeyProperties();
     while (keys->hasNext())
-        out.push_back(&side.getProperty(keys->next().getName()));
+        out.keys.push_back(side.getProperty(keys->next().getName()));
+    for (const Property& key : out.keys)
+        out.list.push_back(&key);
 }
 
 bool sameValue(const Value& a, const Value& b, Instance::CompareDepth referenced)
@@ -185,9 +194,11 @@ bool Instance::equals(const Instance& target, CompareDepth depth) const
     }
 
     const bool current = (attrs.mask & CURRENT_PROPERTIES) != 0;
-    PropertyList left, right;
-    collect(*this, current, left);
-    collect(target, current, right);
+    Side leftSide, rightSide;
+    collect(*this, current, leftSide);
+    collect(target, current, rightSide);
+    const std::vector<const Property*>& left = leftSide.list;
+    const std::vector<const Property*>& right = rightSide.list;
     if (left.size() != right.size())
         return false;
     for (std::size_t i = 0; i < left.size(); ++i) {

@@ -211,19 +211,18 @@ uint32_t scanKeys(const std::string& text, std::size_t pos, OnName&& on_name,
 }
 
 // One key of a name being written: the definition's spelling of the name
-// and the unescaped text, its own or a string value's.
+// and the unescaped text. A string value's text is copied: what a property
+// found by name holds stays only until the next key is read.
 struct KeyText {
     const std::string* name;
     std::string owned;
-    const std::string* borrowed;
 
-    const std::string& text() const { return borrowed != nullptr ? *borrowed : owned; }
+    const std::string& text() const { return owned; }
 };
 
 // Few keys: keep them sorted ignoring case by insertion; a name equal
 // ignoring case replaces the earlier text.
-void placeKey(std::vector<KeyText>& keys, const std::string& name, std::string&& owned,
-              const std::string* borrowed = nullptr)
+void placeKey(std::vector<KeyText>& keys, const std::string& name, std::string&& owned)
 {
     auto at = std::lower_bound(keys.begin(), keys.end(), name,
                                [](const KeyText& k, const std::string& n) {
@@ -232,10 +231,9 @@ void placeKey(std::vector<KeyText>& keys, const std::string& name, std::string&&
     if (at != keys.end() && StringOps::compareIgnoreCase(*at->name, name) == 0) {
         at->name = &name;
         at->owned = std::move(owned);
-        at->borrowed = borrowed;
         return;
     }
-    keys.insert(at, KeyText{&name, std::move(owned), borrowed});
+    keys.insert(at, KeyText{&name, std::move(owned)});
 }
 
 // The text form of an integer, written without a stream or a second copy.
@@ -247,12 +245,12 @@ std::string decimal(T v)
     return std::string(buf, end);
 }
 
-// A value's text form; a string value is its own text and is borrowed.
+// A value's text form; a string value is its own text.
 void placeValue(std::vector<KeyText>& keys, const std::string& name, const Value& value)
 {
     switch (value.getType().getType()) {
     case Type::TYPE_STRING:
-        placeKey(keys, name, std::string(), &value.getString());
+        placeKey(keys, name, std::string(value.getString()));
         return;
     case Type::TYPE_UINT8:
         placeKey(keys, name, decimal(unsigned(value.getUint8())));

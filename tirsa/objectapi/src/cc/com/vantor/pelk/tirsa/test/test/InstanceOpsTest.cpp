@@ -683,6 +683,66 @@ TEST_F(InstanceOpsTest, AReaderSeesOneStateOfTheValuesWhateverChangesThemMeanwhi
     }
 }
 
+// A property found stays as found, with the instance a reference value
+// names, while other threads change the instance again and again, whether
+// the reader made the values or only read them; once the reader finds a
+// newer state, or has ended and the instance changes, what it held goes,
+// so old states do not pile up.
+TEST_F(InstanceOpsTest, AFoundPropertyStaysAsFoundWhileOtherThreadsChangeTheInstance)
+{
+    const auto itemAt = [&](uint32_t id) {
+        com::vantor::pelk::bexl::mem::RcoRef<Item> made(new Item(session));
+        made->keys(id, "ref");
+        return made;
+    };
+    const auto first = itemAt(10), second = itemAt(11), third = itemAt(12);
+    const uint32_t unheld = first->refCount(true);
+    const auto onOtherThread = [](const std::function<void()>& run) { std::thread(run).join(); };
+    for (const bool readerMadeThem : {true, false}) {
+        SCOPED_TRACE(readerMadeThem ? "the reader made the values" : "another thread made them");
+        const auto watched = itemAt(1);
+        const auto point = [&](const Item& to, const char* label) {
+            watched->privileged("Ref", Value(api::InstanceRef(const_cast<Item*>(&to)), Type::TYPE_REFERENCE));
+            watched->privileged("Label", Value(label, Type::TYPE_STRING));
+        };
+        watched->assurePopulated();
+        point(*first, "first");
+        const auto reader = [&] {
+            const api::Property* ref = watched->findProperty("Ref");
+            ASSERT_NE(nullptr, ref);
+            const Value& value = ref->getValue();
+            const api::Property& label = watched->getProperty("Label");
+            // Changes by three threads, each alive while the next runs, so
+            // that none writes in place what another made.
+            onOtherThread([&] {
+                point(*second, "second");
+                onOtherThread([&] {
+                    point(*third, "third");
+                    onOtherThread([&] {
+                        for (int round = 0; round < 20; ++round)
+                            point(round % 2 == 0 ? *second : *third, "again");
+                    });
+                });
+            });
+            EXPECT_EQ("Ref", ref->getName());
+            EXPECT_EQ(first.get(), value.getReference().get());
+            EXPECT_EQ("first", label.getValue().getString());
+            EXPECT_EQ(unheld + 1, first->refCount(true)) << "the state found holds the first";
+            EXPECT_TRUE(watched->hasProperty("Ref"));
+            EXPECT_EQ(third.get(), watched->getProperty("Ref").getValue().getReference().get());
+            EXPECT_EQ(unheld, first->refCount(true)) << "a newer state found lets the old one go";
+            EXPECT_EQ(unheld, second->refCount(true)) << "no state nobody holds is kept";
+        };
+        if (readerMadeThem) {
+            reader();
+            continue;
+        }
+        onOtherThread(reader);
+        onOtherThread([&] { point(*second, "after"); });
+        EXPECT_EQ(unheld, third->refCount(true)) << "what an ended reader held goes at the next change";
+    }
+}
+
 TEST_F(InstanceOpsTest, AssociationsAndIndicationsShareOneInstance)
 {
     com::vantor::pelk::bexl::mem::RcoRef<Link> link(new Link(session));

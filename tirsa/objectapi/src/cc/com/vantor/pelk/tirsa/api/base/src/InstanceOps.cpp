@@ -2,6 +2,7 @@
 
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
@@ -68,14 +69,56 @@ struct Draft {
 struct DraftSet {
     std::unordered_map<const InstanceOps*, Draft> drafts;
 };
-thread_local DraftSet* openDrafts = nullptr;
+
+// A thread that finds properties: the readers it holds values with are
+// known by it, and serve other threads once it ended. Counted by the
+// thread and by each reader it owns.
+struct ReaderMark {
+    std::atomic<bool> live{true};
+    std::atomic<unsigned> counts{1};
+};
+
+void releaseMark(ReaderMark* mark)
+{
+    if (mark != nullptr && mark->counts.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete mark;
+}
+
+// What the instances keep of this thread, in one place for one look-up.
+struct ThreadState {
+    DraftSet* openDrafts = nullptr;
+    ReaderMark* mark = nullptr;
+};
+thread_local ThreadState here;
+
+struct MarkEnd {
+    ~MarkEnd()
+    {
+        ReaderMark* mark = here.mark;
+        here.mark = nullptr;
+        if (mark != nullptr)
+            mark->live.store(false, std::memory_order_release);
+        releaseMark(mark);
+    }
+};
+
+ReaderMark* markOfThread()
+{
+    if (here.mark == nullptr) {
+        // Ends with the thread; made on its first find.
+        static thread_local MarkEnd end;
+        (void)end;
+        here.mark = new ReaderMark;
+    }
+    return here.mark;
+}
 
 Draft* draftOf(const InstanceOps* instance)
 {
-    if (openDrafts == nullptr)
+    if (here.openDrafts == nullptr)
         return nullptr;
-    const auto found = openDrafts->drafts.find(instance);
-    return found == openDrafts->drafts.end() ? nullptr : &found->second;
+    const auto found = here.openDrafts->drafts.find(instance);
+    return found == here.openDrafts->drafts.end() ? nullptr : &found->second;
 }
 
 // A copy to change, made by this thread and read by no other yet.
@@ -87,14 +130,17 @@ std::shared_ptr<InstanceValues> copyOf(const InstanceValues& values)
     return made;
 }
 
-// Values this thread made that no other holds or read: changed in place.
-bool own(const std::shared_ptr<InstanceValues>& values)
-{
-    return values.use_count() == 1 && !values->seen.load(std::memory_order_relaxed) &&
-           values->maker == std::this_thread::get_id();
-}
-
 }  // namespace
+
+struct InstanceOps::Reader {
+    // Set before the reader is listed; never changed.
+    Reader* next = nullptr;
+    // Its thread; null when free. Changed under values_lock.
+    std::atomic<ReaderMark*> owner{nullptr};
+    // Read and written by its thread; by others under values_lock once the
+    // thread ended.
+    std::shared_ptr<const InstanceValues> held;
+};
 
 // One change of an instance's values: on this thread's draft of them, in
 // place on values only this thread knows (under the values lock), or on a
@@ -111,12 +157,12 @@ public:
         // Once another thread has read the instance, a change open on this
         // one drafts it, even where nobody read its latest values yet.
         const bool shared = owner.read_elsewhere.load(std::memory_order_relaxed);
-        if (own(owner.values) && (openDrafts == nullptr || !shared)) {
+        if (owner.ownedHere() && (here.openDrafts == nullptr || !shared)) {
             target = owner.values.get();
             return;
         }
-        if (openDrafts != nullptr) {
-            Draft& made = openDrafts->drafts[&owner];
+        if (here.openDrafts != nullptr) {
+            Draft& made = here.openDrafts->drafts[&owner];
             made.keep = api::InstanceRef(const_cast<InstanceOps*>(&owner));
             made.base = owner.values;
             made.work = copyOf(*owner.values);
@@ -136,11 +182,12 @@ public:
         if (draft != nullptr)
             return;
         InstanceOps& changing = const_cast<InstanceOps&>(owner);
-        if (fresh) {
-            changing.previous = std::move(changing.values);
-            changing.values = std::move(fresh);
-            changing.current.store(changing.values.get(), std::memory_order_release);
-        }
+        // Let go of once the lock is released.
+        std::vector<std::shared_ptr<const InstanceValues>> dropped;
+        if (fresh)
+            changing.replaceValues(std::move(fresh), dropped);
+        else
+            changing.sparse_now.store(target->sparse, std::memory_order_release);
         hold.unlock();
         changing.changed();
     }
@@ -183,10 +230,10 @@ private:
 
 // ---- ValueDrafts
 
-ValueDrafts::ValueDrafts() : outermost(openDrafts == nullptr)
+ValueDrafts::ValueDrafts() : outermost(here.openDrafts == nullptr)
 {
     if (outermost)
-        openDrafts = new DraftSet;
+        here.openDrafts = new DraftSet;
 }
 
 ValueDrafts::~ValueDrafts()
@@ -197,15 +244,32 @@ ValueDrafts::~ValueDrafts()
 
 void ValueDrafts::publish()
 {
-    if (!outermost || openDrafts == nullptr)
+    end(true);
+}
+
+void ValueDrafts::drop()
+{
+    end(false);
+}
+
+void ValueDrafts::end(bool publish)
+{
+    if (!outermost || here.openDrafts == nullptr)
         return;
-    std::unique_ptr<DraftSet> drafts(openDrafts);
-    openDrafts = nullptr;
+    std::unique_ptr<DraftSet> drafts(here.openDrafts);
+    here.openDrafts = nullptr;
     for (auto& entry : drafts->drafts) {
-        const InstanceOps& owner = *entry.first;
+        InstanceOps& owner = const_cast<InstanceOps&>(*entry.first);
         Draft& draft = entry.second;
+        std::vector<std::shared_ptr<const InstanceValues>> dropped(2);
         {
             const std::lock_guard<std::mutex> hold(owner.values_lock);
+            // What the thread found in its draft stays until it next finds
+            // a newer state, as what it finds in published values does.
+            InstanceOps::Reader& reader = owner.claimReader(dropped[0]);
+            dropped[1] = std::exchange(reader.held, draft.work);
+            if (!publish)
+                continue;
             std::shared_ptr<InstanceValues> next = draft.work;
             // Another thread published meanwhile (a fill, say): what this
             // one changed goes onto those values, the rest stays theirs.
@@ -221,21 +285,11 @@ void ValueDrafts::publish()
                 if (draft.sparseTouched)
                     next->sparse = draft.work->sparse;
             }
-            InstanceOps& changing = const_cast<InstanceOps&>(owner);
-            changing.previous = std::move(changing.values);
-            changing.values = std::move(next);
-            changing.current.store(changing.values.get(), std::memory_order_release);
+            owner.replaceValues(std::move(next), dropped);
         }
-        const_cast<InstanceOps&>(owner).changed();
+        if (publish)
+            owner.changed();
     }
-}
-
-void ValueDrafts::drop()
-{
-    if (!outermost || openDrafts == nullptr)
-        return;
-    std::unique_ptr<DraftSet> drafts(openDrafts);
-    openDrafts = nullptr;
 }
 
 // ---- ConstPropertyMapIterator
@@ -275,6 +329,68 @@ InstanceOps::InstanceOps(api::SessionRef ses)
         throwNullSessionRefException();
 }
 
+void InstanceOps::replaceValues(std::shared_ptr<InstanceValues> next,
+                                std::vector<std::shared_ptr<const InstanceValues>>& dropped)
+{
+    dropped.push_back(std::exchange(values, std::move(next)));
+    current.store(values.get(), std::memory_order_release);
+    sparse_now.store(values->sparse, std::memory_order_release);
+    for (Reader* reader = readers.load(std::memory_order_relaxed); reader != nullptr;
+         reader = reader->next) {
+        ReaderMark* mark = reader->owner.load(std::memory_order_relaxed);
+        if (mark == nullptr || mark->live.load(std::memory_order_acquire))
+            continue;
+        dropped.push_back(std::move(reader->held));
+        reader->owner.store(nullptr, std::memory_order_relaxed);
+        releaseMark(mark);
+    }
+}
+
+InstanceOps::Reader* InstanceOps::readerHere() const
+{
+    const ReaderMark* mark = here.mark;
+    if (mark == nullptr)
+        return nullptr;
+    for (Reader* reader = readers.load(std::memory_order_acquire); reader != nullptr;
+         reader = reader->next)
+        if (reader->owner.load(std::memory_order_relaxed) == mark)
+            return reader;
+    return nullptr;
+}
+
+InstanceOps::Reader& InstanceOps::claimReader(std::shared_ptr<const InstanceValues>& dropped) const
+{
+    if (Reader* mine = readerHere())
+        return *mine;
+    ReaderMark* mark = markOfThread();
+    mark->counts.fetch_add(1, std::memory_order_relaxed);
+    for (Reader* reader = readers.load(std::memory_order_relaxed); reader != nullptr;
+         reader = reader->next) {
+        ReaderMark* was = reader->owner.load(std::memory_order_relaxed);
+        if (was != nullptr && was->live.load(std::memory_order_acquire))
+            continue;
+        dropped = std::move(reader->held);
+        reader->owner.store(mark, std::memory_order_relaxed);
+        releaseMark(was);
+        return *reader;
+    }
+    Reader* made = new Reader;
+    made->next = readers.load(std::memory_order_relaxed);
+    made->owner.store(mark, std::memory_order_relaxed);
+    readers.store(made, std::memory_order_release);
+    return *made;
+}
+
+bool InstanceOps::ownedHere() const
+{
+    if (values->maker != std::this_thread::get_id() || values->seen.load(std::memory_order_relaxed))
+        return false;
+    long holders = 1;
+    if (const Reader* mine = readerHere(); mine != nullptr && mine->held == values)
+        ++holders;
+    return values.use_count() == holders;
+}
+
 namespace {
 
 // The other's values as this thread sees them, to be shared (a draft of
@@ -291,7 +407,7 @@ std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues>
 InstanceOps::InstanceOps(const InstanceOps& other)
     : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
       inst_name(other.keptName()), values(sharedFrom(other.visible(), other.drafted())),
-      current(values.get()), content_version(nextContentVersion())
+      current(values.get()), sparse_now(values->sparse), content_version(nextContentVersion())
 {
 }
 
@@ -334,17 +450,33 @@ std::shared_ptr<const InstanceValues> InstanceOps::visible() const
     return values;
 }
 
-const InstanceValues& InstanceOps::peek() const
+const InstanceValues& InstanceOps::heldValues() const
 {
     if (const Draft* draft = draftOf(this))
         return *draft->work;
-    const InstanceValues* now = current.load(std::memory_order_acquire);
-    // Values another thread read already change no more in place; the
-    // first read of others marks them so, under the lock their writer
-    // checks it.
-    if (now->maker == std::this_thread::get_id() || now->seen.load(std::memory_order_acquire))
-        return *now;
-    return *visible();
+    Reader* mine = readerHere();
+    // Held here already: no other thread frees it, and none changes it in
+    // place, for a thread other than its maker marked it read.
+    if (mine != nullptr && mine->held.get() == current.load(std::memory_order_acquire))
+        return *mine->held;
+    // Let go of once the lock is released.
+    std::shared_ptr<const InstanceValues> was, ended;
+    const std::lock_guard<std::mutex> hold(values_lock);
+    if (mine == nullptr)
+        mine = &claimReader(ended);
+    if (values->maker != std::this_thread::get_id()) {
+        values->seen.store(true, std::memory_order_release);
+        read_elsewhere.store(true, std::memory_order_relaxed);
+    }
+    was = std::exchange(mine->held, values);
+    return *mine->held;
+}
+
+bool InstanceOps::sparseNow() const
+{
+    if (const Draft* draft = draftOf(this))
+        return draft->work->sparse;
+    return sparse_now.load(std::memory_order_acquire);
 }
 
 bool InstanceOps::drafted() const
@@ -354,12 +486,12 @@ bool InstanceOps::drafted() const
 
 bool InstanceOps::draftsWrites() const
 {
-    if (openDrafts == nullptr)
+    if (here.openDrafts == nullptr)
         return false;
     if (drafted())
         return true;
     const std::lock_guard<std::mutex> hold(values_lock);
-    return read_elsewhere.load(std::memory_order_relaxed) || !own(values);
+    return read_elsewhere.load(std::memory_order_relaxed) || !ownedHere();
 }
 
 void InstanceOps::setSparse(bool sparse)
@@ -368,7 +500,15 @@ void InstanceOps::setSparse(bool sparse)
     writing.sparse(sparse);
 }
 
-InstanceOps::~InstanceOps() {}
+InstanceOps::~InstanceOps()
+{
+    for (Reader* reader = readers.load(std::memory_order_relaxed); reader != nullptr;) {
+        Reader* const next = reader->next;
+        releaseMark(reader->owner.load(std::memory_order_relaxed));
+        delete reader;
+        reader = next;
+    }
+}
 
 std::string InstanceOps::getNamespace() const
 {
@@ -390,7 +530,7 @@ void InstanceOps::populateHeld() const
 {
     // Another reader may have filled it meanwhile; a read from within the
     // fill finds what is there so far.
-    if (!peek().sparse || populating.load(std::memory_order_relaxed))
+    if (!sparseNow() || populating.load(std::memory_order_relaxed))
         return;
     populating.store(true, std::memory_order_relaxed);
     struct Reset {
@@ -404,13 +544,13 @@ void InstanceOps::populateHeld() const
 
 void InstanceOps::assurePopulated()
 {
-    if (peek().sparse)
+    if (sparseNow())
         populate();
 }
 
 bool InstanceOps::invalidate()
 {
-    if (peek().sparse)
+    if (sparseNow())
         return false;
     Writing writing(*this);
     InstanceValues& now = writing.values();
@@ -427,7 +567,7 @@ bool InstanceOps::invalidate()
 CI_AutoPtr_U<api::ConstPropertyIterator> InstanceOps::getProperties(bool populate_first) const
 {
     StackTrack mark("getProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (populate_first && peek().sparse)
+    if (populate_first && sparseNow())
         populate();
     interceptGetProperty(std::string());
     return CI_AutoPtr_U<api::ConstPropertyIterator>(new ConstPropertyMapIterator(visible()));
@@ -449,16 +589,16 @@ const api::Property* InstanceOps::findProperty(const std::string& name) const
     const api::PropertyDef& def = getClass().getProperty(name, false);
     if (def.isDynamicRead())
         interceptGetProperty(name);
-    const InstanceValues& now = peek();
+    const InstanceValues& now = heldValues();
     if (!now.sparse)
         return named(now, name);
     const std::lock_guard<std::recursive_mutex> hold(populate_lock);
-    if (const api::Property* found = named(peek(), name))
+    if (const api::Property* found = named(heldValues(), name))
         return found;
     if (def.isKey())
         return nullptr;
     populateHeld();
-    return named(peek(), name);
+    return named(heldValues(), name);
 }
 
 void InstanceOps::checkPropertyWriteable(const api::PropertyDef** slot,
@@ -570,7 +710,7 @@ void InstanceOps::setProperties(const api::PropertySet& set)
         if (!checkPropertyValue(&def, def->getName(), property.getValue()))
             some_null = true;
     }
-    if (some_null && peek().sparse)
+    if (some_null && sparseNow())
         populate();
     // All of them in one step: a reader sees none or all, and the version
     // is renewed once the values hold them.

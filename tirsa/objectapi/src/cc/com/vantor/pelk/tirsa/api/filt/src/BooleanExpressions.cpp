@@ -13,6 +13,7 @@
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/filt/Operators.h"
+#include "com/vantor/pelk/tirsa/api/filt/ValueExpressions.h"
 #include "FiltInternal.h"
 
 namespace com::vantor::pelk::tirsa::api::filt {
@@ -192,8 +193,21 @@ Value convertTo(const Value& v, T::TypeE common)
 
 CompareExpression::CompareExpression(const ConstValueExpressionRef& l,
                                      const ConstValueExpressionRef& r, CompareFunction f)
-    : lhs(l), rhs(r), compare(f)
+    : lhs(l), rhs(r), compare(f),
+      constantSide(dynamic_cast<const ConstantValue*>(l.get()) != nullptr ||
+                   dynamic_cast<const ConstantValue*>(r.get()) != nullptr)
 {
+}
+
+void CompareExpression::operands(const ConstInstanceRef& instance, Value& lv, Value& rv,
+                                 const Value*& l, const Value*& r) const
+{
+    l = &operand(lhs, instance, lv);
+    if (l != &lv && !constantSide) {
+        lv = *l;
+        l = &lv;
+    }
+    r = &operand(rhs, instance, rv);
 }
 
 bool CompareExpression::convertAndCompare(const Value& l, const Value& r) const
@@ -231,9 +245,9 @@ bool CompareExpression::compareValues(const Value& l, const Value& r) const
 bool CompareExpression::evaluate(const ConstInstanceRef& instance) const
 {
     Value lv, rv;
-    const Value& l = operand(lhs, instance, lv);
-    const Value& r = operand(rhs, instance, rv);
-    return compareValues(l, r);
+    const Value *l, *r;
+    operands(instance, lv, rv, l, r);
+    return compareValues(*l, *r);
 }
 
 // ---- IS NULL, ISA
@@ -299,10 +313,10 @@ bool AnyExpression::evaluate(const ConstInstanceRef& instance) const
 {
     const CompareExpression& cmp = *expression;
     Value lv, rv;
-    const Value& l = operand(cmp.lhs, instance, lv);
-    const Value& r = operand(cmp.rhs, instance, rv);
-    for (const Value& e : l.getArray())
-        if (cmp.convertAndCompare(e, r))
+    const Value *l, *r;
+    cmp.operands(instance, lv, rv, l, r);
+    for (const Value& e : l->getArray())
+        if (cmp.convertAndCompare(e, *r))
             return true;
     return false;
 }
@@ -313,10 +327,10 @@ bool EveryExpression::evaluate(const ConstInstanceRef& instance) const
 {
     const CompareExpression& cmp = *expression;
     Value lv, rv;
-    const Value& l = operand(cmp.lhs, instance, lv);
-    const Value& r = operand(cmp.rhs, instance, rv);
-    for (const Value& e : l.getArray())
-        if (!cmp.convertAndCompare(e, r))
+    const Value *l, *r;
+    cmp.operands(instance, lv, rv, l, r);
+    for (const Value& e : l->getArray())
+        if (!cmp.convertAndCompare(e, *r))
             return false;
     return true;
 }

@@ -91,10 +91,11 @@ void IndicationQueue::send(Indication& indication)
             if (isExternallyControlled) {
                 deliver = self;
             } else {
+                // Copied before the next find, which may let the first go.
                 const Property* langProp = filter->findProperty("QueryLanguage");
-                const Property* queryProp = filter->findProperty("Query");
-                if (langProp != nullptr && queryProp != nullptr) {
-                    std::string language = langProp->getValue().getString();
+                std::string language = langProp != nullptr ? langProp->getValue().getString() : "";
+                const Property* queryProp = langProp != nullptr ? filter->findProperty("Query") : nullptr;
+                if (queryProp != nullptr) {
                     std::string query = queryProp->getValue().getString();
                     if (StringOps::compareIgnoreCase(language, "WQL") == 0) {
                         language = "DMTF:CQL";
