@@ -92,10 +92,13 @@ void Session::restoreJobVolRefMap() const
             while (cached->hasNext()) {
                 const api::InstanceRef location = cached->next();
                 const api::Property* position = location ? location->findProperty("PhysicalPosition") : nullptr;
-                const api::Property* name = location ? location->findProperty("Name") : nullptr;
-                if (position == nullptr || name == nullptr || !position->getValue() || !name->getValue())
+                if (position == nullptr || !position->getValue())
                     continue;
+                // Read before the next look-up, which may let go of its state.
                 const std::string key = position->getValue().toString();
+                const api::Property* name = location->findProperty("Name");
+                if (name == nullptr || !name->getValue())
+                    continue;
                 if (key.compare(0, lead.size(), lead) != 0)
                     continue;
                 if (key.compare(0, unread.size(), unread) == 0)

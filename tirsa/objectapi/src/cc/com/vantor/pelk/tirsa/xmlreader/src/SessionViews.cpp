@@ -173,9 +173,11 @@ api::InstanceRef Session::poolNamed(const std::string& name)
 
 uint64_t Session::volumeBytes(const api::InstanceRef& volume)
 {
+    // Each value is read before the next look-up, which may let go of the
+    // state the first was found in.
     const api::Property* blocks = volume->findProperty("ConsumableBlocks");
-    const api::Property* blockSize = volume->findProperty("BlockSize");
     const uint64_t count = blocks != nullptr && !!blocks->getValue() ? blocks->getValue().getUint64() : 0;
+    const api::Property* blockSize = volume->findProperty("BlockSize");
     const uint64_t each =
         blockSize != nullptr && !!blockSize->getValue() ? blockSize->getValue().getUint64() : 512;
     return each != 0 && count > UINT64_MAX / each ? UINT64_MAX : count * each;
