@@ -6,7 +6,9 @@
 // after each case (and each suite, and at the end) the reports written
 // since are read and fail the case. The program's own reports go where they
 // went (its runtime read its options before). Header only; one registry per
-// program, guarded by a lock.
+// program, guarded by a lock. A test program started by another (a fresh
+// process of a case) keeps the directory of the first, which reads what the
+// processes of both wrote and alone removes it.
 #pragma once
 
 #include <dirent.h>
@@ -38,10 +40,16 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         if (!dir.empty())
             return;
+        if (const char* inherited = getenv(DIRECTORY_VARIABLE)) {
+            dir = inherited;
+            return;
+        }
         char templ[] = "/tmp/qumo-reportsXXXXXX";
         if (mkdtemp(templ) == nullptr)
             return;
         dir = templ;
+        owned = true;
+        setenv(DIRECTORY_VARIABLE, dir.c_str(), 1);
         for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
             const char* given = getenv(variable);
             std::string options = given != nullptr ? given : "";
@@ -68,7 +76,7 @@ public:
     void remove()
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (dir.empty())
+        if (!owned)
             return;
         if (DIR* d = opendir(dir.c_str())) {
             while (dirent* e = readdir(d)) {
@@ -81,6 +89,8 @@ public:
     }
 
 private:
+    static constexpr const char* DIRECTORY_VARIABLE = "QUMO_TEST_CHILD_REPORTS";
+
     ChildReports() = default;
 
     // The new text of the files named only (all when only is empty).
@@ -112,6 +122,7 @@ private:
 
     std::mutex lock;
     std::string dir;
+    bool owned = false;
     std::map<std::string, std::size_t> read;
 };
 

@@ -1,5 +1,4 @@
 // The support site's stop, terminate and resets.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +12,6 @@
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
-#include "WXNPort.h"
 #include "dv_si_shutdown.h"
 
 namespace qumo {
@@ -31,33 +29,30 @@ void sendFinal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNStr
     out.reset();
 }
 
-// The reset's text: the files that existed and were removed, or the
-// first that could not be removed.
+// The reset's text: each account file and what became of it.
 WXNString removeAccountFiles()
 {
-    WXNString files[2];
-    CIMOMDirectoryHelper::accountFiles(debugsite::commonDir(), files[0], files[1]);
-    WXNString removed;
-    WXNString failed;
-    for (const WXNString& file : files) {
-        struct stat status;
-        if (lstat(file.data(), &status) != 0)
-            continue;
-        const int result = WXNPort::deleteFile(file.data());
-        if (result == 0)
-            removed += WXNString("Removed ") + webform::escape(file) + ". <BR>";
-        else if (failed.isNull())
-            failed = WXNString("Could not remove ") + webform::escape(file) + ": " + strerror(result) + ". <BR>";
+    WXNString local;
+    WXNString global;
+    CIMOMDirectoryHelper::accountFiles(debugsite::commonDir(), local, global);
+    WXNString text;
+    for (const CIMOMDirectoryHelper::Removal& r : CIMOMDirectoryHelper::removeAccountFiles({local, global})) {
+        if (!r.existed)
+            text += WXNString("There was no file to remove at ") + webform::escape(r.file) + ". <BR>";
+        else if (r.error == 0)
+            text += WXNString("Removed ") + webform::escape(r.file) + ". <BR>";
+        else
+            text += WXNString("Could not remove ") + webform::escape(r.file) + ": " + strerror(r.error) + ". <BR>";
     }
-    return removed + (failed.isNull() ? WXNString("Global security files have been deleted. <BR>") : failed) +
-           "Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>";
+    return text;
 }
 
 }  // namespace
 
 WXNString CIMOMDebug::_deleteDirectoryFiles()
 {
-    return "Directory files were cleared.";
+    // No directory provider serves this system: there is nothing to clear.
+    return "No directory files are kept on this system: nothing was cleared.";
 }
 
 WXNString CIMOMDebug::_stopText()
@@ -100,8 +95,11 @@ void CIMOMDebug::ResetConfigFiles(WXNGenericHTTPOStream& out, WXNHTTPRequest& re
 {
     debugsite::log("Resetting CIMOM state by Debug web request...");
     const WXNString directory = _deleteDirectoryFiles();
+    // Nothing the server runs reads those files: it goes on as it is.
     debugsite::sendReport(out, request,
-                          WXNString("<HTML>") + directory + removeAccountFiles() + backLink() + "</HTML>");
+                          WXNString("<HTML>") + directory + "<BR>" + removeAccountFiles() +
+                              "The server keeps running: nothing it runs reads these files.<BR>" +
+                              backLink() + "</HTML>");
 }
 
 void CIMOMDebug::_resetAll(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
@@ -109,7 +107,7 @@ void CIMOMDebug::_resetAll(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, 
     debugsite::log("Clear out directory files by debug web request...");
     WXNString body = WXNString("<HTML>") + _deleteDirectoryFiles() + "<BR>";
     debugsite::log("Resetting CIMOM state by Debug web request...");
-    body += _deleteDirectoryFiles() + removeAccountFiles();
+    body += removeAccountFiles();
     body += _stopText() + "<BR>" +
             (webform::restartedBySupervisor() ? "Its supervisor starts it again." : webform::NotRestartedText) +
             "<BR>" + backLink() + "</HTML>";

@@ -1,6 +1,9 @@
 #include "CIMOMDirectoryHelper.h"
 
+#include <sys/stat.h>
+
 #include "IWexaValue.h"
+#include "WXNPort.h"
 
 bool CIMOMDirectoryHelper::isInDomain()
 {
@@ -48,4 +51,18 @@ void CIMOMDirectoryHelper::accountFiles(const WXNString& common, WXNString& loca
                             : common + "/Providers/SecurityProvider/SecurityLocalAccounts.xml";
     global = common.isNull() ? WXNString("PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml")
                              : common + "/Providers/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml";
+}
+
+std::vector<CIMOMDirectoryHelper::Removal> CIMOMDirectoryHelper::removeAccountFiles(const std::vector<WXNString>& files)
+{
+    std::vector<Removal> done;
+    for (const WXNString& file : files) {
+        struct stat status;
+        if (::lstat(file.buffer(), &status) != 0) {
+            done.push_back(Removal{file, false, 0});
+            continue;
+        }
+        done.push_back(Removal{file, true, WXNPort::deleteFile(file.buffer())});
+    }
+    return done;
 }

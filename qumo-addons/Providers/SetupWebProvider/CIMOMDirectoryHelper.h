@@ -5,6 +5,8 @@
 #ifndef CIMOM_DIRECTORY_HELPER_H
 #define CIMOM_DIRECTORY_HELPER_H
 
+#include <vector>
+
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 
@@ -23,6 +25,15 @@ public:
     // The storage system's local and global account files under the common
     // directory, or relative names when none is set; the resets remove them.
     static void accountFiles(const WXNString& common, WXNString& local, WXNString& global);
+    // What removing one account file did: error is 0 once it is removed,
+    // else the reason's number; a file that was not there is left alone.
+    struct Removal {
+        WXNString file;
+        bool existed;
+        int error;
+    };
+    // Removes each file that exists, in order.
+    static std::vector<Removal> removeAccountFiles(const std::vector<WXNString>& files);
 
 private:
     CIMOMDirectoryHelper() = delete;

@@ -111,8 +111,9 @@ const MenuRow MENU[] = {
     {"/qumosetup/setAutomanage", "ENUM_LANG_SET_AUTOMANAGE",
      "Turn automatic discovery of servers on/off.", "ENUM_LANG_SET_AUTOMANAGE_BUTTON",
      "Turn Automanage On/Off"},
-    {"/qumosetup/resetall", "ENUM_LANG_RESET_ALL",
-     "Reset all domain information and restart the Management Server.",
+    {"/qumosetup/resetall", "ENUM_LANG_RESET_ALL_FILES",
+     "Delete the storage system's security account files. No domain information is destroyed, and the "
+     "Management Server keeps running.",
      "ENUM_LANG_RESET_ALL_BUTTON", "Destroy Security and Domain Information"},
 };
 const char* const IP_FILTER_KEY = "ENUM_LANG_IP_FILTER";

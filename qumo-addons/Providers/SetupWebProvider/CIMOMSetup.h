@@ -124,8 +124,11 @@ public:
     static bool _getPSMRAIDGroup(WXNSmrPtr<IWexaObject> storageSubsystem,
                                  WXNSmrPtr<IWexaObject>& raidGroup);
     static bool _update(WXNSmrPtr<IWexaObject>& object, WXNString& message);
+    // Adds no user, and says so (_noAgentText).
     static WXNString _setPrivilegedUser(const WXNString& user, const WXNString& language,
                                         CIMOMI18N& table, bool defaultLanguage);
+    // That this system runs no storage-system agent to give a privileged user.
+    static WXNString _noAgentText(const WXNString& language, CIMOMI18N& table, bool defaultLanguage);
     static bool _getDisk(int index, WXNSmrPtr<IWexaObject> storageSubsystem,
                          WXNSmrPtr<IWexaObject>& disk);
     static void DisplaySetServicePasswordPage(WXNGenericHTTPOStream& ostr,
@@ -208,6 +211,9 @@ public:
                                     bool defaultLanguage, const WXNString& digest);
     static WXNString _destroyDirectory(WXNString language, CIMOMI18N& strTable,
                                        bool defaultLanguage, const WXNString& digest, bool flag);
+    // What the confirmations of both resets say before their "Yes": the
+    // account files that _destroyDirectory deletes, by name.
+    static WXNString _accountFilesDeleted(const WXNString& language);
 
     // Reset-all and restart.
     static void DisplayResetAllPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,

@@ -3,7 +3,6 @@
 // the destruction of the directory with the security account files.
 #include <iostream>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "CGUIDHelper.h"
 #include "CIMApi.h"
@@ -27,7 +26,6 @@
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
 #include "WXNLog.h"
-#include "WXNPort.h"
 #include "WXNSleep.h"
 #include "WexaTraceLog.h"
 
@@ -52,6 +50,15 @@ WXNSmrPtr<IWexaProperty> stringProperty(const char* name, const WXNString& value
 {
     return WXNSmrPtr<IWexaProperty>(
         new CWexaProperty(name, WXNSmrPtr<IWexaValue>(new CWexaValue(value)), false));
+}
+
+// The account files the resets delete, under the CommonDir setting.
+void accountFilesInUse(WXNString& local, WXNString& global)
+{
+    WXNString common;
+    QumoConfigManager::getInstance()->getString("QUMO", "CommonDir", common);
+    QumoConfigManager::cvtToAbsolutePath(common);
+    CIMOMDirectoryHelper::accountFiles(common, local, global);
 }
 
 }  // namespace
@@ -213,30 +220,43 @@ WXNString CIMOMSetup::_destroyDirectory(WXNString language, CIMOMI18N& strTable,
         result = defaultLanguage ? WXNString("Could not get directory provider!")
                                  : strTable.getLanguageString(language, "ENUM_LANG_NO_DIRECTORY_PROVIDER");
     }
+    auto text = [&](const char* key, const char* english) {
+        return defaultLanguage ? WXNString(english) : strTable.getLanguageString(language, key);
+    };
     try {
         WXNSleep(5000);
-        WXNString common;
-        QumoConfigManager::getInstance()->getString("QUMO", "CommonDir", common);
-        QumoConfigManager::cvtToAbsolutePath(common);
         WXNString local, global;
-        CIMOMDirectoryHelper::accountFiles(common, local, global);
-        // A file that stays is named on the page: the reset did not finish.
-        for (const WXNString& file : {local, global}) {
-            struct stat status;
-            if (::lstat(file.buffer(), &status) != 0)
-                continue;
-            const int rc = WXNPort::deleteFile(file.buffer());
-            if (rc != 0) {
+        accountFilesInUse(local, global);
+        // The page names each file and what became of it.
+        for (const CIMOMDirectoryHelper::Removal& r : CIMOMDirectoryHelper::removeAccountFiles({local, global})) {
+            WXNString line;
+            if (!r.existed)
+                line = text("ENUM_LANG_ACCOUNT_FILE_ABSENT", "There was no file to remove at") + " " +
+                       webform::escape(r.file) + ".";
+            else if (r.error == 0)
+                line = text("ENUM_LANG_ACCOUNT_FILE_REMOVED", "Removed") + " " + webform::escape(r.file) + ".";
+            else {
                 serverLog("qumo::CIMOMSetup::_destroyDirectory",
-                          "Could not remove " + file + ": " + strerror(rc));
-                result += WXNString(result.isNull() ? "" : " ") + "Could not remove " +
-                          webform::escape(file) + ": " + strerror(rc) + ".";
+                          "Could not remove " + r.file + ": " + strerror(r.error));
+                line = text("ENUM_LANG_ACCOUNT_FILE_NOT_REMOVED", "Could not remove") + " " +
+                       webform::escape(r.file) + ": " + strerror(r.error) + ".";
             }
+            result += WXNString(result.isNull() ? "" : " ") + line;
         }
     } catch (...) {
         serverLog("qumo::CIMOMSetup::_destroyDirectory", "Exception handled removing files");
     }
     return result;
+}
+
+WXNString CIMOMSetup::_accountFilesDeleted(const WXNString& language)
+{
+    WXNString local, global;
+    accountFilesInUse(local, global);
+    return _tr(language, "ENUM_LANG_ACCOUNT_FILES_DELETED",
+               "If you choose \"Yes\", the storage system's security account files are deleted:") +
+           " " + webform::escape(local) + " " + _tr(language, "ENUM_LANG_AND", "and") + " " + webform::escape(global) +
+           ".";
 }
 
 WXNString CIMOMSetup::_resetSecurity(WXNString language, CIMOMI18N& strTable,
@@ -287,10 +307,12 @@ void CIMOMSetup::DisplayResetSystemIDPage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
              << helper._tr("ENUM_LANG_YES", "Yes") << "\n"
              << "<input type=\"radio\" name=\"restart\" value=\"No\" checked>"
              << helper._tr("ENUM_LANG_NO", "No") << "<br><br>\n"
-             << helper._tr("ENUM_LANG_RESET_CHOOSE",
-                           "If you choose \"Yes\", the local directory data will be reset and the "
-                           "Domain Node ID for the local system will be changed.  This should only "
-                           "be necessary to fix a misconfigured system.")
+             << _accountFilesDeleted(language) << " "
+             << helper._tr("ENUM_LANG_RESET_ID_DIRECTORY",
+                           "No directory data is reset, as no directory provider serves this system. The "
+                           "Domain Node ID for the local system is changed only where a storage-system "
+                           "directory service answers; none comes with this server.  This should only be "
+                           "necessary to fix a misconfigured system.")
              << "<br><br>\n"
              << "<div align=\"Center\"><input type=\"submit\" value=\""
              << helper._tr("ENUM_LANG_SUBMIT", "Submit") << "\"></div>\n";

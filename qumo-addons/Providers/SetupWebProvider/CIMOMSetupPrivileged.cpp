@@ -43,10 +43,7 @@ void writeForm(Privileged& p)
     CIMOMSetup::DisplayHelpLink(page, p.language, p.table, p.defaultLanguage);
     page << "<div align=\"Center\"><b>" << title << "</b></div>\n"
          << "<div align=\"Center\">"
-         << p.text("ENUM_LANG_ENTER_AGENT_INFO",
-                   "Enter the information you want to add to the Wexaline Agent configuration "
-                   "file.")
-         << "</div>\n"
+         << CIMOMSetup::_noAgentText(p.language, p.table, p.defaultLanguage) << "</div>\n"
          << "<table align=\"Center\">\n"
          << "  <tr><td align=\"right\">Username@Host</td><td><input type=\"text\" "
             "name=\"NewUsername\" value=\"\" size=\"20\" maxlength=\"64\"></td></tr>\n"

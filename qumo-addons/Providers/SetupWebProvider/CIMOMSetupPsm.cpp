@@ -48,9 +48,9 @@ void writeForm(Psm& p)
          << p.text("ENUM_LANG_SP_PSM_CREATION", "Storage Processor PSM Creation") << "\n"
          << "<hr width=\"100%\" size=\"2\"><br>\n";
     CIMOMSetup::DisplayHelpLink(page, p.language, p.table, p.defaultLanguage);
-    page << p.text("ENUM_LANG_NO_PSM",
-                   "The storage system does currently not have a PSM LUN.  The PSM LUN must be "
-                   "created now before any other configuration operation.")
+    page << p.text("ENUM_LANG_PSM_NOT_REACHED",
+                   "This server reaches no storage system's objects, so no PSM LUN is created here: Create "
+                   "PSM answers \"Could not get local storage system objects.\" and changes nothing.")
          << "<br><br>\n"
          << p.text("ENUM_LANG_PROVIDE_DATA", "Enter the following data for the PSM LUN") << ":<br><br>\n"
          << p.text("ENUM_LANG_RAID_PSM_TYPE", "RAID Type for the PSM LUN")
@@ -78,11 +78,7 @@ void writeForm(Psm& p)
     }
     page << "</tr></table>\n"
          << "<div align=\"Center\"><input type=\"submit\" value=\""
-         << p.text("ENUM_LANG_CREATE_PSM", "Create PSM") << "\"></div>\n"
-         << p.text("ENUM_LANG_PSM_BOUND",
-                   "After the PSM LUN is bound, you will be automatically directed to a page to "
-                   "continue the setup procedure.")
-         << "\n";
+         << p.text("ENUM_LANG_CREATE_PSM", "Create PSM") << "\"></div>\n";
     CIMOMSetupHtmlHelper(p.formValue, p.language).hiddenFields(page);
     page << "</form>\n"
          << "</body>\n"

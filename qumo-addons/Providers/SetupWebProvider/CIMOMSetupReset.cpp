@@ -141,12 +141,15 @@ void CIMOMSetup::DisplayResetAllPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest
                            "Domain Information?")
              << "<br><br>\n";
         p.radios(page, helper, "resetall");
+        // Nothing the server runs reads the deleted files: it goes on as it is.
         page << "<b>" << warning << ":</b> "
-             << helper._tr("ENUM_LANG_RESET_ALL_WARNING",
-                           "This option should only be used by authorized support personnel.  If "
-                           "you select \"Yes\", all domain information for this system will be "
-                           "deleted and the Management Server will be stopped and restarted.  You "
-                           "will need to wait a moment before reconnecting.")
+             << helper._tr("ENUM_LANG_RESET_ALL_SUPPORT_ONLY",
+                           "This option should only be used by authorized support personnel.")
+             << "  " << _accountFilesDeleted(p.language) << " "
+             << helper._tr("ENUM_LANG_RESET_ALL_KEEPS",
+                           "No domain information is destroyed, as no directory provider serves this "
+                           "system; the accounts of the security manager in use stay as they are, and the "
+                           "Management Server keeps running.")
              << "<br><br>\n";
         p.submit(page, helper);
         helper.hiddenFields(page);
@@ -168,7 +171,11 @@ void CIMOMSetup::DisplayResetAllPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest
         page << helper._tr("ENUM_LANG_RESET_ALL_RESULTS",
                            "Status of Destroy Security and Domain Information")
              << ": <br><br>\n"
-             << _resetAll(p.language, getStringTable(), p.defaultLanguage, p.session) << "\n";
+             << _resetAll(p.language, getStringTable(), p.defaultLanguage, p.session) << "<br><br>\n"
+             << helper._tr("ENUM_LANG_RESET_ALL_RUNNING",
+                           "The Management Server keeps running, with its accounts, settings and sessions as "
+                           "they were.")
+             << "\n";
         _htmlFooter(page, p.language, p.token, "/qumosetup");
         break;
     }

@@ -52,6 +52,15 @@ WXNString whyOf(const WXNSmrPtr<IWexaValue>& value)
 
 const char* const RULE = "<hr width=\"100%\" size=\"2\">";
 
+// What becomes of an account asked for here, said before the form and
+// after it.
+WXNString noAccount(bool defaultLanguage, const WXNString& language, CIMOMI18N& table)
+{
+    return text(defaultLanguage, language, table, "ENUM_LANG_ACCOUNT_NOT_CREATED",
+                "No account is made here: this system keeps no domain accounts. Local accounts are added on the "
+                "administration site (Add User).");
+}
+
 }  // namespace
 
 WXNString CIMOMSetup::_createNewAccount(const WXNString& userName, const WXNString& password,
@@ -64,8 +73,7 @@ WXNString CIMOMSetup::_createNewAccount(const WXNString& userName, const WXNStri
     WXNSmrPtr<IWexaValue> created = CIMOMSecurityHelper::createGlobalUser(userName, password);
     if (!created.IsNull())
         return whyOf(created);
-    return text(defaultLanguage, language, strTable, "ENUM_LANG_ACCOUNT_NOT_CREATED",
-                "No account is made here: this system keeps no domain accounts. Local accounts are added on the administration site (Add User).");
+    return noAccount(defaultLanguage, language, strTable);
 }
 
 WXNString CIMOMSetup::_createSingleSystemDomain(WXNString language, CIMOMI18N& strTable,
@@ -115,8 +123,7 @@ void CIMOMSetup::DisplaySecuritySettingsPage(WXNGenericHTTPOStream& ostr, WXNHTT
          << RULE << "\n"
          << "<div align=\"Center\"><b>" << heading << "</b></div>\n";
     DisplayHelpLink(page, language, table, defaultLanguage);
-    page << t("ENUM_LANG_NEW_ACCOUNT", "Enter the following data for the new user account:")
-         << "<br>\n"
+    page << noAccount(defaultLanguage, language, table) << "<br>\n"
          << "<table align=\"Center\">\n"
          << "  <tr><td align=\"right\">" << t("ENUM_LANG_NEW_USERNAME", "New Username:")
          << "</td><td><input type=\"text\" name=\"NewUsername\" value=\"\" size=\"20\" "

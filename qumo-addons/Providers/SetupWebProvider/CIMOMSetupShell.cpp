@@ -233,9 +233,17 @@ bool CIMOMSetup::_update(WXNSmrPtr<IWexaObject>&, WXNString&)
     return false;
 }
 
-WXNString CIMOMSetup::_setPrivilegedUser(const WXNString&, const WXNString&, CIMOMI18N&, bool)
+WXNString CIMOMSetup::_setPrivilegedUser(const WXNString&, const WXNString& language, CIMOMI18N& table,
+                                          bool defaultLanguage)
 {
-    return WXNString();
+    return _noAgentText(language, table, defaultLanguage);
+}
+
+WXNString CIMOMSetup::_noAgentText(const WXNString& language, CIMOMI18N& table, bool defaultLanguage)
+{
+    return chosen(defaultLanguage, language, table, "ENUM_LANG_NO_AGENT",
+                  "No privileged user is added here: this system runs no storage-system agent, so there is no "
+                  "agent configuration file to add one to.");
 }
 
 bool CIMOMSetup::_getDisk(int, WXNSmrPtr<IWexaObject>, WXNSmrPtr<IWexaObject>&)

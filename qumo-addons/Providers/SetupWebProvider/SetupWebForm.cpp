@@ -408,8 +408,8 @@ bool sessionMayUse(const WXNString& sessionToken, const char* className, const c
 namespace {
 
 // Each effect's right, by the administration site's page or action for
-// it, and every path of every site that has the effect. A path in two
-// rows needs both rights.
+// it, and every path of every site and management call that has the
+// effect. A path in two rows needs both rights.
 const struct EffectRow {
     Effect effect;
     Right right;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QumoChildReports.h"
 #include "QumoFreshProcess.h"
 
 namespace {
@@ -55,6 +56,29 @@ TEST(FreshProcess, EachCallRunsItsOwnBodyInAProcessOfItsOwn)
     }
     stop = true;
     busy.join();
+}
+
+// What the processes a fresh process starts report is read by the program
+// that started it, and the fresh process leaves no directory behind.
+TEST(FreshProcess, ItsProcessesReportWhereTheStartingProgramReads)
+{
+    qumo_test::ChildReports& reports = qumo_test::ChildReports::instance();
+    const std::string mine = reports.directory();
+    ASSERT_FALSE(mine.empty());
+    const qumo_test::FreshEnd end = qumo_test::runInFreshProcess(
+        [] {
+            printf("%s\n", qumo_test::ChildReports::instance().directory().c_str());
+            return 0;
+        },
+        true);
+    EXPECT_EQ(0, end.exitCode);
+    EXPECT_EQ(mine + "\n", end.out);
+    const char* options = getenv("ASAN_OPTIONS");
+    ASSERT_NE(nullptr, options);
+    const std::string given = options;
+    // One log_path, the starting program's: the last one holds.
+    EXPECT_EQ(given.find("log_path="), given.rfind("log_path="));
+    EXPECT_NE(std::string::npos, given.find("log_path=" + mine + "/report"));
 }
 
 }  // namespace

@@ -338,7 +338,11 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
 
     // The other rows, each whole; the path matched without regard to case.
     const std::string back = "<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>";
-    const std::string note = "Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>";
+    const std::string common = s.run + "/common/Providers/";
+    const std::string files = "There was no file to remove at " + common +
+                              "SecurityProvider/SecurityLocalAccounts.xml. <BR>There was no file to remove at " +
+                              common + "PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml. <BR>";
+    const std::string nothing = "No directory files are kept on this system: nothing was cleared.";
     const struct {
         const char* path;
         bool post;
@@ -348,9 +352,9 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
         {"/QumoDebug/deleteIndicationsLog", true, "<HTML><TITLE>QUMO Support Pages</TITLE>resetting indications log file:  Success." + back},
         {"/QumoDebug/indicationloggingon", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Indication logging is <B>On</B>.<P><BR>" + back + "</HTML>"},
         {"/QumoDebug/INDICATIONLOGGINGOFF", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Indication logging is <B>Off</B>.<P><BR>" + back + "</HTML>"},
-        {"/QumoDebug/resetdirectory", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared." + back},
-        {"/QumoDebug/reset", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.Global security files have been deleted. <BR>" +
-                                       note + back.substr(4)},
+        {"/QumoDebug/resetdirectory", true, "<HTML><TITLE>QUMO Support Pages</TITLE>" + nothing + back},
+        {"/QumoDebug/reset", true, "<HTML><TITLE>QUMO Support Pages</TITLE>" + nothing + "<BR>" + files +
+                                       "The server keeps running: nothing it runs reads these files.<BR>" + back.substr(4)},
         {"/QumoDebug/setLogInfo", true, "<HTML><TITLE>QUMO Support Pages</TITLE>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to "
                                         "Main Menu</A></HTML>"},
         {"/QumoDebug/provider0", false, listing("Provider Subscribers", legacyOff("provider subscribers"))},
@@ -398,10 +402,9 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     r = s.request("/QumoDebug/resetall", admin, "SecurityToken=" + token);
     EXPECT_EQ(200, r.status);
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
-    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.<BR>Directory files were cleared.Global security files have "
-              "been deleted. <BR>Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>"
-              "CIMOM has been stopped.<BR>The Management Server has stopped. No supervisor starts it again: it "
-              "must be started again by hand.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+    EXPECT_EQ("<HTML><TITLE>QUMO Support Pages</TITLE>" + nothing + "<BR>" + files +
+                  "CIMOM has been stopped.<BR>The Management Server has stopped. No supervisor starts it again: it "
+                  "must be started again by hand.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
               r.body);
     EXPECT_EQ(RestartStatus, s.server().ended()) << "it ends to be started again" << s.diagnostics();
     const std::string log = servertest::serverLog(s.run);

@@ -263,7 +263,7 @@ TEST_F(InScratch, ReportPagesAndTheirLogLines)
          "<A href=\"/QumoConfig/log\">Display log</A></HTML>",
          "CIMOM|1|########################################################################################\n"},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::ClearDirectoryFiles(o, r, "t"); },
-         "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+         "<HTML><TITLE>QUMO Support Pages</TITLE>No directory files are kept on this system: nothing was cleared.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          "CIMOM|3|Clear out directory files by debug web request...\n"},
         {[](WXNGenericHTTPOStream& o, WXNHTTPRequest& r) { CIMOMDebug::GetProviderNotificationSubscriptions(o, r, "t"); },
          "<HTML><HEAD><TITLE>Provider Subscribers</TITLE></HEAD><H2>Provider Subscribers</H2><P>The legacy indication "
@@ -357,13 +357,13 @@ TEST_F(InScratch, TheAccountResetSaysWhatItRemoved)
     const std::string global = common + "/Providers/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml";
     std::ofstream(local) << "x";
     std::ofstream(global) << "y";
-    const std::string note = "Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>";
+    const std::string head = "<HTML><TITLE>QUMO Support Pages</TITLE>No directory files are kept on this system: nothing was cleared.<BR>";
+    const std::string note = "The server keeps running: nothing it runs reads these files.<BR>";
     const std::string expected[] = {
-        "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.Removed " + local + ". <BR>Removed " + global +
-            ". <BR>Global security files have been deleted. <BR>" + note + Back + "</HTML>",
-        // Nothing left: the same text without a file named.
-        "<HTML><TITLE>QUMO Support Pages</TITLE>Directory files were cleared.Global security files have been deleted. <BR>" + note + Back +
-            "</HTML>"};
+        head + "Removed " + local + ". <BR>Removed " + global + ". <BR>" + note + Back + "</HTML>",
+        // Nothing left: each file said to be gone already.
+        head + "There was no file to remove at " + local + ". <BR>There was no file to remove at " + global + ". <BR>" +
+            note + Back + "</HTML>"};
     for (const std::string& body : expected) {
         const Answer a = page("POST", "/QumoDebug/reset", [](MemoryOStream& out, WXNHTTPRequest& r) {
             CIMOMDebug::ResetConfigFiles(out, r, "t");

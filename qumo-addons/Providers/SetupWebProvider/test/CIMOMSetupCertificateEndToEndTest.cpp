@@ -300,7 +300,10 @@ TEST(CertificateEndToEnd, CertificatesAndStorageProviderSettings)
 
     // The privileged-user and PSM pages answer with this system's texts.
     r = s.request("/qumosetup/setprivilegeduser", admin, "NewUsername=agent%40host" + form);
-    EXPECT_TRUE(contains(r.body, "Result of adding privileged user: <b></b><p>\n")) << r.body;
+    EXPECT_TRUE(contains(r.body, "Result of adding privileged user: <b>No privileged user is added here: this "
+                                 "system runs no storage-system agent, so there is no agent configuration file to "
+                                 "add one to.</b><p>\n"))
+        << r.body;
     r = s.request("/qumosetup/createpsm", admin, "RaidType=RAID5&Disk0=true&Disk3=TRUE&Disk4=yes" + form);
     EXPECT_TRUE(contains(r.body, "<form method=\"POST\" action=\"/qumosetup\">\nCreate PSM LUN\n"
                                  "<hr width=\"100%\" size=\"2\"><br>\nRAID Type: <B>RAID5</B><BR>"

@@ -248,7 +248,9 @@ TEST(CIMOMSetupShell, StorageQueriesFindNothing)
     WXNString message;
     EXPECT_FALSE(CIMOMSetup::_update(a, message));
     EXPECT_FALSE(CIMOMSetup::_doesPSMExist(a));
-    EXPECT_EQ(WXNString(""), CIMOMSetup::_setPrivilegedUser("u", "", CIMOMSetup::getStringTable(), true));
+    EXPECT_EQ(WXNString("No privileged user is added here: this system runs no storage-system agent, so there is "
+                        "no agent configuration file to add one to."),
+              CIMOMSetup::_setPrivilegedUser("u", "", CIMOMSetup::getStringTable(), true));
 }
 
 void setSecurePort(const char* port)

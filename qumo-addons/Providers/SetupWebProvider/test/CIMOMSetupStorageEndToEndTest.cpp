@@ -5,7 +5,8 @@
 // reset with the write service's recorded call, reset-all with its wait
 // and the account files it removes, the first-account page, the safe form
 // (links and forged posts act on nothing) and the restart, which ends the
-// server with the restart status 75.
+// server with the restart status 75; and, under either security manager,
+// what the resets and the forms of what this system does not make say.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -76,6 +79,69 @@ const std::string HELP =
 const std::string HEAD_START =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html>\n"
     "<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n";
+
+// The administrator's setup session in the jar: its form value, or empty.
+std::string adminSession(const SetupServer& s, const std::string& jar)
+{
+    return formToken(s.request("/qumosetup/login", jar, login("admin", s.adminPassword)).body);
+}
+
+// The account files the resets delete, local and global.
+std::vector<std::string> accountFiles(const SetupServer& s)
+{
+    const std::string common = s.run + "/common/Providers";
+    return {common + "/SecurityProvider/SecurityLocalAccounts.xml",
+            common + "/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml"};
+}
+
+void plantAccountFiles(const SetupServer& s)
+{
+    const std::string common = s.run + "/common/Providers";
+    for (const char* d : {"", "/SecurityProvider", "/PersistenceProvider", "/PersistenceProvider/GlobalDir"})
+        mkdir((common + d).c_str(), 0700);
+    for (const std::string& f : accountFiles(s))
+        cimomtest::writeFile(f, "<accounts/>");
+}
+
+std::string hidden(const std::string& token)
+{
+    return "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
+           "    <input type=\"hidden\" name=\"Language\" value=\"\">\n";
+}
+
+// What both resets say before their "Yes" of the files they delete.
+std::string filesDeleted(const std::vector<std::string>& files)
+{
+    return "If you choose \"Yes\", the storage system's security account files are deleted: " + files[0] + " and " +
+           files[1] + ".";
+}
+
+// The domain node reset's question.
+std::string resetIdForm(const std::string& token, const std::vector<std::string>& files)
+{
+    return HEAD_START +
+           "<head><title>Reset Domain Node ID</title></head>\n<body>\n<form method=\"POST\">\n"
+           "Reset Domain Node ID\n<hr width=\"100%\" size=\"2\"><br>\n" + HELP +
+           "Do you really want to reset the Domain Node ID?<br><br>\n"
+           "<input type=\"radio\" name=\"restart\" value=\"Yes\">Yes\n"
+           "<input type=\"radio\" name=\"restart\" value=\"No\" checked>No<br><br>\n" +
+           filesDeleted(files) +
+           " No directory data is reset, as no directory provider serves this system. The Domain Node ID for the "
+           "local system is changed only where a storage-system directory service answers; none comes with this "
+           "server.  This should only be necessary to fix a misconfigured system.<br><br>\n"
+           "<div align=\"Center\"><input type=\"submit\" value=\"Submit\"></div>\n" + hidden(token) +
+           "</form>\n</body>\n</html>\n";
+}
+
+// The reset-all answer after the wait: the directory's line, the line of
+// each file, and that the server goes on.
+std::string resetAllAnswer(const std::string& token, const std::string& lines)
+{
+    return HEAD_START + "<head><title>Destroy Security and Domain Information</title></head>\n<body>\n" + HELP +
+           "Status of Destroy Security and Domain Information: <br><br>\nCould not get directory provider! " + lines +
+           "<br><br>\nThe Management Server keeps running, with its accounts, settings and sessions as they were.\n" +
+           footer(token);
+}
 
 class Storage {
 public:
@@ -184,17 +250,8 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
     EXPECT_EQ("", storage.calls());
 
     // ---- The domain node reset: a link or a forged post asks again.
-    const std::string resetForm = HEAD_START +
-        "<head><title>Reset Domain Node ID</title></head>\n<body>\n<form method=\"POST\">\n"
-        "Reset Domain Node ID\n<hr width=\"100%\" size=\"2\"><br>\n" + HELP +
-        "Do you really want to reset the Domain Node ID?<br><br>\n"
-        "<input type=\"radio\" name=\"restart\" value=\"Yes\">Yes\n"
-        "<input type=\"radio\" name=\"restart\" value=\"No\" checked>No<br><br>\n"
-        "If you choose \"Yes\", the local directory data will be reset and the Domain Node ID for "
-        "the local system will be changed.  This should only be necessary to fix a misconfigured "
-        "system.<br><br>\n<div align=\"Center\"><input type=\"submit\" value=\"Submit\"></div>\n"
-        "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
-        "    <input type=\"hidden\" name=\"Language\" value=\"\">\n</form>\n</body>\n</html>\n";
+    const std::vector<std::string> files = accountFiles(s);
+    const std::string resetForm = resetIdForm(token, files);
     for (const auto& req : {std::make_pair(std::string("/qumosetup/resetSystemID"), std::string()),
                             std::make_pair(std::string("/qumosetup/resetSystemID?restart=Yes&SecurityToken=") + token,
                                            std::string()),
@@ -211,21 +268,14 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
               r.body);
     EXPECT_EQ("", storage.calls());
 
-    // Confirmed: the account files go after the wait, and one entry with a
-    // new identifier and the directory's nodes is written.
-    const std::string common = s.run + "/common/Providers";
-    const std::string files[] = {common + "/SecurityProvider/SecurityLocalAccounts.xml",
-                                 common + "/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml"};
-    auto plantFiles = [&]() {
-        for (const char* d : {"", "/SecurityProvider", "/PersistenceProvider", "/PersistenceProvider/GlobalDir"})
-            mkdir((common + d).c_str(), 0700);
-        for (const std::string& f : files)
-            cimomtest::writeFile(f, "<accounts/>");
-    };
+    // Confirmed: the account files go after the wait, each named, and one
+    // entry with a new identifier and the directory's nodes is written.
+    auto plantFiles = [&]() { plantAccountFiles(s); };
     plantFiles();
     const std::string resultPage = HEAD_START +
         "<head><title>Reset Domain Node ID</title></head>\n<body>\n" + HELP +
-        "<div align=\"Center\">Result of destroying the directory: Could not get directory provider!</div>\n";
+        "<div align=\"Center\">Result of destroying the directory: Could not get directory provider! Removed " +
+        files[0] + ". Removed " + files[1] + ".</div>\n";
     auto started = std::chrono::steady_clock::now();
     r = s.request("/qumosetup/resetSystemID", admin, "restart=YES&SecurityToken=" + token);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
@@ -250,6 +300,7 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
     // A failing write service: its reason in the log, the failure line.
     cimomtest::writeFile(storage.dir + "/storage.txt",
                          std::string(FIXTURE) + "success=false\nwhy=disk full\nwhere=dir.c:12\n");
+    plantFiles();
     r = s.request("/qumosetup/resetSystemID", admin, "restart=Yes&SecurityToken=" + token);
     EXPECT_EQ(resultPage + "<div align=\"Center\">Resetting the Domain Node ID failed.</div>\n" + footer(token),
               r.body);
@@ -268,10 +319,7 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
     r = s.request("/qumosetup/resetall", admin, "RESETALL=yes&SecurityToken=" + token);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
-    EXPECT_EQ(HEAD_START + "<head><title>Destroy Security and Domain Information</title></head>\n<body>\n" +
-                  HELP + "Status of Destroy Security and Domain Information: <br><br>\n"
-                         "Could not get directory provider!\n" + footer(token),
-              r.body);
+    EXPECT_EQ(resetAllAnswer(token, "Removed " + files[0] + ". Removed " + files[1] + "."), r.body);
     for (const std::string& f : files)
         EXPECT_NE(0, access(f.c_str(), F_OK)) << f;
     // A file that cannot be removed (here a directory in its place) is
@@ -281,10 +329,7 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
     ASSERT_EQ(0, mkdir(files[0].c_str(), 0700));
     cimomtest::writeFile(files[0] + "/keep", "x");
     r = s.request("/qumosetup/resetall", admin, "resetall=Yes&SecurityToken=" + token);
-    EXPECT_EQ(HEAD_START + "<head><title>Destroy Security and Domain Information</title></head>\n<body>\n" +
-                  HELP + "Status of Destroy Security and Domain Information: <br><br>\n"
-                         "Could not get directory provider! Could not remove " + files[0] +
-                         ": Is a directory.\n" + footer(token),
+    EXPECT_EQ(resetAllAnswer(token, "Could not remove " + files[0] + ": Is a directory. Removed " + files[1] + "."),
               r.body);
     EXPECT_EQ(0, access(files[0].c_str(), F_OK));
     EXPECT_NE(0, access(files[1].c_str(), F_OK));
@@ -351,6 +396,146 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
     EXPECT_EQ(75, s.server().ended()) << "the restart status" << s.diagnostics();
     EXPECT_TRUE(contains(servertest::serverLog(s.run), "Shut down CIMOM per setup page request"));
     unsetenv("QUMO_SETUP_STORAGE_DIR");
+}
+
+// Every regular file below dir with its text.
+std::map<std::string, std::string> filesBelow(const std::string& dir)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.is_regular_file())
+            found[entry.path().string()] = wxn_test::readFile(entry.path().string());
+    return found;
+}
+
+// Under either security manager the setup pages say what they do before
+// their forms: both resets name the account files they delete and that no
+// directory is reset; the reset-all's "Yes" deletes them, says so file by
+// file, and the server goes on with the session, the security manager's
+// files, the settings and the accounts as they were; the privileged-user,
+// PSM and first-account pages say that nothing is made here.
+TEST(CIMOMSetupStorageEndToEnd, TheResetsAndTheSetupFormsSayWhatTheyDoUnderEitherManager)
+{
+    const std::string noAgent = "No privileged user is added here: this system runs no storage-system agent, so "
+                                "there is no agent configuration file to add one to.";
+    for (const char* manager : {"legacy_security", "kesto_security"}) {
+        SCOPED_TRACE(manager);
+        SetupServer s(manager);
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        wxn_test::ScratchDir jars;
+        const std::string admin = jars.path() + "/admin";
+        const std::string token = adminSession(s, admin);
+        ASSERT_FALSE(token.empty()) << s.diagnostics();
+        const std::vector<std::string> files = accountFiles(s);
+        Reply r;
+
+        r = s.request("/qumosetup/resetall", admin);
+        EXPECT_EQ(HEAD_START +
+                      "<head><title>Destroy Security and Domain Information</title></head>\n<body>\n"
+                      "<form method=\"POST\">\nDestroy Security and Domain Information\n"
+                      "<hr width=\"100%\" size=\"2\"><br>\n" + HELP +
+                      "<div align=\"Center\"><font color=\"red\"><b>Warning</b></font></div>\n"
+                      "Are you sure you want to destroy the Management Server Security and Domain "
+                      "Information?<br><br>\n"
+                      "<input type=\"radio\" name=\"resetall\" value=\"Yes\">Yes\n"
+                      "<input type=\"radio\" name=\"resetall\" value=\"No\" checked>No<br><br>\n"
+                      "<b>Warning:</b> This option should only be used by authorized support personnel.  " +
+                      filesDeleted(files) +
+                      " No domain information is destroyed, as no directory provider serves this system; the "
+                      "accounts of the security manager in use stay as they are, and the Management Server keeps "
+                      "running.<br><br>\n<div align=\"Center\"><input type=\"submit\" value=\"Submit\"></div>\n" +
+                      hidden(token) + "</form>\n</body>\n</html>\n",
+                  r.body);
+        EXPECT_EQ(resetIdForm(token, files), s.request("/qumosetup/resetSystemID", admin).body);
+
+        // Confirmed: the files go, the rest stays, the server goes on.
+        plantAccountFiles(s);
+        const auto settings = filesBelow(s.conf);
+        const auto providers = filesBelow(s.run + "/providers");
+        r = s.request("/qumosetup/resetall", admin, "resetall=Yes&SecurityToken=" + token);
+        EXPECT_EQ(200, r.status);
+        EXPECT_EQ(resetAllAnswer(token, "Removed " + files[0] + ". Removed " + files[1] + "."), r.body);
+        for (const std::string& f : files)
+            EXPECT_NE(0, access(f.c_str(), F_OK)) << f;
+        EXPECT_EQ(settings, filesBelow(s.conf));
+        EXPECT_EQ(providers, filesBelow(s.run + "/providers"));
+        ASSERT_TRUE(s.server().running());
+        r = s.request("/qumosetup", admin);
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, "Delete the storage system's security account files. No domain information is "
+                                     "destroyed, and the Management Server keeps running.<br><br>\n"))
+            << "the same session's main page\n" << r.body;
+        EXPECT_EQ("admin\n", s.request("/management/listUsers", "").body);
+        // Nothing left to delete: said so (once, the wait is long).
+        if (std::string(manager) == "legacy_security") {
+            r = s.request("/qumosetup/resetall", admin, "resetall=Yes&SecurityToken=" + token);
+            EXPECT_EQ(resetAllAnswer(token, "There was no file to remove at " + files[0] +
+                                                ". There was no file to remove at " + files[1] + "."),
+                      r.body);
+        }
+
+        // The privileged user: none is added, before the form and after.
+        r = s.request("/qumosetup/setprivilegeduser", admin);
+        EXPECT_EQ(HEAD_START +
+                      "<head><title>Privileged User Configuration</title></head>\n<body>\n"
+                      "<form method=\"POST\" action=\"/qumosetup/setprivilegeduser\">\n"
+                      "Privileged User Configuration\n<hr width=\"100%\" size=\"2\"><br>\n" + HELP +
+                      "<div align=\"Center\"><b>Privileged User Configuration</b></div>\n"
+                      "<div align=\"Center\">" + noAgent + "</div>\n<table align=\"Center\">\n"
+                      "  <tr><td align=\"right\">Username@Host</td><td><input type=\"text\" name=\"NewUsername\" "
+                      "value=\"\" size=\"20\" maxlength=\"64\"></td></tr>\n</table>\n"
+                      "<div align=\"Center\"><input type=\"submit\" value=\"Apply Settings\"></div>\n" +
+                      hidden(token) + "</form>\n" + footer(token),
+                  r.body);
+        r = s.request("/qumosetup/setprivilegeduser", admin, "NewUsername=agent%40host&SecurityToken=" + token);
+        EXPECT_EQ(HEAD_START + "<head><title>Add Privileged User</title></head>\n<body>\n" + HELP +
+                      "<form method=\"POST\" action=\"/qumosetup\">\nPrivileged User Configuration\n"
+                      "<hr width=\"100%\" size=\"2\"><br>\nResult of adding privileged user: <b>" + noAgent +
+                      "</b><p>\n<input type=\"submit\" value=\"Back\">\n" + hidden(token) +
+                      "</form>\n</body>\n</html>\n",
+                  r.body);
+
+        // The PSM LUN: none is created here.
+        std::string disks;
+        for (int d = 0; d < 10; ++d)
+            disks += "  <td><input type=\"checkbox\" name=\"Disk" + std::to_string(d) + "\" value=\"true\">Disk " +
+                     std::to_string(d) + "</td>\n";
+        r = s.request("/qumosetup/createpsm", admin);
+        EXPECT_EQ(HEAD_START +
+                      "<head><title>PSM Creation</title></head>\n<body>\n"
+                      "<form method=\"POST\" action=\"/qumosetup/createpsm\">\nStorage Processor PSM Creation\n"
+                      "<hr width=\"100%\" size=\"2\"><br>\n" + HELP +
+                      "This server reaches no storage system's objects, so no PSM LUN is created here: Create PSM "
+                      "answers \"Could not get local storage system objects.\" and changes nothing.<br><br>\n"
+                      "Enter the following data for the PSM LUN:<br><br>\n"
+                      "RAID Type for the PSM LUN <select name=\"RaidType\">\n"
+                      "  <option value=\"RAID1\">RAID 1</option>\n  <option value=\"RAID3\">RAID 3</option>\n"
+                      "  <option value=\"RAID5\" selected>RAID 5</option>\n"
+                      "  <option value=\"RAID10\">RAID 1/0</option>\n</select><br><br>\n"
+                      "Check all disks to be used for the PSM:<br>\n<table><tr>\n" + disks +
+                      "</tr></table>\n<div align=\"Center\"><input type=\"submit\" value=\"Create PSM\"></div>\n" +
+                      hidden(token) + "</form>\n</body>\n</html>\n",
+                  r.body);
+
+        // The first account: none is made here.
+        r = s.request("/qumosetup/addaccount", admin);
+        EXPECT_EQ(HEAD_START +
+                      "<head><title>Domain Security Configuration</title></head>\n<body>\n<form method=\"POST\">\n"
+                      "Domain Security Configuration\n<hr width=\"100%\" size=\"2\">\n"
+                      "<div align=\"Center\"><b>Domain Security Configuration</b></div>\n" + HELP +
+                      "No account is made here: this system keeps no domain accounts. Local accounts are added on "
+                      "the administration site (Add User).<br>\n<table align=\"Center\">\n"
+                      "  <tr><td align=\"right\">New Username:</td><td><input type=\"text\" name=\"NewUsername\" "
+                      "value=\"\" size=\"20\" maxlength=\"32\"></td></tr>\n"
+                      "  <tr><td align=\"right\">New Password:</td><td><input type=\"password\" name=\"NewPassword\" "
+                      "value=\"\" size=\"20\" maxlength=\"15\"></td></tr>\n"
+                      "  <tr><td align=\"right\">Confirm Password:</td><td><input type=\"password\" "
+                      "name=\"ConfirmPassword\" value=\"\" size=\"20\" maxlength=\"15\"></td></tr>\n</table>\n"
+                      "<div align=\"Center\"><input type=\"submit\" value=\"Apply Settings\"></div>\n" +
+                      hidden(token) + "</form>\n" + footer(token),
+                  r.body);
+        EXPECT_TRUE(s.server().running());
+    }
 }
 
 }  // namespace

@@ -146,7 +146,8 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
         page += menuItem("/qumosetup/setAutomanage", "Turn automatic discovery of servers on/off.",
                          "Turn Automanage On/Off", token);
         page += menuItem("/qumosetup/resetall",
-                         "Reset all domain information and restart the Management Server.",
+                         "Delete the storage system's security account files. No domain information is "
+                         "destroyed, and the Management Server keeps running.",
                          "Destroy Security and Domain Information", token);
         page += menuItem("/qumosetup/changeIPFilterParameters",
                          "Change or set client access to Farlight Storage System using IP Address "

@@ -1227,6 +1227,8 @@ TEST_F(SetupAndSupportSitesEndToEnd, ChangingFormsAnswerByARedirectToTheirOutcom
     };
     const auto emptySettings = [farlight] { servertest::writeFile(farlight, SetupAndSupportSitesEndToEnd::EmptySettings); };
     const std::string accounts = web->dir() + "/common/Providers/SecurityProvider/SecurityLocalAccounts.xml";
+    const std::string globalAccounts =
+        web->dir() + "/common/Providers/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml";
     const auto accountsFile = [accounts] { return std::string(::access(accounts.c_str(), F_OK) == 0 ? "there" : "gone"); };
     const auto remakeAccounts = [accounts] {
         servertest::run("mkdir -p " + servertest::quoted(accounts.substr(0, accounts.rfind('/'))));
@@ -1299,7 +1301,9 @@ TEST_F(SetupAndSupportSitesEndToEnd, ChangingFormsAnswerByARedirectToTheirOutcom
         {setup, setupValue, "/qumosetup/addaccount", "NewUsername=prgnew&NewPassword=Prg-New-1&ConfirmPassword=Prg-New-1",
          "Result of domain creation: <b>Could not get directory provider.</b>", nullptr, "", nullptr},
         {setup, setupValue, "/qumosetup/setprivilegeduser", "NewUsername=agent%40host",
-         "Result of adding privileged user: <b></b>", nullptr, "", nullptr},
+         "Result of adding privileged user: <b>No privileged user is added here: this system runs no "
+         "storage-system agent, so there is no agent configuration file to add one to.</b>",
+         nullptr, "", nullptr},
         {setup, setupValue, "/qumosetup/createpsm", "RaidType=RAID5&Disk0=true",
          "Disks: <B>Disk 0 </B><BR><BR>Could not get local storage system objects.", nullptr, "", nullptr},
 
@@ -1331,12 +1335,13 @@ TEST_F(SetupAndSupportSitesEndToEnd, ChangingFormsAnswerByARedirectToTheirOutcom
          supportTitle + "Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to Main Menu</A></HTML>",
          level, "WEXA_TRACE", removeLevelFile},
         {support, supportValue, "/QumoDebug/resetdirectory", "",
-         supportTitle + "Directory files were cleared." + back,
+         supportTitle + "No directory files are kept on this system: nothing was cleared." + back,
          count("Clear out directory files by debug web request..."), "1 times", nullptr},
         {support, supportValue, "/QumoDebug/reset", "",
-         supportTitle + "Directory files were cleared.Removed " + accounts +
-             ". <BR>Global security files have been deleted. <BR>Note: the CIMOM must be stopped and restated for "
-             "the changes to take effect.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+         supportTitle + "No directory files are kept on this system: nothing was cleared.<BR>Removed " + accounts +
+             ". <BR>There was no file to remove at " + globalAccounts +
+             ". <BR>The server keeps running: nothing it runs reads these files.<BR>"
+             "<A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
          accountsFile, "gone", remakeAccounts},
         // Last: it empties the log the rows above count in.
         {support, supportValue, "/QumoDebug/deleteLog", "",

@@ -4,7 +4,11 @@ setupweb_browser_test.py: run(ctx) with ctx the walk of that run.
 On the walk's server, which no storage-system provider serves: the IP
 filter page shows empty boxes with Disable checked, and the confirmed
 domain node reset answers "Could not get directory provider!" and
-"Resetting the Domain Node ID failed.". Then on a server of its own with the
+"Resetting the Domain Node ID failed.". The main page and the reset-all
+question say that it deletes the storage system's account files (named)
+and that the server keeps running; its "Yes" says each file was removed,
+and the setup site answers on after it; the privileged-user, PSM and
+first-account pages say that nothing is made here. Then on a server of its own with the
 substitute storage-system providers: the IP filter page shows their local
 and domain addresses and the state; posting them back unchanged gives
 " No changes entered." and no apply button; enabling with the browser's own
@@ -29,6 +33,18 @@ FIXTURE = ("systemName=ARRAY1\nproviderInfo=prov\nsystemID=OLD-ID\nlocalNodeName
            "success=true\n")
 NO_CHANGES = "No changes entered."
 ENABLE_YES = "WARNING: You are about to enable IP Filtering which may cut off access from clients."
+RESET_ALL_ROW = ("Delete the storage system's security account files. No domain information is destroyed, "
+                 "and the Management Server keeps running.")
+RESET_ALL_KEEPS = ("No domain information is destroyed, as no directory provider serves this system; the "
+                   "accounts of the security manager in use stay as they are, and the Management Server keeps "
+                   "running.")
+RESET_ALL_RUNNING = "The Management Server keeps running, with its accounts, settings and sessions as they were."
+NO_AGENT = ("No privileged user is added here: this system runs no storage-system agent, so there is no agent "
+            "configuration file to add one to.")
+NO_PSM = ("This server reaches no storage system's objects, so no PSM LUN is created here: Create PSM answers "
+          "\"Could not get local storage system objects.\" and changes nothing.")
+NO_ACCOUNT = ("No account is made here: this system keeps no domain accounts. Local accounts are added on the "
+              "administration site (Add User).")
 CUTOFF = (ENABLE_YES + " If you proceed, this client (127.0.0.1) loses its access: it is not among the "
           "trusted clients, and its next connection is refused.")
 
@@ -97,7 +113,51 @@ def without_substitutes(ctx):
           "no provider: the directory result", text)
     check("Resetting the Domain Node ID failed." in text, "no provider: the reset fails", text)
     check(took >= 5, "the reset waits 5 s", str(took))
+    pages_say_what_they_do(ctx)
     ctx.swap_session(None)
+
+
+def account_files(ctx):
+    common = os.path.join(ctx.server.run, "common", "Providers")
+    return [os.path.join(common, "SecurityProvider", "SecurityLocalAccounts.xml"),
+            os.path.join(common, "PersistenceProvider", "GlobalDir", "SecurityGlobalAccounts.xml")]
+
+
+def pages_say_what_they_do(ctx):
+    b = ctx.browser
+    files = account_files(ctx)
+    for f in files:
+        os.makedirs(os.path.dirname(f), exist_ok=True)
+        with open(f, "w") as out:
+            out.write("<accounts/>")
+    deleted = ('If you choose "Yes", the storage system\'s security account files are deleted: %s and %s.'
+               % tuple(files))
+    b.get(ctx.url("/qumosetup"))
+    check(RESET_ALL_ROW in b.text(), "the main page's reset-all entry", b.text())
+    b.get(ctx.url("/qumosetup/resetall"))
+    check("Warning: This option should only be used by authorized support personnel. " + deleted + " " +
+          RESET_ALL_KEEPS in b.text(), "the reset-all question", b.text())
+    form = b.driver.find_elements(By.TAG_NAME, "form")[0]
+    b.driver.find_element(By.CSS_SELECTOR, "input[name=resetall][value=Yes]").click()
+    b.submit(form)
+    text = b.text()
+    check("Could not get directory provider! Removed %s. Removed %s." % tuple(files) in text and
+          RESET_ALL_RUNNING in text, "the reset-all answer", text)
+    check(not any(os.path.exists(f) for f in files), "the reset-all deletes the account files")
+    b.get(ctx.url("/qumosetup"))
+    check(RESET_ALL_ROW in b.text(), "the setup site answers on in the same session", b.text())
+
+    b.get(ctx.url("/qumosetup/setprivilegeduser"))
+    check(NO_AGENT in b.text(), "the privileged-user form", b.text())
+    form = b.form("/qumosetup/setprivilegeduser")
+    b.fill("NewUsername", "agent@host", form)
+    b.submit(form)
+    check("Result of adding privileged user: " + NO_AGENT in b.text(), "the privileged-user answer", b.text())
+    b.get(ctx.url("/qumosetup/createpsm"))
+    check(NO_PSM in b.text() and "automatically directed" not in b.text(), "the PSM form", b.text())
+    b.get(ctx.url("/qumosetup/addaccount"))
+    check(NO_ACCOUNT in b.text() and "Enter the following data" not in b.text(), "the first-account form",
+          b.text())
 
 
 def with_substitutes(ctx):

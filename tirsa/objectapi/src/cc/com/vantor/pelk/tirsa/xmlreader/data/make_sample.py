@@ -441,13 +441,14 @@ cls("QX_ConcreteJob", "CIM_ConcreteJob", [LEAF, d("A job of a simulated array")]
     w("ErrorDescription", "string", "Failure text, or data for the completion"),
     w("PercentComplete", "uint16", "How far the job is"),
     w("JobState", "uint16", "4 while the job runs, then 7 when it completed or 10 when it failed"),
-    w("VantorReadCounter", "sint64", "Reads left before the job completes, then reads since"),
+    w("VantorReadCounter", "sint64", "Held only by jobs an earlier release stored; the array no longer counts reads"),
     ("DeleteOnCompletion", "boolean", [ov("DeleteOnCompletion"),
                                        d("True: the array removes a job that is over by itself, "
-                                         "on the read that finds its VantorReadCounter at 100")]),
+                                         "its TimeBeforeRemoval after its end")]),
     ("TimeBeforeRemoval", "datetime", [ov("TimeBeforeRemoval"),
-                                       d("Zero: the reads of a job that is over remove it, not a time, "
-                                         "and no time is promised")]),
+                                       d("How long the array keeps a job after its end (TimeOfLastStateChange) "
+                                         "before it removes it: job_time_before_removal_sec, five minutes as "
+                                         "shipped")]),
     w("Notify", "string", "The operation the completion carries out"),
     w("Owner", "string", "Class and name of the owning system"),
     w("StartTime", "datetime", "When the job started"),

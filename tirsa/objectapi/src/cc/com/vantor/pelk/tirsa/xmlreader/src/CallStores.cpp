@@ -36,9 +36,9 @@ void forgetFrom(Map& noted, std::size_t mark)
 
 }  // namespace
 
-ChangeLock::ChangeLock(const Session& session, bool wait) : lock(session.changeMutex, std::try_to_lock)
+ChangeLock::ChangeLock(const Session& session) : lock(session.changeMutex, std::try_to_lock)
 {
-    if (lock.owns_lock() || !wait)
+    if (lock.owns_lock())
         return;
     if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
         xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
@@ -50,7 +50,7 @@ CallStores::CallStores(Session& session)
     : session(session), outer(openCall), outermost(openFor(session)), exceptionsAtOpen(std::uncaught_exceptions())
 {
     if (outermost == nullptr) {
-        change.reset(new ChangeLock(session, true));
+        change.reset(new ChangeLock(session));
         drafts.reset(new api::base::ValueDrafts);
     } else {
         undoMark = outermost->undos.size();
@@ -152,12 +152,7 @@ bool noted(const Session& owner, const void* container, const std::string& entry
 
 void CallStores::commit()
 {
-    end(true);
-}
-
-void CallStores::commitUnwritten()
-{
-    end(false);
+    end();
 }
 
 void CallStores::abandon()
@@ -179,7 +174,7 @@ void CallStores::abandon()
     change.reset();
 }
 
-void CallStores::end(bool write)
+void CallStores::end()
 {
     if (done || outermost != nullptr)
         return;
@@ -190,7 +185,7 @@ void CallStores::end(bool write)
     try {
         for (const std::string& key : mirrored)
             session.mirrorStrVecList(key);
-        if (write && (flush || !mirrored.empty()))
+        if (flush || !mirrored.empty())
             session.writeCache();
     } catch (const api::Exception& e) {
         failure.reset(new api::Exception(e));

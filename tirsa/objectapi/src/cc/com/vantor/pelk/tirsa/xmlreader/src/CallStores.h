@@ -43,10 +43,10 @@ class Session;
 
 // The session's change lock on the calling thread, until the end of its
 // scope or release. It is the thread's again inside (a change opened in a
-// change). Taken with wait false only when no other thread holds it.
+// change).
 class ChangeLock {
 public:
-    ChangeLock(const Session& session, bool wait);
+    explicit ChangeLock(const Session& session);
     ChangeLock(const ChangeLock&) = delete;
     ChangeLock& operator=(const ChangeLock&) = delete;
     ~ChangeLock() = default;
@@ -78,9 +78,6 @@ public:
     // failure the client sees as CIM_ERR_FAILED with its text). An inner
     // one: nothing, the outermost does it.
     void commit();
-    // As commit, but nothing is written: what it changed stays in memory
-    // and in the instance cache, stored by the session's next write.
-    void commitUnwritten();
     // The change fails without an exception (its caller is told so in
     // words or a code): the outermost takes everything back and writes and
     // announces nothing; an inner one takes back its own part.
@@ -111,7 +108,7 @@ public:
     bool noted(const void* container, const std::string& entry = std::string());
 
 private:
-    void end(bool write);
+    void end();
     // Takes back what was noted from the mark on, the latest first.
     void takeBack(std::size_t mark);
 

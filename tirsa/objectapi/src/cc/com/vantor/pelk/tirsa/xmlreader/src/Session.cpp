@@ -119,14 +119,16 @@ const DelayKey DELAY_KEYS[] = {
     {SessionConfig::TAG_FARL_VOLCREATE_DELAY_TIME, &Session::farlVolCreateDelay, 0, blog::Severity_INFO},
     {SessionConfig::TAG_CORV_VOLDELETE_DELAY_TIME, &Session::corvVolDeleteDelay, 0, blog::Severity_DEBUG},
     {SessionConfig::TAG_FARL_VOLDELETE_DELAY_TIME, &Session::farlVolDeleteDelay, 0, blog::Severity_DEBUG},
-    {SessionConfig::TAG_FARL_SNAPCREATE_DELAY_TIME, &Session::farlSnapCreateDelay, 30, blog::Severity_DEBUG},
-    {SessionConfig::TAG_CORV_SNAPCREATE_DELAY_TIME, &Session::corvSnapCreateDelay, 120, blog::Severity_DEBUG},
-    {SessionConfig::TAG_FARL_SNAPDELETE_DELAY_TIME, &Session::farlSnapDeleteDelay, 30, blog::Severity_DEBUG},
-    {SessionConfig::TAG_CORV_SNAPDELETE_DELAY_TIME, &Session::corvSnapDeleteDelay, 30, blog::Severity_DEBUG},
+    // A job runs its time: 0 is no time, as for the volumes.
+    {SessionConfig::TAG_FARL_SNAPCREATE_DELAY_TIME, &Session::farlSnapCreateDelay, 0, blog::Severity_DEBUG},
+    {SessionConfig::TAG_CORV_SNAPCREATE_DELAY_TIME, &Session::corvSnapCreateDelay, 0, blog::Severity_DEBUG},
+    {SessionConfig::TAG_FARL_SNAPDELETE_DELAY_TIME, &Session::farlSnapDeleteDelay, 0, blog::Severity_DEBUG},
+    {SessionConfig::TAG_CORV_SNAPDELETE_DELAY_TIME, &Session::corvSnapDeleteDelay, 0, blog::Severity_DEBUG},
     {SessionConfig::TAG_CORV_EXPORT_DELAY_TIME, &Session::corvExportDelay, 0, blog::Severity_DEBUG},
     {SessionConfig::TAG_FARL_EXPORT_DELAY_TIME, &Session::farlExportDelay, 0, blog::Severity_DEBUG},
     {SessionConfig::TAG_FARL_UNEXPORT_DELAY_TIME, &Session::farlUnExportDelay, 0, blog::Severity_DEBUG},
     {SessionConfig::TAG_CORV_UNEXPORT_DELAY_TIME, &Session::corvUnExportDelay, 0, blog::Severity_NONE},
+    {SessionConfig::TAG_JOB_TIME_BEFORE_REMOVAL, &Session::jobTimeBeforeRemoval, 0, blog::Severity_INFO},
 };
 
 // Prints and logs the stamp; needs no session.

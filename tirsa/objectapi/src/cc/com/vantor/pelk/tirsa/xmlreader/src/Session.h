@@ -38,6 +38,7 @@
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
+#include "JobClock.h"
 
 namespace com::vantor::pelk::bexl::mt {
 class SysMutex;
@@ -96,6 +97,7 @@ public:
     static constexpr char TAG_FARL_EXPORT_DELAY_TIME[] = "farl_export_delay_sec";
     static constexpr char TAG_FARL_UNEXPORT_DELAY_TIME[] = "farl_unexport_delay_sec";
     static constexpr char TAG_CORV_UNEXPORT_DELAY_TIME[] = "corv_unexport_delay_sec";
+    static constexpr char TAG_JOB_TIME_BEFORE_REMOVAL[] = "job_time_before_removal_sec";
     static constexpr char TAG_LATENCY_MIN[] = "Latency_min";
     static constexpr char TAG_LATENCY_MAX[] = "Latency_max";
     static constexpr char TAG_PDC_METRICS_REFRESH_ENABLE[] = "PDC_Metrics_Refresh_Enable";
@@ -307,14 +309,13 @@ public:
     JobVolMap getJobVolRefMapCopy() const;
     InstIDMap getKeyPropsMapCopy() const;
     // The rest of what the session keeps, each copied under its lock: the
-    // pair maps, the deleted instances by class name, what each holder
-    // holds of each pool (by their names) and the jobs retired.
+    // pair maps, the deleted instances by class name, and what each holder
+    // holds of each pool (by their names).
     RefPairMap getVoltoVolRefMapCopy() const;
     RefPairMap getGroupToViewRefMapCopy() const;
     RefPairMap getGroupToPolicyRefMapCopy() const;
     std::vector<std::pair<std::string, api::InstanceRef>> getDeletedInstancesCopy() const;
     std::map<std::string, std::map<std::string, uint64_t>> getPoolHoldersCopy() const;
-    std::set<std::string> getRetiredJobsCopy() const;
     // Lets go of every instance the session holds, the classes' and the
     // statistics' too: an instance holds its session, so a session that
     // keeps instances is never released. The shut-down hook calls it.
@@ -356,9 +357,8 @@ public:
     api::InstanceRef GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const;
 
     // The cache's write, or, while a CallStores of this session is open on
-    // the thread, a note that it waits for that one's end; outside one,
-    // made only while no change is open (else that change's write makes
-    // it).
+    // the thread, a note that it waits for that one's end; outside one, a
+    // change of its own (waiting for one open on another thread).
     void flushCachedInstances() override;
     // The cache's write now, whatever is open.
     void writeCache();
@@ -366,10 +366,6 @@ public:
     // open on the thread.
     void cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t ses_refs) override;
     bool uncacheInstance(const api::InstanceRef& instance) override;
-    // Whether this thread may wait for the change open on another: not
-    // while it holds a lock that change may need (the object layer's state
-    // lock, this session's rules lock) or collects for another thread.
-    bool mayWaitForChange() const;
 
     // Related-instance lists, mirrored into the cache with persistence on.
     InstanceVector getStrVecRefMap(const std::string& key);
@@ -418,7 +414,7 @@ public:
     // ---- lookup, jobs, volumes and forced failures of the method layer
     // The instance of that name, found in the maps or the cache, or made for
     // the few classes the data does not hold; null when there is none.
-    // Reading a job advances it.
+    // A read changes nothing.
     api::InstanceRef findInstance(const std::string& name,
                                   const api::PropertySet& constraints) const override;
     // An association of that class by its name: registered, a record, kept
@@ -429,54 +425,68 @@ public:
     // nothing: a name that denotes nothing is never made up from its keys.
     api::InstanceRef getInstance(const std::string& name,
                                  const api::PropertySet& constraints) const override;
-    // Reads the job and completes it on its first read, as a change of
-    // the array; one whose completion cannot be stored ends failed at
-    // once (JobState 10, the store's reason in ErrorDescription) with its
-    // work taken back. Reads of a job whose work is done change it in
-    // memory alone. Null for a name that denotes no job the session
-    // issued, or one it retired.
+    // The job of that name as the array holds it (registered, or of an
+    // earlier run in the cache), or a placeholder for a job of the model
+    // that the session lost (its volumes or replica source remain); null
+    // for a name that denotes no job the array holds, one removed too. A
+    // read changes nothing.
     api::InstanceRef getJob(std::string name, const api::PropertySet& constraints);
-    // The job leaves the array: out of the identifier map and the cache,
-    // and no placeholder stands in for it later in the session; left to
-    // the session's next write, and to a later read while a change is
-    // open.
-    void retireJob(const std::string& name, const api::InstanceRef& job);
     // At start, with persistence on: a job the cache holds unfinished ends
     // failed, "the array restarted before the job ended", its work not
-    // made.
+    // made, as one change; every ended job goes its TimeBeforeRemoval
+    // after its end.
     void endUnfinishedJobs();
     api::InstanceRef makeDummyJob(std::string text);
-    // The job's read counter: the reads a running job has left, then the
-    // reads since it ended; a job is retired on the read that finds 100.
-    static const char JOB_COUNTER[];  // "VantorReadCounter"
     // JobState (4 running, 7 completed, 10 failed) and OperationalStatus
     // ({2}, {17, 2}, {17, 6}) from PercentComplete and Status; a failed
     // job without an ErrorDescription gets one. Also how the job leaves:
-    // DeleteOnCompletion true, since the array retires it by itself, and
-    // TimeBeforeRemoval a zero interval, since its reads retire it, not a
-    // time, and no time is promised.
+    // DeleteOnCompletion true, since the array removes it by itself, and
+    // TimeBeforeRemoval the interval getJobTimeBeforeRemoval gives.
     static void settleJobState(const api::InstanceRef& job);
-    // A completing read's work on a job not yet complete: the common step,
-    // the action its Notify names, the job's state stored.
+    // ---- jobs by the clock (SessionJobs.cpp, JobClock.h): a job runs the
+    // time its operation takes on its array family (jobDuration) from its
+    // creation; its end, its progress and its removal are changes of the
+    // session's own, made when due whoever reads the job.
+    // The seconds an ended job is kept before it leaves the array (its
+    // TimeBeforeRemoval): job_time_before_removal_sec, else five minutes.
+    static int64_t getJobTimeBeforeRemoval() { return jobTimeBeforeRemoval; }
+    static std::atomic<int64_t> jobTimeBeforeRemoval;
+    // Microseconds the job of that Notify and Owner ("class system") runs:
+    // getDelay's for the four timed operations, 0 for any other, whose
+    // method waits out its own time before it answers.
+    static int64_t jobDuration(const std::string& notify, const std::string& owner);
+    // The job made in the change open on this thread starts to run once
+    // that change is kept: one that takes no time ends right then, on the
+    // thread, as a change of its own; any other ends by the clock.
+    void startJob(const api::InstanceRef& job);
+    // The job ends now, as a change (inside one open on the thread, as its
+    // part): its common step and the action of its Notify, stored; a job
+    // whose work cannot be made or stored ends failed with the reason,
+    // its work taken back, once that end is stored (until then it reads
+    // running, and the clock stores it later). False when neither end
+    // could be stored. A job ended already is left as it is.
+    bool endJob(const api::InstanceRef& job);
+    // Whether the job has ended (PercentComplete 100).
+    static bool jobEnded(const api::InstanceRef& job);
+    // One step of a job the clock found due.
+    void jobStep(const JobClock::Job& job);
+    // The clock stops and lets the session go; no job moves any more.
+    void stopJobs();
+    // The running job that deletes the volume (a "DeleteVolume" job that
+    // lists it), or an empty text.
+    std::string deletionPendingFor(const api::InstanceRef& volume) const;
+    // The common step and the action its Notify names, the job's end
+    // stored; raised where the work fails.
     void completeJob(api::InstanceRef& job);
-    // A volume creation that made its volumes stays at COUNTING_DOWN while
-    // its counter above COUNTDOWN_END goes down by COUNTDOWN_STEP a read.
-    static constexpr uint16_t COUNTING_DOWN = 50;
-    static constexpr int64_t COUNTDOWN_END = 10;
-    static constexpr int64_t COUNTDOWN_STEP = 15;
-    // A read of a job whose work is done: one counting down goes on a step
-    // (in memory); false for a job whose work is still to do.
-    static bool countDown(const api::InstanceRef& job);
-    // The job ends failed for the reason, stored when it can be.
-    void endJobFailed(const api::InstanceRef& job, const std::string& reason);
-    // What the cache keeps of a job: the job, or for one counting down a
-    // copy of the job as its countdown ends, so that the cache never holds
-    // an unfinished job whose work is made.
-    static api::InstanceRef storedFormOf(const api::InstanceRef& job);
+    // The job ends failed for the reason, stored: false when the store
+    // refused it (then nothing of it is kept).
+    bool endJobFailed(const api::InstanceRef& job, const std::string& reason);
+    // A read's copy of a job, taken while no end or step changes it.
+    api::InstanceRef jobAnswer(const api::InstanceRef& job) const;
     // A simulated instance of the same class with the same keys and
     // properties, for a reader that must not see later changes.
     static api::InstanceRef snapshotOf(const api::InstanceRef& instance);
-    // What the common completion step of a job read: the OperationalStatus
+    // What the common step of a job's end read: the OperationalStatus
     // it wrote ({17, 2} or {17, 6}) and the ErrorDescription it emptied.
     struct JobCompletion {
         std::vector<uint16_t> status;
@@ -485,8 +495,8 @@ public:
     // A "CreateVolume" job whose Name is a volume: the volume grows to the
     // job's size, charging its pool, or the job fails with nothing changed.
     void completeResize(api::InstanceRef& job, const JobCompletion& done);
-    // The work a completing read does after the common step, chosen by the
-    // job's Notify.
+    // The work a job's end does after the common step, chosen by the job's
+    // Notify.
     typedef void (Session::*CompletionAction)(api::InstanceRef& job, const JobCompletion& done);
     // The action of that Notify text (compared exactly); null for none.
     static CompletionAction completionAction(const std::string& notify);
@@ -568,9 +578,8 @@ public:
     static api::InstanceRef sendVolumeViewIndication(const api::SessionRef& session,
                                                      const api::InstanceRef& job,
                                                      const api::InstanceRef& volume);
-    // The completion actions of getJob, run after its common step.
-    // "CreateVolume": the countdown and the job's volumes, their views and
-    // indications, each volume made once however many reads run at once.
+    // The completion actions of a job's end, run after its common step.
+    // "CreateVolume": the job's volumes, their views and indications.
     void completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done);
     // "DeleteVolume": one deletion indication per volume of the job.
     void completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& done);
@@ -735,6 +744,8 @@ private:
     std::mutex poolLock;
     mutable std::mutex poolBaseLock;
     mutable std::mutex poolHolderLock;
+    // Held by a job's end and steps across their change, and by a read's
+    // copy of a job, so that a read answers a job wholly before or after.
     mutable std::recursive_mutex jobLock;
     mutable std::mutex synchronizationLock;
     mutable kept::SysLock idLock{mutex2};
@@ -943,10 +954,30 @@ private:
     // Queries read the shared instances under it at once; a rule that
     // writes one of them takes it alone (see XMLDataApi::RulesReading).
     mutable std::shared_mutex rulesMutex;
-    // The names of the jobs retired; jobLock (declared above) is also one
-    // completing read of a job at a time, so that two readers of one job
-    // never both do its work.
-    KeptMap<std::string, bool, std::recursive_mutex> retiredJobs{*this, jobLock};
+    // The clock of the jobs, made with the first job that runs, under
+    // jobClockLock.
+    std::shared_ptr<JobClock> jobClock;
+    std::mutex jobClockLock;
+    // While a job's end or step changes it (under jobLock), the copy a
+    // read answers meanwhile, as the job was before, under answersLock.
+    std::map<const api::Instance*, api::InstanceRef> answersMeanwhile;
+    mutable std::mutex answersLock;
+    struct AnswerMeanwhile {
+        Session& session;
+        const api::Instance* job;
+        AnswerMeanwhile(Session& session, const api::InstanceRef& job);
+        AnswerMeanwhile(const AnswerMeanwhile&) = delete;
+        AnswerMeanwhile& operator=(const AnswerMeanwhile&) = delete;
+        ~AnswerMeanwhile();
+    };
+    std::shared_ptr<JobClock> clockOfJobs();
+    // Steps on the clock: the job's next progress, its removal once its
+    // TimeBeforeRemoval has passed, a failed end stored again later.
+    void nextProgress(const JobClock::Job& job);
+    void removeLater(const api::InstanceRef& job, JobClock::Clock::time_point at);
+    void retryFailedEnd(JobClock::Job job);
+    void progressJob(const JobClock::Job& job);
+    void removeJob(const JobClock::Job& job);
     // The persistence half of AddTostrVecRefMap: the list as it is now,
     // or, while deferring, once at the end.
     void persistStrVecList(const std::string& key);

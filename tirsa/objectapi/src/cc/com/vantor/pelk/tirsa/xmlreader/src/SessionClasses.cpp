@@ -549,9 +549,9 @@ void Session::collectInstances(api::InstanceCollector& instances, const api::Cla
     const api::ClassDef* found = findClass(lookup);
     self.Initialize();
     const api::ClassDef& target = found != nullptr ? *found : type;
-    // A job listed with its properties is a job read: each is read, and so
-    // advanced, after the listing, as a lookup of its name reads it. A
-    // listing of names reads none.
+    // A job listed with its properties is answered as a lookup of its name
+    // answers it (wholly before or after an end that changes it), after
+    // the listing.
     const api::ClassDef* jobClass = readsJobs(constraints) ? findClass("QX_ConcreteJob", true) : nullptr;
     if (!mayHold(jobClass, target)) {
         if (!target.isA(api::Association::classDef())) {
@@ -706,8 +706,8 @@ void Session::collectAssociators(api::InstanceCollector& instances,
         }
     }
     self.Initialize();
-    // Jobs handed out with their properties are job reads, as in a listing;
-    // each is read once the answer is complete, in its place.
+    // Jobs handed out with their properties are answered as in a listing,
+    // once the answer is complete, each in its place.
     const api::ClassDef* jobClass = readsJobs(constraints) ? findClass("QX_ConcreteJob", true) : nullptr;
     if (!mayHold(jobClass, resultClass)) {
         api::XMLDataApi::getAssociators(api::SessionRef(&self), instances, instance, assocClass,

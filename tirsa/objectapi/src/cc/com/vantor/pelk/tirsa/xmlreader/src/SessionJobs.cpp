@@ -1,6 +1,12 @@
-// Jobs in the session: a job changes only when it is read. The first read
-// of a running job completes it and does the work its method postponed;
-// placeholders stand in for jobs of the model that the session lost.
+// Jobs in the session. A job runs by the clock, as an array's does: the
+// time its operation takes on its array family from its creation, its
+// progress meanwhile, then its end, which does the work its method
+// postponed, and its removal once its TimeBeforeRemoval has passed. Each
+// of these is a change of the session's own, made when it is due on the
+// session's clock (JobClock.h); a read of a job changes nothing.
+// Placeholders stand in for jobs of the model that the session lost.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -8,6 +14,7 @@
 #include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Session.h"
+#include "XMLDataApi.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
@@ -60,8 +67,10 @@ api::Value uint16List(const std::vector<uint16_t>& values)
 
 std::string textOf(const api::InstanceRef& instance, const char* property)
 {
-    const api::Value& value = instance->getProperty(property).getValue();
-    return !value ? std::string() : value.toString();
+    const api::Property* found = instance->findProperty(property);
+    if (found == nullptr || !found->getValue())
+        return std::string();
+    return found->getValue().toString();
 }
 
 // The identifier of a placeholder: the text after the first "=".
@@ -79,10 +88,69 @@ const uint16_t JOB_COMPLETED = 7;
 const uint16_t JOB_EXCEPTION = 10;
 
 const char RESTARTED[] = "the array restarted before the job ended";
+const char LAST_CHANGE[] = "TimeOfLastStateChange";
+
+// A running job's progress is shown about ten times over its run, at most
+// once a second.
+const int PROGRESS_STEPS = 10;
+const std::chrono::seconds PROGRESS_LEAST(1);
+// A failed end the store refused is stored again after a second, then
+// twice as long each time up to five seconds (one small write: the client
+// learns of the failure soon after the store takes it); a removal it
+// refused after a minute.
+const std::chrono::seconds RETRY_FIRST(1);
+const std::chrono::seconds RETRY_MOST(5);
+const std::chrono::seconds REMOVAL_RETRY(60);
+
+// A job of an earlier run that took part in the old countdown by reads:
+// its volumes are made.
+const uint16_t COUNTED_DOWN = 50;
+
+// A job of the model the session lost, under the identifier of the name:
+// a volume's creation that ended well.
+api::InstanceRef placeholderJob(const api::SessionRef& session, const api::ClassDef& jobClass,
+                                const api::PropertyDef& key, const std::string& name, const char* owner,
+                                const char* elementName)
+{
+    api::PropertySet keys(1);
+    keys.add(api::Property(key, text(placeholderID(name))));
+    api::InstanceRef job = jobClass.newInstance(session, keys, api::PropertySet::EMPTY);
+    job->setProperty("PercentComplete", uint16Value(100));
+    job->setProperty("Owner", text(owner));
+    job->setProperty("StartTime", api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));
+    job->setProperty("Notify", text("CreateVolume"));
+    job->setProperty("ElementName", text(elementName));
+    job->setProperty("ErrorDescription", text(""));
+    job->setProperty("JobStatus", text("1"));
+    job->setProperty("Name", text("pool"));
+    job->setProperty("OtherRecoveryAction", text("104857600"));
+    job->setProperty("Status", text("Success"));
+    Session::settleJobState(job);
+    job->assurePopulated();
+    return job;
+}
+
+// When the job's state last changed, where its class keeps it.
+void stampChange(const api::InstanceRef& job, const api::DateTime& when)
+{
+    if (job->getClass().findProperty(LAST_CHANGE) != nullptr)
+        job->setProperty(LAST_CHANGE, api::Value(when, Type::TYPE_DATETIME));
+}
+
+// The change open on the thread runs what follows once it is kept; with
+// none open, it runs now.
+void onceKept(const Session& session, std::function<void()> then)
+{
+    if (CallStores* open = CallStores::openFor(session)) {
+        open->deferAnnouncement(std::move(then));
+        return;
+    }
+    then();
+}
 
 }  // namespace
 
-const char Session::JOB_COUNTER[] = "VantorReadCounter";
+std::atomic<int64_t> Session::jobTimeBeforeRemoval(300);
 
 void Session::settleJobState(const api::InstanceRef& job)
 {
@@ -109,7 +177,14 @@ void Session::settleJobState(const api::InstanceRef& job)
     job->setProperty("JobState", uint16Value(state));
     job->setProperty("OperationalStatus", uint16List(operational));
     job->setProperty("DeleteOnCompletion", api::Value(true, Type::TYPE_BOOLEAN));
-    job->setProperty("TimeBeforeRemoval", api::Value(api::DateTime(0, true), Type::TYPE_DATETIME));
+    const int64_t kept = std::max<int64_t>(getJobTimeBeforeRemoval(), 0);
+    job->setProperty("TimeBeforeRemoval", api::Value(api::DateTime(kept * 1000000, true), Type::TYPE_DATETIME));
+}
+
+bool Session::jobEnded(const api::InstanceRef& job)
+{
+    const api::Property* percent = job->findProperty("PercentComplete");
+    return percent != nullptr && !!percent->getValue() && percent->getValue().getUint16() == 100;
 }
 
 // ---- the completion actions, by Notify
@@ -200,115 +275,75 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     // A job of an earlier run has ended before any read of this one.
     Initialize();
     resumeUniqueID();
-    {
-        std::lock_guard<std::recursive_mutex> retiring(jobLock);
-        if (retiredJobs.contains(name))
-            return api::InstanceRef();
-    }
     api::InstanceRef job = GetInstanceRefFromInstIDMap(name);
     if (logs(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__, "findInstance look in cache " + name);
-    if (!job) {
-        // A name that does not decode to the class's keys denotes no job, as
-        // for every other class; only the read's own failures fail it.
-        try {
-            api::PropertySet keys;
-            api::InstanceName::decode(keys, name, self);
-        } catch (const api::Exception& e) {
-            if (logs(blog::Severity_DEBUG))
-                note(blog::Severity_DEBUG, __LINE__, "getJob no job of " + name + ": " + e.what());
-            return api::InstanceRef();
-        }
-        job = AnyClassDefSession::findInstance(name, constraints);
-        if (job) {
-            if (logs(blog::Severity_DEBUG))
-                note(blog::Severity_DEBUG, __LINE__, "findInstance look in cache " + name);
-        } else {
-            if (logs(blog::Severity_ERROR))
-                note(blog::Severity_ERROR, __LINE__, "Not found in cache " + name);
-            // Only a job whose volumes or replica source the session still
-            // holds is of the model; any other name denotes nothing.
-            if (GetInstanceRefFromJobVolRefMap(name + "dev=1").empty() &&
-                GetInstanceRefFromJobVolRefMap(name + "+src").empty())
-                return job;
-            const api::ClassDef* jobClass = findClass("QX_ConcreteJob", true);
-            const api::PropertyDef* key =
-                jobClass == nullptr ? nullptr : jobClass->findProperty("InstanceID", false);
-            if (key == nullptr) {
-                note(blog::Severity_ERROR, __LINE__,
-                     "class QX_ConcreteJob or its InstanceID is not defined: no job " + name);
-                return job;
-            }
-            api::PropertySet keys(1);
-            keys.add(api::Property(*key, text(placeholderID(name))));
-            job = jobClass->newInstance(self, keys, api::PropertySet::EMPTY);
-            job->setProperty("PercentComplete", uint16Value(100));
-            job->setProperty(JOB_COUNTER, api::Value(api::Value::sint64(11), Type::TYPE_SINT64));
-            job->setProperty("Owner", text("ARRAY+11111111"));
-            job->setProperty("StartTime",
-                             api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));
-            job->setProperty("Notify", text("CreateVolume"));
-            job->setProperty("ElementName", text("NA"));
-            job->setProperty("ErrorDescription", text(""));
-            job->setProperty("JobStatus", text("1"));
-            job->setProperty("Name", text("pool"));
-            job->setProperty("OtherRecoveryAction", text("104857600"));
-            job->setProperty("Status", text("Success"));
-            settleJobState(job);
-            job->assurePopulated();
-        }
-    }
-    if (!job)
+    if (job)
         return job;
-
-    {
-        std::lock_guard<std::recursive_mutex> reading(jobLock);
-        if (countDown(job))
-            return job;
-    }
-    // Its work is a change of the array, one at a time; a read that may
-    // not wait for the change open (it holds what that change may need)
-    // finds the job as it is.
-    const ChangeLock change(*this, mayWaitForChange());
-    if (!change.held())
-        return job;
-    std::lock_guard<std::recursive_mutex> completing(jobLock);
-    if (countDown(job))
-        return job;
+    // A name that does not decode to the class's keys denotes no job, as
+    // for every other class; only the read's own failures fail it.
     try {
-        // What the read changes is stored whole or not at all, at its end.
-        CallStores completion(*this);
-        completeJob(job);
-        completion.commit();
+        api::PropertySet keys;
+        api::InstanceName::decode(keys, name, self);
     } catch (const api::Exception& e) {
-        // Nothing of it is kept, nor announced: the job ends failed, saying
-        // why, and a read answers so from now on.
-        logException("getJob : ", e);
-        endJobFailed(job, e.detail());
+        if (logs(blog::Severity_DEBUG))
+            note(blog::Severity_DEBUG, __LINE__, "getJob no job of " + name + ": " + e.what());
+        return api::InstanceRef();
     }
-    return job;
+    job = AnyClassDefSession::findInstance(name, constraints);
+    if (job) {
+        if (logs(blog::Severity_DEBUG))
+            note(blog::Severity_DEBUG, __LINE__, "findInstance look in cache " + name);
+        return job;
+    }
+    if (logs(blog::Severity_ERROR))
+        note(blog::Severity_ERROR, __LINE__, "Not found in cache " + name);
+    // Only a job whose volumes or replica source the session still holds
+    // is of the model; any other name denotes nothing.
+    if (GetInstanceRefFromJobVolRefMap(name + "dev=1").empty() &&
+        GetInstanceRefFromJobVolRefMap(name + "+src").empty())
+        return job;
+    const api::ClassDef* jobClass = findClass("QX_ConcreteJob", true);
+    const api::PropertyDef* key = jobClass == nullptr ? nullptr : jobClass->findProperty("InstanceID", false);
+    if (key == nullptr) {
+        note(blog::Severity_ERROR, __LINE__, "class QX_ConcreteJob or its InstanceID is not defined: no job " + name);
+        return job;
+    }
+    return placeholderJob(self, *jobClass, *key, name, "ARRAY+11111111", "NA");
 }
 
-bool Session::countDown(const api::InstanceRef& job)
+api::InstanceRef Session::jobAnswer(const api::InstanceRef& job) const
 {
-    const uint16_t percent = job->getProperty("PercentComplete").getValue().getUint16();
-    if (percent == 100)
-        return true;
-    if (percent != COUNTING_DOWN)
-        return false;
-    // The volumes are made and stored with the job's end: the reads count
-    // the rest down in memory alone.
-    int64_t counter = job->getProperty(JOB_COUNTER).getValue().getSint64();
-    if (counter > COUNTDOWN_END) {
-        counter -= COUNTDOWN_STEP;
-        job->setProperty(JOB_COUNTER, api::Value(api::Value::sint64(counter), Type::TYPE_SINT64));
-    } else {
-        job->setProperty("PercentComplete", uint16Value(100));
+    std::unique_lock<std::recursive_mutex> reading(jobLock, std::try_to_lock);
+    if (!reading.owns_lock()) {
+        // An end may take long (thousands of volumes): a read answers the
+        // job as it was before it, at once.
+        {
+            std::lock_guard<std::mutex> hold(answersLock);
+            const auto meanwhile = answersMeanwhile.find(job.get());
+            if (meanwhile != answersMeanwhile.end())
+                return meanwhile->second;
+        }
+        reading.lock();
     }
-    settleJobState(job);
-    job->assurePopulated();
-    return true;
+    return snapshotOf(job);
 }
+
+Session::AnswerMeanwhile::AnswerMeanwhile(Session& session, const api::InstanceRef& job)
+    : session(session), job(job.get())
+{
+    const api::InstanceRef before = snapshotOf(job);
+    std::lock_guard<std::mutex> hold(session.answersLock);
+    session.answersMeanwhile[this->job] = before;
+}
+
+Session::AnswerMeanwhile::~AnswerMeanwhile()
+{
+    std::lock_guard<std::mutex> hold(session.answersLock);
+    session.answersMeanwhile.erase(job);
+}
+
+// ---- the end of a job
 
 void Session::markFailed(const api::InstanceRef& job, const std::string& description)
 {
@@ -316,59 +351,23 @@ void Session::markFailed(const api::InstanceRef& job, const std::string& descrip
     job->setProperty("PercentComplete", uint16Value(100));
     job->setProperty("ErrorDescription", text(description));
     settleJobState(job);
+    stampChange(job, api::DateTime::getCurrentDateTime());
     job->assurePopulated();
 }
 
-void Session::endJobFailed(const api::InstanceRef& job, const std::string& reason)
+bool Session::endJobFailed(const api::InstanceRef& job, const std::string& reason)
 {
-    // Set outside any change of the job's: it has ended so whatever its
-    // write does, and the next start ends it so when the write fails.
-    // Names in it as a client names them.
-    markFailed(job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
     try {
+        // Names in it as a client names them.
         CallStores end(*this);
+        markFailed(job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
         persistJob(job);
         end.commit();
+        return true;
     } catch (const api::Exception& e) {
-        logException("the failed end of a job is not stored : ", e);
-    }
-}
-
-void Session::endUnfinishedJobs()
-{
-    if (!getPersistOperation())
-        return;
-    StackTrack track("endUnfinishedJobs()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    try {
-        const api::ClassDef* jobClass = findClass("QX_ConcreteJob", true);
-        if (jobClass == nullptr)
-            return;
-        std::vector<api::InstanceRef> unfinished;
-        for (InstanceIteratorRef cached = getCachedInstances(*jobClass, api::PropertySet::EMPTY); cached->hasNext();) {
-            const api::InstanceRef job = cached->next();
-            const api::Property* percent = job ? job->findProperty("PercentComplete") : nullptr;
-            if (percent != nullptr && !!percent->getValue() && percent->getValue().getUint16() != 100)
-                unfinished.push_back(job);
-        }
-        if (unfinished.empty())
-            return;
-        // A job is completed only by the run that accepted it: what it was
-        // still to do is not done now, by a run whose clients were told
-        // nothing of it.
-        for (const api::InstanceRef& job : unfinished) {
-            if (job->getProperty("PercentComplete").getValue().getUint16() == COUNTING_DOWN) {
-                // Kept so by an earlier release: its volumes are made.
-                cacheInstance(storedFormOf(job), true, 1);
-                continue;
-            }
-            markFailed(job, RESTARTED);
-            note(blog::Severity_WARNING, __LINE__, job->instanceName() + " ended failed: " + RESTARTED);
-            cacheInstance(job, true, 1);
-        }
-        flushCachedInstances();
-    } catch (const api::Exception& e) {
-        // They have ended in memory; the next start ends them again.
-        logException("endUnfinishedJobs : ", e);
+        const std::string prefix = "the failed end of " + job->instanceName() + " is not stored : ";
+        logException(prefix.c_str(), e);
+        return false;
     }
 }
 
@@ -394,45 +393,51 @@ void Session::completeJob(api::InstanceRef& job)
 
     if (const CompletionAction action = completionAction(notify))
         (this->*action)(job, done);
+    // An action that failed the job left it over.
+    job->setProperty("PercentComplete", uint16Value(100));
     settleJobState(job);
+    stampChange(job, api::DateTime::getCurrentDateTime());
     job->assurePopulated();
     persistJob(job);
 }
 
-void Session::retireJob(const std::string& name, const api::InstanceRef& job)
+bool Session::endJob(const api::InstanceRef& job)
 {
-    // The array's own: made when no change is open, and written with the
-    // session's next write, so that no read waits or writes for it; a
-    // later read retires a job this one could not.
-    const ChangeLock change(*this, false);
-    if (!change.held())
-        return;
-    CallStores retiring(*this);
-    std::lock_guard<std::recursive_mutex> hold(jobLock);
-    if (!retiredJobs.contains(name))
-        retiredJobs.set(name, true);
-    RemoveInstanceRefToInstIDMap(name);
-    // Its entries would bring a placeholder back after a restart.
-    eraseJobEntries(name);
-    // The cache file would bring it back to every later read and listing.
-    if (getPersistOperation())
-        uncacheInstance(job);
-    retiring.commitUnwritten();
-}
-
-api::InstanceRef Session::storedFormOf(const api::InstanceRef& job)
-{
-    if (job->getProperty("PercentComplete").getValue().getUint16() != COUNTING_DOWN)
-        return job;
-    const api::InstanceRef ended = snapshotOf(job);
-    int64_t counter = ended->getProperty(JOB_COUNTER).getValue().getSint64();
-    while (counter > COUNTDOWN_END)
-        counter -= COUNTDOWN_STEP;
-    ended->setProperty(JOB_COUNTER, api::Value(api::Value::sint64(counter), Type::TYPE_SINT64));
-    ended->setProperty("PercentComplete", uint16Value(100));
-    settleJobState(ended);
-    ended->assurePopulated();
-    return ended;
+    StackTrack track("endJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // The change lock first, as every change takes it: a method's change
+    // may read a job.
+    const ChangeLock change(*this);
+    std::lock_guard<std::recursive_mutex> ending(jobLock);
+    if (jobEnded(job))
+        return true;
+    const AnswerMeanwhile meanwhile(*this, job);
+    api::InstanceRef ended = job;
+    std::string reason;
+    bool made = false;
+    try {
+        CallStores end(*this);
+        completeJob(ended);
+        end.commit();
+        made = true;
+    } catch (const api::Exception& e) {
+        // Nothing of it is kept, nor announced.
+        logException("a job's end : ", e);
+        reason = e.detail();
+    }
+    const auto removal = JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0));
+    if (made || endJobFailed(job, reason)) {
+        removeLater(job, removal);
+        return true;
+    }
+    // Told to nobody until it is stored: the job reads running meanwhile.
+    JobClock::Job again;
+    again.step = JobClock::Step::FailedEnd;
+    again.name = job->instanceName();
+    again.instance = job.get();
+    again.reason = reason;
+    again.attempts = 1;
+    retryFailedEnd(again);
+    return false;
 }
 
 void Session::persistJob(const api::InstanceRef& job)
@@ -440,10 +445,255 @@ void Session::persistJob(const api::InstanceRef& job)
     if (!job || !getPersistOperation())
         return;
     // The cache keeps the record it was given: hand it over again, as the
-    // job ends, so that the file holds the state this read leaves it in
-    // once its reads have run.
-    cacheInstance(storedFormOf(job), true, 1);
+    // job's state changes, so that the file holds it as it is now.
+    cacheInstance(job, true, 1);
     flushCachedInstances();
+}
+
+// ---- the clock
+
+int64_t Session::jobDuration(const std::string& notify, const std::string& owner)
+{
+    static const std::string* const TIMED[] = {&createVolume, &deleteVolume, &createReplica, &deleteSnap};
+    const std::string systemClass = owner.substr(0, owner.find(' '));
+    for (const std::string* timed : TIMED)
+        if (notify == *timed)
+            return getDelay(notify, systemClass);
+    return 0;
+}
+
+std::shared_ptr<JobClock> Session::clockOfJobs()
+{
+    std::lock_guard<std::mutex> hold(jobClockLock);
+    if (!jobClock)
+        jobClock = std::make_shared<JobClock>(*this);
+    return jobClock;
+}
+
+void Session::stopJobs()
+{
+    std::shared_ptr<JobClock> clock;
+    {
+        std::lock_guard<std::mutex> hold(jobClockLock);
+        clock = jobClock;
+    }
+    if (clock)
+        clock->stop();
+}
+
+void Session::startJob(const api::InstanceRef& job)
+{
+    JobClock::Job run;
+    run.step = JobClock::Step::End;
+    run.name = job->instanceName();
+    run.instance = job.get();
+    run.started = JobClock::Clock::now();
+    run.runs = std::chrono::microseconds(jobDuration(textOf(job, "Notify"), textOf(job, "Owner")));
+    onceKept(*this, [this, run] {
+        if (run.runs.count() <= 0) {
+            jobStep(run);
+            return;
+        }
+        const std::shared_ptr<JobClock> clock = clockOfJobs();
+        clock->at(run.started + run.runs, run);
+        nextProgress(run);
+    });
+}
+
+void Session::nextProgress(const JobClock::Job& job)
+{
+    const auto every = std::max<JobClock::Clock::duration>(job.runs / PROGRESS_STEPS, PROGRESS_LEAST);
+    const auto next = job.started + (JobClock::Clock::now() - job.started) / every * every + every;
+    if (next >= job.started + job.runs)
+        return;
+    JobClock::Job step = job;
+    step.step = JobClock::Step::Progress;
+    clockOfJobs()->at(next, step);
+}
+
+void Session::removeLater(const api::InstanceRef& job, JobClock::Clock::time_point at)
+{
+    JobClock::Job removal;
+    removal.step = JobClock::Step::Removal;
+    removal.name = job->instanceName();
+    onceKept(*this, [this, removal, at] { clockOfJobs()->at(at, removal); });
+}
+
+void Session::retryFailedEnd(JobClock::Job job)
+{
+    auto wait = std::chrono::duration_cast<JobClock::Clock::duration>(RETRY_FIRST);
+    for (unsigned i = 1; i < job.attempts && wait < RETRY_MOST; ++i)
+        wait *= 2;
+    wait = std::min<JobClock::Clock::duration>(wait, RETRY_MOST);
+    clockOfJobs()->at(JobClock::Clock::now() + wait, job);
+}
+
+void Session::jobStep(const JobClock::Job& step)
+{
+    StackTrack track("jobStep()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (step.step == JobClock::Step::Removal) {
+        removeJob(step);
+        return;
+    }
+    // A job its method's change took back, or that went, is not moved.
+    const api::InstanceRef job = GetInstanceRefFromInstIDMap(step.name);
+    if (!job || job.get() != step.instance)
+        return;
+    if (step.step == JobClock::Step::End) {
+        endJob(job);
+        return;
+    }
+    if (step.step == JobClock::Step::Progress) {
+        progressJob(step);
+        return;
+    }
+    const ChangeLock change(*this);
+    std::lock_guard<std::recursive_mutex> ending(jobLock);
+    if (jobEnded(job))
+        return;
+    if (endJobFailed(job, step.reason)) {
+        removeLater(job, JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0)));
+        return;
+    }
+    JobClock::Job again = step;
+    ++again.attempts;
+    retryFailedEnd(again);
+}
+
+void Session::progressJob(const JobClock::Job& step)
+{
+    const api::InstanceRef job = GetInstanceRefFromInstIDMap(step.name);
+    if (!job)
+        return;
+    {
+        const ChangeLock change(*this);
+        std::lock_guard<std::recursive_mutex> moving(jobLock);
+        if (jobEnded(job))
+            return;
+        const auto ran = JobClock::Clock::now() - step.started;
+        const int64_t percent = std::min<int64_t>(99, ran * 100 / step.runs);
+        try {
+            // Memory alone: a restart ends a running job whatever it showed.
+            CallStores progress(*this);
+            job->setProperty("PercentComplete", uint16Value(static_cast<uint16_t>(std::max<int64_t>(percent, 0))));
+            job->assurePopulated();
+            progress.commit();
+        } catch (const api::Exception& e) {
+            logException("a job's progress : ", e);
+        }
+    }
+    nextProgress(step);
+}
+
+void Session::removeJob(const JobClock::Job& step)
+{
+    api::InstanceRef job = GetInstanceRefFromInstIDMap(step.name);
+    if (!job && getPersistOperation()) {
+        try {
+            job = searchCache(step.name, nullptr);
+        } catch (const api::Exception& e) {
+            logException("a job's removal : ", e);
+        }
+    }
+    if (!job)
+        return;
+    try {
+        const ChangeLock change(*this);
+        std::lock_guard<std::recursive_mutex> removing(jobLock);
+        CallStores gone(*this);
+        RemoveInstanceRefToInstIDMap(step.name);
+        // Its entries would bring a placeholder back.
+        eraseJobEntries(step.name);
+        // The cache file would bring it back to every later read and listing.
+        if (getPersistOperation()) {
+            uncacheInstance(job);
+            flushCachedInstances();
+        }
+        gone.commit();
+        if (logs(blog::Severity_DEBUG))
+            note(blog::Severity_DEBUG, __LINE__, "removed " + step.name);
+    } catch (const api::Exception& e) {
+        logException("a job's removal : ", e);
+        clockOfJobs()->at(JobClock::Clock::now() + REMOVAL_RETRY, step);
+    }
+}
+
+// ---- a start
+
+void Session::endUnfinishedJobs()
+{
+    if (!getPersistOperation())
+        return;
+    StackTrack track("endUnfinishedJobs()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::vector<api::InstanceRef> stored;
+    try {
+        const api::ClassDef* jobClass = findClass("QX_ConcreteJob", true);
+        if (jobClass == nullptr)
+            return;
+        for (InstanceIteratorRef cached = getCachedInstances(*jobClass, api::PropertySet::EMPTY); cached->hasNext();) {
+            const api::InstanceRef job = cached->next();
+            if (job && job->findProperty("PercentComplete") != nullptr)
+                stored.push_back(job);
+        }
+        std::vector<api::InstanceRef> unfinished;
+        for (const api::InstanceRef& job : stored)
+            if (!jobEnded(job))
+                unfinished.push_back(job);
+        if (!unfinished.empty()) {
+            // A job is completed only by the run that accepted it: what it
+            // was still to do is not done now, by a run whose clients were
+            // told nothing of it.
+            CallStores ending(*this);
+            for (const api::InstanceRef& job : unfinished) {
+                const api::Property* percent = job->findProperty("PercentComplete");
+                if (!!percent->getValue() && percent->getValue().getUint16() == COUNTED_DOWN) {
+                    // Kept so by an earlier release: its volumes are made.
+                    job->setProperty("PercentComplete", uint16Value(100));
+                    settleJobState(job);
+                    stampChange(job, api::DateTime::getCurrentDateTime());
+                    job->assurePopulated();
+                } else {
+                    markFailed(job, RESTARTED);
+                    note(blog::Severity_WARNING, __LINE__, job->instanceName() + " ended failed: " + RESTARTED);
+                }
+                cacheInstance(job, true, 1);
+            }
+            flushCachedInstances();
+            ending.commit();
+        }
+    } catch (const api::Exception& e) {
+        // The next start ends them again.
+        logException("endUnfinishedJobs : ", e);
+    }
+    // Each goes its TimeBeforeRemoval after its end, which the store gives.
+    const int64_t kept = std::max<int64_t>(getJobTimeBeforeRemoval(), 0) * 1000000;
+    const int64_t now = api::DateTime::getCurrentDateTime().getTime();
+    for (const api::InstanceRef& job : stored) {
+        if (!jobEnded(job))
+            continue;
+        const api::Property* last = job->findProperty(LAST_CHANGE);
+        const int64_t endedAt = last != nullptr && !!last->getValue() ? last->getValue().getDateTime().getTime() : now;
+        const int64_t left = std::max<int64_t>(endedAt + kept - now, 0);
+        removeLater(job, JobClock::Clock::now() + std::chrono::microseconds(std::min<int64_t>(left, kept)));
+    }
+}
+
+// ---- deletions pending
+
+std::string Session::deletionPendingFor(const api::InstanceRef& volume) const
+{
+    if (!volume)
+        return std::string();
+    for (const auto& entry : getJobEntriesNaming(api::XMLDataApi::recordText(volume->instanceName()))) {
+        const std::size_t at = entry.first.rfind("dev=");
+        if (at == std::string::npos)
+            continue;
+        const std::string jobName = entry.first.substr(0, at);
+        const api::InstanceRef job = GetInstanceRefFromInstIDMap(jobName);
+        if (job && textOf(job, "Notify") == deleteVolume && !jobEnded(job))
+            return jobName;
+    }
+    return std::string();
 }
 
 // ---- the placeholder a volume is made from
@@ -462,22 +712,8 @@ api::InstanceRef Session::makeDummyJob(std::string placeholder)
              "class QX_ConcreteJob or its InstanceID is not defined: no job for " + placeholder);
         return api::InstanceRef();
     }
-    api::PropertySet keys(1);
-    keys.add(api::Property(*key, text(placeholderID(placeholder))));
-    api::InstanceRef job = jobClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
-    job->setProperty("Status", text("Success"));
-    job->setProperty("Owner", text("Corv_StorageSystem CORVANTA+11111111"));
-    job->setProperty("PercentComplete", uint16Value(100));
-    job->setProperty("StartTime", api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));
-    job->setProperty("Notify", text("CreateVolume"));
-    job->setProperty("ErrorDescription", text(""));
-    job->setProperty("JobStatus", text("1"));
-    job->setProperty("Name", text("pool"));
-    job->setProperty("OtherRecoveryAction", text("104857600"));
-    job->setProperty(JOB_COUNTER, api::Value(api::Value::sint64(2), Type::TYPE_SINT64));
-    job->setProperty("ElementName", text("dummy"));
-    settleJobState(job);
-    job->assurePopulated();
+    const api::InstanceRef job = placeholderJob(api::SessionRef(this), *jobClass, *key, placeholder,
+                                                "Corv_StorageSystem CORVANTA+11111111", "dummy");
     AddInstanceRefToInstIDMap(job->instanceName(), job);
     return job;
 }

@@ -1,6 +1,6 @@
 // The session's lookup of one instance by its name text. Substring tests
-// on the name route it to a step for its class: jobs are read (and so
-// advanced), views, volumes and services come from the maps or the cache,
+// on the name route it to a step for its class: jobs are read as they
+// are, views, volumes and services come from the maps or the cache,
 // and a few array-level instances that the data does not hold are made on
 // the spot, each only where the model has the object the name denotes.
 #include <sstream>
@@ -307,26 +307,9 @@ api::InstanceRef Session::findInstance(const std::string& requested,
     case Test::Job:
         try {
             ref = self.getJob(name, constraints);
-            if (!ref)
-                return ref;
-            api::InstanceRef answer;
-            bool retire = false;
-            {
-                // Other reads of the job change it while this one's answer
-                // is written: the answer is a copy taken under the lock of
-                // those changes. The read count is raised under it too, in
-                // memory alone: a job that has ended changes no more.
-                std::lock_guard<std::recursive_mutex> reading(self.jobLock);
-                const bool ended = ref->getProperty("PercentComplete").getValue().getUint16() == 100;
-                const api::Value::sint64 reads = ref->getProperty(JOB_COUNTER).getValue().getSint64();
-                retire = ended && reads == 100;
-                if (ended && !retire)
-                    ref->setProperty(JOB_COUNTER, api::Value(reads + 1, Type::TYPE_SINT64));
-                answer = snapshotOf(ref);
-            }
-            if (retire)
-                self.retireJob(name, ref);
-            return answer;
+            // Its end and steps change it meanwhile: the answer is a copy
+            // taken between them.
+            return ref ? jobAnswer(ref) : ref;
         } catch (const api::Exception& e) {
             caught(__LINE__, "findinstance job : ", e);
             throw;
@@ -459,19 +442,22 @@ api::InstanceRef Session::findInstance(const std::string& requested,
         if (!inst && passes(name, Test::HardwareID, plus) && plus != "+")
             inst = GetInstanceRefFromInstIDMap(api::XMLDataApi::recordText(name));
         if (!inst && passes(name, Test::HardwareID, plus)) {
+            // One a group holds is the one it holds.
+            inst = GetInstanceRefFromKeyPropsMap(name);
+            if (inst)
+                return inst;
             const std::string id = contains(name, "InstanceID") ? afterLastEquals(name)
                                                                 : std::string(HARDWARE_ID_DEFAULT);
             // A port a client deleted is not made again from its name.
             if (!GetInstanceRefFromJobVolRefMap(DELETED_HARDWARE_ID + id).empty())
                 return inst;
+            // Any host's port is answered as the array would see it; the
+            // array keeps none for a read, only CreateStorageHardwareID does.
             debug(__LINE__, "findInstance QX_StorageHardwareID create " + name);
             inst = makeKeyed(*this, "QX_StorageHardwareID",
                              {{"InstanceID", api::Value(id, Type::TYPE_STRING)}});
-            if (!inst)
-                return inst;
-            Instance::identifyHardwareId(*inst);
-            self.AddInstanceRefToInstIDMap(inst->instanceName(), inst);
-            debug(__LINE__, "findInstance save in persited map instanceID " + id);
+            if (inst)
+                Instance::identifyHardwareId(*inst);
             return inst;
         }
         if (!inst)

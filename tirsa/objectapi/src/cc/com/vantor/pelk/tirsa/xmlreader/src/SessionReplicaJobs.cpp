@@ -1,4 +1,4 @@
-// The completion of replica and snapshot jobs when a client reads them:
+// The completion of replica and snapshot jobs at their end:
 // the target volume and its view, the pairing with the source volume the
 // replica method recorded, and the synchronization record between them.
 #include "Session.h"

@@ -393,19 +393,11 @@ std::map<std::string, std::map<std::string, uint64_t>> Session::getPoolHoldersCo
     });
 }
 
-std::set<std::string> Session::getRetiredJobsCopy() const
-{
-    return retiredJobs.read([](const auto& retired) {
-        std::set<std::string> copy;
-        for (const auto& entry : retired.map())
-            copy.insert(entry.first);
-        return copy;
-    });
-}
-
 void Session::releaseInstances()
 {
     StackTrack track("releaseInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // No job moves any more: the clock holds the session too.
+    stopJobs();
     // The instances go after the locks are free, the session after them.
     const api::SessionRef keep(this);
     const auto ids = instIDMap.release();
@@ -804,15 +796,11 @@ void Session::flushCachedInstances()
         call->deferFlush();
         return;
     }
-    // A write outside a change (the set-up's, a read's) is made while no
-    // change is open, so that it never stores part of one; while one is,
-    // what it cached waits for that change's write, and nobody waits.
-    const ChangeLock alone(*this, false);
-    if (!alone.held()) {
-        logLine(blog::Severity_DEBUG, __LINE__, "the write waits for the change open");
-        return;
-    }
-    writeCache();
+    // A write outside a change (the set-up's) is a change of its own, so
+    // that it never stores part of another.
+    CallStores alone(*this);
+    alone.deferFlush();
+    alone.commit();
 }
 
 void Session::writeCache()
@@ -830,11 +818,6 @@ bool Session::uncacheInstance(const api::InstanceRef& instance)
 {
     noteCachedRecord(instance);
     return AnyClassDefSession::uncacheInstance(instance);
-}
-
-bool Session::mayWaitForChange() const
-{
-    return !mayBeAwaited() && !api::XMLDataApi::RulesReading::heldOn(*this);
 }
 
 void Session::noteCachedRecord(const api::InstanceRef& instance)

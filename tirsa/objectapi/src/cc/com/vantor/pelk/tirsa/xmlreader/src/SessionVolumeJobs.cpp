@@ -1,6 +1,5 @@
-// The completion of volume jobs when a client reads them: a creation job
-// makes its volumes on the first read and then counts down by reads; a
-// deletion job announces and forgets its volumes on its first read.
+// The end of volume jobs: a creation job makes its volumes (or grows its
+// volume), a deletion job announces and forgets its volumes.
 #include "Session.h"
 
 #include <cctype>
@@ -161,25 +160,10 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
     }
     const ReservationRelease leftover{*this, job};
 
-    {
-        // Two reads of one job never count it down at the same moment.
-        Hold hold(mutex5->acquire());
-        int64_t counter = job->getProperty(JOB_COUNTER).getValue().getSint64();
-        if (counter > COUNTDOWN_END) {
-            // Still running: completed only with the last read.
-            counter -= COUNTDOWN_STEP;
-            job->setProperty(JOB_COUNTER, Value(static_cast<Value::sint64>(counter), Type::TYPE_SINT64));
-            job->setProperty("PercentComplete", Value(COUNTING_DOWN, Type::TYPE_UINT16));
-        }
-    }
-
     for (int i = 1; i <= count; ++i) {
         if (made(i))
             continue;
         Hold hold(mutex5->acquire());
-        // Another read of the job may have made it while this one waited.
-        if (made(i))
-            continue;
 
         std::string elementName = firstName;
         const api::Property* names = job->findProperty("ElementNames");
@@ -198,7 +182,6 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
             job->setProperty("ErrorDescription",
                              Value("Volume " + std::to_string(i) + " could not be made",
                                    Type::TYPE_STRING));
-            // A failed job is over, however many reads it had to go.
             job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
             job->assurePopulated();
             note(blog::Severity_ERROR, __LINE__, "getJob vol null " + jobName);
@@ -364,7 +347,6 @@ void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&
         const std::string id = GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i));
         if (id.empty())
             continue;
-        // Held so that two reads of the job announce each volume once.
         Hold hold(mutex5->acquire());
         const api::InstanceRef volume = knownVolume(registeredIdOf(id));
         if (!volume)

@@ -158,6 +158,16 @@ public:
         config.setProperty("VERSION", version);
         config.setProperty("persist_to_disk", "No");
         config.setProperty("db.dir", dir.path);
+        // Jobs of the timed operations run five minutes: the tests see them
+        // as their methods leave them and end them when they are ready
+        // (Session::endJob); an ended job stays until the test ends. The
+        // settings are process-wide: set for every session.
+        for (const char* delay : {"corv_vol_create_delay_sec", "farl_vol_create_delay_sec",
+                                  "corv_vol_delete_delay_sec", "farl_vol_delete_delay_sec",
+                                  "corv_snap_create_delay_sec", "farl_snap_create_delay_sec",
+                                  "corv_snap_delete_delay_sec", "farl_snap_delete_delay_sec"})
+            config.setProperty(delay, "300");
+        config.setProperty("job_time_before_removal_sec", "300");
         for (const auto& entry : moreConfig)
             config.setProperty(entry.first, entry.second);
         sim = maker ? maker(instanceId, config) : new xr::Session(instanceId, config);
@@ -178,6 +188,16 @@ public:
     }
 
     xr::Session& session() { return *sim; }
+    // The job ended now, as its clock would end it, and read as a client
+    // reads it then; null for a job the session does not hold.
+    tapi::InstanceRef ended(const tapi::InstanceRef& job)
+    {
+        if (!job)
+            return job;
+        if (const tapi::InstanceRef held = sim->GetInstanceRefFromInstIDMap(job->instanceName()))
+            sim->endJob(held);
+        return sim->getJob(job->instanceName(), tapi::PropertySet::EMPTY);
+    }
     const tapi::SessionRef& sessionRef() const { return ref; }
 
     // The class, or a test failure.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CallStores.h"
 #include "ReplicaTestSupport.h"
 
 namespace {
@@ -263,16 +264,27 @@ TEST_F(ElementReplicas, EachPathAndInput)
         const std::size_t records = t.synchronizations().size();
         const std::size_t jobs = t.jobCount();
         tapi::ParameterSet set = t.parameters(METHOD, args);
-        const tapi::Value result = t.call(c.method, set);
+        tapi::Value result;
+        tapi::InstanceRef job;
+        std::vector<std::string> written;
+        {
+            // The job as the method leaves it: one that takes no time ends
+            // once the call's change is kept.
+            xr::CallStores call(t.sim.session());
+            result = t.call(c.method, set);
+            job = t.jobOf(set, METHOD);
+            if (job)
+                written = jobTexts(t, job);
+            call.commit();
+        }
         EXPECT_EQ(c.answer, answer(result));
         EXPECT_EQ(c.outputs, Array::outputs(set, args.size()));
-        const tapi::InstanceRef job = t.jobOf(set, METHOD);
         if (c.job.empty())
             EXPECT_FALSE(job) << "a Job output";
         else if (!job)
             ADD_FAILURE() << "no Job output";
         else
-            EXPECT_EQ(c.job, jobTexts(t, job));
+            EXPECT_EQ(c.job, written);
         // Each aspect starts a job of its own.
         EXPECT_EQ(jobs + (c.job.empty() ? 0 : 1) + c.aspects.size(), t.jobCount());
         EXPECT_EQ(c.records, t.recordsAfter(records));
@@ -384,8 +396,8 @@ TEST_F(ElementReplicas, AspectsUseUpTheirOwnForcedFailure)
     EXPECT_EQ(CORV_ASPECT, aspects());
 }
 
-// The job of the path without a target, read as a client reads it, makes
-// the target in the pool it names and the record of the type it carries.
+// The job of the path without a target, at its end, makes the target in
+// the pool it names and the record of the type it carries.
 TEST_F(ElementReplicas, TheReplicaJobMakesTheRecordOfItsType)
 {
     const std::unique_ptr<xr::Session::InstanceVector> volumes(
@@ -404,9 +416,8 @@ TEST_F(ElementReplicas, TheReplicaJobMakesTheRecordOfItsType)
         ASSERT_EQ("4096:SINT32", answer(service->invokeMethod(METHOD, set)));
         const tapi::InstanceRef job = jobOf(set, METHOD);
         ASSERT_TRUE(job);
-        EXPECT_EQ(before, synchronizations().size()) << "a record before the job is read";
-        const tapi::InstanceRef read =
-            sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY);
+        EXPECT_EQ(before, synchronizations().size()) << "a record before the job ends";
+        const tapi::InstanceRef read = sim.ended(job);
         ASSERT_TRUE(read);
         ASSERT_EQ(before + 1, synchronizations().size());
         const tapi::InstanceRef made = synchronizations().back();
@@ -451,7 +462,7 @@ TEST_F(ElementReplicas, TheReplicaIsNamedAsAsked)
         ASSERT_EQ("4096:SINT32", answer(service->invokeMethod(METHOD, set)));
         const tapi::InstanceRef job = jobOf(set, METHOD);
         ASSERT_TRUE(job);
-        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        ASSERT_TRUE(sim.ended(job));
         const tapi::InstanceRef target =
             synchronizations().back()->getProperty("SyncedElement").getValue().getReference();
         const std::string name = target->getProperty("ElementName").getValue().getString();

@@ -674,7 +674,7 @@ TEST(InstanceClass, RegistrationUnderAnInstanceId)
     EXPECT_EQ(7u, xr::Instance::Convert("7", Type::TYPE_UINT32, other).getUint32());
 }
 
-TEST(InstanceClass, StaticLocksTimesAndNames)
+TEST(InstanceClass, StaticLocksAndNames)
 {
     com::vantor::pelk::bexl::mt::SysMutex* const locks[] = {
         xr::Instance::mutex10, xr::Instance::mutex20, xr::Instance::mutex30,
@@ -686,11 +686,6 @@ TEST(InstanceClass, StaticLocksTimesAndNames)
         locks[i]->acquire();
         locks[i]->release();
     }
-    const int64_t now = api::DateTime::getCurrentDateTime().getTime();
-    EXPECT_GT(xr::Instance::volCreatestartTime.copy().getTime(), 0);
-    EXPECT_LE(xr::Instance::volCreatestartTime.copy().getTime(), now);
-    EXPECT_GT(xr::Instance::volCreatestartTime.copy().getTime(), now - int64_t(3600) * 1000000)
-        << "taken when the library was loaded";
     EXPECT_EQ("-", xr::Instance::MINUS);
     EXPECT_STREQ("Instance", xr::Instance::CLASS_NAME);
 

@@ -1,7 +1,8 @@
 // Jobs of the simulated array: the record a method's job starts with, the
-// queue of Corvanta start times, failures of job creation, the reads that
-// complete and retire a job, the placeholder jobs, and what persistence
-// keeps of jobs and of the volume counter across a restart.
+// time each runs, failures of job creation, the end of a job by its clock
+// whoever reads it, reads that change nothing, the removal of an ended job
+// its TimeBeforeRemoval after its end, the placeholder jobs, and what
+// persistence keeps of jobs and of the volume counter across a restart.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 
 #include "Instance/Instance.h"
 #include "Session.h"
+#include "JobEnds.h"
 #include "JobsTestArray.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -57,69 +59,59 @@ int64_t now()
     return api::DateTime::getCurrentDateTime().getTime();
 }
 
+// A job's TimeBeforeRemoval as the tests' arrays keep it: five minutes.
+const char KEPT_FIVE_MINUTES[] = "00000000000500.000000:000";
+
 TEST(JobCreation, TheRecordOfANewJob)
 {
     JobsArray array(Settings{{"corv_vol_create_delay_sec", "30"}});
+    const int64_t before = now();
     api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateVolume");
+    const int64_t after = now();
     const std::string id = show(job, "InstanceID");
     EXPECT_GE(id.size(), 9u) << id;
     EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         << id;
     EXPECT_EQ(PREFIX + id, job->instanceName());
-    EXPECT_EQ(joined(sorted({"InstanceID=" + id, "OperationalStatus=[2]", "ErrorDescription=", "PercentComplete=10",
-                      "JobState=4", "VantorReadCounter=30", "Notify=CreateVolume", "Name=Name",
-                      "DeleteOnCompletion=true", "TimeBeforeRemoval=00000000000000.000000:000",
-                      "Owner=Corv_StorageSystem CORV000100", "StartTime=" + show(job, "StartTime"),
-                      "JobStatus=1", "ElementName=NA"})),
+    EXPECT_EQ(joined(sorted({"InstanceID=" + id, "OperationalStatus=[2]", "ErrorDescription=", "PercentComplete=0",
+                             "JobState=4", "Notify=CreateVolume", "Name=Name", "DeleteOnCompletion=true",
+                             std::string("TimeBeforeRemoval=") + KEPT_FIVE_MINUTES,
+                             "Owner=Corv_StorageSystem CORV000100", "StartTime=" + show(job, "StartTime"),
+                             "TimeOfLastStateChange=" + show(job, "StartTime"), "JobStatus=1",
+                             "ElementName=NA"})),
               joined(props(job))) << "every property, in name order";
+    // It starts as it is made.
+    EXPECT_LE(before, array.startOf(job));
+    EXPECT_GE(after, array.startOf(job));
     EXPECT_EQ(job.get(), array->GetInstanceRefFromInstIDMap(job->instanceName()).get());
     // Persistence is off: the cache has no record of it.
     EXPECT_FALSE(array->searchCache(job->instanceName(), nullptr));
 }
 
-TEST(JobCreation, CorvantaJobsQueueAndOtherFamiliesStartAtOnce)
+// The time of the four timed operations is their family's setting; any
+// other job takes none of its own (its method waits out its delay).
+TEST(JobCreation, AJobRunsTheTimeItsOperationTakesOnItsFamily)
 {
-    const int64_t D = 30;
-    JobsArray array(Settings{{"corv_vol_create_delay_sec", std::to_string(D)}});
-    // The queue is process-wide: the jobs of earlier tests have passed.
-    xr::Instance::volCreatestartTime.load([](api::DateTime& t) { t.setTime(0); });
-    const int64_t second = 1000000;
-    const int64_t before = now();
-    const int64_t first = array.startOf(array.createJob(CORV_SERVICE, "CreateVolume"));
-    const int64_t queued = array.startOf(array.createJob(CORV_SERVICE, "DeleteVolume"));
-    const int64_t after = now();
-    EXPECT_LE(before + D * second, first);
-    EXPECT_GE(after + D * second, first);
-    EXPECT_EQ(first + D * second, queued) << "the second waits for the first";
-
-    const int64_t farlBefore = now();
-    const int64_t farl = array.startOf(array.createJob(FARL_SERVICE, "CreateVolume"));
-    const int64_t farlAfter = now();
-    EXPECT_LE(farlBefore, farl);
-    EXPECT_GE(farlAfter, farl);
-    EXPECT_EQ(farl, xr::Instance::volCreatestartTime.copy().getTime()) << "the shared time is reset";
-    const int64_t next = array.startOf(array.createJob(CORV_SERVICE, "CreateVolume"));
-    EXPECT_LE(farl + D * second, next);
-    EXPECT_GE(now() + D * second, next);
-
-    // Once the queued times have passed, a job starts at its own time + D.
-    xr::Instance::volCreatestartTime.load([&](api::DateTime& t) { t.setTime(now() - 100 * second); });
-    const int64_t late = now();
-    const int64_t fresh = array.startOf(array.createJob(CORV_SERVICE, "CreateVolume"));
-    EXPECT_LE(late + D * second, fresh);
-    EXPECT_GE(now() + D * second, fresh);
-}
-
-TEST(JobCreation, NoDelayStartsAtCreation)
-{
-    JobsArray array(Settings{{"corv_vol_create_delay_sec", "0"}});
-    xr::Instance::volCreatestartTime.load([](api::DateTime& t) { t.setTime(0); });
-    const int64_t before = now();
-    api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateReplica");
-    EXPECT_LE(before, array.startOf(job));
-    EXPECT_GE(now(), array.startOf(job));
-    EXPECT_EQ("4", show(job, "JobState")) << "running";
-    EXPECT_EQ("0", show(job, "VantorReadCounter"));
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", "31"}, {"farl_vol_create_delay_sec", "5"},
+                             {"corv_vol_delete_delay_sec", "2"}, {"farl_vol_delete_delay_sec", "3"},
+                             {"corv_snap_create_delay_sec", "7"}, {"farl_snap_create_delay_sec", "11"},
+                             {"corv_snap_delete_delay_sec", "13"}, {"farl_snap_delete_delay_sec", "17"}});
+    const struct {
+        const char* notify;
+        const char* owner;
+        int64_t seconds;
+    } cases[] = {
+        {"CreateVolume", "Corv_StorageSystem CORV000100", 31}, {"CreateVolume", "Farl_StorageSystem F1", 5},
+        {"DeleteVolume", "Corv_StorageSystem CORV000100", 2},  {"DeleteVolume", "Farl_StorageSystem F1", 3},
+        {"CreateReplica", "Corv_StorageSystem CORV000100", 7}, {"CreateReplica", "Farl_StorageSystem F1", 11},
+        {"DeleteSnapshot", "Corv_StorageSystem C", 13},        {"DeleteSnapshot", "Farl_StorageSystem F1", 17},
+        // A system of no family the settings know: a second.
+        {"CreateVolume", "Other_StorageSystem O1", 1},
+        {"CreateMaskingView", "Corv_StorageSystem CORV000100", 0}, {"DeleteGroup", "Farl_StorageSystem F1", 0},
+        {"VantorRefreshSystem", "Corv_StorageSystem C", 0},     {"createvolume", "Corv_StorageSystem C", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.seconds * 1000000, xr::Session::jobDuration(c.notify, c.owner)) << c.notify << " " << c.owner;
 }
 
 TEST(JobCreation, AFailureIsRaisedAndLeavesNoJob)
@@ -157,7 +149,7 @@ TEST(JobCreation, AFailureIsRaisedAndLeavesNoJob)
 
 TEST(JobCreation, ConcurrentCreatorsGetDistinctRegisteredJobs)
 {
-    JobsArray array(Settings{{"corv_vol_create_delay_sec", "0"}});
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", "30"}});
     array->Initialize();
     const api::InstanceRef service = array->findInstance(CORV_SERVICE, api::PropertySet());
     ASSERT_TRUE(service);
@@ -183,7 +175,8 @@ TEST(JobCreation, PersistedWhenPersistenceIsOn)
     jobstest::TempDir dir;
     std::string name;
     {
-        JobsArray array(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+        JobsArray array(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "30"}}, "jobs_prg.xml",
+                        &dir);
         api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateVolume");
         name = job->instanceName();
         EXPECT_EQ(job.get(), array->searchCache(name, nullptr).get());
@@ -192,20 +185,59 @@ TEST(JobCreation, PersistedWhenPersistenceIsOn)
     JobsArray again(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
     const api::InstanceRef back = again->searchCache(name, nullptr);
     ASSERT_TRUE(back);
-    EXPECT_EQ("10", show(back, "PercentComplete"));
+    EXPECT_EQ("0", show(back, "PercentComplete"));
     EXPECT_EQ("[2]", show(back, "OperationalStatus"));
     EXPECT_EQ("4", show(back, "JobState"));
     EXPECT_EQ("CreateVolume", show(back, "Notify"));
 }
 
-// ------------------------------------------------------------ reading
+// ------------------------------------------------------------ running
 
-TEST(JobReads, TheFirstReadCompletesAndLaterReadsCountToRetirement)
+// A job runs its time and then ends, read or not, as a change of the
+// session's own; a read answers the job as it is and changes nothing of it.
+TEST(JobRuns, AJobEndsByItsClockWhetherOrNotItIsRead)
+{
+    for (bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read meanwhile" : "never read");
+        JobsArray array(Settings{{"corv_vol_delete_delay_sec", "1"}});
+        tirsatest::LogCapture log;
+        const api::InstanceRef job = array.runJob(CORV_SERVICE, "DeleteVolume");
+        const std::string name = job->instanceName();
+        const Strings made = props(job);
+        ASSERT_EQ("4 [2] 0", show(job, "JobState") + " " + show(job, "OperationalStatus") + " " +
+                                 show(job, "PercentComplete"));
+        if (read) {
+            for (int i = 0; i < 3; ++i) {
+                const api::InstanceRef answer = array->findInstance(name, api::PropertySet());
+                ASSERT_TRUE(answer);
+                EXPECT_EQ("4 [2]", show(answer, "JobState") + " " + show(answer, "OperationalStatus")) << i;
+                EXPECT_NE(answer.get(), job.get()) << "a copy";
+            }
+            EXPECT_EQ(joined(made), joined(props(job))) << "the reads changed the job";
+        }
+        ASSERT_TRUE(jobends::ends(*array, name));
+        EXPECT_EQ("7 [17,2] 100 (unset)", show(job, "JobState") + " " + show(job, "OperationalStatus") + " " +
+                                              show(job, "PercentComplete") + " " + show(job, "Status"));
+        // It ran its time from its start.
+        const int64_t ran = job->getProperty("TimeOfLastStateChange").getValue().getDateTime().getTime() -
+                            array.startOf(job);
+        EXPECT_LE(1000000, ran);
+        EXPECT_EQ(Strings{"DEBUG : getJob " + name + " DeleteVolume"}, log.lines("DEBUG : getJob "));
+        const api::InstanceRef answer = array->findInstance(name, api::PropertySet());
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(joined(props(job)), joined(props(answer)));
+    }
+}
+
+// What the end of a job that takes no time makes of it, by its Notify and
+// what its method left in ErrorDescription; it has ended once the change
+// that made it is kept, and reads after change nothing.
+TEST(JobRuns, TheEndOfAJobByItsMethod)
 {
     const struct {
         const char* notify;
         const char* error;
-        const char* status;  // OperationalStatus after the first read
+        const char* status;  // OperationalStatus at the end
         const char* state;   // and JobState
         const char* statusText;
         const char* errorText;
@@ -218,158 +250,97 @@ TEST(JobReads, TheFirstReadCompletesAndLaterReadsCountToRetirement)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notify);
-        JobsArray array(Settings{{"corv_vol_create_delay_sec", "95"}});
-        api::InstanceRef job = array.createJob(CORV_SERVICE, c.notify);
-        job->setProperty("ErrorDescription", api::Value(c.error, api::Type::TYPE_STRING));
-        const std::string name = job->instanceName();
+        JobsArray array;
         tirsatest::LogCapture log;
-        api::InstanceRef read = array->findInstance(name, api::PropertySet());
-        // The answer is a copy of the job as this read left it.
-        ASSERT_TRUE(read);
-        EXPECT_EQ(name, read->instanceName());
-        EXPECT_EQ(c.status, show(read, "OperationalStatus"));
-        EXPECT_EQ(c.state, show(read, "JobState"));
-        EXPECT_EQ("96", show(read, "VantorReadCounter"));
+        api::InstanceRef job = array.runJob(CORV_SERVICE, c.notify, {{"ErrorDescription", c.error}});
+        const std::string name = job->instanceName();
         EXPECT_EQ(c.status, show(job, "OperationalStatus"));
+        EXPECT_EQ(c.state, show(job, "JobState"));
         EXPECT_EQ("100", show(job, "PercentComplete"));
         EXPECT_EQ(c.errorText, show(job, "ErrorDescription"));
         EXPECT_EQ(c.statusText, show(job, "Status"));
-        EXPECT_EQ("96", show(job, "VantorReadCounter")) << "the completing read counts as well";
         EXPECT_EQ(Strings{"DEBUG : getJob " + name + " " + c.notify}, log.lines("DEBUG : getJob "));
-
-        // A second read changes nothing but the counter.
-        array->findInstance(name, api::PropertySet());
-        EXPECT_EQ(c.status, show(job, "OperationalStatus"));
-        EXPECT_EQ(c.statusText, show(job, "Status"));
-        EXPECT_EQ(c.state, show(job, "JobState"));
-        EXPECT_EQ("97", show(job, "VantorReadCounter"));
+        const Strings ended = props(job);
+        for (int read = 0; read < 3; ++read) {
+            const api::InstanceRef answer = array->findInstance(name, api::PropertySet());
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(joined(ended), joined(props(answer))) << read;
+        }
+        EXPECT_EQ(joined(ended), joined(props(job)));
         EXPECT_EQ(Strings{}, log.lines("DEBUG : getJob "));
-        for (int state = 98; state <= 100; ++state) {
-            ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
-            EXPECT_EQ(std::to_string(state), show(job, "VantorReadCounter"));
-            EXPECT_TRUE(array->GetInstanceRefFromInstIDMap(name));
-        }
-        // The read that finds 100 hands the job out once more and retires it.
-        const api::InstanceRef last = array->findInstance(name, api::PropertySet());
-        ASSERT_TRUE(last);
-        EXPECT_EQ("100", show(last, "VantorReadCounter"));
-        EXPECT_EQ(c.state, show(last, "JobState"));
-        EXPECT_EQ("100", show(job, "VantorReadCounter"));
-        EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(name));
-        EXPECT_FALSE(array->findInstance(name, api::PropertySet()));
-        EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, array.getInstanceFailure(name));
+        EXPECT_TRUE(array->GetInstanceRefFromInstIDMap(name));
     }
 }
 
-// A client that polls by listing the jobs sees them run and end as one
-// that reads each by name: every listing reads, and so advances, each job.
-TEST(JobReads, AListedJobIsReadAsALookedUpOneIs)
-{
-    JobsArray array(Settings{{"corv_vol_create_delay_sec", "30"}});
-    api::InstanceRef job = array.createJob(CORV_SERVICE, "DeleteGroup");
-    const std::string name = job->instanceName();
-    const api::ClassDef& jobClass = *array->findClass("QX_ConcreteJob", true);
-    const api::ClassDef& everything = *array->findClass("CIM_ManagedElement", true);
-    // The job of each listing of instances, by the class itself or by a
-    // class above it.
-    api::PropertySet populated;
-    populated.add(api::Property(api::InstanceConstraints::getAssurePopulated(),
-                                api::Value(true, api::Type::TYPE_BOOLEAN)));
-    const auto listed = [&](const api::ClassDef& type) {
-        api::InstanceRef found;
-        int jobs = 0;
-        for (auto it = array->getInstances(type, populated); it->hasNext();) {
-            const api::InstanceRef one = it->next();
-            if (one && one->getClass().getName() == "QX_ConcreteJob") {
-                found = one;
-                ++jobs;
-            }
-        }
-        EXPECT_GE(1, jobs);
-        return found;
-    };
-    ASSERT_EQ("4 [2] 10", show(job, "JobState") + " " + show(job, "OperationalStatus") + " " +
-                              show(job, "PercentComplete"));
-    // A listing of names reads no job.
-    for (auto it = array->getInstances(jobClass, api::PropertySet::EMPTY); it->hasNext();)
-        it->next();
-    ASSERT_EQ("4 30", show(job, "JobState") + " " + show(job, "VantorReadCounter"));
-    const api::InstanceRef first = listed(jobClass);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(name, first->instanceName());
-    EXPECT_EQ("7 [17,2] 100 31", show(first, "JobState") + " " + show(first, "OperationalStatus") + " " +
-                                     show(first, "PercentComplete") + " " + show(first, "VantorReadCounter"));
-    EXPECT_EQ("31", show(job, "VantorReadCounter")) << "the job itself was read";
-    for (int reads = 32; reads <= 100; ++reads) {
-        const api::InstanceRef again = listed(reads % 2 == 0 ? everything : jobClass);
-        ASSERT_TRUE(again) << reads;
-        EXPECT_EQ(std::to_string(reads), show(again, "VantorReadCounter"));
-    }
-    // The listing that finds 100 hands the job out once more and retires it.
-    ASSERT_TRUE(listed(jobClass));
-    EXPECT_FALSE(listed(jobClass));
-    EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(name));
-}
-
-// A job that is over leaves the array on the read that finds 100, as its
-// DeleteOnCompletion says: with persistence on the cache file no longer
-// holds it, neither later reads nor listings nor the next run find it, and
-// no placeholder stands in for it though its volumes remain.
-TEST(JobReads, ARetiredJobLeavesTheArray)
+// An ended job leaves the array its TimeBeforeRemoval after its end, as
+// its DeleteOnCompletion says, read or not: with persistence on the cache
+// file no longer holds it, neither reads nor listings nor the next run
+// find it, and no placeholder stands in for it though its volumes remain.
+TEST(JobRuns, AJobGoesItsTimeBeforeRemovalAfterItsEnd)
 {
     for (const char* persist : {"no", "yes"}) {
         SCOPED_TRACE(persist);
         jobstest::TempDir dir;
-        const Settings settings{{"persist_to_disk", persist}, {"corv_vol_create_delay_sec", "5"}};
+        const Settings settings{{"persist_to_disk", persist}, {"job_time_before_removal_sec", "1"}};
         std::string name;
         {
             JobsArray array(settings, "jobs_prg.xml", &dir);
-            api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
+            api::InstanceRef job = array.runJob(CORV_SERVICE, "VantorRefreshSystem");
             name = job->instanceName();
             array->AddInstanceRefToJobVolRefMap(name + "dev=1", "root/vantor:Corv_StorageVolume%DeviceID=0A");
+            ASSERT_EQ("7", show(job, "JobState"));
             EXPECT_EQ("true", show(job, "DeleteOnCompletion"));
-            EXPECT_EQ("00000000000000.000000:000", show(job, "TimeBeforeRemoval"));
-            int reads = 0;
-            api::InstanceRef last;
-            for (api::InstanceRef read; reads < 200 && (read = array->findInstance(name, api::PropertySet())); ++reads)
-                last = read;
-            ASSERT_TRUE(last);
-            EXPECT_EQ("100", show(last, "VantorReadCounter"));
-            EXPECT_EQ("7", show(last, "JobState"));
-            EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, array.getInstanceFailure(name));
+            EXPECT_EQ("00000000000001.000000:000", show(job, "TimeBeforeRemoval"));
+            const int64_t ended = job->getProperty("TimeOfLastStateChange").getValue().getDateTime().getTime();
+            int64_t gone = 0;
+            ASSERT_TRUE(jobends::within(std::chrono::seconds(30), [&] {
+                if (array.getInstanceFailure(name) != api::ERROR_FAMILY_NOT_FOUND)
+                    return false;
+                gone = now();
+                return true;
+            }));
+            EXPECT_LE(ended + 1000000, gone) << "kept its TimeBeforeRemoval";
             EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(name));
             EXPECT_FALSE(array->searchCache(name, nullptr));
+            EXPECT_FALSE(array->findInstance(name, api::PropertySet())) << "no placeholder";
             const api::ClassDef& jobClass = *array->findClass("QX_ConcreteJob", true);
             EXPECT_FALSE(array->getInstances(jobClass, api::PropertySet::EMPTY)->hasNext());
         }
         JobsArray again(settings, "jobs_prg.xml", &dir);
         EXPECT_FALSE(again->searchCache(name, nullptr)) << "the next run";
+        EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, again.getInstanceFailure(name));
     }
 }
 
-// A retired job takes every entry it wrote under its name with it, so
+// A removed job takes every entry it wrote under its name with it, so
 // that no placeholder stands in for it after a restart; an entry of
 // another job whose name begins with its name stays.
-TEST(JobReads, ARetiredJobLeavesNoEntryForTheNextRun)
+TEST(JobRuns, ARemovedJobLeavesNoEntryForTheNextRun)
 {
     jobstest::TempDir dir;
-    const Settings settings{{"persist_to_disk", "yes"}};
+    const Settings settings{{"persist_to_disk", "yes"}, {"job_time_before_removal_sec", "0"}};
     const std::string volume = "root/vantor:Corv_StorageVolume%DeviceID=0A";
     std::string name;
     std::map<std::string, std::string> others;
     {
         JobsArray array(settings, "jobs_prg.xml", &dir);
-        api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
-        name = job->instanceName();
-        others = {{name + "1dev=1", volume}, {name + "dev=x", volume}, {name + "+srcs", volume}};
-        for (const char* own : {"dev=1", "dev=2", "dev=12", "+src", ""})
-            array->AddInstanceRefToJobVolRefMap(name + own, volume);
-        for (const auto& other : others)
-            array->AddInstanceRefToJobVolRefMap(other.first, other.second);
-        int reads = 0;
-        while (reads < 200 && array->findInstance(name, api::PropertySet()))
-            ++reads;
-        ASSERT_LT(reads, 200) << "the job is retired";
+        array->Initialize();
+        const api::InstanceRef on = array->findInstance(CORV_SERVICE, api::PropertySet());
+        ASSERT_TRUE(on);
+        {
+            // Written by the method that made it, before it ran.
+            xr::CallStores change(*array);
+            api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob("VantorRefreshSystem");
+            name = job->instanceName();
+            others = {{name + "1dev=1", volume}, {name + "dev=x", volume}, {name + "+srcs", volume}};
+            for (const char* own : {"dev=1", "dev=2", "dev=12", "+src", ""})
+                array->AddInstanceRefToJobVolRefMap(name + own, volume);
+            for (const auto& other : others)
+                array->AddInstanceRefToJobVolRefMap(other.first, other.second);
+            change.commit();
+        }
+        ASSERT_TRUE(jobends::within(std::chrono::seconds(30),
+                                    [&] { return array.getInstanceFailure(name) == api::ERROR_FAMILY_NOT_FOUND; }));
         EXPECT_EQ(others, array->getJobVolRefMapCopy()) << "this run";
     }
     JobsArray again(settings, "jobs_prg.xml", &dir);
@@ -378,7 +349,7 @@ TEST(JobReads, ARetiredJobLeavesNoEntryForTheNextRun)
     EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, again.getInstanceFailure(name));
 }
 
-TEST(JobReads, AJobNeverIssuedIsNotFound)
+TEST(JobRuns, AJobNeverIssuedIsNotFound)
 {
     JobsArray array;
     array->Initialize();
@@ -390,7 +361,7 @@ TEST(JobReads, AJobNeverIssuedIsNotFound)
     EXPECT_EQ(Strings{}, array.registered("QX_ConcreteJob"));
 }
 
-TEST(JobReads, APlaceholderStandsInForALostJobWhoseVolumesRemain)
+TEST(JobRuns, APlaceholderStandsInForALostJobWhoseVolumesRemain)
 {
     JobsArray array;
     array->Initialize();
@@ -401,16 +372,16 @@ TEST(JobReads, APlaceholderStandsInForALostJobWhoseVolumesRemain)
     ASSERT_TRUE(job);
     EXPECT_EQ(Strings{"ERROR : Not found in cache " + name}, log.lines("ERROR : "));
     EXPECT_EQ(name, job->instanceName());
-    EXPECT_EQ(joined(sorted({"InstanceID=000000077", "PercentComplete=100", "JobState=7", "VantorReadCounter=12",
+    EXPECT_EQ(joined(sorted({"InstanceID=000000077", "PercentComplete=100", "JobState=7",
                       "Owner=ARRAY+11111111", "StartTime=" + show(job, "StartTime"), "Notify=CreateVolume",
                       "ElementName=NA", "ErrorDescription=", "JobStatus=1", "Name=pool",
                       "OtherRecoveryAction=104857600", "OperationalStatus=[17,2]", "Status=Success",
-                      "DeleteOnCompletion=true", "TimeBeforeRemoval=00000000000000.000000:000"})),
+                      "DeleteOnCompletion=true", std::string("TimeBeforeRemoval=") + KEPT_FIVE_MINUTES})),
               joined(props(job))) << "every property, in name order";
     EXPECT_EQ(Strings{}, array.registered("QX_ConcreteJob")) << "the placeholder is not registered";
 }
 
-TEST(JobReads, TheVolumePlaceholderJob)
+TEST(JobRuns, TheVolumePlaceholderJob)
 {
     JobsArray array;
     const std::string text = "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume%DeviceID=0F";
@@ -420,15 +391,16 @@ TEST(JobReads, TheVolumePlaceholderJob)
                       "JobState=7",
                       "Owner=Corv_StorageSystem CORVANTA+11111111", "PercentComplete=100",
                       "StartTime=" + show(job, "StartTime"), "Notify=CreateVolume", "ErrorDescription=",
-                      "JobStatus=1", "Name=pool", "OtherRecoveryAction=104857600", "VantorReadCounter=2",
-                      "ElementName=dummy", "DeleteOnCompletion=true", "TimeBeforeRemoval=00000000000000.000000:000"})),
+                      "JobStatus=1", "Name=pool", "OtherRecoveryAction=104857600",
+                      "ElementName=dummy", "DeleteOnCompletion=true",
+                      std::string("TimeBeforeRemoval=") + KEPT_FIVE_MINUTES})),
               joined(props(job))) << "every property, in name order";
     EXPECT_EQ(job.get(), array->GetInstanceRefFromInstIDMap(job->instanceName()).get());
 }
 
 // Every volume creation checks its pool: one that does not fit, in all its
-// volumes, ends failed on its first read with nothing made or taken.
-TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
+// volumes, ends failed with nothing made or taken.
+TEST(JobRuns, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
 {
     const std::string pool = "root/vantor:Corv_DeviceStoragePool%InstanceID=CORV000100+POOL1";
     const struct {
@@ -450,13 +422,11 @@ TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
         const api::InstanceRef made = array.make("Corv_DeviceStoragePool", {{"InstanceID", "CORV000100+POOL1"}});
         made->setProperty("RemainingManagedSpace", api::Value(api::Value::uint64(1048576), api::Type::TYPE_UINT64));
         array->AddInstanceRefToInstIDMap(pool, made);
-        api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateVolume");
-        job->setProperty("Name", api::Value(pool, api::Type::TYPE_STRING));
-        job->setProperty("OtherRecoveryAction", api::Value(c.size, api::Type::TYPE_STRING));
-        job->setProperty("JobStatus", api::Value(c.count, api::Type::TYPE_STRING));
-        job->setProperty("ElementName", api::Value("v", api::Type::TYPE_STRING));
         const Strings volumes = array.registered("_StorageVolume%");
         tirsatest::LogCapture log;
+        api::InstanceRef job = array.runJob(
+            CORV_SERVICE, "CreateVolume",
+            {{"Name", pool}, {"OtherRecoveryAction", c.size}, {"JobStatus", c.count}, {"ElementName", "v"}});
         const api::InstanceRef read = array->getJob(job->instanceName(), api::PropertySet());
         ASSERT_TRUE(read);
         // The pool as a client names it, never its record's encoding.
@@ -467,7 +437,7 @@ TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
         EXPECT_EQ(volumes, array.registered("_StorageVolume%"));
         EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
         EXPECT_EQ(Strings{c.logged}, log.lines("DEBUG : No space"));
-        // Later reads find it complete and do nothing more.
+        // Later reads find it ended and do nothing more.
         const api::InstanceRef again = array->getJob(job->instanceName(), api::PropertySet());
         ASSERT_TRUE(again);
         EXPECT_EQ("[17,6]", show(again, "OperationalStatus"));
@@ -478,26 +448,25 @@ TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
 
 // A job is stored as it ends; the reads after write nothing, so that a
 // restart finds it as it ended.
-TEST(JobReads, PersistedJobsReadAsTheyEndedAfterARestart)
+TEST(JobRuns, PersistedJobsReadAsTheyEndedAfterARestart)
 {
     jobstest::TempDir dir;
     std::string name;
+    Strings ended;
     {
-        JobsArray array(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
-        api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
+        JobsArray array(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+        api::InstanceRef job = array.runJob(CORV_SERVICE, "VantorRefreshSystem");
         name = job->instanceName();
         for (int read = 0; read < 3; ++read)
             ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
-        ASSERT_EQ("8", show(job, "VantorReadCounter"));
+        ASSERT_EQ("7", show(job, "JobState"));
+        ended = props(job);
     }
-    JobsArray again(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
+    JobsArray again(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
     tirsatest::LogCapture log;
     api::InstanceRef job = again->findInstance(name, api::PropertySet());
     ASSERT_TRUE(job);
-    EXPECT_EQ("[17,2]", show(job, "OperationalStatus"));
-    EXPECT_EQ("100", show(job, "PercentComplete"));
-    EXPECT_EQ("7", show(job, "JobState"));
-    EXPECT_EQ("6", show(job, "VantorReadCounter")) << "the count goes on from the stored end";
+    EXPECT_EQ(joined(ended), joined(props(job)));
     EXPECT_EQ(Strings{}, log.lines("DEBUG : getJob ")) << "its work is not done twice";
 }
 
@@ -506,13 +475,13 @@ TEST(JobReads, PersistedJobsReadAsTheyEndedAfterARestart)
 // every write they answer all the same. The job is read in a run of its
 // own, which writes the cache file whole at its end, so that no fold of
 // the session's folder changes the files while they are compared.
-TEST(JobReads, AReadOfAnEndedJobWritesNothing)
+TEST(JobRuns, AReadOfAnEndedJobWritesNothing)
 {
     jobstest::TempDir dir;
     std::string name;
     {
         JobsArray ended(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
-        name = ended.createJob(CORV_SERVICE, "VantorRefreshSystem")->instanceName();
+        name = ended.runJob(CORV_SERVICE, "VantorRefreshSystem")->instanceName();
         const api::InstanceRef job = ended->findInstance(name, api::PropertySet());
         ASSERT_TRUE(job);
         ASSERT_EQ("7", show(job, "JobState"));
@@ -545,7 +514,7 @@ TEST(JobReads, AReadOfAnEndedJobWritesNothing)
     ASSERT_EQ(0, ::rename(kept.c_str(), journal.c_str()));
 }
 
-TEST(JobReads, TheVolumeCounterResumesAfterThePersistedVolumes)
+TEST(JobRuns, TheVolumeCounterResumesAfterThePersistedVolumes)
 {
     jobstest::TempDir dir;
     const std::string volume = "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume"
@@ -561,7 +530,8 @@ TEST(JobReads, TheVolumeCounterResumesAfterThePersistedVolumes)
         array->flushCachedInstances();
     }
     xr::Session::uniqueID = 7;
-    JobsArray again(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+    // A job that makes no volume while the counter is read.
+    JobsArray again(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "30"}}, "jobs_prg.xml", &dir);
     again.createJob(CORV_SERVICE, "CreateVolume");
     EXPECT_EQ(0xABCEu, xr::Session::uniqueID.load());
     EXPECT_EQ(std::string(WWN_PREFIX) + "00000ABCE", xr::Session::getRandWwn());

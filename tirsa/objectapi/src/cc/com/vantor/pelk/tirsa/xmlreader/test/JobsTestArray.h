@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
@@ -125,7 +126,13 @@ public:
         config.setProperty("PDCConfigData", std::string(XMLSIM_TEST_DIR) + "/fixtures/session/array_pdc.xml");
         config.setProperty("VERSION", "46");
         config.setProperty("persist_to_disk", "no");
-        config.setProperty("corv_vol_create_delay_sec", "0");
+        // Jobs end as their change is kept and stay until the test ends.
+        for (const char* delay : {"corv_vol_create_delay_sec", "farl_vol_create_delay_sec",
+                                  "corv_vol_delete_delay_sec", "farl_vol_delete_delay_sec",
+                                  "corv_snap_create_delay_sec", "farl_snap_create_delay_sec",
+                                  "corv_snap_delete_delay_sec", "farl_snap_delete_delay_sec"})
+            config.setProperty(delay, "0");
+        config.setProperty("job_time_before_removal_sec", "300");
         config.setProperty("db.dir", folder->path);
         for (const auto& kv : extra)
             config.setProperty(kv.first, kv.second);
@@ -157,6 +164,24 @@ public:
         if (!on)
             throw std::runtime_error("no instance " + invoker);
         return dynamic_cast<xr::Instance&>(*on).createJob(method);
+    }
+
+    // A job of the method made as a method makes it, in a change of its
+    // own with the properties given (string ones): it runs once the change
+    // is kept, and one that takes no time has ended when this returns.
+    api::InstanceRef runJob(const std::string& invoker, const std::string& method, const Settings& props = {})
+    {
+        session->Initialize();
+        const api::InstanceRef on = session->findInstance(invoker, api::PropertySet());
+        if (!on)
+            throw std::runtime_error("no instance " + invoker);
+        xr::CallStores change(*session);
+        const api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob(method);
+        for (const auto& kv : props)
+            job->setProperty(kv.first, api::Value(kv.second, api::Type::TYPE_STRING));
+        job->assurePopulated();
+        change.commit();
+        return job;
     }
 
     // A new instance of the class with string keys, registered nowhere.

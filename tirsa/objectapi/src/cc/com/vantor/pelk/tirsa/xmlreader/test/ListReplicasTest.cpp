@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CallStores.h"
 #include "ReplicaTestSupport.h"
 
 namespace {
@@ -212,15 +213,27 @@ TEST_F(ListReplicas, EachPairAndInput)
         tapi::ParameterSet set = t.parameters(METHOD, args);
         const std::string method =
             std::string(c.name) == "the method's name in other letters" ? "CREATELISTreplica" : METHOD;
-        EXPECT_EQ(c.answer, answer(t.call(method, set)));
+        tapi::Value result;
+        tapi::InstanceRef job;
+        std::vector<std::string> written;
+        {
+            // The job as the method leaves it: one that takes no time ends
+            // once the call's change is kept.
+            xr::CallStores call(t.sim.session());
+            result = t.call(method, set);
+            job = t.jobOf(set, METHOD);
+            if (job)
+                written = jobTexts(t, job);
+            call.commit();
+        }
+        EXPECT_EQ(c.answer, answer(result));
         EXPECT_EQ(c.outputs, Array::outputs(set, args.size()));
-        const tapi::InstanceRef job = t.jobOf(set, METHOD);
         if (c.job.empty())
             EXPECT_FALSE(job) << "a Job output";
         else if (!job)
             ADD_FAILURE() << "no Job output";
         else
-            EXPECT_EQ(c.job, jobTexts(t, job));
+            EXPECT_EQ(c.job, written);
         EXPECT_EQ(jobs + (c.job.empty() ? 0 : 1), t.jobCount());
         EXPECT_EQ(c.records, t.recordsAfter(records));
         const Refs all = t.synchronizations();
@@ -271,7 +284,8 @@ TEST_F(ListReplicas, FailedOnDemandMakesNothing)
         EXPECT_EQ(jobs + 1, jobCount());
         const tapi::InstanceRef job = jobOf(set, METHOD);
         ASSERT_TRUE(job);
-        EXPECT_EQ((Names{"CreateGroupReplica", "6", "NA", "pool"}), jobTexts(*this, job));
+        // Ended as the call's change was kept: the type it carried is read.
+        EXPECT_EQ((Names{"CreateGroupReplica", "", "NA", "pool"}), jobTexts(*this, job));
     }
 }
 

@@ -241,6 +241,8 @@ TEST(SessionLookup, StorageHardwareIdentifiers)
         SCOPED_TRACE(std::string(c.version) + " " + c.name);
         JobsArray array(Settings{{"VERSION", c.version}});
         array->Initialize();
+        const auto ids = array->getInstIDMapCopy();
+        const auto keys = array->getKeyPropsMapCopy();
         const api::InstanceRef found = array->findInstance(c.name, api::PropertySet());
         if (*c.made == '\0') {
             EXPECT_FALSE(found);
@@ -249,9 +251,13 @@ TEST(SessionLookup, StorageHardwareIdentifiers)
         }
         ASSERT_TRUE(found);
         EXPECT_EQ(Strings{std::string("InstanceID=") + c.made}, props(found));
-        EXPECT_EQ(Strings{found->instanceName()}, array.registered("QX_StorageHardwareID"));
-        // Registered: the next lookup of its own name finds the same one.
-        EXPECT_EQ(found.get(), array->findInstance(found->instanceName(), api::PropertySet()).get());
+        // A read keeps nothing: the next lookup of its name answers the
+        // same port, and the array holds no more than before.
+        const api::InstanceRef again = array->findInstance(found->instanceName(), api::PropertySet());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(props(found), props(again));
+        EXPECT_TRUE(ids == array->getInstIDMapCopy()) << joined(array.registered("HardwareID"));
+        EXPECT_TRUE(keys == array->getKeyPropsMapCopy());
     }
 
     // One a client deleted is made no more, until one is created again.

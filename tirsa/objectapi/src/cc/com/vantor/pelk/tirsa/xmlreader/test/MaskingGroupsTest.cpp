@@ -1443,14 +1443,13 @@ TEST_F(Masking, DeleteGroupFailedOnDemandLeavesTheGroup)
     EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(sg->instanceName()));
 }
 
-// The array makes one change at a time, as a configuration lock does:
-// a read goes on during a deletion's wait, a change takes its turn after.
-TEST_F(Masking, DeleteGroupsWaitHoldsUpReadsNotChanges)
+// A deletion's configured wait is its caller's alone: reads and another
+// change go on during it.
+TEST_F(Masking, DeleteGroupsWaitHoldsUpNeitherReadsNorChanges)
 {
     xr::Session::corvUnExportDelay = 8;  // two seconds
     const tapi::InstanceRef sg = sim.add("QX_DeviceMaskingGroup", {{"InstanceID", expand("$S+SG0")}});
     list("$S-groups", {sg});
-    tirsatest::LogCapture log;
     const std::size_t jobs = jobCount();
     std::atomic<bool> deleted(false);
     std::thread deletion([&] {
@@ -1466,9 +1465,9 @@ TEST_F(Masking, DeleteGroupsWaitHoldsUpReadsNotChanges)
     EXPECT_FALSE(deleted) << "the reads waited for the deletion";
     tapi::ParameterSet set = parameters(CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(4)}});
     EXPECT_EQ(0, call("CreateGroup", set).getSint32());
+    EXPECT_FALSE(deleted) << "the creation waited for the deletion's wait";
     deletion.join();
     EXPECT_TRUE(deleted);
-    EXPECT_EQ(1u, tirsatest::LogCapture::select(log.fresh(), "DEBUG : a change of").size()) << "the creation's turn";
 }
 
 // The names of the session's cached instances of the class, shortened.

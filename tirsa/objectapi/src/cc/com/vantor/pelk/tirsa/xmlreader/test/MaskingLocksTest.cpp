@@ -3,10 +3,11 @@
 // settings made and refused, all at once. Every call answers as it would
 // alone, the lists hold each view once (a call failed on demand none), and
 // both locks are free after.
-// Then a view's and a group's deletion with the instances kept on disk:
-// the cache file is written once, at the deletion's end, so that a
-// provider stopped in the deletion's wait finds the view or the group
-// whole when it starts again.
+// Then a view's and a group's deletion with the instances kept on disk: the
+// deletion is stored as one change, and only then does its caller wait the
+// array's configured delay, holding nothing of the session: another
+// client's change runs meanwhile, and a provider stopped in the wait finds
+// the view or the group gone, as one stopped after it does.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "CallStores.h"
 #include "MethodArgs.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -279,7 +281,22 @@ protected:
     std::string savedPersistence;
 };
 
-TEST_F(ViewDeletionOnDisk, AProviderStoppedInTheWaitFindsTheViewWholeAndOneStoppedAfterFindsItGone)
+// The call's deletion, stored: the journal holds its removal of the name.
+bool storedGone(const std::string& folder, const std::string& name)
+{
+    return storedState(folder, DISK_ID).journal.find("D I " + name) != std::string::npos;
+}
+
+// Another client's change, made while the call waits: whether it ran to
+// its end before the call answered.
+bool changedMeanwhile(xr::Session& session, const std::atomic<bool>& answered)
+{
+    xr::CallStores other(session);
+    other.commit();
+    return !answered.load();
+}
+
+TEST_F(ViewDeletionOnDisk, TheDeletionIsStoredBeforeTheCallersWaitWhichHoldsNoOtherChangeBack)
 {
     const std::string view = "root/vantor:Corv_LunMaskingView%CreationClassName=Corv_LunMaskingView%DeviceID=DV1"
                              "%SystemCreationClassName=Corv_StorageSystem%SystemName=" +
@@ -287,7 +304,9 @@ TEST_F(ViewDeletionOnDisk, AProviderStoppedInTheWaitFindsTheViewWholeAndOneStopp
     const std::vector<std::string> whole = {std::string(CORV) + "-view DV1", "DDG-groupToView DV1",
                                             "DTG-groupToView DV1", "DIG-groupToView DV1",
                                             "DV1-group DDG", "DV1-Tgroup DTG", "DV1-Igroup DIG", "cached"};
-    Stored before, during, after;
+    // A second of the unexport delay to be seen in.
+    xr::Session::corvUnExportDelay = 1;
+    Stored during, after;
     {
         std::unique_ptr<AssocSession> sim = persistent(DISK_ID, disk.path);
         std::unique_ptr<xr::Session::InstanceVector> found(
@@ -311,8 +330,6 @@ TEST_F(ViewDeletionOnDisk, AProviderStoppedInTheWaitFindsTheViewWholeAndOneStopp
         ASSERT_EQ(whole, traces(*sim, view));
         const tapi::InstanceRef made = sim->session().GetInstanceRefFromInstIDMap(view);
         ASSERT_TRUE(made);
-        before = storedState(disk.path, DISK_ID);
-        ASSERT_FALSE(before.empty());
 
         int32_t code = 0;
         std::atomic<bool> answered(false);
@@ -320,38 +337,32 @@ TEST_F(ViewDeletionOnDisk, AProviderStoppedInTheWaitFindsTheViewWholeAndOneStopp
             code = call("DeleteMaskingView", {{"ProtocolController", ref(made)}});
             answered = true;
         });
-        // In the wait the lists in memory no longer name the view.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!answered.load() && !sim->session().getStrVecRefMap(std::string(CORV) + "-view").empty() &&
-               std::chrono::steady_clock::now() < end)
+        while (!answered.load() && !storedGone(disk.path, view) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         during = storedState(disk.path, DISK_ID);
         const bool inWait = !answered.load();
+        const bool notHeld = inWait && changedMeanwhile(sim->session(), answered);
         deleting.join();
-        ASSERT_TRUE(inWait) << "the deletion ended before its wait was seen";
+        EXPECT_TRUE(inWait) << "the deletion was stored only as its call answered";
+        EXPECT_TRUE(notHeld) << "another change waited for the call's wait";
         EXPECT_EQ(4096, code);
         EXPECT_EQ(std::vector<std::string>{}, traces(*sim, view));
         after = storedState(disk.path, DISK_ID);
     }
-    // The files may be written whole in the wait, by the folder that the
-    // creation asked for: what they hold then is checked by the start from
-    // them below, not by their bytes.
-    EXPECT_FALSE(before == after) << "the deletion never reached the cache file";
-
-    // A start from the file as the wait left it, and from the file as the
-    // deletion's end left it.
+    // A start from the files as the wait left them, and as the call's end
+    // left them.
     writeStored(stopped.path, "StoppedInTheWait", during);
     writeStored(ended.path, "StoppedAfter", after);
     {
         std::unique_ptr<AssocSession> again = persistent("StoppedInTheWait", stopped.path);
-        EXPECT_EQ(whole, traces(*again, view));
+        EXPECT_EQ(std::vector<std::string>{}, traces(*again, view));
     }
     std::unique_ptr<AssocSession> again = persistent("StoppedAfter", ended.path);
     EXPECT_EQ(std::vector<std::string>{}, traces(*again, view));
 }
 
-// A device group's deletion the same way: its lists and its cache entry
-// reach the disk once, at the call's end.
+// A device group's deletion the same way.
 class GroupDeletionOnDisk : public ViewDeletionOnDisk {
 protected:
     // The group's traces in the lists of its view, its own list and the
@@ -369,12 +380,12 @@ protected:
     }
 };
 
-TEST_F(GroupDeletionOnDisk, AProviderStoppedInTheWaitFindsTheGroupWholeAndOneStoppedAfterFindsItGone)
+TEST_F(GroupDeletionOnDisk, TheDeletionIsStoredBeforeTheCallersWaitWhichHoldsNoOtherChangeBack)
 {
-    // A quarter of two seconds to look at the file in the wait.
-    xr::Session::corvUnExportDelay = 2;
+    // A quarter of four seconds to be seen in.
+    xr::Session::corvUnExportDelay = 4;
     std::string group;
-    Stored before, during, after;
+    Stored during, after;
     {
         std::unique_ptr<AssocSession> sim = persistent(DISK_ID, disk.path);
         std::unique_ptr<xr::Session::InstanceVector> found(
@@ -398,49 +409,31 @@ TEST_F(GroupDeletionOnDisk, AProviderStoppedInTheWaitFindsTheGroupWholeAndOneSto
                                                    {"InitiatorMaskingGroup", refs({groups[2]})}}));
         const std::vector<std::string> whole = {"GDG-groupToView GV1", "GV1-group GDG", "cached"};
         ASSERT_EQ(whole, traces(*sim, group));
-        before = storedState(disk.path, DISK_ID);
-        ASSERT_FALSE(before.empty());
 
-        const auto jobs = [&] {
-            std::unique_ptr<xr::Session::InstanceVector> listed(
-                sim->session().FindInstanceRefInInstIDMap(":QX_ConcreteJob%"));
-            return listed ? listed->size() : 0u;
-        };
-        const size_t jobsBefore = jobs();
         int32_t code = 0;
         std::atomic<bool> answered(false);
         std::thread deleting([&] {
             code = call("DeleteGroup", {{"MaskingGroup", ref(groups[0])}});
             answered = true;
         });
-        // The call's job is made after the group's work, just before the
-        // wait.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!answered.load() && jobs() == jobsBefore && std::chrono::steady_clock::now() < end)
+        while (!answered.load() && !storedGone(disk.path, group) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        // In the wait the lists in memory no longer name the group; only
-        // the cache still holds it.
-        const std::vector<std::string> waiting = traces(*sim, group);
         during = storedState(disk.path, DISK_ID);
         const bool inWait = !answered.load();
+        const bool notHeld = inWait && changedMeanwhile(sim->session(), answered);
         deleting.join();
-        ASSERT_TRUE(inWait) << "the deletion ended before its wait was seen";
-        EXPECT_EQ(std::vector<std::string>{"cached"}, waiting);
+        EXPECT_TRUE(inWait) << "the deletion was stored only as its call answered";
+        EXPECT_TRUE(notHeld) << "another change waited for the call's wait";
         EXPECT_EQ(4096, code);
         EXPECT_EQ(std::vector<std::string>{}, traces(*sim, group));
         after = storedState(disk.path, DISK_ID);
     }
-    // The files may be written whole in the wait, by the folder that the
-    // creation asked for: what they hold then is checked by the start from
-    // them below, not by their bytes.
-    EXPECT_FALSE(before == after) << "the deletion never reached the cache file";
-
     writeStored(stopped.path, "StoppedInTheWait", during);
     writeStored(ended.path, "StoppedAfter", after);
     {
         std::unique_ptr<AssocSession> again = persistent("StoppedInTheWait", stopped.path);
-        EXPECT_EQ((std::vector<std::string>{"GDG-groupToView GV1", "GV1-group GDG", "cached"}),
-                  traces(*again, group));
+        EXPECT_EQ(std::vector<std::string>{}, traces(*again, group));
     }
     std::unique_ptr<AssocSession> again = persistent("StoppedAfter", ended.path);
     EXPECT_EQ(std::vector<std::string>{}, traces(*again, group));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "CallStores.h"
 #include "MethodArgs.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -432,7 +434,8 @@ TEST_F(DeleteView, TheLastUserTakesTheInitiatorAndPortGroupsRelationsWithIt)
                  {"V1-group", {}},
                  {"V1-Tgroup", {}},
                  {"V1-Igroup", {}},
-                 {"V1-twwn", {"5000000001735100"}},
+                 // The view's own list of target ports goes with it.
+                 {"V1-twwn", {}},
                  {"DGX-volume", {"000100"}}});
 
     // Now the initiator group's last user goes: its identifiers lose it.
@@ -503,20 +506,31 @@ TEST_F(DeleteView, BadOrMissingViewsChangeNothing)
     }
 }
 
-TEST_F(DeleteView, ChangesTakeTurnsThroughTheirWaits)
+// A creation's configured wait is its caller's: it comes once the
+// creation's change has ended, so that another change made meanwhile runs
+// to its end before the creation answers.
+TEST_F(DeleteView, AChangeMadeInAnothersWaitIsNotHeldByIt)
 {
-    // A quarter of 4 s for each creation, both at once: one change of the
-    // array at a time, its wait included, so they take turns (2 s); both
-    // are made.
+    // A quarter of 4 s.
     setDelays({4, 1, 0, 0});
-    const auto start = std::chrono::steady_clock::now();
-    std::thread other([this] { make("W1", tg1); });
-    make("W2", tg2);
-    other.join();
-    const auto made = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(made, std::chrono::milliseconds(2000));
+    std::atomic<bool> answered(false);
+    std::thread creating([&] {
+        make("W1", tg1);
+        answered = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!answered.load() && !sim.session().GetInstanceRefFromInstIDMap(viewPath("W1")) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Another change, while the creation waits.
+    {
+        xr::CallStores other(sim.session());
+        other.commit();
+    }
+    const bool meanwhile = !answered.load();
+    creating.join();
+    EXPECT_TRUE(meanwhile) << "the other change waited for the creation's wait";
     EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(viewPath("W1")));
-    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(viewPath("W2")));
     // The whole unexport delay.
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(4096, remove(v1));
@@ -569,7 +583,7 @@ TEST_F(MaskingPaths, GroupsMadeByCreateGroupJoinAViewAndLeaveItWithItsDeletion)
     EXPECT_EQ(4096, call(corvCcs, "DeleteMaskingView", del));
     EXPECT_TRUE(jobOf(del, CORV_CCS, "DeleteMaskingView"));
     expectLists({{std::string(CORV) + "-view", {}}, {"hostMV-group", {}}, {"hostMV-Tgroup", {}},
-                 {"hostMV-Igroup", {}}, {"hostMV-twwn", ports}, {d + "-groupToView", {}},
+                 {"hostMV-Igroup", {}}, {"hostMV-twwn", {}}, {d + "-groupToView", {}},
                  {t + "-groupToView", {}}, {i + "-groupToView", {}}, {t + "-twwn", {}},
                  {i + "-iwwn", {}}, {"W+10000000C9000001-wwnToGroup", {}},
                  {d + "-volume", {idOf(volume)}}});

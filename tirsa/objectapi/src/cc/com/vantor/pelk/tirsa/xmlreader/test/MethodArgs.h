@@ -216,7 +216,7 @@ inline std::string percent(const tapi::InstanceRef& job)
 
 // The method on the instance, its arguments bound to its definitions (or,
 // where it declares none of that name, to one of the value's type); the
-// answer and the job it made, read until it ends unless left unread.
+// answer and the job it made, ended unless left running.
 inline int32_t invoke(AssocSession& s, const tapi::InstanceRef& on, const std::string& method, const Args& args,
                       tapi::ParameterSet* out = nullptr, bool readJob = true)
 {
@@ -224,9 +224,7 @@ inline int32_t invoke(AssocSession& s, const tapi::InstanceRef& on, const std::s
     const int32_t answer = std::stoi(on->invokeMethod(method, set).toString());
     const tapi::Parameter* job = set.find("Job");
     if (readJob && job != nullptr && job->getValue().isAssigned() && job->getValue().getReference()) {
-        tapi::InstanceRef read = job->getValue().getReference();
-        for (int n = 0; n < 20 && percent(read) != "100"; ++n)
-            read = s.session().getJob(read->instanceName(), tapi::PropertySet::EMPTY);
+        const tapi::InstanceRef read = s.ended(job->getValue().getReference());
         EXPECT_EQ("100", percent(read)) << method;
     }
     if (out != nullptr)

@@ -18,6 +18,7 @@
 #include "AssocTestSupport.h"
 #include "Instance/Instance.h"
 #include "MethodArgs.h"
+#include "JobEnds.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
@@ -125,6 +126,7 @@ private:
         config.setProperty("VERSION", "46");
         config.setProperty("persist_to_disk", persist ? "yes" : "No");
         config.setProperty("db.dir", folder);
+        jobends::noJobTime();
         sim = new xr::Session(instanceId, config);
         ref = tapi::SessionRef(sim);
         sim->findClass("CIM_ManagedElement", true);

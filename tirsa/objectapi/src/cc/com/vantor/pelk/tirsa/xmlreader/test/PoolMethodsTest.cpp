@@ -381,6 +381,8 @@ TEST_F(PoolMethods, CompositeElementRequestsAVolumeJobWithItsMembers)
          4, {}, {}, false},
     };
     const tapi::InstanceRef service = get(serviceName("Corv_ElementCompositionService", C));
+    // The jobs as the method leaves them: they run five minutes.
+    xr::Session::corvVolCreateDelay = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Names before = jobNames();
@@ -406,6 +408,7 @@ TEST_F(PoolMethods, CompositeElementRequestsAVolumeJobWithItsMembers)
             EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(c.job[0]));
         }
     }
+    xr::Session::corvVolCreateDelay = 0;
 }
 
 // The job made before the failure is taken back with its call.

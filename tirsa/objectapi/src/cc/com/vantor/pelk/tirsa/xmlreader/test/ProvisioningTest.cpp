@@ -2,7 +2,7 @@
 // called as a client calls them, through the instance's method dispatch:
 // the job that carries a creation request and what it holds, the answers
 // without a size, after a caught failure and on demand, volumes returned at
-// once or by a job that deletes them when it is read, and binding.
+// by a job that deletes them as it ends, and binding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,7 +71,7 @@ public:
 
 protected:
     explicit Provisioning(const std::string& version = "76", const assoctest::Texts& more = {})
-        : sim(version, "ProvisioningTest", true, more, shippedFiles())
+        : sim(version, "ProvisioningTest", true, longJobs(more), shippedFiles())
     {
         service = first("Corv_StorageConfigurationService");
         pool = first("Corv_VirtualProvisioningPool");
@@ -83,6 +83,22 @@ protected:
             sim.session().setFailOnDemandOperation(key, 0);
     }
 
+    // Jobs that run five minutes: the test ends each when it is ready.
+    static assoctest::Texts longJobs(assoctest::Texts more)
+    {
+        for (const char* delay : {"corv_vol_create_delay_sec", "farl_vol_create_delay_sec",
+                                  "corv_vol_delete_delay_sec", "farl_vol_delete_delay_sec"})
+            more.insert(more.begin(), {delay, "300"});
+        return more;
+    }
+    // The job ended now, as its clock would end it; as a client reads it then.
+    tapi::InstanceRef ended(const tapi::InstanceRef& job)
+    {
+        const tapi::InstanceRef held = sim.session().GetInstanceRefFromInstIDMap(job->instanceName());
+        if (held)
+            sim.session().endJob(held);
+        return sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY);
+    }
     tapi::InstanceRef first(const std::string& className) { return sim.first(":" + className + "%"); }
     Refs all(const std::string& fragment) { return sim.all(fragment); }
     Names jobNames() { return methodargs::jobNames(sim); }
@@ -250,7 +266,7 @@ TEST_F(Provisioning, ACreationRequestIsWrittenIntoOneRunningJob)
         // Still running: the request changed nothing that createJob set.
         EXPECT_EQ("{2}", shown(job, "OperationalStatus"));
         EXPECT_EQ("4", shown(job, "JobState"));
-        EXPECT_EQ("10", shown(job, "PercentComplete"));
+        EXPECT_EQ("0", shown(job, "PercentComplete"));
         if (c.job.at("Name") == "<pool>") {
             EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(pool->instanceName()));
         }
@@ -511,7 +527,7 @@ TEST_F(Provisioning, AReturnedVolumeIsDeletedByItsJobUnderEitherName)
         EXPECT_EQ(assoctest::names(listed), assoctest::names(sim.session().getStrVecRefMap(system)));
         // Gone from the map and the system's list once it ends; the other
         // stays.
-        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        ASSERT_TRUE(ended(job));
         EXPECT_EQ("7", shown(job, "JobState"));
         EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
         EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[1]->instanceName()));
@@ -521,6 +537,74 @@ TEST_F(Provisioning, AReturnedVolumeIsDeletedByItsJobUnderEitherName)
                 expected.push_back(r);
         EXPECT_EQ(assoctest::names(expected), assoctest::names(sim.session().getStrVecRefMap(system)));
     }
+}
+
+// While a volume's deletion job runs, every other way to delete it, to
+// grow it or to mask it is refused in words naming the job, having made
+// no job and changed nothing (the other volume of a refused return stays
+// too); the job then ends and deletes it.
+TEST_F(Provisioning, EveryWayToAVolumeBeingDeletedIsRefusedNamingTheJobUntilTheJobEnds)
+{
+    const Refs volumes = all(":Corv_StorageVolume%");
+    ASSERT_GE(volumes.size(), 3u);
+    const tapi::InstanceRef volume = volumes[0];
+    const tapi::InstanceRef controller = first("Corv_ControllerConfigurationService");
+    ASSERT_TRUE(controller);
+    tapi::ParameterSet set = bound(controller->getClass().getMethod("CreateGroup", false),
+                                   {{"GroupName", text("KEPT_SG")},
+                                    {"Type", tapi::Value(static_cast<tapi::Value::uint16>(4), T::TYPE_UINT16)},
+                                    {"Members", refs({volumes[2]})}});
+    ASSERT_EQ(0, controller->invokeMethod("CreateGroup", set).getSint32());
+    const tapi::InstanceRef group = output(set, "MaskingGroup");
+    ASSERT_TRUE(group);
+    set = parameters("ReturnToStoragePool", {{"TheElement", ref(volume)}});
+    ASSERT_EQ(4096, call("ReturnToStoragePool", set).getSint32());
+    const tapi::InstanceRef job = jobOf(set);
+    ASSERT_TRUE(job);
+    const Raised refusal{0, tapi::ERROR_CLASS_SOFTWARE, tapi::ERROR_FAMILY_FAILED,
+                         "The volume Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"" +
+                             shown(volume, "DeviceID") +
+                             "\",SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"" +
+                             shown(volume, "SystemName") + "\" is being deleted by the job QX_ConcreteJob.InstanceID=\"" +
+                             shown(job, "InstanceID") + "\""};
+    const tapi::Value big(static_cast<tapi::Value::uint64>(68719476736), T::TYPE_UINT64);
+    const struct {
+        const char* method;
+        bool onController;
+        Args args;
+    } cases[] = {
+        {"ReturnToStoragePool", false, {{"TheElement", ref(volume)}}},
+        {"ReturnElementsToStoragePool", false, {{"TheElements", refs({volumes[1], volume})}}},
+        {"VantorReturnToStoragePool", false, {{"TheElements", refs({volume})}}},
+        {"CreateOrModifyElementFromStoragePool", false, {{"TheElement", ref(volume)}, {"Size", big}}},
+        {"VantorCreateMultipleTypeElementsFromStoragePool", false,
+         {{"TheElement", ref(volume)}, {"Size", numbers<tapi::Value::uint64>({68719476736}, T::TYPE_UINT64_ARRAY)}}},
+        {"AddMembers", true, {{"MaskingGroup", ref(group)}, {"Members", refs({volume})}}},
+        {"CreateGroup", true,
+         {{"GroupName", text("DOOMED_SG")},
+          {"Type", tapi::Value(static_cast<tapi::Value::uint16>(4), T::TYPE_UINT16)},
+          {"Members", refs({volume})}}},
+    };
+    const Names jobs = jobNames();
+    const std::string size = shown(volume, "NumberOfBlocks");
+    const Refs members = sim.session().getStrVecRefMap(shown(group, "InstanceID") + "-volume");
+    ASSERT_EQ(Names{volumes[2]->instanceName()}, assoctest::names(members));
+    for (const auto& c : cases) {
+        const tapi::InstanceRef on = c.onController ? controller : service;
+        tapi::ParameterSet args = boundLoosely(on->getClass().getMethod(c.method, false), c.args);
+        expectRaised([&] { on->invokeMethod(c.method, args); }, refusal, c.method);
+        EXPECT_EQ(jobs, jobNames()) << c.method;
+        EXPECT_EQ(size, shown(volume, "NumberOfBlocks")) << c.method;
+        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[1]->instanceName())) << c.method;
+        EXPECT_EQ(assoctest::names(members),
+                  assoctest::names(sim.session().getStrVecRefMap(shown(group, "InstanceID") + "-volume")))
+            << c.method;
+    }
+    EXPECT_TRUE(all("DOOMED_SG").empty());
+    ASSERT_TRUE(ended(job));
+    EXPECT_EQ("7", shown(ended(job), "JobState"));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volume->instanceName()));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[1]->instanceName()));
 }
 
 // A volume returned goes as a deleted one: a client's listener hears of
@@ -540,7 +624,7 @@ TEST_F(Provisioning, AReturnedVolumeIsAnnouncedAndItsSpaceGoesBackToItsPool)
         tapi::ParameterSet set = parameters("ReturnToStoragePool", {{"TheElement", ref(volume)}});
         EXPECT_EQ(4096, call("ReturnToStoragePool", set).getSint32());
         const tapi::InstanceRef job = jobOf(set);
-        return job && sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY);
+        return job && ended(job);
     };
     EXPECT_TRUE(returned(volumes[0]));
     EXPECT_EQ((std::vector<std::string>{"TIRSA_InstDeletion " + volumes[0]->instanceName(),
@@ -556,7 +640,7 @@ TEST_F(Provisioning, AReturnedVolumeIsAnnouncedAndItsSpaceGoesBackToItsPool)
                                             {{"InPool", ref(volumePool)}, {"Size", GIB}});
         ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", set).getSint32());
         const tapi::InstanceRef job = jobOf(set);
-        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        ASSERT_TRUE(ended(job));
         const tapi::InstanceRef made = sim.session().GetInstanceRefFromInstIDMap(
             sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
         ASSERT_TRUE(made) << i;
@@ -583,7 +667,7 @@ TEST_F(Provisioning, EachPoolChangeOfAManyVolumeCreationCarriesThePoolAsItThenWa
          {"VantorNumberOfDevices", tapi::Value(static_cast<tapi::Value::uint32>(3), T::TYPE_UINT32)}});
     ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", set).getSint32());
     const tapi::InstanceRef job = jobOf(set);
-    ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+    ASSERT_TRUE(ended(job));
     tapi::ind::Operations::setSubscriptionState(
         subscription, tapi::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
 
@@ -618,7 +702,7 @@ TEST_F(Provisioning, AJobLeadsToTheVolumesItMadeOrGrew)
         tapi::ParameterSet set = parameters("CreateOrModifyElementFromStoragePool", args);
         EXPECT_EQ(4096, call("CreateOrModifyElementFromStoragePool", set).getSint32());
         const tapi::InstanceRef job = jobOf(set);
-        EXPECT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        EXPECT_TRUE(ended(job));
         return job;
     };
     const tapi::Value three(static_cast<tapi::Value::uint32>(3), T::TYPE_UINT32);
@@ -730,28 +814,30 @@ TEST_F(Provisioning, AJobIsOwnedByTheServiceWhoseMethodMadeIt)
                                      "OwningElement=" + replication->instanceName()}}),
               enumerated());
 
-    // Read until it is retired, the creation's job has no owner left.
-    int reads = 0;
-    while (reads < 200 && sim.session().findInstance(made->instanceName(), tapi::PropertySet::EMPTY))
-        ++reads;
-    ASSERT_LT(reads, 200);
+    // Removed once it has ended and its time is up, the creation's job has
+    // no owner left.
+    ASSERT_TRUE(ended(made));
+    xr::JobClock::Job removal;
+    removal.step = xr::JobClock::Step::Removal;
+    removal.name = made->instanceName();
+    sim.session().jobStep(removal);
+    EXPECT_FALSE(sim.session().findInstance(made->instanceName(), tapi::PropertySet::EMPTY));
     EXPECT_EQ(Names{}, sim.sessionAssociators(service, "CIM_ConcreteJob", "CIM_OwningJobElement"));
     EXPECT_EQ((std::multiset<Names>{{"OwnedElement=" + copied->instanceName(),
                                      "OwningElement=" + replication->instanceName()}}),
               enumerated());
 }
 
-// A client that polls a job only through an association sees it run and
-// end, as one that reads it by name: each answer that hands the job out
-// with its properties reads it, from the owner's end and from its volume's.
-// Names alone read no job.
-TEST_F(Provisioning, AJobPolledThroughItsAssociationsRunsAndEnds)
+// A client that polls a job only through an association sees it as one
+// that reads it by name does: running until its end, ended after, from the
+// owner's end and from its volume's; no answer changes it.
+TEST_F(Provisioning, AJobPolledThroughItsAssociationsIsAnsweredAsItIs)
 {
     tapi::PropertySet populated;
     populated.add(tapi::Property(tapi::InstanceConstraints::getAssurePopulated(),
                                  tapi::Value(true, T::TYPE_BOOLEAN)));
     // The job of the only instance of the answer, "JobState PercentComplete
-    // VantorReadCounter", or what the answer held instead.
+    // OperationalStatus", or what the answer held instead.
     const auto polled = [&](const tapi::InstanceRef& source, const char* through,
                             const tapi::PropertySet& constraints) {
         Names seen;
@@ -760,57 +846,28 @@ TEST_F(Provisioning, AJobPolledThroughItsAssociationsRunsAndEnds)
              it->hasNext();) {
             const tapi::InstanceRef one = it->next();
             seen.push_back(shown(one, "JobState") + " " + shown(one, "PercentComplete") + " " +
-                           shown(one, "VantorReadCounter"));
+                           shown(one, "OperationalStatus"));
         }
         return seen;
     };
-    const auto state = [](const tapi::InstanceRef& job) {
-        return shown(job, "JobState") + " " + shown(job, "PercentComplete") + " " + shown(job, "VantorReadCounter");
-    };
-    {
-        tapi::ParameterSet creation =
-            parameters("CreateOrModifyElementFromStoragePool", {{"InPool", ref(pool)}, {"Size", GIB}});
-        ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", creation).getSint32());
-        const tapi::InstanceRef job = jobOf(creation);
-        ASSERT_TRUE(job);
-        const std::string before = state(job);
-        ASSERT_EQ("4 10", before.substr(0, 4));
-        EXPECT_EQ(Names{job->instanceName()},
-                  sim.sessionAssociators(service, "CIM_ConcreteJob", "CIM_OwningJobElement"));
-        EXPECT_EQ(Names{before}, polled(service, "CIM_OwningJobElement", tapi::PropertySet::EMPTY));
-        EXPECT_EQ(before, state(job)) << "names read no job";
-        // Each read is a step of the job, until it has ended.
-        int reads = 0;
-        std::string last = before;
-        while (reads < 200 && last.compare(0, 5, "7 100") != 0) {
-            const Names seen = polled(service, "CIM_OwningJobElement", populated);
-            ASSERT_EQ(1u, seen.size()) << reads;
-            EXPECT_NE(last, seen[0]) << reads;
-            EXPECT_EQ(state(job), seen[0]) << reads;
-            last = seen[0];
-            ++reads;
-        }
-        ASSERT_EQ("7 100", last.substr(0, 5));
-        // Then until the read that retires it.
-        while (reads < 400 && !polled(service, "CIM_OwningJobElement", populated).empty())
-            ++reads;
-        ASSERT_LT(reads, 400);
-        EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(job->instanceName()));
-    }
-    // A volume's job: the first read through the volume ends it.
     tapi::ParameterSet creation =
         parameters("CreateOrModifyElementFromStoragePool", {{"InPool", ref(pool)}, {"Size", GIB}});
     ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", creation).getSint32());
     const tapi::InstanceRef job = jobOf(creation);
     ASSERT_TRUE(job);
-    ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+    EXPECT_EQ(Names{job->instanceName()}, sim.sessionAssociators(service, "CIM_ConcreteJob", "CIM_OwningJobElement"));
+    for (int poll = 0; poll < 3; ++poll) {
+        EXPECT_EQ(Names{"4 0 {2}"}, polled(service, "CIM_OwningJobElement", populated)) << poll;
+        EXPECT_EQ(Names{"4 0 {2}"}, polled(service, "CIM_OwningJobElement", tapi::PropertySet::EMPTY)) << poll;
+    }
+    ASSERT_TRUE(ended(job));
     const Refs made = sim.associatorRefs(job, "CIM_StorageVolume");
     ASSERT_EQ(1u, made.size());
-    const std::string counter = shown(job, "VantorReadCounter");
-    EXPECT_EQ((Names{"7 100 " + std::to_string(std::stoi(counter) + 1)}),
-              polled(made[0], "CIM_AffectedJobElement", populated));
-    EXPECT_EQ((Names{"7 100 " + std::to_string(std::stoi(counter) + 2)}),
-              polled(made[0], "CIM_AffectedJobElement", populated));
+    for (int poll = 0; poll < 3; ++poll) {
+        EXPECT_EQ(Names{"7 100 {17,2}"}, polled(service, "CIM_OwningJobElement", populated)) << poll;
+        EXPECT_EQ(Names{"7 100 {17,2}"}, polled(made[0], "CIM_AffectedJobElement", populated)) << poll;
+    }
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(job->instanceName())) << "kept its TimeBeforeRemoval";
 }
 
 TEST_F(Provisioning, ReturnAnswersFiveWithoutElementsAndAnEmptyArrayStillMakesAJob)
@@ -862,7 +919,7 @@ TEST_F(Provisioning, AReturnCountUnderEitherNameServesBothAndGoesFromBoth)
         const tapi::InstanceRef job = failed ? tapi::InstanceRef() : jobOf(set);
         EXPECT_EQ(failed, !job);
         if (job) {
-            EXPECT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+            EXPECT_TRUE(ended(job));
         }
         EXPECT_EQ(failed, !!sim.session().GetInstanceRefFromInstIDMap(volumes[i]->instanceName()));
     }
@@ -892,11 +949,11 @@ TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
     EXPECT_EQ(volumes[0]->instanceName(), sim.session().GetInstanceRefFromJobVolRefMap(path + "dev=1"));
     EXPECT_EQ("", sim.session().GetInstanceRefFromJobVolRefMap(path + "dev=2"));
     EXPECT_EQ(volumes[2]->instanceName(), sim.session().GetInstanceRefFromJobVolRefMap(path + "dev=3"));
-    // Nothing removed yet; reading the job removes the first and third.
+    // Nothing removed yet; the job's end removes the first and third.
     EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
     EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[2]->instanceName()));
     EXPECT_EQ(4u, sim.session().getStrVecRefMap(system).size());
-    const tapi::InstanceRef read = sim.session().getJob(path, tapi::PropertySet::EMPTY);
+    const tapi::InstanceRef read = ended(job);
     ASSERT_TRUE(read);
     EXPECT_EQ("100", shown(read, "PercentComplete"));
     EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
@@ -920,7 +977,7 @@ TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
 }
 
 // The ways a volume goes back to its pool, each by a job that deletes it
-// when it is read.
+// as it ends.
 struct ReturnCase {
     const char* method;
     const char* parameter;  // TheElement or TheElements
@@ -967,7 +1024,7 @@ TEST_F(PersistedProvisioning, AReturnedVolumeIsNotFoundInTheCacheEither)
         ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", create).getSint32());
         const tapi::InstanceRef made = jobOf(create);
         ASSERT_TRUE(made);
-        sim.session().getInstance(made->instanceName(), tapi::PropertySet::EMPTY);
+        ended(made);
         const std::string volume =
             sim.session().GetInstanceRefFromJobVolRefMap(made->instanceName() + "dev=1");
         ASSERT_FALSE(volume.empty());
@@ -981,8 +1038,8 @@ TEST_F(PersistedProvisioning, AReturnedVolumeIsNotFoundInTheCacheEither)
         EXPECT_EQ(4096, call(c.method, set).getSint32());
         const tapi::InstanceRef job = jobOf(set);
         ASSERT_TRUE(job);
-        EXPECT_TRUE(sim.session().findInstance(volume, tapi::PropertySet::EMPTY)) << "there until its job is read";
-        sim.session().getInstance(job->instanceName(), tapi::PropertySet::EMPTY);
+        EXPECT_TRUE(sim.session().findInstance(volume, tapi::PropertySet::EMPTY)) << "there until its job ends";
+        ended(job);
         expectGone(volume);
     }
 }
@@ -1048,7 +1105,7 @@ TEST_F(ProvisioningInTheEightyMode, DataVolumesAreReturnedUnderTheirRecordsNames
         ASSERT_TRUE(job);
         EXPECT_EQ(path, sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
         EXPECT_EQ(volume.get(), sim.session().GetInstanceRefFromInstIDMap(record).get());
-        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        ASSERT_TRUE(ended(job));
         EXPECT_EQ(std::vector<std::string>(), log.lines("ERROR"));
         EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(record));
         EXPECT_EQ(assoctest::names(Refs(listed.begin() + static_cast<std::ptrdiff_t>(i) + 1, listed.end())),
@@ -1116,15 +1173,11 @@ protected:
         job = out == nullptr ? tapi::InstanceRef() : out->getValue().getReference();
         return code;
     }
-    // The job read until it is complete; its last PercentComplete.
+    // The job ended; its PercentComplete then.
     static std::string completed(AssocSession& s, const tapi::InstanceRef& job)
     {
-        std::string percent;
-        for (int read = 0; read < 10 && percent != "100"; ++read) {
-            const tapi::InstanceRef now = s.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY);
-            percent = now ? shown(now, "PercentComplete") : "<no job>";
-        }
-        return percent;
+        const tapi::InstanceRef now = s.ended(job);
+        return now ? shown(now, "PercentComplete") : "<no job>";
     }
 
     bexltest::TempDir disk;

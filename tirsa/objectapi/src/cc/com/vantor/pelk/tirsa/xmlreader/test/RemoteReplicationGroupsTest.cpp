@@ -489,10 +489,10 @@ TEST(ReplicationGroups, DeleteGroupForcedFailure)
     EXPECT_EQ(Names{}, t.listed(v[0]->instanceName() + "+RG"));
 }
 
-// With persistence on the deletion reaches the disk once, when the call
-// ends: a provider stopped in the wait finds the group whole in its file
-// and deletes it again; one stopped after finds it gone.
-TEST(ReplicationGroups, DeleteGroupReachesTheDiskWhenTheCallEnds)
+// With persistence on the deletion reaches the disk as one change before
+// its caller's wait: a provider stopped in the wait finds the group gone,
+// as one stopped after does.
+TEST(ReplicationGroups, DeleteGroupReachesTheDiskBeforeItsCallersWait)
 {
     assoctest::TempFolder disk("/tmp/xmlsim_rgdeletion_XXXXXX");
     assoctest::TempFolder stopped("/tmp/xmlsim_rgdeletion_XXXXXX");
@@ -548,16 +548,17 @@ TEST(ReplicationGroups, DeleteGroupReachesTheDiskWhenTheCallEnds)
             answer = t.call("DeleteGroup", set);
             answered = true;
         });
-        // The job is made after the group's work, just before the wait.
+        // The group's removal in the journal: the deletion is stored.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!answered && t.registered(JOB_PREFIX).size() == jobsBefore.size() &&
+        while (!answered &&
+               assoctest::storedState(disk.path, "RGOnDisk46").journal.find("D I " + group) == std::string::npos &&
                std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const Names waiting = traces(t, group, v);
         during = assoctest::storedState(disk.path, "RGOnDisk46");
         const bool inWait = !answered;
         deleter.join();
-        ASSERT_TRUE(inWait) << "the deletion ended before its wait was seen";
+        EXPECT_TRUE(inWait) << "the deletion was stored only as its call answered";
         EXPECT_EQ(gone, waiting) << "in memory the group is gone in the wait";
         EXPECT_EQ(sint32(0), code(answer));
         EXPECT_EQ(gone, traces(t, group, v));
@@ -580,23 +581,16 @@ TEST(ReplicationGroups, DeleteGroupReachesTheDiskWhenTheCallEnds)
     {
         Groups again("46", onDisk(stopped.path), "RGStoppedInTheWait");
         again.begin(62);
-        const Refs v = membersOf(again);
-        EXPECT_EQ(whole, traces(again, group, v));
-        const tapi::InstanceRef g = again.sim.session().GetInstanceRefFromInstIDMap(group);
-        ASSERT_TRUE(g);
-        tapi::ParameterSet set = again.parameters("DeleteGroup", {{"ReplicationGroup", ref(g)}});
-        EXPECT_EQ(sint32(0), code(again.call("DeleteGroup", set))) << "deleted again";
-        EXPECT_EQ(gone, traces(again, group, v));
+        EXPECT_EQ(gone, traces(again, group, membersOf(again)));
     }
     Groups again("46", onDisk(ended.path), "RGStoppedAfter");
     EXPECT_EQ(gone, traces(again, group, membersOf(again)));
 }
 
-// A quarter of the unexport delay, during which other replication calls go
-// on: the wait holds no lock.
-// One change of the array at a time: a creation asked for during a
-// deletion's wait takes its turn after it.
-TEST(ReplicationGroups, DeleteGroupWaitsHoldingTheChangeAlone)
+// A quarter of the unexport delay, which the caller waits once the
+// deletion is made: a creation asked for during that wait runs to its end
+// meanwhile.
+TEST(ReplicationGroups, DeleteGroupsWaitHoldsNoOtherChangeBack)
 {
     Groups t("46");
     t.begin(60);
@@ -625,9 +619,8 @@ TEST(ReplicationGroups, DeleteGroupWaitsHoldingTheChangeAlone)
         std::this_thread::yield();
     tapi::ParameterSet other = t.parameters(
         "CreateGroup", {{"GroupName", text("during")}, {"Members", refs({v[2], v[3]})}});
-    tirsatest::LogCapture log;
     EXPECT_EQ(sint32(0), code(t.call("CreateGroup", other)));
-    EXPECT_EQ(1u, tirsatest::LogCapture::select(log.fresh(), "DEBUG : a change of").size()) << "its turn";
+    EXPECT_FALSE(deleted) << "the creation waited for the deletion's wait";
     EXPECT_FALSE(t.sim.session().GetInstanceRefFromInstIDMap(g->instanceName())) << "after the deletion";
     deleter.join();
     EXPECT_TRUE(deleted);

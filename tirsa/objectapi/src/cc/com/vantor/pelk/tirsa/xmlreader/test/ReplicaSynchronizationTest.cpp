@@ -368,7 +368,10 @@ TEST_F(Modify, ReplicaSynchronizationCases)
         EXPECT_EQ(!c.job.empty(), static_cast<bool>(job)) << context;
         EXPECT_EQ(jobsBefore + (c.job.empty() ? 0 : 1), t->jobCount()) << context;
         if (job) {
-            EXPECT_EQ(c.jobError, Replicas::shown(job, "ErrorDescription")) << context;
+            // The job takes no time: it ended as the call's change was kept,
+            // failed where the method marked it so.
+            const std::string told = c.jobError == "failOnDemand" ? "The operation failed on demand" : c.jobError;
+            EXPECT_EQ(told, Replicas::shown(job, "ErrorDescription")) << context;
         }
         if (c.settingsState.empty()) {
             EXPECT_EQ(nullptr, set.find("SettingsState")) << context;
@@ -528,7 +531,7 @@ TEST_F(Modify, AReplicaMadeByItsJobFailsOverReversesAndGoes)
     const tapi::InstanceRef job =
         t->jobOf(create, SERVICE, "CreateElementReplica", "CreateReplica", "creation");
     ASSERT_TRUE(job);
-    ASSERT_TRUE(t->session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+    ASSERT_TRUE(t->sim.ended(job));
     const Refs made = t->session().synchronizationsCopy();
     ASSERT_EQ(1u, made.size());
     const tapi::InstanceRef record = made.front();

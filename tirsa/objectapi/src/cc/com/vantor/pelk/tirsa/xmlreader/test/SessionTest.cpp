@@ -379,23 +379,27 @@ int64_t cex() { return xr::Session::getCorvExportDelay(); }
 int64_t fex() { return xr::Session::getFarlExportDelay(); }
 int64_t fun() { return xr::Session::getFarlUnExportDelay(); }
 int64_t cun() { return xr::Session::getCorvUnExportDelay(); }
+int64_t tbr() { return xr::Session::getJobTimeBeforeRemoval(); }
 
-TEST_F(SessionTest, TheTwelveDelayKeysConvertSubstituteAndLogInTheirOrder)
+// A key's text is read as the C library's atoi reads it; 0 is no time, for
+// snapshots too, since every job runs its time.
+TEST_F(SessionTest, TheDelayAndJobKeysConvertAndLogInTheirOrder)
 {
     const DelayCase cases[] = {
         {"corv_vol_create_delay_sec", "30", cvc, 30, "INFO : corv_vol_create_delay_sec val 30"},
         {"farl_vol_create_delay_sec", "5", fvc, 5, "INFO : farl_vol_create_delay_sec val 5"},
         {"corv_vol_delete_delay_sec", "0", cvd, 0, "DEBUG : corv_vol_delete_delay_sec val 0"},
         {"farl_vol_delete_delay_sec", " 12abc", fvd, 12, "DEBUG : farl_vol_delete_delay_sec val 12"},
-        {"farl_snap_create_delay_sec", "soon", fsc, 30, "DEBUG : farl_snap_create_delay_sec val 30"},
-        {"corv_snap_create_delay_sec", "0", csc, 120, "DEBUG : corv_snap_create_delay_sec val 120"},
-        {"farl_snap_delete_delay_sec", "", fsd, 30, "DEBUG : farl_snap_delete_delay_sec val 30"},
-        {"corv_snap_delete_delay_sec", "0", csd, 30, "DEBUG : corv_snap_delete_delay_sec val 30"},
+        {"farl_snap_create_delay_sec", "soon", fsc, 0, "DEBUG : farl_snap_create_delay_sec val 0"},
+        {"corv_snap_create_delay_sec", "120", csc, 120, "DEBUG : corv_snap_create_delay_sec val 120"},
+        {"farl_snap_delete_delay_sec", "", fsd, 0, "DEBUG : farl_snap_delete_delay_sec val 0"},
+        {"corv_snap_delete_delay_sec", "0", csd, 0, "DEBUG : corv_snap_delete_delay_sec val 0"},
         {"corv_export_delay_sec", "3", cex, 3, "DEBUG : corv_export_delay_sec val 3"},
         {"farl_export_delay_sec", "-4", fex, -4, "DEBUG : farl_export_delay_sec val -4"},
         {"farl_unexport_delay_sec", "99999999999", fun, 2147483647,
          "DEBUG : farl_unexport_delay_sec val 2147483647"},
         {"corv_unexport_delay_sec", "2", cun, 2, ""},
+        {"job_time_before_removal_sec", "300", tbr, 300, "INFO : job_time_before_removal_sec val 300"},
     };
     std::vector<std::pair<std::string, std::string>> extra{{"PDCConfigData", fixture("none.xml")}};
     std::vector<std::string> expected;
@@ -412,7 +416,7 @@ TEST_F(SessionTest, TheTwelveDelayKeysConvertSubstituteAndLogInTheirOrder)
     const std::string written = log.fresh();
     std::vector<std::string> lines;
     for (const std::string& line : tirsatest::LogCapture::select(written, ""))
-        if (line.find("_delay_sec val ") != std::string::npos)
+        if (line.find("_sec val ") != std::string::npos)
             lines.push_back(line);
     EXPECT_EQ(expected, lines);
     for (const DelayCase& c : cases)

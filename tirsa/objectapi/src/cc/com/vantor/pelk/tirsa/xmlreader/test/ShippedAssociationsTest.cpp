@@ -315,8 +315,7 @@ TEST_F(ShippedAssociations, AVolumeMadeAtRunTimeJoinsItsPoolAndSystem)
     const auto percent = [](const tapi::InstanceRef& j) {
         return j->getProperty("PercentComplete").getValue().toString();
     };
-    for (int read = 0; read < 20 && percent(job) != "100"; ++read)
-        job = s.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY);
+    job = s.ended(job);
     ASSERT_EQ("100", percent(job));
     const std::string made = s.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
     const tapi::InstanceRef volume = s.session().GetInstanceRefFromInstIDMap(made);

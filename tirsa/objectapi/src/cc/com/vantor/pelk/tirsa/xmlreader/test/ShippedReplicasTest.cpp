@@ -135,7 +135,7 @@ TEST_F(ShippedReplicas, EveryVolumeLookupFindsShippedVolumes)
         const tapi::InstanceRef job = jobOf(set, c.method);
         ASSERT_TRUE(job);
         if (c.readJob) {
-            ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+            ASSERT_TRUE(sim.ended(job));
         }
         // The expected records first: they name the targets the call made.
         const Names expected = c.records(*this);

@@ -104,9 +104,10 @@ void makeWhatTheRowsChange(AssocSession& s, Made& m)
     ASSERT_TRUE(m.collection && m.manifest);
     // A pool of the data taken out, to be revived.
     x.deleteInstance(s.cls("CIM_StoragePool"));
-    // A creation whose job nobody read yet.
+    // A creation whose job ended (one still running would end failed at
+    // each restart, stamped with that restart's time).
     ASSERT_EQ(4096, invoke(s, m.service, "CreateOrModifyElementFromStoragePool",
-                           {{"InPool", ref(m.pool)}, {"Size", bytes(1 << 20)}}, &set, false));
+                           {{"InPool", ref(m.pool)}, {"Size", bytes(1 << 20)}}, &set));
     m.job = output(set, "Job");
     ASSERT_TRUE(m.job);
     for (const auto& e : x.getStrVecRefMapCopy())
@@ -224,13 +225,15 @@ const Row ROWS[] = {
          x.removeVolume(m.other);
          x.forgetVolume(m.shipped);
      }},
-    {"a job made, a job completed, a job retired",
+    {"a job made, an ended job removed",
      [](AssocSession& s, const Made& m) {
          xr::Session& x = s.session();
          dynamic_cast<xr::Instance&>(*m.service).createJob("CreateVolume");
-         tapi::InstanceRef job = m.job;
-         x.completeJob(job);
-         x.retireJob(nameOf(m.job), m.job);
+         xr::JobClock::Job removal;
+         removal.step = xr::JobClock::Step::Removal;
+         removal.name = nameOf(m.job);
+         x.jobStep(removal);
+         EXPECT_FALSE(x.GetInstanceRefFromInstIDMap(nameOf(m.job)));
      }},
     {"values set, removed, invalidated, and a client's change",
      [](AssocSession& s, const Made& m) {

@@ -1,8 +1,9 @@
-// The completion of volume and replica jobs on a client's read: the
-// countdown of creation jobs and the volumes they make once, deletion with
-// its indications, the replica's target, view and synchronization record,
-// and two readers of one job at the same moment.
+// The end of volume and replica jobs: a creation's volumes made at its end
+// and only then, deletion with its indications, the replica's target, view
+// and synchronization record, readers of a job while it ends, and ends
+// whose writes the store refuses.
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,56 +28,48 @@
 namespace volumetest {
 namespace {
 
-// What a client sees of a job on each read, and its read counter.
+// What a client sees of a job's state.
 std::string progress(const api::InstanceRef& job)
 {
-    return text(job, "PercentComplete") + " " + text(job, "OperationalStatus") + " " +
-           text(job, "JobState") + " " + text(job, "VantorReadCounter");
+    return text(job, "PercentComplete") + " " + text(job, "OperationalStatus") + " " + text(job, "JobState");
 }
 
-struct Countdown {
-    const char* delay;
-    Strings reads;  // progress after each read
-};
-
-TEST(VolumeJobTest, CreationCountsDownByReadsAndMakesItsVolumeOnce)
+// A creation runs its time: until its end it has made nothing; at its end
+// its volume is made, once, and announced.
+TEST(VolumeJobTest, ACreationMakesItsVolumeAtItsEndAndOnlyThen)
 {
-    const Countdown cases[] = {
-        {"0", {"100 [17,2] 7 0", "100 [17,2] 7 0"}},
-        {"10", {"100 [17,2] 7 10", "100 [17,2] 7 10"}},
-        // Running (4, {2}) until the read that completes it (7, {17, 2}).
-        {"11", {"50 [2] 4 -4", "100 [17,2] 7 -4", "100 [17,2] 7 -4"}},
-        {"60", {"50 [2] 4 45", "50 [2] 4 30", "50 [2] 4 15", "50 [2] 4 0", "100 [17,2] 7 0",
-                "100 [17,2] 7 0"}},
-    };
-    for (const Countdown& c : cases) {
-        Array array(Settings{{"corv_vol_create_delay_sec", c.delay}});
+    for (const char* delay : {"0", "1"}) {
+        SCOPED_TRACE(delay);
+        Array array(Settings{{"corv_vol_create_delay_sec", delay}});
+        const std::string space = text(array.at(CORV_POOL), "RemainingManagedSpace");
         api::InstanceRef job = array.job("Corv", "CreateVolume",
                                          {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"},
                                           {"ElementName", "count"}});
-        Strings seen;
-        std::set<std::string> volumes;
-        for (std::size_t i = 0; i < c.reads.size(); ++i) {
-            const api::InstanceRef read = array.read(job);
-            ASSERT_EQ(job.get(), read.get()) << c.delay;
-            seen.push_back(progress(read));
-            volumes.insert(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+        if (std::string(delay) != "0") {
+            EXPECT_EQ("0 [2] 4", progress(job));
+            EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+            EXPECT_EQ(Strings{}, array.listener->all());
+            EXPECT_EQ(space, text(array.at(CORV_POOL), "RemainingManagedSpace"));
         }
-        EXPECT_EQ(c.reads, seen) << "delay " << c.delay;
-        // Made on the first read, never again.
-        ASSERT_EQ(1u, volumes.size()) << c.delay;
-        const api::InstanceRef volume = array.at(*volumes.begin());
-        ASSERT_TRUE(volume) << c.delay;
+        const api::InstanceRef read = array.read(job);
+        ASSERT_EQ(job.get(), read.get());
+        EXPECT_EQ("100 [17,2] 7", progress(read));
+        const api::InstanceRef volume =
+            array.at(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+        ASSERT_TRUE(volume);
         // Its size in blocks, as the data's volumes carry it.
         EXPECT_EQ((Strings{"ElementName=count", "BlockSize=512", "NumberOfBlocks=2048", "ConsumableBlocks=2048"}),
-                  texts(volume, {"ElementName", "BlockSize", "NumberOfBlocks", "ConsumableBlocks"}))
-            << c.delay;
+                  texts(volume, {"ElementName", "BlockSize", "NumberOfBlocks", "ConsumableBlocks"}));
         const Strings announced = array.listener->all();
-        ASSERT_EQ(3u, announced.size()) << c.delay;
-        EXPECT_EQ("TIRSA_InstCreation " + volume->instanceName(), announced[0]) << c.delay;
-        EXPECT_EQ(0u, announced[1].rfind("TIRSA_InstCreation root/vantor:Corv_VolumeView%", 0)) << c.delay;
-        EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[2]) << c.delay;
-        EXPECT_EQ("1072693248", text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.delay;
+        ASSERT_EQ(3u, announced.size());
+        EXPECT_EQ("TIRSA_InstCreation " + volume->instanceName(), announced[0]);
+        EXPECT_EQ(0u, announced[1].rfind("TIRSA_InstCreation root/vantor:Corv_VolumeView%", 0));
+        EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[2]);
+        EXPECT_EQ("1072693248", text(array.at(CORV_POOL), "RemainingManagedSpace"));
+        // Read again: nothing more.
+        array.read(job);
+        EXPECT_EQ(announced, array.listener->all());
+        EXPECT_EQ(1u, array->getStrVecRefMap(CORV_SYSTEM).size());
     }
 }
 
@@ -136,9 +129,9 @@ TEST(VolumeJobTest, AVolumeThatCannotBeMadeEndsTheJobInError)
     Array array;
     // A growth of a volume the session does not hold changes nothing.
     const std::string missing = volumeName("Corv", "0FFFF", CORV_SYSTEM);
+    tirsatest::LogCapture log;
     api::InstanceRef job = array.job("Corv", "CreateVolume",
                                      {{"Name", missing}, {"OtherRecoveryAction", "1024"}, {"JobStatus", "2"}});
-    tirsatest::LogCapture log;
     array.read(job);
     // The volume as a client names it, never its record's encoding.
     const std::string shown = "Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0FFFF\","
@@ -151,7 +144,7 @@ TEST(VolumeJobTest, AVolumeThatCannotBeMadeEndsTheJobInError)
     EXPECT_EQ(Strings(), array.listener->all());
     // The job lock is free again: another job completes.
     api::InstanceRef next = array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1"}});
-    EXPECT_EQ("100 [17,2] 7 0", progress(array.read(next)));
+    EXPECT_EQ("100 [17,2] 7", progress(array.read(next)));
 }
 
 // A creation job that names a volume grows it: its blocks and its pool's
@@ -241,10 +234,11 @@ TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
     array.listener->clear();
 
     // Two volumes asked for, only the first named: one is deleted.
-    api::InstanceRef del = array.job("Corv", "DeleteVolume", {{"JobStatus", "2"}});
-    array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", first->instanceName());
     tirsatest::LogCapture log;
-    EXPECT_EQ("100 [17,2] 7 0", progress(array.read(del)));
+    api::InstanceRef del = array.job("Corv", "DeleteVolume", {{"JobStatus", "2"}}, [&](const api::InstanceRef& j) {
+        array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", first->instanceName());
+    });
+    EXPECT_EQ("100 [17,2] 7", progress(array.read(del)));
     const Strings announced = {"TIRSA_InstDeletion " + first->instanceName(), "TIRSA_InstModification " + CORV_POOL};
     EXPECT_EQ(announced, array.listener->all());
     EXPECT_FALSE(array.at(first->instanceName()));
@@ -266,42 +260,56 @@ TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
     EXPECT_EQ(announced, array.listener->all());
 }
 
-// Several readers of one running job at once: its volumes are made and
+// Readers of a job while it ends by its clock: each answer is the job
+// wholly before its end or wholly after it; its volumes are made and
 // announced once.
-TEST(VolumeJobTest, ConcurrentReadsOfOneJobMakeItsVolumesOnce)
+TEST(VolumeJobTest, ReadsOfAJobWhileItEndsAnswerItWhollyBeforeOrAfter)
 {
-    for (const char* count : {"1", "6"}) {
-        Array array(Settings{{"corv_vol_create_delay_sec", "30"}});
-        api::InstanceRef job = array.job("Corv", "CreateVolume",
-                                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"JobStatus", count}});
-        const uint64_t before = xr::Session::uniqueID.load();
-        const int readers = 4;
-        std::vector<std::thread> threads;
-        std::vector<std::string> progressSeen(readers);
-        for (int r = 0; r < readers; ++r)
-            threads.emplace_back([&, r] {
-                const api::InstanceRef read = array.read(job);
-                progressSeen[r] = read ? "read" : "null";
-            });
-        for (std::thread& t : threads)
-            t.join();
-        const int volumes = std::stoi(count);
-        EXPECT_EQ(Strings(readers, "read"), progressSeen) << count;
-        EXPECT_EQ(before + static_cast<uint64_t>(volumes), xr::Session::uniqueID.load()) << count;
-        EXPECT_EQ(static_cast<std::size_t>(3 * volumes), array.listener->all().size()) << count;
-        EXPECT_EQ(static_cast<std::size_t>(volumes), array->getStrVecRefMap(CORV_SYSTEM).size()) << count;
-        // 30 counts down by 15 per read: the fourth read leaves it complete.
-        EXPECT_EQ("100 [17,2] 7 0", progress(job)) << count;
-    }
+    Array array(Settings{{"corv_vol_create_delay_sec", "1"}});
+    const uint64_t before = xr::Session::uniqueID.load();
+    api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                     {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"JobStatus", "6"},
+                                      {"ElementNames", "first1|first2|first3|first4|first5|first6"}});
+    const std::string name = job->instanceName();
+    std::vector<std::thread> threads;
+    // A running job's state, or an ended one's: nothing between.
+    const auto whole = [](const api::InstanceRef& answer) {
+        const std::string state = text(answer, "JobState");
+        if (state == "4")
+            return text(answer, "OperationalStatus") == "[2]" && text(answer, "PercentComplete") != "100";
+        return state == "7" && progress(answer) == "100 [17,2] 7" && text(answer, "ElementName") == "first6";
+    };
+    std::vector<Strings> broken(4);
+    std::vector<int> ended(4, 0);
+    for (std::size_t r = 0; r < broken.size(); ++r)
+        threads.emplace_back([&, r] {
+            for (;;) {
+                const api::InstanceRef answer = array->findInstance(name, api::PropertySet::EMPTY);
+                if (!answer || !whole(answer))
+                    broken[r].push_back(answer ? progress(answer) + " " + text(answer, "ElementName") : "null");
+                if (!answer || text(answer, "JobState") != "4") {
+                    ended[r] = answer ? 1 : 0;
+                    return;
+                }
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(std::vector<Strings>(4), broken);
+    EXPECT_EQ(std::vector<int>(4, 1), ended);
+    EXPECT_EQ(before + 6, xr::Session::uniqueID.load());
+    EXPECT_EQ(18u, array.listener->all().size());
+    EXPECT_EQ(6u, array->getStrVecRefMap(CORV_SYSTEM).size());
+    EXPECT_EQ("100 [17,2] 7", progress(job));
 }
 
 // With persistence on, what a job made before a restart is found after it:
-// the job's entries, the volume and its view, and the job's next read
-// makes no second volume; a new volume takes a new number.
+// the job's entries, the volume and its view, and the job ended; a new
+// volume takes a new number.
 TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
 {
     bexltest::TempDir files;
-    const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "30"}};
+    const Settings persisted = {{"persist_to_disk", "yes"}};
     std::string jobName, volume, view, device, wwn;
     Strings entries;
     const auto entriesOf = [&](Array& array) {
@@ -316,7 +324,7 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
                                           {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"},
                                            {"ElementName", "kept"}});
         jobName = job->instanceName();
-        EXPECT_EQ("50 [2] 4 15", progress(before.read(job)));
+        EXPECT_EQ("100 [17,2] 7", progress(before.read(job)));
         volume = before->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
         ASSERT_FALSE(volume.empty());
         view = before->GetInstanceRefFromJobVolRefMap(volume);
@@ -338,10 +346,10 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
     ASSERT_EQ(1u, views.size());
     EXPECT_EQ(view, views[0]->instanceName());
 
-    // Stored as its countdown ends, once its volume is made.
+    // Stored as it ended.
     const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
     ASSERT_TRUE(job);
-    EXPECT_EQ("100 [17,2] 7 0", progress(job));
+    EXPECT_EQ("100 [17,2] 7", progress(job));
     EXPECT_EQ(Strings(), after.listener->all());
     const api::InstanceRef known = after.at(volume);
     ASSERT_TRUE(known);
@@ -378,15 +386,15 @@ std::string storedText(const std::string& dir)
     return all;
 }
 
-// A job read whose writes cannot be stored (the journal beside the cache
+// A job's end whose writes cannot be stored (the journal beside the cache
 // file on a full disk, where the job's failure cannot be stored either)
-// makes nothing and ends the job failed with the reason, which the read
-// answers: a creation's volumes and views are taken back, a growth leaves
-// its volume as it was, a deletion its volume whole, the pool has its
-// space, nothing is announced. What a later start finds is what was
-// before, and the job, unfinished there, ends failed as the array
-// restarted, nothing of it made.
-TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
+// makes nothing: a creation's volumes and views are taken back, a growth
+// leaves its volume as it was, a deletion its volume whole, the pool has
+// its space, nothing is announced, and the job still reads running, as the
+// disk holds it. Once the disk takes writes again the job ends failed with
+// the reason its end met, and so a later start finds it: what a reader was
+// told is what the disk holds.
+TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnceStored)
 {
     enum Kind { CREATION, GROWTH, DELETION, REPLICA };
     struct Case {
@@ -396,10 +404,14 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
     for (const Case& c : {Case{"creation", CREATION}, Case{"growth", GROWTH}, Case{"deletion", DELETION},
                           Case{"replica", REPLICA}}) {
         bexltest::TempDir files;
+        // Ended here by the test, never by the clock meanwhile.
         const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "0"}};
         const std::string id = std::string("h111:") + c.name;
         const std::string journal =
             files.path() + "/xmlReaderSession.h111_" + c.name + ".InstCache.db.journal";
+        const std::string reason = "Error writing \"xmlReaderSession.h111_" + std::string(c.name) +
+                                   ".InstCache.db.journal\": " +
+                                   com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC);
         std::string made, pool, jobName, onDisk;
         Strings volumesBefore;
         {
@@ -415,6 +427,9 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
             pool = text(array.at(CORV_POOL), "RemainingManagedSpace");
             for (const api::InstanceRef& v : array->getStrVecRefMap(CORV_SYSTEM))
                 volumesBefore.push_back(v->instanceName());
+            for (std::atomic<int64_t>* delay : {&xr::Session::corvVolCreateDelay, &xr::Session::corvVolDeleteDelay,
+                                                &xr::Session::corvSnapCreateDelay})
+                delay->store(300);
             api::InstanceRef job;
             if (c.kind == CREATION) {
                 job = array.job("Corv", "CreateVolume",
@@ -422,17 +437,22 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
             } else if (c.kind == GROWTH) {
                 job = array.job("Corv", "CreateVolume", {{"Name", made}, {"OtherRecoveryAction", "2097152"}});
             } else if (c.kind == DELETION) {
-                job = array.job("Corv", "DeleteVolume");
-                array->AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=1", made);
+                job = array.job("Corv", "DeleteVolume", {}, [&](const api::InstanceRef& j) {
+                    array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", made);
+                });
             } else {
-                job = array.job("Corv", "CreateReplica", {{"Name", CORV_POOL}, {"ElementName", "replica"}});
-                array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", made);
+                job = array.job("Corv", "CreateReplica", {{"Name", CORV_POOL}, {"ElementName", "replica"}},
+                                [&](const api::InstanceRef& j) {
+                                    array->AddInstanceRefToJobVolRefMap(j->instanceName() + "+src", made);
+                                });
             }
+            jobends::noJobTime();
             // The job as its method would have stored it.
             array->cacheInstance(job, true, 1);
             array->flushCachedInstances();
             const std::size_t synchronizations = array->synchronizationsCopy().size();
             jobName = job->instanceName();
+            const Strings running = texts(job, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"});
             // A whole file the folder is writing would take the journal's place.
             for (const auto& entry : std::filesystem::directory_iterator(files.path()))
                 if (entry.path().extension() != ".journal") {
@@ -445,19 +465,12 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
             }
             ::unlink(journal.c_str());
             ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str())) << c.name;
-            const std::string reason = "Error writing \"xmlReaderSession.h111_" + std::string(c.name) +
-                                       ".InstCache.db.journal\": " +
-                                       com::vantor::pelk::bexl::sys::sys_err_string(ENOSPC);
-            api::InstanceRef read;
-            EXPECT_NO_THROW(read = array.read(job)) << c.name;
-            ASSERT_EQ(job.get(), read.get()) << c.name;
-            EXPECT_EQ("100 [17,6] 10", progress(job).substr(0, 13)) << c.name;
-            EXPECT_EQ(reason, text(job, "ErrorDescription")) << c.name;
-            // Answered so again, from memory.
-            const api::InstanceRef again = array->findInstance(jobName, api::PropertySet::EMPTY);
-            ASSERT_TRUE(again) << c.name;
-            EXPECT_EQ("10", text(again, "JobState")) << c.name;
-            EXPECT_EQ(reason, text(again, "ErrorDescription")) << c.name;
+            EXPECT_FALSE(array->endJob(job)) << c.name;
+            // Read as the disk holds it: running.
+            const api::InstanceRef answer = array->findInstance(jobName, api::PropertySet::EMPTY);
+            ASSERT_TRUE(answer) << c.name;
+            EXPECT_EQ(running, texts(answer, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"}))
+                << c.name;
             EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
             EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
             Strings volumesNow;
@@ -473,11 +486,17 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
                 ASSERT_TRUE(array.at(made)) << c.name;
                 EXPECT_EQ("2048", text(array.at(made), "ConsumableBlocks")) << c.name;
             }
+            // The space comes back with what the disk held: the failed end
+            // is stored, and only then told.
+            ASSERT_EQ(0, ::unlink(journal.c_str())) << c.name;
+            std::ofstream(journal, std::ios::binary) << onDisk;
+            ASSERT_TRUE(jobends::ends(*array.session, jobName)) << c.name;
+            const api::InstanceRef told = array->findInstance(jobName, api::PropertySet::EMPTY);
+            ASSERT_TRUE(told) << c.name;
+            EXPECT_EQ("100 [17,6] 10", progress(told)) << c.name;
+            EXPECT_EQ(reason, text(told, "ErrorDescription")) << c.name;
+            EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
         }
-        // Gone while the disk is full: its end never reached the disk. The
-        // space comes back with what the disk held.
-        ASSERT_EQ(0, ::unlink(journal.c_str())) << c.name;
-        std::ofstream(journal, std::ios::binary) << onDisk;
         xr::Session::uniqueID = 1;
         Array after(persisted, "volumes_prg.xml", id, files.path());
         EXPECT_EQ(pool, text(after.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
@@ -491,10 +510,9 @@ TEST(VolumeJobTest, AJobReadThatCannotBeStoredMakesNothingAndEndsTheJobFailed)
         }
         const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
         ASSERT_TRUE(job) << c.name;
-        EXPECT_EQ("100 [17,6] 10", progress(job).substr(0, 13)) << c.name;
-        EXPECT_EQ("the array restarted before the job ended", text(job, "ErrorDescription")) << c.name;
+        EXPECT_EQ("100 [17,6] 10", progress(job)) << c.name;
+        EXPECT_EQ(reason, text(job, "ErrorDescription")) << c.name;
         EXPECT_EQ(Strings{}, after.listener->all()) << c.name;
-        EXPECT_EQ(pool, text(after.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
         if (c.kind == CREATION || c.kind == REPLICA) {
             EXPECT_EQ("", after->GetInstanceRefFromJobVolRefMap(jobName + "dev=1")) << c.name;
         }
@@ -518,21 +536,24 @@ Strings volumesOf(Array& array)
 TEST(VolumeJobTest, AJobOfAnEarlierRunEndsFailedAndMakesNothing)
 {
     bexltest::TempDir files;
-    const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "30"}};
+    const Settings persisted = {{"persist_to_disk", "yes"}};
     std::string creation, deletion, volume, pool;
     Strings volumes;
     {
         Array before(persisted, "volumes_prg.xml", "h128:earlier", files.path());
         api::InstanceRef first = before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
-        for (int read = 0; read < 3; ++read)
-            before.read(first);
+        before.read(first);
         ASSERT_EQ("100", text(first, "PercentComplete"));
         volume = before->GetInstanceRefFromJobVolRefMap(first->instanceName() + "dev=1");
         ASSERT_TRUE(before.at(volume));
-        // As their methods leave them: stored, not read.
+        // As their methods leave them: stored, still running at the stop.
+        xr::Session::corvVolCreateDelay = 300;
+        xr::Session::corvVolDeleteDelay = 300;
         api::InstanceRef made = before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
-        api::InstanceRef gone = before.job("Corv", "DeleteVolume");
-        before->AddInstanceRefToJobVolRefMap(gone->instanceName() + "dev=1", volume);
+        api::InstanceRef gone = before.job("Corv", "DeleteVolume", {}, [&](const api::InstanceRef& j) {
+            before->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", volume);
+        });
+        jobends::noJobTime();
         for (const api::InstanceRef& job : {made, gone})
             before->cacheInstance(job, true, 1);
         before->flushCachedInstances();
@@ -547,7 +568,7 @@ TEST(VolumeJobTest, AJobOfAnEarlierRunEndsFailedAndMakesNothing)
         for (int read = 0; read < 2; ++read) {
             const api::InstanceRef job = after->getJob(name, api::PropertySet::EMPTY);
             ASSERT_TRUE(job) << name;
-            EXPECT_EQ("100 [17,6] 10", progress(job).substr(0, 13)) << name;
+            EXPECT_EQ("100 [17,6] 10", progress(job)) << name;
             EXPECT_EQ("the array restarted before the job ended", text(job, "ErrorDescription")) << name;
         }
     }
@@ -558,10 +579,10 @@ TEST(VolumeJobTest, AJobOfAnEarlierRunEndsFailedAndMakesNothing)
     EXPECT_EQ(Strings{}, after.listener->all());
 }
 
-// A job read whose work cannot be stored while its end can (a disk of the
-// test's own with two pages left: the read's changes do not fit, the job's
-// failure does) ends the job failed, answered and stored: the next start
-// finds it failed with the reason, nothing made, the pool's space as it was.
+// A job whose work cannot be stored while its end can (a disk of the test's
+// own with two pages left: the end's changes do not fit, the job's failure
+// does) ends failed, answered and stored: the next start finds it failed
+// with the reason, nothing made, the pool's space as it was.
 TEST(VolumeJobTest, AJobWhoseWorkCannotBeStoredEndsFailedAndStaysSoAfterARestart)
 {
     bexltest::TempDir files;
@@ -578,7 +599,7 @@ TEST(VolumeJobTest, AJobWhoseWorkCannotBeStoredEndsFailedAndStaysSoAfterARestart
     // the system, the pool's space as it was.
     const auto failedWithNothingMade = [&](Array& array, const api::InstanceRef& job) {
         ASSERT_TRUE(job);
-        EXPECT_EQ("100 [17,6] 10", progress(job).substr(0, 13));
+        EXPECT_EQ("100 [17,6] 10", progress(job));
         EXPECT_NE(std::string::npos, text(job, "ErrorDescription").find(full)) << text(job, "ErrorDescription");
         EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace"));
         EXPECT_EQ(volumes, volumesOf(array));
@@ -586,8 +607,11 @@ TEST(VolumeJobTest, AJobWhoseWorkCannotBeStoredEndsFailedAndStaysSoAfterARestart
     };
     {
         Array array(persisted, "volumes_prg.xml", id, files.path());
+        // Ended here by the test, never by the clock meanwhile.
+        xr::Session::corvVolCreateDelay = 300;
         api::InstanceRef job = array.job("Corv", "CreateVolume",
                                          {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"JobStatus", "40"}});
+        jobends::noJobTime();
         array->cacheInstance(job, true, 1);
         array->flushCachedInstances();
         jobName = job->instanceName();
@@ -599,6 +623,7 @@ TEST(VolumeJobTest, AJobWhoseWorkCannotBeStoredEndsFailedAndStaysSoAfterARestart
             }
         ASSERT_TRUE(disk.fill(journal));
         ASSERT_TRUE(disk.spare(2 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))));
+        EXPECT_TRUE(array->endJob(job));
         failedWithNothingMade(array, array.read(job));
         ASSERT_TRUE(disk.free());
     }
@@ -607,14 +632,14 @@ TEST(VolumeJobTest, AJobWhoseWorkCannotBeStoredEndsFailedAndStaysSoAfterARestart
     failedWithNothingMade(after, after->getJob(jobName, api::PropertySet::EMPTY));
 }
 
-// A job read's writes reach the cache file at its end, each list once:
+// A change's writes reach the cache file at its end, each list once:
 // inside a deferral nothing is written; at its end the file holds the
 // list's last state; after a restart a job of several volumes has them
-// all, and its next read makes none again.
-TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
+// all, and reads of it make none again.
+TEST(VolumeJobTest, AJobsEndWritesTheCacheOnceAndAllOfItSurvivesARestart)
 {
     bexltest::TempDir files;
-    const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "30"}};
+    const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "300"}};
     Strings volumes;
     std::string jobName;
     {
@@ -648,14 +673,16 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
             deferral.commit();
             EXPECT_NE(untouched, storedText(files.path()));
         }
-        EXPECT_EQ("50 [2] 4 15", progress(before.read(job)));
+        EXPECT_TRUE(before->endJob(job));
+        EXPECT_EQ("100 [17,2] 7", progress(before.read(job)));
         for (int i = 1; i <= 3; ++i)
             volumes.push_back(before->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
         EXPECT_EQ(3u, std::set<std::string>(volumes.begin(), volumes.end()).size());
         EXPECT_EQ(9u, before.listener->all().size());
     }
     xr::Session::uniqueID = 1;
-    Array after(persisted, "volumes_prg.xml", "h71h:batch", files.path());
+    jobends::noJobTime();
+    Array after({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71h:batch", files.path());
     const xr::Session::InstanceVector kept = after->getStrVecRefMap("deferred list");
     ASSERT_EQ(1u, kept.size());
     EXPECT_EQ(CORV_POOL, kept[0]->instanceName());
@@ -666,11 +693,10 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
     Strings expected = volumes;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, views);
-    // The next read finds the three volumes in the cache and makes none:
-    // the job was stored as it ends.
+    // The job was stored as it ended; reads of it make nothing.
     const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
     ASSERT_TRUE(job);
-    EXPECT_EQ("100 [17,2] 7 0", progress(job));
+    EXPECT_EQ("100 [17,2] 7", progress(job));
     EXPECT_EQ(Strings(), after.listener->all());
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(volumes[static_cast<size_t>(i - 1)],
@@ -679,13 +705,14 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
     }
 }
 
-// A job read's indications go out after its writes: a listener that hears
-// of a volume finds the read's changes in the files already, so that a host
-// killed during the read never announces a volume its restart makes again.
-TEST(VolumeJobTest, AJobReadAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
+// A job's end announces after its writes: a listener that hears of a
+// volume finds the end's changes in the files already, so that a host
+// killed during the end never announces a volume its restart makes again.
+TEST(VolumeJobTest, AJobsEndAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
 {
     bexltest::TempDir files;
-    Array array({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71i:durable", files.path());
+    Array array({{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "300"}}, "volumes_prg.xml",
+                "h71i:durable", files.path());
     const api::InstanceRef job = array.job("Corv", "CreateVolume",
                                            {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"},
                                             {"ElementName", "told"}, {"JobStatus", "3"}});
@@ -700,8 +727,9 @@ TEST(VolumeJobTest, AJobReadAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
         if (storedText(files.path()) == before)
             heardUnwritten.push_back(source ? source->instanceName() : std::string("<no source>"));
     };
-    array.read(job);
+    EXPECT_TRUE(array->endJob(job));
     array.listener->onReceive = nullptr;
+    jobends::noJobTime();
     EXPECT_EQ(9u, array.listener->all().size()) << ::testing::PrintToString(array.listener->all());
     EXPECT_EQ(std::vector<std::string>{}, heardUnwritten);
     // Outside a job read a change is announced as it is made.
@@ -740,12 +768,14 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
         source->setProperty("NumberOfBlocks", api::Value(api::Value::uint64(5), api::Type::TYPE_UINT64));
         array.listener->clear();
 
-        api::InstanceRef job = array.job("Corv", "CreateReplica",
-                                         {{"Name", CORV_POOL}, {"ErrorDescription", c.requested},
-                                          {"ElementName", "replica"}});
-        array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", sourceId);
         const std::size_t synchronizations = array->synchronizationsCopy().size();
         tirsatest::LogCapture log;
+        api::InstanceRef job = array.job("Corv", "CreateReplica",
+                                         {{"Name", CORV_POOL}, {"ErrorDescription", c.requested},
+                                          {"ElementName", "replica"}},
+                                         [&](const api::InstanceRef& j) {
+                                             array->AddInstanceRefToJobVolRefMap(j->instanceName() + "+src", sourceId);
+                                         });
         array.read(job);
 
         EXPECT_EQ(c.size, text(job, "OtherRecoveryAction")) << c.name;
@@ -810,11 +840,13 @@ TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
     };
     for (const Case& c : cases) {
         Array array;
-        api::InstanceRef job = array.job("Corv", c.notify, {{"Name", c.pool}});
-        if (c.source)
-            array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", volumeName("Corv", "0FFFC", CORV_SYSTEM));
         const std::size_t synchronizations = array->synchronizationsCopy().size();
         const uint64_t counter = xr::Session::uniqueID.load();
+        api::InstanceRef job = array.job("Corv", c.notify, {{"Name", c.pool}}, [&](const api::InstanceRef& j) {
+            if (c.source)
+                array->AddInstanceRefToJobVolRefMap(j->instanceName() + "+src",
+                                                    volumeName("Corv", "0FFFC", CORV_SYSTEM));
+        });
         array.read(job);
         EXPECT_EQ("100", text(job, "PercentComplete")) << c.name;
         EXPECT_EQ(c.size, text(job, "OtherRecoveryAction")) << c.name;
@@ -843,10 +875,12 @@ TEST(ReplicaJobTest, FarlightReplicaNotesTheSnapshotDelay)
         {"CreateReplica", "Farl_StorageSystem FARLIGHT_APM0001", {}},
     };
     for (const auto& c : cases) {
-        api::InstanceRef job = array.job("Farl", c.notify,
-                                         {{"Name", FARL_POOL}, {"ErrorDescription", "7"}, {"Owner", c.owner}});
-        array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", sourceId);
         tirsatest::LogCapture log;
+        api::InstanceRef job = array.job("Farl", c.notify,
+                                         {{"Name", FARL_POOL}, {"ErrorDescription", "7"}, {"Owner", c.owner}},
+                                         [&](const api::InstanceRef& j) {
+                                             array->AddInstanceRefToJobVolRefMap(j->instanceName() + "+src", sourceId);
+                                         });
         array.read(job);
         // The source's size, not a family's.
         EXPECT_EQ("2048", text(job, "OtherRecoveryAction")) << c.notify << " " << c.owner;

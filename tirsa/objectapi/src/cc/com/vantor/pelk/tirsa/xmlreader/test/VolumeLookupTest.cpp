@@ -1,5 +1,5 @@
-// A client's reads through the session's lookup: a volume job read until
-// complete, its volume found and deleted, names that denote nothing
+// A client's reads through the session's lookup: a volume job read while
+// it runs and once it ended, its volume found and deleted, names that denote nothing
 // answered as not found, and a volume of the model that the session lost
 // made again from a placeholder job.
 #include <string>
@@ -13,12 +13,10 @@ namespace {
 
 using namespace volumetest;
 
-// "<PercentComplete> <OperationalStatus> <JobState> <read counter>" of a
-// read.
+// "<PercentComplete> <OperationalStatus> <JobState>" of a read.
 std::string progressOf(const api::InstanceRef& job)
 {
-    return text(job, "PercentComplete") + " " + text(job, "OperationalStatus") + " " + text(job, "JobState") +
-           " " + text(job, "VantorReadCounter");
+    return text(job, "PercentComplete") + " " + text(job, "OperationalStatus") + " " + text(job, "JobState");
 }
 
 api::ErrorFamily failureOf(const Array& array, const std::string& name)
@@ -33,15 +31,16 @@ api::ErrorFamily failureOf(const Array& array, const std::string& name)
 
 TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
 {
-    Array array(Settings{{"corv_vol_create_delay_sec", "30"}});
+    Array array(Settings{{"corv_vol_create_delay_sec", "1"}});
     api::InstanceRef job = array.job("Corv", "CreateVolume",
                                      {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1073741824"},
                                       {"ElementName", "client"}});
     const std::string jobName = job->instanceName();
-    Strings reads;
-    for (int i = 0; i < 3; ++i)
-        reads.push_back(progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
-    EXPECT_EQ((Strings{"50 [2] 4 15", "50 [2] 4 0", "100 [17,2] 7 1"}), reads);
+    // Running, a copy each time, until it ends by its clock.
+    EXPECT_EQ("0 [2] 4", progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
+    EXPECT_NE(job.get(), array->getInstance(jobName, api::PropertySet::EMPTY).get());
+    ASSERT_TRUE(jobends::ends(*array.session, jobName));
+    EXPECT_EQ("100 [17,2] 7", progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
 
     const std::string volumeId = array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
     const api::InstanceRef volume = array.at(volumeId);
@@ -49,9 +48,10 @@ TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
     EXPECT_EQ(volume.get(), array->getInstance(volume->instanceName(), api::PropertySet::EMPTY).get());
     EXPECT_EQ("client", text(volume, "ElementName"));
 
-    api::InstanceRef del = array.job("Corv", "DeleteVolume");
-    array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", volume->instanceName());
-    EXPECT_EQ("100 [17,2] 7 31", progressOf(array->getInstance(del->instanceName(), api::PropertySet::EMPTY)));
+    api::InstanceRef del = array.job("Corv", "DeleteVolume", {}, [&](const api::InstanceRef& j) {
+        array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", volume->instanceName());
+    });
+    EXPECT_EQ("100 [17,2] 7", progressOf(array->getInstance(del->instanceName(), api::PropertySet::EMPTY)));
 
     // The deleted volume, a device no volume has and a job never issued:
     // not found each time, and nothing is made for them.
@@ -100,7 +100,7 @@ TEST(VolumeLookupTest, AVolumeTheSessionMadeButLostIsMadeAgain)
         }
     ASSERT_EQ(1u, jobs.size());
     EXPECT_EQ("Corv_StorageVolume%DeviceID=0ABCDE", text(job, "InstanceID"));
-    EXPECT_EQ("100 [17,2] 7 2", progressOf(job));
+    EXPECT_EQ("100 [17,2] 7", progressOf(job));
     EXPECT_EQ("dummy", text(job, "ElementName"));
 }
 
@@ -121,8 +121,9 @@ TEST(VolumeLookupTest, WithPersistenceADeletedVolumeIsNotFoundBeforeOrAfterARest
         ASSERT_FALSE(volumeId.empty());
         ASSERT_TRUE(array->searchCache(volumeId, nullptr)) << "made volumes are cached";
 
-        api::InstanceRef del = array.job("Corv", "DeleteVolume");
-        array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", volumeId);
+        api::InstanceRef del = array.job("Corv", "DeleteVolume", {}, [&](const api::InstanceRef& j) {
+            array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", volumeId);
+        });
         EXPECT_EQ("100", text(array->getInstance(del->instanceName(), api::PropertySet::EMPTY), "PercentComplete"));
         const Strings announced = array.listener->all();
         ASSERT_EQ(5u, announced.size());
@@ -153,14 +154,14 @@ TEST(VolumeLookupTest, ACompletedJobStaysCompleteAcrossARestart)
                                          {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"},
                                           {"ElementName", "kept"}});
         jobName = job->instanceName();
-        EXPECT_EQ("100 [17,2] 7 1", progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
+        EXPECT_EQ("100 [17,2] 7", progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
         volumeId = array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
         ASSERT_FALSE(volumeId.empty());
     }
     Array again(Settings{{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71a:restart", dir.path());
     const uint64_t counter = xr::Session::uniqueID.load();
-    // Stored as it ended: its reads are counted from there again.
-    EXPECT_EQ("100 [17,2] 7 1", progressOf(again->getInstance(jobName, api::PropertySet::EMPTY)));
+    // Stored as it ended.
+    EXPECT_EQ("100 [17,2] 7", progressOf(again->getInstance(jobName, api::PropertySet::EMPTY)));
     EXPECT_EQ(Strings{}, again.listener->all());
     EXPECT_EQ(counter, xr::Session::uniqueID.load()) << "no volume made";
     const api::InstanceRef volume = again->getInstance(volumeId, api::PropertySet::EMPTY);

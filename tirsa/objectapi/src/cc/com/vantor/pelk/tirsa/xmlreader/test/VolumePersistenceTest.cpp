@@ -48,8 +48,9 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
         keptView = array->GetInstanceRefFromJobVolRefMap(kept);
         ASSERT_FALSE(keptView.empty());
         // The second volume is deleted by a job of its own before the stop.
-        api::InstanceRef del = array.job("Corv", "DeleteVolume");
-        array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", gone);
+        api::InstanceRef del = array.job("Corv", "DeleteVolume", {}, [&](const api::InstanceRef& j) {
+            array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", gone);
+        });
         ASSERT_EQ("100", text(array.read(del), "PercentComplete"));
         poolViews = viewsOf(array);
         ASSERT_EQ(2u, poolViews.size());
@@ -199,8 +200,10 @@ TEST(VolumePersistence, AReplicasSynchronizationComesBackAfterARestart)
         ASSERT_TRUE(array.at(sourceId));
         api::InstanceRef job = array.job("Corv", "CreateReplica",
                                          {{"Name", CORV_POOL}, {"ErrorDescription", "7"},
-                                          {"ElementName", "replica"}});
-        array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", sourceId);
+                                          {"ElementName", "replica"}},
+                                         [&](const api::InstanceRef& j) {
+                                             array->AddInstanceRefToJobVolRefMap(j->instanceName() + "+src", sourceId);
+                                         });
         array.read(job);
         targetId = array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
         const api::InstanceRef target = array.at(targetId);

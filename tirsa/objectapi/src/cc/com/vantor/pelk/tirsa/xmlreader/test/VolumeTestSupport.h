@@ -5,6 +5,7 @@
 #ifndef XMLSIM_TEST_VOLUMETESTSUPPORT_H
 #define XMLSIM_TEST_VOLUMETESTSUPPORT_H
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
+#include "JobEnds.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/test/bexl_test_support.h"
@@ -107,7 +110,13 @@ public:
         p.setProperty("PDCConfigData", std::string(XMLSIM_TEST_DIR) + "/fixtures/session/array_pdc.xml");
         p.setProperty("VERSION", "80");
         p.setProperty("persist_to_disk", "no");
-        p.setProperty("corv_vol_create_delay_sec", "0");
+        // Jobs end as their change is kept and stay until the test ends.
+        for (const char* delay : {"corv_vol_create_delay_sec", "farl_vol_create_delay_sec",
+                                  "corv_vol_delete_delay_sec", "farl_vol_delete_delay_sec",
+                                  "corv_snap_create_delay_sec", "farl_snap_create_delay_sec",
+                                  "corv_snap_delete_delay_sec", "farl_snap_delete_delay_sec"})
+            p.setProperty(delay, "0");
+        p.setProperty("job_time_before_removal_sec", "300");
         p.setProperty("db.dir", dbDir.empty() ? dir.path() : dbDir);
         for (const auto& kv : extra)
             p.setProperty(kv.first, kv.second);
@@ -147,15 +156,40 @@ public:
 
     // A job of the method made by the family's configuration service, with
     // the properties a provisioning method writes.
-    api::InstanceRef job(const std::string& family, const std::string& method, const Settings& props = {})
+    // What the method writes besides (the job map's entries), in its change.
+    api::InstanceRef job(const std::string& family, const std::string& method, const Settings& props = {},
+                         const std::function<void(const api::InstanceRef&)>& inChange = {})
     {
         const api::InstanceRef maker =
             at(service(family, family == "Corv" ? CORV_SYSTEM : FARL_SYSTEM));
         if (!maker)
             throw std::runtime_error("no service of " + family);
+        // Made as a method makes it: the job runs once its change is kept,
+        // with the properties the method gave it.
+        xr::CallStores change(*session);
         api::InstanceRef made = dynamic_cast<xr::Instance&>(*maker).createJob(method);
         for (const auto& kv : props)
             set(made, kv.first, kv.second);
+        if (inChange)
+            inChange(made);
+        change.commit();
+        return made;
+    }
+    // A job as its method leaves it, that runs five minutes: nothing it
+    // describes is made by its end while a test looks at it.
+    api::InstanceRef record(const std::string& family, const std::string& method, const Settings& props = {},
+                            const std::function<void(const api::InstanceRef&)>& inChange = {})
+    {
+        std::atomic<int64_t>* const delays[] = {&xr::Session::corvVolCreateDelay, &xr::Session::farlVolCreateDelay,
+                                                &xr::Session::corvVolDeleteDelay, &xr::Session::farlVolDeleteDelay,
+                                                &xr::Session::corvSnapCreateDelay, &xr::Session::farlSnapCreateDelay,
+                                                &xr::Session::corvSnapDeleteDelay, &xr::Session::farlSnapDeleteDelay};
+        int64_t kept[8];
+        for (std::size_t i = 0; i < 8; ++i)
+            kept[i] = delays[i]->exchange(300);
+        const api::InstanceRef made = job(family, method, props, inChange);
+        for (std::size_t i = 0; i < 8; ++i)
+            delays[i]->store(kept[i]);
         return made;
     }
     // A string property, or a string array given as "a|b|c".
@@ -177,9 +211,10 @@ public:
             instance->setProperty(name, Value(value, Type::TYPE_STRING));
         }
     }
-    // A client's read of the job.
+    // A client's read of the job once it has ended (within half a minute).
     api::InstanceRef read(const api::InstanceRef& job)
     {
+        EXPECT_TRUE(jobends::ends(*session, job->instanceName())) << job->instanceName() << " did not end";
         return session->getJob(job->instanceName(), api::PropertySet::EMPTY);
     }
     // What of the session a change may touch, a line each: its maps, its

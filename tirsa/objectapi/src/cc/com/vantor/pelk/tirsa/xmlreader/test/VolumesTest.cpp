@@ -26,7 +26,7 @@ const Strings VOLUME_PROPERTIES = {
 // A job that only describes a volume, as a provisioning method leaves it.
 api::InstanceRef describe(Array& array, const std::string& family, const Settings& props)
 {
-    return array.job(family, "CreateVolume", props);
+    return array.record(family, "CreateVolume", props);
 }
 
 struct Made {
@@ -184,7 +184,7 @@ TEST(VolumeMaterialisationTest, PlaceholderJobAndOwners)
 TEST(VolumeMaterialisationTest, SnapshotDeletionMakesAnUnregisteredVolume)
 {
     Array array;
-    api::InstanceRef job = array.job("Corv", "DeleteSnapshot",
+    api::InstanceRef job = array.record("Corv", "DeleteSnapshot",
                                      {{"Name", CORV_POOL}, {"OtherRecoveryAction", "4096"}, {"ElementName", "s"}});
     xr::Session::uniqueID = 7;
     const api::InstanceRef volume = array->makeAVolume(job, "1");

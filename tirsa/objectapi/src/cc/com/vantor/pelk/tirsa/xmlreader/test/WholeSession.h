@@ -179,9 +179,6 @@ inline std::string whole(AssocSession& s, Values& values, const std::string& dir
     for (const auto& pool : x.getPoolHoldersCopy())
         for (const auto& holder : pool.second)
             out << "holds " << pool.first << " " << holder.first << " " << holder.second << "\n";
-    for (const std::string& j : x.getRetiredJobsCopy())
-        out << "retired " << j << "\n";
-    out << "next job starts " << xr::Instance::volCreatestartTime.copy().getTime() << "\n";
     for (auto cached = x.getCachedInstances(s.cls("CIM_ManagedElement"), tapi::PropertySet::EMPTY);
          cached->hasNext();)
         out << "cached " << values.of(cached->next()) << "\n";

@@ -17,6 +17,7 @@
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -34,6 +35,41 @@ bool sameName(const std::string& asked, const char* row)
 {
     return ::strcasecmp(asked.c_str(), row) == 0;
 }
+
+// What the caller of the outermost method dispatched on the thread waits
+// once its change has ended; null outside one.
+thread_local int64_t* callerWait = nullptr;
+
+// The outermost dispatch's: it waits on the way out of a change kept, so
+// that the wait holds no lock another client needs.
+class CallerWait {
+public:
+    CallerWait() : own(callerWait == nullptr)
+    {
+        if (own)
+            callerWait = &milliseconds;
+    }
+    CallerWait(const CallerWait&) = delete;
+    CallerWait& operator=(const CallerWait&) = delete;
+    ~CallerWait()
+    {
+        if (own)
+            callerWait = nullptr;
+    }
+    void waitOut()
+    {
+        if (!own)
+            return;
+        callerWait = nullptr;
+        own = false;
+        if (milliseconds > 0)
+            com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(milliseconds));
+    }
+
+private:
+    bool own;
+    int64_t milliseconds = 0;
+};
 
 // A method's answer that tells its caller it failed: a code other than 0
 // (done) and 4096 (a job started).
@@ -62,6 +98,17 @@ std::vector<std::string> namesOf(const api::ParameterSet& parameters)
 }
 
 }  // namespace
+
+void Instance::waitOutsideTheChange(int64_t milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    if (callerWait != nullptr) {
+        *callerWait += milliseconds;
+        return;
+    }
+    com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(milliseconds));
+}
 
 api::Value dispatchMethod(const Session& session, const api::ClassDef& type,
                           const std::string& method, const std::vector<ClassGroup>& groups,
@@ -112,6 +159,7 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
     // left by an exception, makes nothing and answers no success. A call
     // whose answer tells it failed keeps nothing either, whatever its
     // handler did before the failure it caught.
+    CallerWait wait;
     CallStores stores(session);
     const std::vector<std::string> given = namesOf(parameters);
     const api::Value answer =
@@ -124,6 +172,10 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
                        });
     if (!toldFailure(answer)) {
         stores.commit();
+        // Only once the outermost change has ended, its jobs that take no
+        // time with it.
+        if (CallStores::openFor(session) == nullptr)
+            wait.waitOut();
         return answer;
     }
     // Nor does it hand out what it made (the job it started is gone too);
@@ -136,6 +188,8 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
         if (out.isAssigned() && out.getType().getBase() == api::Type::TYPE_REFERENCE)
             parameters.remove(output);
     }
+    if (CallStores::openFor(session) == nullptr)
+        wait.waitOut();
     return answer;
 }
 

@@ -127,6 +127,7 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
         debug(__LINE__, std::string(METHOD) + ": no usable source or an input of the wrong kind");
         return sint32Value(5);
     }
+    refuseWhileBeingDeleted(session, in.source);
 
     bool trapped = false;
     try {

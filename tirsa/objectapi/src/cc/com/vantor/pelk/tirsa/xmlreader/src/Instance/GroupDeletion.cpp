@@ -14,7 +14,6 @@
 #include "Instance/MaskingSupport.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
-#include "com/vantor/pelk/bexl/sys/System.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
@@ -107,10 +106,8 @@ api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
         const api::InstanceRef job = createJob(METH_NAME_DeleteGroup);
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                   METH_NAME_DeleteGroup, PARAM_NAME_Job, referenceValue(job));
-        // A quarter of the unexport delay, with no lock held.
-        const int64_t delay = Session::getCorvUnExportDelay() * 1000000 / 4000;
-        if (delay > 0)
-            com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(delay));
+        // A quarter of the unexport delay, once the call's change has ended.
+        waitOutsideTheChange(Session::getCorvUnExportDelay() * 1000000 / 4000);
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "invokeMethodDeleteGroup: ", e);
         completed = false;

@@ -114,8 +114,8 @@ public:
         debug(__LINE__, "CreateGroupReplica target group " + target->instanceName());
     }
 
-    // A replica of each source member, one at a time, each finished by one
-    // read of its job, its target put into the target group's list.
+    // A replica of each source member, one at a time, each job ended at
+    // once, its target put into the target group's list.
     void replicateMembers(const api::ParameterDef& sourceElement)
     {
         const std::string s = source->instanceName();
@@ -138,7 +138,9 @@ public:
                                  "CreateGroupReplica: no replica job for " + member->instanceName());
                 continue;
             }
-            session.getJob(jobRef->instanceName(), api::PropertySet::EMPTY);
+            // Its target is made now, inside this call, to go in the group.
+            if (const api::InstanceRef memberJob = session.GetInstanceRefFromInstIDMap(jobRef->instanceName()))
+                session.endJob(memberJob);
             const api::InstanceRef made = session.GetInstanceRefFromVoltoVolRefMap(member);
             if (!made) {
                 methodlog::error(__FILE__, __LINE__,

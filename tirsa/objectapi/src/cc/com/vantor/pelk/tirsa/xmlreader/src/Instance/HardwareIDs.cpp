@@ -334,7 +334,7 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& para
                 identifyHardwareId(*held);
                 persist(session, held);
             }
-            sleepMilliseconds(Session::getFarlExportDelay() * 1000000 / 1000);
+            Instance::waitOutsideTheChange(Session::getFarlExportDelay() * 1000000 / 1000);
             addOutput(session, parameters, CLASS_NAME_VANTOR_StorageHardwareIDManagementService,
                       METH_NAME_CreateStorageHardwareID,
                       "HardwareID", referenceValue(held));

@@ -34,9 +34,6 @@ SysMutex* Instance::mutex30 = &methodLocks[2];
 SysMutex* Instance::mutex40 = &methodLocks[3];
 SysMutex* Instance::mutex50 = &methodLocks[4];
 SysMutex* Instance::mutex60 = &methodLocks[5];
-std::mutex Instance::volCreateStartLock;
-KeptValue<api::DateTime, std::mutex> Instance::volCreatestartTime(nullptr, volCreateStartLock, nullptr,
-                                                                  api::DateTime(true));
 const std::string Instance::MINUS("-");
 
 // Each table text is the constant's name after its prefix.

@@ -10,12 +10,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "Kept.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
@@ -50,10 +49,6 @@ public:
     static com::vantor::pelk::bexl::mt::SysMutex* mutex40;  // statistics methods
     static com::vantor::pelk::bexl::mt::SysMutex* mutex50;  // pool settings
     static com::vantor::pelk::bexl::mt::SysMutex* mutex60;  // the synchronization list
-    // The start of the next Corvanta job, the time at load at first; job
-    // creation reads and advances it under mutex10, in its change.
-    static std::mutex volCreateStartLock;
-    static KeptValue<api::DateTime, std::mutex> volCreatestartTime;
     static const std::string MINUS;  // "-"
 
     // Main constructor: sparse, in that class and namespace. The class
@@ -325,6 +320,27 @@ public:
     // logged and raised as an Exception of family FAILED; the job made so
     // far is then withdrawn.
     api::InstanceRef createJob(std::string methodName);
+    // The caller of the method dispatched on this thread waits that long (a
+    // configured delay of the array) once the method's change has ended,
+    // holding nothing of the session; a handler called without the
+    // dispatcher waits now.
+    static void waitOutsideTheChange(int64_t milliseconds);
+    // Raised by a method asked to delete again, resize, mask or copy a
+    // volume whose deletion job is still running, in words naming the job;
+    // the handlers' guards let it through to the client.
+    class DeletionPending : public api::Exception {
+    public:
+        explicit DeletionPending(const std::string& text)
+            : api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0, text)
+        {
+        }
+    };
+    // Raises DeletionPending for such a volume (anything else passes).
+    static void refuseWhileBeingDeleted(const Session& session, const api::InstanceRef& element);
+    // The same for each reference the parameter gives, one or an array;
+    // a parameter of another type is left to the handler.
+    static void refuseWhileBeingDeleted(const Session& session, const api::ParameterSet& parameters,
+                                        const char* name);
 
     // Name tables: each text is the constant's name after its prefix.
     static const char CLASS_NAME_Brocade_BlockManifest[];

@@ -1,6 +1,6 @@
 // Job creation: the record every asynchronous method hands back, made and
-// registered under Instance::mutex10 so that identifiers and the queue of
-// Corvanta start times are one step for all threads.
+// registered under Instance::mutex10 so that no two threads draw one
+// identifier; it starts to run once the change that made it is kept.
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -17,6 +17,8 @@
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -83,35 +85,22 @@ api::InstanceRef Instance::createJob(std::string methodName)
                                    api::Value(id, Type::TYPE_STRING)));
             job = NewInstance(sessionRef, *jobClass, keys, keys);
 
-            const int64_t delay = Session::getCorvVolCreateDelay();
             const std::string systemClass =
                 getProperty("SystemCreationClassName").getValue().toString();
             job->setProperty("ErrorDescription", api::Value("", Type::TYPE_STRING));
-            job->setProperty("PercentComplete", api::Value(uint16_t(10), Type::TYPE_UINT16));
+            job->setProperty("PercentComplete", api::Value(uint16_t(0), Type::TYPE_UINT16));
             Session::settleJobState(job);
-            job->setProperty(Session::JOB_COUNTER,
-                             api::Value(api::Value::sint64(delay), Type::TYPE_SINT64));
             job->setProperty("Notify", api::Value(methodName, Type::TYPE_STRING));
             job->setProperty("Name", api::Value("Name", Type::TYPE_STRING));
             job->setProperty("Owner",
                              api::Value(systemClass + " " +
                                             getProperty("SystemName").getValue().toString(),
                                         Type::TYPE_STRING));
-
-            // Corvanta jobs queue behind one another, each the delay after
-            // the one before; any other family starts at once.
+            // It runs from now: the time of its operation on its family.
             const api::DateTime now = api::DateTime::getCurrentDateTime();
-            const api::DateTime start = volCreatestartTime.modifyIn(session, [&](api::DateTime& next) {
-                if (systemClass == "Corv_StorageSystem") {
-                    if (next.getTime() < now.getTime())
-                        next = now;
-                    next.setTime(next.getTime() + delay * 1000000);
-                } else {
-                    next = now;
-                }
-                return next;
-            });
-            job->setProperty("StartTime", api::Value(start, Type::TYPE_DATETIME));
+            job->setProperty("StartTime", api::Value(now, Type::TYPE_DATETIME));
+            if (jobClass->findProperty("TimeOfLastStateChange") != nullptr)
+                job->setProperty("TimeOfLastStateChange", api::Value(now, Type::TYPE_DATETIME));
             job->setProperty("JobStatus", api::Value("1", Type::TYPE_STRING));
             job->setProperty("ElementName", api::Value("NA", Type::TYPE_STRING));
             job->assurePopulated();
@@ -123,6 +112,7 @@ api::InstanceRef Instance::createJob(std::string methodName)
             session.cacheInstance(job, true, 1);
             session.flushCachedInstances();
         }
+        session.startJob(job);
         made.commit();
         return job;
     } catch (const api::Exception& e) {
@@ -133,6 +123,43 @@ api::InstanceRef Instance::createJob(std::string methodName)
             xmlreaderLog(blog::Severity_ERROR, __FILE__, __LINE__, text.str());
         throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
                              std::string("create Job : ") + e.detail());
+    }
+}
+
+void Instance::refuseWhileBeingDeleted(const Session& session, const api::InstanceRef& element)
+{
+    const api::ClassDef* volumeClass = session.findClass("CIM_StorageVolume", true);
+    if (!element || volumeClass == nullptr || !element->getClass().isA(*volumeClass))
+        return;
+    std::string job;
+    try {
+        job = session.deletionPendingFor(element);
+    } catch (const api::Exception&) {
+        // An element without its keys is left to the method, which refuses it.
+        return;
+    }
+    if (job.empty())
+        return;
+    const api::ConstSessionRef shown(&session);
+    throw DeletionPending("The volume " + api::InstanceName::display(element->instanceName(), shown) +
+                          " is being deleted by the job " + api::InstanceName::display(job, shown));
+}
+
+void Instance::refuseWhileBeingDeleted(const Session& session, const api::ParameterSet& parameters,
+                                       const char* name)
+{
+    const api::Parameter* given = parameters.find(name);
+    if (given == nullptr || given->getValue().isNull())
+        return;
+    const api::Value& value = given->getValue();
+    const api::Type::TypeE type = value.getType().getType();
+    if (type == api::Type::TYPE_REFERENCE) {
+        if (const api::InstanceRef element = value.getReference())
+            refuseWhileBeingDeleted(session, element);
+    } else if (type == api::Type::TYPE_REFERENCE_ARRAY) {
+        for (const api::InstanceRef& element : value.getReferenceArray())
+            if (element)
+                refuseWhileBeingDeleted(session, element);
     }
 }
 

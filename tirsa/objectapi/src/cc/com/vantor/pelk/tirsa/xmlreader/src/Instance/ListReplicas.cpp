@@ -70,6 +70,9 @@ api::Value Instance::invokeMethodCreateListReplica(api::ParameterSet& parameters
         debug(__LINE__, std::string(METHOD) + ": inputs missing or of the wrong kind");
         return sint32Value(5);
     }
+    for (const api::InstanceRef& source : in.sources)
+        if (source)
+            refuseWhileBeingDeleted(session, source);
 
     bool trapped = false;
     try {

@@ -14,7 +14,6 @@
 #include "Instance/MaskingSupport.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
-#include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
@@ -297,6 +296,7 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
         return sint32Value(5);
     }
 
+    refuseWhileBeingDeleted(session, parameters, PARAM_NAME_Members);
     GroupCreation creation(session, sessionRef, systemName);
     if (const api::Parameter* name = parameters.find(PARAM_NAME_GroupName)) {
         creation.groupName = name->getValue().getString();
@@ -396,9 +396,7 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
     for (const api::InstanceRef& member : creation.members)
         session.AddInstanceRefToKeyPropsMap(member->instanceName(), member);
 
-    const int64_t delay = Session::getCorvExportDelay() * 1000000 / 4000;
-    if (delay > 0)
-        com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(delay));
+    waitOutsideTheChange(Session::getCorvExportDelay() * 1000000 / 4000);
 
     if (type == 4)
         creation.deviceGroup(*groupClass, parameters);

@@ -11,7 +11,6 @@
 
 #include "Instance/InstanceLog.h"
 #include "Session.h"
-#include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -223,11 +222,6 @@ inline void persist(Session& session, const api::InstanceRef& instance)
     session.flushCachedInstances();
 }
 
-inline void sleepMilliseconds(int64_t milliseconds)
-{
-    if (milliseconds > 0)
-        com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(milliseconds));
-}
 
 // One forced failure under the key used up; false when none was pending.
 inline bool failsOnDemand(Session& session, const std::string& key)

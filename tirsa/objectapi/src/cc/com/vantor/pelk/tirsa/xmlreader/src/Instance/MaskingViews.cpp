@@ -122,7 +122,7 @@ void masking::deleteView(Session& session, const std::string& systemName, const 
 
     debug(__LINE__, "delete " + systemName + "-view" + viewId);
     session.RemoveItemstrVecRefMap(systemName + "-view", "DeviceID", viewId);
-    for (const char* suffix : {"-initiators", "-view", "-group", "-Tgroup", "-Igroup"})
+    for (const char* suffix : {"-initiators", "-view", "-group", "-Tgroup", "-Igroup", "-twwn"})
         session.RemovestrVecRefMap(viewId + suffix);
 
     session.RemoveInstanceRefToInstIDMap(view->instanceName());
@@ -219,7 +219,7 @@ api::Value Instance::invokeMethodCreateMaskingView(api::ParameterSet& parameters
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                       METH_NAME_CreateMaskingView, PARAM_NAME_Job,
                       referenceValue(job));
-            sleepMilliseconds(Session::getCorvExportDelay() * 1000000 / 4000);
+            Instance::waitOutsideTheChange(Session::getCorvExportDelay() * 1000000 / 4000);
             completed = true;
         }
     } catch (const api::Exception& e) {
@@ -251,7 +251,7 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                   METH_NAME_DeleteMaskingView, PARAM_NAME_Job,
                   referenceValue(job));
-        sleepMilliseconds(Session::getCorvUnExportDelay() * 1000000 / 1000);
+        Instance::waitOutsideTheChange(Session::getCorvUnExportDelay() * 1000000 / 1000);
         completed = true;
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);

@@ -233,6 +233,7 @@ api::Value Instance::invokeMethodAddMembers(api::ParameterSet& parameters)
         methodlog::error(__FILE__, __LINE__, "invokeMethodAddMembers: no iSCSI ports for " + iscsi);
         return sint32Value(1);
     }
+    refuseWhileBeingDeleted(session, parameters, PARAM_NAME_Members);
     bool completed = true;
     try {
         const api::InstanceRef job = createJob(METH_NAME_AddMembers);

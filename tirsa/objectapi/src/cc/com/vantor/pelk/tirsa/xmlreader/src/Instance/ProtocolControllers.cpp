@@ -79,6 +79,8 @@ api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
         elementName = name->getString();
 
     if (const api::Value* luNames = given(parameters, PARAM_NAME_LUNames)) {
+        for (const std::string& lu : luNames->getStringArray())
+            refuseWhileBeingDeleted(session, session.GetInstanceRefFromInstIDMap(volumePath(lu, systemName)));
         for (const std::string& lu : luNames->getStringArray()) {
             const std::string path = volumePath(lu, systemName);
             const api::InstanceRef volume = session.GetInstanceRefFromInstIDMap(path);
@@ -201,7 +203,7 @@ api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
         const int64_t microseconds = Session::getFarlUnExportDelay() * 1000000;
         debug(__LINE__,
               "sleeping to simulate FarlUnExportDelay " + std::to_string(microseconds / 1000));
-        sleepMilliseconds(microseconds / 1000);
+        Instance::waitOutsideTheChange(microseconds / 1000);
         completed = true;
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);
@@ -232,7 +234,7 @@ api::Value Instance::invokeMethodDeleteProtocolController(api::ParameterSet& par
             session.RemovestrVecRefMap(pcId + "-group");
             session.RemovestrVecRefMap(pcId + "-volume");
         }
-        sleepMilliseconds(Session::getFarlUnExportDelay() * 1000000 / 2000);
+        Instance::waitOutsideTheChange(Session::getFarlUnExportDelay() * 1000000 / 2000);
         completed = true;
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);

@@ -1,5 +1,5 @@
 // The storage configuration service's volume methods: creation from a pool
-// (the job carries the request, its first read makes the volumes), return
+// (the job carries the request, its end makes the volumes), return
 // of volumes to their pool (by a job that deletes them when it completes)
 // and binding. A handler that then fails on demand leaves nothing: its
 // call is taken back whole.
@@ -253,6 +253,7 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
             const int32_t refused = resizeRefusal(session, named, size, volume);
             if (refused != 0)
                 return api::Value(refused, api::Type::TYPE_SINT32);
+            refuseWhileBeingDeleted(session, volume);
             if (pool) {
                 const api::InstanceRef own = session.poolOfVolume(volume);
                 if (!own || session.registeredIdOf(own->instanceName()) !=
@@ -278,6 +279,8 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
         session.AddInstanceRefToInstIDMap(job->instanceName(), job);
         persist(session, job);
         addJob(session, parameters, METH_NAME_CreateOrModifyElementFromStoragePool, job);
+    } catch (const DeletionPending&) {
+        throw;
     } catch (const api::Exception& e) {
         logCaught("invokeMethodCreateOrModifyElementFromStoragePool", e);
         completed = false;
@@ -346,6 +349,7 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
             const int32_t refused = resizeRefusal(session, target, size, volume);
             if (refused != 0)
                 return api::Value(refused, api::Type::TYPE_SINT32);
+            refuseWhileBeingDeleted(session, volume);
         }
         api::InstanceRef job = createJob(Session::createVolume);
         job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
@@ -360,6 +364,8 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
         session.AddInstanceRefToInstIDMap(job->instanceName(), job);
         persist(session, job);
         addJob(session, parameters, METH_NAME_CreateOrModifyElementFromStoragePool, job);
+    } catch (const DeletionPending&) {
+        throw;
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);
         completed = false;
@@ -393,13 +399,17 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
         } else {
             return invalidParameter();
         }
-        for (const api::InstanceRef& element : elements)
+        for (const api::InstanceRef& element : elements) {
             systemName = systemNameOf(*element);
+            refuseWhileBeingDeleted(session, element);
+        }
         // The job deletes them as it ends: until then they are listed, and
         // a job that fails leaves them whole.
         api::InstanceRef job = createJob(Session::deleteVolume);
         recordDeletions(session, job, elements);
         addJob(session, parameters, "ReturnToStoragePool", job);
+    } catch (const DeletionPending&) {
+        throw;
     } catch (const api::Exception& e) {
         logCaught("invokeMethodReturnToStoragePool", e);
         completed = false;
@@ -428,9 +438,14 @@ api::Value Instance::invokeMethodVantorReturnToStoragePool(api::ParameterSet& pa
         return invalidParameter();
     bool completed = true;
     try {
+        for (const api::InstanceRef& element : elements->getReferenceArray())
+            if (element)
+                refuseWhileBeingDeleted(session, element);
         api::InstanceRef job = createJob(Session::deleteVolume);
         recordDeletions(session, job, elements->getReferenceArray());
         addJob(session, parameters, METH_NAME_VantorReturnToStoragePool, job);
+    } catch (const DeletionPending&) {
+        throw;
     } catch (const api::Exception& e) {
         logCaught("invokeMethodVantorReturnToStoragePool", e);
         completed = false;

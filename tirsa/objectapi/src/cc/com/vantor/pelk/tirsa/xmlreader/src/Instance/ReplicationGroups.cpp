@@ -247,8 +247,8 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
     if (completed) {
         job = createJob(METH_NAME_DeleteGroup);
         parameters.add(api::Parameter(jobDef, referenceValue(job)));
-        // A quarter of the unexport delay, with no lock held.
-        sleepMilliseconds(Session::getCorvUnExportDelay() * 1000000 / 4000);
+        // A quarter of the unexport delay, once the call's change has ended.
+        Instance::waitOutsideTheChange(Session::getCorvUnExportDelay() * 1000000 / 4000);
     }
     try {
         durable.commit();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -37,6 +38,8 @@ protected:
     {
         Options o;
         o.outOfProcess = GetParam();
+        // A volume's job runs long enough to be seen running.
+        o.conf = {{"corv_vol_create_delay_sec", "1"}};
         run.reset(new SimRun(o));
         ASSERT_TRUE(run->started) << run->diagnostics();
         if (GetParam()) {
@@ -66,9 +69,8 @@ TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
     const unsigned long long gib = std::stoull(GIB);
 
     // Made: a client that polls by a pulled enumeration, or by an
-    // enumeration, reads the job each time (its creation counts 30 s down
-    // by 15 a read); the job leads to its volume through the association
-    // of affected elements.
+    // enumeration, sees the job run its second and end; the job leads
+    // to its volume through the association of affected elements.
     const servertest::Reply made = m.create("grows");
     ASSERT_EQ("4096", returnValue(made)) << made.body;
     const std::string creation = outReference(made, "Job");
@@ -83,9 +85,10 @@ TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
     const servertest::Reply pulled =
         run->intrinsic("OpenEnumerateInstances", tirsae2e::iparam("ClassName", tirsae2e::className("CIM_ConcreteJob")) +
                                                      tirsae2e::iparam("MaxObjectCount", "<VALUE>100</VALUE>"));
-    EXPECT_EQ("50 {2} 4", listed(pulled)) << pulled.body.substr(0, 3000);
-    EXPECT_EQ("50 {2} 4", listed(run->enumerate("CIM_ConcreteJob")));
-    EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), until(m, creation));
+    // Listed once each way while it runs.
+    for (const std::string& shown : {listed(pulled), listed(run->enumerate("CIM_ConcreteJob"))})
+        EXPECT_TRUE(std::regex_match(shown, std::regex("[0-9]+ \\{2\\} 4"))) << shown << pulled.body.substr(0, 3000);
+    EXPECT_EQ("", runsThenEnds(until(m, creation), "100 {17,2} 7"));
     const std::vector<std::string> ofJob = m.associatorNames(creation, "CIM_StorageVolume", "CIM_AffectedJobElement");
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
     const std::string volume = ofJob[0];
@@ -246,7 +249,7 @@ TEST_P(SimArrayCapacity, MethodAnswersCarryTheDeclaredType)
 
 // A client that polls its job only through an association, from the
 // service that owns it and then from the volume it made, sees it run and
-// end: each Associators answer reads the job; AssociatorNames read none.
+// end by its clock, as a client that reads it by name does.
 TEST_P(SimArrayCapacity, AJobPolledThroughItsAssociationsEnds)
 {
     const Methods m(*run);
@@ -268,14 +271,15 @@ TEST_P(SimArrayCapacity, AJobPolledThroughItsAssociationsEnds)
                            property(i, "JobState"));
         return seen;
     };
-    std::vector<std::string> reads;
-    while (reads.size() < 10 && (reads.empty() || reads.back() != "100 {17,2} 7")) {
+    const std::vector<std::string> reads = jobReads(12, false, [&] {
         EXPECT_EQ((std::vector<std::string>{job}), m.associatorNames(service, "CIM_ConcreteJob", "CIM_OwningJobElement"));
         const std::vector<std::string> seen = polled(service, "CIM_OwningJobElement");
-        ASSERT_EQ(1u, seen.size()) << run->diagnostics();
-        reads.push_back(seen[0]);
-    }
-    EXPECT_EQ((std::vector<std::string>{"50 {2} 4", "50 {2} 4", "100 {17,2} 7"}), reads);
+        EXPECT_EQ(1u, seen.size()) << run->diagnostics();
+        const std::string shown = seen.size() == 1 ? seen[0] : std::to_string(seen.size()) + " jobs";
+        return JobRead{"0", shown.substr(0, shown.find(' ')), shown};
+    });
+    EXPECT_EQ("", runsThenEnds(reads, "100 {17,2} 7"));
+    EXPECT_LT(1u, reads.size()) << "seen running";
     const std::vector<std::string> volumes = m.associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement");
     ASSERT_EQ(1u, volumes.size()) << run->diagnostics();
     EXPECT_EQ((std::vector<std::string>{"100 {17,2} 7"}), polled(volumes[0], "CIM_AffectedJobElement"));
@@ -406,15 +410,15 @@ TEST(SimArrayVolumeIndications, ASubscriberToVolumeCreationsHearsTheNewVolume)
 }
 
 // A listener that holds its answers holds back no job: with one worker to
-// match and one to deliver, the read that makes a job's volumes answers
-// while their indications wait in the listener's line (just long enough
-// for them all, so that none is given up), and once the listener answers
-// again it hears each of them once, in the order raised: per volume its
-// creation, its view's and the pool's change.
-TEST(SimArrayVolumeIndications, AJobsReadDoesNotWaitForAListenerThatHoldsItsAnswers)
+// match and one to deliver, a job's end that makes its volumes is read
+// ended while their indications wait in the listener's line (just long
+// enough for them all, so that none is given up), and once the listener
+// answers again it hears each of them once, in the order raised: per
+// volume its creation, its view's and the pool's change.
+TEST(SimArrayVolumeIndications, AJobsEndDoesNotWaitForAListenerThatHoldsItsAnswers)
 {
     Options o;
-    o.conf = {{"persist_to_disk", "no"}};
+    o.conf = {{"persist_to_disk", "no"}, {"corv_vol_create_delay_sec", "1"}};
     o.indicationSettings = cimomtest::setting("DeliveryThreadCount", "uint32", "2") +
                            cimomtest::setting("DeliveryQueueSize", "uint32", "12") +
                            cimomtest::setting("DeliveryAttemptTimeout", "uint32", "600");
@@ -437,10 +441,11 @@ TEST(SimArrayVolumeIndications, AJobsReadDoesNotWaitForAListenerThatHoldsItsAnsw
     bool read = false;
     servertest::Reply first;
     std::thread reader([&] {
+        const std::vector<std::string> reads = m.readUntilComplete(job, 100, 60);
         servertest::Reply r = m.get(job);
         std::lock_guard<std::mutex> guard(lock);
         first = r;
-        read = true;
+        read = !reads.empty() && reads.back() == "100";
         answered.notify_all();
     });
     bool inTime;
@@ -451,8 +456,8 @@ TEST(SimArrayVolumeIndications, AJobsReadDoesNotWaitForAListenerThatHoldsItsAnsw
     const size_t keptMeanwhile = listener.bodies().size();
     cimomtest::writeFile(listener.dir() + "/release", "");
     reader.join();
-    EXPECT_TRUE(inTime) << "the job's read waited for the listener";
-    EXPECT_EQ("50", property(first.body, "PercentComplete")) << first.body.substr(0, 2000);
+    EXPECT_TRUE(inTime) << "the job's end waited for the listener";
+    EXPECT_EQ("100", property(first.body, "PercentComplete")) << first.body.substr(0, 2000);
     EXPECT_LT(keptMeanwhile, 3 * volumes);
 
     const std::vector<std::string> ofJob = m.associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement");
@@ -490,6 +495,87 @@ TEST(SimArrayVolumeIndications, AJobsReadDoesNotWaitForAListenerThatHoldsItsAnsw
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, SimArrayCapacity, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OutOfProcess" : "InProcess");
+                         });
+
+// A volume's deletion that runs two minutes (the server stops before its
+// end).
+class SimArrayPendingDeletion : public SimArrayCapacity {
+protected:
+    void SetUp() override
+    {
+        Options o;
+        o.outOfProcess = GetParam();
+        o.conf = {{"corv_vol_delete_delay_sec", "120"}};
+        run.reset(new SimRun(o));
+        ASSERT_TRUE(run->started) << run->diagnostics();
+        if (GetParam()) {
+            ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
+        }
+    }
+};
+
+// Two clients return one volume at the same instant: one is told of the
+// job that deletes it, the other that the volume is being deleted by that
+// job. While the job runs, the volume's growth, its masking and its copy
+// are refused in the same words, and none of them makes a job or changes
+// the volume.
+TEST_P(SimArrayPendingDeletion, AVolumeBeingDeletedIsRefusedToEveryOtherChangeInWordsNamingTheJob)
+{
+    const Masking m(*run);
+    std::string failure;
+    const std::string volume = m.volume("doomed", failure);
+    ASSERT_EQ("", failure);
+    const std::string service = m.service();
+    std::vector<servertest::Reply> returned(2);
+    std::atomic<unsigned> waiting(2);
+    std::vector<std::thread> clients;
+    for (unsigned c = 0; c < 2; ++c)
+        clients.emplace_back([&, c] {
+            --waiting;
+            while (waiting.load() != 0)
+                std::this_thread::yield();
+            returned[c] = m.invoke(service, "ReturnToStoragePool", reference("TheElement", volume));
+        });
+    for (std::thread& t : clients)
+        t.join();
+    const unsigned told = returnValue(returned[0]) == "4096" ? 0 : 1;
+    ASSERT_EQ("4096", returnValue(returned[told])) << returned[0].body << returned[1].body;
+    const std::string job = outReference(returned[told], "Job");
+    ASSERT_FALSE(job.empty());
+    const std::string refusal =
+        "1 A general error occurred that is not covered by a more specific error code. (The volume "
+        "Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"" + key(volume, "DeviceID") +
+        "\",SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"CORVANTA-+-000290017351\" is being "
+        "deleted by the job QX_ConcreteJob.InstanceID=\"" + key(job, "InstanceID") + "\")";
+    EXPECT_EQ(refusal, error(returned[1 - told]));
+    const std::vector<std::string> jobs = m.names("CIM_ConcreteJob");
+    const std::string shown = m.get(volume).body;
+    const struct {
+        const char* what;
+        std::string target, method, params;
+    } refused[] = {
+        {"a second deletion", service, "ReturnToStoragePool", reference("TheElement", volume)},
+        {"a growth", service, "CreateOrModifyElementFromStoragePool",
+         reference("TheElement", volume) + tirsae2e::param("Size", "uint64", "2147483648")},
+        {"a masking", m.controllerService(), "CreateGroup",
+         tirsae2e::param("GroupName", "string", "doomed_SG") + tirsae2e::param("Type", "uint16", "4") +
+             references("Members", {volume})},
+        {"a copy", m.only("Corv_ReplicationService"), "CreateElementReplica",
+         reference("SourceElement", volume) + tirsae2e::param("SyncType", "uint16", "8")},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(refusal, error(m.invoke(r.target, r.method, r.params))) << r.what;
+        EXPECT_EQ(jobs, m.names("CIM_ConcreteJob")) << r.what;
+        EXPECT_EQ(shown, m.get(volume).body) << r.what;
+    }
+    // The refused masking made no group.
+    for (const std::string& g : m.names("CIM_MaskingGroup"))
+        EXPECT_EQ(std::string::npos, g.find("doomed_SG")) << g;
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, SimArrayPendingDeletion, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "OutOfProcess" : "InProcess");
                          });

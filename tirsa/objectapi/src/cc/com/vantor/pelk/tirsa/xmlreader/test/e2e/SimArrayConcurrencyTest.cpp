@@ -124,7 +124,7 @@ TEST_F(SimArrayConcurrency, EightClientsCreateFourHundredVolumesEachMadeAndAnnou
                 }
                 jobs[c].push_back(job);
                 const std::vector<std::string> reads = client.readUntilComplete(job);
-                if (reads != std::vector<std::string>{"50", "50", "100"}) {
+                if (reads != std::vector<std::string>{"100"}) {
                     std::string text;
                     for (const std::string& r : reads)
                         text += r + " ";
@@ -189,8 +189,8 @@ TEST_F(SimArrayConcurrency, TwoClientsReadingOneJobAtOnceMakeItsVolumeOnce)
     const std::string job = outReference(made, "Job");
     ASSERT_EQ("QX_ConcreteJob", classOf(job)) << made.body;
 
-    // Both read until each has seen it complete; between them the reads go
-    // 50, 50, then 100 from the third on, in whatever order they land.
+    // Both read until each has seen it complete: it takes no time here, so
+    // that each sees it ended at once, and the reads change nothing.
     std::vector<std::string> reads[2];
     std::atomic<unsigned> waiting(2);
     std::vector<std::thread> readers;
@@ -203,14 +203,8 @@ TEST_F(SimArrayConcurrency, TwoClientsReadingOneJobAtOnceMakeItsVolumeOnce)
         });
     for (std::thread& t : readers)
         t.join();
-    std::vector<std::string> together(reads[0]);
-    together.insert(together.end(), reads[1].begin(), reads[1].end());
-    std::sort(together.begin(), together.end());
-    EXPECT_LE(std::count(together.begin(), together.end(), "50"), 2);
-    EXPECT_EQ("100", reads[0].back());
-    EXPECT_EQ("100", reads[1].back());
-    for (const std::string& r : together)
-        EXPECT_TRUE(r == "50" || r == "100") << r;
+    EXPECT_EQ(std::vector<std::string>{"100"}, reads[0]);
+    EXPECT_EQ(std::vector<std::string>{"100"}, reads[1]);
 
     const std::vector<std::string> ofJob = client.associators(job, "CIM_StorageVolume");
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();

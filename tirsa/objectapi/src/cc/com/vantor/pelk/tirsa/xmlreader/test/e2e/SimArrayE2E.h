@@ -141,6 +141,23 @@ public:
                "\n--- host log\n" + hostLog().substr(0, 6000);
     }
 
+    // A setting of TirsaProvider.conf (a key as Options::conf has it),
+    // from the next start on; false when the file holds no line of it.
+    bool changeSetting(const std::string& wanted, const std::string& value) const
+    {
+        const std::string file = pluginDir() + "/TirsaProvider.conf";
+        std::string text;
+        bool changed = false;
+        for (const std::string& line : tirsae2e::lines(wxn_test::readFile(file))) {
+            const std::string key = keyOf(line);
+            const bool it = !key.empty() && matches(key, wanted);
+            text += (it ? key + "=" + value : line) + "\n";
+            changed = changed || it;
+        }
+        cimomtest::writeFile(file, text);
+        return changed;
+    }
+
     // wbemcli's object path of a class or instance ("Class" or
     // Class.Key="v",...) in root/vantor.
     std::string path(const std::string& object) const { return wbemUrl() + "/" + NS + ":" + object; }
@@ -284,6 +301,13 @@ private:
             return false;
         }
         std::vector<std::pair<std::string, std::string>> settings = _options.conf;
+        // A job takes no time unless the test gives it one: it has ended
+        // when its method answers.
+        for (const char* delay : {"corv_vol_create_delay_sec", "farl_vol_create_delay_sec",
+                                  "corv_vol_delete_delay_sec", "farl_vol_delete_delay_sec",
+                                  "corv_snap_create_delay_sec", "farl_snap_create_delay_sec",
+                                  "corv_snap_delete_delay_sec", "farl_snap_delete_delay_sec"})
+            settings.insert(settings.begin(), {delay, "0"});
         // The object layer's log, where the loaders write.
         settings.insert(settings.begin(), {{"/com.vantor.pelk.bexl.log.Control.directory", dir + "/logs"},
                                            {"/com.vantor.pelk.bexl.log.Control.file", "tirsa.log"}});

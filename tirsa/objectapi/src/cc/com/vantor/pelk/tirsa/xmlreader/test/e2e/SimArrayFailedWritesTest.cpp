@@ -8,10 +8,11 @@
 // kill -9 and a start, in process and out of process: the array after the
 // restart is what the clients were told. A volume's deletion is not made
 // at the next start, a hardware ID or a host's initiator is not written by
-// the next call that is stored, a creation or deletion job whose work
-// cannot be stored ends failed with the store's reason, which its reads
-// answer, and never completes later, and a completed job reads as it ended
-// however often it is read.
+// the next call that is stored, a creation or deletion job whose end falls
+// while nothing can be stored reads running, its work not made, until its
+// failure with the store's reason is stored once space is back, which its
+// reads answer then and after the restart, and it never completes later;
+// a completed job reads as it ended however often it is read.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -52,8 +53,10 @@ struct Case {
     // or read that fails; its answer, the one the fault's text gives.
     std::function<std::string(const Masking&, std::string& failure)> prepare;
     std::function<std::string(const Masking&, const std::string& prepared, std::string& failure)> arm;
-    std::function<std::string(const Masking&, const std::string& prepared)> fail;
+    std::function<std::string(const SimRun&, const Masking&, const std::string& prepared)> fail;
     std::function<std::string(const std::string& reason)> told;
+    // Once space is back, before the restart: what the array tells then.
+    std::function<void(const Masking&, const std::string& prepared, const std::string& reason)> freed;
     // After the restart, once space is back: what shows the call was not
     // made and the array goes on.
     std::function<void(const Masking&, const std::string& prepared, const std::string& reason, End end)> after;
@@ -89,19 +92,35 @@ std::string jobRead(const servertest::Reply& r)
     return error(r).substr(0, 1) + " " + property(r.body, "JobState") + " " + property(r.body, "ErrorDescription");
 }
 
-// A job whose work could not be stored reads failed for good: with the
-// store's reason where its end reached the disk (an end that stops the
-// array's process writes it, unless a later failed write took it back), else
-// as the array restarted.
+// The job's reads once its end came due while nothing could be stored
+// (the log names its failed end that was not stored): running.
+std::string endRefused(const SimRun& run, const Masking& m, const std::string& job)
+{
+    const std::string logged = "InstanceID=" + key(job, "InstanceID") + " is not stored";
+    if (!cimomtest::waitUntil([&] { return (run.tirsaLog() + run.hostLog()).find(logged) != std::string::npos; }, 60))
+        return "no failed end logged";
+    return jobRead(m.get(job)) + "| " + jobRead(m.get(job));
+}
+
+// Once space is back, the job's failure is stored, and then told.
+void failureStored(const Masking& m, const std::string& job, const std::string& reason)
+{
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return jobRead(m.get(job)) != "0 4 "; }, 60));
+    EXPECT_EQ("0 10 " + reason, jobRead(m.get(job)));
+}
+
+// A job whose work could not be stored reads failed for good, with the
+// store's reason, however often it is read.
 void endedFailed(const Masking& m, const std::string& job, const std::string& reason)
 {
-    const std::string restarted = "0 10 the array restarted before the job ended";
-    for (int read = 0; read < 2; ++read) {
-        const std::string answer = jobRead(m.get(job));
-        if (answer != "0 10 " + reason) {
-            EXPECT_EQ(restarted, answer) << "read " << read;
-        }
-    }
+    for (int read = 0; read < 2; ++read)
+        EXPECT_EQ("0 10 " + reason, jobRead(m.get(job))) << "read " << read;
+}
+
+// The job of a prepared text, and what follows it.
+std::string jobOf(const std::string& both)
+{
+    return both.substr(0, both.find(APART));
 }
 
 const std::vector<Case>& cases()
@@ -109,20 +128,20 @@ const std::vector<Case>& cases()
     static const std::vector<Case> all = {
         {"a volume returned to its pool",
          [](const Masking& m, std::string& failure) { return m.volume("kept", failure); }, asPrepared,
-         [](const Masking& m, const std::string& volume) {
+         [](const SimRun&, const Masking& m, const std::string& volume) {
              return answerOf(m.invoke(m.service(), "ReturnToStoragePool", reference("TheElement", volume)));
          },
-         refused,
+         refused, nullptr,
          [](const Masking& m, const std::string& volume, const std::string&, End) {
              EXPECT_EQ("0", error(m.get(volume)));
              EXPECT_EQ("kept", property(m.get(volume).body, "ElementName"));
          }},
         {"a hardware ID made",
          [](const Masking&, std::string&) { return std::string(); }, asPrepared,
-         [](const Masking& m, const std::string&) {
+         [](const SimRun&, const Masking& m, const std::string&) {
              return answerOf(m.createHardwareId(m.hardwareIdService(), STORAGE_ID, "failedhost"));
          },
-         refused,
+         refused, nullptr,
          [](const Masking& m, const std::string&, const std::string&, End) {
              // A later call that is stored writes only its own change.
              std::string failure;
@@ -132,20 +151,20 @@ const std::vector<Case>& cases()
          }},
         {"a host's initiator registered",
          [](const Masking&, std::string&) { return std::string(); }, asPrepared,
-         [](const Masking& m, const std::string&) {
+         [](const SimRun&, const Masking& m, const std::string&) {
              return answerOf(m.invoke(m.hardwareIdService(),
                                       "VantorManuallyRegisterHostInitiators",
                                       strings("UnRegisteredStorageIDs", {REGISTERED_PORT}) +
                                           strings("UnRegisteredNodeIDs", {REGISTERED_NODE}) +
                                           param("Hostname", "string", "failedhost")));
          },
-         refused,
+         refused, nullptr,
          [](const Masking& m, const std::string&, const std::string&, End) {
              for (const char* cls : {"QX_StorageHardwareID", "VANTOR_Privilege"})
                  for (const std::string& n : m.names(cls))
                      EXPECT_EQ(std::string::npos, n.find(REGISTERED_PORT)) << n;
          }},
-        {"a creation job read to its end",
+        {"a creation job whose end comes while nothing can be stored",
          [](const Masking&, std::string&) { return std::string(); },
          [](const Masking& m, const std::string&, std::string& failure) {
              const servertest::Reply made = m.create("unread");
@@ -153,13 +172,17 @@ const std::vector<Case>& cases()
                  failure = "creation: " + made.body.substr(0, 2000);
              return outReference(made, "Job");
          },
-         [](const Masking& m, const std::string& job) { return jobRead(m.get(job)); },
-         [](const std::string& reason) { return "0 10 " + reason; },
+         [](const SimRun& run, const Masking& m, const std::string& job) { return endRefused(run, m, job); },
+         [](const std::string&) { return "0 4 | 0 4 "; },
+         [](const Masking& m, const std::string& job, const std::string& reason) {
+             failureStored(m, job, reason);
+             EXPECT_EQ(std::vector<std::string>{}, m.associators(job, "CIM_StorageVolume"));
+         },
          [](const Masking& m, const std::string& job, const std::string& reason, End) {
              endedFailed(m, job, reason);
              EXPECT_EQ(std::vector<std::string>{}, m.associators(job, "CIM_StorageVolume"));
          }},
-        {"a deletion job read to its end",
+        {"a deletion job whose end comes while nothing can be stored",
          [](const Masking& m, std::string& failure) { return m.volume("doomed", failure); },
          [](const Masking& m, const std::string& volume, std::string& failure) {
              const servertest::Reply returned = m.invoke(m.service(), "ReturnToStoragePool", reference("TheElement", volume));
@@ -170,11 +193,15 @@ const std::vector<Case>& cases()
                  failure += "the volume went before its job ended";
              return outReference(returned, "Job") + APART + volume;
          },
-         [](const Masking& m, const std::string& both) { return jobRead(m.get(both.substr(0, both.find(APART)))); },
-         [](const std::string& reason) { return "0 10 " + reason; },
+         [](const SimRun& run, const Masking& m, const std::string& both) { return endRefused(run, m, jobOf(both)); },
+         [](const std::string&) { return "0 4 | 0 4 "; },
+         [](const Masking& m, const std::string& both, const std::string& reason) {
+             failureStored(m, jobOf(both), reason);
+             EXPECT_EQ("doomed", property(m.get(both.substr(both.find(APART) + 1)).body, "ElementName"));
+         },
          [](const Masking& m, const std::string& both, const std::string& reason, End) {
              const std::string volume = both.substr(both.find(APART) + 1);
-             endedFailed(m, both.substr(0, both.find(APART)), reason);
+             endedFailed(m, jobOf(both), reason);
              // Back whole.
              EXPECT_EQ("0", error(m.get(volume)));
              EXPECT_EQ("doomed", property(m.get(volume).body, "ElementName"));
@@ -189,14 +216,14 @@ const std::vector<Case>& cases()
              return job;
          },
          asPrepared,
-         [](const Masking& m, const std::string& job) {
+         [](const SimRun&, const Masking& m, const std::string& job) {
              // A read writes nothing: each answers the job as it ended.
              std::string answers;
              for (int read = 0; read < 6; ++read)
                  answers += (read == 0 ? "" : ", ") + jobRead(m.get(job));
              return answers;
          },
-         [](const std::string&) { return "0 7 , 0 7 , 0 7 , 0 7 , 0 7 , 0 7 "; },
+         [](const std::string&) { return "0 7 , 0 7 , 0 7 , 0 7 , 0 7 , 0 7 "; }, nullptr,
          [](const Masking& m, const std::string& job, const std::string&, End) {
              EXPECT_EQ("0 7 ", jobRead(m.get(job)));
              EXPECT_EQ(1u, m.associators(job, "CIM_StorageVolume").size());
@@ -238,8 +265,12 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
         ASSERT_EQ("", failure) << c.what;
     }
     // The array as a start finds it, so that the comparisons below see the
-    // failed calls alone and not what a restart itself changes.
+    // failed calls alone and not what a restart itself changes; from then
+    // on a volume's creation and deletion take three seconds, so that the
+    // ends of the jobs armed come when nothing can be stored.
     ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    ASSERT_TRUE(run.changeSetting("corv_vol_create_delay_sec", "3"));
+    ASSERT_TRUE(run.changeSetting("corv_vol_delete_delay_sec", "3"));
     ASSERT_TRUE(run.start()) << run.diagnostics();
     ASSERT_TRUE(hostUp()) << run.diagnostics();
     const auto before = wholeArray(run, failure);
@@ -248,21 +279,27 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
         prepared[i] = cases()[i].arm(m, prepared[i], failure);
         ASSERT_EQ("", failure) << cases()[i].what;
     }
-    EXPECT_EQ("", differences(before, wholeArray(run, failure))) << "ready";
 
     const std::string journal = scratch.path() + "/xmlReaderSession.TirsaProvider.InstCache.db.journal";
     const std::string name = "\"xmlReaderSession.TirsaProvider.InstCache.db.journal\"";
     const std::string reason = p.fault == Fault::FULL ? "Error writing " + name + ": No space left on device"
                                                      : "Unable to open " + name + " for writing: Read-only file system";
     ASSERT_TRUE(p.fault == Fault::FULL ? disk.fill(journal) : disk.readOnly(true)) << std::strerror(errno);
+    // Reads store nothing: the array reads alike with nothing stored.
+    EXPECT_EQ("", differences(before, wholeArray(run, failure))) << "ready";
     for (std::size_t i = 0; i < cases().size(); ++i) {
         SCOPED_TRACE(cases()[i].what);
-        EXPECT_EQ(cases()[i].told(reason), cases()[i].fail(m, prepared[i]));
+        EXPECT_EQ(cases()[i].told(reason), cases()[i].fail(run, m, prepared[i]));
         EXPECT_EQ("", differences(before, wholeArray(run, failure))) << "right after the failed call";
         ASSERT_EQ("", failure);
     }
 
     ASSERT_TRUE(disk.free()) << std::strerror(errno);
+    for (std::size_t i = 0; i < cases().size(); ++i) {
+        SCOPED_TRACE(cases()[i].what);
+        if (cases()[i].freed)
+            cases()[i].freed(m, prepared[i], reason);
+    }
     if (p.end == End::STOPPED) {
         ASSERT_EQ(4, run.stop()) << run.diagnostics();
     } else {

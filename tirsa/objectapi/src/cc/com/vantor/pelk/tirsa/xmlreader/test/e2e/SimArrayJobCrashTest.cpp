@@ -1,11 +1,11 @@
 // Volume jobs across a killed host, through the real qumo on the shipped
-// configuration (instances kept on disk) with the simulated array out of
-// process: the host killed after the creation returned and before its job
-// is read, then killed while the job's completing read makes its volumes.
-// A job is completed only by the host that accepted it: the watchdog's new
-// host finds the job unfinished in the session's cache and ends it failed,
-// its volumes never made, never announced. Killed during a loop of
-// creations, the host loses no volume whose job had completed.
+// configuration (instances kept on disk, a creation taking a second) with
+// the simulated array out of process: the host killed after the creation
+// returned and before its job ended, then killed while the job's end makes
+// its volumes. A job is completed only by the host that accepted it: the
+// watchdog's new host finds the job unfinished in the session's cache and
+// ends it failed, its volumes never made, never announced. Killed during a
+// loop of creations, the host loses no volume whose job had completed.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -60,7 +60,7 @@ protected:
         Options o;
         o.outOfProcess = true;
         // The host logs each volume it makes, which tells when to kill it.
-        o.conf = {{"/com.vantor.pelk.bexl.log.Control.severity.id", "DEBUG"}};
+        o.conf = {{"/com.vantor.pelk.bexl.log.Control.severity.id", "DEBUG"}, {"corv_vol_create_delay_sec", "1"}};
         o.pipedHostLog = true;
         run.reset(new SimRun(o));
         ASSERT_TRUE(run->started) << run->diagnostics();
@@ -136,10 +136,10 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedEndsFailedOnTheNewHostAndMa
     EXPECT_EQ(std::multiset<std::string>{}, viewsAnnouncedSince(seen));
 }
 
-// More volumes than the read has made when its host is held.
+// More volumes than the end has made when its host is held.
 const unsigned kDevices = 20;
 
-TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndTheJobEndsFailedWithNothingMade)
+TEST_F(SimArrayJobCrash, AHostKilledDuringAJobsEndLeavesTheJobFailedWithNothingMade)
 {
     const Reply made = methods->createWith(
         "batch", tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(kDevices)));
@@ -152,29 +152,22 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndTheJo
     const std::string volumeMade = "makeAVolume ";
     ASSERT_EQ(0u, count(run->hostLog(), volumeMade));
 
-    // Killed once the read has made its second volume: the host's log is
-    // held there, so the read waits on its next lines and cannot end first.
+    // Killed once the end has made its second volume: the host's log is
+    // held there, so the end waits on its next lines and cannot end first.
     HostLogPipe& log = *run->hostLogPipe();
-    Reply killed;
-    std::thread reader([&] { killed = methods->getWithin(job, 120); });
     const bool making = log.holdAt("", volumeMade, 2, 120);
     if (making) {
         EXPECT_EQ(0, ::kill(host, SIGKILL));
     }
     log.release();
-    reader.join();
     ASSERT_TRUE(making) << run->diagnostics();
     // The killed host's last lines read: it has gone once a new one runs.
     ASSERT_NE(0, restarted(host)) << run->diagnostics();
     ASSERT_TRUE(log.drain(60));
-    EXPECT_LT(count(ofHost(run->hostLog(), host), volumeMade), kDevices) << "the read ended before the kill";
-
-    // That read failed: an error, never the job without its volumes.
-    EXPECT_NE("0", error(killed)) << killed.body.substr(0, 3000);
-    EXPECT_EQ("<absent>", property(killed.body, "PercentComplete")) << killed.body.substr(0, 3000);
+    EXPECT_LT(count(ofHost(run->hostLog(), host), volumeMade), kDevices) << "the end ended before the kill";
 
     // The new host ends it failed: none of its volumes is made, none was
-    // announced (the killed read's announcements waited for its write).
+    // announced (the killed end's announcements waited for its write).
     EXPECT_EQ((std::vector<std::string>{"100 {17,6} 10"}), methods->statusReads(job)) << run->diagnostics();
     EXPECT_EQ(RESTARTED, property(methods->get(job).body, "ErrorDescription"));
     EXPECT_EQ(std::vector<std::string>{}, methods->associators(job, VOLUME));
@@ -182,8 +175,8 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndTheJo
     EXPECT_EQ(std::multiset<std::string>{}, viewsAnnouncedSince(seen));
 }
 
-// Creations one after the other, each answered once its job has read
-// complete; the host killed after a few, wherever it then is (in a
+// Creations one after the other, each answered once its job has ended;
+// the host killed after a few, wherever it then is (in a
 // creation, a read, a write of the cache). The new host has the volume of
 // every answered creation, once.
 TEST_F(SimArrayJobCrash, EveryAnsweredCreationSurvivesAHostKilledDuringALoopOfCreations)

@@ -178,6 +178,10 @@ protected:
         ASSERT_EQ("", built) << "libstoragemgmt was not built";
         Options o;
         o.outOfProcess = GetParam();
+        // A volume's creation runs a second by the clock, which lsmcli waits
+        // out by polling the job (a deletion it waits for sleeps five
+        // seconds at each poll: none there).
+        o.conf = {{"corv_vol_create_delay_sec", "1"}};
         run.reset(new SimRun(o));
         ASSERT_TRUE(run->started) << run->diagnostics();
         lsmd.reset(new Lsmd(run->dir + "/lsm"));

@@ -3,9 +3,9 @@
 // port and an initiator group and a view of them, add and remove volumes,
 // then delete the view and the groups, in rounds. Every list, the hosts'
 // own and the array's shared ones, ends as the calls say: no member lost,
-// none listed twice. A deletion's simulated wait holds up no reader; the
-// array makes one change at a time, so another client's changes take their
-// turn after it.
+// none listed twice. A deletion's simulated wait, and a hardware
+// identifier's, is its caller's alone: its change is made before it, and
+// it holds up no reader and no other client's change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,7 +59,7 @@ protected:
     void start(int unexportDelaySeconds, bool persistent, bool debug = false)
     {
         Options o;
-        o.conf = {{"corv_export_delay_sec", "0"},
+        o.conf = {{"corv_export_delay_sec", "0"}, {"farl_export_delay_sec", "0"},
                   {"corv_unexport_delay_sec", std::to_string(unexportDelaySeconds)}};
         if (debug)
             o.conf.push_back({"/com.vantor.pelk.bexl.log.Control.severity.id", "DEBUG"});
@@ -244,12 +244,13 @@ TEST_F(SimArrayMaskingConcurrency, EightHostsMaskingAtOnceLeaveEveryListAsTheirC
     }
 }
 
-TEST_F(SimArrayMaskingConcurrency, ADeletionsWaitHoldsUpNoReaderAndOtherClientsChangesTakeTheirTurn)
+TEST_F(SimArrayMaskingConcurrency, ADeletionsWaitHoldsUpNeitherReadersNorOtherClientsChanges)
 {
-    // DeleteMaskingView waits the whole unexport delay. A second host reads
-    // the array meanwhile, and its groups and view, asked for meanwhile,
-    // are made after the deletion. The instances stay in memory, so that no
-    // call waits for the disk; the session's log shows the changes waiting.
+    // DeleteMaskingView's caller waits the whole unexport delay once the
+    // deletion is made. A second host reads the array meanwhile, and its
+    // groups and view, asked for meanwhile, are made before the deletion
+    // answers. The instances stay in memory, so that no call waits for the
+    // disk.
     const int delay = 4;
     ASSERT_NO_FATAL_FAILURE(start(delay, false, true));
     const Masking& c = *client;
@@ -280,6 +281,7 @@ TEST_F(SimArrayMaskingConcurrency, ADeletionsWaitHoldsUpNoReaderAndOtherClientsC
     const std::vector<std::string> groupsRead = c.related(service, "QX_DeviceMaskingGroup");
     const bool readInTheWait = !deleted.load();
     mask(second);
+    const bool maskedInTheWait = !deleted.load();
     deleting.join();
     const double deletionTook = std::chrono::duration<double>(Clock::now() - began).count();
 
@@ -289,10 +291,53 @@ TEST_F(SimArrayMaskingConcurrency, ADeletionsWaitHoldsUpNoReaderAndOtherClientsC
     EXPECT_EQ(std::vector<std::string>{}, second.failures);
     EXPECT_EQ("", jobAnswered(deletion));
     EXPECT_GE(deletionTook, delay) << "the deletion did not wait";
-    EXPECT_NE(std::string::npos, run->tirsaLog().find(" waits for the one open"))
-        << "the second host's change did not wait";
+    EXPECT_TRUE(maskedInTheWait) << "the second host's changes waited for the deletion's wait";
     EXPECT_EQ(second.view(), key(c.view(service, system, second.view()), "DeviceID"));
     EXPECT_EQ(Keys{}, c.keysOf(first.deviceGroup, "Corv_LunMaskingView", "DeviceID"));
 }
+
+// CreateStorageHardwareID waits its export delay (eight seconds here) once
+// the identifier is made and stored: a volume another client asks for
+// meanwhile is made and answered while the first call still waits. In
+// process and out of process.
+class SimArrayCallersWait : public ::testing::TestWithParam<bool> {
+};
+
+TEST_P(SimArrayCallersWait, AHardwareIdentifiersWaitHoldsNoOtherClientsCreationBack)
+{
+    Options o;
+    o.outOfProcess = GetParam();
+    o.conf = {{"farl_export_delay_sec", "8"}};
+    SimRun run(o);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    if (GetParam()) {
+        ASSERT_TRUE(cimomtest::waitUntil([&] { return run.hosts().size() == 1; }, 60)) << run.diagnostics();
+    }
+    const Masking m(run);
+    const std::string service = m.hardwareIdService();
+    const std::size_t before = m.names("QX_StorageHardwareID").size();
+    std::atomic<bool> answered(false);
+    servertest::Reply identified;
+    std::thread waiting([&] {
+        identified = m.createHardwareId(service, "10000000c9e0000a", "waiting_host");
+        answered = true;
+    });
+    // Made, and so listed, before the wait.
+    const bool listed =
+        cimomtest::waitUntil([&] { return m.names("QX_StorageHardwareID").size() == before + 1; }, 30);
+    const servertest::Reply created = m.create("meanwhile");
+    const bool inTheWait = !answered.load();
+    waiting.join();
+    EXPECT_TRUE(listed) << run.diagnostics();
+    EXPECT_EQ("4096", returnValue(created)) << created.body.substr(0, 2000);
+    EXPECT_TRUE(inTheWait) << "the creation waited for the other client's wait";
+    EXPECT_EQ("0", returnValue(identified)) << identified.body.substr(0, 2000);
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, SimArrayCallersWait, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OutOfProcess" : "InProcess");
+                         });
 
 }  // namespace

@@ -1,10 +1,11 @@
 // A masking view's deletion across a killed host, through the real qumo on
 // the shipped configuration (instances kept on disk) with the simulated
-// array out of process: the host killed while the deletion waits its
-// unexport delay. That call answers an error; the watchdog's new host
-// reads the array back from its cache, where the failed deletion left
-// the view whole, in every list that named it; deleting it again answers
-// 4096 and takes it out of every one.
+// array out of process: the host killed while the deletion's caller waits
+// the unexport delay, which comes once the deletion is stored. That call
+// answers an error; the watchdog's new host reads the array back from its
+// cache, where the deletion is whole: the view is in no list of the array
+// or of its groups, the port and initiator groups whose last user it was
+// went with it, the device group keeps its volume.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -25,13 +26,6 @@ namespace {
 using namespace simarraye2e;
 
 typedef std::vector<std::string> Keys;
-
-Keys joined(Keys keys, const Keys& more)
-{
-    keys.insert(keys.end(), more.begin(), more.end());
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
 
 // The unexport delay: long enough that the kill lands in the wait, short
 // enough that the second deletion waits it out quickly.
@@ -89,7 +83,7 @@ protected:
     std::vector<std::string> ports;
 };
 
-TEST_F(SimArrayMaskingCrash, AHostKilledInADeletionsWaitLeavesTheViewWholeAndTheDeletionAgainAnswers4096)
+TEST_F(SimArrayMaskingCrash, AHostKilledInADeletionsWaitFindsTheDeletionStoredWhole)
 {
     const Masking& c = *client;
     const std::string storageId = "10000000C9C00001";
@@ -108,13 +102,9 @@ TEST_F(SimArrayMaskingCrash, AHostKilledInADeletionsWaitLeavesTheViewWholeAndThe
     const Keys volumeKeys{key(volume, "DeviceID")};
     ASSERT_EQ(volumeKeys, c.keysOf(view, "CIM_StorageVolume", "DeviceID"));
     ASSERT_EQ(Keys{"CRASH_MV"}, c.keysOf(devices, "Corv_LunMaskingView", "DeviceID"));
-    Keys portNames;
-    for (const std::string& p : ports)
-        portNames.push_back(key(p, "Name"));
-    std::sort(portNames.begin(), portNames.end());
 
     // The view gone from the array's list, then the cache file left as it
-    // is: the deletion is in its wait, and the host is killed.
+    // is: the deletion is stored and its caller waits; the host is killed.
     const pid_t host = run->hosts().at(0);
     Reply killed;
     std::atomic<bool> answered(false);
@@ -149,26 +139,7 @@ TEST_F(SimArrayMaskingCrash, AHostKilledInADeletionsWaitLeavesTheViewWholeAndThe
     ASSERT_NE(0, run->hostAfter(host)) << run->diagnostics();
 
 
-    // The view whole on the new host: in the array's list and its groups',
-    // with its own; the groups keep their members.
-    EXPECT_EQ(joined(viewsBefore, {"CRASH_MV"}), c.keysOf(service, "Corv_LunMaskingView", "DeviceID"));
-    EXPECT_EQ("0", error(c.get(view)));
-    for (const std::string& g : {devices, initiators})
-        EXPECT_EQ(Keys{"CRASH_MV"}, c.keysOf(g, "Corv_LunMaskingView", "DeviceID")) << g;
-    EXPECT_EQ(volumeKeys, c.keysOf(view, "CIM_StorageVolume", "DeviceID"));
-    EXPECT_EQ(Keys{Masking::hardwareIdOf(storageId)}, c.keysOf(view, "QX_StorageHardwareID", "InstanceID"));
-    EXPECT_EQ(Keys{key(initiators, "InstanceID")}, c.keysOf(view, "QX_InitiatorMaskingGroup", "InstanceID"));
-    EXPECT_EQ(Keys{Masking::hardwareIdOf(storageId)}, c.keysOf(initiators, "QX_StorageHardwareID", "InstanceID"));
-    EXPECT_EQ(portNames, c.keysOf(targets, "Corv_FCSCSIProtocolEndpoint", "Name"));
-
-    // Deleted again: the job, after the whole wait. The view is in no list
-    // of the array or of its groups, with none of its own; the device group
-    // keeps its volume, the port and initiator groups, whose last user it
-    // was, their members no more.
-    typedef std::chrono::steady_clock Clock;
-    const Clock::time_point began = Clock::now();
-    EXPECT_EQ("", jobAnswered(c.deleteView(service, view, 120))) << run->diagnostics();
-    EXPECT_GE(std::chrono::duration<double>(Clock::now() - began).count(), UNEXPORT_DELAY);
+    // The deletion whole on the new host.
     EXPECT_EQ(viewsBefore, c.keysOf(service, "Corv_LunMaskingView", "DeviceID"));
     EXPECT_EQ("6", error(c.get(view)).substr(0, 1)) << error(c.get(view));
     for (const std::string& g : {devices, initiators})

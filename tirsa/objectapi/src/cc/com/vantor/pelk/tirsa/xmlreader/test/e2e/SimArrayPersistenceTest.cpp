@@ -82,7 +82,7 @@ TEST(SimArrayPersistence, AVolumeAndItsJobOutliveARestart)
     ASSERT_EQ("4096", returnValue(made)) << made.body;
     const std::string job = outReference(made, "Job");
     ASSERT_EQ("QX_ConcreteJob", classOf(job)) << made.body;
-    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(job)) << run.diagnostics();
+    ASSERT_EQ((std::vector<std::string>{"100"}), client.readUntilComplete(job)) << run.diagnostics();
     const std::vector<std::string> ofJob = client.associators(job, "CIM_StorageVolume");
     ASSERT_EQ(1u, ofJob.size()) << run.diagnostics();
     const std::string volume = ofJob[0];
@@ -132,7 +132,7 @@ TEST(SimArrayPersistence, AVolumeAndItsJobOutliveARestart)
     ASSERT_EQ("4096", returnValue(next)) << next.body;
     const std::string nextJob = outReference(next, "Job");
     EXPECT_NE(key(job, "InstanceID"), key(nextJob, "InstanceID"));
-    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(nextJob)) << run.diagnostics();
+    ASSERT_EQ((std::vector<std::string>{"100"}), client.readUntilComplete(nextJob)) << run.diagnostics();
     const std::vector<std::string> ofNext = client.associators(nextJob, "CIM_StorageVolume");
     ASSERT_EQ(1u, ofNext.size()) << run.diagnostics();
     const std::string fresh = instanceOf(client.get(ofNext[0]));
@@ -169,7 +169,7 @@ TEST_P(SimArrayVolumeNames, ANameSpellingADeletionMarkDeletesNothingAtTheNextSta
         const servertest::Reply r = client.create(service, pool, elementName);
         EXPECT_EQ("4096", returnValue(r)) << r.body;
         const std::string job = outReference(r, "Job");
-        EXPECT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(job)) << run.diagnostics();
+        EXPECT_EQ((std::vector<std::string>{"100"}), client.readUntilComplete(job)) << run.diagnostics();
         const std::vector<std::string> ofJob = client.associators(job, "CIM_StorageVolume");
         EXPECT_EQ(1u, ofJob.size()) << run.diagnostics();
         return ofJob.empty() ? std::string() : ofJob[0];
@@ -213,41 +213,94 @@ INSTANTIATE_TEST_SUITE_P(Processes, SimArrayVolumeNames, ::testing::Values(false
                              return std::string(p.param ? "OutOfProcess" : "InProcess");
                          });
 
-// A job read until the array retires it is gone for good: after a restart
-// it is not found, no placeholder stands in for it, and the volume it made
-// stays as it was.
-TEST(SimArrayPersistence, ARetiredJobIsNotFoundAfterARestart)
+// What the array keeps, in process and out of process.
+class SimArrayKept : public ::testing::TestWithParam<bool> {
+protected:
+    bool hostUp(const SimRun& run) const
+    {
+        return !GetParam() || cimomtest::waitUntil([&] { return run.hosts().size() == 1; }, 60);
+    }
+};
+
+// A job goes its TimeBeforeRemoval after its end, whoever reads it (names
+// alone here, which read no job), and for good: after a restart it is not
+// found, no placeholder stands in for it, and the volume it made stays as
+// it was.
+TEST_P(SimArrayKept, AnEndedJobGoesItsTimeBeforeRemovalAfterItsEndAndForGood)
 {
     Options options;
-    options.conf = {{"persist_to_disk", "yes"}};
+    options.outOfProcess = GetParam();
+    options.conf = {{"persist_to_disk", "yes"}, {"job_time_before_removal_sec", "2"}};
     SimRun run(options);
     ASSERT_TRUE(run.started) << run.diagnostics();
+    ASSERT_TRUE(hostUp(run)) << run.diagnostics();
     const Provisioning client(run);
     const servertest::Reply made = client.create("outlives its job");
     ASSERT_EQ("4096", returnValue(made)) << made.body;
     const std::string job = outReference(made, "Job");
-    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(job)) << run.diagnostics();
+    const servertest::Reply ended = client.get(job);
+    ASSERT_EQ("100", property(ended.body, "PercentComplete")) << ended.body;
+    EXPECT_EQ("true", property(ended.body, "DeleteOnCompletion"));
+    EXPECT_EQ("00000000000002.000000:000", property(ended.body, "TimeBeforeRemoval"));
     const std::vector<std::string> ofJob = client.associators(job, "CIM_StorageVolume");
     ASSERT_EQ(1u, ofJob.size()) << run.diagnostics();
     const std::string volume = instanceOf(client.get(ofJob[0]));
     ASSERT_EQ("outlives its job", property(volume, "ElementName"));
-    int reads = 0;
-    while (reads < 200 && error(client.get(job)) == "0")
-        ++reads;
-    ASSERT_LT(reads, 200) << "the job is retired";
-    const std::string notFound =
-        "6 The requested object cannot be found. (Not found: "
-        "QX_ConcreteJob.InstanceID=\"" + key(job, "InstanceID") + "\")";
+    const std::string id = key(job, "InstanceID");
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] {
+            for (const std::string& listed : client.names("QX_ConcreteJob"))
+                if (key(listed, "InstanceID") == id)
+                    return false;
+            return true;
+        },
+        60))
+        << "the job is not removed";
+    // The host words the name it did not find as its own message.
+    const std::string name = "QX_ConcreteJob.InstanceID=\"" + id + "\"";
+    const std::string notFound = "6 The requested object cannot be found. (Not found: " +
+                                 (GetParam() ? "Object not found '" + name + "'.)" : name + ")");
     ASSERT_EQ(notFound, error(client.get(job)));
 
     ASSERT_EQ(4, run.stop()) << run.diagnostics();
     ASSERT_TRUE(run.start()) << run.diagnostics();
+    ASSERT_TRUE(hostUp(run)) << run.diagnostics();
 
     EXPECT_EQ(notFound, error(client.get(job))) << run.diagnostics();
     EXPECT_EQ(std::vector<std::string>{}, client.names("CIM_ConcreteJob"));
     EXPECT_EQ(volume, instanceOf(client.get(ofJob[0])));
     EXPECT_EQ(4, run.stop());
 }
+
+// A read of a hardware identifier the array does not hold, by a port name
+// of its form, answers it and keeps nothing: the identifiers listed are
+// those before, and so after a restart.
+TEST_P(SimArrayKept, AReadOfAPortNameTheArrayDoesNotHoldKeepsNothing)
+{
+    Options options;
+    options.outOfProcess = GetParam();
+    options.conf = {{"persist_to_disk", "yes"}};
+    SimRun run(options);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    ASSERT_TRUE(hostUp(run)) << run.diagnostics();
+    const Provisioning client(run);
+    const std::vector<std::string> before = client.names("QX_StorageHardwareID");
+    const std::string port = tirsae2e::instanceName("QX_StorageHardwareID", {{"InstanceID", "W-+-5000AB"}});
+    const servertest::Reply read = client.get(port);
+    EXPECT_EQ("0", error(read)) << read.body.substr(0, 2000);
+    EXPECT_EQ("W-+-5000AB", property(read.body, "InstanceID"));
+    EXPECT_EQ(before, client.names("QX_StorageHardwareID"));
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+    ASSERT_TRUE(hostUp(run)) << run.diagnostics();
+    EXPECT_EQ(before, client.names("QX_StorageHardwareID"));
+    EXPECT_EQ(4, run.stop());
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, SimArrayKept, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "OutOfProcess" : "InProcess");
+                         });
 
 // A client's change that the array cannot store (the journal beside its
 // cache file on a full disk) fails the call with CIM_ERR_FAILED and the
@@ -355,17 +408,18 @@ INSTANTIATE_TEST_SUITE_P(Processes, SimArrayUnclosedJournal, ::testing::Values(f
                              return std::string(p.param ? "OutOfProcess" : "InProcess");
                          });
 
-// A volume creation whose job's read cannot be stored (the journal beside
-// the cache file on a full disk, where the job's failure cannot be stored
-// either) makes nothing: the job ends failed with the store's reason, which
-// every read answers; no volume of the job, none more of the system, the
-// pool's space as it was, in this run and after a restart, where the job
-// reads failed still and makes nothing.
-TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAndMakesNothing)
+// A volume creation whose end cannot be stored (the journal beside the
+// cache file on a full disk, where the job's failure cannot be stored
+// either) makes nothing, and tells nothing until its failure is stored:
+// while the disk is full the job reads running; no volume of the job, none
+// more of the system, the pool's space as it was. Once the disk takes
+// writes the job ends failed with the reason its end met, which every
+// read answers, in this run and after a restart.
+TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobOnceStoredAndMakesNothing)
 {
     wxn_test::ScratchDir scratch;
     Options options;
-    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}};
+    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}, {"corv_vol_create_delay_sec", "4"}};
     SimRun run(options);
     ASSERT_TRUE(run.started) << run.diagnostics();
     const Provisioning client(run);
@@ -385,31 +439,35 @@ TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAndMakesNo
     const std::string kept = journal + ".kept";
     ASSERT_EQ(0, ::rename(journal.c_str(), kept.c_str()));
     ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
-    const std::string reason = "Error writing \"xmlReaderSession.TirsaProvider.InstCache.db.journal\": No space left on device";
-    const auto endedFailed = [&](const std::string& why, const std::string& when) {
+    const auto state = [&] {
         const servertest::Reply read = client.get(job);
-        EXPECT_EQ("0", error(read)) << when << ": " << read.body.substr(0, 3000);
-        EXPECT_EQ("100 10 " + why, property(read.body, "PercentComplete") + " " + property(read.body, "JobState") +
-                                       " " + property(read.body, "ErrorDescription"))
-            << when;
+        return error(read) + " " + property(read.body, "JobState") + " " + property(read.body, "ErrorDescription");
     };
+    ASSERT_EQ("0 4 ", state()) << "the job ended before the disk was full";
+    // Its end comes due and is not stored, nor its failure.
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return run.tirsaLog().find("InstanceID=" + key(job, "InstanceID") + " is not stored") != std::string::npos; },
+        60))
+        << run.diagnostics();
     for (int read = 0; read < 2; ++read)
-        endedFailed(reason, "read " + std::to_string(read));
+        EXPECT_EQ("0 4 ", state()) << "read " << read;
     EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume")));
     EXPECT_TRUE(client.associators(job, "CIM_StorageVolume").empty());
     EXPECT_EQ(before, space());
-    // The space back, with what the disk held.
+    // The space back, with what the disk held: the failure is stored, then
+    // told.
     ASSERT_EQ(0, ::unlink(journal.c_str()));
     ASSERT_EQ(0, ::rename(kept.c_str(), journal.c_str()));
+    const std::string reason = "Error writing \"xmlReaderSession.TirsaProvider.InstCache.db.journal\": No space left on device";
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return state() != "0 4 "; }, 60));
+    EXPECT_EQ("0 10 " + reason, state());
 
-    // The stop stores the end it could not store before.
     ASSERT_EQ(4, run.stop()) << run.diagnostics();
     ASSERT_TRUE(run.start()) << run.diagnostics();
     EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume"))) << run.diagnostics();
     EXPECT_EQ(before, space());
-    endedFailed(reason, "after the restart");
+    EXPECT_EQ("0 10 " + reason, state()) << "after the restart";
     EXPECT_TRUE(client.associators(job, "CIM_StorageVolume").empty());
-    EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume")));
     EXPECT_EQ(4, run.stop());
 }
 
@@ -420,13 +478,13 @@ TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAndMakesNo
 TEST(SimArrayCacheWrites, ACreationAmongTenThousandMadeVolumesWritesLessThanOnePercentOfTheCache)
 {
     const unsigned MADE = 10000;
-    // A read of the job waits while the job makes the volumes: up to the
-    // read's own bound on a busy machine, where the server's default
-    // transaction time-out would end the server first.
+    // The job's end makes the volumes while the job is read: up to the
+    // reads' own bound on a busy machine.
     const double JOB_SECONDS = 1200;
     wxn_test::ScratchDir scratch;
     Options options;
-    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}};
+    // Ended by the clock, read meanwhile.
+    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}, {"corv_vol_create_delay_sec", "1"}};
     options.qumoSettings =
         cimomtest::setting("CimTransactionTimeout", "sint32", std::to_string(static_cast<int>(JOB_SECONDS)));
     SimRun run(options);
@@ -446,8 +504,9 @@ TEST(SimArrayCacheWrites, ACreationAmongTenThousandMadeVolumesWritesLessThanOneP
             tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(MADE)));
     ASSERT_EQ("4096", returnValue(many)) << many.body.substr(0, 3000);
     const std::string manyJob = outReference(many, "Job");
-    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(manyJob, 5, JOB_SECONDS))
-        << run.diagnostics();
+    const std::vector<std::string> manyReads = client.readUntilComplete(manyJob, 1000, JOB_SECONDS);
+    ASSERT_FALSE(manyReads.empty());
+    ASSERT_EQ("100", manyReads.back()) << run.diagnostics();
     // A stop writes the cache file whole, if the session's folder has not
     // yet: afterwards the journal holds the restarted server's writes.
     ASSERT_EQ(4, run.stop()) << run.diagnostics();
@@ -463,7 +522,7 @@ TEST(SimArrayCacheWrites, ACreationAmongTenThousandMadeVolumesWritesLessThanOneP
     const servertest::Reply one = client.create(service, pool, "one more");
     ASSERT_EQ("4096", returnValue(one)) << one.body.substr(0, 3000);
     const std::string job = outReference(one, "Job");
-    ASSERT_EQ((std::vector<std::string>{"50", "50", "100"}), client.readUntilComplete(job)) << run.diagnostics();
+    ASSERT_EQ("100", client.readUntilComplete(job).back()) << run.diagnostics();
     const struct stat after = fileStat(cache);
     EXPECT_EQ(file.st_ino, after.st_ino) << "the cache file was written again";
     EXPECT_EQ(file.st_size, after.st_size);

@@ -143,9 +143,9 @@ TEST_F(SimArrayProtocols, ACreationOverWsManagementAndRestAnswersAsOverCimXml)
     expected.jobClass = "QX_ConcreteJob";
     expected.jobKeys = {"InstanceID"};
     expected.numericId = true;
-    // The volume job counts down by reads, running ({7, 2}) until the read
-    // that completes it.
-    expected.reads = {"50 {2} 4", "50 {2} 4", "100 {17,2} 7"};
+    // The volume job takes no time here: it has ended when the method
+    // answers.
+    expected.reads = {"100 {17,2} 7"};
     expected.outputs = std::string("Job=QX_ConcreteJob Size=") + GIB;
     std::vector<std::string> jobs;
     for (const Protocol& p : protocols) {

@@ -9,8 +9,11 @@
 #define SIMARRAY_PROVISIONING_E2E_H
 
 #include <cctype>
+#include <chrono>
 #include <functional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -216,19 +219,50 @@ struct JobRead {
     std::string shown;
 };
 
-// The job read until PercentComplete reads 100, at most limit reads: each
-// read as shown, or its error; an error ends the reads unless pastErrors.
+// The job read until PercentComplete reads 100, as a client polls a job
+// that ends by its clock: a read each few milliseconds for at most the
+// seconds given, each read as shown (or its error), the same answer read
+// again in a row kept once, at most limit of them; an error ends the
+// reads unless pastErrors.
 inline std::vector<std::string> jobReads(unsigned limit, bool pastErrors,
-                                         const std::function<JobRead()>& read)
+                                         const std::function<JobRead()>& read, double seconds = 60)
 {
     std::vector<std::string> seen;
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
     while (seen.size() < limit) {
         const JobRead r = read();
-        seen.push_back(r.error == "0" ? r.shown : r.error);
+        const std::string shown = r.error == "0" ? r.shown : r.error;
+        if (seen.empty() || seen.back() != shown)
+            seen.push_back(shown);
         if (r.error == "0" ? r.percent == "100" : !pastErrors)
             break;
+        if (std::chrono::steady_clock::now() > until)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return seen;
+}
+
+// Nothing when the reads ("<PercentComplete> <OperationalStatus>
+// <JobState>") show the job running, "<percent> {2} 4" with the percent
+// rising below 100, and then the last given; else the reads.
+inline std::string runsThenEnds(const std::vector<std::string>& reads, const std::string& last)
+{
+    std::string shown;
+    for (const std::string& r : reads)
+        shown += "[" + r + "]";
+    if (reads.empty() || reads.back() != last)
+        return shown;
+    int before = -1;
+    for (size_t i = 0; i + 1 < reads.size(); ++i) {
+        std::smatch m;
+        if (!std::regex_match(reads[i], m, std::regex("([0-9]+) \\{2\\} 4")) || std::stoi(m[1]) <= before ||
+            std::stoi(m[1]) >= 100)
+            return shown;
+        before = std::stoi(m[1]);
+    }
+    return std::string();
 }
 
 // The whole error of a handler that raised the object layer's failure
@@ -391,11 +425,14 @@ public:
     std::vector<std::string> readUntilComplete(const std::string& job, unsigned reads = 5,
                                                double limitSeconds = 300) const
     {
-        return jobReads(reads, false, [&] {
-            const servertest::Reply r = get(job, limitSeconds);
-            const std::string percent = property(r.body, "PercentComplete");
-            return JobRead{error(r), percent, percent};
-        });
+        return jobReads(
+            reads, false,
+            [&] {
+                const servertest::Reply r = get(job, limitSeconds);
+                const std::string percent = property(r.body, "PercentComplete");
+                return JobRead{error(r), percent, percent};
+            },
+            limitSeconds);
     }
 
     servertest::Reply interop(const std::string& name, const std::string& params) const

@@ -1,12 +1,14 @@
 // A storage administrator's main road through the real qumo on the shipped
-// configuration (volume creation delay 30 s): a CIM-XML listener subscribed
-// in "interop" to the creations, modifications and deletions of
-// root/vantor; a volume created with InvokeMethod on the Corvanta storage
-// configuration service, its job read until complete, the creation and
+// configuration (a volume's creation taking two seconds, its deletion one):
+// a CIM-XML listener subscribed in "interop" to the creations,
+// modifications and deletions of root/vantor; a volume created with
+// InvokeMethod on the Corvanta storage configuration service, its job read
+// while it runs and until it ends by its clock, the creation and
 // modification indications it sends, the new volume among the associators
-// of its job and of its system; its return to the pool by a job and the
-// deletion indication; a failure on demand; and which of the methods an
-// account of the role "manager" may call.
+// of its job and of its system; its return to the pool by a job nobody
+// reads, which ends by its clock, and the deletion indication; a failure
+// on demand; and which of the methods an account of the role "manager"
+// may call.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -30,7 +32,9 @@ class SimArrayProvisioning : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        run = new SimRun();
+        Options options;
+        options.conf = {{"corv_vol_create_delay_sec", "2"}, {"corv_vol_delete_delay_sec", "1"}};
+        run = new SimRun(options);
         if (!run->started)
             return;
         // The manager's account is made with the server stopped.
@@ -119,8 +123,7 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     ASSERT_EQ("QX_ConcreteJob", classOf(job)) << made.body;
     EXPECT_TRUE(isNumber(key(job, "InstanceID")) && key(job, "InstanceID").size() >= 9) << job;
 
-    // Listed, which is its first read: running and counting down; then
-    // two reads: counting down, done.
+    // Listed: running, nothing made yet; then read until it ends.
     const servertest::Reply listed = run->enumerate("QX_ConcreteJob");
     std::string listedJob;
     for (size_t from = 0, end; (end = listed.body.find("</VALUE.NAMEDINSTANCE>", from)) != std::string::npos;
@@ -130,24 +133,19 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
             listedJob = part;
     }
     ASSERT_FALSE(listedJob.empty()) << listed.body.substr(0, 3000);
-    EXPECT_EQ("50", property(listedJob, "PercentComplete"));
+    EXPECT_NE("100", property(listedJob, "PercentComplete"));
     EXPECT_EQ("{2}", property(listedJob, "OperationalStatus"));
     EXPECT_EQ("4", property(listedJob, "JobState"));
     EXPECT_EQ("CreateVolume", property(listedJob, "Notify"));
+    EXPECT_EQ(volumesBefore, associators(system, "CIM_StorageVolume")) << "made before its end";
 
-    const std::vector<std::pair<std::string, std::string>> reads = {{"50", "{2}"}, {"100", "{17,2}"}};
-    std::vector<std::string> afterFirst;
-    for (size_t i = 0; i < reads.size(); ++i) {
-        SCOPED_TRACE("read " + std::to_string(i + 1));
-        const servertest::Reply r = get(job);
-        ASSERT_EQ("0", error(r)) << r.body;
-        EXPECT_EQ(reads[i].first, property(r.body, "PercentComplete")) << r.body;
-        if (reads[i].second != "<any>") {
-            EXPECT_EQ(reads[i].second, property(r.body, "OperationalStatus"));
-        }
-        if (i == 0)
-            afterFirst = exportsAfter(seen, 3);
-    }
+    const std::vector<std::string> reads = client().readUntilComplete(job, 100, 30);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ("100", reads.back());
+    const servertest::Reply r = get(job);
+    EXPECT_EQ("{17,2}", property(r.body, "OperationalStatus")) << r.body;
+    EXPECT_EQ("7", property(r.body, "JobState")) << r.body;
+    const std::vector<std::string> afterFirst = exportsAfter(seen, 3);
 
     // Two creations (the new volume and its view) and one modification
     // (the pool, less the size). The session sends them in that order; the
@@ -200,8 +198,9 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     EXPECT_EQ(1u, found);
     EXPECT_EQ(volumesBefore, others);
 
-    // Returned by a job: still there until the job is read, then gone with
-    // one deletion indication, and its pool has its space back.
+    // Returned by a job that nobody reads: still there until the job ends
+    // by its clock, then gone with one deletion indication, and its pool
+    // has its space back.
     const size_t beforeReturn = listener->bodies().size();
     const servertest::Reply returned =
         invoke(servicePath, "VantorReturnToStoragePool", references("TheElements", {volume}));
@@ -210,10 +209,10 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     const std::string deleting = outReference(returned, "Job");
     ASSERT_EQ("QX_ConcreteJob", classOf(deleting)) << returned.body;
     EXPECT_EQ(volumesBefore.size() + 1, associators(system, "CIM_StorageVolume").size());
-    const servertest::Reply done = get(deleting);
-    EXPECT_EQ("100", property(done.body, "PercentComplete")) << done.body;
     std::vector<std::string> deletion = exportsAfter(beforeReturn, 2);
     ASSERT_EQ(2u, deletion.size()) << run->diagnostics();
+    const servertest::Reply done = get(deleting);
+    EXPECT_EQ("100", property(done.body, "PercentComplete")) << done.body;
     if (exportOf(deletion[0]).indication != "TIRSA_InstDeletion")
         std::swap(deletion[0], deletion[1]);
     const Export given = exportOf(deletion[1]);

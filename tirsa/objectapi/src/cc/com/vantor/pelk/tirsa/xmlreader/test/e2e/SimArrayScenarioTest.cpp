@@ -1,7 +1,8 @@
 // A storage administrator's day with the simulated Corvanta array through
-// the real qumo on the shipped configuration (instances kept on disk,
-// volume creation delay 30 s), as an account of the role "administrator":
-// the pools listed and their size range; a volume made by its job; a host's
+// the real qumo on the shipped configuration (instances kept on disk), a
+// volume's creation taking two seconds, as an account of the role
+// "administrator": the pools listed and their size range; a volume made by
+// its job, read as it runs, and one by a job nobody reads; a host's
 // hardware identifier, its three masking groups and a view masking the
 // volume; a replica of the volume and the changes of its synchronization;
 // forced failures; a restart; and the deletion of all of it. A listener
@@ -510,9 +511,11 @@ protected:
         const Way& way = GetParam();
         Options o;
         o.outOfProcess = way.process != Process::InProcess;
-        // DeleteGroup then waits two seconds: time to kill the host.
+        // A volume's job runs long enough to be read running.
+        o.conf = {{"corv_vol_create_delay_sec", "2"}};
+        // DeleteGroup then waits: time to kill the host.
         if (way.process == Process::HostKilled)
-            o.conf = {{"corv_unexport_delay_sec", "8"}};
+            o.conf.push_back({"corv_unexport_delay_sec", "8"});
         run.reset(new SimRun(o));
         ASSERT_TRUE(run->started) << run->diagnostics();
         // The administrator's account is made with the server stopped.
@@ -677,15 +680,16 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     ASSERT_EQ(std::string(JOB_STARTED) + " Size=" + GIB, made.answer()) << made.raw;
     const std::string job = made.output.at("Job");
     {
-        // Listed is read: the job runs (4) its first read on.
+        // Listed, it runs (4), from its start on.
         std::string listedJob;
         for (const std::string& i : instancesOf(run->enumerate("QX_ConcreteJob").body))
             if (property(i, "InstanceID") == key(job, "InstanceID"))
                 listedJob = i;
-        EXPECT_EQ("50 {2} 4", property(listedJob, "PercentComplete") + " " + property(listedJob, "OperationalStatus") +
-                                  " " + property(listedJob, "JobState"));
+        const std::string listed = property(listedJob, "PercentComplete") + " " +
+                                   property(listedJob, "OperationalStatus") + " " + property(listedJob, "JobState");
+        EXPECT_TRUE(std::regex_match(listed, std::regex("[0-9]+ \\{2\\} 4"))) << listed;
     }
-    EXPECT_EQ((std::vector<std::string>{"50 {2} 4", "100 {17,2} 7"}), reads(c, job));
+    EXPECT_EQ("", runsThenEnds(reads(c, job), "100 {17,2} 7"));
     expectExports("the volume", {"Creation Corv_StorageVolume", "Creation Corv_VolumeView",
                                  "Modification Corv_VirtualProvisioningPool"});
     const std::vector<std::string> ofJob = c.associators(job, "CIM_StorageVolume");
@@ -720,7 +724,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                                    {ref("InPool", pool), value("ElementName", "string", "too big"),
                                     value("Size", "uint64", tooBig)});
         ASSERT_EQ(std::string(JOB_STARTED) + " Size=" + tooBig, big.answer()) << big.raw;
-        EXPECT_EQ((std::vector<std::string>{"100 {17,6} 10"}), reads(c, big.output.at("Job")));
+        EXPECT_EQ("", runsThenEnds(reads(c, big.output.at("Job")), "100 {17,6} 10"));
         const Reading failed = c.read(big.output.at("Job"));
         // The pool as a client names it, on every protocol.
         EXPECT_EQ("Error|No space left in pool Corv_VirtualProvisioningPool.InstanceID="
@@ -871,6 +875,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
 
     // 6. Forced failures: the next call fails and leaves nothing, the one
     // after succeeds.
+    std::string unread;  // the volume of the job nobody reads
     if (everyStep) {
         const Outcome set = c.call(configuration, "SetFailOnDemand",
                                    {value("MethodName", "string", CREATE), value("Count", "uint16", "1")});
@@ -887,6 +892,15 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                                     {ref("InPool", pool), value("ElementName", "string", "after"),
                                      value("Size", "uint64", GIB)});
         EXPECT_EQ(std::string(JOB_STARTED) + " Size=" + GIB, next.answer()) << next.raw;
+        // Nobody reads its job: it ends by its clock, its volume made.
+        expectExports("the job nobody reads", {"Creation Corv_StorageVolume", "Creation Corv_VolumeView",
+                                               "Modification Corv_VirtualProvisioningPool"});
+        const std::vector<std::string> ofNext =
+            next.output.count("Job") ? c.associators(next.output.at("Job"), "CIM_StorageVolume")
+                                     : std::vector<std::string>();
+        ASSERT_EQ(1u, ofNext.size()) << run->diagnostics();
+        unread = ofNext[0];
+        EXPECT_EQ("after", c.read(unread).property("ElementName"));
 
         const Outcome groupSet = c.call(controller, "SetFailOnDemand",
                                         {value("MethodName", "string", "CreateGroup"), value("Count", "uint16", "1")});
@@ -947,12 +961,8 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
             std::vector<std::string> all;
             for (const std::string& n :
                  {vol1, target, data0A04, hardwareId, groups[0], groups[1], groups[2], view, job, replicaJob}) {
-                // A job's read counter counts the reads after its completion.
                 const std::vector<std::string> one = instancesOf(c.get(n).body);
-                all.push_back(one.size() == 1 ? std::regex_replace(one[0], std::regex("<PROPERTY NAME=\"VantorReadCounter\""
-                                                                                       "[^>]*>\\s*<VALUE>[0-9]+</VALUE>"),
-                                                                   "")
-                                              : "not one instance of " + named(n));
+                all.push_back(one.size() == 1 ? one[0] : "not one instance of " + named(n));
             }
             return all;
         };
@@ -978,7 +988,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                   c.read(vol1).property("ElementName") + " " + c.read(data0A04).property("ElementName"));
         {
             std::vector<std::string> expected = dataVolumes;
-            expected.insert(expected.end(), {named(vol1), named(target)});
+            expected.insert(expected.end(), {named(vol1), named(target), named(unread)});
             std::sort(expected.begin(), expected.end());
             std::vector<std::string> listed = volumeList();
             std::sort(listed.begin(), listed.end());
@@ -1009,14 +1019,14 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         SCOPED_TRACE(kinds[g].name);
         const std::vector<Arg> args = {ref("MaskingGroup", groups[g])};
         if (g == 0 && way.process == Process::HostKilled) {
-            // Killed while the call waits: the group's volumes are gone
-            // from the host's lists then.
+            // Killed while the call waits: its deletion is stored by then,
+            // and the group stays gone once the host is back.
             const std::vector<pid_t> hosts = run->hosts();
             ASSERT_EQ(1u, hosts.size());
             Outcome killed;
             std::thread caller([&] { killed = c.call(controller, "DeleteGroup", args, 120); });
-            const bool waiting =
-                cimomtest::waitUntil([&] { return c.related(groups[g], "CIM_StorageVolume").empty(); }, 30);
+            const auto gone = [&] { return c.read(groups[g]).error.rfind("6 ", 0) == 0; };
+            const bool waiting = cimomtest::waitUntil(gone, 30);
             const auto killedAt = std::chrono::steady_clock::now();
             if (waiting) {
                 EXPECT_EQ(0, ::kill(hosts[0], SIGKILL));
@@ -1035,12 +1045,19 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                 },
                 60))
                 << run->diagnostics();
+            EXPECT_TRUE(gone()) << c.read(groups[g]).error;
+            continue;
         }
         const Outcome r = c.call(controller, "DeleteGroup", args);
         EXPECT_EQ(JOB_STARTED, r.answer()) << r.raw;
     }
     std::vector<std::string> returning;
-    for (const std::string& v : {vol1, target}) {
+    std::vector<std::string> ours = {vol1, target};
+    if (!unread.empty())
+        ours.push_back(unread);
+    std::vector<std::string> deletions;
+    for (const std::string& v : ours) {
+        deletions.insert(deletions.end(), {"Deletion Corv_StorageVolume", "Modification Corv_VirtualProvisioningPool"});
         const Outcome r = c.call(configuration, "VantorReturnToStoragePool", {refs("TheElements", {v})});
         EXPECT_EQ(JOB_STARTED, r.answer()) << r.raw;
         returning.push_back(r.output.count("Job") ? r.output.at("Job") : std::string());
@@ -1048,12 +1065,10 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     for (const std::string& j : returning)
         EXPECT_EQ("100", c.read(j).property("PercentComplete"));
     // Each gives its space back to its pool.
-    expectExports("the deletions", {"Deletion Corv_StorageVolume", "Deletion Corv_StorageVolume",
-                                    "Modification Corv_VirtualProvisioningPool",
-                                    "Modification Corv_VirtualProvisioningPool"});
+    expectExports("the deletions", deletions);
     for (const std::string& v : c.associators(system, "CIM_StorageVolume"))
-        EXPECT_TRUE(key(v, "DeviceID") != key(vol1, "DeviceID") && key(v, "DeviceID") != key(target, "DeviceID"))
-            << v;
+        for (const std::string& gone : ours)
+            EXPECT_NE(key(gone, "DeviceID"), key(v, "DeviceID")) << v;
     if (everyStep) {
         // Gone from the list a client reads.
         std::vector<std::string> listed = volumeList();

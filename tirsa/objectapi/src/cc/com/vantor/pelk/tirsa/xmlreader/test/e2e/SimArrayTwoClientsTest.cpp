@@ -93,7 +93,8 @@ TEST_P(SimArrayTwoClients, OneClientsFailuresOnAFullStoreLeaveTheOthersChangesAn
                 continue;
             }
             const std::vector<std::string> reads = client.readUntilComplete(job);
-            if (reads != std::vector<std::string>{"50", "50", "100"} ||
+            // A creation takes no time here: its job has ended when it answers.
+            if (reads != std::vector<std::string>{"100"} ||
                 property(client.get(job).body, "JobState") != "7")
                 wrong[0].push_back(name + ": reads " + ::testing::PrintToString(reads) + " " +
                                    property(client.get(job).body, "ErrorDescription"));

@@ -29,7 +29,7 @@ inline std::vector<std::string> lineOf(const SimRun& run, std::string cls)
 
 // Every instance of every class, each under its own class with all its
 // properties, sorted. Jobs are left out, with the classes a listing of
-// which holds them: a read of a job advances it, and a start ends one left
+// which holds them: a job moves by its clock, and a start ends one left
 // unfinished.
 inline std::map<std::string, std::vector<std::string>> wholeArray(const SimRun& run, std::string& failure)
 {

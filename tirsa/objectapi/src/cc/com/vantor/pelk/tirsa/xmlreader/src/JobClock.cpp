@@ -1,0 +1,104 @@
+#include "JobClock.h"
+
+#include <exception>
+
+#include "Session.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/LogTypes.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+
+// A stop waits this long for the step running to end: one that waits on
+// what the stopping thread holds (the object layer's lists at its
+// shut-down) would wait for ever.
+const std::chrono::seconds STOP_BOUND(10);
+
+}  // namespace
+
+JobClock::JobClock(Session& session) : session(session) {}
+
+JobClock::~JobClock()
+{
+    stop();
+}
+
+void JobClock::at(Clock::time_point when, const Job& job)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (stopping)
+        return;
+    due.emplace(when, job);
+    if (!running) {
+        // Held while steps may run: the session is not let go under one.
+        keep = api::SessionRef(&session);
+        running = true;
+        worker = std::thread(&JobClock::run, this);
+    }
+    wake.notify_one();
+}
+
+void JobClock::stop()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    stopping = true;
+    due.clear();
+    wake.notify_all();
+    if (!worker.joinable())
+        return;
+    if (worker.get_id() == std::this_thread::get_id()) {
+        // The session goes with the clock's last hold of it, on its thread.
+        worker.detach();
+        return;
+    }
+    const bool over = ended.wait_for(hold, STOP_BOUND, [this] { return !running; });
+    hold.unlock();
+    if (over) {
+        worker.join();
+        return;
+    }
+    xmlreaderLog(blog::Severity_WARNING, __FILE__, __LINE__,
+                 "a job's step of " + session.getConfigInstanceId() + " still runs at the stop: left to end");
+    worker.detach();
+}
+
+void JobClock::run()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    while (!stopping) {
+        if (due.empty()) {
+            wake.wait(hold);
+            continue;
+        }
+        const auto first = due.begin();
+        // A copy: a stop empties the map while this waits.
+        const Clock::time_point when = first->first;
+        if (when > Clock::now()) {
+            wake.wait_until(hold, when);
+            continue;
+        }
+        const Job job = first->second;
+        due.erase(first);
+        hold.unlock();
+        try {
+            session.jobStep(job);
+        } catch (const std::exception& e) {
+            xmlreaderLog(blog::Severity_ERROR, __FILE__, __LINE__,
+                         "a job's step of " + job.name + " failed: " + e.what());
+        }
+        hold.lock();
+    }
+    running = false;
+    api::SessionRef last = keep;
+    keep.clear();
+    ended.notify_all();
+    hold.unlock();
+    // Possibly the session's last hold: nothing of the clock is touched
+    // after it.
+    last.clear();
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader
