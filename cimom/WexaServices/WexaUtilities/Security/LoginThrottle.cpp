@@ -815,7 +815,7 @@ void LoginThrottle::watchIntervals(IntervalWatch watch)
 
 LoginAttempt::LoginAttempt(const WXNString& account, const WXNString& address, const char* site,
                            LoginThrottle& throttle, const std::string& device)
-    : _account(account), _address(address), _site(site), _throttle(throttle),
+    : _since(AccountSessions::mark()), _account(account), _address(address), _site(site), _throttle(throttle),
       _admission(throttle.admit(account, address, device)), _delay(0), _finished(false)
 {
 }

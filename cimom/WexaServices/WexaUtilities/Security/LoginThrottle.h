@@ -95,6 +95,7 @@
 #include <utility>
 #include <vector>
 
+#include "AccountSessions.h"
 #include "SecuritySums.h"
 #include "WXNString.h"
 
@@ -350,6 +351,9 @@ public:
     bool busy() const { return _admission.busy; }
     std::chrono::seconds retryAfter() const { return _admission.retryAfter; }
     LoginThrottle::Standing standing() const { return _admission.standing; }
+    // Where the accounts' changes stood as the attempt began, before its
+    // check: the session a login opens holds the mark (AccountSessions.h).
+    AccountSessions::Mark since() const { return _since; }
 
     // Counts the outcome of an admitted attempt, and returns after a
     // failure's delay; a failure is a trace line unless the caller writes
@@ -359,6 +363,7 @@ public:
     std::chrono::milliseconds delay() const { return _delay; }
 
 private:
+    AccountSessions::Mark _since;
     WXNString _account;
     WXNString _address;
     const char* _site;
