@@ -1,8 +1,8 @@
 // A valid account's forbidden calls, under either security manager,
 // against the real server on the shipped configuration, driven with curl:
 // a monitor's calls refused on CIM-XML, WS-Management and the REST
-// protocol from one address and on the management calls from another add
-// to the security
+// protocol from one address, on the management calls from another and on
+// the administration pages from a third add to the security
 // log nothing but the sums of the refusals, a line for the account and
 // one for each address per interval (the last written as the server
 // stops), which say how many were refused, of which resources, for whom
@@ -78,16 +78,19 @@ struct Sums {
     long forMona = 0;
     long fromCalls = 0;       // 127.0.0.2
     long fromManagement = 0;  // 127.0.0.3
+    long fromPages = 0;       // 127.0.0.4
 };
 
 Sums sumsOf(const std::vector<std::string>& lines)
 {
     static const std::regex account(
-        "-W- QUMO: Access denied in [0-9]+ s for user \"mona\": ([0-9]+) refusals? of [12] resources? \\(the "
-        "first: (class root/vantor/qumo:QUMO_Repository|method root/vantor/qumo:QumoConfig\\.addUser)\\), from "
-        "[12] clients?");
+        "-W- QUMO: Access denied in [0-9]+ s for user \"mona\": ([0-9]+) refusals? of [0-9]+ resources? \\(the "
+        "first: [^)]+\\), from [1-3] clients?");
     static const std::regex address(
-        "-W- QUMO: Access denied in [0-9]+ s from client 127\\.0\\.0\\.([23]): ([0-9]+) refusals?, for 1 user");
+        "-W- QUMO: Access denied in [0-9]+ s from client 127\\.0\\.0\\.([234]): ([0-9]+) refusals?, for 1 user");
+    // A page login's notice under the toolkit manager that no OS-login
+    // authority is configured: once, and no refusal.
+    static const std::regex notice("-W- KestoOSLoginConfigurationManager: No OS-login authority is configured: .*");
     Sums sums;
     for (const std::string& line : lines) {
         std::smatch m;
@@ -95,7 +98,9 @@ Sums sumsOf(const std::vector<std::string>& lines)
         if (std::regex_match(line, m, account)) {
             sums.forMona += std::stol(m[1]);
         } else if (std::regex_match(line, m, address)) {
-            (m[1] == "2" ? sums.fromCalls : sums.fromManagement) += std::stol(m[2]);
+            (m[1] == "2" ? sums.fromCalls : m[1] == "3" ? sums.fromManagement : sums.fromPages) += std::stol(m[2]);
+        } else if (std::regex_match(line, notice)) {
+            --sums.lines;
         } else {
             ++sums.others;
             sums.other = line;
@@ -158,7 +163,15 @@ TEST(AccessDenialsEndToEnd, AnAccountsForbiddenCallsAreSummedNotWrittenOneByOne)
             << refusedCall.body;
         const Answer refusedManagement = send(s.base() + "/management/addUser", "127.0.0.3", made);
         ASSERT_EQ(403, refusedManagement.status) << refusedManagement.body;
+        const std::string jar = scratch.path() + "/cookies";
+        const Answer page = send(s.base() + "/QumoConfig/WebLogin", "127.0.0.4",
+                                 "-c " + servertest::quoted(jar) + " --data-raw " +
+                                     servertest::quoted(std::string("Username=") + Mona + "&Password=" + MonaPassword +
+                                                        "&Language="));
+        ASSERT_EQ(200, page.status) << page.body;
         for (int i = 0; i < Rounds; ++i) {
+            const Answer shown = send(s.base() + "/QumoConfig/AddUserPage", "127.0.0.4", "-b " + servertest::quoted(jar));
+            EXPECT_EQ(403, shown.status) << shown.body;
             if (i > 0) {
                 const Answer call = send(plain + "/cimom", "127.0.0.2", cimXml);
                 EXPECT_EQ(200, call.status);
@@ -187,11 +200,13 @@ TEST(AccessDenialsEndToEnd, AnAccountsForbiddenCallsAreSummedNotWrittenOneByOne)
         const std::vector<std::string> added = linesOf(security.substr(securityBefore.size()));
         const Sums sums = sumsOf(added);
         EXPECT_EQ(0u, sums.others) << sums.other << "\n" << security.substr(securityBefore.size());
-        EXPECT_EQ(4 * Rounds, sums.forMona);
         EXPECT_EQ(3 * Rounds, sums.fromCalls);
         EXPECT_EQ(Rounds, sums.fromManagement);
-        // Three lines an interval, whatever the number of calls.
-        EXPECT_LE(sums.lines, static_cast<size_t>(3 * (seconds / 10 + 1))) << security.substr(securityBefore.size());
+        // Each page refused, and what the login's pages asked of the role.
+        EXPECT_GE(sums.fromPages, Rounds);
+        EXPECT_EQ(sums.fromCalls + sums.fromManagement + sums.fromPages, sums.forMona);
+        // Four lines an interval, whatever the number of calls.
+        EXPECT_LE(sums.lines, static_cast<size_t>(4 * (seconds / 10 + 1))) << security.substr(securityBefore.size());
         EXPECT_EQ(changesBefore, changeLog(s));
     }
 }
