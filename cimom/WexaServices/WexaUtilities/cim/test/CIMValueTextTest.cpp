@@ -411,10 +411,11 @@ TEST(CIMValueText, EachElementOfAWrappedDatetimeTakesItsOwnForm)
             EXPECT_EQ(c.value, str(v->toString())) << where;
             EXPECT_EQ("datetime", str(v->getType()->getName())) << where;
         }
-        if (c.refusal != nullptr)
+        if (c.refusal != nullptr) {
             EXPECT_EQ(c.refusal, str(T::datetimeRefusal("Parameter", WXNString("When"), element, c.text,
                                                         std::string(c.text).size())))
                 << where;
+        }
     }
     EXPECT_EQ(T::noElement, T::datetimeElementOf("datetime", 8));
     EXPECT_EQ(T::noElement, T::datetimeElementOf("", 0));
