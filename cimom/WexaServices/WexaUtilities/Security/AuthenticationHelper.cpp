@@ -239,6 +239,19 @@ WXNString negotiateHeader(const qumo::security::IContext& context)
 
 }  // namespace
 
+bool AuthenticationHelper::sameCaller(const TokenPtr& opener, const TokenPtr& caller)
+{
+    if (opener.Get() == caller.Get())
+        return true;
+    if (opener.IsNull() || caller.IsNull())
+        return false;
+    WXNString openerName;
+    WXNString callerName;
+    if (!opener->getAttributeByName(USER_NAME, openerName) || !caller->getAttributeByName(USER_NAME, callerName))
+        return false;
+    return !openerName.isNull() && openerName == callerName;
+}
+
 WXNString AuthenticationHelper::clientOf(const qumo::security::ISecurityToken& token)
 {
     return t_requestClient.token == &token ? t_requestClient.address : WXNString();
