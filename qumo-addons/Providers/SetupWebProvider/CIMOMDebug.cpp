@@ -401,7 +401,7 @@ bool CIMOMDebug::CanUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
                       userName.isNull() ? "" : webform::LoginFailedText);
             return false;
         }
-        securityToken = webform::openSession(userName, password, token, host);
+        securityToken = webform::openSession(userName, password, token, host, attempt.since());
         return !securityToken.isNull();
     }
 

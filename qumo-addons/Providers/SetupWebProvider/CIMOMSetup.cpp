@@ -229,9 +229,11 @@ bool login(Request& r)
     const WXNString& password = r.fields[F_PASSWORD];
     // Credentials travel in a form body only.
     WXNSmrPtr<security::ISecurityToken> token;
+    AccountSessions::Mark since = 0;
     const bool tried = webform::isPost(r.request) && !user.isNull();
     if (tried) {
         LoginAttempt attempt(user, peerAddress(r.ostr), "Setup page login");
+        since = attempt.since();
         // A refused attempt is not checked: the login form again at once.
         if (!attempt.refused()) {
             token = authenticate(user, password, peerAddress(r.ostr));
@@ -245,7 +247,7 @@ bool login(Request& r)
         CIMOMSetup::_incrementFailureCount();
         return false;
     }
-    r.securityToken = webform::openSession(user, password, token, peerAddress(r.ostr));
+    r.securityToken = webform::openSession(user, password, token, peerAddress(r.ostr), since);
     return true;
 }
 

@@ -576,7 +576,7 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
                                                 userName.isNull() ? "" : webform::LoginFailedText);
             return false;
         }
-        securityToken = webform::openSession(userName, password, token, clientAddress);
+        securityToken = webform::openSession(userName, password, token, clientAddress, attempt.since());
         setCurrentUser(userName);
         return true;
     }
@@ -619,6 +619,9 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
             users->changePassword(userId, password, newPassword);
             changed = true;
             attempt.finish(true);
+            // The change just made ends the account's sessions; the new
+            // password's session holds from here.
+            const AccountSessions::Mark since = AccountSessions::mark();
             TokenPtr token = authenticator->authenticate(userName, newPassword, request.getPeerName());
             if (token.IsNull()) {
                 CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
@@ -626,7 +629,7 @@ bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
                                                     "Password changed successfully, but authentication failed.");
                 return false;
             }
-            securityToken = webform::openSession(userName, newPassword, token, clientAddress);
+            securityToken = webform::openSession(userName, newPassword, token, clientAddress, since);
             setCurrentUser(userName);
             return true;
         } catch (const WexaBaseException& e) {

@@ -258,12 +258,12 @@ void expireSessionCookie()
 }
 
 WXNString openSession(const WXNString& userName, const WXNString& password, const TokenPtr& token,
-                      const WXNString& host)
+                      const WXNString& host, AccountSessions::Mark since)
 {
     const WXNString id =
         HTTPAuthenticationHelper::getInstance().generateId(userName, password, WXNHTTPAuthentication::BASIC_METHOD);
     const WXNString session = CWebSessionManager::getInstance()->login(
-        userName, password, id, token, host, roleNumbers(userName, token), requestIsSecure());
+        userName, password, id, token, host, since, roleNumbers(userName, token), requestIsSecure());
     renewSessionCookie(session);
     return session;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "AccountSessions.h"
 #include "ISecurityToken.h"
 #include "SecurityChangeLog.h"
 #include "WXNSmrPtr.h"
@@ -108,9 +109,10 @@ void expireSessionCookie();
 // Opens a web session for an authenticated caller with the role numbers of
 // the user's roles, bound to the scheme of this thread's request, and has
 // the answer carry its token; the new token, or empty when none could be
-// opened.
+// opened or the account changed since the mark, taken before the password
+// was checked (LoginAttempt::since).
 WXNString openSession(const WXNString& userName, const WXNString& password, const TokenPtr& token,
-                      const WXNString& host);
+                      const WXNString& host, AccountSessions::Mark since);
 
 // One name or value of a form or query: "+" is a blank, "%" and two
 // hexadecimal digits a byte; any other "%" stands as it is. The text ends

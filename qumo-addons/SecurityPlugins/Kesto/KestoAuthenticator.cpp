@@ -7,6 +7,7 @@
 #include <utility>
 #include <typeinfo>
 
+#include "AccessDenials.h"
 #include "GSS.h"
 #include "IStringCredential.h"
 #include "IWexaInstanceName.h"
@@ -373,8 +374,11 @@ bool KestoAuthenticator::authorize(WXNString const& rNamespace, WXNString const&
     if (const gss::GSSSecurityToken* gssToken = dynamic_cast<const gss::GSSSecurityToken*>(&rpSecurityToken)) {
         WXNSmrPtr<KestoGSSConfigurationManager> authorizer;
         ForceCopySmrPtr(authorizer, m_pSecurityManager->getGSSAuthorizer());
-        return authorizer->isAuthorized(gssToken->getUserName(), gssToken->getUserGroups(), resource,
-                                        rResourceType);
+        const bool granted =
+            authorizer->isAuthorized(gssToken->getUserName(), gssToken->getUserGroups(), resource, rResourceType);
+        if (!granted)
+            AccessDenials::refusedTo(gssToken->getUserName(), rpSecurityToken, rResourceType, resource);
+        return granted;
     }
     bool granted = false;
     const KestoSecurityToken* token = nullptr;
@@ -386,11 +390,22 @@ bool KestoAuthenticator::authorize(WXNString const& rNamespace, WXNString const&
         throw;
     }
 
+    // Every refusal is summed under the account (a certificate's id).
+    const auto refused = [&] {
+        WXNString user;
+        try {
+            token->getUserID(user);
+        } catch (KESPA::EXCEPTIONS::KespaException&) {
+            // A token the toolkit no longer knows names nobody.
+        }
+        AccessDenials::refusedTo(user, rpSecurityToken, rResourceType, resource);
+        return false;
+    };
     if (token->getAuthType() == KestoSecurityToken::CERT_AUTH) {
         for (const WXNString& role : _certificateRoles(*token))
             if (QumoSecurityHelper::getInstance()->canRoleAccess(role, resource, rResourceType))
                 return true;
-        return false;
+        return refused();
     }
     try {
         WXNString who;
@@ -407,7 +422,7 @@ bool KestoAuthenticator::authorize(WXNString const& rNamespace, WXNString const&
     }
     log(WXNString("Authorization for resource  ") + resource + (granted ? " succeeded." : " failed."),
         WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
-    return granted;
+    return granted || refused();
 }
 
 bool KestoAuthenticator::authorize(WXNSmrPtr<IWexaInstanceName> const& rInstanceName,

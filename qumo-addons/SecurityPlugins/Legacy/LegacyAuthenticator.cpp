@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "AccessDenials.h"
 #include "IWexaInstanceName.h"
 #include "IWexaNameSpacePath.h"
 #include "LegacySecurityManager.h"
@@ -117,27 +118,32 @@ bool LegacyAuthenticator::authorize(WXNString const& rNamespace, WXNString const
     const WXNString identifier = token->getUniqueIdentifier();
     const WXNString key =
         rNamespace + ":" + rResourceName + ":" + rResourceType + ":" + identifier;
-    if (!cache.IsNull()) {
-        WXNCriticalSectionGuard guard(security::_cacheMapLock);
-        bool cached = false;
-        if (cache->find(key, cached))
-            return cached;
-    }
-
     const WXNString fullName = rNamespace + ":" + rResourceName;
-    const WXNString role = users->roleOf(*token);
-    const bool granted =
-        QumoSecurityHelper::getInstance()->canRoleAccess(role, fullName, rResourceType);
-    // A step of every request: a trace line (a refusal is the role table's
-    // warning).
-    QumoSecurityHelper::log("QUMO",
-                            WXNString(granted ? "Authorization succeeded on "
-                                              : "Authorization failed  on ") +
-                                rResourceName,
-                            WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+    bool granted = false;
+    bool cached = false;
     if (!cache.IsNull()) {
         WXNCriticalSectionGuard guard(security::_cacheMapLock);
-        cache->insert(key, granted);
+        cached = cache->find(key, granted);
+    }
+    if (!cached) {
+        granted = QumoSecurityHelper::getInstance()->canRoleAccess(users->roleOf(*token), fullName,
+                                                                   rResourceType);
+        // A step of every request: a trace line.
+        QumoSecurityHelper::log("QUMO",
+                                WXNString(granted ? "Authorization succeeded on "
+                                                  : "Authorization failed  on ") +
+                                    rResourceName,
+                                WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+        if (!cache.IsNull()) {
+            WXNCriticalSectionGuard guard(security::_cacheMapLock);
+            cache->insert(key, granted);
+        }
+    }
+    // Every refusal is summed, those the cache answers too.
+    if (!granted) {
+        WXNString user;
+        token->getUserID(user);
+        AccessDenials::refusedTo(user, rpSecurityToken, rResourceType, fullName);
     }
     return granted;
 }

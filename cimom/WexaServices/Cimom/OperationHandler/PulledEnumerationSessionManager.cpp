@@ -148,20 +148,6 @@ unsigned int PulledEnumerationSessionManager::_setting(const char* key)
     return value;
 }
 
-bool PulledEnumerationSessionManager::_sameCaller(const Token& opener, const Token& caller)
-{
-    if (opener.Get() == caller.Get())
-        return true;
-    if (opener.IsNull() || caller.IsNull())
-        return false;
-    WXNString openerName;
-    WXNString callerName;
-    if (!opener->getAttributeByName(AuthenticationHelper::USER_NAME, openerName) ||
-        !caller->getAttributeByName(AuthenticationHelper::USER_NAME, callerName))
-        return false;
-    return !openerName.isNull() && openerName == callerName;
-}
-
 WXNString PulledEnumerationSessionManager::_newContext() const
 {
     // A clash of 128 random bits is all but impossible; a few tries bound
@@ -181,7 +167,7 @@ WXNSmrPtr<PulledEnumerationSession> PulledEnumerationSessionManager::_findSessio
     bool known = entry != _openSessionsMap.end();
     if (known) {
         WXNSmrPtr<IWexaOperation> local = entry->second->getOperation();
-        known = _sameCaller(local.IsNull() ? Token() : local->getAuthorization(), caller);
+        known = AuthenticationHelper::sameCaller(local.IsNull() ? Token() : local->getAuthorization(), caller);
     }
     if (!known) {
         const WXNString message = ContextNotFound + context;

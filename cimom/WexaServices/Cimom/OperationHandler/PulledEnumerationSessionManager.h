@@ -149,7 +149,6 @@ private:
     void _reapTimeoutThread();
     void _sweep();
     static unsigned int _setting(const char* key);
-    static bool _sameCaller(const Token& opener, const Token& caller);
 
     SessionMap _openSessionsMap;
     // Never destroyed: a time-out thread may still sweep while the process

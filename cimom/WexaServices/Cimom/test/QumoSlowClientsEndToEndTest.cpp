@@ -42,25 +42,6 @@ std::string fileBytes()
 // A kept connection's GET of the file: no "Connection: close".
 const char REQUEST[] = "GET /large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
-// A connection to the port whose receive buffer is small, so that the
-// server's side holds what the client has not read yet.
-int connectSmall(int port, int buffer)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return -1;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // The answer's length once its head is whole: head and Content-Length
 // body; 0 before.
 size_t answerLength(const std::string& received)
@@ -146,7 +127,7 @@ void expectTheFile(const std::string& answer, const char* how)
 TEST_F(QumoSlowClientsEndToEnd, ASteadyReaderGetsAllOfALargeAnswer)
 {
     {
-        const int fd = connectSmall(httpPort, RECEIVE_BUFFER);
+        const int fd = rawclient::connectTo(httpPort, RECEIVE_BUFFER);
         ASSERT_GE(fd, 0);
         rawclient::sendAll(fd, REQUEST);
         const rawclient::Exchange e = readSlowly(fd);
@@ -185,7 +166,7 @@ TEST_F(QumoSlowClientsEndToEnd, ASteadyReaderGetsAllOfALargeAnswer)
 // now the connection time-out too: the socket's tests show it.)
 TEST_F(QumoSlowClientsEndToEnd, AClientThatTakesNothingIsCutAndNamed)
 {
-    const int fd = connectSmall(httpPort, 4096);
+    const int fd = rawclient::connectTo(httpPort, 4096);
     ASSERT_GE(fd, 0);
     const int port = relaytest::localPort(fd);
     rawclient::sendAll(fd, REQUEST);

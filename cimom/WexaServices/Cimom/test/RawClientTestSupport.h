@@ -25,12 +25,16 @@ struct Exchange {
     std::string statusLine() const { return received.substr(0, received.find("\r\n")); }
 };
 
-// A connection to 127.0.0.1:port; -1 when none could be made.
-inline int connectTo(int port)
+// A connection to 127.0.0.1:port; -1 when none could be made. A receive
+// buffer given (bytes) is set before connecting, so that the server's side
+// holds what the client has not read yet.
+inline int connectTo(int port, int receiveBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return -1;
+    if (receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));

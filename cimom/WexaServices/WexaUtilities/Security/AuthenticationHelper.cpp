@@ -113,6 +113,26 @@ struct ConnectionLogin {
 };
 thread_local ConnectionLogin t_connectionLogin;
 
+// The client whose request this thread authenticated last, with the
+// token that request was given, so that a refusal of that token on this
+// thread names its client (AccessDenials.h). A thread serves one request
+// at a time; each authentication here replaces what the last one left.
+struct RequestClient {
+    const qumo::security::ISecurityToken* token = nullptr;
+    WXNString address;
+};
+thread_local RequestClient t_requestClient;
+
+// The token is the request's.
+bool requestGiven(const WXNHTTPRequest& request, const TokenPtr& token)
+{
+    if (!token.IsNull()) {
+        t_requestClient.token = &*token;
+        t_requestClient.address = peerAddress(request);
+    }
+    return !token.IsNull();
+}
+
 const WXNKeyedDigest& connectionDigest()
 {
     static const WXNKeyedDigest digest;
@@ -219,6 +239,24 @@ WXNString negotiateHeader(const qumo::security::IContext& context)
 
 }  // namespace
 
+bool AuthenticationHelper::sameCaller(const TokenPtr& opener, const TokenPtr& caller)
+{
+    if (opener.Get() == caller.Get())
+        return true;
+    if (opener.IsNull() || caller.IsNull())
+        return false;
+    WXNString openerName;
+    WXNString callerName;
+    if (!opener->getAttributeByName(USER_NAME, openerName) || !caller->getAttributeByName(USER_NAME, callerName))
+        return false;
+    return !openerName.isNull() && openerName == callerName;
+}
+
+WXNString AuthenticationHelper::clientOf(const qumo::security::ISecurityToken& token)
+{
+    return t_requestClient.token == &token ? t_requestClient.address : WXNString();
+}
+
 void AuthenticationHelper::setSessionLifetimeTicks(size_t ticks)
 {
     g_sessionTicks.store(ticks);
@@ -252,6 +290,7 @@ bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
                                                WXNGenericHTTPIStream& istr,
                                                WXNGenericHTTPOStream& ostr, TokenPtr& token)
 {
+    t_requestClient = RequestClient();
     const bool enabled = cimOrWebRequest ? settings().isCIMRequestAuthenticationEnabled()
                                          : settings().isNonCIMRequestAuthenticationEnabled();
     if (!enabled) {
@@ -263,7 +302,7 @@ bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
         // Its steps are traced there; a failure is summed by the login
         // throttle.
         validateClient(request, response, istr, ostr, token);
-        return !token.IsNull();
+        return requestGiven(request, token);
     }
     step("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
     step("Request contains no authorization header.", WexaTraceLog::WEXA_DEBUG_HIGH);
@@ -279,7 +318,7 @@ bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
     if (httpSessionCookieManager.renew(sessionId, g_sessionTicks.load(), token, ostr.isSecure())) {
         step("Authenticating client based on a valid session ID " + masked,
              WexaTraceLog::WEXA_DEBUG_LOW);
-        return !token.IsNull();
+        return requestGiven(request, token);
     }
     step("Session ID " + masked +
              " found in the request header does not point to a valid authentication session. "

@@ -77,6 +77,14 @@ public:
     static bool authenticateRequest(const WXNHTTPRequest& request, WXNGenericHTTPIStream& istr,
                                     WXNGenericHTTPOStream& ostr, TokenPtr& token);
 
+    // The address of the client whose request this thread authenticated
+    // last, when that request was given the token; empty otherwise.
+    static WXNString clientOf(const qumo::security::ISecurityToken& token);
+
+    // Whether the two tokens are one caller's: the same token, or tokens of
+    // the same user. What one caller opened (an enumeration) is its alone.
+    static bool sameCaller(const TokenPtr& opener, const TokenPtr& caller);
+
     // The roles of the token's user, never null (empty when they cannot be
     // found); fills userName from the token. Never throws.
     static WXNSmrPtr<WXNValSlist<WXNString> > getUserNameRoles(const TokenPtr& token,

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "LoginThrottle.h"
 #include "QumoSecurityHelper.h"
+#include "WXNHTTPUtil.h"
 #include "WXNCriticalSectionGuard.h"
 #include "WXNEntropy.h"
 
@@ -46,16 +48,7 @@ WXNString CWebSessionManager::_makeToken()
 WXNString CWebSessionManager::login(const WXNString& userName, const WXNString& password,
                                     const WXNString& uniqueIdentifier,
                                     const WXNSmrPtr<security::ISecurityToken>& securityToken,
-                                    const WXNString& hostName)
-{
-    return login(userName, password, uniqueIdentifier, securityToken, hostName,
-                 WXNValSlist<unsigned int>());
-}
-
-WXNString CWebSessionManager::login(const WXNString& userName, const WXNString& password,
-                                    const WXNString& uniqueIdentifier,
-                                    const WXNSmrPtr<security::ISecurityToken>& securityToken,
-                                    const WXNString& hostName,
+                                    const WXNString& hostName, AccountSessions::Mark since,
                                     const WXNValSlist<unsigned int>& roles, bool secure)
 {
     WXNSmrPtr<CWebSession> session(new CWebSession(userName, hostName, password, securityToken,
@@ -72,10 +65,10 @@ WXNString CWebSessionManager::login(const WXNString& userName, const WXNString& 
                                 WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
         return WXNString();
     }
-    return _register(session);
+    return _register(session, since);
 }
 
-WXNString CWebSessionManager::_register(const WXNSmrPtr<CWebSession>& session)
+WXNString CWebSessionManager::_register(const WXNSmrPtr<CWebSession>& session, AccountSessions::Mark since)
 {
     const WXNString token = _makeToken();
     if (token.isNull()) {
@@ -86,7 +79,15 @@ WXNString CWebSessionManager::_register(const WXNSmrPtr<CWebSession>& session)
     }
     // Not shared yet, so the first token is set without the lock.
     session->setToken(token);
+    // Under the lock that ending the account's sessions takes: a change
+    // noted after this check finds the session there and ends it.
     WXNCriticalSectionGuard guard(_critSect);
+    if (!AccountSessions::unchangedSince(since, LoginThrottle::accountKey(session->getUserName()))) {
+        QumoSecurityHelper::log(Location, "Login of user \"" + WXNHTTPUtil::forLog(session->getUserName()) +
+                                              "\" refused: the account changed while its password was checked",
+                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+        return WXNString();
+    }
     _sessions.append(session);
     return token;
 }

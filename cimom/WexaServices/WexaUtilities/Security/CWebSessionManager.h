@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "AccountSessions.h"
 #include "CWebSession.h"
 #include "ISecurityToken.h"
 #include "WXNCriticalSection.h"
@@ -36,15 +37,14 @@ public:
     static CWebSessionManager* getInstance();
 
     // The new session's token; empty, with nothing opened, when no random
-    // data could be had or the password could not be protected.
+    // data could be had, the password could not be protected, or the
+    // account (userName, any case) changed since the mark, which the login
+    // took before it checked the password (AccountSessions.h).
     WXNString login(const WXNString& userName, const WXNString& password,
                     const WXNString& uniqueIdentifier,
                     const WXNSmrPtr<security::ISecurityToken>& securityToken,
-                    const WXNString& hostName);
-    WXNString login(const WXNString& userName, const WXNString& password,
-                    const WXNString& uniqueIdentifier,
-                    const WXNSmrPtr<security::ISecurityToken>& securityToken,
-                    const WXNString& hostName, const WXNValSlist<unsigned int>& roles,
+                    const WXNString& hostName, AccountSessions::Mark since,
+                    const WXNValSlist<unsigned int>& roles = WXNValSlist<unsigned int>(),
                     bool secure = false);
     // Removes every session that accepts the token; always true.
     bool logout(const WXNString& token);
@@ -91,7 +91,7 @@ private:
     // 16 characters of [0-9A-Za-z] from random bytes only; empty when no
     // random data could be had.
     static WXNString _makeToken();
-    WXNString _register(const WXNSmrPtr<CWebSession>& session);
+    WXNString _register(const WXNSmrPtr<CWebSession>& session, AccountSessions::Mark since);
     // The first session that accepts the token, or null; lock held.
     WXNSmrPtr<CWebSession> _findByToken(const WXNString& token) const;
     // Drops the expired sessions, then finds the one of token; lock held.

@@ -48,87 +48,6 @@ WXNString decimal(long long n)
     return WXNString::ultoa(static_cast<unsigned long>(n));
 }
 
-void writeSummary(const LoginThrottle::Summary& summary)
-{
-    for (const WXNString& line : LoginThrottle::lines(summary))
-        QumoSecurityHelper::log(Location, line, WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
-}
-
-// Writes the server's summaries when their intervals end, on a thread of
-// its own that runs while an interval is open, and what is left when the
-// process exits.
-class SummaryWriter {
-public:
-    explicit SummaryWriter(LoginThrottle& throttle) : _throttle(throttle)
-    {
-        _throttle.watchIntervals([this](LoginThrottle::TimePoint end) { due(end); });
-    }
-
-    ~SummaryWriter()
-    {
-        _throttle.watchIntervals(LoginThrottle::IntervalWatch());
-        {
-            std::lock_guard<std::mutex> guard(_lock);
-            _stopping = true;
-        }
-        _wake.notify_all();
-        if (_thread.joinable())
-            _thread.join();
-        try {
-            writeSummary(_throttle.takeSummary(true));
-        } catch (...) {
-            // The process ends: nothing is left to tell.
-        }
-    }
-
-    SummaryWriter(const SummaryWriter&) = delete;
-    SummaryWriter& operator=(const SummaryWriter&) = delete;
-
-private:
-    // Under the throttle's lock.
-    void due(LoginThrottle::TimePoint end)
-    {
-        std::lock_guard<std::mutex> guard(_lock);
-        _end = end;
-        _pending = true;
-        if (!_running && !_stopping) {
-            if (_thread.joinable())
-                _thread.join();
-            _running = true;
-            _thread = std::thread([this] { run(); });
-        }
-        _wake.notify_all();
-    }
-
-    void run()
-    {
-        std::unique_lock<std::mutex> guard(_lock);
-        while (_pending && !_stopping) {
-            const LoginThrottle::TimePoint end = _end;
-            if (_wake.wait_until(guard, end, [this, end] { return _stopping || _end != end; }))
-                continue;
-            _pending = false;
-            guard.unlock();
-            try {
-                writeSummary(_throttle.takeSummary());
-            } catch (...) {
-                // A log that cannot be written loses the line, not the server.
-            }
-            guard.lock();
-        }
-        _running = false;
-    }
-
-    LoginThrottle& _throttle;
-    std::mutex _lock;
-    std::condition_variable _wake;
-    std::thread _thread;
-    LoginThrottle::TimePoint _end;
-    bool _pending = false;
-    bool _running = false;
-    bool _stopping = false;
-};
-
 }  // namespace
 
 LoginThrottle::LoginThrottle(Clock clock, Sleep sleep, size_t serverFailures, std::chrono::milliseconds turnWait)
@@ -166,7 +85,8 @@ LoginThrottle& LoginThrottle::instance()
     static LoginThrottle* const throttle =
         new LoginThrottle(&std::chrono::steady_clock::now, Sleep(), configuredBound());
     // Its summaries are the server's security log; the throttle outlives it.
-    static SummaryWriter writer(*throttle);
+    static SecuritySums::Writer writer([](IntervalWatch watch) { throttle->watchIntervals(std::move(watch)); },
+                                       [](bool all) { return lines(throttle->takeSummary(all)); });
     return *throttle;
 }
 
@@ -834,115 +754,21 @@ size_t LoginThrottle::known()
 void LoginThrottle::note(const std::string& key, const WXNString& account, const std::string& bucket, bool checked,
                          TimePoint now)
 {
-    if (!_interval.open) {
-        _interval.open = true;
-        _interval.start = now;
-        if (_watch)
-            _watch(now + SummaryInterval);
-    }
-    const auto count = [checked](Counted& counted) { ++(checked ? counted.checked : counted.refused); };
-    // A name's shown text is made only when the name enters the table.
-    const auto place = [&](std::unordered_map<std::string, Counted>& names, const std::string& name,
-                           const auto& shown, Counted& more) -> Counted* {
-        auto found = names.find(name);
-        if (found == names.end()) {
-            if (names.size() >= MaxKeys) {
-                count(more);
-                return nullptr;
-            }
-            found = names.emplace(name, Counted()).first;
-            found->second.shown = shown();
-        }
-        count(found->second);
-        return &found->second;
-    };
-    // An empty name (a Negotiate exchange names none) is counted as a name
-    // of its own.
-    Counted* byAccount = place(_interval.accounts, key, [&] { return account; }, _interval.moreAccounts);
-    Counted* byAddress = place(
-        _interval.addresses, bucket, [&] { return shownAddress(WXNString(bucket.data(), bucket.size())); },
-        _interval.moreAddresses);
-    if (byAccount == nullptr && byAddress == nullptr)
-        return;
-    const std::string pair = pairKey(key, bucket);
-    if (_interval.pairs.count(pair) != 0)
-        return;
-    if (_interval.pairs.size() >= MaxKeys) {
-        _interval.pairsFull = true;
-        return;
-    }
-    _interval.pairs.emplace(pair, true);
-    if (byAccount != nullptr)
-        ++byAccount->spread;
-    if (byAddress != nullptr)
-        ++byAddress->spread;
-}
-
-void LoginThrottle::summed(std::unordered_map<std::string, Counted>& names, const Counted& more, bool spreadAtLeast,
-                           bool accounts, std::vector<Sum>& into)
-{
-    std::vector<const Counted*> order;
-    order.reserve(names.size());
-    for (const auto& name : names)
-        order.push_back(&name.second);
-    const auto before = [](const Counted* a, const Counted* b) {
-        const size_t x = a->checked + a->refused;
-        const size_t y = b->checked + b->refused;
-        return x != y ? x > y : text(a->shown) < text(b->shown);
-    };
-    const bool moreAny = more.checked + more.refused > 0;
-    // A rest of one name is that name's line.
-    const size_t shown = order.size() <= SummedNames + 1 && !moreAny ? order.size() : SummedNames;
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(std::min(shown, order.size())),
-                      order.end(), before);
-    Sum rest;
-    rest.more = moreAny;
-    rest.checked = more.checked;
-    rest.refused = more.refused;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i >= shown) {
-            ++rest.others;
-            rest.checked += order[i]->checked;
-            rest.refused += order[i]->refused;
-            continue;
-        }
-        Sum sum;
-        (accounts ? sum.account : sum.address) = order[i]->shown;
-        sum.checked = order[i]->checked;
-        sum.refused = order[i]->refused;
-        sum.spread = order[i]->spread;
-        sum.spreadAtLeast = spreadAtLeast;
-        into.push_back(sum);
-    }
-    if (rest.others > 0 || rest.more)
-        into.push_back(rest);
+    _sums.note(key, account, bucket, checked ? 0 : 1, now);
 }
 
 LoginThrottle::Summary LoginThrottle::takeSummary(bool all)
 {
-    Summary summary;
     std::lock_guard<std::mutex> guard(_lock);
-    const TimePoint now = _clock();
-    if (!_interval.open || (!all && now - _interval.start < SummaryInterval))
-        return summary;
-    summary.over = std::chrono::duration_cast<std::chrono::seconds>(now - _interval.start);
-    summed(_interval.accounts, _interval.moreAccounts, _interval.pairsFull, true, summary.accounts);
-    summed(_interval.addresses, _interval.moreAddresses, _interval.pairsFull, false, summary.addresses);
-    _interval = Interval();
-    return summary;
+    return _sums.take(_clock(), all);
 }
 
 namespace {
 
-WXNString counted(size_t n, const char* one, const char* many)
-{
-    return decimal(static_cast<long long>(n)) + " " + (n == 1 ? one : many);
-}
-
 WXNString outcomes(const LoginThrottle::Sum& sum)
 {
-    return decimal(static_cast<long long>(sum.checked)) + " refused after checking, " +
-           decimal(static_cast<long long>(sum.refused)) + " refused unchecked";
+    return decimal(static_cast<long long>(sum.counts[0])) + " refused after checking, " +
+           decimal(static_cast<long long>(sum.counts[1])) + " refused unchecked";
 }
 
 }  // namespace
@@ -954,22 +780,22 @@ std::vector<WXNString> LoginThrottle::lines(const Summary& summary)
     for (const Sum& sum : summary.accounts) {
         if (sum.others > 0 || sum.more) {
             text.push_back(head + "for " + (sum.more ? "more than " : "") +
-                           counted(sum.others, "other user", "other users") + ": " + outcomes(sum));
+                           SecuritySums::counted(sum.others, "other user", "other users") + ": " + outcomes(sum));
             continue;
         }
         const WXNString who =
             sum.account.length() == 0 ? WXNString("no user name") : "user \"" + WXNHTTPUtil::forLog(sum.account) + "\"";
         text.push_back(head + "for " + who + ": " + outcomes(sum) + ", from " + (sum.spreadAtLeast ? "at least " : "") +
-                       counted(sum.spread, "client", "clients"));
+                       SecuritySums::counted(sum.spread, "client", "clients"));
     }
     for (const Sum& sum : summary.addresses) {
         if (sum.others > 0 || sum.more) {
             text.push_back(head + "from " + (sum.more ? "more than " : "") +
-                           counted(sum.others, "other client", "other clients") + ": " + outcomes(sum));
+                           SecuritySums::counted(sum.others, "other client", "other clients") + ": " + outcomes(sum));
             continue;
         }
         text.push_back(head + "from client " + sum.address + ": " + outcomes(sum) + ", for " +
-                       (sum.spreadAtLeast ? "at least " : "") + counted(sum.spread, "user", "users"));
+                       (sum.spreadAtLeast ? "at least " : "") + SecuritySums::counted(sum.spread, "user", "users"));
     }
     return text;
 }
@@ -984,14 +810,12 @@ void LoginThrottle::noteFailure(const WXNString& account, const WXNString& addre
 void LoginThrottle::watchIntervals(IntervalWatch watch)
 {
     std::lock_guard<std::mutex> guard(_lock);
-    _watch = std::move(watch);
-    if (_watch && _interval.open)
-        _watch(_interval.start + SummaryInterval);
+    _sums.watch(std::move(watch));
 }
 
 LoginAttempt::LoginAttempt(const WXNString& account, const WXNString& address, const char* site,
                            LoginThrottle& throttle, const std::string& device)
-    : _account(account), _address(address), _site(site), _throttle(throttle),
+    : _since(AccountSessions::mark()), _account(account), _address(address), _site(site), _throttle(throttle),
       _admission(throttle.admit(account, address, device)), _delay(0), _finished(false)
 {
 }

@@ -65,13 +65,14 @@
 // clients' requests go on.
 //
 // Failures are logged one by one only as trace lines, so that no number
-// of them rolls the security log over: the failures checked and the attempts refused
-// unchecked are summed over SummaryInterval, from its first failure on,
-// per account across every address and per address across every
-// account, and the sum is a line each, with the counts and how many
-// addresses (accounts) they came from (tried): the SummedNames with the
-// most, the rest in one line each. An empty name (Basic credentials of
-// none, a Negotiate exchange) is a name of its own ("for no user name"). The server's throttle writes them
+// of them rolls the security log over: the failures checked and the
+// attempts refused unchecked are summed (SecuritySums.h) over
+// SummaryInterval, from its first failure on, per account across every
+// address and per address across every account, and the sum is a line
+// each, with the counts and how many addresses (accounts) they came from
+// (tried): the SummedNames with the most, the rest in one line each. An
+// empty name (Basic credentials of none, a Negotiate exchange) is a name
+// of its own ("for no user name"). The server's throttle writes them
 // when the interval ends, on a thread of its own, and what is left at the
 // process's exit. A summary's tables hold at most MaxKeys names each;
 // what finds no room is counted in the rest.
@@ -94,6 +95,8 @@
 #include <utility>
 #include <vector>
 
+#include "AccountSessions.h"
+#include "SecuritySums.h"
 #include "WXNString.h"
 
 class LoginThrottle {
@@ -107,8 +110,8 @@ public:
     static constexpr std::chrono::milliseconds FirstDelay{250};
     static constexpr std::chrono::milliseconds MaxDelay{4000};
     static const size_t MaxKeys = 10000;
-    static constexpr std::chrono::seconds SummaryInterval{10};
-    static const size_t SummedNames = 8;
+    static constexpr std::chrono::seconds SummaryInterval = SecuritySums::Interval;
+    static const size_t SummedNames = SecuritySums::Shown;
     static const size_t ServerFailuresPerSecond = 10;
     static const size_t MaxFamiliar = 8;
     static const size_t MaxTurnWaiters = 32;
@@ -120,29 +123,10 @@ public:
 
     enum class Standing { Unfamiliar, Familiar, Device };
 
-    // The failures of one interval of one account (address empty) or one
-    // address (account empty), or of the rest of them (others: how many).
-    struct Sum {
-        WXNString account;
-        WXNString address;
-        size_t others = 0;
-        // Of the rest: the names that found no room are not counted in
-        // others.
-        bool more = false;
-        size_t checked = 0;
-        size_t refused = 0;
-        // The addresses (accounts) they came from (tried); more than
-        // that where spreadAtLeast.
-        size_t spread = 0;
-        bool spreadAtLeast = false;
-    };
-    struct Summary {
-        std::chrono::seconds over{0};
-        // The most failed first; the rest last.
-        std::vector<Sum> accounts;
-        std::vector<Sum> addresses;
-        bool empty() const { return accounts.empty() && addresses.empty(); }
-    };
+    // The failures of one interval: counts[0] those checked, counts[1]
+    // those refused unchecked.
+    typedef SecuritySums::Sum Sum;
+    typedef SecuritySums::Summary Summary;
 
     // What admit decided. An admitted attempt holds its places until
     // release; a refused one holds nothing.
@@ -201,7 +185,7 @@ public:
     static std::vector<WXNString> lines(const Summary& summary);
     // Told, under the throttle's lock, when an interval begins, with its
     // end; null for none. The server's throttle has its writer here.
-    typedef std::function<void(TimePoint)> IntervalWatch;
+    typedef SecuritySums::IntervalWatch IntervalWatch;
     void watchIntervals(IntervalWatch watch);
 
     void wait(std::chrono::milliseconds delay) const;
@@ -263,25 +247,6 @@ private:
     // Whether one of the budgets lets an attempt in: at once, once the
     // attempts under way have their outcome, or not before its delay.
     enum class Place { Free, AfterThoseUnderWay, Taken };
-    // The failures of one name in the interval.
-    struct Counted {
-        WXNString shown;
-        size_t checked = 0;
-        size_t refused = 0;
-        size_t spread = 0;
-    };
-    struct Interval {
-        bool open = false;
-        TimePoint start;
-        std::unordered_map<std::string, Counted> accounts;
-        std::unordered_map<std::string, Counted> addresses;
-        // Account and address met together, for the spreads.
-        std::unordered_map<std::string, bool> pairs;
-        bool pairsFull = false;
-        // What found no room.
-        Counted moreAccounts;
-        Counted moreAddresses;
-    };
 
     static std::string pairKey(const std::string& account, const std::string& bucket);
     static Place place(size_t failures, size_t underWay);
@@ -335,8 +300,6 @@ private:
     // Counts an outcome in the interval's sums; under the lock.
     void note(const std::string& key, const WXNString& account, const std::string& bucket, bool checked,
               TimePoint now);
-    static void summed(std::unordered_map<std::string, Counted>& names, const Counted& more, bool spreadAtLeast,
-                       bool accounts, std::vector<Sum>& into);
 
     Clock _clock;
     Sleep _sleep;
@@ -366,8 +329,7 @@ private:
     std::list<std::string> _turnAges;
     std::list<Waiter> _waiters;
     uint64_t _arrivals = 0;
-    Interval _interval;
-    IntervalWatch _watch;
+    SecuritySums _sums;
 };
 
 class LoginAttempt {
@@ -389,6 +351,9 @@ public:
     bool busy() const { return _admission.busy; }
     std::chrono::seconds retryAfter() const { return _admission.retryAfter; }
     LoginThrottle::Standing standing() const { return _admission.standing; }
+    // Where the accounts' changes stood as the attempt began, before its
+    // check: the session a login opens holds the mark (AccountSessions.h).
+    AccountSessions::Mark since() const { return _since; }
 
     // Counts the outcome of an admitted attempt, and returns after a
     // failure's delay; a failure is a trace line unless the caller writes
@@ -398,6 +363,7 @@ public:
     std::chrono::milliseconds delay() const { return _delay; }
 
 private:
+    AccountSessions::Mark _since;
     WXNString _account;
     WXNString _address;
     const char* _site;

@@ -626,22 +626,23 @@ bool QumoSecurityHelper::canRoleAccess(const WXNString& role, const WXNString& r
         found = lookUp(_objectsByName, key, anyNamespace, record);
     }
 
+    // Steps of every request, granted or not: trace lines, so that no
+    // account's requests roll the log over. The security managers sum the
+    // refusals of their accounts (AccessDenials.h).
     const WXNString subject = resourceType + " " + resourceName;
     if (!found) {
         log("QUMO", subject + " does not exist in the table.  Access denied.",
-            WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+            WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
         return false;
     }
     if (record->canAccess(WXNString::toLowerCase(role))) {
-        // Every accepted request's: a trace line, that no account's requests
-        // roll the log over.
         log("QUMO", subject + " exists in the table and accessible to " + role + ". Access granted.",
             WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_MEDIUM);
         return true;
     }
     log("QUMO",
         subject + " exists in the table but is not accessible to " + role + ". Access denied.",
-        WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+        WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
     return false;
 }
 

@@ -142,7 +142,7 @@ public:
     // "property"; any case). Looks the resource up in this namespace, then
     // in every namespace (key ":class..."); a method or property without a
     // record of its own is decided by its class. Unknown resources are
-    // refused. Logs each decision.
+    // refused. Logs each decision as a trace line.
     bool canRoleAccess(const WXNString& role, const WXNString& resourceName,
                        const WXNString& resourceType) const;
     // The roles of the resource's record, shared and read only, found

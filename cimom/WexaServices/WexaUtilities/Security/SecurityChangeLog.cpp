@@ -99,6 +99,12 @@ bool SecurityChangeLog::inRequest()
     return current() != nullptr && t_unlogged == 0;
 }
 
+WXNString SecurityChangeLog::clientAddress()
+{
+    const Origin* origin = current();
+    return origin != nullptr ? origin->_address : WXNString();
+}
+
 void SecurityChangeLog::settingChanged(const WXNString& category, const WXNString& name, const WXNString& before,
                                        bool had, const WXNString& after)
 {

@@ -58,6 +58,9 @@ public:
 
     // Whether this thread serves a request: its changes are someone's.
     static bool inRequest();
+    // The address of the client whose request this thread serves, as the
+    // origin in force has it; empty outside one or where it is not known.
+    static WXNString clientAddress();
     // A setting's value changed (from before; empty when it had none): in
     // a request, its line; a setting that may hold a secret is named
     // without its values. Nothing when the value stayed.

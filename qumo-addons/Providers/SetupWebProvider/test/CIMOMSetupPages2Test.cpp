@@ -301,7 +301,7 @@ protected:
 TEST_F(CertificateAudit, RecordsNameTheSessionUserAndTheOutcome)
 {
     const WXNString token = qumo::CWebSessionManager::getInstance()->login(
-        "certadmin", "p", "id", WXNSmrPtr<qumo::security::ISecurityToken>(), "h");
+        "certadmin", "p", "id", WXNSmrPtr<qumo::security::ISecurityToken>(), "h", AccountSessions::mark());
     const struct {
         const char* event;
         const char* message;

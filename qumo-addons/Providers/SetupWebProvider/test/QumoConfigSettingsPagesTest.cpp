@@ -104,7 +104,8 @@ protected:
     void SetUp() override
     {
         token = qumo::CWebSessionManager::getInstance()->login("pageadmin", "p", "id",
-                                                              WXNSmrPtr<qumo::security::ISecurityToken>(), "h");
+                                                              WXNSmrPtr<qumo::security::ISecurityToken>(), "h",
+                                                              AccountSessions::mark());
         formValue = str(qumo::webform::antiForgeryValue(token));
         field = "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + formValue + "\">";
         serverLog->take();

@@ -516,7 +516,8 @@ TEST_F(SetupWebPages, RoleAndSessionChecks)
     // A known session on a service connection passes without a login; its
     // anti-forgery value is its own and checked in constant time.
     qumo::CWebSessionManager* sessions = qumo::CWebSessionManager::getInstance();
-    const WXNString token = sessions->login("u", "p", "id", WXNSmrPtr<qumo::security::ISecurityToken>(), "10.0.0.1");
+    const WXNString token = sessions->login("u", "p", "id", WXNSmrPtr<qumo::security::ISecurityToken>(), "10.0.0.1",
+                                            AccountSessions::mark());
     ASSERT_FALSE(token.isNull());
     const std::string value = str(qumo::webform::antiForgeryValue(token));
     EXPECT_EQ(32u, value.size());
@@ -641,7 +642,8 @@ protected:
     {
         SetupWebPages::SetUp();
         token = qumo::CWebSessionManager::getInstance()->login("pageadmin", "p", "id",
-                                                              WXNSmrPtr<qumo::security::ISecurityToken>(), "h");
+                                                              WXNSmrPtr<qumo::security::ISecurityToken>(), "h",
+                                                              AccountSessions::mark());
         field = "<input type=\"hidden\" name=\"SecurityToken\" value=\"" +
                 str(qumo::webform::antiForgeryValue(token)) + "\">";
     }
@@ -775,7 +777,7 @@ TEST_F(AdministrationPages, DeleteUserAnswersByARedirect)
         EXPECT_NE(std::string::npos, page.find("</form><br/><br/>" + error + Back)) << page;
     }
     const WXNString other = qumo::CWebSessionManager::getInstance()->login(
-        "pageother", "p", "id2", WXNSmrPtr<qumo::security::ISecurityToken>(), "h");
+        "pageother", "p", "id2", WXNSmrPtr<qumo::security::ISecurityToken>(), "h", AccountSessions::mark());
     const std::string stranger = shown(other, location);
     qumo::CWebSessionManager::getInstance()->logout(other);
     const std::string stale = shown(token, prefix + std::to_string(std::stoul(location.substr(prefix.size())) + 1));

@@ -1,5 +1,6 @@
 // The plug-in as the server meets it: loaded by name through the plug-in
 // loader, then authentication and authorization through its contract.
+#include "AccessDenials.h"
 #include "IContext.h"
 #include "ISecurityManager.h"
 #include "ISecurityToken.h"
@@ -101,6 +102,7 @@ TEST(LegacySecurityPlugin, AuthorizationByRoleWithACachePerToken)
         {"admin", admin.Get(), "root/vantor/qumo", "CreateUser", "method", true},
         {"admin", admin.Get(), "root/cimv2", "CIM_LogicalDisk", "class", false},
     };
+    AccessDenials::instance().takeSummary(true);
     for (const Case& c : cases) {
         install().takeLog();
         EXPECT_EQ(c.granted, auth->authorize(c.nameSpace, c.resource, c.type, *c.token))
@@ -112,10 +114,28 @@ TEST(LegacySecurityPlugin, AuthorizationByRoleWithACachePerToken)
                                                         : "Authorization failed  on ") +
                                              c.resource))
             << ::testing::PrintToString(lines);
-        // The second answer comes from the token's cache: no line at all.
+        // The second answer comes from the token's cache: no line but a
+        // refusal's, which is summed too.
         EXPECT_EQ(c.granted, auth->authorize(c.nameSpace, c.resource, c.type, *c.token));
-        EXPECT_TRUE(install().takeLog().empty()) << c.who << " " << c.resource;
+        const std::string refusal = std::string("QUMO|4|Access denied to user \"") +
+                                    (c.token == monitor.Get() ? "mon" : "admin") +
+                                    "\" from client unknown: " + c.type + " " + c.nameSpace + ":" + c.resource;
+        EXPECT_EQ(c.granted ? legacytest::Lines() : legacytest::Lines{refusal}, install().takeLog())
+            << c.who << " " << c.resource;
     }
+    // Each refusal counted, the cached ones too.
+    std::vector<std::string> sums;
+    for (const WXNString& line : AccessDenials::lines(AccessDenials::instance().takeSummary(true))) {
+        const std::string text(line.data(), line.length());
+        sums.push_back(text.substr(text.find(" s ") + 3));
+    }
+    EXPECT_EQ((std::vector<std::string>{
+                  "for user \"admin\": 2 refusals of 1 resource (the first: class root/cimv2:CIM_LogicalDisk), "
+                  "from 1 client",
+                  "for user \"mon\": 2 refusals of 1 resource (the first: method root/vantor/qumo:CreateUser), "
+                  "from 1 client",
+                  "from client unknown: 4 refusals, for 2 users"}),
+              sums);
 
     // A token of another plug-in.
     NotLegacyToken foreign;

@@ -22,6 +22,10 @@
 // It knows the generations of admin and viewer ("<user>-1"), so that they
 // are given device tokens, and none of ghost's.
 //
+// atp_change_during_check(user): the next check of the user's right
+// password changes the account while it runs (AccountSessions::ended), as
+// a password change, role change or deletion landing then would.
+//
 // Every call is recorded as one line, read back through atp_take_calls.
 #include <atomic>
 #include <cstring>
@@ -30,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "AccountSessions.h"
 #include "IAccountGeneration.h"
 #include "IAuthenticatorHostUse.h"
 #include "IContext.h"
@@ -61,6 +66,7 @@ std::string str(const WXNString& s)
 std::mutex g_lock;
 std::vector<std::string> g_calls;
 std::atomic<bool> g_readsHost(true);
+std::string g_changeDuringCheck;  // under g_lock
 
 void record(const std::string& call)
 {
@@ -186,6 +192,15 @@ public:
         const Account* a = findAccount(str(user));
         if (a == nullptr || str(password) != a->password)
             return TokenPtr();
+        bool change = false;
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            change = g_changeDuringCheck == a->user;
+            if (change)
+                g_changeDuringCheck.clear();
+        }
+        if (change)
+            AccountSessions::ended(user);
         return TokenPtr(new Token(a->user));
     }
     TokenPtr authenticate_digest(WXNString const&, WXNString const&) const override
@@ -333,6 +348,12 @@ __attribute__((visibility("default"))) size_t atp_take_calls(char* out, size_t c
         g_calls.clear();
     }
     return joined.size();
+}
+
+__attribute__((visibility("default"))) void atp_change_during_check(const char* user)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_changeDuringCheck = user;
 }
 
 __attribute__((visibility("default"))) void atp_set_reads_host(int reads)

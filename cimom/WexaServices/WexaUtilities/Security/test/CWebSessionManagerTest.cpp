@@ -1,15 +1,20 @@
 // The web-session manager: random tokens, rotation on validate, idle
 // expiry, logging out, the look-ups, a refused login without random data,
-// and many threads at once. The manager is process-wide, so every case
+// a login whose account changed while its password was checked, and many
+// threads at once. The manager is process-wide, so every case
 // uses user names of its own and logs them out again.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "AccountSessions.h"
 #include "CWebSessionManager.h"
+#include "IAuthenticator.h"
+#include "LoginThrottle.h"
 #include "FailingRandom.h"
 #include "QumoConfigManager.h"
 #include "SecurityTestLog.h"
@@ -48,7 +53,8 @@ protected:
     {
         _users.insert(user);
         return str(manager().login(user.c_str(), ("pw-" + user).c_str(), ("uid-" + user).c_str(),
-                                   TokenPtr(new NamedToken("token-" + user)), host.c_str(), roles));
+                                   TokenPtr(new NamedToken("token-" + user)), host.c_str(), AccountSessions::mark(),
+                                   roles));
     }
 
     std::set<std::string> _users;
@@ -64,7 +70,102 @@ bool isTokenText(const std::string& token)
     return true;
 }
 
+// An account store whose password check lets the test change the account
+// while it runs, as a password change, a role change or a deletion
+// landing between a page login's check and its session can.
+class ChangingAuthenticator : public qumo::security::IAuthenticator {
+public:
+    std::function<void()> duringCheck;
+
+    TokenPtr authenticate(WXNString const& user, WXNString const&, WXNString const&) const override
+    {
+        if (duringCheck)
+            duringCheck();
+        return TokenPtr(new NamedToken("token-" + str(user)));
+    }
+    TokenPtr authenticate_digest(WXNString const&, WXNString const&) const override { return TokenPtr(); }
+    TokenPtr authenticate_certificate(qumo::security::ICertificate const&) const override { return TokenPtr(); }
+    bool validateCertificate(qumo::security::ICertificate const&) const override { return false; }
+    bool authorize(WXNString const&, WXNString const&, WXNString const&,
+                   qumo::security::ISecurityToken const&) const override
+    {
+        return false;
+    }
+    bool authorize(WXNSmrPtr<IWexaInstanceName> const&, TokenPtr const&,
+                   WXNSmrPtr<IWexaOperation> const&) const override
+    {
+        return false;
+    }
+    bool authorizeClient(WXNString const&, WXNString const&, bool, bool) const override { return true; }
+    WXNSmrPtr<qumo::security::IContext> startAuthentication(WXNString const&,
+                                                            qumo::security::CredentialsVector&) override
+    {
+        return WXNSmrPtr<qumo::security::IContext>();
+    }
+    qumo::security::IContext::AuthenticationStatus continueAuthentication(
+        WXNSmrPtr<qumo::security::IContext>&) override
+    {
+        return qumo::security::IContext::AUTH_FAILED;
+    }
+    WXNSmrPtr<qumo::security::IContext> startGssAuthentication(qumo::security::IStringCredential const&) override
+    {
+        return WXNSmrPtr<qumo::security::IContext>();
+    }
+    qumo::security::IContext::AuthenticationStatus continueGssAuthentication(
+        WXNSmrPtr<qumo::security::IContext>&) override
+    {
+        return qumo::security::IContext::AUTH_FAILED;
+    }
+};
+
 }  // namespace
+
+// A page login as the pages run it: the attempt, the password's check,
+// the session. An account changed while its password was checked gets no
+// session (a session opened then would outlive the change); changed
+// before the attempt or after the session, the login stands or its
+// session ends with the change.
+TEST_F(WxnCWebSessionManager, ALoginWhoseAccountChangedDuringItsCheckOpensNoSession)
+{
+    LoginThrottle throttle;
+    ChangingAuthenticator store;
+    _users.insert("nadia");
+    _users.insert("olaf");
+    const auto pageLogin = [&](const std::string& user) {
+        LoginAttempt attempt(user.c_str(), "192.0.2.1", "Page login", throttle);
+        const TokenPtr token = store.authenticate(user.c_str(), "pw", "192.0.2.1");
+        attempt.finish(!token.IsNull());
+        return str(manager().login(user.c_str(), ("pw-" + user).c_str(), ("uid-" + user).c_str(), token,
+                                   "192.0.2.1", attempt.since()));
+    };
+    const uint32_t before = manager().getNumSessions();
+    WXNString host;
+    g_log->take();
+
+    store.duringCheck = [] { AccountSessions::ended("NADIA"); };
+    EXPECT_EQ("", pageLogin("nadia"));
+    EXPECT_FALSE(manager().isUserLoggedIn("nadia", host, false));
+    EXPECT_EQ(before, manager().getNumSessions());
+    std::vector<std::string> own;  // the manager's lines, not those of a first use
+    for (const std::string& line : g_log->take())
+        if (line.rfind("CWebSessionManager|", 0) == 0)
+            own.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"CWebSessionManager|2|Login of user \"nadia\" refused: the account "
+                                        "changed while its password was checked"}),
+              own);
+    // Another account's change leaves the login its session.
+    EXPECT_TRUE(isTokenText(pageLogin("olaf")));
+
+    // Changed before the attempt: the login checks the new password and
+    // stands; a change after its session was opened ends the session.
+    store.duringCheck = nullptr;
+    const std::string after = pageLogin("nadia");
+    ASSERT_TRUE(isTokenText(after));
+    AccountSessions::ended("nadia");
+    EXPECT_EQ("", str(manager().validate(after.c_str(), "192.0.2.1")));
+    EXPECT_FALSE(manager().isUserLoggedIn("nadia", host, false));
+    EXPECT_TRUE(manager().isUserLoggedIn("olaf", host, false));
+}
 
 TEST_F(WxnCWebSessionManager, LoginsGiveRandomTokensAndSessionsOfTheirOwn)
 {
@@ -122,9 +223,10 @@ TEST_F(WxnCWebSessionManager, ATokenIsGoodOnlyOverTheSchemeItsSessionWasOpenedOv
     _users.insert("ivan");
     const std::string overTls = str(manager().login("heidi", "pw-heidi", "uid-heidi",
                                                     TokenPtr(new NamedToken("token-heidi")), "host1",
-                                                    WXNValSlist<unsigned int>(), true));
+                                                    AccountSessions::mark(), WXNValSlist<unsigned int>(), true));
     const std::string plain = str(manager().login("ivan", "pw-ivan", "uid-ivan",
-                                                  TokenPtr(new NamedToken("token-ivan")), "host1"));
+                                                  TokenPtr(new NamedToken("token-ivan")), "host1",
+                                                  AccountSessions::mark()));
     ASSERT_TRUE(isTokenText(overTls));
     ASSERT_TRUE(isTokenText(plain));
     EXPECT_EQ("", str(manager().validate(overTls.c_str(), "host1", false))) << "a TLS session in the clear";
@@ -262,7 +364,7 @@ TEST_F(WxnCWebSessionManager, ManyThreadsAtOnce)
         threads.emplace_back([&failures, user] {
             CWebSessionManager& m = *CWebSessionManager::getInstance();
             for (int i = 0; i < 30; ++i) {
-                WXNString token = m.login(user.c_str(), "pw", "uid", TokenPtr(), "h");
+                WXNString token = m.login(user.c_str(), "pw", "uid", TokenPtr(), "h", AccountSessions::mark());
                 WXNString next = m.validate(token, "h");
                 WXNString name, uid, password;
                 if (next.isNull() || !m.getUserAuthenticationInfo(next, name, uid, password) ||

@@ -37,19 +37,9 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// The security log, recorded from the first case that asks for it on: a
-// log is registered once in a process.
 sectest::RecordingLog* securityLog()
 {
-    static sectest::RecordingLog* security = [] {
-        sectest::RecordingLog* server = nullptr;
-        sectest::RecordingLog* recorded = nullptr;
-        sectest::recordServerAndSecurityLogs(server, recorded);
-        QumoConfigManager::getInstance()->setBool("Security", "SecurityLoggingEnabled", true);
-        return recorded;
-    }();
-    security->take();
-    return security;
+    return sectest::recordedSecurityLog();
 }
 
 class WxnLoginThrottle : public ::testing::Test {

@@ -254,10 +254,10 @@ TEST(WxnRoles, CanRoleAccessDecides)
             expected = {"QUMO|4|" + subject + " exists in the table and accessible to " + c.role +
                         ". Access granted."};
         else if (c.outcome == Refused)
-            expected = {"QUMO|2|" + subject + " exists in the table but is not accessible to " +
+            expected = {"QUMO|4|" + subject + " exists in the table but is not accessible to " +
                         c.role + ". Access denied."};
         else if (c.outcome == NotFound)
-            expected = {"QUMO|1|" + subject + " does not exist in the table.  Access denied."};
+            expected = {"QUMO|4|" + subject + " does not exist in the table.  Access denied."};
         EXPECT_EQ(g_install->takeLog(), expected) << c.role << " " << c.resource << " " << c.type;
     }
 }

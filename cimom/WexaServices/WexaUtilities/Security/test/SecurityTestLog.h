@@ -1,6 +1,6 @@
 // A log destination that keeps its lines as "source|severity|text", for
-// the security tests, and the registering of two of them as the server and
-// the security log.
+// the security tests, the registering of two of them as the server and
+// the security log, and a process's one recorded security log.
 #ifndef SECURITY_TEST_LOG_H
 #define SECURITY_TEST_LOG_H
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ILogDestination.h"
+#include "QumoConfigManager.h"
 #include "WXNLog.h"
 
 namespace sectest {
@@ -53,6 +54,21 @@ inline void recordServerAndSecurityLogs(RecordingLog*& server, RecordingLog*& se
     security = new RecordingLog();
     WXNLog::Initialize(WXNLog::CIMOMLOG, server, "cimomlog.txt");
     WXNLog::Initialize(WXNLog::SECURITYLOG, security, "securitylog.txt");
+}
+
+// The security log, recorded from the first call on with security logging
+// on (a log is registered once in a process), emptied of what it held.
+inline RecordingLog* recordedSecurityLog()
+{
+    static RecordingLog* security = [] {
+        RecordingLog* server = nullptr;
+        RecordingLog* recorded = nullptr;
+        recordServerAndSecurityLogs(server, recorded);
+        QumoConfigManager::getInstance()->setBool("Security", "SecurityLoggingEnabled", true);
+        return recorded;
+    }();
+    security->take();
+    return security;
 }
 
 }  // namespace sectest

@@ -36,22 +36,6 @@ std::string key(const WXNString& context)
     return context.isNull() ? std::string() : std::string(context.data(), context.length());
 }
 
-// As the handler tells its own sessions' callers apart: the same token, or
-// tokens of the same user.
-bool sameCaller(const KeptEnumerations::Token& opener, const KeptEnumerations::Token& caller)
-{
-    if (opener.Get() == caller.Get())
-        return true;
-    if (opener.IsNull() || caller.IsNull())
-        return false;
-    WXNString openerName;
-    WXNString callerName;
-    if (!opener->getAttributeByName(AuthenticationHelper::USER_NAME, openerName) ||
-        !caller->getAttributeByName(AuthenticationHelper::USER_NAME, callerName))
-        return false;
-    return !openerName.isNull() && openerName == callerName;
-}
-
 // Forgets the entry; one whose items are given up stays known as lost.
 void giveUp(std::map<std::string, Entry>& all, std::map<std::string, Entry>::iterator it, bool keepLost)
 {
@@ -127,7 +111,7 @@ KeptEnumerations::Taken KeptEnumerations::take(const WXNString& context, const T
     std::map<std::string, Entry>& all = entries();
     dropExpired(all, now);
     auto found = all.find(key(context));
-    if (found == all.end() || !sameCaller(found->second.opener, caller))
+    if (found == all.end() || !AuthenticationHelper::sameCaller(found->second.opener, caller))
         return NOTHING;
     const bool lost = found->second.lost;
     itemsKept -= found->second.kept.items();
