@@ -325,10 +325,14 @@ void Element::assign(const api::Instance& instance, bool full, unsigned int dept
         }
     }
     for (const auto& entry : pending) {
-        if (entry.second)
+        if (entry.second) {
             storeProperty(instance.getProperty(entry.first));
-        else if (full && instance.hasProperty(entry.first))
-            storeProperty(instance.getProperty(entry.first));
+        } else if (full) {
+            // One look-up: another thread may take the property away
+            // between a first and a second.
+            if (const api::Property* found = instance.findProperty(entry.first))
+                storeProperty(*found);
+        }
     }
     status |= ST_INITIALISED;
     if (instance.isIndication())

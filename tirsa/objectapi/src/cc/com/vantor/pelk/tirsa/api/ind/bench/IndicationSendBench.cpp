@@ -168,7 +168,9 @@ struct Server {
         }
         for (const api::InstanceRef& item : layer().items) {
             WXNSmrPtr<CWexaBaseObject::PropertyList> p(new CWexaBaseObject::PropertyList());
-            const std::string& name = item->getProperty("Name").getValue().getString();
+            // A copy: the next look-up on the item may let go of the state
+            // the name was found in.
+            const std::string name = item->getProperty("Name").getValue().getString();
             const uint32_t count = item->getProperty("Count").getValue().getUint32();
             p->append(WXNSmrPtr<IWexaProperty>(
                 new CWexaProperty("Name", WValue(new CWexaValue(WXNString(name.c_str()))), true)));

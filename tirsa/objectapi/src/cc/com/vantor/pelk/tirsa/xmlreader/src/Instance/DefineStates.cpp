@@ -91,8 +91,12 @@ void removeFor(Session& session, const api::InstanceRef& state, bool isSynchroni
     } else {
         const std::string volume = referenceAt(state, "ManagedElement")->instanceName();
         for (const api::InstanceRef& record : records) {
+            // The type is found first: finding it after SyncedElement may
+            // let go of the state SyncedElement was found in.
+            if (syncTypeOf(record) != 7)
+                continue;
             const api::Property* synced = valueOf(record, "SyncedElement");
-            if (syncTypeOf(record) != 7 || synced == nullptr || synced->getValue().isNull())
+            if (synced == nullptr || synced->getValue().isNull())
                 continue;
             const api::InstanceRef target = synced->getValue().getReference();
             if (target && target->instanceName() == volume) {
