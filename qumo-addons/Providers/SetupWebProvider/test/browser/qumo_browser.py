@@ -33,6 +33,7 @@ import urllib.parse
 
 from selenium import webdriver
 from selenium.common.exceptions import NoAlertPresentException
+from selenium.webdriver.chrome.service import Service as ChromeService
 from selenium.webdriver.common.by import By
 
 
@@ -404,7 +405,15 @@ class Browser:
                     "--metrics-recording-only", "--no-default-browser-check", "--mute-audio"):
             options.add_argument(arg)
         options.set_capability("acceptInsecureCerts", True)
-        self.driver = webdriver.Chrome(options=options)
+        # Chromium leaves its singleton folder in TMPDIR even when it quits
+        # in order: give it a folder of its own, removed at quit().
+        self.scratch = tempfile.mkdtemp(prefix="qumo-chromium")
+        service = ChromeService(env=dict(os.environ, TMPDIR=self.scratch))
+        try:
+            self.driver = webdriver.Chrome(options=options, service=service)
+        except Exception:
+            shutil.rmtree(self.scratch, ignore_errors=True)
+            raise
         self.driver.set_page_load_timeout(60)
         self.sources = []
         self.titles = []  # (address, title) of every HTML page shown
@@ -481,7 +490,10 @@ class Browser:
         return self.driver.get_cookie(name)
 
     def quit(self):
-        self.driver.quit()
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.scratch, ignore_errors=True)
 
 
 def login_form_fields(browser):
