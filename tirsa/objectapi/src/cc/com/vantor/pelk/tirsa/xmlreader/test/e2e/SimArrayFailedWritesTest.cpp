@@ -266,11 +266,12 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
     }
     // The array as a start finds it, so that the comparisons below see the
     // failed calls alone and not what a restart itself changes; from then
-    // on a volume's creation and deletion take three seconds, so that the
-    // ends of the jobs armed come when nothing can be stored.
+    // on a volume's creation and deletion take fifteen seconds, so that the
+    // ends of the jobs armed come when nothing can be stored, however long a
+    // busy machine takes over the other cases' calls and the filling.
     ASSERT_EQ(4, run.stop()) << run.diagnostics();
-    ASSERT_TRUE(run.changeSetting("corv_vol_create_delay_sec", "3"));
-    ASSERT_TRUE(run.changeSetting("corv_vol_delete_delay_sec", "3"));
+    ASSERT_TRUE(run.changeSetting("corv_vol_create_delay_sec", "15"));
+    ASSERT_TRUE(run.changeSetting("corv_vol_delete_delay_sec", "15"));
     ASSERT_TRUE(run.start()) << run.diagnostics();
     ASSERT_TRUE(hostUp()) << run.diagnostics();
     const auto before = wholeArray(run, failure);
@@ -307,6 +308,9 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
         ASSERT_EQ(-1, run.server().ended());
         ASSERT_TRUE(cimomtest::waitUntil([&] { return run.hosts().empty(); }, 30));
     }
+    // The calls after the restart make their volumes at once again.
+    ASSERT_TRUE(run.changeSetting("corv_vol_create_delay_sec", "0"));
+    ASSERT_TRUE(run.changeSetting("corv_vol_delete_delay_sec", "0"));
     ASSERT_TRUE(run.start()) << run.diagnostics();
     ASSERT_TRUE(hostUp()) << run.diagnostics();
     EXPECT_EQ("", differences(before, wholeArray(run, failure))) << "after the restart";
