@@ -77,14 +77,16 @@ private:
 };
 
 // The text an entry is known by when it is noted once per change: a text
-// key, or a number.
+// key, a number, or an address.
 template <class Key>
 std::string entryText(const Key& key)
 {
     if constexpr (std::is_integral_v<Key>)
         return std::to_string(key);
-    else
+    else if constexpr (std::is_convertible_v<const Key&, std::string>)
         return std::string(key);
+    else
+        return std::to_string(reinterpret_cast<std::uintptr_t>(key));
 }
 
 }  // namespace kept
@@ -259,7 +261,8 @@ private:
     {
         if (!kept::noting(owner))
             return;
-        if constexpr (std::is_integral_v<Key> || std::is_convertible_v<const Key&, std::string>) {
+        if constexpr (std::is_integral_v<Key> || std::is_pointer_v<Key> ||
+                      std::is_convertible_v<const Key&, std::string>) {
             if (once && kept::noted(owner, this, kept::entryText(key)))
                 return;
         }

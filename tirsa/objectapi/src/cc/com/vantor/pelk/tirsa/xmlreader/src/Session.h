@@ -804,8 +804,11 @@ private:
         void drop(const api::Instance* instance, const std::vector<AssociationList>& lists);
         void put(const api::Instance* instance, const std::vector<AssociationList>& lists);
     };
+    // An entry is noted once per change, as it was: a pool's and the
+    // system's lists hold a record of every volume, and a creation of many
+    // volumes adds to them once per volume.
     KeptMap<const api::Instance*, std::vector<AssociationList>, std::recursive_mutex, AssociationEnds>
-        associationMap{*this, classLock, &relationChangeCount};
+        associationMap{*this, classLock, &relationChangeCount, true};
     // Node-based: a record keeps its address while others are added. Only
     // ever added to: a record a take-back left unlisted stays unread.
     std::list<XMLInstance> associationRecords;

@@ -203,11 +203,25 @@ const Row ROWS[] = {
     {"association records pushed, an instance's records dropped",
      [](AssocSession& s, const Made& m) {
          xr::Session& x = s.session();
-         xr::XMLInstance record;
-         record.SetInstanceName("root/vantor:Corv_SystemDevice%a+new+record");
-         record.SetLeafClass("Corv_SystemDevice");
-         x.pushToAssociationMap(m.volume.get(), record);
-         x.pushToAssociationMap(m.system.get(), record);
+         const auto record = [](const std::string& name, const std::string& leaf) {
+             xr::XMLInstance made;
+             made.SetInstanceName("root/vantor:" + leaf + "%" + name);
+             made.SetLeafClass(leaf);
+             return made;
+         };
+         x.pushToAssociationMap(m.volume.get(), record("a+new+record", "Corv_SystemDevice"));
+         // The system's entry changed again, by a new list and in a part
+         // of its own that fails, is taken back to before the first.
+         x.pushToAssociationMap(m.system.get(), record("a+new+record", "Corv_SystemDevice"));
+         x.pushToAssociationMap(m.system.get(), record("another+record", "Corv_HostedService"));
+         try {
+             xr::CallStores part(x);
+             x.pushToAssociationMap(m.system.get(), record("a+third+record", "Corv_SystemDevice"));
+             x.pushToAssociationMap(m.pool.get(), record("a+third+record", "Corv_SystemDevice"));
+             throw std::runtime_error("the part fails");
+         } catch (const std::runtime_error&) {
+         }
+         x.pushToAssociationMap(m.pool.get(), record("a+fourth+record", "Corv_SystemDevice"));
          x.deleteFromAssociationMaps(m.pool);
      }},
     {"statistics ids, associations and counters, and a manifest's clean-up",
