@@ -3,11 +3,12 @@
 // loop-back request is served; once the shutdown has begun no request,
 // loop-back ones too, reaches anything (the listeners go before the
 // providers are told to raise no more), and the server then ends normally.
-// The 503 a request gets in the moment between is the request handler's
-// own test.
+// A request met by a stop that waits for a start-up step is answered 503
+// with the time to come back after, the stop's time-out.
 #include <unistd.h>
 
 #include "QumoServerTestSupport.h"
+#include "RawClientTestSupport.h"
 
 namespace {
 
@@ -73,6 +74,58 @@ TEST(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
     log = serverLog(dir);
     EXPECT_TRUE(contains(log, "Shutdown complete")) << log;
     EXPECT_FALSE(exists(dir + "/www/new.txt"));
+}
+
+// A stop that begins while a provider's start is held waits for that step
+// before it stops the listeners: a request already on its way (its head
+// half sent before the signal) and one sent afterwards meet the stop.
+TEST(QumoServerStateEndToEnd, ARequestMetByTheStopIsAnswered503WithRetryAfter)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string& dir = scratch.path();
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const std::string conf = servertest::writeGateServerConfig(dir, port);
+    const std::string gate = dir + "/gate";
+    ASSERT_EQ(0, mkdir(gate.c_str(), 0700));
+    servertest::writeFile(gate + "/hold-start", "");
+
+    Server server(conf, dir, {{"QUMO_TEST_GATE_DIR", gate}});
+    ASSERT_TRUE(
+        cimomtest::waitUntil([&] { return !server.running() || exists(gate + "/in-start"); }, 120))
+        << server.output() << serverLog(dir);
+    ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
+    const int held = rawclient::connectTo(port);
+    ASSERT_GE(held, 0);
+    rawclient::sendAll(held, "GET /hello.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+
+    server.signalTerm();
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return !server.running() || contains(serverLog(dir), "Shutdown called - CIMOM is terminating"); },
+        120))
+        << server.output() << serverLog(dir);
+    ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
+    // The test settings' ShutdownTimeout is 60 seconds.
+    const std::string answer =
+        "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 60\r\nConnection: close\r\n"
+        "Content-Length: 0\r\n\r\n";
+    rawclient::sendAll(held, "Connection: close\r\n\r\n");
+    rawclient::Exchange first;
+    rawclient::receiveToEnd(held, first, 60);
+    ::close(held);
+    EXPECT_EQ(answer, first.received);
+    EXPECT_TRUE(first.ended);
+    const rawclient::Exchange later = rawclient::exchange(
+        port, "HEAD /hello.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 60);
+    EXPECT_EQ(answer, later.received);
+    EXPECT_TRUE(exists(gate + "/in-start")) << "the stop still waits for the start-up step";
+
+    unlink((gate + "/hold-start").c_str());
+    EXPECT_EQ(4, server.ended()) << server.output();
+    const std::string log = serverLog(dir);
+    EXPECT_TRUE(contains(log, "Shutdown complete")) << log;
+    EXPECT_TRUE(contains(log, "A GET request for /hello.txt is being rejected, as the CIMOM is shutting down."))
+        << log;
 }
 
 }  // namespace
