@@ -7,6 +7,9 @@
 // with the time to come back after, the stop's time-out.
 #include <unistd.h>
 
+#include <initializer_list>
+#include <memory>
+
 #include "QumoServerTestSupport.h"
 #include "RawClientTestSupport.h"
 
@@ -19,24 +22,39 @@ using servertest::Reply;
 using servertest::Server;
 using servertest::serverLog;
 
-TEST(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
-{
-    wxn_test::ScratchDir scratch;
-    const std::string& dir = scratch.path();
-    const int port = freePort();
-    ASSERT_GT(port, 0);
-    const std::string conf = servertest::writeGateServerConfig(dir, port);
-    const std::string gate = dir + "/gate";
-    ASSERT_EQ(0, mkdir(gate.c_str(), 0700));
-    servertest::writeFile(gate + "/hold-start", "");
-    servertest::writeFile(gate + "/hold-shutdown", "");
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/hello.txt";
+// The gate server on a free port, held in its provider's start.
+class QumoServerStateEndToEnd : public ::testing::Test {
+protected:
+    // Starts it with the gate's hold files made, and waits for the hold of
+    // the start.
+    void startHeld(std::initializer_list<const char*> holds)
+    {
+        port = freePort();
+        ASSERT_GT(port, 0);
+        const std::string conf = servertest::writeGateServerConfig(dir, port);
+        ASSERT_EQ(0, mkdir(gate.c_str(), 0700));
+        for (const char* hold : holds)
+            servertest::writeFile(gate + "/" + hold, "");
+        _server.reset(new Server(conf, dir, {{"QUMO_TEST_GATE_DIR", gate}}));
+        Server& server = *_server;
+        ASSERT_TRUE(cimomtest::waitUntil(
+            [&] { return !server.running() || exists(gate + "/in-start"); }, 120))
+            << server.output() << serverLog(dir);
+        ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
+    }
 
-    Server server(conf, dir, {{"QUMO_TEST_GATE_DIR", gate}});
-    ASSERT_TRUE(
-        cimomtest::waitUntil([&] { return !server.running() || exists(gate + "/in-start"); }, 120))
-        << server.output() << serverLog(dir);
-    ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
+    wxn_test::ScratchDir scratch;
+    const std::string dir = scratch.path();
+    const std::string gate = dir + "/gate";
+    int port = 0;
+    std::unique_ptr<Server> _server;
+};
+
+TEST_F(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
+{
+    ASSERT_NO_FATAL_FAILURE(startHeld({"hold-start", "hold-shutdown"}));
+    Server& server = *_server;
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/hello.txt";
 
     // Providers are being started: over loop-back the listeners serve.
     Reply during = servertest::curl(url);
@@ -79,22 +97,10 @@ TEST(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
 // A stop that begins while a provider's start is held waits for that step
 // before it stops the listeners: a request already on its way (its head
 // half sent before the signal) and one sent afterwards meet the stop.
-TEST(QumoServerStateEndToEnd, ARequestMetByTheStopIsAnswered503WithRetryAfter)
+TEST_F(QumoServerStateEndToEnd, ARequestMetByTheStopIsAnswered503WithRetryAfter)
 {
-    wxn_test::ScratchDir scratch;
-    const std::string& dir = scratch.path();
-    const int port = freePort();
-    ASSERT_GT(port, 0);
-    const std::string conf = servertest::writeGateServerConfig(dir, port);
-    const std::string gate = dir + "/gate";
-    ASSERT_EQ(0, mkdir(gate.c_str(), 0700));
-    servertest::writeFile(gate + "/hold-start", "");
-
-    Server server(conf, dir, {{"QUMO_TEST_GATE_DIR", gate}});
-    ASSERT_TRUE(
-        cimomtest::waitUntil([&] { return !server.running() || exists(gate + "/in-start"); }, 120))
-        << server.output() << serverLog(dir);
-    ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
+    ASSERT_NO_FATAL_FAILURE(startHeld({"hold-start"}));
+    Server& server = *_server;
     const int held = rawclient::connectTo(port);
     ASSERT_GE(held, 0);
     rawclient::sendAll(held, "GET /hello.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n");
