@@ -413,6 +413,10 @@ TEST(QumoShippedConfig, MadeAgainBesideItsRunningServerARunDirectoryIsLeftAsItIs
     const std::string& run = fresh.dir.run;
     Server server(fresh.conf, run);
     ASSERT_TRUE(servertest::startedUp(server, run)) << server.output() << serverLog(run);
+    // The console (in the run directory too) has its last line of the start.
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return contains(server.output(), "-I- The first password of the administrator"); }, 60))
+        << server.output();
     const int otherHttp = freePort();
     const int otherHttps = freePort();
     ASSERT_GT(otherHttp, 0);
