@@ -106,8 +106,6 @@ public:
     bool isMatchForInternalOrSystemDigest(const WXNString* credentials,
                                           const WXNString& peerAddress) const;
 
-    // ShutdownTimeout when the setting is absent, in seconds.
-    static const uint32_t defaultShutdownTimeout = 300;
     // The provider transaction time-out in seconds: CimTransactionTimeout,
     // else the older TransactionTimeout (then stored as the former), else
     // 600.

@@ -91,6 +91,15 @@ public:
     // The server's life-cycle state. A server object that does not track
     // its state counts as started.
     virtual State getCurrentState() const { return STARTED; }
+    // ShutdownTimeout when the setting is absent, in seconds.
+    static const uint32_t defaultShutdownTimeout = 300;
+    // The seconds a stop takes at most: ShutdownTimeout (category "QUMO").
+    static uint32_t configuredShutdownTimeout()
+    {
+        uint32_t seconds = defaultShutdownTimeout;
+        QumoConfigManager::getInstance()->getUint32("QUMO", "ShutdownTimeout", seconds);
+        return seconds;
+    }
 
     // Access checks; true at once while the authentication switch of the
     // request kind (CIM or not) is off. Otherwise a null token, a missing

@@ -380,7 +380,7 @@ void runServer()
 // stop from here on also ends what the start-up has built.
 void registerShutdown()
 {
-    uint32_t seconds = getUint32(QUMO_CATEGORY, "ShutdownTimeout", CIMOM::defaultShutdownTimeout);
+    uint32_t seconds = CIMOM::configuredShutdownTimeout();
     try {
         CI_ShutdownRegistry::std()->insert(new CI_Closure0(serverShutdown),
                                            CI_RelTime(static_cast<int32_t>(seconds), 0));

@@ -170,6 +170,11 @@ void RequestHandler::process(WXNSocket*, WXNGenericHTTPIStream& istr, WXNGeneric
     if ((!loopback && !_server.isStarted()) || state == IQumoServer::SHUTTING_DOWN ||
         state == IQumoServer::SHUT_DOWN) {
         refusedByState(request, loopback, state);
+        // A stop ends within its time-out; a server started again answers
+        // after it (RFC 9110, 10.2.3).
+        if (state == IQumoServer::SHUTTING_DOWN || state == IQumoServer::SHUT_DOWN)
+            response.setHeaderField("Retry-After",
+                                    WXNString::ultoa(IQumoServer::configuredShutdownTimeout()));
         sendServiceUnavailable(request, response, ostr);
         persistConnection = false;
         throw WXNHTTPException("RequestHandler",

@@ -3,11 +3,15 @@
 // loop-back request is served; once the shutdown has begun no request,
 // loop-back ones too, reaches anything (the listeners go before the
 // providers are told to raise no more), and the server then ends normally.
-// The 503 a request gets in the moment between is the request handler's
-// own test.
+// A request met by a stop that waits for a start-up step is answered 503
+// with the time to come back after, the stop's time-out.
 #include <unistd.h>
 
+#include <initializer_list>
+#include <memory>
+
 #include "QumoServerTestSupport.h"
+#include "RawClientTestSupport.h"
 
 namespace {
 
@@ -18,24 +22,39 @@ using servertest::Reply;
 using servertest::Server;
 using servertest::serverLog;
 
-TEST(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
-{
-    wxn_test::ScratchDir scratch;
-    const std::string& dir = scratch.path();
-    const int port = freePort();
-    ASSERT_GT(port, 0);
-    const std::string conf = servertest::writeGateServerConfig(dir, port);
-    const std::string gate = dir + "/gate";
-    ASSERT_EQ(0, mkdir(gate.c_str(), 0700));
-    servertest::writeFile(gate + "/hold-start", "");
-    servertest::writeFile(gate + "/hold-shutdown", "");
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/hello.txt";
+// The gate server on a free port, held in its provider's start.
+class QumoServerStateEndToEnd : public ::testing::Test {
+protected:
+    // Starts it with the gate's hold files made, and waits for the hold of
+    // the start.
+    void startHeld(std::initializer_list<const char*> holds)
+    {
+        port = freePort();
+        ASSERT_GT(port, 0);
+        const std::string conf = servertest::writeGateServerConfig(dir, port);
+        ASSERT_EQ(0, mkdir(gate.c_str(), 0700));
+        for (const char* hold : holds)
+            servertest::writeFile(gate + "/" + hold, "");
+        _server.reset(new Server(conf, dir, {{"QUMO_TEST_GATE_DIR", gate}}));
+        Server& server = *_server;
+        ASSERT_TRUE(cimomtest::waitUntil(
+            [&] { return !server.running() || exists(gate + "/in-start"); }, 120))
+            << server.output() << serverLog(dir);
+        ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
+    }
 
-    Server server(conf, dir, {{"QUMO_TEST_GATE_DIR", gate}});
-    ASSERT_TRUE(
-        cimomtest::waitUntil([&] { return !server.running() || exists(gate + "/in-start"); }, 120))
-        << server.output() << serverLog(dir);
-    ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
+    wxn_test::ScratchDir scratch;
+    const std::string dir = scratch.path();
+    const std::string gate = dir + "/gate";
+    int port = 0;
+    std::unique_ptr<Server> _server;
+};
+
+TEST_F(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
+{
+    ASSERT_NO_FATAL_FAILURE(startHeld({"hold-start", "hold-shutdown"}));
+    Server& server = *_server;
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/hello.txt";
 
     // Providers are being started: over loop-back the listeners serve.
     Reply during = servertest::curl(url);
@@ -73,6 +92,46 @@ TEST(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
     log = serverLog(dir);
     EXPECT_TRUE(contains(log, "Shutdown complete")) << log;
     EXPECT_FALSE(exists(dir + "/www/new.txt"));
+}
+
+// A stop that begins while a provider's start is held waits for that step
+// before it stops the listeners: a request already on its way (its head
+// half sent before the signal) and one sent afterwards meet the stop.
+TEST_F(QumoServerStateEndToEnd, ARequestMetByTheStopIsAnswered503WithRetryAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(startHeld({"hold-start"}));
+    Server& server = *_server;
+    const int held = rawclient::connectTo(port);
+    ASSERT_GE(held, 0);
+    rawclient::sendAll(held, "GET /hello.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+
+    server.signalTerm();
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return !server.running() || contains(serverLog(dir), "Shutdown called - CIMOM is terminating"); },
+        120))
+        << server.output() << serverLog(dir);
+    ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
+    // The test settings' ShutdownTimeout is 60 seconds.
+    const std::string answer =
+        "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 60\r\nConnection: close\r\n"
+        "Content-Length: 0\r\n\r\n";
+    rawclient::sendAll(held, "Connection: close\r\n\r\n");
+    rawclient::Exchange first;
+    rawclient::receiveToEnd(held, first, 60);
+    ::close(held);
+    EXPECT_EQ(answer, first.received);
+    EXPECT_TRUE(first.ended);
+    const rawclient::Exchange later = rawclient::exchange(
+        port, "HEAD /hello.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 60);
+    EXPECT_EQ(answer, later.received);
+    EXPECT_TRUE(exists(gate + "/in-start")) << "the stop still waits for the start-up step";
+
+    unlink((gate + "/hold-start").c_str());
+    EXPECT_EQ(4, server.ended()) << server.output();
+    const std::string log = serverLog(dir);
+    EXPECT_TRUE(contains(log, "Shutdown complete")) << log;
+    EXPECT_TRUE(contains(log, "A GET request for /hello.txt is being rejected, as the CIMOM is shutting down."))
+        << log;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <map>
 
 #include "../../WexaUtilities/net/test/HTTPTestServer.h"
 #include "QumoServerTestSupport.h"
@@ -40,12 +42,20 @@ public:
     // standard error; without the ports when withPorts is false.
     std::string make(int* status, std::string* errors, bool withPorts = true) const
     {
-        const std::string errFile = run + ".err";
         const std::string ports =
-            withPorts ? " " + std::to_string(_httpPort) + " " + std::to_string(_httpsPort) : "";
+            withPorts ? std::to_string(_httpPort) + " " + std::to_string(_httpsPort) : "";
+        return makeWith("", ports, status, errors);
+    }
+    // With the variables (NAME=value ...) and the arguments after RUN_DIR
+    // given as they are.
+    std::string makeWith(const std::string& variables, const std::string& arguments, int* status,
+                         std::string* errors) const
+    {
+        const std::string errFile = run + ".err";
         std::string out = servertest::run(
-            "QUMO_BUILD_DIR=" + quoted(servertest::buildDir()) + " bash " +
-                quoted(source() + "/scripts/make-run-config") + " " + quoted(run) + ports +
+            "env -u QUMO_HTTP_PORT -u QUMO_HTTPS_PORT -u QUMO_SECURITY_PLUGIN " + variables +
+                " QUMO_BUILD_DIR=" + quoted(servertest::buildDir()) + " bash " +
+                quoted(source() + "/scripts/make-run-config") + " " + quoted(run) + " " + arguments +
                 " 2>" + quoted(errFile),
             status);
         *errors = wxn_test::readFile(errFile);
@@ -365,6 +375,137 @@ TEST(QumoShippedConfig, MadeAgainWithoutPortsARunDirectoryKeepsThoseItWasMadeWit
     EXPECT_EQ("", errors);
 }
 
+// The first password of "admin", as the server wrote it.
+std::string adminPassword(const std::string& conf)
+{
+    std::string password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
+    if (!password.empty())
+        password.pop_back();
+    return password;
+}
+
+// Every entry under a directory, by its path relative to it: its kind and
+// permissions and, for a file, its bytes.
+std::map<std::string, std::string> treeOf(const std::string& dir)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> tree;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+        const fs::file_status st = e.symlink_status();
+        std::string what = std::to_string(static_cast<int>(st.type())) + " " +
+                           std::to_string(static_cast<unsigned>(st.permissions())) + "\n";
+        if (fs::is_regular_file(st))
+            what += wxn_test::readFile(e.path().string());
+        tree[fs::relative(e.path(), dir).string()] = what;
+    }
+    return tree;
+}
+
+// Made again while a server runs on it, a run directory is left as it is,
+// byte for byte, whatever ports or manager are asked for, and the process
+// is named; a port that is no port, or one port for both listeners, is
+// refused naming where each came from, before anything else. Once the
+// server has stopped, the ports asked for are written.
+TEST(QumoShippedConfig, MadeAgainBesideItsRunningServerARunDirectoryIsLeftAsItIs)
+{
+    FreshRun fresh;
+    ASSERT_TRUE(fresh.made()) << fresh.errors;
+    const std::string& run = fresh.dir.run;
+    Server server(fresh.conf, run);
+    ASSERT_TRUE(servertest::startedUp(server, run)) << server.output() << serverLog(run);
+    // The console (in the run directory too) has its last line of the start.
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return contains(server.output(), "-I- The first password of the administrator"); }, 60))
+        << server.output();
+    const int otherHttp = freePort();
+    const int otherHttps = freePort();
+    ASSERT_GT(otherHttp, 0);
+    ASSERT_GT(otherHttps, 0);
+    ASSERT_NE(otherHttp, otherHttps);
+    const std::string http = std::to_string(fresh.httpPort);
+    const std::string other = std::to_string(otherHttp) + " " + std::to_string(otherHttps);
+    const std::string running = "make-run-config: a qumo (process " + std::to_string(server.pid()) +
+                                ", holding " + run + "/logs/QUMO.lock) runs on " + run +
+                                "; nothing was changed: stop it first, or give another run directory\n";
+    const std::string shared = "make-run-config: the HTTP and the HTTPS listener cannot share one port: ";
+    const std::string notPort = "make-run-config: ";
+    struct Case {
+        std::string variables;
+        std::string arguments;
+        int status;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"", other, 3, running},
+        {"QUMO_HTTP_PORT=" + std::to_string(otherHttp) + " QUMO_HTTPS_PORT=" + std::to_string(otherHttps), "", 3,
+         running},
+        {"", "", 3, running},
+        {"QUMO_SECURITY_PLUGIN=kesto_security", "", 3, running},
+        {"QUMO_HTTP_PORT=" + http + " QUMO_HTTPS_PORT=" + http, "", 2,
+         shared + "QUMO_HTTP_PORT is " + http + " and QUMO_HTTPS_PORT is " + http + "; give each its own port\n"},
+        {"QUMO_HTTPS_PORT=" + http, "", 2,
+         shared + "the HTTP port that " + run + "/.made-with-ports records is " + http + " and QUMO_HTTPS_PORT is " +
+             http + "; give each its own port\n"},
+        {"", http + " " + http, 2,
+         shared + "HTTP_PORT (the second argument) is " + http + " and HTTPS_PORT (the third argument) is " + http +
+             "; give each its own port\n"},
+        {"QUMO_HTTP_PORT=2798B", "", 2, notPort + "QUMO_HTTP_PORT is not a port number (1 to 65535): 2798B\n"},
+        {"QUMO_HTTPS_PORT=0", "", 2, notPort + "QUMO_HTTPS_PORT is not a port number (1 to 65535): 0\n"},
+        {"", http + " 65536", 2,
+         notPort + "HTTPS_PORT (the third argument) is not a port number (1 to 65535): 65536\n"},
+        {"", "-1 " + http, 2, notPort + "HTTP_PORT (the second argument) is not a port number (1 to 65535): -1\n"},
+    };
+    const std::map<std::string, std::string> before = treeOf(run);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variables + " make-run-config RUN_DIR " + c.arguments);
+        int status = -1;
+        std::string errors;
+        EXPECT_EQ("", fresh.dir.makeWith(c.variables, c.arguments, &status, &errors));
+        EXPECT_EQ(c.status, status);
+        EXPECT_EQ(c.errors, errors);
+    }
+    EXPECT_TRUE(before == treeOf(run)) << "the run directory changed";
+    const Reply index = servertest::curl("http://127.0.0.1:" + http + "/index.html",
+                                         "admin:" + adminPassword(fresh.conf));
+    EXPECT_EQ(200, index.status) << index.headers;
+    EXPECT_EQ(4, server.terminate()) << server.output();
+
+    // Stopped, it takes the ports asked for.
+    int status = -1;
+    std::string errors;
+    EXPECT_EQ(fresh.conf, fresh.dir.makeWith("", other, &status, &errors));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("make-run-config: the ports of " + run + " are now " + std::to_string(otherHttp) + " (HTTP) and " +
+                  std::to_string(otherHttps) + " (HTTPS); they were " + http + " and " +
+                  std::to_string(fresh.httpsPort) + "\n",
+              errors);
+}
+
+// A security manager asked for by a run directory that keeps another is
+// named on one line with the manager kept and how to change it; nothing of
+// the other manager is made, and the kept settings are not named as edits.
+TEST(QumoShippedConfig, AnotherSecurityManagerForAnExistingRunDirectoryIsNamedOnOneLine)
+{
+    FreshRun fresh;
+    ASSERT_TRUE(fresh.made()) << fresh.errors;
+    const std::string& run = fresh.dir.run;
+    const std::map<std::string, std::string> before = treeOf(run);
+    int status = -1;
+    std::string errors;
+    EXPECT_EQ(fresh.conf, fresh.dir.makeWith("QUMO_SECURITY_PLUGIN=kesto_security", "", &status, &errors));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("make-run-config: " + run +
+                  " keeps the security manager it was made with, legacy_security (PluginName in "
+                  "config/Security_settings.xml); QUMO_SECURITY_PLUGIN=kesto_security takes effect on a new run "
+                  "directory only: give another run directory, or set PluginName there to kesto_security, whose "
+                  "accounts then start anew\n",
+              errors);
+    EXPECT_TRUE(before == treeOf(run)) << "the run directory changed";
+    EXPECT_EQ(fresh.conf, fresh.dir.makeWith("QUMO_SECURITY_PLUGIN=legacy_security", "", &status, &errors));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("", errors) << "the manager kept";
+}
+
 TEST(QumoShippedConfig, AMalformedSecuritySettingOrPortEndsTheStartUpNamingFileKeyAndValue)
 {
     const int httpPort = freePort();
@@ -398,6 +539,10 @@ TEST(QumoShippedConfig, AMalformedSecuritySettingOrPortEndsTheStartUpNamingFileK
         {"Port_settings.xml", "<secure>true</secure>", "<secure>ture</secure>",
          "Invalid port setting Port1 in %/Port_settings.xml: The secure value \"ture\" is neither "
          "true nor false"},
+        {"Port_settings.xml", https, http,
+         "Invalid port setting Port1 in %/Port_settings.xml: port " + std::to_string(httpPort) +
+             " on 127.0.0.1 is Port0's too; the HTTP listener (Port0) and the HTTPS listener (Port1) "
+             "cannot share one port: give each its own"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -27,6 +27,29 @@ void logError(const WXNString& message)
                 WXNLog::CIMOMLOG);
 }
 
+// Whether two entries bind one address: an entry naming no interface binds
+// every address. The address named by both is returned, null when one of
+// them binds all.
+bool bindOneAddress(const PortData& a, const PortData& b, WXNString& address)
+{
+    address = WXNString();
+    if (a.getInterfaceList().empty() || b.getInterfaceList().empty())
+        return true;
+    for (const WXNSmrPtr<PortData::Interface>& x : a.getInterfaceList())
+        for (const WXNSmrPtr<PortData::Interface>& y : b.getInterfaceList())
+            if (x->getInterfaceName().equalsIgnoreCase(y->getInterfaceName())) {
+                address = x->getInterfaceName();
+                return true;
+            }
+    return false;
+}
+
+WXNString listener(const PortData& p)
+{
+    return WXNString(p.isSecure() ? "the HTTPS listener (" : "the HTTP listener (") + p.getPortID() +
+           ")";
+}
+
 }  // namespace
 
 QumoPortInfo::QumoPortInfo() : _portDataVector(new std::vector<PortData>())
@@ -56,6 +79,7 @@ void QumoPortInfo::loadPortInfo()
     if (_portDataVector.IsNull())
         _portDataVector = new std::vector<PortData>();
     QumoConfigManager* config = QumoConfigManager::getInstance();
+    const size_t first = _portDataVector->size();
 
     WXNString hostName;
     if (config->getString(PORT_CATEGORY, "HostName", hostName))
@@ -90,6 +114,28 @@ void QumoPortInfo::loadPortInfo()
             break;
         default:
             _noteInvalid(name, "a port is an XML element or a text, not a number or flag");
+            break;
+        }
+    }
+    _noteSharedPorts(first);
+}
+
+void QumoPortInfo::_noteSharedPorts(size_t first)
+{
+    // Two listeners on one port and address would fail at their bind, which
+    // blames another program; the file says it plainly now.
+    const std::vector<PortData>& ports = *_portDataVector;
+    for (size_t i = first; i < ports.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            WXNString address;
+            if (ports[i].getPort() == 0 || ports[i].getPort() != ports[j].getPort() ||
+                !bindOneAddress(ports[i], ports[j], address))
+                continue;
+            const WXNString on = address.isNull() ? WXNString() : " on " + address;
+            _noteInvalid(ports[i].getPortID(),
+                         "port " + WXNString::ultoa(ports[i].getPort()) + on + " is " +
+                             ports[j].getPortID() + "'s too; " + listener(ports[j]) + " and " +
+                             listener(ports[i]) + " cannot share one port: give each its own");
             break;
         }
     }

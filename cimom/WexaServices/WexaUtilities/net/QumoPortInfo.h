@@ -2,8 +2,9 @@
 // host name from the settings category "Port" (Port_settings.xml), in
 // setting order. A port setting is either an XML node or the legacy text
 // "port[:secured[:yes_slp]]". An entry that cannot be read is logged,
-// skipped and listed by getInvalidEntries, for start-up to end on; no entry
-// at all is for the caller to judge.
+// skipped and listed by getInvalidEntries, for start-up to end on, and so
+// is an entry whose port another entry listens on at one of its addresses;
+// no entry at all is for the caller to judge.
 //
 // Loaded once on the start-up thread; afterwards only read, without locks.
 #ifndef QUMO_QUMO_PORT_INFO_H
@@ -45,6 +46,9 @@ private:
 
     void _loadHostName();
     void _noteInvalid(const WXNString& name, const WXNString& reason);
+    // Notes each entry from first on whose port and an address are an
+    // earlier entry's.
+    void _noteSharedPorts(size_t first);
 
     PortDataVectorPtr _portDataVector;
     WXNString _hostName;

@@ -95,7 +95,7 @@ TEST(RequestHandlerDispatch, StateRulesProbeAdapterExtensionsUriAndMethods)
         {"loop-back before start-up", IQumoServer::STARTING, true,
          "GET /files/a.txt HTTP/1.1\r\n" + close + "\r\n", "HTTP/1.1 200 OK", "alpha"},
         {"loop-back while shutting down", IQumoServer::SHUTTING_DOWN, true,
-         "GET /files/a.txt HTTP/1.0\r\n\r\n", "HTTP/1.0 503 Service Unavailable", nullptr},
+         "GET /files/a.txt HTTP/1.0\r\n\r\n", "HTTP/1.0 503 Service Unavailable", "Retry-After: 300"},
         {"remote when started", STARTED, false, "GET /files/a.txt HTTP/1.1\r\n" + close + "\r\n",
          "HTTP/1.1 200 OK", "alpha"},
         {"empty POST probe", STARTED, true,

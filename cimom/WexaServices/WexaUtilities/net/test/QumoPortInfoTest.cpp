@@ -320,3 +320,65 @@ TEST(QumoPortInfo, MalformedPortTextsAreListedNotGuessed)
             << c.setting;
     }
 }
+
+TEST(QumoPortInfo, OnePortForTwoListenersOnOneAddressIsListed)
+{
+    sockettest::logs();
+    wxntest::TempDir dir;
+    const std::string local = "<interfaces><interface><ip>127.0.0.1</ip></interface></interfaces>";
+    const std::string other = "<interfaces><interface><ip>127.0.0.2</ip></interface></interfaces>";
+    const std::string upper = "<interfaces><interface><host>LOCALHOST</host></interface></interfaces>";
+    const std::string lower = "<interfaces><interface><ip>::1</ip><host>localhost</host></interface></interfaces>";
+    struct Case {
+        const char* what;
+        std::string settings;
+        std::vector<std::string> invalid;  // after "Invalid port setting "
+    };
+    const std::string file = " in " + dir.path() + "/Port_settings.xml: ";
+    const Case cases[] = {
+        {"one port on one address",
+         "<QumoSetting Name=\"Port0\"><port>5988</port>" + local + "</QumoSetting>"
+         "<QumoSetting Name=\"Port1\"><port>5988</port><secure>true</secure>" + local + "</QumoSetting>",
+         {"Port1" + file + "port 5988 on 127.0.0.1 is Port0's too; the HTTP listener (Port0) and the "
+                           "HTTPS listener (Port1) cannot share one port: give each its own"}},
+        {"one port on every address",
+         "<QumoSetting Name=\"Port0\"><port>5988</port><secure>true</secure></QumoSetting>"
+         "<QumoSetting Name=\"Port1\" Type=\"string\" Value=\"5988\"/>",
+         {"Port1" + file + "port 5988 is Port0's too; the HTTPS listener (Port0) and the HTTP "
+                           "listener (Port1) cannot share one port: give each its own"}},
+        {"every address beside one",
+         "<QumoSetting Name=\"Port0\"><port>5988</port>" + local + "</QumoSetting>"
+         "<QumoSetting Name=\"Port1\"><port>5988</port></QumoSetting>",
+         {"Port1" + file + "port 5988 is Port0's too; the HTTP listener (Port0) and the HTTP "
+                           "listener (Port1) cannot share one port: give each its own"}},
+        {"a host name in another letter case",
+         "<QumoSetting Name=\"Port0\"><port>6000</port>" + upper + "</QumoSetting>"
+         "<QumoSetting Name=\"Port1\"><port>6000</port>" + lower + "</QumoSetting>",
+         {"Port1" + file + "port 6000 on localhost is Port0's too; the HTTP listener (Port0) and the "
+                           "HTTP listener (Port1) cannot share one port: give each its own"}},
+        {"the third entry on the first one's port",
+         "<QumoSetting Name=\"Port0\"><port>5988</port></QumoSetting>"
+         "<QumoSetting Name=\"Port1\"><port>5989</port></QumoSetting>"
+         "<QumoSetting Name=\"Port2\"><port>5988</port><secure>true</secure></QumoSetting>",
+         {"Port2" + file + "port 5988 is Port0's too; the HTTP listener (Port0) and the HTTPS "
+                           "listener (Port2) cannot share one port: give each its own"}},
+        {"one port on two addresses",
+         "<QumoSetting Name=\"Port0\"><port>5988</port>" + local + "</QumoSetting>"
+         "<QumoSetting Name=\"Port1\"><port>5988</port><secure>true</secure>" + other + "</QumoSetting>",
+         {}},
+        {"two ports", "<QumoSetting Name=\"Port0\"><port>5988</port></QumoSetting>"
+                      "<QumoSetting Name=\"Port1\"><port>5989</port><secure>true</secure></QumoSetting>",
+         {}},
+        {"two ranges", "<QumoSetting Name=\"Port0\"><portRange>6000-6001</portRange><slp>true</slp></QumoSetting>"
+                       "<QumoSetting Name=\"Port1\"><portRange>6000-6001</portRange><slp>true</slp></QumoSetting>",
+         {}},
+    };
+    for (const Case& c : cases) {
+        loadPortSettings(dir, c.settings + "\n");
+        QumoPortInfo info;
+        std::vector<std::string> invalid;
+        for (const WXNString& line : info.getInvalidEntries())
+            invalid.push_back(str(line).substr(std::string("Invalid port setting ").size()));
+        EXPECT_EQ(c.invalid, invalid) << c.what;
+    }
+}
