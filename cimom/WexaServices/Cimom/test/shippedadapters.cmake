@@ -3,7 +3,7 @@
 function(cimom_shipped_adapters_depend)
   foreach(test cimom_QumoExpectContinueEndToEndTest cimom_QumoShippedKeyBindingsEndToEndTest
                cimom_QumoShippedEmptyValuesEndToEndTest cimom_QumoShippedReferencesEndToEndTest
-               cimom_QumoShippedRequestChecksEndToEndTest
+               cimom_QumoShippedRequestChecksEndToEndTest cimom_QumoShippedSignedNumbersEndToEndTest
                cimom_QumoStartRequestsEndToEndTest)
     foreach(plugin TavraAdapter wsman_adapter)
       if(TARGET ${test} AND TARGET ${plugin})
