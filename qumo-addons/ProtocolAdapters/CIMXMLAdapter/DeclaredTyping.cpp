@@ -312,7 +312,7 @@ WXNSmrPtr<IWexaObject> DeclaredTyping::typeInstance(IWexaObject& instance,
             return WXNSmrPtr<IWexaObject>();
         }
         Refusal refusal;
-        const WXNSmrPtr<IWexaValue> value = toDeclared(property->getValue(), *def, &refusal);
+        const WXNSmrPtr<IWexaValue> value = toDeclaredWritten(property->getValue(), *def, refusal);
         if (value.IsNull()) {
             fault = refusalText("Property", *def, property->getValue(), refusal);
             return WXNSmrPtr<IWexaObject>();

@@ -58,9 +58,23 @@ public:
     }
 
     // An empty VALUE given for a scalar whose type takes no empty text (a
-    // number, a flag, a date): a method's parameter is refused it, where a
-    // property takes it as NULL.
+    // number, a flag, a date).
     static bool isEmptyText(const WXNSmrPtr<IWexaValue>& value, const IWexaType& declared);
+
+    // toDeclared of what a write gives a property or a parameter: an empty
+    // VALUE that isEmptyText finds is refused as the empty text it is, in
+    // the words of any other text the type does not take (writing NULL is
+    // leaving the VALUE out); a string takes it.
+    template <class Definition>
+    static WXNSmrPtr<IWexaValue> toDeclaredWritten(const WXNSmrPtr<IWexaValue>& value,
+                                                   const Definition& definition, Refusal& refusal)
+    {
+        if (!isEmptyText(value, definition.getType()))
+            return toDeclared(value, definition, &refusal);
+        refusal.byText = true;
+        refusal.text = WXNString("");
+        return WXNSmrPtr<IWexaValue>();
+    }
 
     // The client's text of a refusal of given for what ("Property",
     // "Parameter") name: what it was given and what the declaration takes.

@@ -166,14 +166,8 @@ WXNSmrPtr<ParameterList> InvokeMethodOperation::typedInputs(const qumo::IMethodD
             return WXNSmrPtr<ParameterList>();
         }
         DeclaredTyping::Refusal refusal;
-        // An empty VALUE gives a parameter no number, flag or date.
-        const bool empty = DeclaredTyping::isEmptyText(parameter->getValue(), declared->getType());
-        if (empty) {
-            refusal.byText = true;
-            refusal.text = WXNString("");
-        }
         const WXNSmrPtr<IWexaValue> value =
-            empty ? WXNSmrPtr<IWexaValue>() : DeclaredTyping::toDeclared(parameter->getValue(), *declared, &refusal);
+            DeclaredTyping::toDeclaredWritten(parameter->getValue(), *declared, refusal);
         if (value.IsNull()) {
             refuseInput(DeclaredTyping::refusalText("Parameter", *declared, parameter->getValue(), refusal));
             return WXNSmrPtr<ParameterList>();

@@ -3,7 +3,7 @@
 set(QUMO_CLASS_BINDINGS_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(QUMO_CLASS_BINDINGS_GENERATOR ${QUMO_CLASS_BINDINGS_DIR}/generate_bindings.py)
 set(QUMO_CLASS_BINDINGS_SCRIPTS ${QUMO_CLASS_BINDINGS_GENERATOR}
-    ${QUMO_CLASS_BINDINGS_DIR}/family_bindings.py)
+    ${QUMO_CLASS_BINDINGS_DIR}/family_bindings.py ${QUMO_CLASS_BINDINGS_DIR}/binding_views.py)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 if(NOT TARGET class_bindings)

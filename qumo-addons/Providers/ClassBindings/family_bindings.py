@@ -6,7 +6,10 @@ Table lines (after %style family):
 
     <Class> : <Base or -> <form> [flag ...]
         <Property> <type> [key] [=<initial>] [get=<getter>|@class] [rule=notempty]
-                          [local=<constant>]
+                          [local=<constant>] [override]
+
+An override names a property of a superclass again with another key flag;
+it is reported with that flag (binding_views.py) and is no own property.
 
 Types: uint16 uint32 uint64 boolean string datetime ref, uint16[] string[].
 
@@ -35,6 +38,8 @@ Hooks: handname=ctx|ctxmgr (hand createInstanceName), hook0=hand (the hook takes
 
 import os
 
+import binding_views
+
 TYPES = {
     "uint16": "unsigned short",
     "uint32": "unsigned int",
@@ -60,9 +65,12 @@ class FProp:
         self.get = None
         self.rule = None
         self.local = None
+        self.override = False
         for w in words[2:]:
             if w == "key":
                 self.key = True
+            elif w == "override":
+                self.override = True
             elif w.startswith("="):
                 self.initial = w[1:]
             elif w.startswith("get="):
@@ -76,7 +84,6 @@ class FProp:
         if self.type not in TYPES and self.type not in ("uint16[]", "string[]"):
             raise SystemExit("%s.%s: unknown type %s" % (owner, self.name, self.type))
         self.member = "_" + self.name
-        self.override = False
 
     @property
     def is_array(self):
@@ -128,7 +135,7 @@ class FCls:
 
     @property
     def own(self):
-        return self.props
+        return [p for p in self.props if not p.override]
 
 
 class Family:
@@ -163,7 +170,7 @@ class Family:
         raise SystemExit("%s: no two references" % c.name)
 
     def chain_keys(self, c):
-        return [p for p in self.all_props(c) if p.key]
+        return binding_views.chain_keys(self.m, c)
 
     def unit(self, c):
         return "%s/%s" % (self.cfg["unit"], c.name)
@@ -483,9 +490,8 @@ def body(fam, c):
     if root:
         L += ["    (void)includeBaseclass;", "    return WXNSmrPtr<IWexaProperty>();"]
     else:
-        L += ["    if (index >= NumberOfProperties && includeBaseclass)",
-              "        return %s::getPropertyAt(index - NumberOfProperties, true);" % base,
-              "    return WXNSmrPtr<IWexaProperty>();"]
+        L += binding_views.inherited_at(fam.m, c, base, "index >= NumberOfProperties && includeBaseclass")
+        L += ["    return WXNSmrPtr<IWexaProperty>();"]
     L += ["}", "",
           "WXNSmrPtr<IWexaProperty> %s::getPropertyByName(const WXNString& name, bool includeBaseclass)" % n, "{",
           "    int index = _getPropertyIndex(name);",
@@ -494,8 +500,7 @@ def body(fam, c):
     if root:
         L += ["    (void)includeBaseclass;", "    return WXNSmrPtr<IWexaProperty>();"]
     else:
-        L += ["    if (includeBaseclass)", "        return %s::getPropertyByName(name, true);" % base,
-              "    return WXNSmrPtr<IWexaProperty>();"]
+        L += binding_views.inherited_by_name(fam.m, c, base) + ["    return WXNSmrPtr<IWexaProperty>();"]
     L += ["}", "",
           "WXNSmrPtr<IWexaValue> %s::executeMethod(const WXNString& method, WXNParameterList inParameters," % n,
           "                                        WXNParameterList& outParameters, const WXNTransaction& txn)",

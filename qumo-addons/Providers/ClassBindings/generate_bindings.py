@@ -11,6 +11,9 @@ below) or "family" (family_bindings.py describes its forms and flags).
     <Class> : <Base or -> <form> [flag ...]
         <Property> <type> [key] [=<initial value>] [member=<name>] [override] [alias=<member>]
 
+An override names a property of a superclass again; with a key flag other
+than the superclass's it is reported with that flag (binding_views.py).
+
 Forms: user (user-update form), gen (generated-update form, the hook called
 directly), genv (generated-update form, the hook virtual, no superclass
 update), qumo (a served subclass: the shell only; lifecycle=G adds the
@@ -34,6 +37,7 @@ import sys
 # The family module sits beside this script; no byte code in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import binding_views  # noqa: E402
 import family_bindings  # noqa: E402
 from family_bindings import FCls, FProp  # noqa: E402
 
@@ -167,11 +171,7 @@ class Model:
                 raise SystemExit("%s: unknown base %s" % (c.name, c.base))
 
     def chain(self, c):
-        out = []
-        while c is not None:
-            out.append(c)
-            c = self.by_name[c.base] if c.base else None
-        return out
+        return binding_views.chain(self, c)
 
     def find_prop(self, c, name):
         for k in self.chain(c):
@@ -181,7 +181,7 @@ class Model:
         raise SystemExit("%s: no property %s in its chain" % (c.name, name))
 
     def chain_keys(self, c):
-        return [p for k in self.chain(c) for p in k.own if p.key]
+        return binding_views.chain_keys(self, c)
 
     def refs(self, c):
         """The two reference properties of an association, first and second."""
@@ -491,9 +491,7 @@ def body(m, c):
     if root:
         L += ["    (void)index;", "    (void)includeBaseclass;", "    return WXNSmrPtr<IWexaProperty>();"]
     else:
-        L += ["    if (includeBaseclass)",
-              "        return %s::getPropertyAt(index - NumberOfProperties, true);" % base,
-              "    return WXNSmrPtr<IWexaProperty>();"]
+        L += binding_views.inherited_at(m, c, base) + ["    return WXNSmrPtr<IWexaProperty>();"]
     L += ["}", "",
           "WXNSmrPtr<IWexaProperty> %s::getPropertyByName(const WXNString& name, bool includeBaseclass)" % n, "{",
           "    int index = _getPropertyIndex(name);",
@@ -502,9 +500,7 @@ def body(m, c):
     if root:
         L += ["    (void)includeBaseclass;", "    return WXNSmrPtr<IWexaProperty>();"]
     else:
-        L += ["    if (includeBaseclass)",
-              "        return %s::getPropertyByName(name, true);" % base,
-              "    return WXNSmrPtr<IWexaProperty>();"]
+        L += binding_views.inherited_by_name(m, c, base) + ["    return WXNSmrPtr<IWexaProperty>();"]
     L += ["}", "",
           "WXNSmrPtr<IWexaValue> %s::executeMethod(const WXNString& method, WXNParameterList inParameters," % n,
           "                                        WXNParameterList& outParameters, const WXNTransaction& txn)",

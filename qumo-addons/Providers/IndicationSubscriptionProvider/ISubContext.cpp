@@ -18,7 +18,8 @@ ISubContext::ISubContext()
       _currentRepeatNotificationGap(0),
       _currentRepeatNotificationCount(0),
       _currentAlertOnStateChange(false),
-      _isSessionBased(false)
+      _isSessionBased(false),
+      _keepsStoredRecord(false)
 {
 }
 

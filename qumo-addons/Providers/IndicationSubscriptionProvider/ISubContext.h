@@ -143,6 +143,12 @@ public:
     bool GetIsSessionBased() const { return _isSessionBased; }
     void SetIsSessionBased(bool value) { _isSessionBased = value; }
 
+    // A restored object served otherwise than its stored record holds (a
+    // datetime no client can read, served as NULL): the record is not
+    // written again.
+    bool GetKeepsStoredRecord() const { return _keepsStoredRecord; }
+    void SetKeepsStoredRecord(bool value) { _keepsStoredRecord = value; }
+
 private:
     WXNString _currentNameSpace;
     WXNString _systemCreationClass;
@@ -188,6 +194,7 @@ private:
     WXNdatetime _currentLastIndicationProductionDateTime;
     WXNString _currentSubscriptionInfo;
     bool _isSessionBased;
+    bool _keepsStoredRecord;
 };
 
 }  // namespace isubp

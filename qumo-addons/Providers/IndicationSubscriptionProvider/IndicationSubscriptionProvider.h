@@ -98,6 +98,9 @@ public:
     // re-created at post-start-up (with a null transaction).
     virtual WXNInstanceName createInstance(WXNString nameSpace, WXNObject instance,
                                            WXNTransaction transaction, bool restore);
+    // The same for a restore whose object keeps its stored record as it is.
+    WXNInstanceName createInstance(WXNString nameSpace, WXNObject instance, WXNTransaction transaction,
+                                   bool restore, bool keepsStoredRecord);
     // Stores one object (added, or replacing the stored copy). A failure
     // throws status 1 or the repository's WexaBaseException.
     virtual void updateRepository(WXNSmrPtr<IWexaObject>& object);

@@ -164,7 +164,7 @@ IndicationSubscriptionProvider::createFilterCollectionSubscriptionInstance(
                                                               true, &context);
         if (created.IsNull())
             refuse("Error creating filtercollectionsubscription association", 1);
-        if (!isTransientSessionBased(destination)) {
+        if (!context.GetKeepsStoredRecord() && !isTransientSessionBased(destination)) {
             WXNSmrPtr<IWexaObject> stored;
             CopySmrPtr(stored, created);
             try {

@@ -56,7 +56,15 @@ WXNInstanceName IndicationSubscriptionProvider::createInstance(WXNString nameSpa
                                                                WXNTransaction transaction,
                                                                bool restore)
 {
+    return createInstance(nameSpace, instance, transaction, restore, false);
+}
+
+WXNInstanceName IndicationSubscriptionProvider::createInstance(WXNString nameSpace, WXNObject instance,
+                                                               WXNTransaction transaction, bool restore,
+                                                               bool keepsStoredRecord)
+{
     ISubContext context;
+    context.SetKeepsStoredRecord(restore && keepsStoredRecord);
     context.SetCurrentNameSpace(nameSpace);
     const WXNString className = instance->getClassName();
     const DispatchRow* row = rowOf(className);

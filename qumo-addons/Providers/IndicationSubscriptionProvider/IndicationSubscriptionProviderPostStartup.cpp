@@ -61,7 +61,8 @@ WXNString pathText(const WXNSmrPtr<IWexaObject>& object)
 
 // The datetimes of a stored object that no client can read (an earlier
 // run took them before the reader followed DSP0004): each, with why, and
-// the property made NULL, so that it stops no listing.
+// the property made NULL in the object served, so that it stops no
+// listing.
 std::vector<WXNString> clearUnreadableDatetimes(const WXNSmrPtr<IWexaObject>& object)
 {
     std::vector<WXNString> cleared;
@@ -231,17 +232,20 @@ void IndicationSubscriptionProvider::restoreFromRepository(WXNString className)
             continue;
         const WXNString path = pathText(object);
         log(WexaTraceLog::WEXA_TRACE, RESTORE_SOURCE, WXNString("Restoring instance: ") + path);
-        // Told once: the restore stores the object again without them.
-        for (const WXNString& cleared : clearUnreadableDatetimes(object))
+        // Told once at each start that finds them: the object is served
+        // without them and its record stays as it was stored, since no
+        // client asked to change it.
+        const std::vector<WXNString> cleared = clearUnreadableDatetimes(object);
+        for (const WXNString& each : cleared)
             log(WexaTraceLog::WEXA_WARNING, RESTORE_SOURCE,
-                WXNString("The stored instance ") + path + " holds the datetime " + cleared +
+                WXNString("The stored instance ") + path + " holds the datetime " + each +
                     ", which no client can read; it is restored as NULL.");
         // One object that cannot be made again stops nothing, and none
         // leaves the repository here: a filter whose classes' provider is
         // missing today is valid again once it is back. It is tried again
         // at the next start; a client's DeleteInstance removes it.
         try {
-            createInstance(nameSpaceOf(object), object, WXNTransaction(), true);
+            createInstance(nameSpaceOf(object), object, WXNTransaction(), true, !cleared.empty());
         } catch (const WexaBaseException& e) {
             log(WexaTraceLog::WEXA_WARNING, RESTORE_SOURCE,
                 WXNString("Exception restoring instance ") + path + ": " + e.getMessage() +

@@ -100,7 +100,7 @@ IndicationSubscriptionProvider::PFInstance IndicationSubscriptionProvider::creat
                                                              handlerRef, true, true, &context);
         if (subscription.IsNull())
             refuse("Error creating subscription association", 1);
-        if (!isTransientSessionBased(destination)) {
+        if (!context.GetKeepsStoredRecord() && !isTransientSessionBased(destination)) {
             WXNSmrPtr<IWexaObject> stored;
             CopySmrPtr(stored, subscription);
             try {

@@ -157,9 +157,10 @@ T::Verdict integerText(const char* p, const char* end, T::Form form, bool isSign
     if (signed_ && !isSigned) {
         if (negative && magnitude != 0)
             return T::outOfRange;
-        // XML Schema's unsigned types take a plus sign, and a minus sign
-        // before zero; DSP0201 and JSON neither.
-        if (form != T::xmlSchema)
+        // DSP0004's decimal and hexadecimal forms, which CIM-XML's values
+        // take, and XML Schema's unsigned types take a plus sign; XML Schema
+        // also a minus sign before zero. JSON takes neither.
+        if (negative && form != T::xmlSchema)
             return T::malformed;
     }
     return overflow ? T::outOfRange : T::accepted;

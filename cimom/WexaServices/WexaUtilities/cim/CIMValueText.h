@@ -5,8 +5,10 @@
 // What each type takes, in every form:
 // - integers: decimal digits, the number within the type's width; a signed
 //   type may have a sign before them (JSON: a minus sign only), an unsigned
-//   type none, apart from XML Schema's plus sign and minus sign before zero. CIM-XML (DSP0201) also takes 0x and hexadecimal digits; JSON
-//   writes no leading zero.
+//   type a plus sign (CIM-XML, as DSP0004 writes it, and XML Schema; not
+//   JSON) and, in XML Schema only, a minus sign before zero. CIM-XML
+//   (DSP0201) also takes 0x and hexadecimal digits, a sign before them;
+//   JSON writes no leading zero.
 // - reals: digits with an optional fraction and exponent, and the special
 //   values INF, -INF and NaN; nothing beyond the type's range. JSON: a JSON
 //   number, or a JSON string holding a special value in any letter case.

@@ -732,16 +732,16 @@ TEST(CIMXMLEndToEnd, RequestsAreCheckedAgainstTheClassDeclarations)
          "user", 200, {refusedValue("Property", "Enabled", "yes", "TRUE or FALSE (boolean)")}, {}},
         {"the flag kept", "GetInstance", getWidget("w1"), "user", 200,
          {"<PROPERTY NAME=\"Enabled\" TYPE=\"boolean\"><VALUE>true</VALUE>"}, {}},
-        // An empty VALUE is a CIM NULL, as this system's own writer gives
-        // one, never false.
+        // An empty VALUE gives a flag no text, as it gives a method's
+        // parameter none: refused, the flag kept; NULL is the VALUE left out.
         {"an empty flag", "ModifyInstance",
          intrinsic("ModifyInstance",
                    iparam("ModifiedInstance", "<VALUE.NAMEDINSTANCE>" + widgetName("w1") +
                                                   widgetInstance("w1", prop("Enabled", "boolean", "")) +
                                                   "</VALUE.NAMEDINSTANCE>")),
-         "user", 200, {}, {"<ERROR"}},
-        {"the flag a NULL", "GetInstance", getWidget("w1"), "user", 200, {"NAME=\"Enabled\""},
-         {"<VALUE>false</VALUE>", "<VALUE>true</VALUE>"}},
+         "user", 200, {refusedValue("Property", "Enabled", "", "TRUE or FALSE (boolean)")}, {}},
+        {"the flag kept after the empty one", "GetInstance", getWidget("w1"), "user", 200,
+         {"<PROPERTY NAME=\"Enabled\" TYPE=\"boolean\"><VALUE>true</VALUE>"}, {}},
     };
     runSteps(server, steps, secret);
     EXPECT_EQ(4, server.stop()) << server.diagnostics();

@@ -53,8 +53,9 @@ TEST(DeclaredTyping, TextFollowsTheLexicalFormOfEachType)
     } cases[] = {
         {"uint32", "33", "33"},
         {"uint32", " 33\n", "33"},
-        // A sign only where the type is signed.
-        {"uint32", "+33", nullptr},
+        // A minus sign only where the type is signed; a plus sign, as
+        // DSP0004 writes it, before any number.
+        {"uint32", "+33", "33"},
         {"uint32", "-0", nullptr},
         {"sint32", "+33", "33"},
         {"uint64", "--5", nullptr},

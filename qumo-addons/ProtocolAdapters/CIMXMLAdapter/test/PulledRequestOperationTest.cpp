@@ -113,13 +113,13 @@ TEST_F(PulledRequestOperationTest, RefusedRequestsAreAnsweredBeforeTheHandler)
          {OEI + "Invalid value for maxObjectCount: -1"},
          {},
          countWords("MaxObjectCount", "-1")},
-        {"MaxObjectCount +5",
+        {"MaxObjectCount ++5",
          "PullInstancesWithPath",
-         pull + param("MaxObjectCount", value("+5")),
+         pull + param("MaxObjectCount", value("++5")),
          4,
-         {PIWP + "Invalid value for maxObjectCount: +5"},
+         {PIWP + "Invalid value for maxObjectCount: ++5"},
          {},
-         countWords("MaxObjectCount", "+5")},
+         countWords("MaxObjectCount", "++5")},
         {"MaxObjectCount 1.0",
          "OpenEnumerateInstancePaths",
          thing + param("MaxObjectCount", value("1.0")),
@@ -346,9 +346,10 @@ TEST_F(PulledRequestOperationTest, AcceptedValuesReachTheOperation)
                     " " + joined(o.getPropertyList());
          },
          "7 30 01 name,caption"},
-        // A count is a uint32 as a VALUE gives one: blanks around, hexadecimal.
+        // A count is a uint32 as a VALUE gives one: blanks around, hexadecimal,
+        // a plus sign.
         {"counts in every form of a VALUE", "OpenEnumerateInstances",
-         thing + param("MaxObjectCount", value(" 5\n")) + param("OperationTimeout", value("0x1E")),
+         thing + param("MaxObjectCount", value(" +5\n")) + param("OperationTimeout", value("+0x1E")),
          [](WexaOperationBase& op) {
              auto& o = dynamic_cast<cimxmlpa::OpenEnumerateInstancesOperation&>(op);
              return std::to_string(o.getMaxObjectCount()) + " " + std::to_string(o.getOperationTimeout());

@@ -129,7 +129,12 @@ TEST_F(GeneratedView, IndexViewRunsFromOwnPropertiesToTheRoot)
         {"subscription base", make<CIM_IndicationSubscription>(), 0, true, "Filter", true},
         {"subscription own", make<CIM_IndicationSubscription>(), 0, false, NULL, false},
         {"service key of CIM_Service", make<CIM_IndicationService>(), 5, true, "SystemCreationClassName", true},
-        {"service skips empty level", make<CIM_IndicationService>(), 15, true, "OperationalStatus", false},
+        // Name, a key of CIM_Service and no key of CIM_ManagedSystemElement,
+        // follows CIM_Service's own properties, as the registration lists it.
+        {"service name of CIM_Service", make<CIM_IndicationService>(), 11, true, "Name", true},
+        {"service after the name", make<CIM_IndicationService>(), 12, true, "EnabledState", false},
+        {"service skips empty level", make<CIM_IndicationService>(), 16, true, "OperationalStatus", false},
+        {"service no second name", make<CIM_IndicationService>(), 17, true, "StatusDescriptions", false},
         {"service root", make<CIM_IndicationService>(), 18, true, "Caption", false},
         {"service past end", make<CIM_IndicationService>(), 21, true, NULL, false},
         {"service base hidden", make<CIM_IndicationService>(), 5, false, NULL, false},

@@ -811,7 +811,8 @@ std::vector<std::string> linesWith(const std::string& log, const std::string& te
 // earlier run stored (here written into the store by hand) stops no
 // listing: the start that finds it logs it once, naming the instance, and
 // the subscription lists with the property NULL, valid for every client;
-// the next start finds nothing to tell.
+// the stored record stays byte for byte as it was, so every start tells it
+// again, once.
 TEST(IsdStoredDatetimes, ADatetimeNoClientCanReadIsRefusedAndOneStoredIsRestoredAsNull)
 {
     SubscriptionServer own;
@@ -842,8 +843,11 @@ TEST(IsdStoredDatetimes, ADatetimeNoClientCanReadIsRefusedAndOneStoredIsRestored
     const std::string edited = servertest::run(
         "grep -rl '20260102030405.000000+000' " + quoted(own.dir()) + " --include='*.xml' | grep -v '/logs/' | "
         "xargs -r sed -i 's/20260102030405\\.000000+000/2026****030405.000000+000/g' && grep -rl "
-        "'2026\\*\\*\\*\\*030405' " + quoted(own.dir()) + " --include='*.xml' | grep -v '/logs/' | wc -l");
-    ASSERT_NE("0\n", edited) << own.diagnostics();
+        "'2026\\*\\*\\*\\*030405' " + quoted(own.dir()) + " --include='*.xml' | grep -v '/logs/'");
+    ASSERT_EQ(1, std::count(edited.begin(), edited.end(), '\n')) << edited << own.diagnostics();
+    const std::string record = edited.substr(0, edited.size() - 1);
+    const std::string stored = wxn_test::readFile(record);
+    ASSERT_TRUE(contains(stored, "2026****030405.000000+000")) << stored;
     own.start();
     ASSERT_TRUE(own.started) << own.diagnostics();
     const std::string listed = own.enumerate("CIM_IndicationSubscription");
@@ -863,12 +867,15 @@ TEST(IsdStoredDatetimes, ADatetimeNoClientCanReadIsRefusedAndOneStoredIsRestored
                                   "in one run that ends with the microseconds), which no client can read; it is "
                                   "restored as NULL."))
         << told[0];
+    EXPECT_EQ(stored, wxn_test::readFile(record));
     ASSERT_EQ(4, own.stop());
+    EXPECT_EQ(stored, wxn_test::readFile(record));
     own.start();
     ASSERT_TRUE(own.started) << own.diagnostics();
     EXPECT_TRUE(contains(own.enumerate("CIM_IndicationSubscription"), "VANTOR_IndicationSubscription"));
-    EXPECT_EQ(0u, linesWith(servertest::serverLog(own.dir()), "which no client can read").size())
+    EXPECT_EQ(1u, linesWith(servertest::serverLog(own.dir()), "which no client can read").size())
         << own.diagnostics();
+    EXPECT_EQ(stored, wxn_test::readFile(record));
     for (const std::string& verdict : own.invalidAnswers)
         ADD_FAILURE() << "answer not valid against the DTD: " << verdict;
     EXPECT_EQ(4, own.stop());

@@ -71,7 +71,15 @@ TEST_F(BindingPattern, IndexViewsRunFromTheClassTowardsTheRoot)
         {"xml 25", make<CIM_CIMXMLCommunicationMechanism>(), 25, true, NULL, false},
         {"system 0", make<CIM_System>(), 0, false, "CreationClassName", true},
         {"system 4", make<CIM_System>(), 4, false, "Roles", false},
-        {"system 5 whole", make<CIM_System>(), 5, true, "EnabledState", false},
+        // Name is a key of systems, services and access points, listed after
+        // their own properties, and a plain property of a software identity.
+        {"system 5 whole", make<CIM_System>(), 5, true, "Name", true},
+        {"system 6 whole", make<CIM_System>(), 6, true, "EnabledState", false},
+        {"system 12 whole", make<CIM_System>(), 12, true, "Caption", false},
+        {"service 7 whole", make<CIM_Service>(), 7, true, "Name", true},
+        {"service 13 whole", make<CIM_Service>(), 13, true, "StatusDescriptions", false},
+        {"sap 3 whole", make<CIM_ServiceAccessPoint>(), 3, true, "Name", true},
+        {"xml 15 whole", make<CIM_CIMXMLCommunicationMechanism>(), 15, true, "Name", true},
         {"wbem own view", make<CIM_WBEMService>(), 0, false, NULL, false},
         {"wbem whole", make<CIM_WBEMService>(), 0, true, "SystemCreationClassName", true},
         {"subprofile own view", make<CIM_RegisteredSubProfile>(), 0, false, NULL, false},
@@ -82,15 +90,15 @@ TEST_F(BindingPattern, IndexViewsRunFromTheClassTowardsTheRoot)
         {"service 5", make<CIM_Service>(), 5, false, "StartMode", false},
         {"service 6", make<CIM_Service>(), 6, true, "Started", false},
         {"software 7", make<CIM_SoftwareIdentity>(), 7, true, "InstanceID", true},
-        {"software 14", make<CIM_SoftwareIdentity>(), 14, true, "Name", true},
+        {"software 14", make<CIM_SoftwareIdentity>(), 14, true, "Name", false},
         {"omcm 10", make<CIM_ObjectManagerCommunicationMechanism>(), 10, true, "SystemCreationClassName", true},
         {"omcm 22", make<CIM_ObjectManagerCommunicationMechanism>(), 22, true, "ElementName", false},
         {"omcm 23", make<CIM_ObjectManagerCommunicationMechanism>(), 23, true, NULL, false},
         {"profile 6", make<CIM_RegisteredProfile>(), 6, false, "AdvertiseTypeDescriptions", false},
-        {"mse 2", make<CIM_ManagedSystemElement>(), 2, false, "Name", true},
+        {"mse 2", make<CIM_ManagedSystemElement>(), 2, false, "Name", false},
         {"mse 0", make<CIM_ManagedSystemElement>(), 0, false, "OperationalStatus", false},
         {"ele 3", make<CIM_EnabledLogicalElement>(), 3, true, "EnabledDefault", false},
-        {"ele 6", make<CIM_EnabledLogicalElement>(), 6, true, "Name", true},
+        {"ele 6", make<CIM_EnabledLogicalElement>(), 6, true, "Name", false},
         {"ele 9", make<CIM_EnabledLogicalElement>(), 9, true, "ElementName", false},
         {"qumo system own view", make<QUMO_System>(), 0, false, NULL, false},
         {"qumo system whole", make<QUMO_System>(), 0, true, "CreationClassName", true},
@@ -158,6 +166,9 @@ TEST_F(BindingPattern, NamesAreFoundIgnoringCaseInTheClassThatStoresThem)
     QUMO_System system(bench.mgr());
     EXPECT_TRUE(system.getPropertyByName("Name", false).IsNull());
     EXPECT_EQ(str(system.getPropertyByName("Name", true)->getName()), "Name");
+    EXPECT_TRUE(system.getPropertyByName("name", true)->isKey());
+    CIM_SoftwareIdentity software(bench.mgr());
+    EXPECT_FALSE(software.getPropertyByName("Name", true)->isKey());
 }
 
 TEST_F(BindingPattern, UnsetAndInitialValues)

@@ -624,4 +624,42 @@ TEST(RegistrationFile, DeclaresEveryPropertyThePassesBuild)
         EXPECT_EQ(1u, seen.count(cls)) << cls;
 }
 
+// The properties an instance flags as keys are the keys its name gives, so
+// that a client that names it by its keys (WS-Management's selectors, the
+// REST address its keys make) finds it under the name the server wrote.
+TEST(RegistrationFile, EveryInstanceFlagsAsKeysTheKeysOfItsName)
+{
+    Fixture f;
+    ServerProfileProvider::registerProfiles(f.profiles());
+    f.providers.addProvider(providerNamed("ArrayProvider", "root/array"));
+    WXNSmrPtr<qumo::profile::IProfile> array = addProfile(f.profiles(), "Acme:Array", "Array", "1.1.0", "ArrayProvider");
+    array->addSoftwareIdentity(identityRecord(1, 1));
+    f.pass();
+    QUMO_ReferencedProfile::createAllInstances();
+
+    std::set<std::string> seen;
+    for (const auto& c : shippedClasses()) {
+        WXNObjectList all = f.all(c.first.c_str());
+        for (uint64_t i = 0; i < all->entries(); ++i) {
+            WXNObject object = all->at(i);
+            const std::string cls = str(object->getClassName());
+            seen.insert(cls);
+            std::set<std::string> flagged;
+            for (size_t p = 0; p < object->getNumberOfProperties(true); ++p) {
+                WXNSmrPtr<IWexaProperty> property = object->getPropertyAt(p, true);
+                if (property->isKey())
+                    flagged.insert(str(property->getName()));
+            }
+            std::set<std::string> named;
+            WXNSmrPtr<IWexaInstanceName> name = object->getInstanceName();
+            ASSERT_FALSE(name.IsNull()) << cls;
+            for (size_t k = 0; k < name->getNumberOfKeyProperties(); ++k)
+                named.insert(str(name->getKeyPropertyAt(k)->getName()));
+            EXPECT_EQ(named, flagged) << cls;
+        }
+    }
+    for (const char* cls : {"QUMO_ObjectManager", "QUMO_System", "QUMO_SoftwareIdentity", "QUMO_ElementSoftwareIdentity"})
+        EXPECT_EQ(1u, seen.count(cls)) << cls;
+}
+
 }  // namespace
