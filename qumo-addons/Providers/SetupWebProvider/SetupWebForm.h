@@ -14,11 +14,13 @@
 #ifndef QUMO_SETUP_WEB_FORM_H
 #define QUMO_SETUP_WEB_FORM_H
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "AccountSessions.h"
+#include "ClientAdmission.h"
 #include "ISecurityToken.h"
 #include "SecurityChangeLog.h"
 #include "WXNSmrPtr.h"
@@ -235,6 +237,27 @@ bool managerLacks(const char* operation);
 // What a page that sets the server's client IP filter says before its
 // form where the loaded manager does not apply that filter; else empty.
 WXNString clientFilterUnapplied();
+
+// ---- the client IP filters --------------------------------------------------
+
+// The rules of the loaded manager's connection check (ClientAdmission.h):
+// the legacy manager asks the local filter alone.
+ClientAdmission::Rules clientFilterRules();
+// The connection of this thread's request as the filters see it.
+ClientAdmission::Connection requestConnection();
+// What the filters, as a change would leave them, do to the client of this
+// thread's request.
+ClientAdmission::Reason verdictForThisClient(const ClientAdmission::Filters& after);
+// A text by its key, the English text given (a site's language tables).
+typedef std::function<WXNString(const char* key, const char* english)> Texts;
+// The sentence that tells a client what the filters do to it: lead (such
+// as "If you proceed, this client"), its address in brackets, then "keeps
+// its access: <why>." or "loses its access: <why>, and its next connection
+// is refused." (texts: "CLIENT_KEEPS", "CLIENT_LISTED", "CLIENT_CUT_OFF").
+WXNString clientSentence(ClientAdmission::Reason verdict, const WXNString& lead, const WXNString& address,
+                         const WXNString& localEndpoint, const Texts& texts);
+WXNString clientSentence(ClientAdmission::Reason verdict, const WXNString& lead,
+                         const ClientAdmission::Connection& connection);
 
 // ---- writing --------------------------------------------------------------
 
