@@ -67,7 +67,7 @@ WXNString frameStart(const char* title, const char* heading, const char* action,
     return WXNString("<html><head><title>") + title + "</title></head><body><font size=\"3\"><b>" + heading +
            "</b></font><br /><br /><form method=\"POST\" action=\"/QumoConfig/" +
            action + "\"" +
-           (confirm != nullptr ? WXNString(" onsubmit=\"return confirm('") + confirm + "')\"" : WXNString()) + ">" +
+           (confirm != nullptr ? webform::askFirst(confirm) : WXNString()) + ">" +
            webform::antiForgeryField(token) + "<table border=\"0\" cellspacing=\"3\">";
 }
 

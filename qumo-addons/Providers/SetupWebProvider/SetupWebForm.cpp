@@ -720,6 +720,11 @@ WXNString escape(const WXNString& value)
     return CIMUtil::xmlEncode(value);
 }
 
+WXNString askFirst(const char* question)
+{
+    return WXNString(" onsubmit=\"return confirm('") + question + "')\"";
+}
+
 namespace {
 
 void writeHeadAs(WXNHTTPResponse& response, WXNGenericHTTPOStream& out, WXNGenericHTTPStreamBuf::StreamType type)
@@ -1111,7 +1116,7 @@ void sendAccessDenied(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const
 }
 
 void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& sessionToken,
-                     const char* logoutAction)
+                     const char* logoutAction, const WXNString& menu)
 {
     WXNString user;
     WXNString id;
@@ -1124,6 +1129,7 @@ void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const 
         (sessionMayUse(sessionToken, AdminClass, "displayQumoChangePassword")
              ? "<p><a href=\"/QumoConfig/ChangePasswordPage\">Change the password of this account</a></p>\n"
              : "") +
+        (menu.isNull() ? WXNString() : "<p><a href=\"" + escape(menu) + "\">Back to the menu of this account</a></p>\n") +
         "<form method=\"POST\" action=\"" + logoutAction + "\">" + antiForgeryField(sessionToken) +
         "<input type=\"submit\" value=\"Logout\"></form>\n</body></html>\n";
     sendPage(out, request, "403", "Forbidden", body);

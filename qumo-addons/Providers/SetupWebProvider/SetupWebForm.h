@@ -263,6 +263,9 @@ WXNString clientSentence(ClientAdmission::Reason verdict, const WXNString& lead,
 
 // The value escaped for a page: CIMUtil::xmlEncode.
 WXNString escape(const WXNString& value);
+// The attribute of a form that asks the question (a text of the page's
+// own, without quotes) before the form posts: a form that destroys.
+WXNString askFirst(const char* question);
 // Writes the head on a NotEncoded stream with "X-Frame-Options: DENY" and
 // the pending session cookie, and marks the request answered.
 void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out);
@@ -335,9 +338,11 @@ void sendCrossSiteRefusal(WXNGenericHTTPOStream& out, const WXNHTTPRequest& requ
 // language-selection page instead.
 void sendAccessDenied(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url);
 // "403 Forbidden" for a live session whose role does not allow the page:
-// says so, naming the account, and offers the site's logout.
+// says so, naming the account, leads back to the menu of the account (the
+// first page its role opens, QumoConfig::landingFor; none when empty) and
+// offers the site's logout.
 void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& sessionToken,
-                     const char* logoutAction);
+                     const char* logoutAction, const WXNString& menu);
 void sendLanguageSelection(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url);
 extern const char* const DeniedReason;
 // Whether this thread's request has been answered.
