@@ -503,7 +503,7 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
             if (mayUse(token, "DebugMenu"))
                 sendFile(out, request, fileOf(row));
             else
-                webform::sendRoleRefusal(out, request, token, LogoutAction);
+                webform::sendRoleRefusal(out, request, token, LogoutAction, QumoConfig::landingFor(token));
             return false;
         }
         // Any session may end itself, whatever its role allows.
@@ -515,7 +515,7 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
             if (!elsewhere.isNull())
                 webform::sendSeeOther(out, request, elsewhere);
             else
-                webform::sendRoleRefusal(out, request, token, LogoutAction);
+                webform::sendRoleRefusal(out, request, token, LogoutAction, QumoConfig::landingFor(token));
             return false;
         }
         const bool acts = r.kind == Change || r.kind == End;
@@ -531,7 +531,7 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
             else if (mayUse(token, "DebugMenu"))
                 DebugMenu(out, request, token);
             else
-                webform::sendRoleRefusal(out, request, token, LogoutAction);
+                webform::sendRoleRefusal(out, request, token, LogoutAction, QumoConfig::landingFor(token));
             return false;
         }
         if (r.kind == Change)

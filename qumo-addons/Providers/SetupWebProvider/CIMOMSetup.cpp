@@ -282,7 +282,10 @@ struct NetworkChange {
 bool planNetworkChange(Request& r, NetworkChange& change)
 {
     const WXNString& address = r.fields[F_IPADDRESS];
-    if (!address.isNull()) {
+    WXNString current;
+    QumoConfigManager::getInstance()->getString("QUMO", "ManagementIPAddress", current);
+    // The address stored, as the form offers it first, is no change.
+    if (!address.isNull() && address.compareTo(current, 0) != 0) {
         if (!CIMOMSetup::_isValidIPAddress(address)) {
             sendError(r, "ENUM_LANG_CHANGE_NETWORK_CONFIG",
                       "Management Server Network Configuration", "ENUM_LANG_TYPE_VALID_ADDRESS",
@@ -290,9 +293,7 @@ bool planNetworkChange(Request& r, NetworkChange& change)
                       "ENUM_LANG_SAVE_DISK_FAIL", "Could not save the settings to disk");
             return false;
         }
-        WXNString current;
-        QumoConfigManager::getInstance()->getString("QUMO", "ManagementIPAddress", current);
-        change.address = address.compareTo(current, 0) != 0;
+        change.address = true;
     }
     const WXNString& ports = r.fields[F_PORTS];
     WXNString active;
@@ -421,7 +422,7 @@ void restart(Request& r, const std::string& script, const WXNString& changes)
     webform::endServerAfterThisRequest(DV_SI_EXIT_RESTART);
 }
 
-void writeAddressOptions(std::ostringstream& page, bool& disableApply)
+void writeAddressOptions(std::ostringstream& page, const WXNString& lang, bool& disableApply)
 {
     WXNString current;
     QumoConfigManager::getInstance()->getString("QUMO", "ManagementIPAddress", current);
@@ -438,14 +439,22 @@ void writeAddressOptions(std::ostringstream& page, bool& disableApply)
         const WXNString value = CIMUtil::xmlEncode(address);
         page << "        <option value=\"" << value << "\">" << value << "</option>\n";
     };
-    if (current != "0.0.0.0") {
-        for (uint64_t i = 0; i < addresses.entries(); ++i) {
-            if (addresses.at(i).compareTo(current, 0) == 0) {
-                option(addresses.at(i));
-                break;
-            }
+    bool offered = false;
+    for (uint64_t i = 0; i < addresses.entries() && current != "0.0.0.0"; ++i) {
+        if (addresses.at(i).compareTo(current, 0) == 0) {
+            option(addresses.at(i));
+            offered = true;
+            break;
         }
     }
+    // What is stored comes first also when the host has no such address or
+    // nothing is stored yet, so that the form applied as it stands is no
+    // change.
+    if (!offered)
+        page << "        <option value=\"" << CIMUtil::xmlEncode(current) << "\" selected>"
+             << (current.isNull() ? CIMOMSetup::_tr(lang, "ENUM_LANG_NO_ADDRESS_STORED", "none stored")
+                                  : CIMUtil::xmlEncode(current))
+             << "</option>\n";
     for (uint64_t i = 0; i < addresses.entries(); ++i)
         if (addresses.at(i).compareTo(current, 0) != 0)
             option(addresses.at(i));
@@ -466,7 +475,7 @@ void writeNetworkForm(Request& r, std::ostringstream& page, const WXNString& for
          << "  <tr>\n    <td align=\"right\">"
          << CIMOMSetup::_tr(lang, "ENUM_LANG_IP_TO_LISTEN", "IP to listen on") << ":</td>\n"
          << "    <td><select name=\"IPAddress\">\n";
-    writeAddressOptions(page, disableApply);
+    writeAddressOptions(page, lang, disableApply);
     page << "    </select></td>\n  </tr>\n"
          << "  <tr>\n    <td align=\"right\">"
          << CIMOMSetup::_tr(lang, "ENUM_LANG_MANAGEMENT_PORTS", "Management Ports") << ":</td>\n"
@@ -577,7 +586,8 @@ void rootPage(Request& r)
     if (posted && webform::isPost(r.request) && webform::checkAntiForgery(r.securityToken, r.url)) {
         // The change needs the right of the same effect on every site.
         if (!r.mayChangeNetwork) {
-            webform::sendRoleRefusal(r.ostr, r.request, r.securityToken, "/qumosetup/logout");
+            webform::sendRoleRefusal(r.ostr, r.request, r.securityToken, "/qumosetup/logout",
+                                     QumoConfig::landingFor(r.securityToken));
             return;
         }
         // The script leads to the secure port in force.
@@ -699,7 +709,8 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
 
     if (const Route* route = routeOf(r.path)) {
         if (!webform::sessionMayOpen(r.securityToken, route->path, webform::SetupClass, route->member)) {
-            webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
+            webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout",
+                                     QumoConfig::landingFor(r.securityToken));
             return;
         }
         if (!_showKeptOutcome(ostr, request, url))
@@ -726,7 +737,8 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         if (!elsewhere.isNull())
             webform::sendSeeOther(ostr, request, elsewhere);
         else
-            webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout");
+            webform::sendRoleRefusal(ostr, request, r.securityToken, "/qumosetup/logout",
+                                     QumoConfig::landingFor(r.securityToken));
         return;
     }
     if (!logout && _showKeptOutcome(ostr, request, url))

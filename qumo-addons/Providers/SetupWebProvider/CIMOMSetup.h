@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ClientAdmission.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "WXNValSlist.h"
@@ -158,19 +159,19 @@ public:
                                           const WXNValSlist<WXNString>& remove,
                                           const WXNValSlist<WXNString>& addDomain, bool enable);
     // The confirmation of a posted filter: what it changes and what then
-    // happens to the client that posts it (clientStays: why that client
-    // keeps its access whatever the filter lists, or empty where the list
-    // decides). True when the apply button is to be left out.
+    // happens to the client that posts it (verdict: what the filter, on,
+    // does to that client). True when the apply button is to be left out.
     static bool _buildIPFilterConfirmationMsg(
         const WXNValSlist<WXNString>& tcLocalPageList, const WXNValSlist<WXNString>& tcLocalCache,
         const WXNValSlist<WXNString>& tcDomainPageList,
         const WXNValSlist<WXNString>& tcDomainCache, bool bFilterEnabledPage,
-        bool bFilterEnabledCache, const WXNString& clientAddress, const WXNString& clientStays,
+        bool bFilterEnabledCache, const WXNString& clientAddress, ClientAdmission::Reason verdict,
         const WXNString& language, WXNString& i18nConfirmationMessage);
-    // Why the client of this request keeps its access to the server
-    // whatever the server's own client filter lists; empty where the list
-    // decides (and where a storage system keeps the filter).
-    static WXNString _whyClientStays(bool isPPP);
+    // What the filter, on with the posted lists, does to the client of this
+    // request: the server's own filter by the loaded manager's rule (the
+    // domain's list is not kept), a storage system's by its lists alone.
+    static ClientAdmission::Reason _verdictForThisClient(const WXNValSlist<WXNString>& postedLocal,
+                                                         const WXNValSlist<WXNString>& postedDomain);
     // True when the value found is not empty; valueResult keeps what it
     // held when nothing matches.
     static bool _parseIPFilter(const WXNString& content, WXNString name2find,

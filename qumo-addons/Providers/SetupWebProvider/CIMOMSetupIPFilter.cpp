@@ -15,9 +15,7 @@
 #include "CIMOMSetupStorage.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
-#include "IPFilterAddress.h"
 #include "IPFiltering.h"
-#include "LocalIPFiltering.h"
 #include "IWexaObject.h"
 #include "QumoConfigManager.h"
 #include "WexaBaseException.h"
@@ -139,37 +137,6 @@ bool contains(const WXNValSlist<WXNString>& list, const WXNString& value)
 {
     for (uint64_t i = 0; i < list.entries(); ++i)
         if (list.at(i) == value)
-            return true;
-    return false;
-}
-
-// The address text as the filter compares it: normalised, an IPv4-mapped
-// IPv6 address as its IPv4 address; any other text as it is.
-WXNString clientForm(const WXNString& text)
-{
-    WXNString address = text;
-    if (!IPFilterAddress::normalize(address))
-        return text;
-    static const char Mapped[] = "0:0:0:0:0:FFFF:";
-    if (!address.beginsWith(Mapped, 1))
-        return address;
-    const std::string groups(address.data() + sizeof Mapped - 1, address.length() - (sizeof Mapped - 1));
-    const size_t colon = groups.find(':');
-    if (colon == std::string::npos)
-        return address;
-    const unsigned long high = strtoul(groups.substr(0, colon).c_str(), nullptr, 16);
-    const unsigned long low = strtoul(groups.substr(colon + 1).c_str(), nullptr, 16);
-    const std::string dotted = std::to_string(high >> 8) + "." + std::to_string(high & 0xFF) + "." +
-                               std::to_string(low >> 8) + "." + std::to_string(low & 0xFF);
-    return WXNString(dotted.c_str());
-}
-
-// Whether a posted list holds the client, as the filter would match it.
-bool listsClient(const WXNValSlist<WXNString>& list, const WXNString& client)
-{
-    const WXNString sought = clientForm(client);
-    for (uint64_t i = 0; i < list.entries(); ++i)
-        if (clientForm(list.at(i)) == sought)
             return true;
     return false;
 }
@@ -419,12 +386,11 @@ bool CIMOMSetup::_buildIPFilterConfirmationMsg(
     const WXNValSlist<WXNString>& tcLocalPageList, const WXNValSlist<WXNString>& tcLocalCache,
     const WXNValSlist<WXNString>& tcDomainPageList, const WXNValSlist<WXNString>& tcDomainCache,
     bool bFilterEnabledPage, bool bFilterEnabledCache, const WXNString& clientAddress,
-    const WXNString& clientStays, const WXNString& language, WXNString& i18nConfirmationMessage)
+    ClientAdmission::Reason verdict, const WXNString& language, WXNString& i18nConfirmationMessage)
 {
     static const char* const PREFIX = "ENUM_LANG_IPFILTER_CONFIRM_";
     auto tr = [&](const char* key, const char* english) { return _tr(language, WXNString(PREFIX) + key, english); };
     const bool stateChanges = bFilterEnabledPage != bFilterEnabledCache;
-    const bool clientListed = listsClient(tcLocalPageList, clientAddress) || listsClient(tcDomainPageList, clientAddress);
     const bool allEmpty = tcLocalPageList.isEmpty() && tcLocalCache.isEmpty() &&
                           tcDomainPageList.isEmpty() && tcDomainCache.isEmpty();
     if (sameList(tcLocalPageList, tcLocalCache) && sameList(tcDomainPageList, tcDomainCache) &&
@@ -461,33 +427,26 @@ bool CIMOMSetup::_buildIPFilterConfirmationMsg(
     }
     if (!aboutThisClient)
         return false;
-    WXNString client = bFilterEnabledPage ? tr("CLIENT_NOW", "If you proceed, this client")
-                                          : tr("CLIENT_ONCE_ENABLED", "Once filtering is enabled, this client");
-    client += WXNString(" (") + clientAddress + ") ";
-    if (!clientStays.isNull())
-        client += tr("CLIENT_KEEPS", "keeps its access:") + " " + clientStays + ".";
-    else if (clientListed)
-        client += tr("CLIENT_LISTED", "keeps its access: it is among the trusted clients.");
-    else
-        client += tr("CLIENT_CUT_OFF",
-                     "loses its access: it is not among the trusted clients, and its next connection is refused.");
-    i18nConfirmationMessage += WXNString(" ") + client;
+    const WXNString lead = bFilterEnabledPage ? tr("CLIENT_NOW", "If you proceed, this client")
+                                              : tr("CLIENT_ONCE_ENABLED", "Once filtering is enabled, this client");
+    i18nConfirmationMessage += WXNString(" ") + webform::clientSentence(verdict, lead, clientAddress, WXNString(), tr);
     return false;
 }
 
-WXNString CIMOMSetup::_whyClientStays(bool isPPP)
+ClientAdmission::Reason CIMOMSetup::_verdictForThisClient(const WXNValSlist<WXNString>& postedLocal,
+                                                          const WXNValSlist<WXNString>& postedDomain)
 {
-    // A storage system applies its own filter by its own rules.
+    const ClientAdmission::Connection client = webform::requestConnection();
+    // A storage system applies its own filter by its own rules: the lists
+    // decide.
     if (_storageKeepsIPFilter())
-        return WXNString();
-    if (!webform::clientFilterUnapplied().isNull())
-        return "the security manager in use applies no client IP filter";
-    if (isPPP)
-        return "it is connected over a point-to-point link, which the client IP filter does not restrict";
-    if (webform::requestIsLoopback() && !LocalIPFiltering::getInstance()->isEnabledLocalIPFiltering())
-        return "it connects over the loop-back interface, which the client IP filter does not restrict while "
-               "local IP filtering is off";
-    return WXNString();
+        return IPFiltering::listsClient(postedLocal, client.peer) || IPFiltering::listsClient(postedDomain, client.peer)
+                   ? ClientAdmission::Reason::Trusted
+                   : ClientAdmission::Reason::NotTrusted;
+    ClientAdmission::Proposed after = ClientAdmission::Proposed::inForce();
+    after.setClientFiltering(true);
+    after.setTrusted(postedLocal);
+    return webform::verdictForThisClient(after);
 }
 
 void CIMOMSetup::DisplayIPFilterPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
@@ -544,9 +503,6 @@ void CIMOMSetup::DisplayIPFilterConfirmationPage(WXNGenericHTTPOStream& ostr,
     const Fields f(url);
     if (!mayShow(ostr, request, url, isPPP, f))
         return;
-    WXNString address;
-    WXNString port;
-    ostr.getPeerAddressString(address, port);
     const long numLoc = _postedBoxCount(f.numLoc);
     const long numDom = _postedBoxCount(f.numDom);
     WXNValSlist<WXNString> postedLocal;
@@ -560,9 +516,10 @@ void CIMOMSetup::DisplayIPFilterConfirmationPage(WXNGenericHTTPOStream& ostr,
     WXNValSlist<WXNString> domain;
     _getTrustedClients(local, domain);
     WXNString message;
-    const bool noButton = _buildIPFilterConfirmationMsg(postedLocal, local, postedDomain, domain, f.enabled(),
-                                                        currentEnabled, address, _whyClientStays(isPPP), f.language,
-                                                        message);
+    const bool noButton =
+        _buildIPFilterConfirmationMsg(postedLocal, local, postedDomain, domain, f.enabled(), currentEnabled,
+                                      webform::requestConnection().peer,
+                                      _verdictForThisClient(postedLocal, postedDomain), f.language, message);
     const WXNString token = formToken(request);
     CIMOMSetupHtmlHelper helper(token, f.language);
     std::ostringstream body;

@@ -215,7 +215,8 @@ bool is(const WXNString& route, const char* path)
 void refuseRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& token, const WXNString& route)
 {
     webform::sendRoleRefusal(out, request, token,
-                             route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Logout" : "/QumoConfig/Logout");
+                             route.beginsWith("/QEQumoConfig", 0) ? "/QEQumoConfig/Logout" : "/QumoConfig/Logout",
+                             QumoConfig::landingFor(token));
 }
 
 // Whether the configured security manager carries out what the page

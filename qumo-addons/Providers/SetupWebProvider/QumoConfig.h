@@ -13,8 +13,12 @@
 #ifndef QUMO_QUMO_CONFIG_H
 #define QUMO_QUMO_CONFIG_H
 
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
+#include "ClientAdmission.h"
 #include "IAuthenticator.h"
 #include "IConfigurationManager.h"
 #include "IGSSConfigurationManager.h"
@@ -191,6 +195,25 @@ public:
     void displayQumoIPFiltering(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
                                 WXNString rMsg) const;
     void filterIP(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    // The form of a change of the client IP filters: its page's title, its
+    // action and page paths, the page and the fields it posted.
+    struct FilterForm {
+        const char* title;
+        const char* action;
+        const char* page;
+        ShownPage shown;
+        std::vector<std::pair<const char*, WXNString> > fields;
+    };
+    // A change of the client IP filters (after: the filters as it would
+    // leave them; apply: makes it, its outcome's block in message, false
+    // when it failed): made and answered at once while the client that
+    // posts it keeps its access. One that would keep that client out is
+    // made only once confirmed: the page says so and how to undo it, its
+    // Yes posts the form again with "ConfirmLockOut=Yes" and its No changes
+    // nothing; the answer to the confirmed change says how to undo it.
+    void _changeClientFilters(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                              const WXNString& url, const ClientAdmission::Proposed& after, const FilterForm& form,
+                              const std::function<bool(WXNString& message)>& apply) const;
     // Upper case, with a "::" gap written out as zero groups.
     void NormalizeIPv6Address(WXNString& sIPAddr) const;
     // The dispatch's forms of the pages above and of the log views and the

@@ -34,8 +34,6 @@ const char* const StoreMissing =
 
 namespace {
 
-const char* const CannotOpen = "Could not open certificate file";
-const char* const CannotRead = "Could not read certificate file";
 // A certificate file or container is far smaller.
 const off_t MaxCertificateFile = 1024 * 1024;
 
@@ -100,20 +98,35 @@ bool resolveInImport(const WXNString& name, std::string& path)
     return true;
 }
 
+// Why a file of the import directory cannot be added, and what to do.
+WXNString cannotOpen(const WXNString& name)
+{
+    const std::string dir = importDirectory();
+    return WXNString("Could not open the certificate file \"") + name + "\" in the import directory " +
+           (dir.empty() ? std::string("certs/import") : dir).c_str() +
+           ": copy the file into that directory (a file of its own, not a link out of it) and choose it again";
+}
+
+WXNString cannotRead(const WXNString& name)
+{
+    return WXNString("Could not read the certificate file \"") + name + "\" in the import directory " +
+           importDirectory().c_str() + ": a certificate file or container is at most 1 MB and readable by the server";
+}
+
 // The file's bytes, in pieces of at most 1024 bytes into wiped buffers.
 WXNSecureBuffer readCertificateFile(const WXNString& name)
 {
     std::string path;
     if (!resolveInImport(name, path))
-        throw securityError(CannotOpen);
+        throw securityError(cannotOpen(name));
     // The resolved name has no link left: one swapped in since is refused.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        throw securityError(CannotOpen);
+        throw securityError(cannotOpen(name));
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw securityError(CannotOpen);
+        throw securityError(cannotOpen(name));
     }
     WXNSecureBuffer data;
     WXNSecureBuffer piece(1024);
@@ -132,7 +145,7 @@ WXNSecureBuffer readCertificateFile(const WXNString& name)
     }
     ::close(fd);
     if (failed)
-        throw securityError(CannotRead);
+        throw securityError(cannotRead(name));
     return data;
 }
 
@@ -158,13 +171,16 @@ const struct {
     const char* action;
     const char* button;
     const char* failure;
+    const char* question;  // asked before the form posts, or none
 } Choosers[] = {
     {"Remove Certificate", "Remove Certificate:", "/QumoConfig/RemoveCertificate", "Remove Certificate",
-     "Remove Certificate Operation Failed"},
+     "Remove Certificate Operation Failed",
+     "Remove this certificate from the certificate store? It is deleted at once; only an import of its file "
+     "brings it back."},
     {"Mark Certificate Trusted/Untrusted", "Mark Certificate:", "/QumoConfig/MarkCertificateTrusted",
-     "Mark Certificate", "Mark Certificate Trusted/Untrusted Operation Failed"},
+     "Mark Certificate", "Mark Certificate Trusted/Untrusted Operation Failed", nullptr},
     {"Assign Certificate Purpose", "Assign Purpose to Certificate:", "/QumoConfig/AssignCertificatePurpose",
-     "Assign Certificate Purpose", "Assign Certificate Purpose Operation Failed"},
+     "Assign Certificate Purpose", "Assign Certificate Purpose Operation Failed", nullptr},
 };
 
 WXNString pageStart(const char* title)
@@ -183,7 +199,7 @@ void showChooser(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRe
         WXNSmrPtr<WXNValSlist<WXNSmrPtr<security::ICertificateInfo> > > list =
             users->listCertificates(*sessionSecurityToken(token));
         WXNString body = WXNString("<font size=\"3\"><b>") + c.heading + "</b></font><br /><br />" +
-                         formStart(c.action, token);
+                         formStart(c.action, token, c.question);
         if (!list.IsNull() && list->entries() > 0) {
             body += "<table border=\"0\" cellspacing=\"3\"><tr><td>Certificate Id:</td><td>"
                     "<select name=\"CertificateId\">";

@@ -128,7 +128,7 @@ void pageAction(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPReq
                                                   &QumoConfig::displayUpdateGSSRoleMapping,
                                                   &QumoConfig::displayDeleteGSSRoleMapping,
                                                   &QumoConfig::displayListGSSRoleMapping};
-    config.answerChange(out, request, token, mappingOutcome(config, f.at(2), Endings[op], ok, reason), Forms[op]);
+    config.answerChange(out, request, token, mappingOutcome(config, f.at(2), f.at(1), Endings[op], ok, reason), Forms[op]);
 }
 
 void managementCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
@@ -140,7 +140,7 @@ void managementCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTT
         return;
     WXNString role = v.at(2);
     role.toLower();
-    CallAnswer(out, request).run(mappingRefusalHeading(role), [&](WXNString& answer) {
+    CallAnswer(out, request).run(mappingRefusalHeading(role, v.at(1)), [&](WXNString& answer) {
         WXNSmrPtr<security::IGSSConfigurationManager> manager = gssManager(config);
         const bool group = isGroup(v.at(0));
         if (!config._doesRoleExist(role))

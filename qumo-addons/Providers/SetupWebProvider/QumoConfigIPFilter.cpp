@@ -1,5 +1,9 @@
 // The client IP filter page of the administration site: the switch and
-// the trusted-client list of the IP filtering service.
+// the trusted-client list of the IP filtering service; and the question
+// both filter pages ask before a change that would keep out the client
+// that posts it.
+#include "CIMOMWebPageTools.h"
+#include "ClientAdmission.h"
 #include "IPFiltering.h"
 #include "QumoConfig.h"
 #include "QumoConfigPageFrame.h"
@@ -14,13 +18,58 @@ namespace {
 using webform::escape;
 
 const char* const FilterError = "QUMO IPFilter Error: ";
+const char* const ConfirmField = "ConfirmLockOut";
 
-WXNString radio(const char* value, const char* label)
+WXNString radio(const char* value, const char* label, bool checked = false)
 {
-    return WXNString("<input type=\"radio\"  name=\"IPFilteringOperation\"  value=\"") + value + "\">" + label;
+    return WXNString("<input type=\"radio\"  name=\"IPFilteringOperation\"  value=\"") + value + "\"" +
+           (checked ? " checked" : "") + ">" + label;
+}
+
+WXNString hidden(const char* name, const WXNString& value)
+{
+    return WXNString("<input type=\"hidden\" name=\"") + name + "\" value=\"" + escape(value) + "\">";
 }
 
 }  // namespace
+
+void QumoConfig::_changeClientFilters(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                      const WXNString& url, const ClientAdmission::Proposed& after,
+                                      const FilterForm& form, const std::function<bool(WXNString& message)>& apply) const
+{
+    const ClientAdmission::Reason verdict = webform::verdictForThisClient(after);
+    const bool locksOut = !ClientAdmission::admits(verdict);
+    WXNString confirmed;
+    CIMOMWebPageTools::ParseParameters(url, ConfirmField, confirmed);
+    if (locksOut && !confirmed.equals("Yes")) {
+        // Asked first: after it the pages cannot undo it for this client.
+        adminpage::pageLog("Displaying ip filtering confirmation web page");
+        WXNString page = adminpage::pageStart(form.title) + "<font size=\"3\"><b>" + form.title +
+                         ":</b></font><br /><br /><p><b>WARNING! " +
+                         escape(webform::clientSentence(verdict, "If you proceed, this client",
+                                                        webform::requestConnection())) +
+                         "</b></p><p>No page can undo it then for this client: to let clients in again, " +
+                         escape(ClientAdmission::undoText()) + ".</p><p>Apply this change?</p>" +
+                         adminpage::formStart(form.action, token);
+        for (const auto& field : form.fields)
+            page += hidden(field.first, field.second);
+        page += hidden(ConfirmField, "Yes") + "<input type=\"submit\" value=\"Yes\"></form><form method=\"GET\" " +
+                "action=\"" + form.page + "\"><input type=\"submit\" value=\"No\"></form>" +
+                adminpage::backLink("Back to QUMO Config Page") + "</body></html>";
+        sendResponseToBrowser(out, request, page, true);
+        return;
+    }
+    WXNString message;
+    if (!apply(message) || !locksOut) {
+        answerChange(out, request, token, message, form.shown);
+        return;
+    }
+    // This connection's answer is the last this client gets: shown at
+    // once, not through a redirect that a new connection would follow.
+    message += WXNString("<p><b>This client's next connection is refused: to let it in again, ") +
+               escape(ClientAdmission::undoText()) + ".</b></p>";
+    (this->*form.shown)(out, request, token, message);
+}
 
 void QumoConfig::displayQumoIPFiltering(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
                                         WXNString rMsg) const
@@ -30,9 +79,10 @@ void QumoConfig::displayQumoIPFiltering(WXNGenericHTTPOStream& out, WXNHTTPReque
     const WXNString notice = webform::clientFilterUnapplied();
     if (!notice.isNull())
         page += WXNString("<p><b>") + notice + "</b></p>";
+    const bool on = ClientAdmission::InForce().clientFiltering();
     page += adminpage::formStart("IPFilter", token);
     page += WXNString("<table border=\"0\" cellspacing=\"3\"><tr><td>QUMO IP Filtering Mode:</td><td>") +
-            radio("FilteringEnabled", " Enabled") + radio("FilteringDisabled", " Disabled") +
+            radio("FilteringEnabled", " Enabled", on) + radio("FilteringDisabled", " Disabled", !on) +
             "<br/></td></tr><br/><br/><tr><td>Trusted client's IP: </td><td><input type=\"text\" name=\"IPFilter\" "
             "value=\"\">" +
             radio("AddTrustedClient", " Add") + radio("DeleteTrustedClient", " Delete") +
@@ -51,35 +101,61 @@ void QumoConfig::filterIP(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, W
     const WXNString& operation = f.at(1);
     WXNString message;
     try {
-        WXNString text;
-        if (operation.equalsIgnoreCase("FilteringEnabled") || operation.equalsIgnoreCase("FilteringDisabled")) {
-            const bool enable = operation.equalsIgnoreCase("FilteringEnabled");
-            // A switch that could not be saved is not reported as made.
-            if (!IPFiltering::getInstance()->enableFiltering(enable)) {
-                getHTMLErrorMessage(FilterError, "The new IP Filtering mode could not be saved", -1, message);
-                answerChange(out, request, token, message, &QumoConfig::displayQumoIPFiltering);
-                return;
-            }
-            text = enable ? "QUMO IPFilter: Enabled IP Filtering" : "QUMO IPFilter: Disabled IP Filtering";
-        } else if (operation.equalsIgnoreCase("AddTrustedClient")) {
-            IPFiltering::getInstance()->addTrustedClient(address);
-            text = WXNString("QUMO IPFilter: Added trusted client's IP ") + escape(address) +
-                   " to QUMO's IP Filter list";
-        } else if (operation.equalsIgnoreCase("DeleteTrustedClient")) {
-            IPFiltering::getInstance()->deleteTrustedClient(address);
-            text = WXNString("QUMO IPFilter: Removed trusted client's IP ") + escape(address) +
-                   " to QUMO's IP Filter list";
-        } else if (operation.equalsIgnoreCase("ListTrustedClients")) {
-            text = "QUMO IPFilter: List of trusted clients: <br/>";
+        if (operation.equalsIgnoreCase("ListTrustedClients")) {
+            WXNString text = "QUMO IPFilter: List of trusted clients: <br/>";
             WXNSmrPtr<WXNValSlist<WXNString> > list = IPFiltering::getInstance()->getTrustedClients();
             for (size_t i = 0; !list.IsNull() && i < list->entries(); ++i)
                 text += escape(list->at(i)) + "<br/>";
-        } else {
+            getHTMLMessage(text, message);
+            answerChange(out, request, token, message, &QumoConfig::displayQumoIPFiltering);
+            return;
+        }
+        const bool enable = operation.equalsIgnoreCase("FilteringEnabled");
+        const bool disable = operation.equalsIgnoreCase("FilteringDisabled");
+        const bool add = operation.equalsIgnoreCase("AddTrustedClient");
+        const bool remove = operation.equalsIgnoreCase("DeleteTrustedClient");
+        if (!enable && !disable && !add && !remove) {
             getHTMLErrorMessage(FilterError, "Check the parameters", -1, message);
             answerChange(out, request, token, message, &QumoConfig::displayQumoIPFiltering);
             return;
         }
-        getHTMLMessage(text, message);
+        ClientAdmission::Proposed after = ClientAdmission::Proposed::inForce();
+        if (enable || disable)
+            after.setClientFiltering(enable);
+        else if (add)
+            after.trust(address);
+        else
+            after.distrust(address);
+        const FilterForm form = {"Client IP Filtering", "IPFilter", "/QumoConfig/IPFilteringPage",
+                                 &QumoConfig::displayQumoIPFiltering,
+                                 {{"IPFilteringOperation", operation}, {"IPFilter", address}}};
+        _changeClientFilters(out, request, token, url, after, form, [&](WXNString& outcome) {
+            try {
+                WXNString text;
+                if (enable || disable) {
+                    // A switch that could not be saved is not reported as made.
+                    if (!IPFiltering::getInstance()->enableFiltering(enable)) {
+                        getHTMLErrorMessage(FilterError, "The new IP Filtering mode could not be saved", -1, outcome);
+                        return false;
+                    }
+                    text = enable ? "QUMO IPFilter: Enabled IP Filtering" : "QUMO IPFilter: Disabled IP Filtering";
+                } else if (add) {
+                    IPFiltering::getInstance()->addTrustedClient(address);
+                    text = WXNString("QUMO IPFilter: Added trusted client's IP ") + escape(address) +
+                           " to QUMO's IP Filter list";
+                } else {
+                    IPFiltering::getInstance()->deleteTrustedClient(address);
+                    text = WXNString("QUMO IPFilter: Removed trusted client's IP ") + escape(address) +
+                           " to QUMO's IP Filter list";
+                }
+                getHTMLMessage(text, outcome);
+                return true;
+            } catch (const WexaBaseException& e) {
+                getHTMLErrorMessage(FilterError, e.getMessage(), e.getCode(), outcome);
+                return false;
+            }
+        });
+        return;
     } catch (const WexaBaseException& e) {
         message = WXNString("");
         getHTMLErrorMessage(FilterError, e.getMessage(), e.getCode(), message);

@@ -86,7 +86,7 @@ void pageAction(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPReq
                                                   &QumoConfig::displayUpdateOSLoginRoleMapping,
                                                   &QumoConfig::displayDeleteOSLoginRoleMapping,
                                                   &QumoConfig::displayListOSLoginRoleMapping};
-    config.answerChange(out, request, token, mappingOutcome(config, f.at(2), Endings[op], ok, reason), Forms[op]);
+    config.answerChange(out, request, token, mappingOutcome(config, f.at(2), f.at(1), Endings[op], ok, reason), Forms[op]);
 }
 
 void managementCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
@@ -98,7 +98,7 @@ void managementCall(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTT
         return;
     WXNString role = v.at(2);
     role.toLower();
-    CallAnswer(out, request).run(mappingRefusalHeading(role), [&](WXNString& answer) {
+    CallAnswer(out, request).run(mappingRefusalHeading(role, v.at(1)), [&](WXNString& answer) {
         WXNSmrPtr<security::IOSLoginConfigurationManager> manager = osLoginManager(config);
         webform::requireGrantable(token, v.at(1), role);
         changeMapping(*manager, op, v.at(1), mappingType(v.at(0), InvalidOSLoginType), role, *token);

@@ -63,10 +63,10 @@ security::ILDAPRoleMappingEntity::RoleMappingType mappingType(const WXNString& t
     throw securityError(invalid);
 }
 
-WXNString formStart(const char* action, const WXNString& token)
+WXNString formStart(const char* action, const WXNString& token, const char* question)
 {
-    return WXNString("<form method=\"POST\" action=\"") + action + "\">" +
-           webform::antiForgeryField(token);
+    return WXNString("<form method=\"POST\" action=\"") + action + "\"" +
+           (question != nullptr ? webform::askFirst(question) : WXNString()) + ">" + webform::antiForgeryField(token);
 }
 
 WXNString typeSelection()
@@ -117,19 +117,19 @@ WXNString mappingSuccess(const WXNString& role, const char* ending)
     return WXNString("Role mapping \"") + role + "\"" + ending;
 }
 
-WXNString mappingRefusalHeading(const WXNString& role)
+WXNString mappingRefusalHeading(const WXNString& role, const WXNString& account)
 {
-    return WXNString("Error mapping role \"") + role + "\" to account: ";
+    return WXNString("Error mapping role \"") + role + "\" to account \"" + account + "\": ";
 }
 
-WXNString mappingOutcome(const QumoConfig& config, const WXNString& role, const char* ending, bool ok,
-                         const WXNString& reason)
+WXNString mappingOutcome(const QumoConfig& config, const WXNString& role, const WXNString& account,
+                         const char* ending, bool ok, const WXNString& reason)
 {
     WXNString block;
     if (ok)
         config.getHTMLMessage(mappingSuccess(escape(role), ending), block);
     else
-        config.getHTMLErrorMessage(mappingRefusalHeading(escape(role)), reason, block);
+        config.getHTMLErrorMessage(mappingRefusalHeading(escape(role), escape(account)), reason, block);
     return block;
 }
 

@@ -48,8 +48,9 @@ const int AccessDenied = 2;
 // Why the certificate-store pages do nothing under the configured manager.
 extern const char* const StoreMissing;
 
-// A form posted to action, with the session's anti-forgery value.
-WXNString formStart(const char* action, const WXNString& token);
+// A form posted to action, with the session's anti-forgery value; one
+// that destroys asks its question first (webform::askFirst).
+WXNString formStart(const char* action, const WXNString& token, const char* question = nullptr);
 // The selection "Type": Group (0) first, then User (1).
 WXNString typeSelection();
 // The selection "Role" of the server's roles.
@@ -110,11 +111,12 @@ bool attempt(WXNString& reason, Body body)
     return false;
 }
 
-// The outcome of a role mapping change on the OS-login and GSS pages.
-WXNString mappingOutcome(const QumoConfig& config, const WXNString& role, const char* ending, bool ok,
-                         const WXNString& reason);
+// The outcome of a role mapping change on the OS-login and GSS pages;
+// account: the user or group (the field "Value") the role is mapped to.
+WXNString mappingOutcome(const QumoConfig& config, const WXNString& role, const WXNString& account,
+                         const char* ending, bool ok, const WXNString& reason);
 // The management answer of a role mapping change.
-WXNString mappingRefusalHeading(const WXNString& role);
+WXNString mappingRefusalHeading(const WXNString& role, const WXNString& account);
 WXNString mappingSuccess(const WXNString& role, const char* ending);
 
 // The LDAP configuration manager; throws the null-manager refusal.

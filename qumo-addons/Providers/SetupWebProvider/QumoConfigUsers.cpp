@@ -5,6 +5,7 @@
 #include "CIMOMWebPageTools.h"
 #include "CWebSessionManager.h"
 #include "IAuthenticator.h"
+#include "ClientAdmission.h"
 #include "LocalIPFiltering.h"
 #include "QumoConfig.h"
 #include "QumoConfigPageFrame.h"
@@ -66,7 +67,7 @@ WXNString frameStart(const char* title, const char* heading, const char* action,
     return WXNString("<html><head><title>") + title + "</title></head><body><font size=\"3\"><b>" + heading +
            "</b></font><br /><br /><form method=\"POST\" action=\"/QumoConfig/" +
            action + "\"" +
-           (confirm != nullptr ? WXNString(" onsubmit=\"return confirm('") + confirm + "')\"" : WXNString()) + ">" +
+           (confirm != nullptr ? webform::askFirst(confirm) : WXNString()) + ">" +
            webform::antiForgeryField(token) + "<table border=\"0\" cellspacing=\"3\">";
 }
 
@@ -561,34 +562,65 @@ void QumoConfig::localIPFilter(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
         const WXNString& address = f.at(0);
         const WXNString& operation = f.at(1);
         LocalIPFiltering* filter = LocalIPFiltering::getInstance();
-        if (operation.equalsIgnoreCase("LocalFilteringEnabled") || operation.equalsIgnoreCase("LocalFilteringDisabled")) {
-            const bool enable = operation.equalsIgnoreCase("LocalFilteringEnabled");
-            // A mode that could not be saved is not reported as set.
-            if (!filter->enableLocalIPFiltering(enable))
-                getHTMLErrorMessage(header, "The new Local IP Filtering mode could not be saved", -1, message);
-            else
-                getHTMLMessage(enable ? "QUMO LocalIPFilter: Enabled Local IP Filtering"
-                                      : "QUMO LocalIPFilter: Disabled Local IP Filtering",
-                               message);
-        } else if (operation.equalsIgnoreCase("QuarantineIP")) {
-            filter->quarantine(address);
-            getHTMLMessage(WXNString("QUMO LocalIPFilter: Added ") + escape(address) + " to QUMO's IP Quarantine List",
-                           message);
-        } else if (operation.equalsIgnoreCase("RemoveQuarantineIP")) {
-            filter->releaseFromQuarantine(address);
-            getHTMLMessage(WXNString("QUMO LocalIPFilter: Removed ") + escape(address) +
-                               " from QUMO's Local IP Quarantine list",
-                           message);
-        } else if (operation.equalsIgnoreCase("ListQuarantineIPs")) {
+        if (operation.equalsIgnoreCase("ListQuarantineIPs")) {
             WXNString text("QUMO LocalIPFilter: List of Quarantined IPs: <br/>");
             WXNSmrPtr<WXNValSlist<WXNString> > list = filter->getQuarantinedIPList();
             if (!list.IsNull())
                 for (size_t i = 0; i < list->entries(); ++i)
                     text += escape(list->at(i)) + "<br/>";
             getHTMLMessage(text, message);
-        } else {
-            getHTMLErrorMessage(header, "Check the parameters", -1, message);
+            answerChange(out, request, token, message, &QumoConfig::displayQumoLocalIPFiltering);
+            return;
         }
+        const bool enable = operation.equalsIgnoreCase("LocalFilteringEnabled");
+        const bool disable = operation.equalsIgnoreCase("LocalFilteringDisabled");
+        const bool quarantine = operation.equalsIgnoreCase("QuarantineIP");
+        const bool release = operation.equalsIgnoreCase("RemoveQuarantineIP");
+        if (!enable && !disable && !quarantine && !release) {
+            getHTMLErrorMessage(header, "Check the parameters", -1, message);
+            answerChange(out, request, token, message, &QumoConfig::displayQumoLocalIPFiltering);
+            return;
+        }
+        ClientAdmission::Proposed after = ClientAdmission::Proposed::inForce();
+        if (enable || disable)
+            after.setLocalFiltering(enable);
+        else if (quarantine)
+            after.quarantine(address);
+        else
+            after.release(address);
+        const FilterForm form = {"Local IP Filtering", "LocalIPFilter", "/QumoConfig/LocalIPFilteringPage",
+                                 &QumoConfig::displayQumoLocalIPFiltering,
+                                 {{"LocalIPFilteringOperation", operation}, {"IPQuarantine", address}}};
+        _changeClientFilters(out, request, token, url, after, form, [&](WXNString& outcome) {
+            try {
+                if (enable || disable) {
+                    // A mode that could not be saved is not reported as set.
+                    if (!filter->enableLocalIPFiltering(enable)) {
+                        getHTMLErrorMessage(header, "The new Local IP Filtering mode could not be saved", -1,
+                                            outcome);
+                        return false;
+                    }
+                    getHTMLMessage(enable ? "QUMO LocalIPFilter: Enabled Local IP Filtering"
+                                          : "QUMO LocalIPFilter: Disabled Local IP Filtering",
+                                   outcome);
+                } else if (quarantine) {
+                    filter->quarantine(address);
+                    getHTMLMessage(WXNString("QUMO LocalIPFilter: Added ") + escape(address) +
+                                       " to QUMO's IP Quarantine List",
+                                   outcome);
+                } else {
+                    filter->releaseFromQuarantine(address);
+                    getHTMLMessage(WXNString("QUMO LocalIPFilter: Removed ") + escape(address) +
+                                       " from QUMO's Local IP Quarantine list",
+                                   outcome);
+                }
+                return true;
+            } catch (const WexaBaseException& e) {
+                getHTMLErrorMessage(header, e.getMessage(), e.getCode(), outcome);
+                return false;
+            }
+        });
+        return;
     } catch (const WexaBaseException& e) {
         getHTMLErrorMessage(header, e.getMessage(), e.getCode(), message);
     } catch (...) {

@@ -73,12 +73,18 @@ const char* const SecretFields[] = {"password",        "newpassword",  "confirmn
                                     "pkcs12password",  "pkcs12passwordconfirm", "macpassword",
                                     "packagepassword", "privatekeypassword"};
 
-bool isSecretField(const std::string& name)
+template <size_t N>
+bool among(const char* const (&names)[N], const std::string& name)
 {
-    for (const char* f : SecretFields)
+    for (const char* f : names)
         if (name == f)
             return true;
     return false;
+}
+
+bool isSecretField(const std::string& name)
+{
+    return among(SecretFields, name);
 }
 
 int hexValue(char c)
@@ -164,7 +170,7 @@ WXNValSlist<unsigned int> roleNumbers(const WXNString& userName, const TokenPtr&
 
 }  // namespace
 
-WXNString formDecode(const std::string& text)
+std::string formDecodeBytes(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
@@ -179,10 +185,79 @@ WXNString formDecode(const std::string& text)
             out += c;
         }
     }
-    const size_t nul = out.find('\0');
-    if (nul != std::string::npos)
-        out.erase(nul);
+    return out;
+}
+
+WXNString formDecode(const std::string& text)
+{
+    const std::string out = formDecodeBytes(text);
     return WXNString(out.data(), out.size());
+}
+
+namespace {
+
+// The fields that name something: a control character in one is refused.
+// Lower case.
+const char* const NameFields[] = {
+    "username",      "newusername",   "role",          "newrole",     "value",       "authority",
+    "authorityname", "cfgname",       "certificateid", "certificatefile", "clientcertificate",
+    "clientkeyfile", "binddn",        "hostname",      "namespace",   "category",    "basedir",
+    "commondir",     "cimomdir"};
+
+bool isControl(unsigned char u)
+{
+    return u < 0x20 || u == 0x7F;
+}
+
+std::string byteText(unsigned char u)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    return std::string("%") + Hex[u >> 4] + Hex[u & 15];
+}
+
+// A field's name as the refusal shows it: its control bytes written as
+// %XX, so that the text stays on its line.
+std::string shownName(const std::string& name)
+{
+    std::string out;
+    for (const char c : name)
+        out += isControl(static_cast<unsigned char>(c)) ? byteText(static_cast<unsigned char>(c)) : std::string(1, c);
+    return out;
+}
+
+}  // namespace
+
+WXNString refusedField(const std::string& fields)
+{
+    size_t start = 0;
+    while (start < fields.size()) {
+        size_t end = fields.find('&', start);
+        if (end == std::string::npos)
+            end = fields.size();
+        const std::string item = fields.substr(start, end - start);
+        start = end + 1;
+        const size_t eq = item.find('=');
+        const std::string name = formDecodeBytes(item.substr(0, eq));
+        const std::string value = eq == std::string::npos ? std::string() : formDecodeBytes(item.substr(eq + 1));
+        const std::string shown = shownName(name);
+        if (name.find('\0') != std::string::npos)
+            return WXNString(("the field name \"" + shown + "\" holds a NUL byte (%00), which no field may hold").c_str());
+        if (value.find('\0') != std::string::npos)
+            return WXNString(("the field \"" + shown + "\" holds a NUL byte (%00), which no field may hold").c_str());
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!among(NameFields, lower))
+            continue;
+        for (const char c : value) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (isControl(u))
+                return WXNString(("the field \"" + shown + "\" holds the control character " + byteText(u) +
+                                  ", which no name may hold")
+                                     .c_str());
+        }
+    }
+    return WXNString();
 }
 
 // ---- the request scope ------------------------------------------------------
@@ -349,11 +424,11 @@ bool isCrossSite(const WXNHTTPRequest& request)
     return withoutDefault(sent) != withoutDefault(own);
 }
 
-bool queryCarriesSecret(const WXNString& uri)
+WXNString querySecretField(const WXNString& uri)
 {
     const int q = uri.find('?');
     if (q < 0)
-        return false;
+        return WXNString();
     const std::string text(uri.data() + q + 1, uri.length() - static_cast<size_t>(q) - 1);
     size_t start = 0;
     while (start <= text.size()) {
@@ -361,12 +436,17 @@ bool queryCarriesSecret(const WXNString& uri)
         if (end == std::string::npos)
             end = text.size();
         const std::string item = text.substr(start, end - start);
-        const std::string key = item.substr(0, item.find('='));
-        if (isSecretField(lowered(formDecode(key))))
-            return true;
+        const WXNString key = formDecode(item.substr(0, item.find('=')));
+        if (isSecretField(lowered(key)))
+            return key;
         start = end + 1;
     }
-    return false;
+    return WXNString();
+}
+
+bool queryCarriesSecret(const WXNString& uri)
+{
+    return !querySecretField(uri).isNull();
 }
 
 bool isPost(const WXNHTTPRequest& request)
@@ -640,6 +720,11 @@ WXNString escape(const WXNString& value)
     return CIMUtil::xmlEncode(value);
 }
 
+WXNString askFirst(const char* question)
+{
+    return WXNString(" onsubmit=\"return confirm('") + question + "')\"";
+}
+
 namespace {
 
 void writeHeadAs(WXNHTTPResponse& response, WXNGenericHTTPOStream& out, WXNGenericHTTPStreamBuf::StreamType type)
@@ -752,14 +837,92 @@ void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
     sendEmpty(out, request, "404", "File Not Found");
 }
 
+namespace {
+
+// A page of a site that says what happened (html, already escaped) and
+// leads back to the site's main page.
+WXNString sitePage(const char* title, const WXNString& html, const char* back, const char* backText)
+{
+    WXNString page = WXNString("<!DOCTYPE html>\n<html><head><title>") + title + "</title></head><body>\n<h2>" +
+                     title + "</h2>\n<p>" + html + "</p>\n";
+    if (back != nullptr)
+        page += WXNString("<p><a href=\"") + back + "\">" + backText + "</a></p>\n";
+    return page + "</body></html>\n";
+}
+
+// Each site's main page, the way back from its refusals.
+const struct SiteRow {
+    const char* prefix;  // the first path segment, lower case
+    const char* main;
+    const char* back;
+} SiteRows[] = {
+    {"/qumoconfig", "/QumoConfig/Main", "Back to QUMO Config Page"},
+    {"/qequmoconfig", "/QEQumoConfig/Main", "Back to QUMO Config Page"},
+    {"/qumosetup", "/qumosetup", "Back to the Setup Page"},
+    {"/qumodebug", "/QumoDebug", "Back to debug menu"},
+};
+
+// The first segment of the request's path, lower case.
+std::string firstSegment(const WXNHTTPRequest& request)
+{
+    const WXNString& uri = request.getUri();
+    std::string path(uri.data() != nullptr ? uri.data() : "", uri.length());
+    const size_t end = path.find_first_of("/?", 1);
+    path = path.substr(0, end);
+    for (char& c : path)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return path;
+}
+
+void sendRefusalWith(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
+                     const char* reason, const char* title, const WXNString& text, bool closeConnection,
+                     const char* allow)
+{
+    const std::string segment = firstSegment(request);
+    WXNString body;
+    const char* type = "text/html; charset=utf-8";
+    if (segment == "/management") {
+        body = text + "\n";
+        type = "text/plain; charset=utf-8";
+    } else {
+        const SiteRow* site = nullptr;
+        for (const SiteRow& row : SiteRows)
+            if (segment == row.prefix)
+                site = &row;
+        body = sitePage(title, escape(text), site != nullptr ? site->main : nullptr,
+                        site != nullptr ? site->back : nullptr);
+    }
+    WXNHTTPResponse response(request.getProtocol(), status, reason);
+    response.setHeaderField("Cache-Control", "no-cache", false);
+    response.setContentType(type);
+    response.setContentLength(body.length());
+    if (closeConnection)
+        response.setConnection("close", false);
+    if (allow != nullptr)
+        response.setAllow(allow, false);
+    writeHead(response, out);
+    writeBody(out, request, body);
+}
+
+}  // namespace
+
 void sendNoSuchPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* site,
                     const WXNString& path, const char* back, const char* backText)
 {
-    const WXNString body = WXNString("<!DOCTYPE html>\n<html><head><title>Page Not Found</title></head><body>\n"
-                                     "<h2>Page Not Found</h2>\n<p>") +
-                           site + " has no page \"" + escape(path) + "\".</p>\n<p><a href=\"" + back + "\">" +
-                           backText + "</a></p>\n</body></html>\n";
-    sendPage(out, request, "404", "Not Found", body);
+    sendPage(out, request, "404", "Not Found",
+             sitePage("Page Not Found", WXNString(site) + " has no page \"" + escape(path) + "\".", back, backText));
+}
+
+void sendRefusal(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
+                 const char* reason, const char* title, const WXNString& text, bool closeConnection)
+{
+    sendRefusalWith(out, request, status, reason, title, text, closeConnection, nullptr);
+}
+
+void sendFieldRefusal(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& why)
+{
+    sendRefusal(out, request, "400", "Bad Request", "Bad Request",
+                "Nothing was done: " + why + ". Send the request again without it.", false);
 }
 
 namespace {
@@ -889,17 +1052,27 @@ void sendSeeOther(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, con
 
 void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
 {
-    WXNHTTPResponse response(request.getProtocol(), "405", "Method Not Allowed");
-    response.setContentLength(0);
-    response.setConnection("close", false);
-    response.setAllow("POST", false);
-    writeHead(response, out);
-    out.flush();
+    sendRefusalWith(out, request, "405", "Method Not Allowed", "Method Not Allowed",
+                    "Nothing was done: the query of this address holds the field \"" +
+                        querySecretField(request.getRawUri()) +
+                        "\", and a password travels only in the body of a POST, never in an address, which logs "
+                        "and browser histories keep. Send the fields as a form body by POST.",
+                    true, "POST");
 }
 
-void sendForbidden(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
+void sendCrossSiteRefusal(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
 {
-    sendEmpty(out, request, "403", "Forbidden");
+    const WXNString* origin = request.getHeaderField("Origin");
+    const WXNString* host = request.getHost();
+    const WXNString from = origin != nullptr ? "another site (Origin " + *origin + ")"
+                                             : WXNString("another site (Sec-Fetch-Site: cross-site)");
+    const WXNString own = WXNString(requestIsSecure() ? "https://" : "http://") +
+                          (host != nullptr && !host->isNull() ? *host : WXNString("this server"));
+    sendRefusal(out, request, "403", "Forbidden", "Forbidden",
+                "Nothing was done: the request was sent from " + from +
+                    ", and another site's form may not act in the name of this server's user. Open the page at " +
+                    own + " and send its form from there.",
+                true);
 }
 
 void sendAccessDenied(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url)
@@ -943,7 +1116,7 @@ void sendAccessDenied(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const
 }
 
 void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& sessionToken,
-                     const char* logoutAction)
+                     const char* logoutAction, const WXNString& menu)
 {
     WXNString user;
     WXNString id;
@@ -956,6 +1129,7 @@ void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const 
         (sessionMayUse(sessionToken, AdminClass, "displayQumoChangePassword")
              ? "<p><a href=\"/QumoConfig/ChangePasswordPage\">Change the password of this account</a></p>\n"
              : "") +
+        (menu.isNull() ? WXNString() : "<p><a href=\"" + escape(menu) + "\">Back to the menu of this account</a></p>\n") +
         "<form method=\"POST\" action=\"" + logoutAction + "\">" + antiForgeryField(sessionToken) +
         "<input type=\"submit\" value=\"Logout\"></form>\n</body></html>\n";
     sendPage(out, request, "403", "Forbidden", body);

@@ -14,11 +14,13 @@
 #ifndef QUMO_SETUP_WEB_FORM_H
 #define QUMO_SETUP_WEB_FORM_H
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "AccountSessions.h"
+#include "ClientAdmission.h"
 #include "ISecurityToken.h"
 #include "SecurityChangeLog.h"
 #include "WXNSmrPtr.h"
@@ -115,9 +117,18 @@ WXNString openSession(const WXNString& userName, const WXNString& password, cons
                       const WXNString& host, AccountSessions::Mark since);
 
 // One name or value of a form or query: "+" is a blank, "%" and two
-// hexadecimal digits a byte; any other "%" stands as it is. The text ends
-// at a decoded zero byte.
+// hexadecimal digits a byte; any other "%" stands as it is. Every byte is
+// kept, a NUL too: the dispatch refuses a request whose fields hold one
+// (refusedField) before any page or call reads a field.
+std::string formDecodeBytes(const std::string& text);
 WXNString formDecode(const std::string& text);
+// Why the fields of a query or form body (the text after its "?") may not
+// be read: a field whose name or value holds a NUL byte (sent as %00 or
+// as it is), or a field that names something (an account, a role, a group
+// or principal, an authority, a certificate, a file or directory, a host)
+// holding any other control character. The reason names the field; empty
+// when every field may be read.
+WXNString refusedField(const std::string& fields);
 
 // Whether the web session may serve this thread's request: it was opened
 // over the request's scheme, and the account the server authenticated the
@@ -141,8 +152,9 @@ bool checkAntiForgery(const WXNString& sessionToken, const WXNString& target);
 // origin than the request's own scheme and Host, or "Sec-Fetch-Site:
 // cross-site".
 bool isCrossSite(const WXNHTTPRequest& request);
-// True when the query of a GET names a field that carries a password or a
-// pass phrase.
+// The name of a field of the query of a GET that carries a password or a
+// pass phrase, as sent; empty when none does.
+WXNString querySecretField(const WXNString& uri);
 bool queryCarriesSecret(const WXNString& uri);
 bool isPost(const WXNHTTPRequest& request);
 
@@ -226,10 +238,34 @@ bool managerLacks(const char* operation);
 // form where the loaded manager does not apply that filter; else empty.
 WXNString clientFilterUnapplied();
 
+// ---- the client IP filters --------------------------------------------------
+
+// The rules of the loaded manager's connection check (ClientAdmission.h):
+// the legacy manager asks the local filter alone.
+ClientAdmission::Rules clientFilterRules();
+// The connection of this thread's request as the filters see it.
+ClientAdmission::Connection requestConnection();
+// What the filters, as a change would leave them, do to the client of this
+// thread's request.
+ClientAdmission::Reason verdictForThisClient(const ClientAdmission::Filters& after);
+// A text by its key, the English text given (a site's language tables).
+typedef std::function<WXNString(const char* key, const char* english)> Texts;
+// The sentence that tells a client what the filters do to it: lead (such
+// as "If you proceed, this client"), its address in brackets, then "keeps
+// its access: <why>." or "loses its access: <why>, and its next connection
+// is refused." (texts: "CLIENT_KEEPS", "CLIENT_LISTED", "CLIENT_CUT_OFF").
+WXNString clientSentence(ClientAdmission::Reason verdict, const WXNString& lead, const WXNString& address,
+                         const WXNString& localEndpoint, const Texts& texts);
+WXNString clientSentence(ClientAdmission::Reason verdict, const WXNString& lead,
+                         const ClientAdmission::Connection& connection);
+
 // ---- writing --------------------------------------------------------------
 
 // The value escaped for a page: CIMUtil::xmlEncode.
 WXNString escape(const WXNString& value);
+// The attribute of a form that asks the question (a text of the page's
+// own, without quotes) before the form posts: a form that destroys.
+WXNString askFirst(const char* question);
 // Writes the head on a NotEncoded stream with "X-Frame-Options: DENY" and
 // the pending session cookie, and marks the request answered.
 void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out);
@@ -284,18 +320,29 @@ WXNString queryValue(const WXNString& value);
 WXNString keptOutcome(const WXNString& session, const WXNString& url);
 // "303 See Other" to the page, empty: a login's landing on its page.
 void sendSeeOther(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& page);
-// "405 Method Not Allowed" with "Allow: POST", empty.
+// A refusal that says what happened and what to do: plain text for the
+// management calls, for a page of a site a page with the way back to the
+// site's main page; "Connection: close" where the request's body was not
+// read (closeConnection).
+void sendRefusal(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
+                 const char* reason, const char* title, const WXNString& text, bool closeConnection);
+// "400 Bad Request" for a request whose fields refusedField refuses, why.
+void sendFieldRefusal(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& why);
+// "405 Method Not Allowed" with "Allow: POST" for a GET whose query holds
+// a password (queryCarriesSecret).
 void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
-// "403 Forbidden", empty.
-void sendForbidden(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
+// "403 Forbidden" for a post another site made (isCrossSite).
+void sendCrossSiteRefusal(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
 // The access-denied page (status 499), in the language of the url's
 // "Language" field; with several languages and none chosen, the
 // language-selection page instead.
 void sendAccessDenied(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url);
 // "403 Forbidden" for a live session whose role does not allow the page:
-// says so, naming the account, and offers the site's logout.
+// says so, naming the account, leads back to the menu of the account (the
+// first page its role opens, QumoConfig::landingFor; none when empty) and
+// offers the site's logout.
 void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& sessionToken,
-                     const char* logoutAction);
+                     const char* logoutAction, const WXNString& menu);
 void sendLanguageSelection(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url);
 extern const char* const DeniedReason;
 // Whether this thread's request has been answered.

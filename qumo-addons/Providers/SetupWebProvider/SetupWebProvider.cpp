@@ -19,6 +19,7 @@
 #include "WXNHTTPException.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
+#include "WXNHTTPUtil.h"
 #include "WXNLog.h"
 #include "WXNSocket.h"
 #include "WexaBaseException.h"
@@ -207,6 +208,26 @@ void SetupWebProvider::logAuditInfo(const WXNValue&, const WXNTransaction&, cons
 
 namespace {
 
+// Refuses, before any page or call reads a field, a request whose query
+// or posted body holds a field that may not be read (a NUL, a control
+// character in a name); true when it did.
+bool refusedFields(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const std::string& body)
+{
+    const WXNString& raw = request.getRawUri();
+    const int q = raw.find('?');
+    WXNString why;
+    if (q >= 0)
+        why = qumo::webform::refusedField(std::string(raw.data() + q + 1, raw.length() - static_cast<size_t>(q) - 1));
+    if (why.isNull())
+        why = qumo::webform::refusedField(body);
+    if (why.isNull())
+        return false;
+    webLog("Request for " + pathOf(request.getUri()) + " refused: " + WXNHTTPUtil::forLog(why),
+           WexaTraceLog::WEXA_WARNING);
+    qumo::webform::sendFieldRefusal(out, request, why);
+    return true;
+}
+
 // A request whose page failed before it answered: 500, and the connection
 // ends.
 [[noreturn]] void failed(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& why)
@@ -290,6 +311,8 @@ void SetupWebProvider::_processGET(WXNGenericHTTPIStream& in, WXNGenericHTTPOStr
         qumo::webform::sendPostOnly(out, request);
         return;
     }
+    if (refusedFields(out, request, std::string()))
+        return;
     WXNString path = pathOf(request.getUri());
     if (path == "/")
         path = "/index.html";
@@ -364,7 +387,7 @@ void SetupWebProvider::_processPOST(WXNGenericHTTPIStream& in, WXNGenericHTTPOSt
     // Another site's form must not act in the caller's name.
     if (qumo::webform::isCrossSite(request)) {
         webLog("Cross-site request refused for " + path, WexaTraceLog::WEXA_WARNING);
-        qumo::webform::sendForbidden(out, request);
+        qumo::webform::sendCrossSiteRefusal(out, request);
         persistConnection = false;
         throw WXNHTTPException("RequestHandler::process", DATA_REMAINING, WXN_HTTP_ERROR_TERMINATE_CONNECTION);
     }
@@ -379,6 +402,8 @@ void SetupWebProvider::_processPOST(WXNGenericHTTPIStream& in, WXNGenericHTTPOSt
         throw WXNHTTPException("RequestHandler::_processPOST", DATA_REMAINING,
                                WXN_HTTP_ERROR_TERMINATE_CONNECTION);
     }
+    if (refusedFields(out, request, std::string(body.data() != nullptr ? body.data() : "", body.length())))
+        return;
     WXNString target = targetOf(request) + "?" + body;
     WXNString second;
     const bool ppp = isPPP(in);
@@ -463,8 +488,8 @@ bool SetupWebProvider::_readData(WXNGenericHTTPIStream& in, WXNHTTPRequest& requ
     }
     if (remaining >= 1)
         return false;
-    const size_t nul = data.find('\0');
-    body = WXNString(data.data(), nul == std::string::npos ? data.size() : nul);
+    // Every byte, a NUL too: the dispatch refuses a field holding one.
+    body = WXNString(data.data(), data.size());
     return true;
 }
 

@@ -433,28 +433,20 @@ bool KestoAuthenticator::authorize(WXNSmrPtr<IWexaInstanceName> const& rInstance
     return authorize(nameSpace, rInstanceName->getClassname(), "class", *rpSecurityToken);
 }
 
+const ClientAdmission::Rules KestoAuthenticator::ClientFilterRules = {true, true};
+
 bool KestoAuthenticator::authorizeClient(WXNString const& peerIP, WXNString const& myIP, bool isPPP,
                                          bool isLoopback) const
 {
-    if (isPPP) {
+    const ClientAdmission::Reason reason = ClientAdmission::decide(
+        ClientFilterRules, ClientAdmission::InForce(), ClientAdmission::Connection{peerIP, myIP, isPPP, isLoopback});
+    if (reason == ClientAdmission::Reason::PointToPoint)
         QumoSecurityHelper::log("authorizeClient", "Allowed a connection over PPP interface",
                                 WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
-        return true;
-    }
-    LocalIPFiltering* local = LocalIPFiltering::getInstance();
-    const bool localFilter = local->isEnabledLocalIPFiltering();
-    if (isLoopback && !localFilter) {
+    else if (reason == ClientAdmission::Reason::LoopbackUnfiltered)
         QumoSecurityHelper::log("authorizeClient", "Allowed a connection over Loopback interface",
                                 WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
-        return true;
-    }
-    bool filtering = false;
-    if (QumoConfigManager::getInstance()->getBool("QUMO", "EnableIPFiltering", filtering) && filtering &&
-        !IPFiltering::getInstance()->canClientAccess(peerIP))
-        return false;
-    if (localFilter)
-        return local->shouldAcceptRequest(myIP);
-    return true;
+    return ClientAdmission::admits(reason);
 }
 
 WXNSmrPtr<IContext> KestoAuthenticator::startAuthentication(WXNString const&, CredentialsVector& credentialList)

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientAdmission.h"
 #include "CI_Time.h"
 #include "IAccountGeneration.h"
 #include "IAuthenticator.h"
@@ -61,6 +62,9 @@ public:
     bool authorize(WXNSmrPtr<IWexaInstanceName> const& rInstanceName,
                    WXNSmrPtr<ISecurityToken> const& rpSecurityToken,
                    WXNSmrPtr<IWexaOperation> const& rpOperation) const override;
+    // What its connection check applies (ClientAdmission.h): the trusted
+    // clients while IP filtering is on, point-to-point links exempt.
+    static const ClientAdmission::Rules ClientFilterRules;
     bool authorizeClient(WXNString const& peerIP, WXNString const& myIP, bool isPPP,
                          bool isLoopback) const override;
     // The toolkit's interactive sign-in; its exceptions pass on.

@@ -194,6 +194,9 @@ KestoSecurityManager::KestoSecurityManager()
         _releaseMembers();
         throw;
     }
+    // A stored filter that lets nobody in is said at once, not found out
+    // by every client alone.
+    ClientAdmission::announceAtStart(KestoAuthenticator::ClientFilterRules);
 }
 
 KestoSecurityManager::~KestoSecurityManager()

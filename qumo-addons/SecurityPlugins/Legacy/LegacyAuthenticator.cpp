@@ -156,19 +156,17 @@ bool LegacyAuthenticator::authorize(WXNSmrPtr<IWexaInstanceName> const& rInstanc
     return authorize(nameSpace, rInstanceName->getClassname(), "class", *rpSecurityToken);
 }
 
-bool LegacyAuthenticator::authorizeClient(WXNString const&, WXNString const& myIP, bool,
+const ClientAdmission::Rules LegacyAuthenticator::ClientFilterRules = {false, false};
+
+bool LegacyAuthenticator::authorizeClient(WXNString const& peerIP, WXNString const& myIP, bool isPPP,
                                           bool isLoopback) const
 {
-    LocalIPFiltering* filter = LocalIPFiltering::getInstance();
-    const bool filtering = filter->isEnabledLocalIPFiltering();
-    if (isLoopback && !filtering) {
+    const ClientAdmission::Reason reason = ClientAdmission::decide(
+        ClientFilterRules, ClientAdmission::InForce(), ClientAdmission::Connection{peerIP, myIP, isPPP, isLoopback});
+    if (reason == ClientAdmission::Reason::LoopbackUnfiltered)
         QumoSecurityHelper::log("authorizeClient", "Allowed a connection over Loopback interface",
                                 WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
-        return true;
-    }
-    if (filtering)
-        return filter->shouldAcceptRequest(myIP);
-    return true;
+    return ClientAdmission::admits(reason);
 }
 
 WXNSmrPtr<security::IContext> LegacyAuthenticator::startAuthentication(

@@ -13,6 +13,7 @@
 #ifndef QUMO_LEGACY_LEGACYAUTHENTICATOR_H
 #define QUMO_LEGACY_LEGACYAUTHENTICATOR_H
 
+#include "ClientAdmission.h"
 #include "IAccountGeneration.h"
 #include "IAuthenticator.h"
 #include "IAuthenticatorHostUse.h"
@@ -60,6 +61,10 @@ public:
     bool authorize(WXNSmrPtr<IWexaInstanceName> const& rInstanceName,
                    WXNSmrPtr<security::ISecurityToken> const& rpSecurityToken,
                    WXNSmrPtr<IWexaOperation> const& rpOperation) const override;
+    // What its connection check applies (ClientAdmission.h): the quarantine
+    // of local endpoints alone, no trusted-client list, no exemption of
+    // point-to-point links.
+    static const ClientAdmission::Rules ClientFilterRules;
     bool authorizeClient(WXNString const& peerIP, WXNString const& myIP, bool isPPP,
                          bool isLoopback) const override;
     WXNSmrPtr<security::IContext> startAuthentication(

@@ -12,6 +12,7 @@ LegacySecurityManager::LegacySecurityManager()
     m_pAuthenticator = new LegacyAuthenticator(this);
     m_pConfigurationManager = new LegacyConfigurationManager(this);
     m_pUserManager = new LegacyUserManager(this);
+    ClientAdmission::announceAtStart(LegacyAuthenticator::ClientFilterRules);
 }
 
 LegacySecurityManager::~LegacySecurityManager()

@@ -557,6 +557,32 @@ void AuthenticationHelper::sendBusy(const WXNHTTPRequest& request, WXNHTTPRespon
     ostr.flush();
 }
 
+namespace {
+
+// The management calls' path: "/management" and what lies below it.
+bool managementCall(const WXNHTTPRequest& request)
+{
+    const WXNString& uri = request.getUri();
+    static const char Prefix[] = "/management";
+    const size_t n = sizeof Prefix - 1;
+    if (uri.length() < n || WXNString(uri.data(), n).compareTo(Prefix, 0) != 0)
+        return false;
+    return uri.length() == n || uri[n] == '/' || uri[n] == '?';
+}
+
+WXNString challengeText(std::chrono::seconds retryAfter)
+{
+    if (retryAfter.count() > 0)
+        return "Nothing was done: too many logins failed for this account or from this client, and this one was "
+               "refused unchecked. Send the call again with the name and password of an account after " +
+               seconds(retryAfter) + " s (Retry-After).\n";
+    return "Nothing was done: the management calls need the name and password of an account as HTTP Basic "
+           "credentials (curl -u NAME:PASSWORD), and this request carried none or the server refused them. Send "
+           "the call again with them; GET /management then lists the calls the account may make.\n";
+}
+
+}  // namespace
+
 void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
                                            WXNHTTPResponse& response,
                                            WXNGenericHTTPIStream& istr,
@@ -593,8 +619,15 @@ void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
             break;
         }
     }
-    response.setContentLength(0);
+    // A program calling the management interface reads the answer, not a
+    // browser's prompt: it is told in words what to send.
+    const WXNString body = managementCall(request) ? challengeText(retryAfter) : WXNString();
+    if (!body.isNull())
+        response.setContentType("text/plain; charset=utf-8");
+    response.setContentLength(body.length());
     response.writeResponseTo(ostr);
+    if (!body.isNull() && request.getMethodEnum() != WXNHTTPRequest::HTTP_HEAD)
+        ostr.write(body.data(), static_cast<std::streamsize>(body.length()));
     ostr.flush();
 }
 

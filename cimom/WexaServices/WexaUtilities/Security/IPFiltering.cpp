@@ -76,23 +76,12 @@ bool IPFiltering::validateIPAddress(WXNString& address)
     return IPFilterAddress::normalize(address);
 }
 
-void IPFiltering::appendTrustedClient(const WXNString& address)
+bool IPFiltering::_isListed(const WXNValSlist<WXNString>& entries, const WXNString& text)
 {
-    trustedClients.append(address);
+    return !text.isNull() && entries.contains(text);
 }
 
-bool IPFiltering::removeTrustedClient(const WXNString& address, uint64_t& index)
-{
-    WXNString entry;
-    return IPFilterDatabase::removeEntry(trustedClients, address, index, entry);
-}
-
-bool IPFiltering::_isListed(const WXNString& text) const
-{
-    return !text.isNull() && trustedClients.contains(text);
-}
-
-bool IPFiltering::_isListedInOtherFamily(const WXNString& normalized) const
+bool IPFiltering::_isListedInOtherFamily(const WXNValSlist<WXNString>& entries, const WXNString& normalized)
 {
     WXNString v4;
     if (WXNNetUtil::isIPv4(normalized))
@@ -106,8 +95,37 @@ bool IPFiltering::_isListedInOtherFamily(const WXNString& normalized) const
     const WXNString longMapped = WXNNetUtil::mapIPv4ToIPv6(v4, true);
     WXNString shortMapped = longMapped;
     const bool mappedValid = validateIPAddress(shortMapped);
-    return (v4 != normalized && _isListed(v4)) || _isListed(longMapped) ||
-           (mappedValid && shortMapped != normalized && _isListed(shortMapped));
+    return (v4 != normalized && _isListed(entries, v4)) || _isListed(entries, longMapped) ||
+           (mappedValid && shortMapped != normalized && _isListed(entries, shortMapped));
+}
+
+bool IPFiltering::listsClient(const WXNValSlist<WXNString>& entries, const WXNString& address)
+{
+    WXNString normalized = address;
+    if (!validateIPAddress(normalized))
+        return false;
+    return _isListed(entries, normalized) || _isListedInOtherFamily(entries, normalized);
+}
+
+bool IPFiltering::addTo(WXNValSlist<WXNString>& entries, const WXNString& address)
+{
+    WXNString normalized = address;
+    if (!validateIPAddress(normalized) || _isListed(entries, normalized))
+        return false;
+    entries.append(normalized);
+    return true;
+}
+
+bool IPFiltering::removeFrom(WXNValSlist<WXNString>& entries, const WXNString& address, uint64_t& index,
+                             WXNString& removed, bool& valid)
+{
+    WXNString normalized = address;
+    valid = validateIPAddress(normalized);
+    if (valid && IPFilterDatabase::removeEntry(entries, normalized, index, removed))
+        return true;
+    // An entry written into the file by hand in another form is removed by
+    // the text the list shows for it.
+    return IPFilterDatabase::removeEntry(entries, address, index, removed);
 }
 
 bool IPFiltering::canClientAccess(const WXNString& address)
@@ -120,7 +138,7 @@ bool IPFiltering::canClientAccess(const WXNString& address)
         _database.log("Invalid IP address: " + address, WexaTraceLog::WEXA_ERROR);
         return false;
     }
-    return _isListed(normalized) || _isListedInOtherFamily(normalized);
+    return listsClient(trustedClients, normalized);
 }
 
 bool IPFiltering::enableFiltering(bool value)
@@ -145,13 +163,12 @@ void IPFiltering::addTrustedClient(const WXNString& address)
     WXNString normalized = address;
     if (!validateIPAddress(normalized))
         _database.raise("AddTrustedClient", "Invalid IP address: " + address);
-    if (_isListed(normalized)) {
+    if (!addTo(trustedClients, normalized)) {
         _database.log("IP address is already contained in the list of trusted clients: " +
                       normalized,
                       WexaTraceLog::WEXA_INFORMATION);
         return;
     }
-    appendTrustedClient(normalized);
     if (!updateDatabase()) {
         trustedClients.removeLast();
         _database.raise("AddTrustedClient",
@@ -163,21 +180,17 @@ void IPFiltering::addTrustedClient(const WXNString& address)
 void IPFiltering::deleteTrustedClient(const WXNString& address)
 {
     WXNCriticalSectionGuard guard(_lock, true);
-    WXNString normalized = address;
-    const bool valid = validateIPAddress(normalized);
     uint64_t index = 0;
-    WXNString removed = normalized;
-    if (!valid || !removeTrustedClient(normalized, index)) {
-        // An entry written into the file by hand in another form is
-        // removed by the text the list shows for it.
-        if (!removeTrustedClient(address, index)) {
-            if (!valid)
-                _database.raise("DeleteTrustedClient", "Invalid IP address: " + address);
-            _database.log("No IP address entry in the list of trusted clients: " + normalized,
-                          WexaTraceLog::WEXA_ERROR);
-            return;
-        }
-        removed = address;
+    WXNString removed;
+    bool valid = false;
+    if (!removeFrom(trustedClients, address, index, removed, valid)) {
+        if (!valid)
+            _database.raise("DeleteTrustedClient", "Invalid IP address: " + address);
+        WXNString normalized = address;
+        validateIPAddress(normalized);
+        _database.log("No IP address entry in the list of trusted clients: " + normalized,
+                      WexaTraceLog::WEXA_ERROR);
+        return;
     }
     if (!updateDatabase()) {
         // Back where it stood, so that the list matches the file again.

@@ -59,6 +59,20 @@ public:
     // A new copy of the list, owned by the caller.
     WXNSmrPtr<WXNValSlist<WXNString> > getTrustedClients();
 
+    // The rules above over a list of entries, for the filter itself and for
+    // a page that asks what a change would do before it makes it.
+    // Whether the entries hold the client of this address (false for text
+    // that is not an address).
+    static bool listsClient(const WXNValSlist<WXNString>& entries, const WXNString& address);
+    // Adds to entries what addTrustedClient(address) adds; false (entries
+    // unchanged) for text that is not an address or an entry already there.
+    static bool addTo(WXNValSlist<WXNString>& entries, const WXNString& address);
+    // Removes from entries what deleteTrustedClient(address) removes; false
+    // (entries unchanged) when it removes nothing. index and removed tell
+    // what stood where; valid whether the text is an address.
+    static bool removeFrom(WXNValSlist<WXNString>& entries, const WXNString& address, uint64_t& index,
+                           WXNString& removed, bool& valid);
+
 private:
     IPFiltering();
     virtual ~IPFiltering();
@@ -69,14 +83,11 @@ private:
     bool updateDatabase();
     // Normalises address in place; false for text that is not an address.
     static bool validateIPAddress(WXNString& address);
-    void appendTrustedClient(const WXNString& address);
-    // Removes the first entry equal to address; index tells where it stood.
-    bool removeTrustedClient(const WXNString& address, uint64_t& index);
 
-    bool _isListed(const WXNString& text) const;
+    static bool _isListed(const WXNValSlist<WXNString>& entries, const WXNString& text);
     // Whether a listed entry is this IPv4 client's address in the other
     // family's form.
-    bool _isListedInOtherFamily(const WXNString& normalized) const;
+    static bool _isListedInOtherFamily(const WXNValSlist<WXNString>& entries, const WXNString& normalized);
 
     bool isIPFilteringEnabled;
     IPFilterDatabase _database;

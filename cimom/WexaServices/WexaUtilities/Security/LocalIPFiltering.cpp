@@ -142,30 +142,14 @@ bool LocalIPFiltering::validateIPAddress(const WXNString& endpoint)
     return IPFilterAddress::normalize(address);
 }
 
-void LocalIPFiltering::appendQuarantineIP(const WXNString& endpoint)
+bool LocalIPFiltering::isIPQuarantined(const WXNValSlist<WXNString>& entries, const WXNString& endpoint)
 {
-    quarantineList.append(isIPV6(endpoint) ? normalizeIPV6(endpoint) : endpoint);
-}
-
-bool LocalIPFiltering::removeQuarantineIP(const WXNString& endpoint, uint64_t& index,
-                                          WXNString& entry)
-{
-    return removeEntry(isIPV6(endpoint) ? normalizeIPV6(endpoint) : endpoint, index, entry);
-}
-
-bool LocalIPFiltering::removeEntry(const WXNString& text, uint64_t& index, WXNString& entry)
-{
-    return IPFilterDatabase::removeEntry(quarantineList, text, index, entry);
-}
-
-bool LocalIPFiltering::isIPQuarantined(const WXNString& endpoint) const
-{
-    if (quarantineList.isEmpty())
+    if (entries.isEmpty())
         return false;
     WXNString address;
     WXNString port;
     separateIPandPort(endpoint, address, port);
-    WXNValSlistIterator<WXNString> it(quarantineList);
+    WXNValSlistIterator<WXNString> it(entries);
     while (it()) {
         WXNString entryAddress;
         WXNString entryPort;
@@ -178,29 +162,17 @@ bool LocalIPFiltering::isIPQuarantined(const WXNString& endpoint) const
     return false;
 }
 
-bool LocalIPFiltering::shouldAcceptRequest(const WXNString& localEndpoint)
+bool LocalIPFiltering::quarantines(const WXNValSlist<WXNString>& entries, const WXNString& localEndpoint)
 {
-    WXNCriticalSectionGuard guard(_lock, true);
-    if (!isLocalIPFilteringEnabled)
+    // A listed text stays refused even when it is no address.
+    if (isIPQuarantined(entries, localEndpoint))
         return true;
+    if (!validateIPAddress(localEndpoint))
+        return false;
+    // The same IPv4 endpoint in the other family's form.
     WXNString address;
     WXNString port;
     separateIPandPort(localEndpoint, address, port);
-    if (!validateIPAddress(localEndpoint)) {
-        // A listed text stays refused even when it is no address.
-        if (isIPQuarantined(localEndpoint)) {
-            _database.log("Invalid IP address, denying access to: " + localEndpoint,
-                          WexaTraceLog::WEXA_ERROR);
-            return false;
-        }
-        _database.log("Invalid IP address, allowing access to: " + localEndpoint,
-                      WexaTraceLog::WEXA_ERROR);
-        return true;
-    }
-    if (isIPQuarantined(localEndpoint))
-        return false;
-
-    // The same IPv4 endpoint in the other family's form.
     IPFilterAddress::normalize(address);
     WXNString other;
     if (WXNNetUtil::isIPv4(address)) {
@@ -212,9 +184,42 @@ bool LocalIPFiltering::shouldAcceptRequest(const WXNString& localEndpoint)
         if (!port.isNull())
             other += ":" + port;
     } else {
-        return true;
+        return false;
     }
-    return !isIPQuarantined(other);
+    return isIPQuarantined(entries, other);
+}
+
+bool LocalIPFiltering::addTo(WXNValSlist<WXNString>& entries, const WXNString& endpoint)
+{
+    if (!validateIPAddress(endpoint) || isIPQuarantined(entries, endpoint))
+        return false;
+    entries.append(isIPV6(endpoint) ? normalizeIPV6(endpoint) : endpoint);
+    return true;
+}
+
+bool LocalIPFiltering::removeFrom(WXNValSlist<WXNString>& entries, const WXNString& endpoint, uint64_t& index,
+                                  WXNString& entry, bool& valid)
+{
+    valid = validateIPAddress(endpoint);
+    if (valid && IPFilterDatabase::removeEntry(entries, isIPV6(endpoint) ? normalizeIPV6(endpoint) : endpoint,
+                                               index, entry))
+        return true;
+    // An entry written into the file by hand in another form is released
+    // by the text the list shows for it.
+    return IPFilterDatabase::removeEntry(entries, endpoint, index, entry);
+}
+
+bool LocalIPFiltering::shouldAcceptRequest(const WXNString& localEndpoint)
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    if (!isLocalIPFilteringEnabled)
+        return true;
+    const bool refused = quarantines(quarantineList, localEndpoint);
+    if (!validateIPAddress(localEndpoint))
+        _database.log((refused ? "Invalid IP address, denying access to: " : "Invalid IP address, allowing access to: ") +
+                          localEndpoint,
+                      WexaTraceLog::WEXA_ERROR);
+    return !refused;
 }
 
 bool LocalIPFiltering::isEnabledLocalIPFiltering()
@@ -251,12 +256,11 @@ void LocalIPFiltering::quarantine(const WXNString& endpoint)
     WXNCriticalSectionGuard guard(_lock, true);
     if (!validateIPAddress(endpoint))
         _database.raise("quarantine", "Invalid IP address: " + endpoint);
-    if (isIPQuarantined(endpoint)) {
+    if (!addTo(quarantineList, endpoint)) {
         _database.log("IP address is already contained in the quarantine list: " + endpoint,
                       WexaTraceLog::WEXA_INFORMATION);
         return;
     }
-    appendQuarantineIP(endpoint);
     if (!updateDatabase()) {
         quarantineList.removeLast();
         _database.raise("quarantine",
@@ -268,19 +272,15 @@ void LocalIPFiltering::quarantine(const WXNString& endpoint)
 void LocalIPFiltering::releaseFromQuarantine(const WXNString& endpoint)
 {
     WXNCriticalSectionGuard guard(_lock, true);
-    const bool valid = validateIPAddress(endpoint);
     uint64_t index = 0;
     WXNString entry;
-    if (!valid || !removeQuarantineIP(endpoint, index, entry)) {
-        // An entry written into the file by hand in another form is
-        // released by the text the list shows for it.
-        if (!removeEntry(endpoint, index, entry)) {
-            if (!valid)
-                _database.raise("releaseFromQuarantine", "Invalid IP address: " + endpoint);
-            _database.log("No IP address entry in the quarantine list: " + endpoint,
-                          WexaTraceLog::WEXA_ERROR);
-            return;
-        }
+    bool valid = false;
+    if (!removeFrom(quarantineList, endpoint, index, entry, valid)) {
+        if (!valid)
+            _database.raise("releaseFromQuarantine", "Invalid IP address: " + endpoint);
+        _database.log("No IP address entry in the quarantine list: " + endpoint,
+                      WexaTraceLog::WEXA_ERROR);
+        return;
     }
     if (!updateDatabase()) {
         // Back where it stood, so that the list matches the file again.

@@ -66,6 +66,20 @@ public:
     // A new copy of the list, owned by the caller.
     WXNSmrPtr<WXNValSlist<WXNString> > getQuarantinedIPList();
 
+    // The rules above over a list of entries, for the filter itself and for
+    // a page that asks what a change would do before it makes it.
+    // Whether the entries quarantine this local endpoint.
+    static bool quarantines(const WXNValSlist<WXNString>& entries, const WXNString& localEndpoint);
+    // Adds to entries what quarantine(endpoint) adds; false (entries
+    // unchanged) for an endpoint whose address does not parse or one
+    // already covered.
+    static bool addTo(WXNValSlist<WXNString>& entries, const WXNString& endpoint);
+    // Removes from entries what releaseFromQuarantine(endpoint) removes;
+    // false (entries unchanged) when it removes nothing. index and entry
+    // tell what stood where; valid whether the address parses.
+    static bool removeFrom(WXNValSlist<WXNString>& entries, const WXNString& endpoint, uint64_t& index,
+                           WXNString& entry, bool& valid);
+
 private:
     LocalIPFiltering();
     virtual ~LocalIPFiltering();
@@ -76,13 +90,9 @@ private:
     bool updateDatabase();
     // Whether the endpoint's address part parses; the text is not changed.
     static bool validateIPAddress(const WXNString& endpoint);
-    void appendQuarantineIP(const WXNString& endpoint);
-    // Removes the first entry equal to the normalised endpoint; index and
-    // entry tell what stood where.
-    bool removeQuarantineIP(const WXNString& endpoint, uint64_t& index, WXNString& entry);
-    // Removes the first entry that is exactly text.
-    bool removeEntry(const WXNString& text, uint64_t& index, WXNString& entry);
-    bool isIPQuarantined(const WXNString& endpoint) const;
+    // Whether an entry covers the endpoint as written (its address, any
+    // port or its own).
+    static bool isIPQuarantined(const WXNValSlist<WXNString>& entries, const WXNString& endpoint);
     // Two or more colons.
     static bool isIPV6(const WXNString& text);
     // The address normalised, brackets and port kept as they stand.

@@ -9,7 +9,8 @@
 //      read back with the carried-list reader;
 //   4: the fields of a posted IP filter confirmation: the box counts and
 //      the boxes they name, read into lists and a carried list, and the
-//      confirmation for a client that is the first box;
+//      connection check and the confirmation for a client at the address
+//      of the first box;
 //   other: a typed address and a posted port pair.
 // Reading must stay within the input, keep every line within its limit,
 // and a request must get at most one answer.
@@ -26,6 +27,8 @@
 #include "CIMOMSetup.h"
 #include "CIMOMWebPageTools.h"
 #include "CertificateInfo.h"
+#include "ClientAdmission.h"
+#include "IPFilterAddress.h"
 #include "UtilityException.h"
 #include "HTTPTestStreams.h"
 #include "SetupWebForm.h"
@@ -150,14 +153,21 @@ void postedBoxes(const uint8_t* data, size_t size)
         qumo::CIMOMSetup::_ipFilterChanges(values, values, add, remove);
         if (!add.isEmpty() || !remove.isEmpty())
             abort();
-        // A client that is one of the boxes, in whatever form it was typed,
-        // is told it stays among the trusted clients.
-        if (!values.isEmpty()) {
+        // A client at the address of one of the boxes, in whatever form it
+        // was typed, is let in by the posted list and told it stays among
+        // the trusted clients.
+        WXNString address = values.isEmpty() ? WXNString() : values.at(0);
+        if (!values.isEmpty() && IPFilterAddress::normalize(address)) {
             const WXNValSlist<WXNString> none;
+            const ClientAdmission::Proposed posted(true, values, false, none);
+            const ClientAdmission::Reason verdict = ClientAdmission::decide(
+                ClientAdmission::Rules{true, true}, posted,
+                ClientAdmission::Connection{values.at(0), WXNString(), false, false});
             WXNString message;
             qumo::CIMOMSetup::_buildIPFilterConfirmationMsg(values, none, none, none, true, false, values.at(0),
-                                                            WXNString(), WXNString(), message);
-            if (message.find("keeps its access: it is among the trusted clients.") < 0)
+                                                            verdict, WXNString(), message);
+            if (verdict != ClientAdmission::Reason::Trusted ||
+                message.find("keeps its access: it is among the trusted clients.") < 0)
                 abort();
         }
         WXNString first;

@@ -3,10 +3,13 @@
 // the connection delivers it. The body reader must stop within the input
 // and give no more than it read; the fields read from the path, "?" and
 // the body must be one per name, none longer than the body; each
-// management call and the administration dispatch must answer once.
+// management call and the administration dispatch must answer once; the
+// dispatch's check refuses exactly the bodies with a field that decodes to
+// a NUL (and, among names, a control character).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "CIMOMWebPageTools.h"
@@ -69,6 +72,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < values.entries(); ++i)
         if (values.at(i).length() > body.length())
             abort();
+    // The dispatch's field check: a field whose name or value decodes to a
+    // NUL is refused, and a body it lets through gives only values that no
+    // NUL cuts short; no decoded text is longer than its encoding.
+    const std::string bytes(body.data() != nullptr ? body.data() : "", body.length());
+    const WXNString refused = qumo::webform::refusedField(bytes);
+    bool holdsNul = false;
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = bytes.find('&', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string item = bytes.substr(start, end - start);
+        const std::string decoded = qumo::webform::formDecodeBytes(item);
+        if (decoded.size() > item.size())
+            abort();
+        holdsNul = holdsNul || decoded.find('\0') != std::string::npos;
+        start = end + 1;
+    }
+    if (holdsNul ? refused.isNull() : !refused.isNull() && refused.find("control character") < 0)
+        abort();
+    if (refused.isNull())
+        for (size_t i = 0; i < values.entries(); ++i)
+            if (values.at(i).length() != strlen(values.at(i).data() != nullptr ? values.at(i).data() : ""))
+                abort();
     WXNString one;
     qumo::CIMOMWebPageTools::ParseParameters(target, "username", one);
     qumo::webform::checkAntiForgery("", target);

@@ -55,8 +55,13 @@ Reply send(const SetupServer& s, const std::string& path, const Call& c)
         command += " -u " + servertest::quoted(c.credentials);
     if (!c.jar.empty())
         command += " -b " + servertest::quoted(c.jar) + " -c " + servertest::quoted(c.jar);
-    if (!c.data.empty())
+    // Bytes a command line cannot carry (a NUL) go by a file.
+    if (c.data.find('\0') != std::string::npos) {
+        servertest::writeFile(scratch.path() + "/data", c.data);
+        command += " --data-binary @" + servertest::quoted(scratch.path() + "/data");
+    } else if (!c.data.empty()) {
         command += " --data-raw " + servertest::quoted(c.data);
+    }
     const int port = c.scheme == "https" ? s.httpsPort : s.httpPort;
     Reply r;
     r.status = atoi(servertest::run(command + " " +
@@ -1394,6 +1399,13 @@ const struct {
      false, false},
 };
 
+// What the management calls answer a request without credentials, or with
+// refused ones.
+const char NoCredentials[] =
+    "Nothing was done: the management calls need the name and password of an account as HTTP Basic credentials "
+    "(curl -u NAME:PASSWORD), and this request carried none or the server refused them. Send the call again with "
+    "them; GET /management then lists the calls the account may make.\n";
+
 // The management calls speak in words under either manager: "/management"
 // itself is the index of the calls the caller may make (those its role
 // holds and the manager carries out), a call its role lacks is 403 naming
@@ -1432,7 +1444,9 @@ TEST(AdminAccessEndToEnd, ManagementCallsAnswerInWords)
              403,
              std::string("The role of the account \"") + Monitor +
                  "\" does not hold the right QumoConfig.addUser, which /management/addUser needs." + more},
-            {std::string(Monitor) + ":not-the-password", "/management/changePassword", "", 401, ""},
+            {std::string(Monitor) + ":not-the-password", "/management/changePassword", "", 401, NoCredentials},
+            {"", "/management/listUsers", "", 401, NoCredentials},
+            {"", "/management", "", 401, NoCredentials},
             {admin(s), "/management/noSuchCall", "", 404, "There is no management call /management/noSuchCall." + more},
             {admin(s), "/management/updateGSSRoleMapping", "", 404,
              "There is no management call /management/updateGSSRoleMapping." + more},
@@ -1464,9 +1478,7 @@ TEST(AdminAccessEndToEnd, ManagementCallsAnswerInWords)
             const Reply r = send(s, c.path, call);
             EXPECT_EQ(c.status, r.status);
             EXPECT_EQ(c.body, r.body);
-            if (c.status != 401) {
-                EXPECT_EQ("text/plain; charset=utf-8", header(r.head, "Content-Type"));
-            }
+            EXPECT_EQ("text/plain; charset=utf-8", header(r.head, "Content-Type"));
             if (c.status == 405) {
                 EXPECT_EQ("POST", header(r.head, "Allow"));
             }
@@ -1479,6 +1491,174 @@ TEST(AdminAccessEndToEnd, ManagementCallsAnswerInWords)
 }
 
 }  // namespace
+
+// A field holding a NUL byte (as %00 or as it is), or a name holding any
+// control character, is refused before anything reads it, under either
+// manager, by the management calls and the pages of both sites alike,
+// in words naming the field; nothing is done: the accounts are as they
+// were (the user list, the legacy manager's accounts file, a CIM-XML call
+// by the name a cut would have made and by the one a cut would have
+// deleted).
+TEST(AdminAccessEndToEnd, AFieldHoldingANulOrAControlCharacterIsRefusedAndNothingIsDone)
+{
+    withEachManager([&](SetupServer& s, bool legacy) {
+        addAccount(s, "zz", "Zz-Kept-Pass-123", "monitor");
+        const std::string accountsFile = s.run + "/providers/SecurityLocalAccounts.xml";
+        const std::string accountsBefore = wxn_test::readFile(accountsFile);
+        const std::string usersBefore = manage(s, "listUsers", "").body;
+        wxn_test::ScratchDir jars;
+        Call page;
+        page.credentials = admin(s);
+        page.jar = jars.path() + "/admin";
+        const std::string value = pageSession(s, page, "admin", s.adminPassword, "/QumoConfig/AddUserPage");
+        ASSERT_FALSE(value.empty());
+        const std::string add = "&Password=Yy-Made-Pass-123&Role=monitor&PasswordNeverExpires=true";
+        const std::string pageAdd = "&Password=Yy-Made-Pass-123&ReEnterPassword=Yy-Made-Pass-123&Role=monitor&"
+                                    "Scope=1&PasswordNeverExpires=true&SecurityToken=" + value;
+        const auto nul = [](const char* field) {
+            return "Nothing was done: the field \"" + std::string(field) +
+                   "\" holds a NUL byte (%00), which no field may hold. Send the request again without it.";
+        };
+        const auto control = [](const char* field, const char* byte) {
+            return "Nothing was done: the field \"" + std::string(field) + "\" holds the control character " + byte +
+                   ", which no name may hold. Send the request again without it.";
+        };
+        // A page writes the text escaped.
+        const auto sitePage = [](const std::string& text, const char* back, const char* backText) {
+            return "<!DOCTYPE html>\n<html><head><title>Bad Request</title></head><body>\n<h2>Bad Request</h2>\n<p>" +
+                   std::regex_replace(text, std::regex("\""), "&quot;") + "</p>\n<p><a href=\"" + back + "\">" +
+                   backText + "</a></p>\n</body></html>\n";
+        };
+        const struct {
+            const char* name;
+            std::string path;
+            std::string data;  // posted; none: a GET
+            bool page;         // with the page session
+            std::string text;  // what the refusal says
+        } cases[] = {
+            {"a NUL sent as %00", "/management/addUser", "Username=yy%00top" + add, false, nul("Username")},
+            {"a NUL sent as it is", "/management/addUser", std::string("Username=yy\0top", 15) + add, false,
+             nul("Username")},
+            {"a NUL in a field's name", "/management/addUser", "Username=yy&Pass%00word=x" + add, false,
+             "Nothing was done: the field name \"Pass%00word\" holds a NUL byte (%00), which no field may hold. "
+             "Send the request again without it."},
+            {"a NUL in a password", "/management/addUser", "Username=yy&Password=Yy-Made%00-Pass&Role=monitor&"
+             "PasswordNeverExpires=true", false, nul("Password")},
+            {"a NUL in the query", "/management/listUserRoles?Username=zz%00x", "", false, nul("Username")},
+            {"a tab in a name", "/management/addUser", "Username=yy%09top" + add, false, control("Username", "%09")},
+            {"a line feed in a name", "/management/addUser", "Username=yy%0Atop" + add, false,
+             control("Username", "%0A")},
+            {"an escape in a name", "/management/addUser", "Username=yy%1B" + add, false, control("Username", "%1B")},
+            {"a delete in a name", "/management/addUser", "Username=yy%7F" + add, false, control("Username", "%7F")},
+            {"a carriage return in a role", "/management/addUser", "Username=yy&Password=Yy-Made-Pass-123&"
+             "Role=monitor%0D&PasswordNeverExpires=true", false, control("Role", "%0D")},
+            {"a NUL in the deleted name", "/management/deleteUser", "Username=zz%00anything", false, nul("Username")},
+            {"a name field in any case", "/management/deleteUser", "USERNAME=zz%01", false,
+             control("USERNAME", "%01")},
+            {"a NUL on the Add User page", "/QumoConfig/AddUser", "Username=yy%00top" + pageAdd, true,
+             sitePage(nul("Username"), "/QumoConfig/Main", "Back to QUMO Config Page")},
+            {"a NUL on the Delete User page", "/QumoConfig/DeleteUser",
+             "Username=zz%00anything&Scope=1&SecurityToken=" + value, true,
+             sitePage(nul("Username"), "/QumoConfig/Main", "Back to QUMO Config Page")},
+            {"a control character on the setup site", "/qumosetup/addaccount",
+             "NewUsername=yy%02&NewPassword=Yy-Made-Pass-123&ConfirmPassword=Yy-Made-Pass-123&SecurityToken=" + value +
+                 "&Language=",
+             true, sitePage(control("NewUsername", "%02"), "/qumosetup", "Back to the Setup Page")},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Call call = c.page ? page : Call();
+            if (!c.page)
+                call.credentials = admin(s);
+            call.data = c.data;
+            const Reply r = send(s, c.path, call);
+            EXPECT_EQ(400, r.status);
+            EXPECT_EQ(c.page ? "text/html; charset=utf-8" : "text/plain; charset=utf-8", header(r.head, "Content-Type"));
+            EXPECT_EQ(c.page ? c.text : c.text + "\n", r.body);
+        }
+        // Nothing was done, by other roads.
+        EXPECT_EQ(usersBefore, manage(s, "listUsers", "").body);
+        if (legacy)
+            EXPECT_EQ(accountsBefore, wxn_test::readFile(accountsFile));
+        EXPECT_EQ(401, send(s, "/cimom", cimCall("yy:Yy-Made-Pass-123")).status);
+        EXPECT_EQ(200, send(s, "/cimom", cimCall("zz:Zz-Kept-Pass-123")).status);
+        // The page session goes on.
+        EXPECT_EQ(200, send(s, "/QumoConfig/Main", page).status);
+    });
+}
+
+
+// The refusals made before a page or call runs say what happened and what
+// to do: a GET whose query holds a password (405, "Allow: POST") and a post
+// another site made (403), on the pages (with the way back to the site's
+// main page) and the management calls (plain text) alike; nothing is done.
+TEST(AdminAccessEndToEnd, RefusalsBeforeAPageSayWhatHappenedAndWhatToDo)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    const std::string own = "https://127.0.0.1:" + std::to_string(s.httpsPort);
+    const std::string secret =
+        "\", and a password travels only in the body of a POST, never in an address, which logs and browser "
+        "histories keep. Send the fields as a form body by POST.";
+    const std::string crossSite = ", and another site's form may not act in the name of this server's user. Open "
+                                  "the page at " + own + " and send its form from there.";
+    const auto page = [](const char* title, const std::string& text, const char* back, const char* backText) {
+        return std::string("<!DOCTYPE html>\n<html><head><title>") + title + "</title></head><body>\n<h2>" + title +
+               "</h2>\n<p>" + std::regex_replace(text, std::regex("\""), "&quot;") + "</p>\n<p><a href=\"" + back +
+               "\">" + backText + "</a></p>\n</body></html>\n";
+    };
+    const std::string add = "Username=crossmade&Password=Cross-Made-Pass-1&Role=monitor&PasswordNeverExpires=true";
+    const struct {
+        const char* name;
+        std::string path;
+        std::string data;
+        std::string extra;
+        int status;
+        std::string body;
+        const char* type;
+    } cases[] = {
+        {"a password in the query of a page", "/QumoConfig/WebLogin?Username=admin&Password=x", "", "", 405,
+         page("Method Not Allowed", "Nothing was done: the query of this address holds the field \"Password" + secret,
+              "/QumoConfig/Main", "Back to QUMO Config Page"),
+         "text/html; charset=utf-8"},
+        {"a pass phrase in the query of a setup page", "/qumosetup/login?passPhrase=x", "", "", 405,
+         page("Method Not Allowed", "Nothing was done: the query of this address holds the field \"passPhrase" + secret,
+              "/qumosetup", "Back to the Setup Page"),
+         "text/html; charset=utf-8"},
+        {"a password in the query of a call", "/management/changePassword?NewPassword=x", "", "", 405,
+         "Nothing was done: the query of this address holds the field \"NewPassword" + secret + "\n",
+         "text/plain; charset=utf-8"},
+        {"a page posted from another origin", "/QumoConfig/AddUser", add, "-H 'Origin: https://evil.example'", 403,
+         page("Forbidden", "Nothing was done: the request was sent from another site (Origin https://evil.example)" +
+                               crossSite,
+              "/QumoConfig/Main", "Back to QUMO Config Page"),
+         "text/html; charset=utf-8"},
+        {"a support page posted cross-site", "/QumoDebug/stop", "x=1", "-H 'Sec-Fetch-Site: cross-site'", 403,
+         page("Forbidden", "Nothing was done: the request was sent from another site (Sec-Fetch-Site: cross-site)" +
+                               crossSite,
+              "/QumoDebug", "Back to debug menu"),
+         "text/html; charset=utf-8"},
+        {"a call posted from another origin", "/management/addUser", add, "-H 'Origin: https://evil.example'", 403,
+         "Nothing was done: the request was sent from another site (Origin https://evil.example)" + crossSite + "\n",
+         "text/plain; charset=utf-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Call call;
+        call.credentials = admin(s);
+        call.data = c.data;
+        call.extra = c.extra;
+        const Reply r = send(s, c.path, call);
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_EQ(c.body, r.body);
+        EXPECT_EQ(c.type, header(r.head, "Content-Type"));
+        EXPECT_EQ("close", header(r.head, "Connection"));
+        if (c.status == 405)
+            EXPECT_EQ("POST", header(r.head, "Allow"));
+    }
+    EXPECT_EQ("admin\n", manage(s, "listUsers", "").body);
+    EXPECT_TRUE(s.server().running());
+}
 
 // Removal follows the rule that giving a role follows: a security
 // administrator deletes no administrator and no account deletes itself;

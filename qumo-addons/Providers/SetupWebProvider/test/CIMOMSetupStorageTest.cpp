@@ -126,11 +126,12 @@ TEST(CIMOMSetupStorage, CarriedListReader)
     EXPECT_EQ("a", str(value));
 }
 
-// What the change does, then what it does to the client that posts it:
-// kept in for a reason of its own, kept in by the list (its address in any
-// form the filter matches), or cut off.
+// What the change does, then what the filter, on after it or once enabled,
+// does to the client that posts it (the connection check's verdict): kept
+// in for a reason of its own, kept in by the list, or cut off.
 TEST(CIMOMSetupStorage, ConfirmationSaysWhatTheChangeDoesToTheClientThatPostsIt)
 {
+    typedef ClientAdmission::Reason R;
     const std::string ENABLE = "WARNING: You are about to enable IP Filtering which may cut off access from clients.";
     const std::string ALTER = "WARNING: You are about to alter the trusted client access list.";
     const std::string LATER = "WARNING: The trusted client changes will not take effect until IP Filtering is enabled.";
@@ -138,56 +139,49 @@ TEST(CIMOMSetupStorage, ConfirmationSaysWhatTheChangeDoesToTheClientThatPostsIt)
     const std::string ONCE = " Once filtering is enabled, this client (me) ";
     const std::string LISTED = "keeps its access: it is among the trusted clients.";
     const std::string CUT = "loses its access: it is not among the trusted clients, and its next connection is refused.";
+    const std::string KEEPS = "keeps its access: ";
     const std::string LOOPBACK = "it connects over the loop-back interface, which the client IP filter does not "
-                                 "restrict while local IP filtering is off";
+                                 "restrict while local IP filtering is off.";
+    const std::string EMPTY =
+        "WARNING: Enabling IP Filtering with no trusted client keeps out every client that the filter restricts.";
     const struct {
         std::vector<const char*> postedLocal, currentLocal, postedDomain, currentDomain;
         bool postedState, currentState;
-        std::string client, stays;
+        R verdict;
         std::string message;
         bool noButton;
     } cases[] = {
-        {{"b", "a"}, {"a", "b"}, {"c"}, {"c"}, true, true, "me", "", " No changes entered.", true},
-        {{}, {}, {}, {}, false, false, "me", "", " No changes entered.", true},
-        {{}, {}, {}, {}, true, false, "me", "",
-         "WARNING: Enabling IP Filtering with no trusted client keeps out every client that the filter restricts." +
-             NOW + CUT,
-         false},
-        {{}, {}, {}, {}, true, false, "me", LOOPBACK,
-         "WARNING: Enabling IP Filtering with no trusted client keeps out every client that the filter restricts." +
-             NOW + "keeps its access: " + LOOPBACK + ".",
-         false},
-        {{}, {}, {}, {}, false, true, "me", "",
+        {{"b", "a"}, {"a", "b"}, {"c"}, {"c"}, true, true, R::NotTrusted, " No changes entered.", true},
+        {{}, {}, {}, {}, false, false, R::NotTrusted, " No changes entered.", true},
+        {{}, {}, {}, {}, true, false, R::NotTrusted, EMPTY + NOW + CUT, false},
+        {{}, {}, {}, {}, true, false, R::LoopbackUnfiltered, EMPTY + NOW + KEEPS + LOOPBACK, false},
+        {{}, {}, {}, {}, false, true, R::NotTrusted,
          "WARNING: You are about to disable IP Filtering. Any filters added will not restrict access "
          "until filtering is enabled.",
          false},
-        {{"me"}, {}, {}, {}, true, false, "me", "", ENABLE + NOW + LISTED, false},
-        {{}, {}, {"me"}, {}, true, false, "me", "", ENABLE + NOW + LISTED, false},
-        {{"ME"}, {}, {}, {}, true, false, "me", "", ENABLE + NOW + CUT, false},
-        {{"10.9.9.9"}, {}, {}, {}, true, false, "me", LOOPBACK, ENABLE + NOW + "keeps its access: " + LOOPBACK + ".",
+        {{"me"}, {}, {}, {}, true, false, R::Trusted, ENABLE + NOW + LISTED, false},
+        {{"10.9.9.9"}, {}, {}, {}, true, false, R::NotTrusted, ENABLE + NOW + CUT, false},
+        {{"10.9.9.9"}, {}, {}, {}, true, false, R::LoopbackUnfiltered, ENABLE + NOW + KEEPS + LOOPBACK, false},
+        {{"10.9.9.9"}, {}, {}, {}, true, false, R::PointToPoint,
+         ENABLE + NOW + KEEPS +
+             "it is connected over a point-to-point link, which the client IP filter does not restrict.",
          false},
-        {{"a"}, {"a"}, {}, {}, false, true, "me", "",
+        {{"10.9.9.9"}, {}, {}, {}, true, false, R::TrustedClientsUnapplied,
+         ENABLE + NOW + KEEPS + "the security manager in use applies no client IP filter.", false},
+        {{"a"}, {"a"}, {}, {}, false, true, R::NotTrusted,
          "WARNING: You are about to disable IP Filtering which will allow unrestricted access to all "
          "storage systems.",
          false},
-        {{"me"}, {"a"}, {}, {}, true, true, "me", "", ALTER + NOW + LISTED, false},
-        {{"A"}, {"a"}, {}, {}, true, true, "me", "", ALTER + NOW + CUT, false},
-        {{"me", "a"}, {"a"}, {}, {}, false, false, "me", "", LATER + ONCE + LISTED, false},
-        {{"a"}, {"a", "a"}, {}, {}, false, false, "me", "", LATER + ONCE + CUT, false},
-        // The filter matches an IPv4 client in either family's form.
-        {{"10.0.0.1"}, {}, {}, {}, true, false, "::ffff:10.0.0.1", "",
-         ENABLE + " If you proceed, this client (::ffff:10.0.0.1) " + LISTED, false},
-        {{"0:0:0:0:0:ffff:a00:1"}, {}, {}, {}, true, false, "10.0.0.1", "",
-         ENABLE + " If you proceed, this client (10.0.0.1) " + LISTED, false},
-        {{"10.0.0.2"}, {}, {}, {}, true, false, "::ffff:10.0.0.1", "",
-         ENABLE + " If you proceed, this client (::ffff:10.0.0.1) " + CUT, false},
+        {{"me"}, {"a"}, {}, {}, true, true, R::Trusted, ALTER + NOW + LISTED, false},
+        {{"A"}, {"a"}, {}, {}, true, true, R::NotTrusted, ALTER + NOW + CUT, false},
+        {{"me", "a"}, {"a"}, {}, {}, false, false, R::Trusted, LATER + ONCE + LISTED, false},
+        {{"a"}, {"a", "a"}, {}, {}, false, false, R::NotTrusted, LATER + ONCE + CUT, false},
     };
     for (const auto& c : cases) {
         WXNString message;
         EXPECT_EQ(c.noButton, CIMOMSetup::_buildIPFilterConfirmationMsg(
                                   list(c.postedLocal), list(c.currentLocal), list(c.postedDomain),
-                                  list(c.currentDomain), c.postedState, c.currentState, c.client.c_str(),
-                                  c.stays.c_str(), "", message))
+                                  list(c.currentDomain), c.postedState, c.currentState, "me", c.verdict, "", message))
             << c.message;
         EXPECT_EQ(c.message, str(message));
     }

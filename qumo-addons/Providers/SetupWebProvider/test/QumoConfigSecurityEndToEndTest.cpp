@@ -605,24 +605,31 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
                                                        {"ConfirmPKPassword", keyAgain}});
     };
     const std::string failed = "Add Certificate Operation Failed";
+    // The refusal names the file and the import directory, and says what
+    // to do (escaped, as the page writes it).
+    const auto cannotOpen = [&import](const std::string& file) {
+        return "Could not open the certificate file &quot;" + file + "&quot; in the import directory " + import +
+               ": copy the file into that directory (a file of its own, not a link out of it) and choose it again";
+    };
     const struct {
         const char* file;
-        const char* reason;
+        std::string reason;
     } refused[] = {
-        {"../outside.pem", "Could not open certificate file"},
-        {"sub/../import.pem", "Could not open certificate file"},
-        {"link.pem", "Could not open certificate file"},
-        {"none.pem", "Could not open certificate file"},
-        {"sub", "Could not open certificate file"},
-        {"", "Could not open certificate file"},
-        {"big.pem", "Could not read certificate file"},
+        {"../outside.pem", cannotOpen("../outside.pem")},
+        {"sub/../import.pem", cannotOpen("sub/../import.pem")},
+        {"link.pem", cannotOpen("link.pem")},
+        {"none.pem", cannotOpen("none.pem")},
+        {"sub", cannotOpen("sub")},
+        {"", cannotOpen("")},
+        {"big.pem", "Could not read the certificate file &quot;big.pem&quot; in the import directory " + import +
+                        ": a certificate file or container is at most 1 MB and readable by the server"},
     };
     for (const auto& r : refused) {
         p = add(r.file, "3", "", "", "", "", "", "");
         EXPECT_EQ(addPage(codedError(failed, r.reason)), p.body) << r.file;
     }
     p = add(world->run + "/certs/outside.pem", "3", "", "", "", "", "", "");
-    EXPECT_EQ(addPage(codedError(failed, "Could not open certificate file")), p.body);
+    EXPECT_EQ(addPage(codedError(failed, cannotOpen(world->run + "/certs/outside.pem"))), p.body);
     // A file that holds no certificate of the format chosen is refused in
     // words, not reported as added.
     servertest::writeFile(import + "/garbage.pem",
@@ -655,7 +662,8 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
     ASSERT_NE(std::string::npos, close) << p.body;
     EXPECT_EQ("<html><head><title>QUMO Security Admin Remove Certificate</title></head><body><font size=\"3\"><b>"
               "Remove Certificate:</b></font><br /><br /><form method=\"POST\" "
-              "action=\"/QumoConfig/RemoveCertificate\">" +
+              "action=\"/QumoConfig/RemoveCertificate\" onsubmit=\"return confirm('Remove this certificate from "
+              "the certificate store? It is deleted at once; only an import of its file brings it back.')\">" +
                   b.hidden() + "<table border=\"0\" cellspacing=\"3\"><tr><td>Certificate Id:</td><td>" +
                   p.body.substr(open, close + 9 - open) +
                   "</td></tr></table><input type=\"submit\" value=\"Remove Certificate\"></form><br /><br />" + back +
@@ -794,7 +802,7 @@ TEST_F(QumoConfigSecurityEndToEnd, OSLoginMappingsLetTheMachinesUsersSignIn)
                              "manager</td></tr></table>")),
               p.body);
     p = b.submit("/QumoConfig/AddOSLoginRoleMapping", {{"Type", "0"}, {"Value", "staff"}, {"Role", "monitor"}});
-    EXPECT_TRUE(servertest::contains(p.body, "<b>Error: Error mapping role \"monitor\" to account:  </b></font><br "
+    EXPECT_TRUE(servertest::contains(p.body, "<b>Error: Error mapping role \"monitor\" to account \"staff\":  </b></font><br "
                                              "/><br />Reason: "))
         << p.body;
 
@@ -887,14 +895,17 @@ TEST_F(QumoConfigSecurityEndToEnd, GSSMappingsChangeOneRoleOfTheSet)
         {"addGSSRoleMapping", carol + "&Role=Monitor", 200,
          "Role mapping \"monitor\" has been successfully added to account."},
         {"addGSSRoleMapping", carol + "&Role=monitor", 400,
-         "Error: Error mapping role \"monitor\" to account: \n\nReason: Role \"monitor\" already associated to "
+         "Error: Error mapping role \"monitor\" to account \"CORP\\carol\": \n\nReason: Role \"monitor\" already "
+         "associated to "
          "account.\n"},
         {"addGSSRoleMapping", carol + "&Role=nosuchrole", 400,
-         "Error: Error mapping role \"nosuchrole\" to account: \n\nReason: Cannot find \"nosuchrole\" role.\n"},
+         "Error: Error mapping role \"nosuchrole\" to account \"CORP\\carol\": \n\nReason: Cannot find "
+         "\"nosuchrole\" role.\n"},
         {"addGSSRoleMapping", "Type=users&Value=x&Role=monitor", 400,
-         "Error: Error mapping role \"monitor\" to account: \n\nReason: Invalid Value for field \"Type\"\n"},
+         "Error: Error mapping role \"monitor\" to account \"x\": \n\nReason: Invalid Value for field \"Type\"\n"},
         {"deleteGSSRoleMapping", carol + "&Role=manager", 400,
-         "Error: Error mapping role \"manager\" to account: \n\nReason: Role \"manager\" is not associated to "
+         "Error: Error mapping role \"manager\" to account \"CORP\\carol\": \n\nReason: Role \"manager\" is not "
+         "associated to "
          "account.\n"},
         {"updateGSSRoleMapping", carol + "&Role=manager", 404,
          "There is no management call /management/updateGSSRoleMapping. GET /management lists the calls this account "

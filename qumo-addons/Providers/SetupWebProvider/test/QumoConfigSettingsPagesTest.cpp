@@ -571,14 +571,16 @@ TEST_F(SettingsPages, ServerSettingsUnchangedOrNotSavedKeepTheServerAsItWas)
 
 // ---- the client IP filter ------------------------------------------------------------------
 
-std::string filterPage(const std::string& field, const std::string& message)
+// The page with the switch in force checked.
+std::string filterPage(const std::string& field, const std::string& message, bool on = false)
 {
-    auto radio = [](const char* value, const char* label) {
-        return std::string("<input type=\"radio\"  name=\"IPFilteringOperation\"  value=\"") + value + "\">" + label;
+    auto radio = [](const char* value, const char* label, bool checked = false) {
+        return std::string("<input type=\"radio\"  name=\"IPFilteringOperation\"  value=\"") + value + "\"" +
+               (checked ? " checked" : "") + ">" + label;
     };
     return std::string("<html><head><title>Client IP Filtering</title></head><body><br /><br />") + Open +
            "IPFilter\">" + field + "<table border=\"0\" cellspacing=\"3\"><tr><td>QUMO IP Filtering Mode:</td><td>" +
-           radio("FilteringEnabled", " Enabled") + radio("FilteringDisabled", " Disabled") +
+           radio("FilteringEnabled", " Enabled", on) + radio("FilteringDisabled", " Disabled", !on) +
            "<br/></td></tr><br/><br/><tr><td>Trusted client's IP: </td><td><input type=\"text\" name=\"IPFilter\" "
            "value=\"\">" + radio("AddTrustedClient", " Add") + radio("DeleteTrustedClient", " Delete") +
            radio("ListTrustedClients", " List") +
@@ -613,8 +615,6 @@ TEST_F(SettingsPages, IPFilterPageAndEachOperation)
          info("QUMO IPFilter: List of trusted clients: <br/>127.0.0.1<br/>FE80:0:0:0:0:0:0:1<br/>")},
         {"IPFilteringOperation=DeleteTrustedClient&IPFilter=fe80::1",
          info("QUMO IPFilter: Removed trusted client's IP fe80::1 to QUMO's IP Filter list")},
-        {"IPFilteringOperation=FilteringEnabled", info("QUMO IPFilter: Enabled IP Filtering")},
-        {"IPFilteringOperation=FilteringDisabled", info("QUMO IPFilter: Disabled IP Filtering")},
     };
     for (const Case& c : cases) {
         WXNString url = WXNString("/QumoConfig/IPFilter?SecurityToken=x&") + c.fields;
@@ -623,6 +623,43 @@ TEST_F(SettingsPages, IPFilterPageAndEachOperation)
         });
         EXPECT_EQ(filterPage(field, c.message), p.body) << c.fields;
     }
+    // This client (of no address: no connection) is not trusted: switching
+    // filtering on asks first, then, confirmed, is made and says how to
+    // undo it; off needs no question.
+    const std::string undo = "set EnableIPFiltering and EnableLocalIPFiltering to false in " + settingsFile("QUMO") +
+                             " and start the server again";
+    const struct {
+        const char* fields;
+        std::string page;
+        const char* stored;  // the setting after it: none at first
+    } switches[] = {
+        {"IPFilteringOperation=FilteringEnabled",
+         "<html><head><title>Client IP Filtering</title></head><body><font size=\"3\"><b>Client IP Filtering:</b>"
+         "</font><br /><br /><p><b>WARNING! If you proceed, this client () loses its access: it is not among the "
+         "trusted clients, and its next connection is refused.</b></p><p>No page can undo it then for this client: "
+         "to let clients in again, " + undo + ".</p><p>Apply this change?</p>" + Open + "IPFilter\">" + field +
+             "<input type=\"hidden\" name=\"IPFilteringOperation\" value=\"FilteringEnabled\"><input "
+             "type=\"hidden\" name=\"IPFilter\" value=\"\"><input type=\"hidden\" name=\"ConfirmLockOut\" "
+             "value=\"Yes\"><input type=\"submit\" value=\"Yes\"></form><form method=\"GET\" "
+             "action=\"/QumoConfig/IPFilteringPage\"><input type=\"submit\" value=\"No\"></form>" + Back,
+         ""},
+        {"IPFilteringOperation=FilteringEnabled&ConfirmLockOut=Yes",
+         filterPage(field,
+                    info("QUMO IPFilter: Enabled IP Filtering") + "<p><b>This client's next connection is refused: "
+                                                                   "to let it in again, " + undo + ".</b></p>",
+                    true),
+         "true"},
+        {"IPFilteringOperation=FilteringDisabled", filterPage(field, info("QUMO IPFilter: Disabled IP Filtering")),
+         "false"},
+    };
+    for (const auto& c : switches) {
+        WXNString url = WXNString("/QumoConfig/IPFilter?SecurityToken=x&") + c.fields;
+        p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+            q.filterIP(out, r, token, url);
+        });
+        EXPECT_EQ(c.page, p.body) << c.fields;
+        EXPECT_EQ(c.stored, setting("QUMO", "EnableIPFiltering")) << c.fields;
+    }
     const std::string file = wxntest::readFile(database);
     EXPECT_NE(std::string::npos, file.find("127.0.0.1")) << file;
     EXPECT_EQ(std::string::npos, file.find("FE80")) << file;
@@ -630,7 +667,7 @@ TEST_F(SettingsPages, IPFilterPageAndEachOperation)
     // A switch that cannot be saved shows its failure and stays off.
     {
         iptest::Unreplaceable blocked(settingsFile("QUMO"));
-        WXNString url("/QumoConfig/IPFilter?IPFilteringOperation=FilteringEnabled");
+        WXNString url("/QumoConfig/IPFilter?IPFilteringOperation=FilteringEnabled&ConfirmLockOut=Yes");
         p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
             q.filterIP(out, r, token, url);
         });

@@ -85,7 +85,9 @@ std::string mainPage(const SetupServer& s, const std::string& uri, const std::st
                        "&nbsp;&nbsp;&nbsp;<br><br></div>\n" +
                        (message.empty() ? std::string() : "<i>" + message + "</i><br><br>\n");
     if (!securityAdministrator) {
-        std::string options;
+        // Nothing stored comes first, chosen: the form as it stands changes
+        // nothing.
+        std::string options = "        <option value=\"\" selected>none stored</option>\n";
         WXNNetUtil::StringListPtr addresses = WXNNetUtil::getLocalOffArrayHostIPs(0, false);
         bool any = false;
         for (uint64_t i = 0; !addresses.IsNull() && i < addresses->entries(); ++i) {

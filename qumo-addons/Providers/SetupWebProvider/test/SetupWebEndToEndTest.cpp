@@ -568,17 +568,17 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
         std::string answer;
     } calls[] = {
         {"addOSLoginRoleMapping", "Type=user&Value=bob&Role=Monitor", 400,
-         "Error: Error mapping role \"monitor\" to account: " + nullManager},
+         "Error: Error mapping role \"monitor\" to account \"bob\": " + nullManager},
         {"updateOSLoginRoleMapping", "Type=users&Value=bob&Role=monitor", 400,
-         "Error: Error mapping role \"monitor\" to account: " + nullManager},
+         "Error: Error mapping role \"monitor\" to account \"bob\": " + nullManager},
         {"deleteOSLoginRoleMapping", "Type=group&Value=staff&Role=monitor", 400,
-         "Error: Error mapping role \"monitor\" to account: " + nullManager},
+         "Error: Error mapping role \"monitor\" to account \"staff\": " + nullManager},
         {"listOSLoginRoleMapping", "Type=user&Value=bob", 400,
          "Error: QUMO listing roles associated to account: " + nullManager},
         {"addGSSRoleMapping", "Type=user&Value=D%5Cbob&Role=monitor", 400,
-         "Error: Error mapping role \"monitor\" to account: " + nullManager},
+         "Error: Error mapping role \"monitor\" to account \"D\\bob\": " + nullManager},
         {"deleteGSSRoleMapping", "Type=user&Value=D%5Cbob&Role=monitor", 400,
-         "Error: Error mapping role \"monitor\" to account: " + nullManager},
+         "Error: Error mapping role \"monitor\" to account \"D\\bob\": " + nullManager},
         {"listGSSRoleMapping", "Type=user&Value=D%5Cbob", 400,
          "Error: QUMO listing roles associated to account: " + nullManager},
         {"listLDAPServers", "", 200, ""},
@@ -649,7 +649,7 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
         << r.body;
     r = b.post("/QumoConfig/AddOSLoginRoleMapping", "Type=0&Value=staff&Role=monitor&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<th>OSLogin type</th><th>OSLogin value</th><th>QUMO Role</th></tr>")) << r.body;
-    EXPECT_TRUE(contains(r.body, "<hr> <font size=\"3\"> <b>Error: Error mapping role \"monitor\" to account:  "
+    EXPECT_TRUE(contains(r.body, "<hr> <font size=\"3\"> <b>Error: Error mapping role \"monitor\" to account \"staff\":  "
                                  "</b></font><br /><br />Reason: The configured security manager keeps no such role "
                                  "mappings: they need the toolkit security manager (setting PluginName of the category Security: kesto_security) <br />"
                                  "<br /><a href=/QumoConfig/OSLoginConfigPage>"))

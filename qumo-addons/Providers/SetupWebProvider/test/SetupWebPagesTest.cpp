@@ -246,15 +246,32 @@ TEST_F(SetupWebPages, BadBodiesGetTheBadRequestAnswer)
     }
 }
 
+// The refusal names the field as sent (decoded) and says what to do.
 TEST_F(SetupWebPages, PasswordsInAQueryAreRefusedBeforeUse)
 {
-    for (const char* uri : {"/QumoConfig/WebLogin?Username=admin&Password=x",
-                            "/management/addUser?Username=u&password=p&Role=monitor&PasswordNeverExpires=true",
-                            "/QumoConfig/ChangePassword?NewPassword=a", "/qumosetup/login?%50assword=x"}) {
-        const Answer a = dispatch("GET", uri, {});
-        EXPECT_EQ("HTTP/1.1 405 Method Not Allowed", a.statusLine) << uri;
+    const struct {
+        const char* uri;
+        const char* field;
+        const char* type;
+    } cases[] = {
+        {"/QumoConfig/WebLogin?Username=admin&Password=x", "Password", "text/html; charset=utf-8"},
+        {"/management/addUser?Username=u&password=p&Role=monitor&PasswordNeverExpires=true", "password",
+         "text/plain; charset=utf-8"},
+        {"/QumoConfig/ChangePassword?NewPassword=a", "NewPassword", "text/html; charset=utf-8"},
+        {"/qumosetup/login?%50assword=x", "Password", "text/html; charset=utf-8"},
+    };
+    for (const auto& c : cases) {
+        const Answer a = dispatch("GET", c.uri, {});
+        EXPECT_EQ("HTTP/1.1 405 Method Not Allowed", a.statusLine) << c.uri;
         EXPECT_EQ("POST", a.headers.at("allow"));
-        EXPECT_EQ("0", a.headers.at("content-length"));
+        EXPECT_EQ(c.type, a.headers.at("content-type")) << c.uri;
+        EXPECT_EQ(std::to_string(a.body.size()), a.headers.at("content-length")) << c.uri;
+        const std::string quote = std::string(c.type).compare(0, 9, "text/html") == 0 ? "&quot;" : "\"";
+        EXPECT_NE(std::string::npos,
+                  a.body.find("Nothing was done: the query of this address holds the field " + quote + c.field + quote +
+                              ", and a password travels only in the body of a POST, never in an address, which logs "
+                              "and browser histories keep. Send the fields as a form body by POST."))
+            << a.body;
     }
 }
 
@@ -421,7 +438,8 @@ TEST_F(SetupWebPages, BodiesAreReadWholeFromTheirFraming)
         {{"Content-Length: 0"}, "", true, false, "", ""},
         {{"Transfer-Encoding: chunked"}, "3;ext=1\r\na=b\r\n2\r\n&c\r\n0\r\n\r\nNEXT", true, false, "a=b&c", "NEXT"},
         {{"Transfer-Encoding: CHUNKED"}, "A\nabcdefghij\n0\n\n", true, false, "abcdefghij", ""},
-        {{"Content-Length: 5"}, std::string("ab\0cd", 5), true, false, "ab", ""},
+        // Every byte, a NUL too: the dispatch refuses the field that holds it.
+        {{"Content-Length: 5"}, std::string("ab\0cd", 5), true, false, std::string("ab\0cd", 5), ""},
         {{}, "a", false, true, "", "a"},
         {{"Transfer-Encoding: chunked"}, "-1\r\n", false, true, "", ""},
         {{"Transfer-Encoding: chunked"}, "\r\n", false, false, "", ""},

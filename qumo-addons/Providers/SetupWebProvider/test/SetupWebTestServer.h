@@ -123,12 +123,14 @@ inline std::string formToken(const std::string& page)
 }
 
 // The page that refuses a live session what its account's role does not
-// allow, with the site's logout carrying the session's form value.
+// allow, with the way back to the account's menu and the site's logout
+// carrying the session's form value.
 inline std::string roleRefusal(const std::string& user, const std::string& formValue, const std::string& logout)
 {
     return "<!DOCTYPE html>\n<html><head><title>Access Denied</title></head><body>\n<h2>Access Denied</h2>\n"
            "<p>The role of account \"" + user + "\" does not allow this page.</p>\n"
            "<p><a href=\"/QumoConfig/ChangePasswordPage\">Change the password of this account</a></p>\n"
+           "<p><a href=\"/QumoConfig/Main\">Back to the menu of this account</a></p>\n"
            "<form method=\"POST\" action=\"" +
            logout + "\"><input type=\"hidden\" name=\"SecurityToken\" value=\"" + formValue +
            "\"><input type=\"submit\" value=\"Logout\"></form>\n</body></html>\n";

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "AccountSessions.h"
+#include "ClientAdmission.h"
 #include "IAccountGeneration.h"
 #include "IAuthenticatorHostUse.h"
 #include "IContext.h"
@@ -228,17 +229,10 @@ public:
     {
         record("authorizeClient " + str(peerIP) + "|" + str(myIP) + "|" + (isPPP ? "ppp" : "-") +
                "|" + (isLoopback ? "loopback" : "-"));
-        if (isPPP)
-            return true;
-        LocalIPFiltering& quarantine = *LocalIPFiltering::getInstance();
-        const bool local = quarantine.isEnabledLocalIPFiltering();
-        if (isLoopback && !local)
-            return true;
-        bool trusted = false;
-        QumoConfigManager::getInstance()->getBool("QUMO", "EnableIPFiltering", trusted);
-        if (trusted && !IPFiltering::getInstance()->canClientAccess(peerIP))
-            return false;
-        return !local || quarantine.shouldAcceptRequest(myIP);
+        // The toolkit manager's rule.
+        return ClientAdmission::admits(ClientAdmission::decide(ClientAdmission::Rules{true, true},
+                                                               ClientAdmission::InForce(),
+                                                               ClientAdmission::Connection{peerIP, myIP, isPPP, isLoopback}));
     }
     WXNSmrPtr<IContext> startAuthentication(WXNString const&, CredentialsVector&) override
     {

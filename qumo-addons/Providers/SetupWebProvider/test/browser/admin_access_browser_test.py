@@ -143,7 +143,7 @@ class Walk(qb.ServerWalk):
                     [e.get_attribute("value") for e in b.driver.find_elements(By.CSS_SELECTOR, 'input[type="submit"]')],
                     "the security administrator's setup menu")
         refusal = ('Access Denied\nThe role of account "%s" does not allow this page.\n'
-                   'Change the password of this account' % SECADMIN)
+                   'Change the password of this account\nBack to the menu of this account' % SECADMIN)
         for path in RESTRICTED:
             b.get(self.url(path))
             check_equal(refusal, b.text(), "the security administrator's refusal at " + path)
@@ -390,6 +390,11 @@ class Walk(qb.ServerWalk):
         b.get(self.url("/QumoConfig/AddUserPage"))
         check('The role of account "%s" does not allow this page.' % MONITOR in b.text(),
               "the monitor's refusal says why", b.text())
+        # The refusal leads back to the monitor's menu.
+        b.driver.find_element(By.LINK_TEXT, "Back to the menu of this account").click()
+        b.page()
+        self.monitor_lands_on_its_menu(b.text(), "from its refusal", "/QumoConfig/Main")
+        b.get(self.url("/QumoConfig/AddUserPage"))
         b.submit(b.form("/QumoConfig/Logout"))
         check(b.driver.find_elements(By.NAME, "Password"), "the refusal's logout shows the login", b.text())
         b.get(self.url("/QumoConfig/AddUserPage"))

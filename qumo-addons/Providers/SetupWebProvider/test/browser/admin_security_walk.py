@@ -4,7 +4,9 @@ on the server it was given.
 
 With the toolkit plug-in: the menus lead to the forms; a PEM certificate of
 the import directory is chosen in the file input (the browser sends its
-name), added, listed, marked and removed; a PKCS#12 container is added with
+name), added, listed, marked and removed (the removal asks first, and a
+cancel removes nothing); a file outside the import directory is refused
+naming the directory; a PKCS#12 container is added with
 its three pass phrases, typed once each and found in no page or log later;
 a GSS mapping is added, listed and deleted on the forms. With the legacy
 manager: the certificate pages and the OS-login and GSS forms answer that
@@ -17,7 +19,8 @@ import subprocess
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
-from qumo_browser import check
+import qumo_browser as qb
+from qumo_browser import check, check_equal
 
 
 def _submit(ctx, action, texts=None, selects=None, radios=None, files=None):
@@ -92,6 +95,16 @@ def _certificates(ctx):
     text = _submit(ctx, "/QumoConfig/AddCertificate", radios={"CertificateFileType": "3"},
                    files={"CertificateFile": os.path.join(work, "walk.pem")})
     check("Certificate successfully added to the cert store database" in text, "the PEM file is added", text)
+    # A file the import directory does not hold: the refusal names the
+    # directory and says what to do.
+    with open(os.path.join(work, "elsewhere.pem"), "w") as f:
+        f.write(qb.read_text(os.path.join(work, "walk.pem")))
+    ctx.admin_open("/QumoConfig/AddCertificatePage")
+    text = _submit(ctx, "/QumoConfig/AddCertificate", radios={"CertificateFileType": "3"},
+                   files={"CertificateFile": os.path.join(work, "elsewhere.pem")})
+    check('Reason: Could not open the certificate file "elsewhere.pem" in the import directory %s: copy the file '
+          "into that directory (a file of its own, not a link out of it) and choose it again" % import_dir in text,
+          "a file outside the import directory is refused naming it", text)
     ctx.admin_open("/QumoConfig/MarkCertificateTrustedPage")
     check(pem_id in _options(ctx, "CertificateId"), "the certificate is offered by its identifier",
           repr(_options(ctx, "CertificateId")))
@@ -111,8 +124,20 @@ def _certificates(ctx):
         check(ctx.browser.driver.find_element(By.NAME, name).get_attribute("value") == "",
               "the pass phrase field is empty again: " + name)
 
-    # Removed again: the container's certificate is the same one.
+    # Remove asks first; a cancel removes nothing.
     ctx.admin_open("/QumoConfig/RemoveCertificatePage")
+    b = ctx.browser
+    form = b.form("/QumoConfig/RemoveCertificate")
+    Select(form.find_element(By.NAME, "CertificateId")).select_by_value(pem_id)
+    form.find_element(By.CSS_SELECTOR, "input[type=submit]").click()
+    check(qb.wait_until(lambda: b._alert() is not None, 10), "Remove Certificate asks first")
+    check_equal("Remove this certificate from the certificate store? It is deleted at once; only an import of its "
+                "file brings it back.", b._alert().text, "the question of Remove Certificate")
+    b._alert().dismiss()
+    ctx.admin_open("/QumoConfig/RemoveCertificatePage")
+    check(pem_id in _options(ctx, "CertificateId"), "a cancelled removal removes nothing",
+          repr(_options(ctx, "CertificateId")))
+    # Removed again: the container's certificate is the same one.
     text = _submit(ctx, "/QumoConfig/RemoveCertificate", selects={"CertificateId": pem_id})
     check('Certificate "%s" successfully removed from the cert store database' % pem_id in text,
           "the certificate is removed", text)

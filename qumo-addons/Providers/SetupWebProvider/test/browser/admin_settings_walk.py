@@ -4,8 +4,10 @@ setupweb_browser_test.py as one of the other page families' walks (run(ctx)).
 On a second server of its own (it ends that server): the security log's
 severity changed in the running server, the three traces switched, a
 dynamic setting persisted over a restart and a value that is not a number,
-the trusted-client filter, and a changed common directory, saved, that
-ends the server. The server the walk was given is left as it was.
+the trusted-client filter, the filter pages' state and their question
+before a change that would keep out the client that posts it (checked by
+that client's new connections, over a restart too), and a changed common
+directory, saved, that ends the server. The server the walk was given is left as it was.
 """
 
 import os
@@ -195,6 +197,142 @@ def ip_filter(ctx):
           in qb.read_text(ctx.server.setting_file("QUMO")), "the switch is saved off")
 
 
+def _checked(ctx, action, name):
+    """The value of the radio button of the form posting to action that is
+    checked (None: none is)."""
+    form = ctx.browser.form(action)
+    checked = [r.get_attribute("value") for r in form.find_elements(By.CSS_SELECTOR, 'input[name="%s"]' % name)
+               if r.is_selected()]
+    return checked[0] if len(checked) == 1 else None
+
+
+def _switch(ctx, name):
+    """The stored value of a switch of QUMO_settings.xml (None: not there)."""
+    text = qb.read_text(ctx.server.setting_file("QUMO"))
+    for value in ("true", "false"):
+        if 'Name="%s" Type="boolean" Value="%s"' % (name, value) in text:
+            return value
+    return None
+
+
+def _paragraphs(ctx):
+    return [p.text for p in ctx.browser.driver.find_elements(By.TAG_NAME, "p")]
+
+
+def ip_filter_lock_out(ctx):
+    """The filter pages show the state in force; a change that would keep
+    out the client that posts it says so and asks first: No changes
+    nothing, Yes makes it and says how to undo it, checked by a new
+    connection from that client; where the change is stored (the toolkit
+    manager's switches), a restart stays shut and says so in one line, and
+    the settings file undoes it as the line says."""
+    undo = ("set EnableIPFiltering and EnableLocalIPFiltering to false in %s and start the server again"
+            % ctx.server.setting_file("QUMO"))
+    # No trusted client left from the step before.
+    ctx.admin_open("/QumoConfig/IPFilteringPage")
+    _submit(ctx, "/QumoConfig/IPFilter", texts={"IPFilter": "127.0.0.1"},
+            radios={"IPFilteringOperation": "DeleteTrustedClient"})
+    check_equal("FilteringDisabled", _checked(ctx, "/QumoConfig/IPFilter", "IPFilteringOperation"),
+                "the client IP filter page shows filtering off")
+    ctx.admin_open("/QumoConfig/LocalIPFilteringPage")
+    check_equal("LocalFilteringDisabled", _checked(ctx, "/QumoConfig/LocalIPFilter", "LocalIPFilteringOperation"),
+                "the local IP filter page shows it off")
+    # Filtering on with no trusted client keeps this loop-back client in
+    # while local IP filtering is off (the legacy manager applies no list).
+    ctx.admin_open("/QumoConfig/IPFilteringPage")
+    text = _submit(ctx, "/QumoConfig/IPFilter", radios={"IPFilteringOperation": "FilteringEnabled"})
+    check("QUMO IPFilter: Enabled IP Filtering" in text, "filtering is switched on without a question", text)
+    check_equal("FilteringEnabled", _checked(ctx, "/QumoConfig/IPFilter", "IPFilteringOperation"),
+                "the page shows filtering on")
+    check_equal(200, _curl(ctx, "/index.html"), "this client is still served")
+    if ctx.legacy:
+        ctx.admin_open("/QumoConfig/LocalIPFilteringPage")
+        text = _submit(ctx, "/QumoConfig/LocalIPFilter",
+                       radios={"LocalIPFilteringOperation": "LocalFilteringEnabled"})
+        check("QUMO LocalIPFilter: Enabled Local IP Filtering" in text, "local filtering on without a question",
+              text)
+        change = {"texts": {"IPQuarantine": "127.0.0.1"}, "radios": {"LocalIPFilteringOperation": "QuarantineIP"}}
+        warning = ("WARNING! If you proceed, this client (127.0.0.1) loses its access: local IP filtering "
+                   "quarantines the address it connects to, 127.0.0.1:%d, and its next connection is refused."
+                   % ctx.server.https_port)
+        done = "QUMO LocalIPFilter: Added 127.0.0.1 to QUMO's IP Quarantine List"
+    else:
+        change = {"radios": {"LocalIPFilteringOperation": "LocalFilteringEnabled"}}
+        warning = ("WARNING! If you proceed, this client (127.0.0.1) loses its access: it is not among the "
+                   "trusted clients, and its next connection is refused.")
+        done = "QUMO LocalIPFilter: Enabled Local IP Filtering"
+    asked = [warning, "No page can undo it then for this client: to let clients in again, %s." % undo,
+             "Apply this change?"]
+    # No changes nothing.
+    ctx.admin_open("/QumoConfig/LocalIPFilteringPage")
+    _submit(ctx, "/QumoConfig/LocalIPFilter", **change)
+    check_equal("Local IP Filtering", ctx.browser.driver.title, "the question's title")
+    check_equal(asked, _paragraphs(ctx), "the question before the change")
+    stored = (_switch(ctx, "EnableLocalIPFiltering"), qb.read_text(ctx.server.setting_file("QUMO")))
+    ctx.browser.submit(ctx.browser.form("/QumoConfig/LocalIPFilteringPage"))
+    check("WARNING" not in ctx.browser.text() and "Added" not in ctx.browser.text() and
+          "Enabled Local IP Filtering" not in ctx.browser.text(), "No leads back to the page", ctx.browser.text())
+    check_equal("LocalFilteringEnabled" if ctx.legacy else "LocalFilteringDisabled",
+                _checked(ctx, "/QumoConfig/LocalIPFilter", "LocalIPFilteringOperation"),
+                "the page shows the state as it was")
+    check_equal(stored[1], qb.read_text(ctx.server.setting_file("QUMO")), "No stores nothing")
+    text = _submit(ctx, "/QumoConfig/LocalIPFilter", radios={"LocalIPFilteringOperation": "ListQuarantineIPs"})
+    check("127.0.0.1" not in text.split("List of Quarantined IPs:")[-1], "No quarantines nothing", text)
+    check_equal(200, _curl(ctx, "/index.html"), "after No this client is served")
+    # Yes makes the change, and the answer says how to undo it.
+    ctx.admin_open("/QumoConfig/LocalIPFilteringPage")
+    _submit(ctx, "/QumoConfig/LocalIPFilter", **change)
+    ctx.browser.submit(ctx.browser.form("/QumoConfig/LocalIPFilter"))
+    text = ctx.browser.text()
+    check(done in text, "Yes makes the change", text)
+    check("This client's next connection is refused: to let it in again, %s." % undo in text,
+          "the answer says how to undo it", text)
+    check_equal(0, _curl(ctx, "/index.html"), "a new connection of this client is refused")
+    check_equal("true", _switch(ctx, "EnableLocalIPFiltering"), "local IP filtering is stored on")
+    warning_line = ("-W- IP filtering lets no client in: EnableIPFiltering and EnableLocalIPFiltering are on and "
+                    "IPFilterDatabase.xml lists no trusted client, so every connection but one over a "
+                    "point-to-point link is refused, over the loop-back interface too. To let clients in again, "
+                    "%s.\n" % undo)
+    ctx.server.restart({})
+    console = qb.read_text(ctx.server.console.name)
+    if ctx.legacy:
+        # The quarantine list lives in memory only: a restart lets the
+        # client in again, and says nothing of the filter.
+        check("lets no client in" not in console, "the legacy manager's start says nothing", console)
+        check_equal(200, _curl(ctx, "/index.html"), "after a restart this client is served again")
+        ctx.admin_walk_login()
+        ctx.admin_open("/QumoConfig/LocalIPFilteringPage")
+        check_equal("LocalFilteringEnabled", _checked(ctx, "/QumoConfig/LocalIPFilter", "LocalIPFilteringOperation"),
+                    "the page shows local IP filtering on")
+        _submit(ctx, "/QumoConfig/LocalIPFilter", radios={"LocalIPFilteringOperation": "LocalFilteringDisabled"})
+    else:
+        # Stored: the restart stays shut, and says so once.
+        check_equal(1, console.count(warning_line), "the start says so in one line:\n" + console)
+        check(warning_line[4:-1] in ctx.server.log(), "and in the server log", ctx.server.log()[-3000:])
+        check_equal(0, _curl(ctx, "/index.html"), "after the restart this client is still refused")
+        # Undone as the line says, in the settings file.
+        path = ctx.server.setting_file("QUMO")
+        settings = qb.read_text(path)
+        for name in ("EnableIPFiltering", "EnableLocalIPFiltering"):
+            settings = settings.replace('Name="%s" Type="boolean" Value="true"' % name,
+                                        'Name="%s" Type="boolean" Value="false"' % name)
+        with open(path, "w") as f:
+            f.write(settings)
+        ctx.server.restart({})
+        check("lets no client in" not in qb.read_text(ctx.server.console.name)[len(console):],
+              "the start after the undo says nothing of the filter")
+        check_equal(200, _curl(ctx, "/index.html"), "after the undo this client is served")
+        ctx.admin_walk_login()
+    ctx.admin_open("/QumoConfig/IPFilteringPage")
+    if ctx.legacy:
+        _submit(ctx, "/QumoConfig/IPFilter", radios={"IPFilteringOperation": "FilteringDisabled"})
+    check_equal("FilteringDisabled", _checked(ctx, "/QumoConfig/IPFilter", "IPFilteringOperation"),
+                "the client IP filter page shows filtering off again")
+    ctx.admin_open("/QumoConfig/LocalIPFilteringPage")
+    check_equal("LocalFilteringDisabled", _checked(ctx, "/QumoConfig/LocalIPFilter", "LocalIPFilteringOperation"),
+                "the local IP filter page shows it off again")
+
+
 def common_directory(ctx):
     """A changed common directory is saved, then the server stops."""
     ctx.admin_open("/QumoConfig/GenSettings")
@@ -216,7 +354,7 @@ def run(ctx):
         ctx.server.add_settings("QUMO", [("CimTransactionTimeout", "uint32", "600")])
         ctx.server.restart({})
         ctx.admin_walk_login()
-        for step in (security_log, traces, dynamic_settings, ip_filter, common_directory):
+        for step in (security_log, traces, dynamic_settings, ip_filter, ip_filter_lock_out, common_directory):
             print("--   ", step.__name__, flush=True)
             step(ctx)
     finally:

@@ -121,8 +121,12 @@ class Walk:
         ports = Select(b.driver.find_element(By.NAME, "Ports"))
         check_equal(["%d/%d" % (self.server.http_port, self.server.https_port), "80/443"],
                     [o.get_attribute("value") for o in ports.options], "the port pairs")
-        addresses = [o.get_attribute("value") for o in
-                     Select(b.driver.find_element(By.NAME, "IPAddress")).options]
+        offered = Select(b.driver.find_element(By.NAME, "IPAddress"))
+        # What is stored comes first, chosen (on a fresh server: nothing).
+        check_equal(("", "none stored"), (offered.first_selected_option.get_attribute("value"),
+                                          offered.first_selected_option.text),
+                    "the address chosen is the one stored")
+        addresses = [o.get_attribute("value") for o in offered.options][1:]
         for a in addresses:
             check(re.fullmatch(r"\d+\.\d+\.\d+\.\d+", a) is not None and a != "0.0.0.0",
                   "only IPv4 addresses are offered", repr(addresses))
@@ -272,6 +276,30 @@ class Walk:
         # The walk's own setup session may have timed out meanwhile: a new one.
         self.swap_session(None)
         self.setup_site_login()
+
+    def setup_untouched_apply(self):
+        """The network form applied as it stands, on a fresh server, changes
+        nothing and asks for no restart; the help page says what a change
+        does."""
+        b = self.browser
+        b.get(self.url("/qumosetup"))
+        self.check_main_page()
+        settings = (qb.read_text(self.server.setting_file("QUMO")),
+                    qb.read_text(self.server.setting_file("NetworkPort")))
+        b.submit(b.form("/qumosetup"))
+        text = b.text()
+        check("Nothing was changed: the address and the port pair applied are those stored." in text and
+              "Applying these settings" not in text, "an untouched apply changes nothing", text)
+        check_equal(settings, (qb.read_text(self.server.setting_file("QUMO")),
+                               qb.read_text(self.server.setting_file("NetworkPort"))), "nothing is stored")
+        check(self.server.running(), "the server goes on")
+        b.get(self.url("/Help/HelpSetupPage_EN_US.html"))
+        check("Applying a changed address or port pair first asks, saying what it stores; confirmed, it stores "
+              "them and ends the management server to be restarted (a supervisor, such as scripts/run, starts "
+              "it again; without one it must be started by hand). Nothing in the server reads the stored address "
+              "or port pair: it listens where Port_settings.xml says, before and after the restart. Applying the "
+              "settings as they stand changes nothing and asks for no restart." in b.text().replace("\n", " "),
+              "the help page says what a network change does", b.text())
 
     def setup_network_change(self):
         """A new valid address: the result page, the address saved, and the
@@ -788,6 +816,7 @@ class Walk:
             self.setup_invalid_address,
             self.setup_forged_change,
             self.setup_restart_under_supervisor,
+            self.setup_untouched_apply,
             self.no_secrets_left,
             # Ends the server: the last step.
             self.setup_network_change,
