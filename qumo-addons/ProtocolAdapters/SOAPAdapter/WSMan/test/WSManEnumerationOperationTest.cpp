@@ -647,6 +647,8 @@ TEST_F(WSManEnumerationOperationTest, PullCounts)
     } cases[] = {
         {"", 4294967295u},  {"3", 3}, {"+3", 3}, {"4294967295", 4294967295u}, {"4294967296", 4294967295u},
         {"9223372036854775807", 4294967295u},
+        // Past what a count holds: all there is, as a smaller large one asks.
+        {"9223372036854775808", 4294967295u}, {"99999999999999999999", 4294967295u},
     };
     for (const Case& c : cases) {
         Parsed parsed = parse(pull("O_G_None_", c.maxElements));
@@ -665,15 +667,17 @@ TEST_F(WSManEnumerationOperationTest, PullCounts)
     // A MaxElements that is no positive count is refused before any item
     // is taken, and the enumeration stays open.
     const std::string ctx = openFive();
-    for (const char* refused : {"0", "-3", "3abc", "9223372036854775808"}) {
+    for (const char* refused : {"0", "-3", "3abc", "-99999999999999999999"}) {
         const FaultView none = faultOf(pull(ctx, refused));
         EXPECT_EQ("wsman:InvalidOptions", none.subcode) << refused;
         EXPECT_EQ(std::string("Element 'MaxElements' cannot take \"") + refused +
-                      "\": it takes a whole number from 1 to 9223372036854775807.",
+                      "\": it takes a whole number of 1 or more.",
                   none.reason);
     }
-    const Outcome all = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "99999999999"));
+    const Outcome all = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "99999999999999999999"));
+    ASSERT_FALSE(all.faulted) << all.fault.printed;
     EXPECT_EQ(5u, count(all.out, "<i:Oh_Thing ")) << all.out;
+    EXPECT_NE(std::string::npos, all.out.find("<n:EndOfSequence/>")) << all.out;
 }
 
 namespace {
