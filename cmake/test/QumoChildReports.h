@@ -44,8 +44,10 @@ public:
             dir = inherited;
             return;
         }
-        char templ[] = "/tmp/qumo-reportsXXXXXX";
-        if (mkdtemp(templ) == nullptr)
+        // In the run's folder when the program has one.
+        const char* base = getenv("TMPDIR");
+        std::string templ = std::string(base != nullptr && *base ? base : "/tmp") + "/qumo-reportsXXXXXX";
+        if (mkdtemp(&templ[0]) == nullptr)
             return;
         dir = templ;
         owned = true;

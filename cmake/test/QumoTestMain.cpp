@@ -3,7 +3,8 @@
 // missing) ends with the status CTest counts as skipped, so that its
 // summary shows what did not run instead of counting it as passed. The
 // sanitizers' reports of every process the program starts are read after
-// each case and fail it (QumoChildReports.h). In a program that links the
+// each case and fail it (QumoChildReports.h). What the run makes in the
+// temporary directory goes with the run's folder (QumoRunFolder.h). In a program that links the
 // platform layer, whose signal-waiting thread turns a SIGTERM into the
 // server's shutdown, the main thread takes part in that end as the
 // server's does: the program ends between two cases with the shutdown's
@@ -14,6 +15,7 @@
 #include <stdio.h>
 
 #include "QumoFreshProcess.h"
+#include "QumoRunFolder.h"
 #include "QumoServerEnd.h"
 
 namespace {
@@ -110,6 +112,8 @@ int runAll(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before anything makes a file: what the run makes goes with its folder.
+    qumo_test::RunFolder::begin();
     stopPoint();
     return endWith(runAll(argc, argv));
 }

@@ -2,6 +2,9 @@
 #ifndef WSMAN_PARSER_SUPPORT_H
 #define WSMAN_PARSER_SUPPORT_H
 
+#include <cstdint>
+#include <string>
+
 #include "CIMValueText.h"
 #include "MessageContext.h"
 #include "SOAPDefinitions.h"
@@ -34,6 +37,26 @@ inline SOAPString refusedOption(const char* what, const char* name, const SOAPSt
     const WXNString words = CIMValueText::refusal(what, WXNString(name), CIMValueText::quoted(given.data(), given.size()).data(),
                                                   WXNString(takes));
     return SOAPString(words.data(), words.length());
+}
+
+// A count in XML Schema's form of at least lowest (xs:positiveInteger and
+// its kin have no upper bound): one larger than highest asks for no less
+// than highest does, and highest is more than the server ever gives, so it
+// reads as highest. False, value unspecified, for a text that is no whole
+// number or one below lowest.
+inline bool readCount(const SOAPStringPtr& text, uint64_t lowest, uint64_t highest, uint64_t& value)
+{
+    const SOAPString given = text.IsNull() ? SOAPString() : *text;
+    const CIMValueText::Verdict verdict = CIMValueText::readWhole(given.data(), given.size(), lowest, highest, value);
+    return verdict == CIMValueText::accepted || (verdict == CIMValueText::outOfRange && value == highest);
+}
+
+// What readCount takes, in a refusal's words: "a whole number of 1 or
+// more", or with a unit "a whole number of octets, 8192 or more".
+inline std::string countTaken(uint64_t lowest, const char* unit = nullptr)
+{
+    const std::string least = std::to_string(lowest) + " or more";
+    return unit == nullptr ? "a whole number of " + least : std::string("a whole number of ") + unit + ", " + least;
 }
 
 // The element's qualified name as text ("prefix:local" or "local").

@@ -274,13 +274,12 @@ TEST_F(SOAPEndToEnd, EnvelopesGetTheirRepliesAndFaults)
           ":MessageInformationHeaderRequired</"}},
         {"max-envelope-size-low",
          400,
-         {"Header 'MaxEnvelopeSize' cannot take \"8191\": it takes a whole number of octets from 8192 to 31457280.",
+         {"Header 'MaxEnvelopeSize' cannot take \"8191\": it takes a whole number of octets, 8192 or more.",
           WsmanFaults + "MinimumEnvelopeLimit"}},
+        // A limit larger than any reply is no fault: the answer fits it.
         {"max-envelope-size-high",
-         400,
-         {"Header 'MaxEnvelopeSize' cannot take \"31457281\": it takes a whole number of octets from 8192 to "
-          "31457280.",
-          WsmanFaults + "MaxEnvelopeSize"}},
+         200,
+         {"<wsa:Action>http://schemas.xmlsoap.org/ws/2004/09/transfer/GetResponse</wsa:Action>"}},
         {"max-envelope-size-exceeded",
          500,
          {"Response message exceeded maximum limit of 8192", WsmanFaults + "MaxEnvelopeSize",

@@ -8,6 +8,7 @@
 #include "CWexaInstanceName.h"
 #include "IWexaClass.h"
 #include "IWexaNameSpacePath.h"
+#include "IWexaType.h"
 #include "MessageContext.h"
 #include "PartialXMLPrint.h"
 #include "PullReplyStream.h"
@@ -155,38 +156,53 @@ bool EnumerationOperationSupport::optimizedCount(const WXNSmrPtr<SOAPMessage>& r
     return true;
 }
 
-void EnumerationOperationSupport::writeOptimizedResponse(
-    WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply,
-    const WexaOperationBase& op, IWexaOperationHandlerContext* handler, int status,
-    const WXNSmrPtr<WexaBaseException>& error, const WSManUtil::EnumContext& context, bool endOfSequence,
-    int64_t count, const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& items,
-    bool fragments, const char* source)
+WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> > EnumerationOperationSupport::objectsOf(
+    const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaValue> > >& values, bool taken)
 {
-    startReply(request, reply, status, error);
-    PullReplyStream out(ostr);
-    streamReply(out, reply, source, [&] {
-        WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
-        replyContext->getWsManInfo()->setOptimizeEnumeration(true);
-        answerEstimate(request, reply, status == 0 ? count : -1);
-        PartialXMLPrint printer(request, reply->getEnvelope(), context.getRespType(), out, fragments);
-        WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> > replyItems;
-        replyItems.response = items;
-        WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()),
-                                   replyItems, context.getRespType(), printer, WSManUtil::NameListPtr(), true,
-                                   WXNSmrPtr<IWexaClass>(), false, false, context.encode(), endOfSequence);
-        if (printer.full() && printer.items() == 0) {
-            // The client gets no context to pull the rest from.
-            if (!endOfSequence)
-                CloseEnumerationOperationBase::closeFor(handler, op, context.getOpHandlerContext(), source);
-            WSManUtil::refuseOversizeReply(reply, printer.limit(), printer.refusedLength(), true);
-        }
-        if (!replyItems.left.empty()) {
-            KeptEnumerations::Kept left;
-            left.objects = std::move(replyItems.left);
-            left.ended = endOfSequence;
-            left.count = count;
-            KeptEnumerations::keep(context.getOpHandlerContext(), op.getAuthorization(), context.getSeconds(),
-                                   std::move(left));
-        }
-    });
+    WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> > items;
+    while (taken && values->hasNext()) {
+        const WXNSmrPtr<IWexaValue> value = values->next();
+        const WXNSmrPtr<IWexaType> type = value.IsNull() ? WXNSmrPtr<IWexaType>() : value->getType();
+        if (type.IsNull() || !type->isObject() || type->isArray())
+            continue;
+        const WXNSmrPtr<IWexaObject> object = value->getObject();
+        if (!object.IsNull())
+            items.kept.push_back(object);
+    }
+    return items;
+}
+
+void EnumerationOperationSupport::streamItems(const WXNSmrPtr<SOAPMessage>& reply, PartialXMLPrint& printer,
+                                              WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> >& items,
+                                              WSManUtil::RESPONSE_TYPE form,
+                                              const WSManUtil::NameListPtr& propertyList, const WXNString& context,
+                                              bool ends)
+{
+    WSManUtil::streamInstances(WSManUtil::getMessageContext(reply),
+                               makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()), items, form, printer,
+                               propertyList, true, WXNSmrPtr<IWexaClass>(), false, false, context, ends);
+}
+
+void EnumerationOperationSupport::streamItems(const WXNSmrPtr<SOAPMessage>& reply, PartialXMLPrint& printer,
+                                              WSManUtil::ReplyItems<WXNSmrPtr<IWexaInstanceName> >& items,
+                                              WSManUtil::RESPONSE_TYPE, const WSManUtil::NameListPtr&,
+                                              const WXNString& context, bool ends)
+{
+    // Names are bare EPRs whatever form a context names.
+    WSManUtil::streamInstanceNames(WSManUtil::getMessageContext(reply),
+                                   makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()), items,
+                                   WSManUtil::PULL_RSP, printer, context, ends);
+}
+
+void EnumerationOperationSupport::closeEnumeration(IWexaOperationHandlerContext* handler, const WexaOperationBase& op,
+                                                   const WXNString& context, const char* source)
+{
+    CloseEnumerationOperationBase::closeFor(handler, op, context, source);
+}
+
+void EnumerationOperationSupport::markOptimized(const WXNSmrPtr<SOAPMessage>& request,
+                                                const WXNSmrPtr<SOAPMessage>& reply, int64_t count)
+{
+    WSManUtil::getMessageContext(reply)->getWsManInfo()->setOptimizeEnumeration(true);
+    answerEstimate(request, reply, count);
 }

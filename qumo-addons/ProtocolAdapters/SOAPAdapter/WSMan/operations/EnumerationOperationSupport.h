@@ -1,8 +1,9 @@
-// EnumerationOperationSupport: what the Enumerate operations share: the
-// reading of an association filter's source reference, the item form of
-// the EnumerationMode, the EnumerateResponse that holds only the
-// enumeration context, and the faults for exceptions that are no SOAP
-// faults. Never instantiated; keeps no state.
+// EnumerationOperationSupport: what the Enumerate and Pull operations
+// share: the reading of an association filter's source reference, the item
+// form of the EnumerationMode, the EnumerateResponse of every item form,
+// optimized or holding only the enumeration context, the Pull's reply, and
+// the faults for exceptions that are no SOAP faults. Never instantiated;
+// keeps no state.
 #ifndef WSMAN_ENUMERATION_OPERATION_SUPPORT_H
 #define WSMAN_ENUMERATION_OPERATION_SUPPORT_H
 
@@ -15,6 +16,7 @@
 #include "KeptEnumerations.h"
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
+#include "IWexaValue.h"
 #include "MultiResponseCollection.h"
 #include "PartialXMLPrint.h"
 #include "PullReplyStream.h"
@@ -49,16 +51,6 @@ public:
     // "EnumerateEPR", else PULL_RSP.
     static WSManUtil::RESPONSE_TYPE itemForm(const WXNSmrPtr<SOAPMessage>& request);
 
-    // What the handler's open left: whether it ended the enumeration, for
-    // whom it was opened, for how long a context lives (0: no limit) and
-    // how many results the enumeration gives (-1: not known).
-    struct Opened {
-        bool ended;
-        KeptEnumerations::Token opener;
-        WXNuint32 seconds;
-        int64_t count;
-    };
-
     // Whether the request asks for wsman:TotalItemsCountEstimate.
     static bool estimateAsked(const WXNSmrPtr<SOAPMessage>& request);
     // When the request asks for it, adds wsman:TotalItemsCountEstimate to
@@ -66,17 +58,6 @@ public:
     // count, nil when it is below 0 (not known).
     static void answerEstimate(const WXNSmrPtr<SOAPMessage>& request, const WXNSmrPtr<SOAPMessage>& reply,
                                int64_t count);
-
-    // Builds the reply into `reply`; a nonzero status becomes its Sender
-    // fault. Otherwise writes the EnumerateResponse holding the encoded
-    // context, in the request's WS-Enumeration namespace (enumPrefix) or in
-    // getPrefixUriForResponseEnumerate's; the context of an enumeration
-    // the open ended is kept for the Pull that answers its end. Asked for
-    // wsman:TotalItemsCountEstimate, the header holds the open's count.
-    static void writeEnumerateResponse(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request,
-                                       WXNSmrPtr<SOAPMessage>& reply, int status,
-                                       const WXNSmrPtr<WexaBaseException>& error, bool enumPrefix,
-                                       const WSManUtil::EnumContext& context, const Opened& opened);
 
     // Whether the request asks for an optimized enumeration; its items are
     // then at most count: MaxElements, or the one DSP0226 gives when it is
@@ -101,25 +82,70 @@ public:
         return optimized;
     }
 
-    // The EnumerateResponse of an optimized enumeration of objects: the
-    // results the open delivered in Items, then the context to pull the
-    // rest from, empty with EndOfSequence when nothing is left. Streamed as
-    // a Pull's reply is; a nonzero status becomes its Sender fault. Asked
-    // for wsman:TotalItemsCountEstimate, the header holds count (the
-    // open's, -1 when not known).
-    // fragments: the request's fragment expression selects from each item
-    // (a query's Filter is none).
-    // Held within the request's MaxEnvelopeSize as a Pull's reply is: the
-    // rest kept for the Pulls; a first result that alone does not fit is
-    // the EncodingLimit fault, the enumeration closed through handler for
-    // op's caller.
-    static void writeOptimizedResponse(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request,
-                                       WXNSmrPtr<SOAPMessage>& reply, const WexaOperationBase& op,
-                                       IWexaOperationHandlerContext* handler, int status,
-                                       const WXNSmrPtr<WexaBaseException>& error,
-                                       const WSManUtil::EnumContext& context, bool endOfSequence, int64_t count,
-                                       const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& items,
-                                       bool fragments, const char* source);
+    // What an Enumerate answers beside its items: whether it asked for an
+    // optimized enumeration, the prefix writeEnumerateResponse takes
+    // (enumPrefix), whether the request's fragment expression selects from
+    // each item (fragments; a query's Filter is none), the properties of
+    // each object its Pulls write too (null: all), and where a failure is
+    // logged from.
+    struct Answer {
+        bool optimized;
+        bool enumPrefix;
+        bool fragments;
+        WSManUtil::NameListPtr propertyList;
+        const char* source;
+    };
+
+    // An Enumerate's reply, built into `reply`; a nonzero status becomes its
+    // Sender fault. Not optimized, writeEnumerateResponse's. Optimized, in
+    // every item form: the items the open delivered in Items, then the
+    // context to pull the rest from, empty with EndOfSequence when nothing
+    // is left, streamed as a Pull's reply is and held within the request's
+    // MaxEnvelopeSize as a Pull's is: the rest kept (in field) for the
+    // Pulls; a first item that alone does not fit is the EncodingLimit
+    // fault, the enumeration closed through handler for op's caller. Asked
+    // for wsman:TotalItemsCountEstimate, the header holds the open's count.
+    // The context lives for context.getSeconds() (0: the handler's default).
+    template <class T, class Open>
+    static void answerEnumerate(WXNGenericHTTPOStream& ostr, const Open& op, IWexaOperationHandlerContext* handler,
+                                const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply, int status,
+                                const WSManUtil::EnumContext& context, const Answer& answer,
+                                WSManUtil::ReplyItems<T>& items, std::vector<T> KeptEnumerations::Kept::*field)
+    {
+        const Opened opened{op.getEndOfSequence(), op.getAuthorization(), context.getSeconds(), op.getTotalCount()};
+        if (!answer.optimized) {
+            writeEnumerateResponse(ostr, request, reply, status, op.getErrorContext(), answer.enumPrefix, context,
+                                   opened);
+            return;
+        }
+        startReply(request, reply, status, op.getErrorContext());
+        PullReplyStream out(ostr);
+        streamReply(out, reply, answer.source, [&] {
+            markOptimized(request, reply, opened.count);
+            PartialXMLPrint printer(request, reply->getEnvelope(), context.getRespType(), out, answer.fragments);
+            streamItems(reply, printer, items, context.getRespType(), answer.propertyList, context.encode(),
+                        opened.ended);
+            if (printer.full() && printer.items() == 0) {
+                // The client gets no context to pull the rest from.
+                if (!opened.ended)
+                    closeEnumeration(handler, op, context.getOpHandlerContext(), answer.source);
+                WSManUtil::refuseOversizeReply(reply, printer.limit(), printer.refusedLength(), true);
+            }
+            if (!items.left.empty()) {
+                KeptEnumerations::Kept left;
+                left.*field = std::move(items.left);
+                left.ended = opened.ended;
+                left.count = opened.count;
+                KeptEnumerations::keep(context.getOpHandlerContext(), opened.opener, opened.seconds, std::move(left));
+            }
+        });
+    }
+
+    // The objects an association's open delivered, in order, when taken
+    // (none otherwise): those its values hold (a value of a class holds
+    // none).
+    static WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> > objectsOf(
+        const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaValue> > >& values, bool taken);
 
     // The count a Pull or an optimized Enumerate asks the handler for:
     // count, but no more items than the request's MaxEnvelopeSize could
@@ -178,15 +204,15 @@ public:
     // Writes a Pull's reply: the kept items first, then the handler's, as
     // many as the request's MaxEnvelopeSize holds; what it cannot hold is
     // kept for the next Pull. A first item that alone does not fit is the
-    // EncodingLimit fault, and is kept all the same. stream(printer, items,
-    // context, ends) writes the response element through WSManUtil.
-    template <class T, class Op, class Stream>
+    // EncodingLimit fault, and is kept all the same. Objects are written in
+    // form with propertyList (null: all of each), names as their EPRs.
+    template <class T, class Op>
     static void writePullResponse(WXNGenericHTTPOStream& ostr, Op& op,
                                   const WXNSmrPtr<qumo::MultiResponseCollection<T> >& response,
                                   const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply,
-                                  WSManUtil::RESPONSE_TYPE form, const WSManUtil::EnumContext& context,
-                                  PullKept<T>& kept, std::vector<T> KeptEnumerations::Kept::*field, Stream stream,
-                                  const char* source)
+                                  WSManUtil::RESPONSE_TYPE form, const WSManUtil::NameListPtr& propertyList,
+                                  const WSManUtil::EnumContext& context, PullKept<T>& kept,
+                                  std::vector<T> KeptEnumerations::Kept::*field, const char* source)
     {
         const int status = response->waitForResponse();
         startReply(request, reply, status, op.getErrorContext());
@@ -200,7 +226,7 @@ public:
             items.kept = std::move(kept.first);
             items.response = response;
             // Kept items beyond the count go on after this reply.
-            stream(printer, items, context.encode(), ended && kept.after.empty());
+            streamItems(reply, printer, items, form, propertyList, context.encode(), ended && kept.after.empty());
             items.left.insert(items.left.end(), kept.after.begin(), kept.after.end());
             if (!items.left.empty()) {
                 KeptEnumerations::Kept left;
@@ -239,11 +265,47 @@ public:
 private:
     EnumerationOperationSupport() = delete;
 
+    // What the handler's open left: whether it ended the enumeration, for
+    // whom it was opened, for how long a context lives (0: no limit) and
+    // how many results the enumeration gives (-1: not known).
+    struct Opened {
+        bool ended;
+        KeptEnumerations::Token opener;
+        WXNuint32 seconds;
+        int64_t count;
+    };
+
+    // Builds the reply into `reply`; a nonzero status becomes its Sender
+    // fault. Otherwise writes the EnumerateResponse holding the encoded
+    // context, in the request's WS-Enumeration namespace (enumPrefix) or in
+    // getPrefixUriForResponseEnumerate's; the context of an enumeration
+    // the open ended is kept for the Pull that answers its end. Asked for
+    // wsman:TotalItemsCountEstimate, the header holds the open's count.
+    static void writeEnumerateResponse(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request,
+                                       WXNSmrPtr<SOAPMessage>& reply, int status,
+                                       const WXNSmrPtr<WexaBaseException>& error, bool enumPrefix,
+                                       const WSManUtil::EnumContext& context, const Opened& opened);
+
     // The reply to request, with the operation's fault in it when it failed.
     static void startReply(const WXNSmrPtr<SOAPMessage>& request, WXNSmrPtr<SOAPMessage>& reply, int status,
                            const WXNSmrPtr<WexaBaseException>& error);
     // What a Pull is told of items the adapter gave up.
     static WXNString givenUp();
+    // The response element of an enumeration reply, through WSManUtil:
+    // objects in form with propertyList, names as their EPRs.
+    static void streamItems(const WXNSmrPtr<SOAPMessage>& reply, PartialXMLPrint& printer,
+                            WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> >& items, WSManUtil::RESPONSE_TYPE form,
+                            const WSManUtil::NameListPtr& propertyList, const WXNString& context, bool ends);
+    static void streamItems(const WXNSmrPtr<SOAPMessage>& reply, PartialXMLPrint& printer,
+                            WSManUtil::ReplyItems<WXNSmrPtr<IWexaInstanceName> >& items, WSManUtil::RESPONSE_TYPE form,
+                            const WSManUtil::NameListPtr& propertyList, const WXNString& context, bool ends);
+    // Makes reply the answer of an optimized enumeration, with the
+    // estimate count when the request asks for it.
+    static void markOptimized(const WXNSmrPtr<SOAPMessage>& request, const WXNSmrPtr<SOAPMessage>& reply,
+                              int64_t count);
+    // CloseEnumerationOperationBase::closeFor, kept out of this header.
+    static void closeEnumeration(IWexaOperationHandlerContext* handler, const WexaOperationBase& op,
+                                 const WXNString& context, const char* source);
 };
 
 #endif

@@ -9,7 +9,8 @@ OpenAssociatorInstancePathsOperation::OpenAssociatorInstancePathsOperation(
     const WXNSmrPtr<qumo::security::ISecurityToken>& auth, WXNuint32 contextTimeout)
     : OpenAssociatorInstancePathsOperationBase(opHandlerContext),
       mptr_requestSoapMessage(requestMessage),
-      m_contextTimeout(contextTimeout)
+      m_contextTimeout(contextTimeout),
+      m_optimized(false)
 {
     EnumerationOperationSupport::readRequest(requestMessage, [&] { initialize(requestMessage); });
     setAuthorization(auth);
@@ -32,11 +33,7 @@ void OpenAssociatorInstancePathsOperation::initialize(WXNSmrPtr<SOAPMessage>& me
     setResultClass(WSManUtil::soapStringPtrToWXNString(cim->getResultClassName()));
     setRole(WSManUtil::soapStringPtrToWXNString(cim->getRole()));
     setResultRole(WSManUtil::soapStringPtrToWXNString(cim->getResultRole()));
-    // 0 (no setting readable) leaves the handler's default, so an
-    // abandoned enumeration still ends.
-    setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
-    if (m_contextTimeout != 0)
-        setOperationTimeout(m_contextTimeout);
+    m_optimized = EnumerationOperationSupport::applyOpenSettings(*this, message, m_contextTimeout);
 }
 
 bool OpenAssociatorInstancePathsOperation::isValid() const
@@ -49,8 +46,10 @@ void OpenAssociatorInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& 
     const int status = response->waitForResponse();
     WSManUtil::EnumContext context(getEnumerationContext(), true, WSManUtil::PULL_ONLY_PATH_RSP, WXNString(""));
     context.lasting(m_contextTimeout);
-    EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
-                                                        status, getErrorContext(), false, context,
-                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout,
-                                                         getTotalCount()});
+    WSManUtil::ReplyItems<WXNSmrPtr<IWexaInstanceName> > items;
+    items.response = response;
+    EnumerationOperationSupport::answerEnumerate(
+        ostr, *this, getOperationHandlerContext(), mptr_requestSoapMessage, mptr_responseSoapMessage, status, context,
+        {m_optimized, false, false, WSManUtil::NameListPtr(), "OpenAssociatorInstancePathsOperation::writeResponse"},
+        items, &KeptEnumerations::Kept::names);
 }

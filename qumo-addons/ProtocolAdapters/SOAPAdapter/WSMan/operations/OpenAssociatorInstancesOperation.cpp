@@ -9,7 +9,8 @@ OpenAssociatorInstancesOperation::OpenAssociatorInstancesOperation(
     const WXNSmrPtr<qumo::security::ISecurityToken>& auth, WXNuint32 contextTimeout)
     : OpenAssociatorInstancesOperationBase(opHandlerContext),
       mptr_requestSoapMessage(requestMessage),
-      m_contextTimeout(contextTimeout)
+      m_contextTimeout(contextTimeout),
+      m_optimized(false)
 {
     EnumerationOperationSupport::readRequest(requestMessage, [&] { initialize(requestMessage); });
     setAuthorization(auth);
@@ -33,11 +34,7 @@ void OpenAssociatorInstancesOperation::initialize(WXNSmrPtr<SOAPMessage>& messag
     setRole(WSManUtil::soapStringPtrToWXNString(cim->getRole()));
     setResultRole(WSManUtil::soapStringPtrToWXNString(cim->getResultRole()));
     setPropertyList(WSManUtil::toPropertyList(cim->getIncludeResultPropertySet()));
-    // 0 (no setting readable) leaves the handler's default, so an
-    // abandoned enumeration still ends.
-    setTotalCountAsked(EnumerationOperationSupport::estimateAsked(message));
-    if (m_contextTimeout != 0)
-        setOperationTimeout(m_contextTimeout);
+    m_optimized = EnumerationOperationSupport::applyOpenSettings(*this, message, m_contextTimeout);
 }
 
 bool OpenAssociatorInstancesOperation::isValid() const
@@ -51,8 +48,10 @@ void OpenAssociatorInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), WXNString(""));
     context.lasting(m_contextTimeout);
-    EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
-                                                        status, getErrorContext(), false, context,
-                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout,
-                                                         getTotalCount()});
+    WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> > items =
+        EnumerationOperationSupport::objectsOf(response, status == 0 && m_optimized);
+    EnumerationOperationSupport::answerEnumerate(
+        ostr, *this, getOperationHandlerContext(), mptr_requestSoapMessage, mptr_responseSoapMessage, status, context,
+        {m_optimized, false, false, getPropertyList(), "OpenAssociatorInstancesOperation::writeResponse"},
+        items, &KeptEnumerations::Kept::objects);
 }

@@ -203,16 +203,10 @@ void OpenEnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), m_xpath);
     context.lasting(m_contextTimeout);
-    if (m_optimized) {
-        EnumerationOperationSupport::writeOptimizedResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
-                                                            *this, getOperationHandlerContext(),
-                                                            status, getErrorContext(), context, getEndOfSequence(),
-                                                            getTotalCount(), response, true,
-                                                            "OpenEnumerateInstancesOperation::writeResponse");
-        return;
-    }
-    EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
-                                                        status, getErrorContext(), true, context,
-                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout,
-                                                         getTotalCount()});
+    WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> > items;
+    items.response = response;
+    EnumerationOperationSupport::answerEnumerate(
+        ostr, *this, getOperationHandlerContext(), mptr_requestSoapMessage, mptr_responseSoapMessage, status, context,
+        {m_optimized, true, true, getPropertyList(), "OpenEnumerateInstancesOperation::writeResponse"}, items,
+        &KeptEnumerations::Kept::objects);
 }

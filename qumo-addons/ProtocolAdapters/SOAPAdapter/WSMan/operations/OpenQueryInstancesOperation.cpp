@@ -47,17 +47,11 @@ void OpenQueryInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     const int status = response->waitForResponse();
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), WXNString(""));
-    context.lasting(m_contextTimeout);
-    if (m_optimized) {
-        EnumerationOperationSupport::writeOptimizedResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
-                                                            *this, getOperationHandlerContext(),
-                                                            status, getErrorContext(), context.asQuery(),
-                                                            getEndOfSequence(), getTotalCount(), response, false,
-                                                            "OpenQueryInstancesOperation::writeResponse");
-        return;
-    }
-    EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
-                                                        status, getErrorContext(), true, context.asQuery(),
-                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout,
-                                                         getTotalCount()});
+    context.lasting(m_contextTimeout).asQuery();
+    WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> > items;
+    items.response = response;
+    EnumerationOperationSupport::answerEnumerate(
+        ostr, *this, getOperationHandlerContext(), mptr_requestSoapMessage, mptr_responseSoapMessage, status, context,
+        {m_optimized, true, false, WSManUtil::NameListPtr(), "OpenQueryInstancesOperation::writeResponse"}, items,
+        &KeptEnumerations::Kept::objects);
 }

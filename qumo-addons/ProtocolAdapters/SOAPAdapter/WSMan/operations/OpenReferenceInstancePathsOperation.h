@@ -2,8 +2,8 @@
 // AssociationInstances filter in mode EnumerateEPR: the endpoint
 // references of the association instances that refer to the source
 // instance.
-// The EnumerateResponse holds the EnumerationContext alone; the items come
-// with Pull.
+// The EnumerateResponse holds the EnumerationContext, and the first items
+// when it asks for an optimized enumeration; the rest come with Pull.
 //
 // Ownership: built by the adapter for one request and shared through
 // WXNSmrPtr<WexaOperationBase> with the operation handler; the handler
@@ -43,6 +43,8 @@ private:
     WXNSmrPtr<SOAPMessage> mptr_requestSoapMessage;
     WXNSmrPtr<SOAPMessage> mptr_responseSoapMessage;
     WXNuint32 m_contextTimeout;
+    // It asked for an optimized enumeration.
+    bool m_optimized;
 };
 
 #pragma GCC diagnostic pop

@@ -63,16 +63,8 @@ bool PullInstancePathsOperation::isValid() const
 
 void PullInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& ostr)
 {
-    // Items are bare EPRs whatever form a foreign context names.
-    EnumerationOperationSupport::writePullResponse(
-        ostr, *this, response, mptr_requestSoapMessage, mptr_responseSoapMessage, WSManUtil::PULL_ONLY_PATH_RSP,
-        WSManUtil::EnumContext(m_enumContext), m_kept, &KeptEnumerations::Kept::names,
-        [&](PartialXMLPrint& printer, WSManUtil::ReplyItems<WXNSmrPtr<IWexaInstanceName> >& items,
-            const WXNString& context, bool ends) {
-            WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(mptr_responseSoapMessage);
-            WSManUtil::streamInstanceNames(replyContext,
-                                           makeDynCast<SOAPElement>(mptr_responseSoapMessage->getEnvelope()->getBody()),
-                                           items, WSManUtil::PULL_RSP, printer, context, ends);
-        },
-        WRITE_SOURCE);
+    EnumerationOperationSupport::writePullResponse(ostr, *this, response, mptr_requestSoapMessage,
+                                                   mptr_responseSoapMessage, WSManUtil::PULL_ONLY_PATH_RSP,
+                                                   WSManUtil::NameListPtr(), WSManUtil::EnumContext(m_enumContext),
+                                                   m_kept, &KeptEnumerations::Kept::names, WRITE_SOURCE);
 }

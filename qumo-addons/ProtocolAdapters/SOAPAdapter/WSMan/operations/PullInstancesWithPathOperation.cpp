@@ -89,18 +89,10 @@ bool PulledObjectsOperation<Base>::isValid() const
 template <class Base>
 void PulledObjectsOperation<Base>::writeResponse(WXNGenericHTTPOStream& ostr)
 {
-    EnumerationOperationSupport::writePullResponse(
-        ostr, *this, this->response, mptr_requestSoapMessage, mptr_responseSoapMessage, m_respType, WSManUtil::EnumContext(m_enumContext),
-        m_kept, &KeptEnumerations::Kept::objects,
-        [&](PartialXMLPrint& printer, WSManUtil::ReplyItems<WXNSmrPtr<IWexaObject> >& items, const WXNString& context,
-            bool ends) {
-            WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(mptr_responseSoapMessage);
-            WSManUtil::streamInstances(replyContext,
-                                       makeDynCast<SOAPElement>(mptr_responseSoapMessage->getEnvelope()->getBody()),
-                                       items, m_respType, printer, propertyListOf<Base>(*this), true,
-                                       WXNSmrPtr<IWexaClass>(), false, false, context, ends);
-        },
-        WRITE_SOURCE);
+    EnumerationOperationSupport::writePullResponse(ostr, *this, this->response, mptr_requestSoapMessage,
+                                                   mptr_responseSoapMessage, m_respType, propertyListOf<Base>(*this),
+                                                   WSManUtil::EnumContext(m_enumContext), m_kept,
+                                                   &KeptEnumerations::Kept::objects, WRITE_SOURCE);
 }
 
 template class PulledObjectsOperation<PullInstancesWithPathOperationBase>;

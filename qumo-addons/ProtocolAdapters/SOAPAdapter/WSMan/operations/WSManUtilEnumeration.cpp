@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "CIMValueText.h"
 #include "CWSManFaultCode.h"
@@ -85,6 +86,23 @@ WXNSmrPtr<SOAPElement> beginResponse(const WXNSmrPtr<MessageContext>& msgContext
     WSManUtil::streamEnumerationContext(msgContext, response,
                                         endOfSequence ? WXNString("") : enumerationContext);
     return response;
+}
+
+// The response element with its EnumerationContext, and its Items: an
+// optimized enumeration answers its first items in WS-Management's.
+std::pair<WXNSmrPtr<SOAPElement>, WXNSmrPtr<SOAPElement> > beginItems(const WXNSmrPtr<MessageContext>& msgContext,
+                                                                      const WXNSmrPtr<SOAPElement>& body,
+                                                                      WSManUtil::RESPONSE_TYPE respType,
+                                                                      const WXNString& enumerationContext,
+                                                                      bool endOfSequence)
+{
+    const bool optimize = optimized(msgContext);
+    const SOAPString name = optimize ? SOAPString("EnumerateResponse") : WSManUtil::getResponseStr(respType);
+    WXNSmrPtr<SOAPElement> response = beginResponse(msgContext, body, name, enumerationContext, endOfSequence);
+    WXNSmrPtr<SOAPElement> items =
+        appendTo(response, "Items",
+                 optimize ? WSManUtil::getWSManPrefixUri(msgContext) : WSManUtil::getWSEnPrefixUri(msgContext));
+    return std::make_pair(response, items);
 }
 
 // One to ten decimal digits and nothing else.
@@ -233,9 +251,10 @@ void WSManUtil::streamInstanceNames(const WXNSmrPtr<MessageContext>& msgContext,
                                     SOAPElement::StreamInstanceCallback& streamCallBack,
                                     const WXNString& enumerationContext, bool endOfSequence)
 {
-    WXNSmrPtr<SOAPElement> responseElement =
-        beginResponse(msgContext, element, getResponseStr(respType), enumerationContext, endOfSequence);
-    WXNSmrPtr<SOAPElement> itemsElement = appendTo(responseElement, "Items", getWSEnPrefixUri(msgContext));
+    const std::pair<WXNSmrPtr<SOAPElement>, WXNSmrPtr<SOAPElement> > opened =
+        beginItems(msgContext, element, respType, enumerationContext, endOfSequence);
+    WXNSmrPtr<SOAPElement> responseElement = opened.first;
+    WXNSmrPtr<SOAPElement> itemsElement = opened.second;
     // In the tree before the items, as the reply ends it.
     WXNSmrPtr<SOAPElement> end = streamEndOfSequence(msgContext, responseElement, endOfSequence);
     PartialXMLPrint* limited = dynamic_cast<PartialXMLPrint*>(&streamCallBack);
@@ -261,12 +280,10 @@ void WSManUtil::streamInstances(const WXNSmrPtr<MessageContext>& msgContext, con
                                 bool includeClassOrigin, bool inEmbeddedObjectStyle,
                                 const WXNString& enumerationContext, bool endOfSequence, bool mayStop)
 {
-    const bool optimize = optimized(msgContext);
-    WXNSmrPtr<SOAPElement> responseElement =
-        beginResponse(msgContext, element, optimize ? SOAPString("EnumerateResponse") : getResponseStr(respType),
-                      enumerationContext, endOfSequence);
-    WXNSmrPtr<SOAPElement> itemsElement = appendTo(
-        responseElement, "Items", optimize ? getWSManPrefixUri(msgContext) : getWSEnPrefixUri(msgContext));
+    const std::pair<WXNSmrPtr<SOAPElement>, WXNSmrPtr<SOAPElement> > opened =
+        beginItems(msgContext, element, respType, enumerationContext, endOfSequence);
+    WXNSmrPtr<SOAPElement> responseElement = opened.first;
+    WXNSmrPtr<SOAPElement> itemsElement = opened.second;
     // Before the items: the envelope around them is printed once, at the
     // first item written directly.
     WXNSmrPtr<SOAPElement> end = streamEndOfSequence(msgContext, responseElement, endOfSequence);

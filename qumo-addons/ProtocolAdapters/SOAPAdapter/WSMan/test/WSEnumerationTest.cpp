@@ -122,11 +122,15 @@ TEST(WSEnumerationBody, PullCounts)
         {"1", true, 1},
         {"9223372036854775806", true, 9223372036854775806},
         {"9223372036854775807", true, 9223372036854775807},
-        {"9223372036854775808", false, 0},
-        {"99999999999999999999", false, 0},
+        // Larger counts have no bound in the schema and ask for no less.
+        {"9223372036854775808", true, 9223372036854775807},
+        {"99999999999999999999", true, 9223372036854775807},
+        {" +999999999999999999999999999999 ", true, 9223372036854775807},
         {"25abc", false, 0},
         {"0", false, 0},
+        {"-0", false, 0},
         {"-3", false, 0},
+        {"-99999999999999999999", false, 0},
         {"-2", false, 0},
         {"abc", false, 0},
         {"", false, 0},
@@ -145,7 +149,7 @@ TEST(WSEnumerationBody, PullCounts)
             FaultView f = faultOf(envelope("", body));
             EXPECT_EQ("wsman:InvalidOptions", f.subcode) << element << " " << c.text;
             EXPECT_EQ(std::string("Element '") + element + "' cannot take \"" + c.text +
-                          "\": it takes a whole number from 1 to 9223372036854775807.",
+                          "\": it takes a whole number of 1 or more.",
                       f.reason)
                 << element << " " << c.text;
             EXPECT_EQ("http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidValue", f.detail);

@@ -724,7 +724,7 @@ TEST(WSManAdapter, HeaderFaultsRelateToALaterMessageId)
     } cases[] = {
         {"MaxEnvelopeSize too small", faulty("<w:MaxEnvelopeSize s:mustUnderstand=\"true\">100</w:MaxEnvelopeSize>"),
          "<s:Value>wsman:EncodingLimit</s:Value></s:Subcode></s:Code><s:Reason><s:Text xml:lang=\"en-US\">Header "
-         "'MaxEnvelopeSize' cannot take \"100\": it takes a whole number of octets from 8192 to 31457280."
+         "'MaxEnvelopeSize' cannot take \"100\": it takes a whole number of octets, 8192 or more."
          "</s:Text></s:Reason><s:Detail>"
          "<wsman:FaultDetail>http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MinimumEnvelopeLimit",
          "http://schemas.dmtf.org/wbem/wsman/1/wsman/fault"},

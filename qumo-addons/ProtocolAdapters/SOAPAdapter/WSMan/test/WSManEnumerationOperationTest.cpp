@@ -647,6 +647,8 @@ TEST_F(WSManEnumerationOperationTest, PullCounts)
     } cases[] = {
         {"", 4294967295u},  {"3", 3}, {"+3", 3}, {"4294967295", 4294967295u}, {"4294967296", 4294967295u},
         {"9223372036854775807", 4294967295u},
+        // Past what a count holds: all there is, as a smaller large one asks.
+        {"9223372036854775808", 4294967295u}, {"99999999999999999999", 4294967295u},
     };
     for (const Case& c : cases) {
         Parsed parsed = parse(pull("O_G_None_", c.maxElements));
@@ -665,15 +667,17 @@ TEST_F(WSManEnumerationOperationTest, PullCounts)
     // A MaxElements that is no positive count is refused before any item
     // is taken, and the enumeration stays open.
     const std::string ctx = openFive();
-    for (const char* refused : {"0", "-3", "3abc", "9223372036854775808"}) {
+    for (const char* refused : {"0", "-3", "3abc", "-99999999999999999999"}) {
         const FaultView none = faultOf(pull(ctx, refused));
         EXPECT_EQ("wsman:InvalidOptions", none.subcode) << refused;
         EXPECT_EQ(std::string("Element 'MaxElements' cannot take \"") + refused +
-                      "\": it takes a whole number from 1 to 9223372036854775807.",
+                      "\": it takes a whole number of 1 or more.",
                   none.reason);
     }
-    const Outcome all = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "99999999999"));
+    const Outcome all = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "99999999999999999999"));
+    ASSERT_FALSE(all.faulted) << all.fault.printed;
     EXPECT_EQ(5u, count(all.out, "<i:Oh_Thing ")) << all.out;
+    EXPECT_NE(std::string::npos, all.out.find("<n:EndOfSequence/>")) << all.out;
 }
 
 namespace {
@@ -980,6 +984,108 @@ TEST_F(WSManEnumerationOperationTest, AssociationFilters)
     EXPECT_FALSE(noObject.constructed);
     EXPECT_EQ("s:Sender", noObject.fault.code);
     EXPECT_EQ("wsman:InvalidParameter", noObject.fault.subcode);
+}
+
+// An optimized Enumerate answers its first MaxElements items itself in
+// every item form, over a class and over an association alike: the items
+// a Pull of the whole enumeration gives, the first ones in the answer and
+// the rest in the Pull of its context; with room for all, the answer ends
+// the sequence.
+TEST_F(WSManEnumerationOperationTest, AnOptimizedEnumerationAnswersItsFirstItemsInEveryMode)
+{
+    const std::string object = "<b:Object><a:Address>http://far</a:Address><a:ReferenceParameters><m:ResourceURI>" +
+                               THING_URI + "</m:ResourceURI><m:SelectorSet>" + sel("__cimnamespace", ohtest::NS) +
+                               sel("Id", "t1") + "</m:SelectorSet></a:ReferenceParameters></b:Object>";
+    const std::string names = "<b:IncludeResultProperty>Name</b:IncludeResultProperty>";
+    auto filter = [&](const char* kind, const std::string& body) {
+        return "<m:Filter Dialect=\"" + ASSOCIATION_DIALECT + "\"><b:" + kind + ">" + object + body + "</b:" + kind +
+               "></m:Filter>";
+    };
+    const std::string eprs = mode("EnumerateEPR");
+    const std::string both = mode("EnumerateObjectAndEPR");
+    struct Case {
+        const char* what;
+        Factory make;
+        std::string inner;   // of the Enumerate, before the optimization
+        bool namesPull;      // pulled as instance names
+        const char* item;    // what begins each item
+    } cases[] = {
+        {"objects", openOp<OpenEnumerateInstancesOperation>(), "", false, "<i:Oh_"},
+        {"objects and EPRs", openOp<OpenEnumerateInstancesOperation>(), both, false, "<m:Item>"},
+        {"EPRs", openOp<OpenEnumerateInstancePathsOperation>(), eprs, true, "<a:EndpointReference>"},
+        {"EPRs of a selector filter", openOp<OpenEnumerateInstancesOperation>(), eprs + selectorFilter(""), false,
+         "<a:EndpointReference>"},
+        {"associators", openOp<OpenAssociatorInstancesOperation>(), filter("AssociatedInstances", names), false,
+         "<i:Oh_"},
+        {"associators and EPRs", openOp<OpenAssociatorInstancesOperation>(),
+         both + filter("AssociatedInstances", ""), false, "<m:Item>"},
+        {"associator EPRs", openOp<OpenAssociatorInstancePathsOperation>(), eprs + filter("AssociatedInstances", ""),
+         true, "<a:EndpointReference>"},
+        {"references", openOp<OpenReferenceInstancesOperation>(), filter("AssociationInstances", names), false,
+         "<i:Oh_"},
+        {"references and EPRs", openOp<OpenReferenceInstancesOperation>(),
+         both + filter("AssociationInstances", ""), false, "<m:Item>"},
+        {"reference EPRs", openOp<OpenReferenceInstancePathsOperation>(), eprs + filter("AssociationInstances", ""),
+         true, "<a:EndpointReference>"},
+    };
+    const auto named = [](const char* cls, const std::string& id) {
+        return ohtest::instance(cls, id, {textProperty("Name", ("n-" + id).c_str(), false)});
+    };
+    const auto between = [](const std::string& text, const std::string& open, const std::string& close) {
+        const std::string::size_type start = text.find(open);
+        if (start == std::string::npos)
+            return std::string("<none>");
+        const std::string::size_type from = start + open.size();
+        return text.substr(from, text.find(close, from) - from);
+    };
+    const std::string optimized = "<m:OptimizeEnumeration/><m:MaxElements>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto open = [&](const std::string& optimization) {
+            w.reset();
+            for (const char* id : {"a", "b", "c"}) {
+                w.alpha.instances.push_back(named("Oh_Thing", id));
+                w.assoc.values.push_back(WXNSmrPtr<IWexaValue>(new CWexaValue(named("Oh_Other", id))));
+                w.assoc.names.push_back(ohtest::path("Oh_Other", id));
+                w.assoc.references_.push_back(named("Oh_Link", id));
+            }
+            const Outcome opened = run(c.make, enumerate(optimization + c.inner));
+            EXPECT_FALSE(opened.faulted) << opened.fault.printed;
+            return opened;
+        };
+        const auto pullAll = [&](const std::string& ctx) {
+            const Outcome pulled = c.namesPull ? run(simpleOp<PullInstancePathsOperation>(), pull(ctx))
+                                               : run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx));
+            EXPECT_FALSE(pulled.faulted) << pulled.fault.printed;
+            expectWellFormed(pulled.out);
+            EXPECT_NE(std::string::npos, pulled.out.find("<n:EndOfSequence/>")) << pulled.out;
+            return between(pulled.out, "<n:Items>", "</n:Items>");
+        };
+        // The whole enumeration, pulled.
+        const Outcome plain = open("");
+        EXPECT_EQ(std::string::npos, plain.out.find("Items")) << plain.out;
+        const std::string all = pullAll(elementText(plain.out, "n:EnumerationContext"));
+        ASSERT_EQ(3u, count(all, c.item)) << all;
+
+        // Two in the answer, the third pulled.
+        const Outcome two = open(optimized + "2</m:MaxElements>");
+        expectWellFormed(two.out);
+        const std::string ctx = elementText(two.out, "n:EnumerationContext");
+        ASSERT_FALSE(ctx.empty()) << two.out;
+        const std::string first = between(two.out, "<m:Items>", "</m:Items>");
+        EXPECT_EQ(2u, count(first, c.item)) << two.out;
+        EXPECT_EQ("<s:Body><n:EnumerateResponse><n:EnumerationContext>" + ctx + "</n:EnumerationContext><m:Items>" +
+                      first + "</m:Items></n:EnumerateResponse></s:Body>",
+                  body(two.out));
+        EXPECT_EQ(all, first + pullAll(ctx));
+
+        // Room for all: the answer ends the sequence.
+        const Outcome every = open(optimized + "5</m:MaxElements>");
+        expectWellFormed(every.out);
+        EXPECT_EQ("<s:Body><n:EnumerateResponse><n:EnumerationContext></n:EnumerationContext><m:Items>" + all +
+                      "</m:Items><m:EndOfSequence/></n:EnumerateResponse></s:Body>",
+                  body(every.out));
+    }
 }
 
 TEST_F(WSManEnumerationOperationTest, ReleaseEndsTheEnumeration)

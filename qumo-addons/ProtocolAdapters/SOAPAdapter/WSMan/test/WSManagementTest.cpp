@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "WSManTestRepository.h"
@@ -41,6 +42,9 @@ std::string escaped(const std::string& text)
 
 TEST(WSManagementHeaders, MaxEnvelopeSize)
 {
+    // What a message that names no limit prints within.
+    const unsigned long NO_LIMIT = SOAPMessage().getMessageSize();
+    EXPECT_EQ(std::numeric_limits<unsigned long>::max(), NO_LIMIT);
     struct Case {
         const char* text;
         unsigned long accepted;  // 0: refused
@@ -59,8 +63,12 @@ TEST(WSManagementHeaders, MaxEnvelopeSize)
         {"9000abc", 0, "faultDetail/MinimumEnvelopeLimit"},
         {"  20000xyz", 0, "faultDetail/MinimumEnvelopeLimit"},
         {"20000.0", 0, "faultDetail/MinimumEnvelopeLimit"},
-        {"31457281", 0, "faultDetail/MaxEnvelopeSize"},
-        {"99999999999999999999999", 0, "faultDetail/MaxEnvelopeSize"},
+        // No size is too large: a limit the server never fills limits nothing.
+        {"31457281", 31457281, nullptr},
+        {"18446744073709551614", 18446744073709551614ul, nullptr},
+        {"18446744073709551615", NO_LIMIT, nullptr},
+        {"99999999999999999999999", NO_LIMIT, nullptr},
+        {"-99999999999999999999999", 0, "faultDetail/MinimumEnvelopeLimit"},
     };
     for (const Case& c : cases) {
         const std::string element = std::string("<wsman:MaxEnvelopeSize>") + c.text + "</wsman:MaxEnvelopeSize>";
@@ -74,13 +82,13 @@ TEST(WSManagementHeaders, MaxEnvelopeSize)
         EXPECT_EQ("s:Sender", f.code) << c.text;
         EXPECT_EQ("wsman:EncodingLimit", f.subcode) << c.text;
         EXPECT_EQ("Header 'MaxEnvelopeSize' cannot take \"" + escaped(c.text) +
-                      "\": it takes a whole number of octets from 8192 to 31457280.",
+                      "\": it takes a whole number of octets, 8192 or more.",
                   f.reason)
             << c.text;
         EXPECT_EQ(std::string(DETAIL) + c.detail, f.detail) << c.text;
     }
     FaultView empty = faultOf(envelope("<wsman:MaxEnvelopeSize/>", ""));
-    EXPECT_EQ("Header 'MaxEnvelopeSize' cannot take \"\": it takes a whole number of octets from 8192 to 31457280.",
+    EXPECT_EQ("Header 'MaxEnvelopeSize' cannot take \"\": it takes a whole number of octets, 8192 or more.",
               empty.reason);
     EXPECT_EQ(std::string(DETAIL) + "faultDetail/MinimumEnvelopeLimit", empty.detail);
 }

@@ -356,7 +356,7 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         {"release while a pull runs", releaseWhilePulling, 500, "s:Receiver | InternalError | "},
         {"MaxEnvelopeSize below the minimum", post(server, "get-envelope-limit", user, password, dir), 400,
          "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"700\": it takes a whole number "
-         "of octets from 8192 to 31457280."},
+         "of octets, 8192 or more."},
         {"reply over MaxEnvelopeSize", post(server, "get-limited", user, password, dir), 500,
          "s:Receiver |  | Response message exceeded maximum limit of 8193"},
     };
@@ -442,15 +442,10 @@ TEST(WSManEndToEnd, FaultsFromRequestFiles)
         std::string fault;
         std::string detail;
     } headerRows[] = {
-        {"MaxEnvelopeSize above the maximum",
-         "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">31457281</wsman:MaxEnvelopeSize>", 400,
-         "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"31457281\": it takes a whole "
-         "number of octets from 8192 to 31457280.",
-         "faultDetail/MaxEnvelopeSize"},
         {"MaxEnvelopeSize of 8191",
          "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">8191</wsman:MaxEnvelopeSize>", 400,
          "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"8191\": it takes a whole "
-         "number of octets from 8192 to 31457280.",
+         "number of octets, 8192 or more.",
          "faultDetail/MinimumEnvelopeLimit"},
         {"Locale of another language that must be understood",
          "<wsman:Locale xml:lang=\"de-DE\" s:mustUnderstand=\"true\"/>", 400,
@@ -706,7 +701,8 @@ TEST(WSManEndToEnd, AFlagIsTrueFalseOneOrZeroAndAnyOtherTextIsRefused)
 // letters, an expiry of no time are each refused with the fault the
 // standard names and words that show the text and what it takes; an
 // expiry of whole days, of a fraction of a second or at a time given with
-// its zone, and a count with a plus sign, are taken.
+// its zone, a count with a plus sign, and counts and sizes past any the
+// server gives, are taken.
 TEST(WSManEndToEnd, RequestNumbersAndTimesAreReadWholeAndARefusedOneIsItsFault)
 {
     WSManServer server;
@@ -754,20 +750,20 @@ TEST(WSManEndToEnd, RequestNumbersAndTimesAreReadWholeAndARefusedOneIsItsFault)
          "more.",
          invalidValue},
         {"a Pull's MaxElements with letters after it", pull("O_x_None_", "<wsen:MaxElements>5abc</wsen:MaxElements>"),
-         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"5abc\": it takes a whole number from 1 to "
-         "9223372036854775807.",
+         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"5abc\": it takes a whole number of 1 or "
+         "more.",
          invalidValue},
         {"a negative MaxElements of a Pull", pull("O_x_None_", "<wsen:MaxElements>-2</wsen:MaxElements>"),
-         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"-2\": it takes a whole number from 1 to "
-         "9223372036854775807.",
+         "s:Sender | InvalidOptions | Element 'MaxElements' cannot take \"-2\": it takes a whole number of 1 or "
+         "more.",
          invalidValue},
         {"a MaxCharacters of letters", pull("O_x_None_", "<wsen:MaxCharacters>many</wsen:MaxCharacters>"),
-         "s:Sender | InvalidOptions | Element 'MaxCharacters' cannot take \"many\": it takes a whole number from 1 "
-         "to 9223372036854775807.",
+         "s:Sender | InvalidOptions | Element 'MaxCharacters' cannot take \"many\": it takes a whole number of 1 "
+         "or more.",
          invalidValue},
         {"a MaxEnvelopeSize with letters after it", send("Enumerate", "<wsen:Enumerate/>", "9000abc"),
          "s:Sender | EncodingLimit | Header 'MaxEnvelopeSize' cannot take \"9000abc\": it takes a whole number of "
-         "octets from 8192 to 31457280.",
+         "octets, 8192 or more.",
          "faultDetail/MinimumEnvelopeLimit"},
         {"an expiry of no time", enumerate("<wsen:Expires>PT0S</wsen:Expires>"),
          "s:Sender | InvalidExpirationTime | Element 'Expires' cannot take \"PT0S\"" + expiry, ""},
@@ -805,6 +801,36 @@ TEST(WSManEndToEnd, RequestNumbersAndTimesAreReadWholeAndARefusedOneIsItsFault)
     EXPECT_NE(between(first.body, ":Id>", "<"), between(second.body, ":Id>", "<"));
     for (const Answer* a : {&opened, &first, &second})
         answers.push_back(a->file);
+    // Counts and sizes have no upper bound: one past what the server ever
+    // gives asks for all of it, and its answer is the one of no limit.
+    const std::string huge = "99999999999999999999";
+    const Answer unlimited = pull(contextOf(enumerate("")), "");
+    const struct {
+        const char* name;
+        std::string size;
+        std::string inside;
+    } taken[] = {
+        {"a MaxElements past any count", "512000", "<wsen:MaxElements>" + huge + "</wsen:MaxElements>"},
+        {"a MaxCharacters past any count", "512000", "<wsen:MaxCharacters>" + huge + "</wsen:MaxCharacters>"},
+        {"a MaxEnvelopeSize past any reply", huge, "<wsen:MaxElements>9223372036854775808</wsen:MaxElements>"},
+        {"a MaxEnvelopeSize past 30 MB", "31457281", ""},
+    };
+    EXPECT_EQ(200, unlimited.status) << unlimited.body;
+    EXPECT_EQ(2u, count(unlimited.body, ":Id>g")) << unlimited.body;
+    for (const auto& t : taken) {
+        const Answer opening = send("Enumerate", "<wsen:Enumerate/>", t.size);
+        EXPECT_EQ(200, opening.status) << t.name << "\n" << opening.body;
+        const Answer all = send("Pull",
+                                "<wsen:Pull><wsen:EnumerationContext>" + contextOf(opening) +
+                                    "</wsen:EnumerationContext>" + t.inside + "</wsen:Pull>",
+                                t.size);
+        EXPECT_EQ(200, all.status) << t.name << "\n" << all.body;
+        EXPECT_EQ(between(unlimited.body, "<s:Body>", "</s:Body>"), between(all.body, "<s:Body>", "</s:Body>"))
+            << t.name;
+        answers.push_back(opening.file);
+        answers.push_back(all.file);
+    }
+    answers.push_back(unlimited.file);
     EXPECT_EQ("", problemsOf(answers));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }

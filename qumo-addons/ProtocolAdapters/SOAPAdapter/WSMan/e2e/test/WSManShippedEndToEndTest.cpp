@@ -937,8 +937,6 @@ TEST_F(WSManShipped, EveryReplyKeepsWithinMaxEnvelopeSizeAndNoItemIsLost)
         ASSERT_GE(all.size(), 40u);
         EXPECT_EQ(1u, replies) << "the whole enumeration in one reply without a limit";
         for (bool optimized : {false, true}) {
-            if (optimized && contains(mode, "EnumerateEPR"))
-                continue;
             SCOPED_TRACE(optimized ? "optimized" : "pulled");
             const std::vector<std::string> limited = enumerate(mode, "8192", optimized, replies, problems);
             EXPECT_EQ("", problems);
@@ -947,6 +945,96 @@ TEST_F(WSManShipped, EveryReplyKeepsWithinMaxEnvelopeSizeAndNoItemIsLost)
             EXPECT_GT(replies, 3u);
             EXPECT_LT(replies, all.size());
         }
+    }
+}
+
+// An optimized Enumerate answers its first MaxElements items itself in
+// every mode, of a class and of an association alike: the items that Pulls
+// of one item each give the enumeration without it, the first two in the
+// answer, the rest in the Pull of its context.
+TEST_F(WSManShipped, AnOptimizedEnumerationAnswersItsFirstItemsInEveryMode)
+{
+    const std::string volume = std::string(CIM_URI) + "Corv_StorageVolume";
+    const std::string all = std::string(CIM_URI) + "*";
+    const Selectors vantor = {{"__cimnamespace", "root/vantor"}};
+    const std::string source =
+        "<wsmb:Object><wsa:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:Address>"
+        "<wsa:ReferenceParameters><wsman:ResourceURI>" + volume + "</wsman:ResourceURI><wsman:SelectorSet>"
+        "<wsman:Selector Name=\"__cimnamespace\">root/vantor</wsman:Selector>"
+        "<wsman:Selector Name=\"CreationClassName\">Corv_StorageVolume</wsman:Selector>"
+        "<wsman:Selector Name=\"DeviceID\">0A02</wsman:Selector>"
+        "<wsman:Selector Name=\"SystemCreationClassName\">Corv_StorageSystem</wsman:Selector>"
+        "<wsman:Selector Name=\"SystemName\">CORVANTA-+-000290017351</wsman:Selector>"
+        "</wsman:SelectorSet></wsa:ReferenceParameters></wsmb:Object>";
+    const auto filter = [&](const char* kind) {
+        return "<wsman:Filter Dialect=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter\" "
+               "xmlns:wsmb=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding.xsd\"><wsmb:" +
+               std::string(kind) + ">" + source + "</wsmb:" + kind + "></wsman:Filter>";
+    };
+    const auto mode = [](const char* m) {
+        return "<wsman:EnumerationMode>" + std::string(m) + "</wsman:EnumerationMode>";
+    };
+    const struct {
+        const char* name;
+        std::string uri;
+        Selectors selectors;
+        std::string inner;  // of the Enumerate, after the optimization
+    } rows[] = {
+        {"volumes", volume, vantor, ""},
+        {"volumes with EPRs", volume, vantor, mode("EnumerateObjectAndEPR")},
+        {"volume EPRs", volume, vantor, mode("EnumerateEPR")},
+        {"associated", all, vantor, filter("AssociatedInstances")},
+        {"associated with EPRs", volume, vantor, mode("EnumerateObjectAndEPR") + filter("AssociatedInstances")},
+        {"associated EPRs", volume, vantor, mode("EnumerateEPR") + filter("AssociatedInstances")},
+        {"associations", all, vantor, filter("AssociationInstances")},
+        {"association EPRs", volume, vantor, mode("EnumerateEPR") + filter("AssociationInstances")},
+    };
+    const auto items = [](const Answer& a, const char* prefix) {
+        return between(a.body, std::string("<") + prefix + ":Items>", std::string("</") + prefix + ":Items>");
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto enumerate = [&](const std::string& optimization) {
+            return server->wsman(envelope(std::string(ENUMERATION) + "Enumerate", r.uri, r.selectors,
+                                          "<wsen:Enumerate>" + optimization + r.inner + "</wsen:Enumerate>",
+                                          nextMessageId()));
+        };
+        const auto pull = [&](const std::string& context, const char* most) {
+            return server->wsman(envelope(std::string(ENUMERATION) + "Pull", r.uri, r.selectors,
+                                          "<wsen:Pull><wsen:EnumerationContext>" + context +
+                                              "</wsen:EnumerationContext><wsen:MaxElements>" + most +
+                                              "</wsen:MaxElements></wsen:Pull>",
+                                          nextMessageId()));
+        };
+        // Each item of the enumeration, a Pull of one apiece.
+        std::vector<std::string> each;
+        Answer a = enumerate("");
+        ASSERT_EQ(200, a.status) << a.body;
+        EXPECT_FALSE(contains(a.body, "Items")) << a.body;
+        for (int pulls = 0; pulls < 200 && !contains(a.body, "EndOfSequence"); ++pulls) {
+            a = pull(between(a.body, ":EnumerationContext>", "</"), "1");
+            ASSERT_EQ(200, a.status) << a.body;
+            if (!items(a, "wsen").empty())
+                each.push_back(items(a, "wsen"));
+        }
+        ASSERT_GE(each.size(), 3u);
+        std::string rest;
+        for (size_t i = 2; i < each.size(); ++i)
+            rest += each[i];
+
+        const Answer opened = enumerate("<wsman:OptimizeEnumeration/><wsman:MaxElements>2</wsman:MaxElements>");
+        ASSERT_EQ(200, opened.status) << opened.body;
+        const std::string context = between(opened.body, "<wsen:EnumerationContext>", "</");
+        ASSERT_FALSE(context.empty()) << opened.body;
+        EXPECT_EQ("<wsen:EnumerateResponse><wsen:EnumerationContext>" + context +
+                      "</wsen:EnumerationContext><wsman:Items>" + each[0] + each[1] +
+                      "</wsman:Items></wsen:EnumerateResponse>",
+                  between(opened.body, "<s:Body>", "</s:Body>"));
+        const Answer pulled = pull(context, "1000");
+        ASSERT_EQ(200, pulled.status) << pulled.body;
+        EXPECT_EQ("<wsen:PullResponse><wsen:EnumerationContext></wsen:EnumerationContext><wsen:Items>" + rest +
+                      "</wsen:Items><wsen:EndOfSequence/></wsen:PullResponse>",
+                  between(pulled.body, "<s:Body>", "</s:Body>"));
     }
 }
 

@@ -3,7 +3,6 @@
 #include <limits>
 #include <string>
 
-#include "CIMValueText.h"
 #include "CWSManFaultCode.h"
 #include "MessageContext.h"
 #include "SOAPDefinitions.h"
@@ -102,18 +101,16 @@ void WSEnumerationGenericStateHandler::checkAlreadyVisited(unsigned event, const
 int64_t WSEnumerationGenericStateHandler::readCount(const WXNSmrPtr<SOAPMessage>& message, const char* name,
                                                     const SOAPStringPtr& text)
 {
-    // WS-Enumeration's counts are positive and within xs:long.
-    const SOAPString given = text.IsNull() ? SOAPString() : *text;
+    // WS-Enumeration's counts are positive integers of any size; xs:long
+    // holds more than any reply gives.
     uint64_t value = 0;
-    if (CIMValueText::readWhole(given.data(), given.size(), 1, std::numeric_limits<int64_t>::max(), value) ==
-        CIMValueText::accepted)
+    if (wsman::readCount(text, 1, std::numeric_limits<int64_t>::max(), value))
         return static_cast<int64_t>(value);
     std::string prefix;
     std::string ns;
     const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INVALID_OPTIONS, prefix, ns);
     throw WSManUtil::createException(message, subcode, 3,
-                                     wsman::refusedOption("Element", name, text,
-                                                          "a whole number from 1 to 9223372036854775807"),
+                                     wsman::refusedOption("Element", name, text, wsman::countTaken(1).c_str()),
                                      SOAPDefinitions::SOAP_LOCALE_US,
                                      WSManConstants::WS_MANAGEMENT_ERROR_INVALID_VALUE_URI, prefix, ns);
 }

@@ -3,7 +3,6 @@
 #include <limits>
 #include <string>
 
-#include "CIMValueText.h"
 #include "CWSManFaultCode.h"
 #include "MessageContext.h"
 #include "SOAPDefinitions.h"
@@ -166,16 +165,13 @@ void WSManagementGenericStateHandler::maxElementsCloses(const WXNSmrPtr<SOAPElem
                                                         const WXNSmrPtr<SOAPMessage>& message,
                                                         WSManagementInfo& info)
 {
-    // A positive integer of any size: beyond what a count holds it asks for
-    // all, short of the value that means none was given.
+    // Beyond what a count holds it asks for all, short of the value that
+    // means none was given.
     const SOAPStringPtr text = element->getTextValue();
-    const SOAPString given = text.IsNull() ? SOAPString() : *text;
-    const uint64_t most = std::numeric_limits<uint64_t>::max() - 1;
     uint64_t value = 0;
-    const CIMValueText::Verdict verdict = CIMValueText::readWhole(given.data(), given.size(), 1, most, value);
-    if (verdict == CIMValueText::malformed || (verdict == CIMValueText::outOfRange && value != most))
+    if (!wsman::readCount(text, 1, std::numeric_limits<uint64_t>::max() - 1, value))
         fault(message, WSMAN_FAULT_INVALID_OPTIONS,
-              wsman::refusedOption("Element", "MaxElements", text, "a whole number of 1 or more"),
+              wsman::refusedOption("Element", "MaxElements", text, wsman::countTaken(1).c_str()),
               "faultDetail/InvalidValue");
     info.setMaxElements(value);
 }
@@ -184,18 +180,15 @@ void WSManagementGenericStateHandler::maxEnvelopeSizeCloses(const WXNSmrPtr<SOAP
                                                             const WXNSmrPtr<SOAPMessage>& message,
                                                             WSManagementInfo& info)
 {
+    // A limit larger than any reply is no limit: it reads as none given,
+    // which every reply that fits a smaller one fits too.
     const SOAPStringPtr text = element->getTextValue();
-    const SOAPString given = text.IsNull() ? SOAPString() : *text;
     uint64_t value = 0;
-    const CIMValueText::Verdict verdict =
-        CIMValueText::readWhole(given.data(), given.size(), MIN_ENVELOPE_SIZE, MAX_ENVELOPE_SIZE, value);
-    if (verdict != CIMValueText::accepted) {
-        const std::string takes = "a whole number of octets from " + std::to_string(MIN_ENVELOPE_SIZE) + " to " +
-                                  std::to_string(MAX_ENVELOPE_SIZE);
-        const bool above = verdict == CIMValueText::outOfRange && value == MAX_ENVELOPE_SIZE;
-        fault(message, WSMAN_ENCODING_LIMIT, wsman::refusedOption("Header", "MaxEnvelopeSize", text, takes.c_str()),
-              above ? "faultDetail/MaxEnvelopeSize" : "faultDetail/MinimumEnvelopeLimit");
-    }
+    if (!wsman::readCount(text, MIN_ENVELOPE_SIZE, std::numeric_limits<unsigned long>::max(), value))
+        fault(message, WSMAN_ENCODING_LIMIT,
+              wsman::refusedOption("Header", "MaxEnvelopeSize", text,
+                                   wsman::countTaken(MIN_ENVELOPE_SIZE, "octets").c_str()),
+              "faultDetail/MinimumEnvelopeLimit");
     info.setMaxEnvelopeSize(value);
     message->setMaxMessageSize(static_cast<unsigned long>(value));
 }

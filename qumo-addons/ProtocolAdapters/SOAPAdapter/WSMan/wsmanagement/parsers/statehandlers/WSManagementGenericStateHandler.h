@@ -15,9 +15,8 @@
 
 class WSManagementGenericStateHandler : public SOAPStateHandlingBase {
 public:
-    // The sizes a MaxEnvelopeSize may give, in octets.
+    // The least a MaxEnvelopeSize may give, in octets.
     static const uint64_t MIN_ENVELOPE_SIZE = 8192;
-    static const uint64_t MAX_ENVELOPE_SIZE = 31457280;
 
     WSManagementGenericStateHandler();
     ~WSManagementGenericStateHandler() override;

@@ -5,6 +5,8 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,13 +15,19 @@ namespace bexltest {
 
 class TempDir {
 public:
+    // In the temporary directory the run was given (its own folder).
     TempDir()
     {
-        char templ[] = "/tmp/bexltestXXXXXX";
-        const char* made = ::mkdtemp(templ);
-        _path = made != nullptr ? made : "/tmp";
+        const char* base = std::getenv("TMPDIR");
+        std::string templ = std::string(base != nullptr && *base ? base : "/tmp") + "/bexltestXXXXXX";
+        const char* made = ::mkdtemp(&templ[0]);
+        _path = made != nullptr ? made : "";
     }
-    ~TempDir() { std::system(("rm -rf '" + _path + "'").c_str()); }
+    ~TempDir()
+    {
+        if (!_path.empty())
+            std::system(("rm -rf '" + _path + "'").c_str());
+    }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     std::string operator/(const std::string& name) const { return _path + "/" + name; }

@@ -133,7 +133,8 @@ public:
     // Null when no session has the instance.
     virtual InstanceRef findInstance(const std::string& name,
                                      const PropertySet& constraints) const = 0;
-    // "Object not found '<name>'." when no session has the instance.
+    // Not found, the detail the name alone, when no session has the
+    // instance.
     virtual InstanceRef getInstance(const std::string& name,
                                     const PropertySet& constraints) const = 0;
     // Opens (loading the provider when needed) and returns the session.
@@ -189,7 +190,8 @@ public:
         bool isOopp() const { return oopp; }
         const SessionManagerRef& getSessionManager() const { return sessionManager; }
         std::string getSessionId() const;
-        // "Object not found '<instance>'." when the manager keeps none.
+        // Not found, the detail the instance id alone, when the manager
+        // keeps none.
         SessionRef getSession();
         ConstSessionRef getSession() const;
         std::string getInstanceId() const;

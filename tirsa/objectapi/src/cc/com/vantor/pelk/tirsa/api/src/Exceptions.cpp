@@ -34,7 +34,9 @@ void Exceptions::throwInvalidClass(const std::string& classPath)
 
 void Exceptions::throwObjectNotFound(const std::string& object)
 {
-    raise(ERROR_FAMILY_NOT_FOUND, "Object not found '", object);
+    // The family says what went wrong; the detail names only the object,
+    // so that a reason told as "Not found: " and the detail says it once.
+    raise(ERROR_FAMILY_NOT_FOUND, "", object, "");
 }
 
 void Exceptions::throwOperationNotAvailable(const std::string& operation)

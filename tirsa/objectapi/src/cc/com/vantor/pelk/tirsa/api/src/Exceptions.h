@@ -1,5 +1,6 @@
 // The failures that the session interface, identifiers, registry and
-// cross-session lookups raise: each wraps its argument in single quotes.
+// cross-session lookups raise: each wraps its argument in single quotes,
+// but for a not-found one, whose detail is the object's name alone.
 // Private to the library.
 #ifndef COM_VANTOR_PELK_TIRSA_API_SRC_EXCEPTIONS_H
 #define COM_VANTOR_PELK_TIRSA_API_SRC_EXCEPTIONS_H

@@ -283,7 +283,7 @@ TEST_F(InstanceNameTest, DecodeFailuresFromTheKeys)
     // An embedded name of a class the session lacks goes to the registry,
     // which knows no instance.
     expectFailure([&] { InstanceName::decode(keys, R"(ns:Link%Disk=other:Disk\%Id\=1)", session); },
-                  keyFailure(api::ERROR_FAMILY_NOT_FOUND, "Object not found 'other:Disk%Id=1'."));
+                  keyFailure(api::ERROR_FAMILY_NOT_FOUND, "other:Disk%Id=1"));
 }
 
 // ---- equal

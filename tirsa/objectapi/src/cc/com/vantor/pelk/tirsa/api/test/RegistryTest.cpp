@@ -532,7 +532,7 @@ TEST_F(LookupTest, SessionsByIdentifier)
     EXPECT_EQ(all, names(registry.findSessions("", F::None, G::ThrowIfMultiple)));
     expectFailure([&] { registry.findSessions("i7", F::InstanceId, G::ThrowIfNotFound); },
                   {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0,
-                   "Object not found 'i7'."});
+                   "i7"});
     const tirsatest::Failure badId{false, 0, api::ERROR_CLASS_SOFTWARE,
                                    api::ERROR_FAMILY_INVALID_PARAMETER, 0,
                                    "Invalid parameter 'x'."};
@@ -581,7 +581,7 @@ TEST_F(LookupTest, ClassesNamespacesAndInstances)
     EXPECT_TRUE(!registry.findInstance("ns:Disk%Id=8%System=s", api::PropertySet::EMPTY));
     expectFailure([&] { registry.getInstance("ns:Disk%Id=8%System=s", api::PropertySet::EMPTY); },
                   {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0,
-                   "Object not found 'ns:Disk%Id=8%System=s'."});
+                   "ns:Disk%Id=8%System=s"});
     EXPECT_TRUE(registry.findSessions("NoClassPart", F::InstanceName, G::None)->empty());
 
     Session::InstanceIteratorRef all = registry.getInstances(disk, api::PropertySet::EMPTY);
@@ -616,7 +616,7 @@ TEST_F(LookupTest, ClassesNamespacesAndInstances)
                                     api::PropertySet::EMPTY);
         },
         {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0,
-         "Object not found 'instance'."});
+         "instance"});
     i2.flushCachedInstances();
 }
 

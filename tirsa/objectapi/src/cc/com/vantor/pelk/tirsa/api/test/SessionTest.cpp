@@ -72,7 +72,6 @@ TEST(SessionTest, ErrorOperationsWrapTheirArgument)
         {&api::Exceptions::throwTypeMismatch, "Type mismatch '", api::ERROR_FAMILY_TYPE_MISMATCH},
         {&api::Exceptions::throwQueryFailed, "Query failed '", api::ERROR_FAMILY_QUERY_INVALID},
         {&api::Exceptions::throwInvalidClass, "Invalid class '", api::ERROR_FAMILY_INVALID_CLASS},
-        {&api::Exceptions::throwObjectNotFound, "Object not found '", api::ERROR_FAMILY_NOT_FOUND},
         {&api::Exceptions::throwOperationNotAvailable, "Operation not available '",
          api::ERROR_FAMILY_OPERATION_NOT_AVAILABLE},
         {&api::Exceptions::throwInvalidParam, "Invalid parameter '",
@@ -87,6 +86,12 @@ TEST(SessionTest, ErrorOperationsWrapTheirArgument)
                            std::string(c.lead) + arg + "'."});
         }
     }
+    // A not-found one names the object alone: its family says the rest,
+    // which a reason told in words puts before it.
+    for (const std::string arg : {"x y", ""}) {
+        expectFailure([&] { api::Exceptions::throwObjectNotFound(arg); },
+                      {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, arg});
+    }
 }
 
 TEST(SessionTest, AnEmptyRegistryFindsNothingAndNeedsAProviderToOpen)
@@ -97,7 +102,7 @@ TEST(SessionTest, AnEmptyRegistryFindsNothingAndNeedsAProviderToOpen)
                                       api::MetaSession::Flag::None));
     expectFailure([&] { registry.getInstance("ns:Disk%Id=7", api::PropertySet::EMPTY); },
                   {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0,
-                   "Object not found 'ns:Disk%Id=7'."});
+                   "ns:Disk%Id=7"});
     const com::vantor::pelk::bexl::io::Properties settings;
     expectFailure([&] { api::Session::getSession("inst:prov", settings); },
                   {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
