@@ -8,9 +8,9 @@
 // checked no faster than its budget of failures allows; and a spray from
 // many addresses is summed in the security log, a line per account and
 // address per interval with the counts, leaving the changes made before
-// it in the log; and the server's bound, shared over networks in turns,
-// lets a right password from a new network in during a spray, its
-// refusals answered 503.
+// it in the log; and the server's bound, shared over the holders of
+// networks in turns, lets a right password from a new network in during a
+// spray, its refusals answered 503.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -459,9 +459,10 @@ TEST(LoginThrottleEndToEnd, NamesSprayedFromManyAddressesAreCheckedNoFasterThanT
 // Fresh names sprayed from a thousand addresses of four networks keep the
 // server's bound (set to 5 a second) full; a refusal for the bound alone is
 // 503 with Retry-After, never taken for a wrong password. The bound goes to
-// the networks in turns: the administrator's right password from a network
-// that had no turn is checked at the next turn, every time, and the spray
-// still has no more than the bound checked.
+// the holders of networks in turns: the administrator's right password
+// from a new network, in a /16 the spray does not use, is checked once the
+// spray's one holder has had its turn, every time, and the spray still has
+// no more than the bound checked.
 TEST(LoginThrottleEndToEnd, ARightPasswordFromANewNetworkIsCheckedAtTheNextTurnOfTheServersBound)
 {
     const size_t bound = 5;
@@ -518,7 +519,7 @@ TEST(LoginThrottleEndToEnd, ARightPasswordFromANewNetworkIsCheckedAtTheNextTurnO
     ASSERT_GE(fromNew.size(), 2u);
     for (size_t i = 0; i < fromNew.size(); ++i) {
         EXPECT_EQ(200, fromNew[i].status) << "login " << i;
-        // The next turn: a place frees within the bound's second.
+        // Places free within the bound's second.
         EXPECT_LT(fromNew[i].seconds, 2.0) << "login " << i;
     }
     EXPECT_EQ(0u, sprayed.other) << sprayed.sample;

@@ -25,9 +25,15 @@
 // addresses and names ask.
 //
 // The server's bound is shared over sources in turns (ServerTurns.h): an
-// attempt that the server's bound alone keeps out waits for its turn, at
-// most MaxTurnWait, or is refused at once, marked busy: the server's
-// bound, not the account's nor the address's.
+// address's network (IPv4 /24, IPv6 /48) under its holder (/16, /32), the
+// networks of one holder sharing one turn; each source ranks by its last
+// turn, or, before its first, by the moment it was first seen, so that
+// newcomers age as the rest do. An attempt that the server's bound alone
+// keeps out waits for its turn, at most MaxTurnWait, or is refused at
+// once, marked busy: the server's bound, not the account's nor the
+// address's. The ranks are held for 65,536 holders and 65,536 networks,
+// the least recently seen that no waiting attempt holds making room, in
+// tables of at most 2,359,296 bytes each (SourceRanks::Bytes).
 //
 // Only the answer to a wrong password waits: FirstDelay after the free
 // failures of its budget (an unfamiliar one: of the account or of the
@@ -193,10 +199,6 @@ public:
     // The key an account is counted under: "Admin" and "admin" are one
     // target for a guesser.
     static std::string accountKey(const WXNString& account);
-    // The source an address takes its turns of the server's bound as: an
-    // IPv4 (or IPv4-mapped) address's /24, an IPv6 address's /48, else the
-    // text itself.
-    static std::string sourceOf(const WXNString& address) { return ServerTurns::sourceOf(address); }
     // The attempts waiting for a turn of the server's bound now.
     size_t waitingForTurns();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 const size_t ServerTurns::MaxWaiters;
@@ -18,36 +19,94 @@ std::string text(const WXNString& s)
     return s.length() == 0 ? std::string() : std::string(s.data(), s.length());
 }
 
+// An address as its family (4 or 6; 0 for none) and its bytes, an
+// IPv4-mapped one as the IPv4 address it stands for; the zone names only
+// the interface it came in on.
+struct Parsed {
+    int family = 0;
+    unsigned char bytes[16] = {};
+    std::string peer;
+};
+
+Parsed parse(const WXNString& address)
+{
+    Parsed p;
+    p.peer = text(address);
+    const std::string bare = p.peer.substr(0, p.peer.find('%'));
+    if (::inet_pton(AF_INET, bare.c_str(), p.bytes) == 1) {
+        p.family = 4;
+    } else if (::inet_pton(AF_INET6, bare.c_str(), p.bytes) == 1) {
+        static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+        p.family = 6;
+        if (std::memcmp(p.bytes, mapped, sizeof mapped) == 0) {
+            std::memmove(p.bytes, p.bytes + 12, 4);
+            p.family = 4;
+        }
+    }
+    return p;
+}
+
+// Hosts of one network take their turns as one, and the networks of one
+// holder share its turns: an IPv4 network is commonly a /24 of a /16, an
+// IPv6 site a /48 of a provider's /32.
+unsigned prefixBits(int family, bool holder)
+{
+    if (family == 4)
+        return holder ? 16 : 24;
+    return holder ? 32 : 48;
+}
+
+// The family, the prefix's length and its bits; any other text by a hash
+// of it, in a family of its own.
+SourceRanks::Key keyOf(const Parsed& p, bool holder)
+{
+    if (p.family == 0)
+        return std::hash<std::string>()(p.peer) & 0x00ffffffffffffffull;
+    const unsigned bits = prefixBits(p.family, holder);
+    uint64_t prefix = 0;
+    for (unsigned i = 0; i < bits / 8; ++i)
+        prefix = prefix << 8 | p.bytes[i];
+    return static_cast<uint64_t>(p.family) << 56 | static_cast<uint64_t>(bits) << 48 | prefix;
+}
+
+std::string textOf(Parsed p, bool holder)
+{
+    if (p.family == 0)
+        return p.peer;
+    const unsigned bits = prefixBits(p.family, holder);
+    std::memset(p.bytes + bits / 8, 0, sizeof p.bytes - bits / 8);
+    char shown[INET6_ADDRSTRLEN];
+    if (::inet_ntop(p.family == 4 ? AF_INET : AF_INET6, p.bytes, shown, sizeof shown) == nullptr)
+        return p.peer;
+    return std::string(shown) + "/" + std::to_string(bits);
+}
+
 }  // namespace
 
-ServerTurns::Ask::Ask(const WXNString& address) : _source(sourceOf(address)) {}
+ServerTurns::Sources ServerTurns::sourcesOf(const WXNString& address)
+{
+    const Parsed p = parse(address);
+    Sources sources;
+    sources.holder = keyOf(p, true);
+    sources.network = keyOf(p, false);
+    return sources;
+}
+
+std::string ServerTurns::networkOf(const WXNString& address)
+{
+    return textOf(parse(address), false);
+}
+
+std::string ServerTurns::holderOf(const WXNString& address)
+{
+    return textOf(parse(address), true);
+}
+
+ServerTurns::Ask::Ask(const WXNString& address) : _sources(sourcesOf(address)) {}
 
 ServerTurns::ServerTurns(size_t bound, std::chrono::milliseconds longestWait, std::function<void()> changed)
     : _bound(std::max<size_t>(bound, 1)), _longestWait(longestWait), _changed(std::move(changed))
 {
-}
-
-std::string ServerTurns::sourceOf(const WXNString& address)
-{
-    // Hosts of one network take their turns as one: an IPv4 network is
-    // commonly a /24, an IPv6 site a /48.
-    const std::string peer = text(address);
-    const std::string bare = peer.substr(0, peer.find('%'));
-    unsigned char bytes[16];
-    char shown[INET6_ADDRSTRLEN];
-    if (::inet_pton(AF_INET, bare.c_str(), bytes) == 1) {
-        bytes[3] = 0;
-        return ::inet_ntop(AF_INET, bytes, shown, sizeof shown) != nullptr ? std::string(shown) + "/24" : peer;
-    }
-    if (::inet_pton(AF_INET6, bare.c_str(), bytes) != 1)
-        return peer;
-    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    if (std::memcmp(bytes, mapped, sizeof mapped) == 0) {
-        bytes[15] = 0;
-        return ::inet_ntop(AF_INET, bytes + 12, shown, sizeof shown) != nullptr ? std::string(shown) + "/24" : peer;
-    }
-    std::memset(bytes + 6, 0, 10);
-    return ::inet_ntop(AF_INET6, bytes, shown, sizeof shown) != nullptr ? std::string(shown) + "/48" : peer;
 }
 
 bool ServerTurns::placeFree(TimePoint now)
@@ -71,75 +130,56 @@ void ServerTurns::ended()
         --_underWay;
 }
 
-bool ServerTurns::lastTurn(const std::string& source, TimePoint& at) const
+bool ServerTurns::before(const Sources& sources, uint64_t arrival, const Waiter& other, TimePoint now) const
 {
-    const auto found = _turns.find(source);
-    if (found == _turns.end())
-        return false;
-    at = found->second.at;
-    return true;
-}
-
-void ServerTurns::tookTurn(const std::string& source, TimePoint now)
-{
-    auto found = _turns.find(source);
-    if (found != _turns.end()) {
-        _turnAges.splice(_turnAges.end(), _turnAges, found->second.age);
-    } else {
-        if (_turns.size() >= MaxSources) {
-            _turns.erase(_turnAges.front());
-            _turnAges.pop_front();
-        }
-        found = _turns.emplace(source, Turn()).first;
-        found->second.age = _turnAges.insert(_turnAges.end(), source);
-    }
-    found->second.at = now;
-}
-
-bool ServerTurns::before(const std::string& source, uint64_t arrival, const Waiter& other) const
-{
-    TimePoint mine;
-    TimePoint theirs;
-    const bool mineKnown = lastTurn(source, mine);
-    const bool theirsKnown = lastTurn(other.source, theirs);
-    if (mineKnown != theirsKnown)
-        return !mineKnown;
-    if (mineKnown && mine != theirs)
+    const bool oneHolder = sources.holder == other.sources.holder;
+    const SourceRanks& ranks = oneHolder ? _networks : _holders;
+    const TimePoint mine = ranks.rank(oneHolder ? sources.network : sources.holder, now);
+    const TimePoint theirs = ranks.rank(oneHolder ? other.sources.network : other.sources.holder, now);
+    if (mine != theirs)
         return mine < theirs;
     return arrival < other.arrival;
 }
 
-bool ServerTurns::waiterBefore(const Ask& ask) const
+bool ServerTurns::waiterBefore(const Ask& ask, TimePoint now) const
 {
     const Waiter* self = ask._waiting ? &*ask._place : nullptr;
     for (const Waiter& w : _waiters)
-        if (&w != self && !w.bumped && !before(ask._source, ask._arrival, w))
+        if (&w != self && !w.bumped && !before(ask._sources, ask._arrival, w, now))
             return true;
     return false;
 }
 
-bool ServerTurns::queue(Ask& ask)
+bool ServerTurns::queue(Ask& ask, TimePoint now)
 {
+    Waiter* sameHolder = nullptr;
     Waiter* last = nullptr;
     size_t waiting = 0;
     for (Waiter& w : _waiters) {
         if (w.bumped)
             continue;
-        // One of a source at a time: a source cannot fill the line.
-        if (w.source == ask._source)
-            return false;
         ++waiting;
-        if (last == nullptr || before(last->source, last->arrival, w))
+        if (w.sources.holder == ask._sources.holder)
+            sameHolder = &w;
+        if (last == nullptr || before(last->sources, last->arrival, w, now))
             last = &w;
     }
-    if (waiting >= MaxWaiters) {
-        if (!before(ask._source, ask._arrival, *last))
-            return false;
-        last->bumped = true;
+    // One of a holder at a time: a holder cannot fill the line.
+    Waiter* out = sameHolder != nullptr ? sameHolder : waiting >= MaxWaiters ? last : nullptr;
+    if (out != nullptr && !before(ask._sources, ask._arrival, *out, now))
+        return false;
+    if (!_holders.hold(ask._sources.holder, now))
+        return false;
+    if (!_networks.hold(ask._sources.network, now)) {
+        _holders.letGo(ask._sources.holder);
+        return false;
+    }
+    if (out != nullptr) {
+        out->bumped = true;
         _changed();
     }
     Waiter w;
-    w.source = ask._source;
+    w.sources = ask._sources;
     w.arrival = ask._arrival;
     ask._place = _waiters.insert(_waiters.end(), w);
     ask._waiting = true;
@@ -152,26 +192,32 @@ void ServerTurns::leave(Ask& ask)
         return;
     _waiters.erase(ask._place);
     ask._waiting = false;
+    _holders.letGo(ask._sources.holder);
+    _networks.letGo(ask._sources.network);
     // Another may have its turn now.
     _changed();
 }
 
 ServerTurns::Answer ServerTurns::ask(Ask& ask, TimePoint now, TimePoint& wake)
 {
-    if (ask._arrival == 0)
+    if (ask._arrival == 0) {
         ask._arrival = ++_arrivals;
+        _holders.seen(ask._sources.holder, now);
+        _networks.seen(ask._sources.network, now);
+    }
     if (ask._waiting && ask._place->bumped) {
         leave(ask);
         return Answer::Busy;
     }
-    if (placeFree(now) && !waiterBefore(ask)) {
+    if (placeFree(now) && !waiterBefore(ask, now)) {
         leave(ask);
-        tookTurn(ask._source, now);
+        _holders.tookTurn(ask._sources.holder, now);
+        _networks.tookTurn(ask._sources.network, now);
         ++_underWay;
         return Answer::In;
     }
     if (!ask._waiting) {
-        if (_longestWait.count() <= 0 || !queue(ask))
+        if (_longestWait.count() <= 0 || !queue(ask, now))
             return Answer::Busy;
         ask._deadline = now + _longestWait;
     } else if (now >= ask._deadline) {
