@@ -2,6 +2,7 @@
 // repository on the request thread; no provider is called.
 #include "CQumoOperationHandler.h"
 
+#include "CollectorAccess.h"
 #include "IQumoServer.h"
 #include "IWexaClass.h"
 #include "IWexaEnumerateClassNamesOperation.h"
@@ -59,9 +60,8 @@ void CQumoOperationHandler::_enumerateClasses(const WXNSmrPtr<Op>& op, Write wri
         const WXNSmrPtr<IWexaClass>& cls = it.key();
         if (!selected(*repository, nameSpace, *cls, className, deepInheritance))
             continue;
-        if (!_server.checkRequestorAccess(authTypeClass, nameSpace, cls->getName(),
-                                          base->getOperationName(), base->getAuthorization(),
-                                          true))
+        // A class the caller may not see is left out, not refused.
+        if (!qumo::CollectorAccess::classAllowed(_server, base, nameSpace, cls->getName()))
             continue;
         write(writer, cls);
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "AccessDenials.h"
 #include "CQumoOperationHandler.h"
 #include "CWexaBaseObject.h"
 #include "CWexaInstanceName.h"
@@ -55,6 +56,7 @@ const WXNSmrPtr<IWexaInstanceName>& PathDecisions::nameOf(
 bool PathDecisions::allowed(IQumoServer& server, WXNSmrPtr<IWexaOperation>& operation,
                             const WXNSmrPtr<IWexaInstanceName>& path, const WXNString& className)
 {
+    const AccessDenials::Listing listing;
     if (path.IsNull()) {
         if (server.checkRequestorAccess(path, operation->getAuthorization(), operation, true))
             return true;
@@ -132,6 +134,7 @@ bool CollectorAccess::classAllowed(IQumoServer& server, const WXNSmrPtr<IWexaOpe
 bool CollectorAccess::classAllowed(IQumoServer& server, const WXNSmrPtr<IWexaOperation>& operation,
                                    const WXNString& nameSpace, const WXNString& className)
 {
+    const AccessDenials::Listing listing;
     return server.checkRequestorAccess(CQumoOperationHandler::authTypeClass, nameSpace, className,
                                        operation->getOperationName(),
                                        operation->getAuthorization(), true);

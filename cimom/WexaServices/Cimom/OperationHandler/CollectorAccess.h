@@ -1,8 +1,10 @@
 // qumo::CollectorAccess: the access checks the result collectors make for
-// each item a provider delivers, in the request's namespace unless the
-// collector names the one the item was read from. A
-// refused item is dropped by the caller; the refusal is logged here when
-// the item has a class name to name.
+// each item a provider delivers, and a class enumeration for each class,
+// in the request's namespace unless the collector names the one the item
+// was read from. A refused item is dropped by the caller; the refusal is
+// logged here when the item has a class name to name. Such a check leaves
+// an item out of a listing and refuses nothing the client named: the
+// security log sums none of them (AccessDenials::Listing).
 //
 // Stateless; called from provider threads at once. The server's checks
 // guard themselves.

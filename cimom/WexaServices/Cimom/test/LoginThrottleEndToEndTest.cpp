@@ -8,9 +8,9 @@
 // checked no faster than its budget of failures allows; and a spray from
 // many addresses is summed in the security log, a line per account and
 // address per interval with the counts, leaving the changes made before
-// it in the log; and the server's bound, shared over networks in turns,
-// lets a right password from a new network in during a spray, its
-// refusals answered 503.
+// it in the log; and the server's bound, shared over the holders of
+// networks in turns, lets a right password from a new network in during a
+// spray, its refusals answered 503.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -458,10 +458,13 @@ TEST(LoginThrottleEndToEnd, NamesSprayedFromManyAddressesAreCheckedNoFasterThanT
 
 // Fresh names sprayed from a thousand addresses of four networks keep the
 // server's bound (set to 5 a second) full; a refusal for the bound alone is
-// 503 with Retry-After, never taken for a wrong password. The bound goes to
-// the networks in turns: the administrator's right password from a network
-// that had no turn is checked at the next turn, every time, and the spray
-// still has no more than the bound checked.
+// 503 with Retry-After, never taken for a wrong password: while the bound
+// is full, of two attempts at once from one new network the one that comes
+// second is refused, one of a network waiting for its turn at a time. The
+// bound goes to the holders of networks in turns: the administrator's
+// right password from a new network, in a /16 the spray does not use, is
+// checked once the spray's one holder has had its turn, every time, and
+// the spray still has no more than the bound checked.
 TEST(LoginThrottleEndToEnd, ARightPasswordFromANewNetworkIsCheckedAtTheNextTurnOfTheServersBound)
 {
     const size_t bound = 5;
@@ -488,19 +491,29 @@ TEST(LoginThrottleEndToEnd, ARightPasswordFromANewNetworkIsCheckedAtTheNextTurnO
             [&](size_t i) { return Transfer{manyAddress(i % addresses), "sprayed-" + std::to_string(i), "wrong"}; },
             16, seconds);
     });
-    // A fresh name from a network of the spray, which had its turns: busy.
-    int probe = 0;
+    // Two fresh names at once from a new network.
+    int pair = 0;
     std::string retryAfter;
     const bool full = cimomtest::waitUntil(
         [&] {
-            const std::string out = servertest::run(
-                "curl -s --max-time 30 --interface 127.1.0.250 -u " +
-                servertest::quoted("probe-" + std::to_string(probe++) + ":wrong") +
-                " -o /dev/null -w '%{http_code} %header{retry-after}' " + servertest::quoted(url(server)));
-            std::istringstream in(out);
-            int status = 0;
-            in >> status >> retryAfter;
-            return status == 503;
+            wxn_test::ScratchDir scratch;
+            const std::string file = scratch.path() + "/pair";
+            std::string config;
+            for (int i = 1; i <= 2; ++i)
+                config += std::string(i == 1 ? "" : "next\n") + "silent\nurl = \"" + url(server) +
+                          "\"\ninterface = \"127." + std::to_string(200 + pair % 50) + ".0." + std::to_string(i) +
+                          "\"\nuser = \"pair-" + std::to_string(pair) + "-" + std::to_string(i) +
+                          ":wrong\"\noutput = \"/dev/null\"\nwrite-out = \"" + AnswerFormat + "\"\n";
+            ++pair;
+            cimomtest::writeFile(file, config);
+            std::istringstream answers(servertest::run("curl -s --max-time 30 --parallel --parallel-immediate -K " +
+                                                       servertest::quoted(file) + " 2>/dev/null"));
+            for (std::string line; std::getline(answers, line);)
+                if (line.compare(0, 4, "503 ") == 0) {
+                    retryAfter = line.substr(4);
+                    return true;
+                }
+            return false;
         },
         seconds / 2);
     std::vector<Login> fromNew;
@@ -518,7 +531,7 @@ TEST(LoginThrottleEndToEnd, ARightPasswordFromANewNetworkIsCheckedAtTheNextTurnO
     ASSERT_GE(fromNew.size(), 2u);
     for (size_t i = 0; i < fromNew.size(); ++i) {
         EXPECT_EQ(200, fromNew[i].status) << "login " << i;
-        // The next turn: a place frees within the bound's second.
+        // Places free within the bound's second.
         EXPECT_LT(fromNew[i].seconds, 2.0) << "login " << i;
     }
     EXPECT_EQ(0u, sprayed.other) << sprayed.sample;

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The Listing scopes open on this thread.
+thread_local unsigned t_listings = 0;
+
 std::string text(const WXNString& s)
 {
     return s.length() == 0 ? std::string() : std::string(s.data(), s.length());
@@ -27,6 +30,16 @@ WXNString user(const WXNString& account)
 
 AccessDenials::AccessDenials(Clock clock) : _clock(std::move(clock)) {}
 
+AccessDenials::Listing::Listing()
+{
+    ++t_listings;
+}
+
+AccessDenials::Listing::~Listing()
+{
+    --t_listings;
+}
+
 AccessDenials& AccessDenials::instance()
 {
     static AccessDenials* const denials = new AccessDenials();
@@ -41,11 +54,16 @@ void AccessDenials::refused(const WXNString& account, const WXNString& address, 
                             const WXNString& resource)
 {
     const WXNString subject = resourceType + " " + resource;
+    const WXNString whom = user(account) + " from client " + SecuritySums::shownAddress(text(address)) + ": " +
+                           WXNHTTPUtil::forLog(subject);
+    if (t_listings > 0) {
+        QumoSecurityHelper::log("QUMO", "Left out of a listing for " + whom, WexaTraceLog::WEXA_TRACE,
+                                WexaTraceLog::WEXA_DEBUG_LOW);
+        return;
+    }
     // Summed; one by one only in a trace.
-    QumoSecurityHelper::log("QUMO",
-                            "Access denied to " + user(account) + " from client " +
-                                SecuritySums::shownAddress(text(address)) + ": " + WXNHTTPUtil::forLog(subject),
-                            WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
+    QumoSecurityHelper::log("QUMO", "Access denied to " + whom, WexaTraceLog::WEXA_TRACE,
+                            WexaTraceLog::WEXA_DEBUG_LOW);
     const std::string subjectKey = LoginThrottle::accountKey(subject);
     std::lock_guard<std::mutex> guard(_lock);
     _sums.note(LoginThrottle::accountKey(account), account, LoginThrottle::bucketOf(address), 0, _clock(),

@@ -11,6 +11,11 @@
 // server's are written when the interval ends, on a thread of its own,
 // and what is left at the process's exit.
 //
+// Only what refuses a request is a refusal: a check that leaves an object
+// out of a listing (a class of an enumeration, an instance or associated
+// object of a collection) refused nothing the client named, and is made
+// under a Listing, a trace line that sums nothing.
+//
 // The client of a refusal is that of the request this thread serves: the
 // change origin in force (SecurityChangeLog.h), else the client whose
 // request this thread authenticated with the token refused
@@ -42,6 +47,16 @@ public:
 
     // The one the server's security managers share, with its writer.
     static AccessDenials& instance();
+
+    // For its scope, the refusals on this thread leave objects out of a
+    // listing: each is a trace line, summed nowhere. Scopes nest.
+    class Listing {
+    public:
+        Listing();
+        ~Listing();
+        Listing(const Listing&) = delete;
+        Listing& operator=(const Listing&) = delete;
+    };
 
     // A refusal to the account, from the address (empty: not known), of
     // the resource (its type and name, as the roles table takes them).

@@ -51,8 +51,8 @@ WXNString decimal(long long n)
 }  // namespace
 
 LoginThrottle::LoginThrottle(Clock clock, Sleep sleep, size_t serverFailures, std::chrono::milliseconds turnWait)
-    : _clock(std::move(clock)), _sleep(std::move(sleep)), _serverBound(std::max<size_t>(serverFailures, 1)),
-      _turnWait(turnWait)
+    : _clock(std::move(clock)), _sleep(std::move(sleep)),
+      _server(serverFailures, turnWait, [this] { _released.notify_all(); })
 {
     if (!_sleep)
         _sleep = [](std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); };
@@ -127,29 +127,6 @@ std::string LoginThrottle::bucketOf(const WXNString& address)
     if (::inet_ntop(AF_INET6, bytes, shown, sizeof shown) == nullptr)
         return peer;
     return std::string(shown) + "/64";
-}
-
-std::string LoginThrottle::sourceOf(const WXNString& address)
-{
-    // Hosts of one network take their turns as one: an IPv4 network is
-    // commonly a /24, an IPv6 site a /48.
-    const std::string peer = text(address);
-    const std::string bare = peer.substr(0, peer.find('%'));
-    unsigned char bytes[16];
-    char shown[INET6_ADDRSTRLEN];
-    if (::inet_pton(AF_INET, bare.c_str(), bytes) == 1) {
-        bytes[3] = 0;
-        return ::inet_ntop(AF_INET, bytes, shown, sizeof shown) != nullptr ? std::string(shown) + "/24" : peer;
-    }
-    if (::inet_pton(AF_INET6, bare.c_str(), bytes) != 1)
-        return peer;
-    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    if (std::memcmp(bytes, mapped, sizeof mapped) == 0) {
-        bytes[15] = 0;
-        return ::inet_ntop(AF_INET, bytes + 12, shown, sizeof shown) != nullptr ? std::string(shown) + "/24" : peer;
-    }
-    std::memset(bytes + 6, 0, 10);
-    return ::inet_ntop(AF_INET6, bytes, shown, sizeof shown) != nullptr ? std::string(shown) + "/48" : peer;
 }
 
 LoginThrottle::Place LoginThrottle::place(size_t failures, size_t underWay)
@@ -385,16 +362,6 @@ void LoginThrottle::familiar(const std::string& account, const std::string& buck
     address->lastSuccess = now;
 }
 
-LoginThrottle::Place LoginThrottle::serverPlace(TimePoint now)
-{
-    while (!_serverFailures.empty() && now - _serverFailures.front() >= ServerWindow)
-        _serverFailures.pop_front();
-    const size_t failures = _serverFailures.size();
-    if (failures + _serverUnderWay < _serverBound)
-        return Place::Free;
-    return failures < _serverBound ? Place::AfterThoseUnderWay : Place::Taken;
-}
-
 size_t LoginThrottle::failuresOf(const std::string& account, const std::string& bucket, TimePoint now)
 {
     size_t failures = recent(_accounts, account, now);
@@ -414,86 +381,10 @@ LoginThrottle::Admission LoginThrottle::keysOf(const WXNString& account, const W
     return admission;
 }
 
-bool LoginThrottle::lastTurn(const std::string& source, TimePoint& at) const
-{
-    const auto found = _turns.find(source);
-    if (found == _turns.end())
-        return false;
-    at = found->second.at;
-    return true;
-}
-
-void LoginThrottle::tookTurn(const std::string& source, TimePoint now)
-{
-    auto found = _turns.find(source);
-    if (found != _turns.end()) {
-        _turnAges.splice(_turnAges.end(), _turnAges, found->second.age);
-    } else {
-        if (_turns.size() >= MaxKeys) {
-            _turns.erase(_turnAges.front());
-            _turnAges.pop_front();
-        }
-        found = _turns.emplace(source, Turn()).first;
-        found->second.age = _turnAges.insert(_turnAges.end(), source);
-    }
-    found->second.at = now;
-}
-
-bool LoginThrottle::before(const std::string& source, uint64_t arrival, const Waiter& other) const
-{
-    TimePoint mine;
-    TimePoint theirs;
-    const bool mineKnown = lastTurn(source, mine);
-    const bool theirsKnown = lastTurn(other.source, theirs);
-    if (mineKnown != theirsKnown)
-        return !mineKnown;
-    if (mineKnown && mine != theirs)
-        return mine < theirs;
-    return arrival < other.arrival;
-}
-
-bool LoginThrottle::waiterBefore(const std::string& source, uint64_t arrival, const Waiter* self) const
-{
-    for (const Waiter& w : _waiters)
-        if (&w != self && !w.bumped && !before(source, arrival, w))
-            return true;
-    return false;
-}
-
-bool LoginThrottle::queue(const std::string& source, uint64_t arrival, std::list<Waiter>::iterator& mine)
-{
-    Waiter* last = nullptr;
-    size_t waiting = 0;
-    for (Waiter& w : _waiters) {
-        if (w.bumped)
-            continue;
-        // One of a source at a time: a source cannot fill the line.
-        if (w.source == source)
-            return false;
-        ++waiting;
-        if (last == nullptr || before(last->source, last->arrival, w))
-            last = &w;
-    }
-    if (waiting >= MaxTurnWaiters) {
-        if (!before(source, arrival, *last))
-            return false;
-        last->bumped = true;
-        _released.notify_all();
-    }
-    Waiter w;
-    w.source = source;
-    w.arrival = arrival;
-    mine = _waiters.insert(_waiters.end(), w);
-    return true;
-}
-
 size_t LoginThrottle::waitingForTurns()
 {
     std::lock_guard<std::mutex> guard(_lock);
-    size_t waiting = 0;
-    for (const Waiter& w : _waiters)
-        waiting += w.bumped ? 0 : 1;
-    return waiting;
+    return _server.waiting();
 }
 
 LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WXNString& address,
@@ -502,27 +393,11 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
     Admission admission = keysOf(account, address, device);
     const std::string& name = admission.account;
     const std::string& from = admission.bucket;
-    const std::string source = sourceOf(address);
+    // Its place among those waiting for a turn of the server's bound,
+    // once it has one.
+    ServerTurns::Ask turn(address);
     std::unique_lock<std::mutex> guard(_lock);
-    const uint64_t arrival = ++_arrivals;
-    // This attempt's place among those waiting for a turn, once it has one.
-    std::list<Waiter>::iterator mine = _waiters.end();
-    TimePoint deadline;
-    const auto leave = [&] {
-        if (mine == _waiters.end())
-            return;
-        _waiters.erase(mine);
-        mine = _waiters.end();
-        // Another may have its turn now.
-        _released.notify_all();
-    };
-    const auto busy = [&](TimePoint now) {
-        leave();
-        admission.busy = true;
-        admission.retryAfter = std::chrono::duration_cast<std::chrono::seconds>(ServerWindow);
-        note(name, account, from, false, now);
-        return admission;
-    };
+    const auto leave = [&] { _server.leave(turn); };
     for (;;) {
         const TimePoint now = _clock();
         Own* budget = own(name, from, device, now, admission.standing);
@@ -582,35 +457,25 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
         }
         // The server's bound alone may keep it out: its turn among the
         // sources.
-        if (mine != _waiters.end() && mine->bumped)
-            return busy(now);
-        const Waiter* self = mine == _waiters.end() ? nullptr : &*mine;
-        if (serverPlace(now) == Place::Free && !waiterBefore(source, arrival, self)) {
-            leave();
-            tookTurn(source, now);
+        TimePoint wake;
+        const ServerTurns::Answer answer = _server.ask(turn, now, wake);
+        if (answer == ServerTurns::Answer::Busy) {
+            admission.busy = true;
+            admission.retryAfter = std::chrono::duration_cast<std::chrono::seconds>(ServerWindow);
+            note(name, account, from, false, now);
+            return admission;
+        }
+        if (answer == ServerTurns::Answer::In) {
             if (fromRecord != nullptr && fromRecord->reservedFor == name)
                 fromRecord->reservedUntil = TimePoint();
             break;
         }
-        if (mine == _waiters.end()) {
-            if (_turnWait.count() <= 0 || !queue(source, arrival, mine))
-                return busy(now);
-            deadline = now + _turnWait;
-        } else if (now >= deadline) {
-            return busy(now);
-        }
-        // A place frees as an attempt under way ends (told) or as the
-        // oldest failure of the last second leaves it.
-        TimePoint wake = deadline;
-        if (!_serverFailures.empty())
-            wake = std::min(wake, _serverFailures.front() + ServerWindow);
         _released.wait_for(guard, std::max(wake - now, TimePoint::duration(std::chrono::milliseconds(1))));
     }
     admission.admitted = true;
     ++_accountsUnderWay[name];
     if (!from.empty())
         ++_addressesUnderWay[from];
-    ++_serverUnderWay;
     return admission;
 }
 
@@ -630,8 +495,7 @@ void LoginThrottle::release(const Admission& admission)
             leave(_accountsUnderWay, admission.account);
             if (!admission.bucket.empty())
                 leave(_addressesUnderWay, admission.bucket);
-            if (_serverUnderWay > 0)
-                --_serverUnderWay;
+            _server.ended();
         }
     }
     _released.notify_all();
@@ -656,10 +520,7 @@ std::chrono::milliseconds LoginThrottle::countFailure(const std::string& account
             add(_addresses, bucket, now);
     }
     add(_pairs, pairKey(account, bucket), now);
-    // Only whether the last second holds as many as the bound matters.
-    _serverFailures.push_back(now);
-    while (_serverFailures.size() > _serverBound)
-        _serverFailures.pop_front();
+    _server.failed(now);
     return delay;
 }
 

@@ -24,17 +24,16 @@
 // setting BoundSetting of category "Security" gives another), however many
 // addresses and names ask.
 //
-// The server's bound is shared over sources in turns, a source being an
-// IPv4 address's /24 and an IPv6 address's /48 (sourceOf): the next place
-// goes to the attempt whose source was let in longest ago (never, first),
-// so that a spray from some networks takes no turn from another. An
-// attempt that the server's bound alone keeps out waits for its turn, at
-// most MaxTurnWait and one of a source at a time, among at most
-// MaxTurnWaiters (a newcomer of a source let in longer ago takes the
-// place of the one let in latest); any other is refused at once, marked
-// busy: the server's bound, not the account's nor the address's. The
-// sources' turns are remembered for MaxKeys of them, the stalest dropped
-// (then counting as never let in).
+// The server's bound is shared over sources in turns (ServerTurns.h): an
+// address's network (IPv4 /24, IPv6 /48) under its holder (/16, /32), the
+// networks of one holder sharing one turn; each source ranks by its last
+// turn, or, before its first, by the moment it was first seen, so that
+// newcomers age as the rest do. An attempt that the server's bound alone
+// keeps out waits for its turn, at most MaxTurnWait, or is refused at
+// once, marked busy: the server's bound, not the account's nor the
+// address's. The ranks are held for 65,536 holders and 65,536 networks,
+// the least recently seen that no waiting attempt holds making room, in
+// tables of at most 2,359,296 bytes each (SourceRanks::Bytes).
 //
 // Only the answer to a wrong password waits: FirstDelay after the free
 // failures of its budget (an unfamiliar one: of the account or of the
@@ -97,6 +96,7 @@
 
 #include "AccountSessions.h"
 #include "SecuritySums.h"
+#include "ServerTurns.h"
 #include "WXNString.h"
 
 class LoginThrottle {
@@ -114,7 +114,7 @@ public:
     static const size_t SummedNames = SecuritySums::Shown;
     static const size_t ServerFailuresPerSecond = 10;
     static const size_t MaxFamiliar = 8;
-    static const size_t MaxTurnWaiters = 32;
+    static const size_t MaxTurnWaiters = ServerTurns::MaxWaiters;
     static constexpr std::chrono::seconds MaxTurnWait{2};
     // The name of the setting of the server's bound.
     static const char BoundSetting[];  // "UnfamiliarLoginsPerSecond"
@@ -153,7 +153,7 @@ public:
 
     // The one the server's logins share, bound by the setting.
     static LoginThrottle& instance();
-    size_t serverBound() const { return _serverBound; }
+    size_t serverBound() const { return _server.bound(); }
 
     // device: the nonce of a device token proven for the account, or empty.
     Admission admit(const WXNString& account, const WXNString& address, const std::string& device = std::string());
@@ -199,10 +199,6 @@ public:
     // The key an account is counted under: "Admin" and "admin" are one
     // target for a guesser.
     static std::string accountKey(const WXNString& account);
-    // The source an address takes its turns of the server's bound as: an
-    // IPv4 (or IPv4-mapped) address's /24, an IPv6 address's /48, else the
-    // text itself.
-    static std::string sourceOf(const WXNString& address);
     // The attempts waiting for a turn of the server's bound now.
     size_t waitingForTurns();
 
@@ -268,24 +264,6 @@ private:
     Known* knownFor(const std::string& account, TimePoint now, bool make);
     // An address made familiar, or its success noted.
     void familiar(const std::string& account, const std::string& bucket, TimePoint now);
-    Place serverPlace(TimePoint now);
-    // An attempt waiting for its turn of the server's bound; bumped: its
-    // place was taken by one whose turn comes first.
-    struct Waiter {
-        std::string source;
-        uint64_t arrival = 0;
-        bool bumped = false;
-    };
-    // When the source was last let in past the server's bound; false for
-    // never.
-    bool lastTurn(const std::string& source, TimePoint& at) const;
-    void tookTurn(const std::string& source, TimePoint now);
-    // Whether the turn of (source, arrival) comes before that of other.
-    bool before(const std::string& source, uint64_t arrival, const Waiter& other) const;
-    // Whether a waiter other than self has its turn before the attempt.
-    bool waiterBefore(const std::string& source, uint64_t arrival, const Waiter* self) const;
-    // A place among the waiters for the attempt; false when it finds none.
-    bool queue(const std::string& source, uint64_t arrival, std::list<Waiter>::iterator& mine);
     // An attempt's name and the keys of its places, nothing decided.
     static Admission keysOf(const WXNString& account, const WXNString& address, const std::string& device);
     // An attempt as admit would take it now, holding no place.
@@ -303,8 +281,6 @@ private:
 
     Clock _clock;
     Sleep _sleep;
-    const size_t _serverBound;
-    const std::chrono::milliseconds _turnWait;
     std::mutex _lock;
     // Told when an attempt gives its places back.
     std::condition_variable _released;
@@ -314,21 +290,10 @@ private:
     Table _pairs;
     UnderWay _addressesUnderWay;
     UnderWay _accountsUnderWay;
-    // The failures of the last second over the server, and the unfamiliar
-    // attempts under way.
-    std::deque<TimePoint> _serverFailures;
-    size_t _serverUnderWay = 0;
     std::unordered_map<std::string, Known> _known;
     std::list<std::string> _knownAges;
-    // The sources' last turns, and the sources by them, stalest first.
-    struct Turn {
-        TimePoint at;
-        std::list<std::string>::iterator age;
-    };
-    std::unordered_map<std::string, Turn> _turns;
-    std::list<std::string> _turnAges;
-    std::list<Waiter> _waiters;
-    uint64_t _arrivals = 0;
+    // The server's bound: under the lock, its waiters told by _released.
+    ServerTurns _server;
     SecuritySums _sums;
 };
 

@@ -3,12 +3,14 @@
 // over the interval per account (any case) across every address, with
 // how many resources and the first, and per address across every
 // account, the eight with the most and the rest in one line, an empty
-// name and an unknown client as names of their own; and the server's
-// refusals named with the client of the request the thread serves.
+// name and an unknown client as names of their own; the server's
+// refusals named with the client of the request the thread serves; and
+// what a listing leaves out traced as such and summed nowhere.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AccessDenials.h"
@@ -103,6 +105,43 @@ TEST(WxnAccessDenials, RefusalsAreTracedOneByOneAndSummedPerAccountAndPerAddress
                   "Access denied in 12 s for user \"mona\": 1 refusal of 1 resource (the first: class root/x:B), "
                   "from 1 client",
                   "Access denied in 12 s from client 10.0.0.1: 1 refusal, for 1 user"}),
+              texts(AccessDenials::lines(denials.takeSummary())));
+}
+
+// Under a Listing, on its thread and while it is open (scopes nest), a
+// refusal leaves an object out of a listing: a trace line saying so, no
+// sum; another thread's refusal meanwhile is summed.
+TEST(WxnAccessDenials, WhatAListingLeavesOutIsTracedAndSummedNowhere)
+{
+    sectest::RecordingLog* security = securityLog();
+    security->take();
+    SecuritySums::TimePoint now;
+    AccessDenials denials([&now] { return now; });
+    {
+        const AccessDenials::Listing listing;
+        denials.refused("mona", "10.0.0.1", "class", "interop:CIM_ManagedElement");
+        {
+            const AccessDenials::Listing inner;
+            denials.refused("mona", "10.0.0.1", "class", "interop:CIM_Dependency");
+        }
+        denials.refused("mona", "10.0.0.1", "class", "interop:CIM_Component");
+        std::thread([&] { denials.refused("mona", "10.0.0.2", "class", "interop:CIM_System"); }).join();
+    }
+    denials.refused("mona", "10.0.0.1", "class", "interop:QUMO_ObjectManager");
+    EXPECT_EQ((std::vector<std::string>{
+                  "QUMO|4|Left out of a listing for user \"mona\" from client 10.0.0.1: class "
+                  "interop:CIM_ManagedElement",
+                  "QUMO|4|Left out of a listing for user \"mona\" from client 10.0.0.1: class interop:CIM_Dependency",
+                  "QUMO|4|Left out of a listing for user \"mona\" from client 10.0.0.1: class interop:CIM_Component",
+                  "QUMO|4|Access denied to user \"mona\" from client 10.0.0.2: class interop:CIM_System",
+                  "QUMO|4|Access denied to user \"mona\" from client 10.0.0.1: class interop:QUMO_ObjectManager"}),
+              security->take());
+    now += std::chrono::seconds(10);
+    EXPECT_EQ((std::vector<std::string>{
+                  "Access denied in 10 s for user \"mona\": 2 refusals of 2 resources (the first: class "
+                  "interop:CIM_System), from 2 clients",
+                  "Access denied in 10 s from client 10.0.0.1: 1 refusal, for 1 user",
+                  "Access denied in 10 s from client 10.0.0.2: 1 refusal, for 1 user"}),
               texts(AccessDenials::lines(denials.takeSummary())));
 }
 

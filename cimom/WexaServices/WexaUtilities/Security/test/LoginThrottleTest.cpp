@@ -7,12 +7,12 @@
 // with the seconds to wait; a familiar address (one the account logged in
 // from) and a device token each held to a budget of its own alone, so
 // that neither guessers elsewhere nor on the same address keep the user
-// out; the server's bound on unfamiliar failures a second, shared over
-// sources (IPv4 /24, IPv6 /48) in turns, its refusals marked busy; attempts
-// kept out only by those under way waiting for them; only a wrong password's
-// answer delayed; LoginAttempt's security-log lines, refusals summed; and
-// the tables' bounds, where what finds no room is never given a free
-// check.
+// out; the server's bound on unfamiliar failures a second, shared in turns
+// over the holders of networks (ServerTurnsTest.cpp), its refusals marked
+// busy; attempts kept out only by those under way waiting for them; only a
+// wrong password's answer delayed; LoginAttempt's security-log lines,
+// refusals summed; and the tables' bounds, where what finds no room is
+// never given a free check.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -913,27 +913,6 @@ TEST(WxnLoginThrottleServer, UnfamiliarChecksAreBoundedASecondHoweverManyNamesAn
     EXPECT_FALSE(LoginAttempt("someone", "127.0.0.9", "Basic authentication", throttle).refused());
 }
 
-TEST(WxnLoginThrottleServer, AnAddressTakesItsTurnsAsItsNetwork)
-{
-    const struct {
-        const char* address;
-        const char* source;
-    } cases[] = {
-        {"192.0.2.77", "192.0.2.0/24"},
-        {"192.0.2.1", "192.0.2.0/24"},
-        {"192.0.3.1", "192.0.3.0/24"},
-        {"::ffff:192.0.2.9", "192.0.2.0/24"},
-        {"2001:db8:aa:1::5", "2001:db8:aa::/48"},
-        {"2001:db8:aa:ffff:1:2:3:4%eth0", "2001:db8:aa::/48"},
-        {"2001:db8:ab::1", "2001:db8:ab::/48"},
-        {"fe80::1%lo", "fe80::/48"},
-        {"not-an-address", "not-an-address"},
-        {"", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.source, LoginThrottle::sourceOf(c.address)) << c.address;
-}
-
 namespace {
 
 // The address of the attempt this thread makes.
@@ -1032,32 +1011,45 @@ protected:
 }  // namespace
 
 // The server's one place goes, each time it frees, to the waiting attempt
-// whose network had its turn longest ago (never: first, in the order they
-// came), whatever the order they came in; a network waits with one
-// attempt at a time, another of it is refused at once as busy; one that
-// waits past the longest wait is refused as busy too.
-TEST_F(WxnLoginThrottleTurns, TheServersBoundGoesToTheNetworksInTurns)
+// whose holder (IPv4 /16, IPv6 /32) ranks first, by its last turn or, a
+// newcomer, by when it was first seen; then the first to come, whatever
+// the order they came in. A holder waits with one attempt at a time:
+// another of it is refused at once as busy, unless its network ranks
+// first, when it takes that one's place. One that waits past the longest
+// wait is refused as busy too.
+TEST_F(WxnLoginThrottleTurns, TheServersBoundGoesToTheHoldersOfNetworksInTurns)
 {
     attempt("10.1.0.1");
     ASSERT_EQ("in", outcome("10.1.0.1"));
     later();
-    // The first network again, twice; two never let in; an IPv6 site.
-    for (const char* address : {"10.1.0.2", "10.1.0.3", "10.2.0.1", "10.3.0.1", "2001:db8:1:2::1"})
+    // Two newcomers; the first holder again, twice; a third newcomer and
+    // an IPv6 one, all seen after the first holder's turn.
+    for (const char* address : {"10.2.0.1", "10.1.0.2", "10.1.0.3", "10.3.0.1", "2001:db8:1:2::1"})
         attempt(address);
-    EXPECT_EQ("busy", outcome("10.1.0.3")) << "one of a network waits";
+    EXPECT_EQ("busy", outcome("10.1.0.3")) << "one of a holder waits";
     EXPECT_EQ(4u, _throttle.waitingForTurns());
     later();
-    EXPECT_EQ("10.2.0.1 in", finishThenNext("10.1.0.1"));
+    EXPECT_EQ("10.1.0.2 in", finishThenNext("10.1.0.1")) << "its turn came before the newcomers came";
+    later();
+    EXPECT_EQ("10.2.0.1 in", finishThenNext("10.1.0.2"));
     later();
     EXPECT_EQ("10.3.0.1 in", finishThenNext("10.2.0.1"));
     later();
-    EXPECT_EQ("2001:db8:1:2::1 in", finishThenNext("10.3.0.1"));
-    later();
-    // 10.3 had its turn after 10.2: 10.2's newcomer goes first, after 10.1.
+    // 10.3 had its turn after 10.2: 10.2's next goes first, after 10.1's.
     attempt("10.3.0.9");
     attempt("10.2.0.9");
-    EXPECT_EQ("10.1.0.2 in", finishThenNext("2001:db8:1:2::1"));
-    EXPECT_EQ("10.2.0.9 in", finishThenNext("10.1.0.2"));
+    // Networks of 10.1 that had no turn: the one seen first waits, a later
+    // one is refused, and the network that had turns takes the place of
+    // the one waiting.
+    attempt("10.1.7.1");
+    attempt("10.1.8.1");
+    EXPECT_EQ("busy", outcome("10.1.8.1"));
+    attempt("10.1.0.4");
+    EXPECT_EQ("busy", outcome("10.1.7.1"));
+    EXPECT_EQ(4u, _throttle.waitingForTurns());
+    EXPECT_EQ("2001:db8:1:2::1 in", finishThenNext("10.3.0.1"));
+    EXPECT_EQ("10.1.0.4 in", finishThenNext("2001:db8:1:2::1"));
+    EXPECT_EQ("10.2.0.9 in", finishThenNext("10.1.0.4"));
     EXPECT_EQ("10.3.0.9 in", finishThenNext("10.2.0.9"));
 
     // The longest wait passes on the clock.
@@ -1068,36 +1060,39 @@ TEST_F(WxnLoginThrottleTurns, TheServersBoundGoesToTheNetworksInTurns)
     EXPECT_EQ(0u, _throttle.waitingForTurns());
 }
 
-// The line for turns holds MaxTurnWaiters: a newcomer whose network had
-// its turn before the latest one waiting (or never) takes that one's
-// place, which is refused as busy; one whose turn would come last is
-// refused itself.
-TEST_F(WxnLoginThrottleTurns, AFullLineGivesAPlaceToANetworkWhoseTurnComesFirst)
+// The line for turns holds MaxTurnWaiters: a newcomer whose turn comes
+// before that of the one whose turn comes last takes its place, which is
+// refused as busy; one whose turn would come last is refused itself, a
+// holder seen for the first time after every other had its turn too.
+TEST_F(WxnLoginThrottleTurns, AFullLineGivesAPlaceToAHolderWhoseTurnComesFirst)
 {
-    const auto network = [](size_t i) { return "10.9." + std::to_string(i) + ".1"; };
-    // Networks 0 to MaxTurnWaiters have a turn each, in order.
-    for (size_t i = 0; i <= LoginThrottle::MaxTurnWaiters; ++i) {
-        attempt(network(i));
-        ASSERT_EQ("in", outcome(network(i)));
+    const size_t n = LoginThrottle::MaxTurnWaiters;
+    const auto holder = [](size_t i, int host) {
+        return "10." + std::to_string(100 + i) + ".0." + std::to_string(host);
+    };
+    // Holders 0 to n have a turn each, in order.
+    for (size_t i = 0; i <= n; ++i) {
+        attempt(holder(i, 1));
+        ASSERT_EQ("in", outcome(holder(i, 1)));
         later();
-        if (i < LoginThrottle::MaxTurnWaiters)
-            finish(network(i));
+        if (i < n)
+            finish(holder(i, 1));
     }
-    // The last holds the place; 1 to MaxTurnWaiters wait.
-    for (size_t i = 1; i <= LoginThrottle::MaxTurnWaiters; ++i)
-        attempt("10.9." + std::to_string(i) + ".2");
-    ASSERT_EQ(LoginThrottle::MaxTurnWaiters, _throttle.waitingForTurns());
-    attempt("10.9.0.2");
-    EXPECT_EQ("busy", outcome("10.9." + std::to_string(LoginThrottle::MaxTurnWaiters) + ".2"));
-    attempt("10.10.0.1");
-    EXPECT_EQ("busy", outcome("10.9." + std::to_string(LoginThrottle::MaxTurnWaiters - 1) + ".2")) << "never";
-    attempt("10.9." + std::to_string(LoginThrottle::MaxTurnWaiters) + ".3");
-    EXPECT_EQ("busy", outcome("10.9." + std::to_string(LoginThrottle::MaxTurnWaiters) + ".3")) << "the latest turn";
-    EXPECT_EQ(LoginThrottle::MaxTurnWaiters, _throttle.waitingForTurns());
-    // The never let in first, then the oldest turn.
-    EXPECT_EQ("10.10.0.1 in", finishThenNext(network(LoginThrottle::MaxTurnWaiters)));
-    EXPECT_EQ("10.9.0.2 in", finishThenNext("10.10.0.1"));
-    EXPECT_EQ("10.9.1.2 in", finishThenNext("10.9.0.2"));
+    // The last holds the place; 1 to n wait.
+    for (size_t i = 1; i <= n; ++i)
+        attempt(holder(i, 2));
+    ASSERT_EQ(n, _throttle.waitingForTurns());
+    later();
+    attempt(holder(0, 2));
+    EXPECT_EQ("busy", outcome(holder(n, 2)));
+    attempt("10.250.0.1");
+    EXPECT_EQ("busy", outcome("10.250.0.1")) << "a newcomer after every turn";
+    attempt(holder(n, 3));
+    EXPECT_EQ("busy", outcome(holder(n, 3))) << "the latest turn";
+    EXPECT_EQ(n, _throttle.waitingForTurns());
+    EXPECT_EQ(holder(0, 2) + " in", finishThenNext(holder(n, 1)));
+    EXPECT_EQ(holder(1, 2) + " in", finishThenNext(holder(0, 2)));
+    EXPECT_EQ(holder(2, 2) + " in", finishThenNext(holder(1, 2)));
 }
 
 }  // namespace
