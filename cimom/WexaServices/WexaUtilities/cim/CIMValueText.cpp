@@ -563,12 +563,18 @@ WXNString wxn(const std::string& text)
     return WXNString(text.data(), text.size());
 }
 
+// What an array takes, from what each of its elements takes.
+WXNString arrayOr(bool array, const std::string& each)
+{
+    return wxn(array ? "an array, each element " + each : each);
+}
+
 }  // namespace
 
 WXNString CIMValueText::refusal(const char* what, const WXNString& name, const IWexaType& type, const char* text,
-                                std::size_t length, Form form)
+                                std::size_t length, Form form, std::size_t index)
 {
-    const WXNString given = quoted(text, length);
+    const WXNString given = quoted(text, length) + at(index);
     const WXNString whatItTakes = takes(type, form);
     if (typeOf(type.getName()) == datetime && !type.isReference() && !type.isObject() && text != nullptr) {
         // A date and time near its form is told what rule it breaks.
@@ -590,10 +596,15 @@ WXNString CIMValueText::quoted(const char* text, std::size_t length)
     return wxn("\"" + shown(text == nullptr ? "" : text, text == nullptr ? 0 : length) + "\"");
 }
 
-WXNString CIMValueText::refusal(const char* what, const WXNString& name, const IWexaType& type,
-                                const WXNString& text, Form form)
+WXNString CIMValueText::at(std::size_t index)
 {
-    return refusal(what, name, type, text.isNull() ? "" : text.data(), text.length(), form);
+    return index == whole ? WXNString("") : wxn(" at index " + std::to_string(index));
+}
+
+WXNString CIMValueText::refusal(const char* what, const WXNString& name, const IWexaType& type,
+                                const WXNString& text, Form form, std::size_t index)
+{
+    return refusal(what, name, type, text.isNull() ? "" : text.data(), text.length(), form, index);
 }
 
 WXNString CIMValueText::refusal(const char* what, const WXNString& name, const char* given, const WXNString& takes)
@@ -655,7 +666,7 @@ WXNSmrPtr<IWexaValue> CIMValueText::readDatetime(DatetimeElement element, const 
 }
 
 WXNString CIMValueText::datetimeRefusal(const char* what, const WXNString& name, DatetimeElement element,
-                                        const char* text, std::size_t length)
+                                        const char* text, std::size_t length, std::size_t index)
 {
     for (const auto& row : DATETIME_ELEMENTS) {
         if (row.element != element)
@@ -666,13 +677,15 @@ WXNString CIMValueText::datetimeRefusal(const char* what, const WXNString& name,
         std::string cim;
         std::string reason;
         CIMDatetimeText::read(p, end, row.forms, cim, reason);
-        const std::string given = std::string(quoted(text, length).data()) + " in " + row.name;
-        const WXNString takes = wxn(std::string(row.takes) + " (datetime)");
+        const std::string given = std::string(quoted(text, length).data()) + " in " + row.name + at(index).data();
+        const WXNString takes = arrayOr(index != whole, std::string(row.takes) + " (datetime)");
         if (reason.empty())
             return refusal(what, name, given.c_str(), takes);
         return refusal(what, name, (given + ": " + reason).c_str(), takes, ";");
     }
-    return refusal(what, name, *CWexaType::datetime, text, length, xmlSchema);
+    const CWexaType array("datetime", true, false, true, false, false);
+    const IWexaType& type = index == whole ? *CWexaType::datetime : static_cast<const IWexaType&>(array);
+    return refusal(what, name, type, text, length, xmlSchema, index);
 }
 
 bool CIMValueText::sameDatetime(const WXNString& a, const WXNString& b)
@@ -687,8 +700,7 @@ WXNString CIMValueText::datetimeFault(const WXNString& text)
 
 WXNString CIMValueText::takes(const IWexaType& type, Form form)
 {
-    const std::string each = words(type, form);
-    return wxn(type.isArray() ? "an array, each element " + each : each);
+    return arrayOr(type.isArray(), words(type, form));
 }
 
 // ---- a request's own numbers and times
