@@ -411,12 +411,22 @@ std::string words(const IWexaType& type, T::Form form)
 std::string shown(const char* text, size_t length)
 {
     const size_t limit = 64;
-    if (length <= limit)
-        return std::string(text, length);
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return std::string(text, end) + "...";
+    size_t end = length;
+    if (length > limit) {
+        end = limit;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    // A NUL (a JSON string may hold one) is shown as \0: the refusal is
+    // put together as C text, which would end at it.
+    std::string out;
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == '\0')
+            out += "\\0";
+        else
+            out += text[i];
+    }
+    return end < length ? out + "..." : out;
 }
 
 }  // namespace

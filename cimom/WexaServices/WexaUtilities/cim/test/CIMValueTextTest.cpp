@@ -613,6 +613,10 @@ TEST(CIMValueText, ARefusedElementIsNamedByItsPlaceInTheArray)
             << c.text;
     EXPECT_EQ("", str(T::at(T::whole)));
     EXPECT_EQ(" at index 3", str(T::at(3)));
+    // A NUL, which a JSON string may hold, is shown, and ends nothing.
+    EXPECT_EQ("Parameter 'X' cannot take \"1\\02\" at index 3: it takes an array, each element a whole number from 0 "
+              "to 65535 (uint16).",
+              str(T::refusal("Parameter", WXNString("X"), levels, "1\0" "2", 3, T::jsonString, 3)));
 
     // A datetime element of DSP0230 in an array's element: its place after
     // the element's name.
