@@ -121,6 +121,50 @@ WXNSmrPtr<IWexaValue> fromNull(const WXNSmrPtr<IWexaValue>& value, const IWexaTy
     return fromDeclaredText(*refused, declared, toObject, refusal);
 }
 
+// A VALUE that held no text but blanks, which the reader gave as a NULL,
+// for a type (an array's, for its element) that takes no empty text: a
+// number, a flag, a date; refused as the empty text it is. A VALUE.NULL
+// is no VALUE the reader read.
+bool refusedEmpty(const WXNSmrPtr<IWexaValue>& value, const IWexaType& declared, bool toObject,
+                  DeclaredTyping::Refusal* refusal)
+{
+    const WXNCIMValue* read = value.IsNull() ? nullptr : dynamic_cast<const WXNCIMValue*>(value.Get());
+    if (read == nullptr || !read->wasEmpty() || declared.isReference() || toObject)
+        return false;
+    const CIMValueText::Type type = CIMValueText::typeOf(declared.getName());
+    if (type == CIMValueText::unknown || type == CIMValueText::string)
+        return false;
+    if (refusal != nullptr) {
+        refusal->byText = true;
+        refusal->text = WXNString("");
+    }
+    return true;
+}
+
+// A scalar, or one element of an array, in the declared type; nullType
+// types its NULL.
+WXNSmrPtr<IWexaValue> typedOne(const WXNSmrPtr<IWexaValue>& value, const IWexaType& declared, bool toObject,
+                               const WXNSmrPtr<IWexaType>& nullType, DeclaredTyping::Refusal* refusal)
+{
+    if (refusedEmpty(value, declared, toObject, refusal))
+        return WXNSmrPtr<IWexaValue>();
+    if (value.IsNull() || !value->isAssigned())
+        return fromNull(value, declared, toObject, nullType, refusal);
+    return scalar(value, declared, toObject, refusal);
+}
+
+// How a refusal names a value given in a shape the declaration does not
+// take.
+const char* shapeOf(const WXNSmrPtr<IWexaValue>& given)
+{
+    const WXNSmrPtr<IWexaType> type = given.IsNull() ? WXNSmrPtr<IWexaType>() : given->getType();
+    return type.IsNull()         ? "the value given"
+           : type->isArray()     ? "an array"
+           : type->isReference() ? "a reference"
+           : type->isObject()    ? "an embedded instance"
+                                 : "a single value";
+}
+
 // The request's instance with typed properties; its path stays the one the
 // request gave, whatever the properties mark as keys.
 class TypedInstance : public CWexaObject {
@@ -167,68 +211,61 @@ WXNSmrPtr<IWexaValue> DeclaredTyping::toDeclared(const WXNSmrPtr<IWexaValue>& va
                                                  Refusal* refusal)
 {
     const bool toObject = embedded || declared.isObject();
-    if (value.IsNull() || !value->isAssigned()) {
-        if (declared.isArray())
-            return nullOf(arrayTypeOf(declared, toObject));
-        return fromNull(value, declared, toObject, scalarTypeOf(declared, toObject), refusal);
+    const WXNSmrPtr<IWexaType> given = value.IsNull() ? WXNSmrPtr<IWexaType>() : value->getType();
+    const bool assigned = !value.IsNull() && value->isAssigned();
+    const bool givenArray = assigned && !given.IsNull() && given->isArray();
+    if (!declared.isArray()) {
+        if (givenArray)
+            return WXNSmrPtr<IWexaValue>();
+        return typedOne(value, declared, toObject, scalarTypeOf(declared, toObject), refusal);
     }
-    const WXNSmrPtr<IWexaType> given = value->getType();
-    const bool givenArray = !given.IsNull() && given->isArray();
-    if (givenArray != declared.isArray())
-        return WXNSmrPtr<IWexaValue>();
+    // An empty VALUE is no NULL array either.
+    if (!assigned)
+        return refusedEmpty(value, declared, toObject, refusal) ? WXNSmrPtr<IWexaValue>()
+                                                                : nullOf(arrayTypeOf(declared, toObject));
     if (!givenArray)
-        return scalar(value, declared, toObject, refusal);
+        return WXNSmrPtr<IWexaValue>();
 
     const WXNSmrPtr<ValueList> elements = value->getArray();
     WXNSmrPtr<ValueList> typed(new ValueList());
     if (!elements.IsNull()) {
         const WXNSmrPtr<IWexaType> elementType = scalarTypeOf(declared, toObject);
-        for (WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*elements); it();) {
+        std::size_t index = 0;
+        for (WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*elements); it(); ++index) {
             const WXNSmrPtr<IWexaValue>& element = it.key();
-            const WXNSmrPtr<IWexaValue> converted =
-                element.IsNull() || !element->isAssigned()
-                    ? fromNull(element, declared, toObject, elementType, refusal)
-                    : scalar(element, declared, toObject, refusal);
-            if (converted.IsNull())
+            const WXNSmrPtr<IWexaValue> converted = typedOne(element, declared, toObject, elementType, refusal);
+            if (converted.IsNull()) {
+                if (refusal != nullptr) {
+                    refusal->index = index;
+                    refusal->element = element;
+                }
                 return WXNSmrPtr<IWexaValue>();
+            }
             typed->append(converted);
         }
     }
     return WXNSmrPtr<IWexaValue>(new CWexaValue(typed, arrayTypeOf(declared, toObject)));
 }
 
-bool DeclaredTyping::isEmptyText(const WXNSmrPtr<IWexaValue>& value, const IWexaType& declared)
-{
-    const WXNCIMValue* read = value.IsNull() ? nullptr : dynamic_cast<const WXNCIMValue*>(value.Get());
-    if (read == nullptr || !read->wasEmpty() || declared.isArray() || declared.isReference() || declared.isObject())
-        return false;
-    const CIMValueText::Type type = CIMValueText::typeOf(declared.getName());
-    return type != CIMValueText::unknown && type != CIMValueText::string;
-}
-
 WXNString DeclaredTyping::refusalText(const char* what, const WXNString& name, const IWexaType& declared,
                                       bool embedded, const WXNSmrPtr<IWexaValue>& given, const Refusal& refusal)
 {
     const bool toObject = embedded || declared.isObject();
-    const CWexaType scalarType(declared.getName(), declared.isAtomic(), declared.isReference(), false, false,
-                               declared.isObject());
+    // An element's refusal says what the array takes, as the value's says
+    // what the value takes.
     if (refusal.byText && !toObject)
-        return CIMValueText::refusal(what, name, scalarType, refusal.text, CIMValueText::cimXml);
-    // A refused text is one element's; a shape is the whole value's.
-    if (refusal.byText) {
-        const WXNString text = CIMValueText::quoted(refusal.text.data(), refusal.text.length());
-        return CIMValueText::refusal(what, name, text.data(), WXNString("an embedded instance"));
-    }
+        return CIMValueText::refusal(what, name, declared, refusal.text, CIMValueText::cimXml, refusal.index);
     const WXNString takes = toObject ? WXNString(declared.isArray() ? "an array, each element an embedded instance"
                                                                     : "an embedded instance")
                                      : CIMValueText::takes(declared, CIMValueText::cimXml);
-    const WXNSmrPtr<IWexaType> type = given.IsNull() ? WXNSmrPtr<IWexaType>() : given->getType();
-    const char* shape = type.IsNull()         ? "the value given"
-                        : type->isArray()     ? "an array"
-                        : type->isReference() ? "a reference"
-                        : type->isObject()    ? "an embedded instance"
-                                              : "a single value";
-    return CIMValueText::refusal(what, name, shape, takes);
+    const WXNString at = CIMValueText::at(refusal.index);
+    if (refusal.byText) {
+        const WXNString text = CIMValueText::quoted(refusal.text.data(), refusal.text.length()) + at;
+        return CIMValueText::refusal(what, name, text.data(), takes);
+    }
+    const bool element = refusal.index != CIMValueText::whole;
+    const WXNString shape = WXNString(shapeOf(element ? refusal.element : given)) + at;
+    return CIMValueText::refusal(what, name, shape.data(), takes);
 }
 
 WXNSmrPtr<IWexaClass> DeclaredTyping::findClass(IWexaOperationHandlerContext* context,
@@ -312,7 +349,7 @@ WXNSmrPtr<IWexaObject> DeclaredTyping::typeInstance(IWexaObject& instance,
             return WXNSmrPtr<IWexaObject>();
         }
         Refusal refusal;
-        const WXNSmrPtr<IWexaValue> value = toDeclaredWritten(property->getValue(), *def, refusal);
+        const WXNSmrPtr<IWexaValue> value = toDeclared(property->getValue(), *def, &refusal);
         if (value.IsNull()) {
             fault = refusalText("Property", *def, property->getValue(), refusal);
             return WXNSmrPtr<IWexaObject>();

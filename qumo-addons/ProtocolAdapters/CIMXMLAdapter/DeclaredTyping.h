@@ -15,8 +15,11 @@
 #ifndef CIMXMLPA_DECLARED_TYPING_H
 #define CIMXMLPA_DECLARED_TYPING_H
 
+#include <cstddef>
+
 #include "AdapterUtils.h"
 #include "CIMOMException.h"
+#include "CIMValueText.h"
 #include "IMethodDef.h"
 #include "IParameterDef.h"
 #include "IPropertyDef.h"
@@ -35,17 +38,25 @@ class DeclaredTyping {
 public:
     // What did not convert: a text (byText) that the declared type does not
     // take, or else a value of another shape (an array for a scalar, a
-    // reference for a number).
+    // reference for a number). In an array it is one element's: index is
+    // its place (else CIMValueText::whole) and element the element.
     struct Refusal {
         bool byText = false;
         WXNString text;
+        std::size_t index = CIMValueText::whole;
+        WXNSmrPtr<IWexaValue> element;
     };
 
     // The value in the declared type; null when it does not convert, with
     // what did not in refusal when given. A CIM NULL stays NULL, typed as
-    // declared; a VALUE whose own TYPE refused its text is read again in the
-    // declared type. embedded: the declaration carries EmbeddedInstance or
-    // EmbeddedObject.
+    // declared, and so does a VALUE.NULL element; a VALUE whose own TYPE
+    // refused its text is read again in the declared type. An empty VALUE
+    // (<VALUE></VALUE>, <VALUE/>, blanks alone), which the reader gives as
+    // a NULL, is refused as the empty text it is where the type takes no
+    // empty text (a number, a flag, a date), alone or as an element of an
+    // array: a client writes NULL by leaving the VALUE out (VALUE.NULL in
+    // an array); a string takes it. embedded: the declaration carries
+    // EmbeddedInstance or EmbeddedObject.
     static WXNSmrPtr<IWexaValue> toDeclared(const WXNSmrPtr<IWexaValue>& value,
                                             const IWexaType& declared, bool embedded,
                                             Refusal* refusal = nullptr);
@@ -57,27 +68,9 @@ public:
         return toDeclared(value, definition.getType(), isEmbedded(definition), refusal);
     }
 
-    // An empty VALUE given for a scalar whose type takes no empty text (a
-    // number, a flag, a date).
-    static bool isEmptyText(const WXNSmrPtr<IWexaValue>& value, const IWexaType& declared);
-
-    // toDeclared of what a write gives a property or a parameter: an empty
-    // VALUE that isEmptyText finds is refused as the empty text it is, in
-    // the words of any other text the type does not take (writing NULL is
-    // leaving the VALUE out); a string takes it.
-    template <class Definition>
-    static WXNSmrPtr<IWexaValue> toDeclaredWritten(const WXNSmrPtr<IWexaValue>& value,
-                                                   const Definition& definition, Refusal& refusal)
-    {
-        if (!isEmptyText(value, definition.getType()))
-            return toDeclared(value, definition, &refusal);
-        refusal.byText = true;
-        refusal.text = WXNString("");
-        return WXNSmrPtr<IWexaValue>();
-    }
-
     // The client's text of a refusal of given for what ("Property",
-    // "Parameter") name: what it was given and what the declaration takes.
+    // "Parameter") name: what it was given (an element's with its place)
+    // and what the declaration takes.
     static WXNString refusalText(const char* what, const WXNString& name, const IWexaType& declared,
                                  bool embedded, const WXNSmrPtr<IWexaValue>& given, const Refusal& refusal);
     template <class Definition>

@@ -167,7 +167,7 @@ WXNSmrPtr<ParameterList> InvokeMethodOperation::typedInputs(const qumo::IMethodD
         }
         DeclaredTyping::Refusal refusal;
         const WXNSmrPtr<IWexaValue> value =
-            DeclaredTyping::toDeclaredWritten(parameter->getValue(), *declared, refusal);
+            DeclaredTyping::toDeclared(parameter->getValue(), *declared, &refusal);
         if (value.IsNull()) {
             refuseInput(DeclaredTyping::refusalText("Parameter", *declared, parameter->getValue(), refusal));
             return WXNSmrPtr<ParameterList>();

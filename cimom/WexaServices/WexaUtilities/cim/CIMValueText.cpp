@@ -411,12 +411,22 @@ std::string words(const IWexaType& type, T::Form form)
 std::string shown(const char* text, size_t length)
 {
     const size_t limit = 64;
-    if (length <= limit)
-        return std::string(text, length);
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return std::string(text, end) + "...";
+    size_t end = length;
+    if (length > limit) {
+        end = limit;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    // A NUL (a JSON string may hold one) is shown as \0: the refusal is
+    // put together as C text, which would end at it.
+    std::string out;
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == '\0')
+            out += "\\0";
+        else
+            out += text[i];
+    }
+    return end < length ? out + "..." : out;
 }
 
 }  // namespace
@@ -563,12 +573,18 @@ WXNString wxn(const std::string& text)
     return WXNString(text.data(), text.size());
 }
 
+// What an array takes, from what each of its elements takes.
+WXNString arrayOr(bool array, const std::string& each)
+{
+    return wxn(array ? "an array, each element " + each : each);
+}
+
 }  // namespace
 
 WXNString CIMValueText::refusal(const char* what, const WXNString& name, const IWexaType& type, const char* text,
-                                std::size_t length, Form form)
+                                std::size_t length, Form form, std::size_t index)
 {
-    const WXNString given = quoted(text, length);
+    const WXNString given = quoted(text, length) + at(index);
     const WXNString whatItTakes = takes(type, form);
     if (typeOf(type.getName()) == datetime && !type.isReference() && !type.isObject() && text != nullptr) {
         // A date and time near its form is told what rule it breaks.
@@ -590,10 +606,15 @@ WXNString CIMValueText::quoted(const char* text, std::size_t length)
     return wxn("\"" + shown(text == nullptr ? "" : text, text == nullptr ? 0 : length) + "\"");
 }
 
-WXNString CIMValueText::refusal(const char* what, const WXNString& name, const IWexaType& type,
-                                const WXNString& text, Form form)
+WXNString CIMValueText::at(std::size_t index)
 {
-    return refusal(what, name, type, text.isNull() ? "" : text.data(), text.length(), form);
+    return index == whole ? WXNString("") : wxn(" at index " + std::to_string(index));
+}
+
+WXNString CIMValueText::refusal(const char* what, const WXNString& name, const IWexaType& type,
+                                const WXNString& text, Form form, std::size_t index)
+{
+    return refusal(what, name, type, text.isNull() ? "" : text.data(), text.length(), form, index);
 }
 
 WXNString CIMValueText::refusal(const char* what, const WXNString& name, const char* given, const WXNString& takes)
@@ -655,7 +676,7 @@ WXNSmrPtr<IWexaValue> CIMValueText::readDatetime(DatetimeElement element, const 
 }
 
 WXNString CIMValueText::datetimeRefusal(const char* what, const WXNString& name, DatetimeElement element,
-                                        const char* text, std::size_t length)
+                                        const char* text, std::size_t length, std::size_t index)
 {
     for (const auto& row : DATETIME_ELEMENTS) {
         if (row.element != element)
@@ -666,13 +687,15 @@ WXNString CIMValueText::datetimeRefusal(const char* what, const WXNString& name,
         std::string cim;
         std::string reason;
         CIMDatetimeText::read(p, end, row.forms, cim, reason);
-        const std::string given = std::string(quoted(text, length).data()) + " in " + row.name;
-        const WXNString takes = wxn(std::string(row.takes) + " (datetime)");
+        const std::string given = std::string(quoted(text, length).data()) + " in " + row.name + at(index).data();
+        const WXNString takes = arrayOr(index != whole, std::string(row.takes) + " (datetime)");
         if (reason.empty())
             return refusal(what, name, given.c_str(), takes);
         return refusal(what, name, (given + ": " + reason).c_str(), takes, ";");
     }
-    return refusal(what, name, *CWexaType::datetime, text, length, xmlSchema);
+    const CWexaType array("datetime", true, false, true, false, false);
+    const IWexaType& type = index == whole ? *CWexaType::datetime : static_cast<const IWexaType&>(array);
+    return refusal(what, name, type, text, length, xmlSchema, index);
 }
 
 bool CIMValueText::sameDatetime(const WXNString& a, const WXNString& b)
@@ -687,8 +710,7 @@ WXNString CIMValueText::datetimeFault(const WXNString& text)
 
 WXNString CIMValueText::takes(const IWexaType& type, Form form)
 {
-    const std::string each = words(type, form);
-    return wxn(type.isArray() ? "an array, each element " + each : each);
+    return arrayOr(type.isArray(), words(type, form));
 }
 
 // ---- a request's own numbers and times

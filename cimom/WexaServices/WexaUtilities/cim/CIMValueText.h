@@ -99,9 +99,10 @@ public:
     // no date, none. noElement reads the text as read does (xmlSchema).
     static WXNSmrPtr<IWexaValue> readDatetime(DatetimeElement element, const char* text, std::size_t length,
                                               Verdict* verdict = nullptr);
-    // The refusal of an element's text, as refusal words it.
+    // The refusal of an element's text, as refusal words it (index: the
+    // place in an array of the value that element holds).
     static WXNString datetimeRefusal(const char* what, const WXNString& name, DatetimeElement element,
-                                     const char* text, std::size_t length);
+                                     const char* text, std::size_t length, std::size_t index = whole);
 
     // Whether two datetime texts are the same: the same point in time at
     // any offset from UTC (known to the same fields), or the same
@@ -131,15 +132,22 @@ public:
     // (INSTANCENAME, INSTANCEPATH and the like); null when the text is none.
     static WXNSmrPtr<IWexaValue> readReference(const WXNString& text);
 
+    // The place of an element in an array, counted from 0, as the refusals
+    // below take it; whole is the value itself.
+    static constexpr std::size_t whole = static_cast<std::size_t>(-1);
+
     // What a client is told of a refused value, whatever carried it:
     //   <what> '<name>' cannot take "<text>": it takes <what the type takes>.
     // A datetime that breaks a rule of its form names the rule:
     //   ... cannot take "<text>": <the rule>; it takes ...
+    // An element of an array is named by its place, and type is then the
+    // array's, so that the client reads what every element takes:
+    //   ... cannot take "<text>" at index <index>: it takes an array, each element ...
     // what is "Property" or "Parameter"; a long text is shown cut.
     static WXNString refusal(const char* what, const WXNString& name, const IWexaType& type, const char* text,
-                             std::size_t length, Form form);
+                             std::size_t length, Form form, std::size_t index = whole);
     static WXNString refusal(const char* what, const WXNString& name, const IWexaType& type,
-                             const WXNString& text, Form form);
+                             const WXNString& text, Form form, std::size_t index = whole);
     // The same for a value given in a shape the declaration does not take
     // (given: "an array", "a reference", ...).
     static WXNString refusal(const char* what, const WXNString& name, const char* given, const WXNString& takes);
@@ -148,6 +156,9 @@ public:
                              const char* before);
     // A refused text as a refusal shows it: in double quotes, a long one cut.
     static WXNString quoted(const char* text, std::size_t length);
+    // The place of a refused element as a refusal shows it after what was
+    // given (" at index 2"); empty for whole.
+    static WXNString at(std::size_t index);
     // What a type takes, in words: "a whole number from 0 to 255 (uint8)";
     // for an array type, what each of its elements takes.
     static WXNString takes(const IWexaType& type, Form form);

@@ -10,6 +10,9 @@
 //           intrinsic method picked by the second byte.
 // Refusals and CIM errors are answers; a crash, a leak, a hang or an
 // exception other than the HTTP layer's and the server's is a fault.
+// The repository knows one class, CX_Widget (in any namespace), so that
+// the values written to it and to its method are typed by its
+// declarations: a scalar and an array of each kind of type.
 // The seeds in corpus/ are whole requests (mode 0): method calls whose
 // CIMObject header names their object, or another class or instance.
 #include <cstddef>
@@ -20,9 +23,50 @@
 #include "../../../../cimom/WexaServices/WexaUtilities/fuzz/fuzz_log.h"
 #include "AdapterTestSupport.h"
 #include "IntrinsicMethodTable.h"
+#include "MetadataTestSupport.h"
 #include "WexaBaseException.h"
 
 namespace {
+
+using cxameta::type;
+
+// CX_Widget's declarations: every kind of type, alone and as an array, an
+// embedded instance and a reference; Retag takes the same as parameters.
+WXNSmrPtr<IWexaClass> widget()
+{
+    static const WXNSmrPtr<IWexaClass> made = [] {
+        WXNSmrPtr<cxameta::Class> c(new cxameta::Class("CX_Widget"));
+        cxameta::MethodDef& retag = c->method("Retag", type("uint32"));
+        for (const char* name : {"string", "boolean", "uint8", "sint8", "uint16", "sint16", "uint32", "sint32",
+                                 "uint64", "sint64", "real32", "real64", "char16", "datetime"}) {
+            const std::string scalar = std::string("A") + name;
+            const std::string array = std::string("Many") + name;
+            c->property(scalar.c_str(), type(name));
+            c->property(array.c_str(), type(name, false, true));
+            retag.add(scalar.c_str(), type(name));
+            retag.add(array.c_str(), type(name, false, true));
+        }
+        c->property("Id", type("string"));
+        c->property("Link", type("CX_Widget", true));
+        c->property("Inner", type("CX_Widget", false, false, true));
+        c->property("Inners", type("CX_Widget", false, true, true));
+        retag.add("NewTags", type("string", false, true));
+        retag.add("Others", type("CX_Widget", true, true));
+        WXNSmrPtr<IWexaClass> result;
+        CopySmrPtr(result, c);
+        return result;
+    }();
+    return made;
+}
+
+class FuzzContext : public cxatest::TestContext {
+public:
+    FuzzContext() : cxatest::TestContext(false) {}
+    WXNSmrPtr<IWexaClass> getClass(const WXNString&, const WXNString& className) override
+    {
+        return className.equalsIgnoreCase("CX_Widget") ? widget() : WXNSmrPtr<IWexaClass>();
+    }
+};
 
 std::string head(const std::string& cimHeaders, size_t bodyLength)
 {
@@ -36,7 +80,7 @@ std::string head(const std::string& cimHeaders, size_t bodyLength)
 // operation tests' concern.
 cxatest::TestContext& context()
 {
-    static cxatest::TestContext instance(false);
+    static FuzzContext instance;
     static const bool answering = [] {
         instance.handler.onCall = [] {
             throw WexaBaseException("Fuzz", "handler", "", "no such object", 6);

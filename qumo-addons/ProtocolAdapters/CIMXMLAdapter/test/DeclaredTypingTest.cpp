@@ -308,4 +308,108 @@ TEST(DeclaredTyping, InstancesAreTypedPropertyByProperty)
     EXPECT_EQ(300u, retyped->getPropertyByName("Size")->getValue()->getAsUInt());
 }
 
+// CX_Gauge: arrays of each kind whose type takes no empty text, and one of
+// strings.
+struct Gauge {
+    Gauge()
+    {
+        cls->property("Levels", type("uint16", false, true));
+        cls->property("Flags", type("boolean", false, true));
+        cls->property("Times", type("datetime", false, true));
+        cls->property("Notes", type("string", false, true));
+    }
+    WXNSmrPtr<cxameta::Class> cls{new cxameta::Class("CX_Gauge")};
+};
+
+// A CX_Gauge instance as the reader gives one, from its properties' text.
+WXNSmrPtr<IWexaObject> gauge(const std::string& properties)
+{
+    return CIMUtil::parseEmbeddedInstance(WXNString(("<INSTANCE CLASSNAME=\"CX_Gauge\">" + properties + "</INSTANCE>").c_str()))
+        ->getObject();
+}
+
+std::string propertyArray(const char* name, const char* type, const std::string& elements)
+{
+    return std::string("<PROPERTY.ARRAY NAME=\"") + name + "\" TYPE=\"" + type + "\"><VALUE.ARRAY>" + elements +
+           "</VALUE.ARRAY></PROPERTY.ARRAY>";
+}
+
+TEST(DeclaredTyping, AnEmptyValueInAnArrayOfNumbersFlagsOrDatesIsRefusedAtItsPlace)
+{
+    Gauge g;
+    const struct {
+        const char* name;
+        const char* type;
+        const char* good;  // an element the type takes
+        const char* takes;
+    } arrays[] = {
+        {"Levels", "uint16", "<VALUE>7</VALUE>", "a whole number from 0 to 65535 (uint16)"},
+        {"Flags", "boolean", "<VALUE>TRUE</VALUE>", "TRUE or FALSE (boolean)"},
+        {"Times", "datetime", "<VALUE>20260102030405.000000+000</VALUE>",
+         "a date and time such as 20240131120000.000000+000, or an interval such as 00000001020304.000000:000 "
+         "(datetime)"},
+    };
+    for (const auto& a : arrays) {
+        const std::string refusal = std::string("Property '") + a.name + "' cannot take \"\" at index ";
+        const std::string takes = ": it takes an array, each element " + std::string(a.takes) + ".";
+        for (const char* empty : {"<VALUE></VALUE>", "<VALUE/>", "<VALUE> \n</VALUE>"}) {
+            const struct {
+                std::string elements;
+                const char* index;
+            } placed[] = {
+                {empty + std::string(a.good), "0"},
+                {std::string(a.good) + "<VALUE.NULL/>" + empty, "2"},
+            };
+            for (const auto& p : placed) {
+                SCOPED_TRACE(std::string(a.name) + " " + p.elements);
+                WXNString fault;
+                EXPECT_TRUE(
+                    DeclaredTyping::typeInstance(*gauge(propertyArray(a.name, a.type, p.elements)), *g.cls, fault)
+                        .IsNull());
+                EXPECT_EQ(refusal + p.index + takes, text(fault));
+            }
+        }
+        // Nor is an empty VALUE a NULL array.
+        WXNString fault;
+        EXPECT_TRUE(DeclaredTyping::typeInstance(*gauge(std::string("<PROPERTY NAME=\"") + a.name + "\" TYPE=\"" +
+                                                        a.type + "\"><VALUE/></PROPERTY>"),
+                                                 *g.cls, fault)
+                        .IsNull())
+            << a.name;
+        EXPECT_EQ(std::string("Property '") + a.name + "' cannot take \"\"" + takes, text(fault));
+    }
+
+    // Any other text an element's type does not take is told at its place
+    // in the same words.
+    WXNString fault;
+    EXPECT_TRUE(DeclaredTyping::typeInstance(*gauge(propertyArray("Levels", "uint16", "<VALUE>1</VALUE><VALUE>x</VALUE>")),
+                                             *g.cls, fault)
+                    .IsNull());
+    EXPECT_EQ("Property 'Levels' cannot take \"x\" at index 1: it takes an array, each element a whole number from 0 "
+              "to 65535 (uint16).",
+              text(fault));
+
+    // A VALUE.NULL element stays a NULL in its place; a string takes an
+    // empty VALUE.
+    fault = WXNString();
+    const WXNSmrPtr<IWexaObject> typed = DeclaredTyping::typeInstance(
+        *gauge(propertyArray("Levels", "uint16", "<VALUE>1</VALUE><VALUE.NULL/><VALUE>3</VALUE>") +
+               propertyArray("Notes", "string", "<VALUE>a</VALUE><VALUE></VALUE><VALUE/><VALUE> </VALUE>")),
+        *g.cls, fault);
+    ASSERT_FALSE(typed.IsNull()) << text(fault);
+    const WXNSmrPtr<ValueList> levels = typed->getPropertyByName("Levels")->getValue()->getArray();
+    ASSERT_EQ(3u, levels->entries());
+    EXPECT_EQ(1, levels->at(0)->getAsUInt16());
+    EXPECT_FALSE(levels->at(1)->isAssigned());
+    EXPECT_EQ("uint16", text(levels->at(1)->getType()->getName()));
+    EXPECT_EQ(3, levels->at(2)->getAsUInt16());
+    const WXNSmrPtr<ValueList> notes = typed->getPropertyByName("Notes")->getValue()->getArray();
+    ASSERT_EQ(4u, notes->entries());
+    const char* const expected[] = {"a", "", "", " "};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(notes->at(i)->isAssigned()) << i;
+        EXPECT_EQ(expected[i], text(notes->at(i)->getAsString())) << i;
+    }
+}
+
 }  // namespace

@@ -76,7 +76,8 @@ TEST_F(SetPropertyOperationTest, EmbeddedInstancePropertiesAreParsedIntoObjects)
          target("Cxa_Holder", "Inners") +
              param("NewValue", "<VALUE.ARRAY>" + value(embedded("e1")) + value("&lt;oops") +
                                    "</VALUE.ARRAY>"),
-         4, "", "Property 'Inners' cannot take \"<oops\": it takes an embedded instance."},
+         4, "", "Property 'Inners' cannot take \"<oops\" at index 1: it takes an array, each element an embedded "
+                "instance."},
         {"ordinary property",
          target("Cxa_Holder", "Plain") + param("NewValue", value(embedded("e"))), 0, "string"},
         {"class not in the repository",
@@ -142,7 +143,7 @@ TEST_F(SetPropertyOperationTest, NewValueIsTypedFromTheDeclaration)
          "Property 'Count' cannot take \"-1\": it takes a whole number from 0 to 4294967295 (uint32)."},
         {"array of booleans", "Flags", flags, 0, "boolean", "\"true\",\"false\""},
         {"a boolean of 1", "Flags", "<VALUE.ARRAY>" + value("1") + "</VALUE.ARRAY>", 4, "",
-         "Property 'Flags' cannot take \"1\": it takes TRUE or FALSE (boolean)."},
+         "Property 'Flags' cannot take \"1\" at index 0: it takes an array, each element TRUE or FALSE (boolean)."},
         {"scalar for an array", "Flags", value("true"), 4, "",
          "Property 'Flags' cannot take a single value: it takes an array, each element TRUE or FALSE (boolean)."},
         {"array for a scalar", "Count", "<VALUE.ARRAY>" + value("1") + "</VALUE.ARRAY>", 4, "",

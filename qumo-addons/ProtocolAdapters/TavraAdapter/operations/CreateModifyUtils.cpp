@@ -263,14 +263,14 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::getValue(const Def& def, ElementList::c
         if (entryName != name)
             TavraException::throwException(GET_VALUE,
                                            "Invalid element name for array entry: " + wide(entryName));
-        values->append(getValueFromElement(def, entry));
+        values->append(getValueFromElement(def, entry, values->entries()));
     }
     return WXNSmrPtr<IWexaValue>(new CWexaValue(values, getTypeParameter(def, wide(name))));
 }
 
 template <class Def>
-WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromElement(const Def& def,
-                                                             const ElementPtr& element) const
+WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromElement(const Def& def, const ElementPtr& element,
+                                                             std::size_t index) const
 {
     // xsi:nil is a NULL, in its place in an array; a JSON null in an array
     // comes as one.
@@ -292,13 +292,13 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromElement(const Def& def,
     }
     if (def.getType().isAtomic())
         return parseAtomicValue(def.getType(), element->getText(), element->getTextForm(), kindOf(def),
-                                def.getName());
+                                def.getName(), index);
     return WXNSmrPtr<IWexaValue>();
 }
 
 WXNSmrPtr<IWexaValue> CreateModifyUtils::parseAtomicValue(const IWexaType& type, const std::string& text,
                                                           CIMValueText::Form form, const char* what,
-                                                          const WXNString& name) const
+                                                          const WXNString& name, std::size_t index) const
 {
     const CIMValueText::Type read = CIMValueText::typeOf(type.getName());
     // A type the reader does not know keeps the text.
@@ -307,7 +307,7 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::parseAtomicValue(const IWexaType& type,
     WXNSmrPtr<IWexaValue> value = CIMValueText::read(read, text.data(), text.size(), form);
     if (value.IsNull())
         TavraException::throwException(PARSE_VALUE,
-                                       CIMValueText::refusal(what, name, type, text.data(), text.size(), form));
+                                       CIMValueText::refusal(what, name, type, text.data(), text.size(), form, index));
     return value;
 }
 
@@ -330,8 +330,8 @@ template WXNSmrPtr<IWexaValue> CreateModifyUtils::getValue(const qumo::IParamete
                                                            ElementList::const_iterator,
                                                            const ElementList&) const;
 template WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromElement(const qumo::IPropertyDef&,
-                                                                      const ElementPtr&) const;
+                                                                      const ElementPtr&, std::size_t) const;
 template WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromElement(const qumo::IParameterDef&,
-                                                                      const ElementPtr&) const;
+                                                                      const ElementPtr&, std::size_t) const;
 
 }  // namespace tavra

@@ -13,6 +13,7 @@
 #ifndef TAVRA_CREATE_MODIFY_UTILS_H
 #define TAVRA_CREATE_MODIFY_UTILS_H
 
+#include <cstddef>
 #include <list>
 #include <string>
 
@@ -75,14 +76,18 @@ public:
     template <class Def>
     WXNSmrPtr<IWexaValue> getValue(const Def& def, ElementList::const_iterator current,
                                    const ElementList& elements) const;
+    // index: the element's place in its array, which a refusal names.
     template <class Def>
-    WXNSmrPtr<IWexaValue> getValueFromElement(const Def& def, const ElementPtr& element) const;
+    WXNSmrPtr<IWexaValue> getValueFromElement(const Def& def, const ElementPtr& element,
+                                              std::size_t index = CIMValueText::whole) const;
 
     // The text in the shared reader's form (XML Schema's for Atom, JSON's
     // for JSON); a refused text is a request error naming what ("Property",
-    // "Parameter") name, the text and what the type takes.
+    // "Parameter") name, the text (an array's element with its place,
+    // index) and what the type takes.
     WXNSmrPtr<IWexaValue> parseAtomicValue(const IWexaType& type, const std::string& text, CIMValueText::Form form,
-                                           const char* what, const WXNString& name) const;
+                                           const char* what, const WXNString& name,
+                                           std::size_t index = CIMValueText::whole) const;
 
 private:
     CreateModifyUtils(const CreateModifyUtils&) = delete;

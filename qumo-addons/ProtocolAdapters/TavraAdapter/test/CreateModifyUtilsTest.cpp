@@ -330,6 +330,10 @@ TEST(CreateModifyUtils, RequestErrors)
          "in month 02 of 2009; it takes a date"},
         {"root/wr/Wr_Thing", "<q:Tags><q:Tag>a</q:Tag></q:Tags>",
          "CreateModifyUtils::getValue|Invalid element name for array entry: Tag"},
+        // An element is named by its place; an empty one is no NULL.
+        {"root/wr/Wr_Thing", "<q:Nums><q:Nums>1</q:Nums><q:Nums></q:Nums></q:Nums>",
+         "CreateModifyUtils::parseAtomicValue|Property 'Nums' cannot take \"\" at index 1: it takes an array, each "
+         "element a whole number from -9223372036854775808 to 9223372036854775807 (sint64)."},
         {"root/wr/Wr_Thing", "<q:Ref/>",
          "CreateModifyUtils::extractClassAndNamespace|Invalid Element.operator->() : Attempt to dereference a NULL pointer"},
         {"root/wr/Wr_Thing", "<q:Ref>" + inner("root/wr/Wr_Part", "<p:Nope>1</p:Nope>") + "</q:Ref>",

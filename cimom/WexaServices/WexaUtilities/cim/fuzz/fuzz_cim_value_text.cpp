@@ -1,9 +1,10 @@
 // libFuzzer entry for the shared reader of CIM value texts: the first byte
 // of an input picks the type and the form, the rest is the text. Every
-// type is read and every refusal worded; a value read is read again from
-// its own text, which must give the same value (the canonical text of a
-// number or a flag is one of the form's texts). A crash, a leak or a
-// value that does not read back is a finding.
+// type is read and every refusal worded, of a value and of an array's
+// element; a value read is read again from its own text, which must give
+// the same value (the canonical text of a number or a flag is one of the
+// form's texts). A crash, a leak or a value that does not read back is a
+// finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CWexaType named(WXNString(type == T::unknown ? "CIM_Foo" : "uint64"), true, false, false, false, false);
     const WXNString refused = T::refusal("Property", WXNString("P"), named, given, length, form);
     if (refused.length() == 0)
+        abort();
+    // The same text as an array's element, at a place the first byte gives.
+    const CWexaType array(named.getName(), true, false, true, false, false);
+    const std::string element = text(T::refusal("Property", WXNString("P"), array, given, length, form, data[0]));
+    if (element.find("\" at index " + std::to_string(data[0])) == std::string::npos ||
+        element.find("it takes an array, each element ") == std::string::npos)
         abort();
     // A datetime in each of DSP0230's elements: a value read is one no
     // rule refuses, the same instant as itself; a refusal is worded.

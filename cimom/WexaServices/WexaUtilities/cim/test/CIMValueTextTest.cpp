@@ -582,4 +582,51 @@ TEST(CIMValueText, ARefusalNamesWhatWasGivenAndWhatTheTypeTakes)
                              T::xmlSchema)));
 }
 
+// An element of an array is told by its place, counted from 0, and the
+// array's type says what each element takes, in every form.
+TEST(CIMValueText, ARefusedElementIsNamedByItsPlaceInTheArray)
+{
+    const CWexaType levels("uint16", true, false, true, false, false);
+    const CWexaType times("datetime", true, false, true, false, false);
+    const struct {
+        const IWexaType* type;
+        T::Form form;
+        const char* text;
+        std::size_t index;
+        const char* expected;
+    } cases[] = {
+        {&levels, T::cimXml, "", 0,
+         "Parameter 'X' cannot take \"\" at index 0: it takes an array, each element a whole number from 0 to 65535 "
+         "(uint16)."},
+        {&levels, T::jsonString, "x", 12,
+         "Parameter 'X' cannot take \"x\" at index 12: it takes an array, each element a whole number from 0 to "
+         "65535 (uint16)."},
+        {&times, T::xmlSchema, "2023-02-29T00:00:00Z", 1,
+         "Parameter 'X' cannot take \"2023-02-29T00:00:00Z\" at index 1: there is no day 29 in month 02 of 2023; it "
+         "takes an array, each element a date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000, "
+         "or an interval such as P1DT2H3M4S or 00000001020304.000000:000 (datetime)."},
+        {CWexaType::uint16.Get(), T::cimXml, "", T::whole,
+         "Parameter 'X' cannot take \"\": it takes a whole number from 0 to 65535 (uint16)."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, str(T::refusal("Parameter", WXNString("X"), *c.type, WXNString(c.text), c.form, c.index)))
+            << c.text;
+    EXPECT_EQ("", str(T::at(T::whole)));
+    EXPECT_EQ(" at index 3", str(T::at(3)));
+    // A NUL, which a JSON string may hold, is shown, and ends nothing.
+    EXPECT_EQ("Parameter 'X' cannot take \"1\\02\" at index 3: it takes an array, each element a whole number from 0 "
+              "to 65535 (uint16).",
+              str(T::refusal("Parameter", WXNString("X"), levels, "1\0" "2", 3, T::jsonString, 3)));
+
+    // A datetime element of DSP0230 in an array's element: its place after
+    // the element's name.
+    EXPECT_EQ("Parameter 'When' cannot take \"P1D\" in Datetime at index 2: it takes an array, each element a date "
+              "and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000 (datetime).",
+              str(T::datetimeRefusal("Parameter", WXNString("When"), T::datetimeElement, "P1D", 3, 2)));
+    EXPECT_EQ("Parameter 'When' cannot take \"now\" at index 0: it takes an array, each element a date and time "
+              "such as 2024-01-31T12:00:00Z or 20240131120000.000000+000, or an interval such as P1DT2H3M4S or "
+              "00000001020304.000000:000 (datetime).",
+              str(T::datetimeRefusal("Parameter", WXNString("When"), T::noElement, "now", 3, 0)));
+}
+
 }  // namespace

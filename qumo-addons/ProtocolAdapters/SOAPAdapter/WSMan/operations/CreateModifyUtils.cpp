@@ -117,7 +117,9 @@ WSManUtil::PropertyListPtr CreateModifyUtils::bodyInstanceSetToPropertyList(cons
                 sendException(message, "No property named '" + toSoap(name) + "'", WXF_FAULT_INVALID_REPRESENTATION,
                               MISSING_VALUES, 3);
             WXNSmrPtr<IWexaType> type = getTypeParameter(def, name);
-            WXNSmrPtr<IWexaValue> value = getValueFromProperty(repo, name, cls, message, child);
+            const std::size_t index =
+                type->isArray() ? WSManUtil::arrayIndex(arrayValues, arrayName, name) : CIMValueText::whole;
+            WXNSmrPtr<IWexaValue> value = getValueFromProperty(repo, name, cls, message, child, index);
             if (!type->isArray()) {
                 if (WSManUtil::isArrayFinished(arrayValues, arrayName, name))
                     emitArray();
@@ -154,7 +156,7 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromProperty(const WXNSmrPtr<IW
                                                               const WXNString& propertyName,
                                                               const WXNSmrPtr<IWexaClass>& cls,
                                                               const WXNSmrPtr<SOAPMessage>& message,
-                                                              const WXNSmrPtr<SOAPElement>& element)
+                                                              const WXNSmrPtr<SOAPElement>& element, std::size_t index)
 {
     WXNSmrPtr<IWexaValue> value;
     const qumo::IPropertyDef* def = exactPropertyDef(cls, propertyName);
@@ -197,7 +199,7 @@ WXNSmrPtr<IWexaValue> CreateModifyUtils::getValueFromProperty(const WXNSmrPtr<IW
         // Refused in words: the class library's text carries its own codes,
         // which say nothing to a client.
         SOAPString refused;
-        value = WSManUtil::readAtomicElement(element, type, "Property", propertyName, refused);
+        value = WSManUtil::readAtomicElement(element, type, "Property", propertyName, refused, nullptr, index);
         if (value.IsNull())
             sendException(message, refused, WXF_FAULT_INVALID_REPRESENTATION, INVALID_VALUE, 3);
     }

@@ -27,9 +27,11 @@ public:
     WSManUtil::PropertyListPtr bodyInstanceSetToPropertyList(const WXNString& cimNamespace, const WXNString& className,
                                                              const WXNSmrPtr<SOAPMessage>& message,
                                                              const WXNSmrPtr<WSManagementInfo>& wsmaninfo);
+    // index: the element's place in its array (CIMValueText::whole for a
+    // single value), which a refusal names.
     WXNSmrPtr<IWexaValue> getValueFromProperty(const WXNSmrPtr<IWexaRepository>& repo, const WXNString& propertyName,
                                                const WXNSmrPtr<IWexaClass>& cls, const WXNSmrPtr<SOAPMessage>& message,
-                                               const WXNSmrPtr<SOAPElement>& element);
+                                               const WXNSmrPtr<SOAPElement>& element, std::size_t index);
     WXNSmrPtr<IWexaType> getTypeParameter(const qumo::IPropertyDef* propertyDef, const WXNString& paramName) const;
 
     bool isReference(const qumo::IPropertyDef* propertyDef, const IWexaType& ptype) const;

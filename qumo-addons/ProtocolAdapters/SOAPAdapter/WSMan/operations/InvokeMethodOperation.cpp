@@ -211,8 +211,10 @@ WXNSmrPtr<ParameterList> InvokeMethodOperation::readInputParameters(const WXNSmr
         wrapper = nullptr;
         wrapperOwner = nullptr;
 
+        const std::size_t index =
+            type->isArray() ? WSManUtil::arrayIndex(arrayValues, arrayName, name) : CIMValueText::whole;
         WXNSmrPtr<IWexaValue> value =
-            getValueFromMethodParameter(message, nameSpace, repo, element, name, mptr_methodDef, held);
+            getValueFromMethodParameter(message, nameSpace, repo, element, name, mptr_methodDef, held, index);
         if (type->isArray()) {
             if (WSManUtil::isArrayFinished(arrayValues, arrayName, name))
                 storeArray();
@@ -262,7 +264,7 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
                                                                          const WXNSmrPtr<SOAPElement>& element,
                                                                          const WXNString& paramName,
                                                                          const qumo::IMethodDef* methodDef,
-                                                                         const SOAPElement* wrapper)
+                                                                         const SOAPElement* wrapper, std::size_t index)
 {
     const IWexaType& declared = parameterDef(message, methodDef, paramName).getType();
     const bool objectPath = isReference(message, methodDef, paramName);
@@ -279,7 +281,7 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
         // A value that does not convert is refused before the method runs.
         SOAPString refused;
         WXNSmrPtr<IWexaValue> value =
-            WSManUtil::readAtomicElement(element, declared, "Parameter", paramName, refused, wrapper);
+            WSManUtil::readAtomicElement(element, declared, "Parameter", paramName, refused, wrapper, index);
         if (value.IsNull())
             sendException(message, refused, WSMAN_FAULT_INVALID_PARAMETER, INVALID_VALUE, 3);
         return value;

@@ -58,12 +58,14 @@ private:
                         const WXNSmrPtr<IWexaRepository>& repo, const WXNString& className);
     WXNSmrPtr<IWexaType> getTypeParameter(const WXNSmrPtr<SOAPMessage>& message, const qumo::IMethodDef* methodDef,
                                           const WXNString& paramName);
+    // index: the element's place in its array (CIMValueText::whole for a
+    // single value), which a refusal names.
     WXNSmrPtr<IWexaValue> getValueFromMethodParameter(const WXNSmrPtr<SOAPMessage>& message,
                                                       const WXNString& nameSpace,
                                                       const WXNSmrPtr<IWexaRepository>& repo,
                                                       const WXNSmrPtr<SOAPElement>& element,
                                                       const WXNString& paramName, const qumo::IMethodDef* methodDef,
-                                                      const SOAPElement* wrapper);
+                                                      const SOAPElement* wrapper, std::size_t index);
     // True for a datetime element of DSP0230 inside a datetime parameter.
     bool isDateTime(const WXNString& paramName, const qumo::IMethodDef* methodDef,
                     const WXNSmrPtr<SOAPElement>& element);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "CIMValueText.h"
 #include "SOAPException.h"
 #include "SOAPMessage.h"
 #include "SOAPQName.h"
@@ -163,17 +164,20 @@ public:
     // The fault text for text that does not read as the declared type of
     // what ("Property", "Parameter") name: the name, the text refused
     // (shortened when long) and the type expected, in words.
+    // An element of an array (index, counted from 0) is named by its place.
     static SOAPString refusedValueText(const char* what, const WXNString& name, const IWexaType& ptype,
-                                       const SOAPString& text);
+                                       const SOAPString& text, std::size_t index = CIMValueText::whole);
     static WXNSmrPtr<IWexaValue> makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element);
     // The value of a property's or parameter's element in its declared
     // atomic type: its text, or for a datetime the text of the DSP0230
     // element it holds (wrapper, when the caller found it elsewhere, else
     // a child of element). Null when refused, with the fault text for what
-    // ("Property", "Parameter") name in refused.
+    // ("Property", "Parameter") name in refused; index is the element's
+    // place in its array.
     static WXNSmrPtr<IWexaValue> readAtomicElement(const WXNSmrPtr<SOAPElement>& element, const IWexaType& ptype,
                                                    const char* what, const WXNString& name, SOAPString& refused,
-                                                   const SOAPElement* wrapper = nullptr);
+                                                   const SOAPElement* wrapper = nullptr,
+                                                   std::size_t index = CIMValueText::whole);
     // The child of element that is one of DSP0230's datetime elements
     // (Datetime, Interval, Date, Time, CIM_DateTime); null when none is.
     static const SOAPElement* datetimeWrapper(const WXNSmrPtr<SOAPElement>& element);
@@ -262,6 +266,11 @@ public:
                                                           const SOAPStringPtr& uri);
     static bool isArrayFinished(const WXNSmrPtr<ValueList>& arrayValues, const WXNString& lastParanName,
                                 const WXNString& currentName);
+    // The place, counted from 0, that an element named currentName takes
+    // in its array: after the pending array's elements, or first in a new
+    // one.
+    static std::size_t arrayIndex(const WXNSmrPtr<ValueList>& arrayValues, const WXNString& lastParanName,
+                                  const WXNString& currentName);
     static void resetArrayIfNecessary(const PropertyListPtr& properties, const WXNString& lastParanName,
                                       const WXNString& currentName, bool& arrayFinished,
                                       WXNSmrPtr<ValueList>& values, WXNSmrPtr<IWexaType>& lastEmbeddedType);

@@ -283,6 +283,12 @@ bool WSManUtil::isArrayFinished(const WXNSmrPtr<ValueList>& arrayValues, const W
     return !arrayValues->isEmpty() && !(lastParanName == currentName);
 }
 
+std::size_t WSManUtil::arrayIndex(const WXNSmrPtr<ValueList>& arrayValues, const WXNString& lastParanName,
+                                  const WXNString& currentName)
+{
+    return isArrayFinished(arrayValues, lastParanName, currentName) ? 0 : arrayValues->entries();
+}
+
 void WSManUtil::resetArrayIfNecessary(const PropertyListPtr& properties, const WXNString& lastParanName,
                                       const WXNString& currentName, bool& arrayFinished, WXNSmrPtr<ValueList>& values,
                                       WXNSmrPtr<IWexaType>& lastEmbeddedType)

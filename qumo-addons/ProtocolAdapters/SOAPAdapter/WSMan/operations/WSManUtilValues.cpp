@@ -54,10 +54,10 @@ WXNSmrPtr<IWexaValue> WSManUtil::parseAtomicValue(const IWexaType& ptype, const 
 }
 
 SOAPString WSManUtil::refusedValueText(const char* what, const WXNString& name, const IWexaType& ptype,
-                                       const SOAPString& text)
+                                       const SOAPString& text, std::size_t index)
 {
     return WXNStringToSoapString(
-        CIMValueText::refusal(what, name, ptype, text.data(), text.size(), CIMValueText::xmlSchema));
+        CIMValueText::refusal(what, name, ptype, text.data(), text.size(), CIMValueText::xmlSchema, index));
 }
 
 WXNSmrPtr<IWexaValue> WSManUtil::makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element)
@@ -85,7 +85,7 @@ const SOAPElement* WSManUtil::datetimeWrapper(const WXNSmrPtr<SOAPElement>& elem
 
 WXNSmrPtr<IWexaValue> WSManUtil::readAtomicElement(const WXNSmrPtr<SOAPElement>& element, const IWexaType& ptype,
                                                    const char* what, const WXNString& name, SOAPString& refused,
-                                                   const SOAPElement* wrapper)
+                                                   const SOAPElement* wrapper, std::size_t index)
 {
     if (wrapper == nullptr && CIMValueText::typeOf(ptype.getName()) == CIMValueText::datetime)
         wrapper = datetimeWrapper(element);
@@ -96,14 +96,15 @@ WXNSmrPtr<IWexaValue> WSManUtil::readAtomicElement(const WXNSmrPtr<SOAPElement>&
         const SOAPString given = text.IsNull() ? SOAPString() : *text;
         WXNSmrPtr<IWexaValue> value = CIMValueText::readDatetime(kind, given.data(), given.size());
         if (value.IsNull())
-            refused = WXNStringToSoapString(CIMValueText::datetimeRefusal(what, name, kind, given.data(), given.size()));
+            refused = WXNStringToSoapString(
+                CIMValueText::datetimeRefusal(what, name, kind, given.data(), given.size(), index));
         return value;
     }
     const SOAPStringPtr text = element->getTextValue();
     const SOAPString given = text.IsNull() ? SOAPString() : *text;
     WXNSmrPtr<IWexaValue> value = parseAtomicValue(ptype, given, true);
     if (value.IsNull())
-        refused = refusedValueText(what, name, ptype, given);
+        refused = refusedValueText(what, name, ptype, given, index);
     return value;
 }
 
@@ -165,9 +166,11 @@ WXNSmrPtr<IWexaObject> WSManUtil::extractEmbeddedInstance(const WXNString& class
             value = makeAtomicValue(def->getType(), child);
         if (value.IsNull() && refused != nullptr) {
             SOAPStringPtr text = child->getTextValue();
+            const std::size_t index = def->getType().isArray() ? arrayIndex(values, arrayName, propertyName)
+                                                               : CIMValueText::whole;
             *refused = !nilRefused.empty() ? nilRefused
                                            : refusedValueText("Property", propertyName, def->getType(),
-                                                              text.IsNull() ? SOAPString() : *text);
+                                                              text.IsNull() ? SOAPString() : *text, index);
             return WXNSmrPtr<IWexaObject>();
         }
         if (def->getType().isArray()) {

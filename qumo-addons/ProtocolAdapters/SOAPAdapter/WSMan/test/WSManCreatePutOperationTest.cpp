@@ -219,6 +219,13 @@ TEST_F(WSManCreatePutTest, BodyAndCallFaults)
          "Property 'Count' cannot take \"12x\": it takes a whole number from 0 to 4294967295 (uint32).", DETAIL + "InvalidValue"},
         {"empty number", BODY_URI, keys, bodyOf("<p:Count/>"), 0, "wxf:InvalidRepresentation",
          "Property 'Count' cannot take \"\": it takes a whole number from 0 to 4294967295 (uint32).", DETAIL + "InvalidValue"},
+        // An element of an array is named by its place in its run.
+        {"empty element of numbers", BODY_URI, keys,
+         bodyOf("<p:Sizes>1</p:Sizes><p:Name>n</p:Name><p:Sizes>2</p:Sizes><p:Sizes>3</p:Sizes><p:Sizes/>"), 0,
+         "wxf:InvalidRepresentation",
+         "Property 'Sizes' cannot take \"\" at index 2: it takes an array, each element a whole number from 0 to "
+         "65535 (uint16).",
+         DETAIL + "InvalidValue"},
         {"an xsi:nil that is no boolean", BODY_URI, keys,
          bodyOf("<p:Tags>a</p:Tags><p:Tags xsi:nil=\"yes\" xmlns:xsi=\"" + XSI + "\"/>"), 0,
          "wxf:InvalidRepresentation",

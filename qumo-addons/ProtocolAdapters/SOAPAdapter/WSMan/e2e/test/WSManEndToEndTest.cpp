@@ -1121,7 +1121,7 @@ TEST(WSManEndToEnd, AnUnsignedNumberTakesTheSignsOfXmlSchema)
                                     {{"@PROPERTIES@", std::string("<p:Readings>") + given + "</p:Readings>"}});
         EXPECT_EQ(400, refused.status) << given << "\n" << refused.body;
         EXPECT_EQ(std::string("s:Sender | InvalidRepresentation | Property 'Readings' cannot take \"") + given +
-                      "\": it takes an array, each element a whole number from 0 to 4294967295 (uint32).",
+                      "\" at index 0: it takes an array, each element a whole number from 0 to 4294967295 (uint32).",
                   faultOf(refused.body))
             << given << "\n" << refused.body;
     }

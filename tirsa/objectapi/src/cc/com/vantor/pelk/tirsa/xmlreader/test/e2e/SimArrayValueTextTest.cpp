@@ -4,8 +4,11 @@
 // as a negative or a malformed number, and a volume's BlockSize set to -1.
 // Each is refused before the array is asked, with the one text that names
 // the parameter or property, what it was given and what it takes; no volume
-// is made and none is changed. And a NULL element of a volume's VantorTags,
-// written over each protocol, keeps its place in the array.
+// is made and none is changed. An empty element of an array of numbers
+// (the volume's OperationalStatus, the Size of the multiple creation) is
+// refused at its place in the same text over every protocol. And a NULL
+// element of a volume's VantorTags, written over each protocol, keeps its
+// place in the array.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -208,6 +211,79 @@ TEST_F(SimArrayValueText, ABlockSizeOfMinusOneIsRefusedForItsValueBeforeItIsFoun
     EXPECT_EQ((Refused{"400", "", refusal("Property", "BlockSize", "-1")}), fromRest(atom)) << atom.body;
 
     EXPECT_EQ(blockSize, property(methods.get(volume).body, "BlockSize"));
+}
+
+// An empty element is no number, and no NULL: each protocol refuses it in
+// one text that names its place in the array, before the array is asked.
+TEST_F(SimArrayValueText, AnEmptyElementOfANumberArrayIsRefusedAtItsPlaceOverEveryProtocol)
+{
+    const Methods methods(*run);
+    const std::string volume = methods.only("Corv_StorageVolume");
+    const std::string service = methods.service();
+    const std::string pool = methods.pool();
+    ASSERT_FALSE(volume.empty() || service.empty() || pool.empty()) << run->diagnostics();
+    const auto state = [&] {
+        std::vector<std::string> names = methods.names("CIM_StorageVolume");
+        for (const std::string& job : methods.names("CIM_ConcreteJob"))
+            names.push_back(job);
+        names.push_back(property(methods.get(volume).body, "OperationalStatus"));
+        return names;
+    };
+    const std::vector<std::string> before = state();
+
+    const std::string status =
+        "Property 'OperationalStatus' cannot take \"\" at index 1: it takes an array, each element a whole number "
+        "from 0 to 65535 (uint16).";
+    const Reply cimxml = run->intrinsic(
+        "ModifyInstance",
+        tirsae2e::iparam("ModifiedInstance",
+                         "<VALUE.NAMEDINSTANCE>" + volume + "<INSTANCE CLASSNAME=\"Corv_StorageVolume\">" +
+                             "<PROPERTY.ARRAY NAME=\"OperationalStatus\" TYPE=\"uint16\"><VALUE.ARRAY><VALUE>2"
+                             "</VALUE><VALUE></VALUE></VALUE.ARRAY></PROPERTY.ARRAY></INSTANCE></VALUE.NAMEDINSTANCE>") +
+            tirsae2e::iparam("PropertyList", "<VALUE.ARRAY><VALUE>OperationalStatus</VALUE></VALUE.ARRAY>"));
+    EXPECT_EQ((Refused{"4", "", "One or more parameter values passed to the method are not valid. (" + status + ")"}),
+              fromCimXml(cimxml))
+        << cimxml.body.substr(0, 3000);
+    const std::string wsman =
+        wsmanPut(volume, "<p:OperationalStatus>2</p:OperationalStatus><p:OperationalStatus></p:OperationalStatus>");
+    EXPECT_EQ((Refused{"400", "wxf:InvalidRepresentation", status}), fromWsman(wsman)) << wsman.substr(0, 3000);
+    const Reply json = restPut(volume, "application/json",
+                               "{\"content\":{\"@type\":" + Methods::jsonText(TAVRA_SCHEMA + classOf(volume)) +
+                                   ",\"OperationalStatus\":[2,\"\"]}}");
+    EXPECT_EQ((Refused{"400", "", status}), fromRest(json)) << json.body;
+    const Reply atom = restPut(volume, "application/atom+xml",
+                               atomEntry(classOf(volume), "<q:OperationalStatus><q:OperationalStatus>2</q:OperationalStatus>"
+                                                          "<q:OperationalStatus></q:OperationalStatus></q:OperationalStatus>"));
+    EXPECT_EQ((Refused{"400", "", status}), fromRest(atom)) << atom.body;
+
+    const char* const multiple = "VantorCreateMultipleTypeElementsFromStoragePool";
+    const std::string size = "Parameter 'Size' cannot take \"\" at index 0: it takes an array, each element a whole "
+                             "number from 0 to 18446744073709551615 (uint64).";
+    const Reply invoked = methods.invoke(
+        service, multiple,
+        references("InPool", {pool}) +
+            "<PARAMVALUE NAME=\"ElementNames\" PARAMTYPE=\"string\"><VALUE.ARRAY><VALUE>empty size</VALUE>"
+            "</VALUE.ARRAY></PARAMVALUE><PARAMVALUE NAME=\"Size\" PARAMTYPE=\"uint64\"><VALUE.ARRAY><VALUE/>"
+            "</VALUE.ARRAY></PARAMVALUE><PARAMVALUE NAME=\"VantorNumberOfDeviceForEachConfig\" PARAMTYPE=\"uint32\">"
+            "<VALUE.ARRAY><VALUE>1</VALUE></VALUE.ARRAY></PARAMVALUE>");
+    EXPECT_EQ((Refused{"4", "", "One or more parameter values passed to the method are not valid. (" + size + ")"}),
+              fromCimXml(invoked))
+        << invoked.body.substr(0, 3000);
+    const std::string wsmanInvoked = methods.wsmanInvoke(
+        service, multiple,
+        "<p:InPool>" + Methods::wsmanReference(pool) +
+            "</p:InPool><p:ElementNames>empty size</p:ElementNames><p:Size></p:Size>"
+            "<p:VantorNumberOfDeviceForEachConfig>1</p:VantorNumberOfDeviceForEachConfig>");
+    EXPECT_EQ((Refused{"400", "wsman:InvalidParameter", size}), fromWsman(wsmanInvoked)) << wsmanInvoked.substr(0, 3000);
+    std::string file;
+    const Reply action = methods.restInvoke(service, multiple,
+                                            "\"InPool\":[" + Methods::jsonReference(pool) +
+                                                "],\"ElementNames\":[\"empty size\"],\"Size\":[\"\"],"
+                                                "\"VantorNumberOfDeviceForEachConfig\":[1]",
+                                            file);
+    EXPECT_EQ((Refused{"400", "", size}), fromRest(action)) << action.body;
+
+    EXPECT_EQ(before, state());
 }
 
 // The VantorTags of a volume as a CIM-XML GetInstance gives them, from the
