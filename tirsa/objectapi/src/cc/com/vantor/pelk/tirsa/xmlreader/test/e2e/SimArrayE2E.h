@@ -370,6 +370,31 @@ private:
     std::unique_ptr<HostLogPipe> _hostLog;
 };
 
+// What every scenario checks at its end: no association instance the
+// array lists names an instance that is not there (association_ends.py
+// asks GetInstance of every end of every instance of every association
+// class, as the administrator). Each association naming an end that does
+// not answer is a line with that end and its error; empty when there is
+// none.
+inline std::string danglingEnds(const SimRun& run)
+{
+    int status = -1;
+    const std::string said =
+        servertest::run("/usr/bin/python3 " + servertest::quoted(e2eDir() + "/association_ends.py") + " " +
+                            servertest::quoted(run.httpUrl()) + " " + servertest::quoted("admin:" + run.password) +
+                            " 2>&1",
+                        &status);
+    return status == 0 ? std::string() : "association_ends.py " + std::to_string(status) + ":\n" + said.substr(0, 20000);
+}
+
+// The same check at the end of a scenario whose server may have ended.
+inline void expectNoDanglingEnds(SimRun& run)
+{
+    if (run.started && run.server().running()) {
+        EXPECT_EQ("", danglingEnds(run));
+    }
+}
+
 // A test suite over one run with the options Suite::options() gives,
 // started before the suite's first case and stopped after its last; each
 // case needs it started.
@@ -380,6 +405,7 @@ protected:
     static void TearDownTestSuite()
     {
         if (run != nullptr && run->started) {
+            expectNoDanglingEnds(*run);
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
         }
         delete run;

@@ -39,34 +39,6 @@ std::string shippedVolume(const char* device)
                                                          {"SystemName", SYSTEM}});
 }
 
-// The outermost INSTANCENAME elements of an answer, in order: a name with
-// reference keys holds the names they refer to.
-std::vector<std::string> outerNames(const std::string& text)
-{
-    std::vector<std::string> out;
-    const std::string open = "<INSTANCENAME ", close = "</INSTANCENAME>";
-    for (size_t at = text.find(open); at != std::string::npos;) {
-        int depth = 0;
-        size_t end = at;
-        do {
-            const size_t nextOpen = text.find(open, end + 1);
-            const size_t nextClose = text.find(close, end + 1);
-            if (nextClose == std::string::npos)
-                return out;
-            if (nextOpen < nextClose) {
-                ++depth;
-                end = nextOpen;
-            } else {
-                --depth;
-                end = nextClose;
-            }
-        } while (depth >= 0);
-        out.push_back(text.substr(at, end + close.size() - at));
-        at = text.find(open, end);
-    }
-    return out;
-}
-
 // An instance name in one form, "Class.Key=value,..." with the keys sorted
 // and a reference key as the name it holds in parentheses.
 std::string fullNamed(const std::string& instanceNameXml)
@@ -130,6 +102,7 @@ protected:
     {
         if (!run || !run->started)
             return;
+        expectNoDanglingEnds(*run);
         EXPECT_EQ(4, run->stop()) << run->diagnostics();
         EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
         EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
