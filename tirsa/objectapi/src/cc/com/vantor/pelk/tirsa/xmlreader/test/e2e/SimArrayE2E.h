@@ -395,6 +395,37 @@ inline void expectNoDanglingEnds(SimRun& run)
     }
 }
 
+// A test over a run of each case's own, in process or, with the parameter
+// true, out of process: started by the case, checked and stopped with
+// SIGTERM at its end, its host gone with it.
+class RunOfItsOwnTest : public ::testing::TestWithParam<bool> {
+protected:
+    // The run on these options (and the host up, out of process).
+    void startRun(Options options)
+    {
+        options.outOfProcess = GetParam();
+        run.reset(new SimRun(options));
+        ASSERT_TRUE(run->started) << run->diagnostics();
+        ASSERT_TRUE(hostUp()) << run->diagnostics();
+    }
+    bool hostUp() const
+    {
+        return !GetParam() || cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60);
+    }
+    void TearDown() override
+    {
+        if (!run || !run->started)
+            return;
+        expectNoDanglingEnds(*run);
+        EXPECT_EQ(4, run->stop()) << run->diagnostics();
+        EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
+        EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
+        EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();
+    }
+
+    std::unique_ptr<SimRun> run;
+};
+
 // A test suite over one run with the options Suite::options() gives,
 // started before the suite's first case and stopped after its last; each
 // case needs it started.

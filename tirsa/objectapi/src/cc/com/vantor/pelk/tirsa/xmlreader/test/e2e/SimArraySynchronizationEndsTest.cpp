@@ -17,30 +17,16 @@ namespace {
 using namespace simarraye2e;
 using tirsae2e::param;
 
-class SimArraySynchronizationEnds : public ::testing::TestWithParam<bool> {
+class SimArraySynchronizationEnds : public RunOfItsOwnTest {
 protected:
     void SetUp() override
     {
         Options o;
-        o.outOfProcess = GetParam();
         o.conf = {{"persist_to_disk", "yes"}};
-        run.reset(new SimRun(o));
-        ASSERT_TRUE(run->started) << run->diagnostics();
-        ASSERT_TRUE(hostUp()) << run->diagnostics();
-        client.reset(new Masking(*run));
-    }
-    void TearDown() override
-    {
-        if (!run || !run->started)
+        startRun(o);
+        if (HasFatalFailure())
             return;
-        expectNoDanglingEnds(*run);
-        EXPECT_EQ(4, run->stop()) << run->diagnostics();
-        EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
-        EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();
-    }
-    bool hostUp() const
-    {
-        return !GetParam() || cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60);
+        client.reset(new Masking(*run));
     }
 
     // The synchronizations among the reference names of the instance
@@ -83,7 +69,6 @@ protected:
         EXPECT_EQ((std::vector<std::string>{"100"}), client->readUntilComplete(outReference(r, "Job")));
     }
 
-    std::unique_ptr<SimRun> run;
     std::unique_ptr<Masking> client;
 };
 

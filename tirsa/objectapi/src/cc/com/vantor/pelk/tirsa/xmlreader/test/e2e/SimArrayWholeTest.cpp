@@ -82,31 +82,18 @@ std::vector<std::string> fullNamedAll(const std::vector<std::string>& names)
     return out;
 }
 
-class SimArrayWhole : public ::testing::TestWithParam<bool> {
+class SimArrayWhole : public RunOfItsOwnTest {
 protected:
     void SetUp() override
     {
         Options o;
-        o.outOfProcess = GetParam();
         o.conf = {{"persist_to_disk", "yes"},      {"corv_vol_create_delay_sec", "0"},
                   {"corv_vol_delete_delay_sec", "0"}, {"corv_snap_create_delay_sec", "0"},
                   {"corv_export_delay_sec", "0"},   {"corv_unexport_delay_sec", "0"}};
-        run.reset(new SimRun(o));
-        ASSERT_TRUE(run->started) << run->diagnostics();
-        if (GetParam()) {
-            ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
-        }
-        client.reset(new Masking(*run));
-    }
-    void TearDown() override
-    {
-        if (!run || !run->started)
+        startRun(o);
+        if (HasFatalFailure())
             return;
-        expectNoDanglingEnds(*run);
-        EXPECT_EQ(4, run->stop()) << run->diagnostics();
-        EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
-        EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
-        EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();
+        client.reset(new Masking(*run));
     }
 
     // The whole array in simarray_whole.py's form; what it found wrong
@@ -292,7 +279,7 @@ protected:
     {
         if (run->stop() != 4 || !run->start())
             return false;
-        return !GetParam() || cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60);
+        return hostUp();
     }
 
     // Kills the process that serves the array and starts it again: the
@@ -312,7 +299,6 @@ protected:
         return run->hostAfter(hosts[0]) != 0;
     }
 
-    std::unique_ptr<SimRun> run;
     std::unique_ptr<Masking> client;
 };
 
