@@ -509,27 +509,55 @@ TEST(WxnThreadKept, ADetachedThreadThatAsksForItTakesAnIdleWorkerInsteadOfANewTh
     waitForIdleWorkers(idleBesideRun + 1);
 }
 
+namespace {
+
+// In a child of its own, since the shutdown is the process's: a worker's
+// closure runs, and the shutdown begins while it runs or once the worker
+// is idle after it. No worker is idle then, at once, long before an idle
+// time could run out (status 3 else), and the worker's thread stays for the
+// exit (status 4 else; 0 when it does).
+[[noreturn]] void keptWorkerAcrossTheShutdown(bool idleFirst)
+{
+    KeptRun run;
+    WXNThread::launchKept(new KeptClosure(run));
+    run.waitFor(&KeptRun::ran);
+    if (!idleFirst)
+        CI_ShutdownRegistry::std()->shutdown();
+    run.set(&KeptRun::letGo);
+    run.waitFor(&KeptRun::released);
+    if (idleFirst) {
+        waitForIdleWorkers(1);
+        CI_ShutdownRegistry::std()->shutdown();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (WXNThread::idleKeptWorkers() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    if (WXNThread::idleKeptWorkers() != 0)
+        std::exit(3);
+    // Long enough for a thread that ends to be gone from the list.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string task = "/proc/self/task/" + std::to_string(run.ranOnTask);
+    std::exit(::access(task.c_str(), F_OK) == 0 ? 0 : 4);
+}
+
+} // namespace
+
 // Once the shutdown has begun, a worker whose closure ends waits for the
 // exit: ending then would race the thread's own end, where libraries free
-// what they keep for it, with the process's exit. In a child of its own,
-// since the shutdown is the process's.
+// what they keep for it, with the process's exit.
 TEST(WxnThreadKeptDeathTest, AWorkerWhoseClosureEndsAfterTheShutdownBeganStaysForTheExit)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            KeptRun run;
-            WXNThread::launchKept(new KeptClosure(run));
-            run.waitFor(&KeptRun::ran);
-            CI_ShutdownRegistry::std()->shutdown();
-            run.set(&KeptRun::letGo);
-            run.waitFor(&KeptRun::released);
-            // Long enough for a thread that ends to be gone from the list.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const std::string task = "/proc/self/task/" + std::to_string(run.ranOnTask);
-            std::exit(::access(task.c_str(), F_OK) == 0 ? 0 : 3);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(keptWorkerAcrossTheShutdown(false), ::testing::ExitedWithCode(0), "");
+}
+
+// So does an idle one, which is idle no more: its idle time running out
+// would end it in the same race (the crypto library's state for it leaked
+// at a server's exit, now and then).
+TEST(WxnThreadKeptDeathTest, AnIdleWorkerStaysForTheExitOnceTheShutdownBegan)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(keptWorkerAcrossTheShutdown(true), ::testing::ExitedWithCode(0), "");
 }
 
 namespace {

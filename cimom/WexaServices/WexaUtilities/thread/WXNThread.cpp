@@ -194,20 +194,25 @@ public:
             if (si_thread_holdingLocks())
                 return;
             std::unique_lock<std::mutex> hold(_lock);
-            if (_closing) {
-                // Ending now would race this thread's own end, where the
-                // libraries free their state for it, with the process's
-                // exit, which no longer sees the thread's own memory. It
-                // waits for the exit instead, as the idle ones do.
-                _ready.wait_for(hold, kIdleFor, [] { return false; });
-                return;
-            }
+            // Once the shutdown has begun, ending, whenever it came, could
+            // race this thread's own end, where the libraries free their
+            // state for it (the crypto library's, a connection's kept
+            // credentials decoder and XML reader), with the process's exit,
+            // which no longer sees the thread's own memory: the worker
+            // waits for the exit.
+            if (_closing)
+                waitForExit(hold);
             if (_idle >= kMostIdle)
                 return;
             ++_idle;
-            if (!_ready.wait_for(hold, kIdleFor, [this] { return !_waiting.empty(); })) {
+            const bool woken =
+                _ready.wait_for(hold, kIdleFor, [this] { return !_waiting.empty() || _closing; });
+            // A closure handed over counted its worker out of the idle ones.
+            if (_waiting.empty()) {
                 --_idle;
-                return;
+                if (!woken)
+                    return;
+                waitForExit(hold);
             }
             closure = _waiting.front();
             _waiting.pop_front();
@@ -239,16 +244,15 @@ public:
     [[noreturn]] void parkUntilExit()
     {
         std::unique_lock<std::mutex> hold(_lock);
-        for (;;)
-            _ready.wait(hold);
+        waitForExit(hold);
     }
 
     // The process shuts down: from now on no worker is handed a closure,
-    // and one whose closure ends waits for the exit. The idle ones wait on;
-    // taking the lock orders what each did before it began to wait before
-    // the process's teardown. Those that begin to wait later are ordered
-    // by the lock taken once more at the exit, before any library's
-    // teardown: registered last, that handler runs first.
+    // and every worker, idle or ending its closure, waits for the exit;
+    // none is idle any more. Taking the lock orders what each did before it
+    // began to wait before the process's teardown. Those that begin to wait
+    // later are ordered by the lock taken once more at the exit, before any
+    // library's teardown: registered last, that handler runs first.
     void close()
     {
         std::lock_guard<std::mutex> hold(_lock);
@@ -256,6 +260,7 @@ public:
             return;
         _closing = true;
         std::atexit(&KeptWorkers::atExit);
+        _ready.notify_all();
     }
 
 private:
@@ -264,6 +269,13 @@ private:
     static constexpr std::chrono::seconds kTeardownWait{2};
 
     KeptWorkers() = default;
+
+    // Under the lock, held while waiting; the process's exit ends the thread.
+    [[noreturn]] void waitForExit(std::unique_lock<std::mutex>& hold)
+    {
+        for (;;)
+            _ready.wait(hold);
+    }
 
     // Teardowns begun before the exit are waited for, a while; none begins
     // after it.

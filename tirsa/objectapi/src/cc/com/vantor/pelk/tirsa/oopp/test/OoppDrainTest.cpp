@@ -43,7 +43,7 @@
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
 #include "com/vantor/pelk/tirsa/oopp/HeldBytes.h"
-#include "support/AllocatedBytes.h"
+#include "support/RequestedBytes.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -410,8 +410,8 @@ TEST(OoppDrain, BuffersUpToItsBacklogAndLogsEachBurstOfDropsOnce)
 
 // Indications that embed large source instances fill the backlog by what
 // they hold, not by their number: past the bound the process holds no
-// more than the bound (read from its allocator), and the drops of the
-// burst are one line.
+// more than the bound (what its allocations asked for), and the drops of
+// the burst are one line.
 TEST(OoppDrain, TheBacklogIsBoundByTheBytesItsIndicationsHold)
 {
     Sessions sessions;
@@ -424,11 +424,11 @@ TEST(OoppDrain, TheBacklogIsBoundByTheBytesItsIndicationsHold)
     ASSERT_GT(each, large.size());
     const std::size_t count = 400;
     tirsatest::LogCapture log(bl::Severity_WARNING);
-    const std::size_t base = tirsatest::allocatedBytes();
+    const long long base = tirsatest::requestedBytes();
     for (std::size_t i = 1; i <= count; ++i)
         raise(alert(s, "big-" + std::to_string(i), large));
-    const std::size_t held = tirsatest::allocatedBytes() - std::min(base, tirsatest::allocatedBytes());
-    EXPECT_LE(held, limit + limit / 4) << count * each << " bytes offered";
+    const long long held = tirsatest::requestedBytes() - base;
+    EXPECT_LE(held, static_cast<long long>(limit + limit / 4)) << count * each << " bytes offered";
     const std::size_t kept = limit / each;
     drain->close();
     EXPECT_EQ(std::vector<std::string>{droppedLine(count - kept, "dBytes", limit)},

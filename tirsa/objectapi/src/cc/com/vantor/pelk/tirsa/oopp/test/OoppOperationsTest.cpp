@@ -19,7 +19,7 @@
 #include "OoppHostHarness.h"
 #include "OoppTestProvider.h"
 #include "support/FixtureClasses.h"
-#include "support/AllocatedBytes.h"
+#include "support/RequestedBytes.h"
 #include "support/LogCapture.h"
 #include "com/vantor/pelk/tirsa/api/CIM_AbstractIndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
@@ -628,7 +628,7 @@ TEST(OoppOperations, ReceivedInstancesFoundInAnyOrderWithACursor)
 
 // Instances that hold far more than their texts fill the generations by
 // what they hold: past the bound the process holds no more than two
-// generations (read from its allocator).
+// generations (what its allocations asked for).
 TEST(OoppOperations, ReceivedInstancesAreBoundByWhatTheirInstancesHold)
 {
     const api::ClassDef* disk = world().host.proxy->findClass("root/oopptest:OT_Disk");
@@ -648,11 +648,11 @@ TEST(OoppOperations, ReceivedInstancesAreBoundByWhatTheirInstancesHold)
     oopp::ReceivedInstances kept(generation);
     const std::size_t each = oopp::heldBytes(*made(0));
     ASSERT_GT(each, large.size());
-    const std::size_t base = tirsatest::allocatedBytes();
+    const long long base = tirsatest::requestedBytes();
     for (std::size_t i = 1; i <= count; ++i)
         kept.keep("reply text " + std::to_string(i), api::InstanceRef(made(i).get()));
-    const std::size_t held = tirsatest::allocatedBytes() - std::min(base, tirsatest::allocatedBytes());
-    EXPECT_LE(held, 2 * generation + generation / 2) << count * each << " bytes kept";
+    const long long held = tirsatest::requestedBytes() - base;
+    EXPECT_LE(held, static_cast<long long>(2 * generation + generation / 2)) << count * each << " bytes kept";
     EXPECT_LE(kept.size(), 2 * (generation / each) + 1);
     EXPECT_GE(kept.size(), generation / each);
     kept.clear();

@@ -406,6 +406,10 @@ public:
     // pair key no more, so that a read of it answers as the enumeration
     // does; a listed namesake takes the name.
     void unregisterSynchronization(const api::InstanceRef& record);
+    // A volume that leaves the array takes its synchronizations along, at
+    // either end: each goes off the list and unregistered, and the volume
+    // off its source's replica list and its own.
+    void forgetSynchronizationsOf(const api::InstanceRef& volume);
     // A copy of the list, to scan without its lock.
     InstanceVector synchronizationsCopy() const;
     // Whether the list holds this very instance.
@@ -666,6 +670,12 @@ public:
     uint32_t getNoOfDeletedInstances(const api::ClassDef& type) const;
     XMLInstance deleteFromXMLInstance(const api::ClassDef& type);
     void deleteFromAssociationMaps(const api::InstanceRef& instance);
+    // The records of the instance's association lists that name end go,
+    // with the instances built from them.
+    void dropFromAssociationMap(const api::Instance* instance, const std::string& end);
+    // A volume that leaves the array takes its view along: its entries, its
+    // place in its pool's list and association records, the cache.
+    void forgetViewOf(const api::InstanceRef& volume);
     // With persistence on, takes a deleted instance out of the object
     // layer's cache and its file, so that no later lookup finds it there.
     void forgetCachedInstance(const api::InstanceRef& instance);

@@ -27,6 +27,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
 #include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -421,6 +422,53 @@ void Session::pushToAssociationMap(const api::Instance* instance, const XMLInsta
     std::lock_guard<std::recursive_mutex> hold(classLock);
     const XMLInstance* stored = nullptr;
     pushStored(instance, record, stored);
+}
+
+void Session::dropFromAssociationMap(const api::Instance* instance, const std::string& end)
+{
+    StackTrack track("dropFromAssociationMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const auto names = [&end](const XMLInstance* record) {
+        std::string keys[3];
+        keyValues(*record, keys);
+        return keys[0] == end || keys[1] == end || keys[2] == end;
+    };
+    std::vector<std::string> dropped;
+    {
+        std::lock_guard<std::recursive_mutex> hold(classLock);
+        associationMap.write([&](auto& associations) {
+            const auto entry = associations.map().find(instance);
+            if (entry == associations.map().end())
+                return;
+            std::vector<AssociationList> kept;
+            for (const AssociationList& list : entry->second) {
+                AssociationList left;
+                for (const XMLInstance* record : list) {
+                    if (names(record))
+                        dropped.push_back(record->GetInstanceName());
+                    else
+                        left.push_back(record);
+                }
+                if (!left.empty())
+                    kept.push_back(left);
+            }
+            if (dropped.empty())
+                return;
+            if (kept.empty())
+                associations.erase(instance);
+            else
+                associations.modify(instance, [&kept](std::vector<AssociationList>& lists) { lists.swap(kept); });
+        });
+    }
+    // A record's instance, once built, is registered under the record's
+    // name: it goes with the record. Outside the classes lock.
+    for (const std::string& record : dropped) {
+        const api::InstanceRef built = instIDMap.get(record);
+        if (!built)
+            continue;
+        RemoveInstanceRefToInstIDMap(record);
+        RemoveInstanceRefFromKeyPropsMap(api::InstanceName::encode(built));
+        forgetCachedInstance(built);
+    }
 }
 
 // Under the classes lock. stored is the record's copy in the record store,

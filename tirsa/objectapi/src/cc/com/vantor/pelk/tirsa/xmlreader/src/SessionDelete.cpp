@@ -269,6 +269,31 @@ void Session::deleteFromAssociationMaps(const api::InstanceRef& instance)
         debug(__LINE__, "pdcAssocMap done");
 }
 
+void Session::forgetViewOf(const api::InstanceRef& volume)
+{
+    StackTrack track("forgetViewOf()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string volumeName = volume->instanceName();
+    const std::string viewName = GetInstanceRefFromJobVolRefMap(volumeName);
+    // The view and its volume name each other.
+    if (viewName.empty() || GetInstanceRefFromJobVolRefMap(viewName) != volumeName)
+        return;
+    const api::InstanceRef view = GetInstanceRefFromInstIDMap(viewName);
+    AddInstanceRefToJobVolRefMap(viewName, std::string());
+    RemoveInstanceRefToInstIDMap(viewName);
+    if (const api::InstanceRef pool = poolOfVolume(volume)) {
+        RemoveItemstrVecRefMap(pool->instanceName(), "SVDeviceID",
+                               volume->getProperty("DeviceID").getValue().getString());
+        dropFromAssociationMap(pool.get(), viewName);
+    }
+    if (!view)
+        return;
+    // Every record of its own names it.
+    dropFromAssociationMap(view.get(), viewName);
+    forgetCachedInstance(view);
+    if (debugging())
+        debug(__LINE__, "view gone with its volume: " + viewName);
+}
+
 void Session::forgetCachedInstance(const api::InstanceRef& instance)
 {
     if (!instance || !getPersistOperation())

@@ -148,13 +148,37 @@ void Session::unregisterSynchronization(const api::InstanceRef& record)
     const api::InstanceRef target = referenceIn(record, "SyncedElement");
     if (!source || !target)
         return;
-    const std::string pairKey = keyText(target, "DeviceID") + keyText(target, "SystemName") +
-                                keyText(source, "DeviceID") + keyText(source, "SystemName");
-    if (GetInstanceRefFromInstIDMap(pairKey).get() == record.get())
-        RemoveInstanceRefToInstIDMap(pairKey);
+    // A pair whose roles were reversed keeps the key it was made under.
+    const std::string targetKeys = keyText(target, "DeviceID") + keyText(target, "SystemName");
+    const std::string sourceKeys = keyText(source, "DeviceID") + keyText(source, "SystemName");
+    for (const std::string& pairKey : {targetKeys + sourceKeys, sourceKeys + targetKeys})
+        if (GetInstanceRefFromInstIDMap(pairKey).get() == record.get())
+            RemoveInstanceRefToInstIDMap(pairKey);
     // Nor is either volume the other's replica any more, in this run as
     // after a restart, which pairs the volumes of the records left.
     forgetVolumePair(source, target);
+}
+
+void Session::forgetSynchronizationsOf(const api::InstanceRef& volume)
+{
+    StackTrack track("forgetSynchronizationsOf()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string name = volume->instanceName();
+    const std::string device = keyText(volume, "DeviceID");
+    const std::string plus = sharedText(PLUS);
+    for (const api::InstanceRef& record : synchronizationsCopy()) {
+        const api::InstanceRef source = referenceIn(record, "SystemElement");
+        const api::InstanceRef target = referenceIn(record, "SyncedElement");
+        const bool fromIt = source && source->instanceName() == name;
+        const bool toIt = target && target->instanceName() == name;
+        if ((!fromIt && !toIt) || !removeSynchronization(record))
+            continue;
+        unregisterSynchronization(record);
+        if (toIt && source && !fromIt)
+            RemoveItemstrVecRefMap(keyText(source, "DeviceID") + plus + keyText(source, "SystemName") + "-vostrel",
+                                   "DeviceID", device);
+        note(blog::Severity_DEBUG, __LINE__, "synchronization gone with its volume: " + record->instanceName());
+    }
+    RemovestrVecRefMap(device + plus + keyText(volume, "SystemName") + "-vostrel");
 }
 
 Session::InstanceVector Session::synchronizationsCopy() const

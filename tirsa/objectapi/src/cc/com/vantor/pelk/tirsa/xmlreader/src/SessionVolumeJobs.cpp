@@ -278,6 +278,10 @@ void Session::forgetVolume(const api::InstanceRef& volume)
     const std::string registered = registeredIdOf(volumeName);
     const std::string system = volume->getProperty("SystemName").getValue().getString();
     const std::string device = volume->getProperty("DeviceID").getValue().getString();
+    // Nothing that names it stays: neither its synchronizations nor its
+    // view (whose entry is the one below).
+    forgetSynchronizationsOf(volume);
+    forgetViewOf(volume);
     AddInstanceRefToJobVolRefMap(volumeName, std::string());
     for (const api::InstanceRef& groupInstance : getStrVecRefMap(system + "-groups")) {
         if (!groupInstance)

@@ -13,11 +13,12 @@ if(XMLSIM_ASSOC_SERVICE)
   endif()
   # The shipped array's associations, every association class's listing
   # against the references of all its elements, every change a failed call
-  # makes taken back, and a call told it failed keeping nothing: programs
+  # makes taken back, a call told it failed keeping nothing, and a deletion
+  # leaving nothing that names its volume: programs
   # of their own, since class definitions are process-wide and the shipped
   # classes differ from the fixture's.
   foreach(shipped ShippedAssociationsTest ShippedListingsTest ShippedTakeBackTest ShippedFailedCallsTest
-          ShippedReleaseTest)
+          ShippedReleaseTest ShippedDeletionsTest)
     if(EXISTS ${XMLSIM_TEST_DIR}/${shipped}.cpp)
       qumo_test(xmlsim_${shipped} SOURCES ${XMLSIM_TEST_DIR}/${shipped}.cpp
                 LIBS TirsaXmlSim tirsa_api_testsupport)

@@ -251,8 +251,12 @@ TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
     const xr::Session::InstanceVector system = array->getStrVecRefMap(CORV_SYSTEM);
     ASSERT_EQ(1u, system.size());
     EXPECT_EQ(second.get(), system[0].get());
-    // The view stays; the pool has the deleted volume's two blocks back.
-    EXPECT_TRUE(array.at(view));
+    // Its view went with it, out of its pool's list too; the pool has the
+    // deleted volume's two blocks back.
+    EXPECT_FALSE(array.at(view));
+    EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(view));
+    for (const api::InstanceRef& listed : array->getStrVecRefMap(CORV_POOL))
+        EXPECT_NE(view, listed->instanceName());
     EXPECT_EQ(std::to_string(std::stoull(before) - 1024), text(array.at(CORV_POOL), "RemainingManagedSpace"));
 
     // Read again: complete, nothing more sent.

@@ -52,9 +52,9 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
             array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", gone);
         });
         ASSERT_EQ("100", text(array.read(del), "PercentComplete"));
+        // The deleted volume's view went with it.
         poolViews = viewsOf(array);
-        ASSERT_EQ(2u, poolViews.size());
-        EXPECT_EQ(keptView, poolViews[1]);
+        EXPECT_EQ(Strings{keptView}, poolViews);
         for (const std::string& key : {jobName + "dev=1", jobName + "dev=2", kept, keptView, gone})
             before[key] = array->GetInstanceRefFromJobVolRefMap(key);
     }

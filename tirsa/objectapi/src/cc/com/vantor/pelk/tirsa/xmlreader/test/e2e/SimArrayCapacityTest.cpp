@@ -49,6 +49,7 @@ protected:
     void TearDown() override
     {
         if (run) {
+            expectNoDanglingEnds(*run);
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
             EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
         }
@@ -390,6 +391,7 @@ TEST(SimArrayCapacityRestart, GrowthAndDeletionOfEveryVolumeOutliveARestart)
     EXPECT_EQ(volumes, listed(run, "CIM_StorageVolume", "DeviceID"));
     EXPECT_EQ(start - 8 * gib + 20 * gib - 3 * gib, space());
     EXPECT_EQ("6", error(m.get(returned)).substr(0, 1));
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop());
 }
 

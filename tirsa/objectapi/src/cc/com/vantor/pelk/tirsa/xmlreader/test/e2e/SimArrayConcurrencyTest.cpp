@@ -72,6 +72,7 @@ protected:
     static void TearDownTestSuite()
     {
         if (run != nullptr && run->started) {
+            expectNoDanglingEnds(*run);
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
         }
         delete listener;

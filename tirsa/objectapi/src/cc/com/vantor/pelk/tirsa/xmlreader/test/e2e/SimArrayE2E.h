@@ -370,6 +370,62 @@ private:
     std::unique_ptr<HostLogPipe> _hostLog;
 };
 
+// What every scenario checks at its end: no association instance the
+// array lists names an instance that is not there (association_ends.py
+// asks GetInstance of every end of every instance of every association
+// class, as the administrator). Each association naming an end that does
+// not answer is a line with that end and its error; empty when there is
+// none.
+inline std::string danglingEnds(const SimRun& run)
+{
+    int status = -1;
+    const std::string said =
+        servertest::run("/usr/bin/python3 " + servertest::quoted(e2eDir() + "/association_ends.py") + " " +
+                            servertest::quoted(run.httpUrl()) + " " + servertest::quoted("admin:" + run.password) +
+                            " 2>&1",
+                        &status);
+    return status == 0 ? std::string() : "association_ends.py " + std::to_string(status) + ":\n" + said.substr(0, 20000);
+}
+
+// The same check at the end of a scenario whose server may have ended.
+inline void expectNoDanglingEnds(SimRun& run)
+{
+    if (run.started && run.server().running()) {
+        EXPECT_EQ("", danglingEnds(run));
+    }
+}
+
+// A test over a run of each case's own, in process or, with the parameter
+// true, out of process: started by the case, checked and stopped with
+// SIGTERM at its end, its host gone with it.
+class RunOfItsOwnTest : public ::testing::TestWithParam<bool> {
+protected:
+    // The run on these options (and the host up, out of process).
+    void startRun(Options options)
+    {
+        options.outOfProcess = GetParam();
+        run.reset(new SimRun(options));
+        ASSERT_TRUE(run->started) << run->diagnostics();
+        ASSERT_TRUE(hostUp()) << run->diagnostics();
+    }
+    bool hostUp() const
+    {
+        return !GetParam() || cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60);
+    }
+    void TearDown() override
+    {
+        if (!run || !run->started)
+            return;
+        expectNoDanglingEnds(*run);
+        EXPECT_EQ(4, run->stop()) << run->diagnostics();
+        EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
+        EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
+        EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();
+    }
+
+    std::unique_ptr<SimRun> run;
+};
+
 // A test suite over one run with the options Suite::options() gives,
 // started before the suite's first case and stopped after its last; each
 // case needs it started.
@@ -380,6 +436,7 @@ protected:
     static void TearDownTestSuite()
     {
         if (run != nullptr && run->started) {
+            expectNoDanglingEnds(*run);
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
         }
         delete run;

@@ -102,6 +102,7 @@ TEST_P(SimArrayFailedCalls, ACallAnsweredWithAFailureKeepsNothingOfItsWork)
     const std::map<std::string, std::vector<std::string>> after = wholeArray(run, failure);
     ASSERT_EQ("", failure);
     EXPECT_TRUE(before == after) << differences(before, after);
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 

@@ -12,7 +12,8 @@
 // while nothing can be stored reads running, its work not made, until its
 // failure with the store's reason is stored once space is back, which its
 // reads answer then and after the restart, and it never completes later;
-// a completed job reads as it ended however often it is read.
+// a completed job reads as it ended however often it is read. A clone's
+// source whose deletion cannot be stored keeps its synchronization too.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -123,6 +124,29 @@ std::string jobOf(const std::string& both)
     return both.substr(0, both.find(APART));
 }
 
+// The nth name of a prepared text (from 0).
+std::string partOf(const std::string& all, std::size_t n)
+{
+    std::size_t from = 0;
+    for (; n > 0 && from != std::string::npos; --n) {
+        from = all.find(APART, from);
+        from = from == std::string::npos ? from : from + 1;
+    }
+    return from == std::string::npos ? std::string() : all.substr(from, all.find(APART, from) - from);
+}
+
+// A volume, its clone's synchronization and the names of the volume's
+// synchronizations: both answer, and the volume's name the one.
+void cloneWhole(const Masking& m, const std::string& volume, const std::string& synchronization)
+{
+    EXPECT_EQ("0", error(m.get(volume)));
+    EXPECT_EQ("0", error(m.get(synchronization)));
+    std::string failure;
+    EXPECT_EQ(std::vector<std::string>{named(synchronization)},
+              namedAll(m.referenceNames(volume, "CIM_StorageSynchronized", failure)));
+    EXPECT_EQ("", failure);
+}
+
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = {
@@ -205,6 +229,29 @@ const std::vector<Case>& cases()
              // Back whole.
              EXPECT_EQ("0", error(m.get(volume)));
              EXPECT_EQ("doomed", property(m.get(volume).body, "ElementName"));
+         }},
+        {"a clone's source whose deletion job ends while nothing can be stored",
+         [](const Masking& m, std::string& failure) {
+             const std::string volume = m.volume("doomed source", failure);
+             return volume + APART + (volume.empty() ? std::string() : m.cloned(volume, failure));
+         },
+         [](const Masking& m, const std::string& both, std::string& failure) {
+             const servertest::Reply returned =
+                 m.invoke(m.service(), "ReturnToStoragePool", reference("TheElement", partOf(both, 0)));
+             if (returnValue(returned) != "4096")
+                 failure = "return: " + returned.body.substr(0, 2000);
+             return outReference(returned, "Job") + APART + both;
+         },
+         [](const SimRun& run, const Masking& m, const std::string& all) { return endRefused(run, m, jobOf(all)); },
+         [](const std::string&) { return "0 4 | 0 4 "; },
+         [](const Masking& m, const std::string& all, const std::string& reason) {
+             failureStored(m, jobOf(all), reason);
+             cloneWhole(m, partOf(all, 1), partOf(all, 2));
+         },
+         [](const Masking& m, const std::string& all, const std::string& reason, End) {
+             // The deletion and what it took along are one change: none of it.
+             endedFailed(m, jobOf(all), reason);
+             cloneWhole(m, partOf(all, 1), partOf(all, 2));
          }},
         {"a completed job read again and again",
          [](const Masking& m, std::string& failure) {
@@ -319,6 +366,7 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
         SCOPED_TRACE(cases()[i].what);
         cases()[i].after(m, prepared[i], reason, p.end);
     }
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,7 @@ protected:
             EXPECT_TRUE(lsmd->stop()) << "lsmd did not end on SIGTERM";
         }
         if (run && run->started) {
+            expectNoDanglingEnds(*run);
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
             EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
             EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();
@@ -261,6 +263,17 @@ protected:
         return p.status == 0 && wrong.empty() ? p.out.substr(0, p.out.find('|')) : std::string();
     }
 
+    // The jobs of synchronizations the array detached (ModifyReplicaSynchronization
+    // hands each to a job of the operation "CreateGroupReplica").
+    std::size_t detachJobs() const
+    {
+        static const Shape job{"<VALUE.NAMEDINSTANCE>", false, "", false, "</VALUE.NAMEDINSTANCE>", false};
+        std::size_t n = 0;
+        for (const std::string& j : elementsOf(run->enumerate("QX_ConcreteJob").body, job))
+            n += property(j, "Notify") == "CreateGroupReplica";
+        return n;
+    }
+
     // A command that answers NO_SUPPORT with the reason.
     void noSupport(const std::vector<std::string>& args, const std::string& reason) const
     {
@@ -306,7 +319,9 @@ TEST_P(SimArrayLsmcli, ListsTheArrayAsItHoldsIt)
 // Mirrors answer NO_SUPPORT; a volume made
 // synchronously and one by a job followed to its end, the first grown and
 // replicated with each kind of replica the array's capabilities offer;
-// every volume made deleted, and the pools as they were.
+// every volume made deleted, the replicas' source first (the client finds
+// its two synchronizations among its references and detaches each before
+// it returns the volume, whose replicas stay), and the pools as they were.
 TEST_P(SimArrayLsmcli, ManagesVolumesFromCreationToDeletion)
 {
     if (!run)
@@ -352,13 +367,21 @@ TEST_P(SimArrayLsmcli, ManagesVolumesFromCreationToDeletion)
         lsmcli({"volume-replicate", "--vol", first, "--name", "lsm_copy", "--rep-type", "COPY"}), "lsm_copy",
         "2147483648");
 
-    for (const std::string& v : {clone, copy, second, first}) {
-        if (v.empty())
-            continue;
+    ASSERT_FALSE(clone.empty() || copy.empty());
+    const std::size_t detachedBefore = detachJobs();
+    for (const std::string& v : {first, clone, copy, second}) {
         const Printed deleted = lsmcli({"-f", "volume-delete", "--vol", v});
         EXPECT_EQ(0, deleted.status) << v << ": " << deleted.err;
         EXPECT_EQ("", deleted.out) << v;
         EXPECT_EQ("", check("absent", "", {"--id", v}));
+        if (v != first)
+            continue;
+        EXPECT_EQ(detachedBefore + 2, detachJobs()) << "detached before the source was deleted";
+        std::vector<std::string> names;
+        for (const std::string& line : tirsae2e::lines(list("volumes")))
+            names.push_back(fields(line, 1));
+        for (const char* replica : {"lsm_clone", "lsm_copy"})
+            EXPECT_NE(names.end(), std::find(names.begin(), names.end(), replica)) << replica << " left";
     }
     EXPECT_EQ(poolsBefore, list("pools"));
 }

@@ -480,6 +480,44 @@ public:
         return instancesOf(r.body);
     }
 
+    // A clone of the volume, its job read to its end: the clone's
+    // synchronization, or empty with failure set.
+    std::string cloned(const std::string& source, std::string& failure) const
+    {
+        const auto listed = [&] {
+            return outerNames(_run.intrinsic("EnumerateInstanceNames",
+                                             tirsae2e::iparam("ClassName", tirsae2e::className("CIM_StorageSynchronized")))
+                                  .body);
+        };
+        const std::vector<std::string> before = listed();
+        const servertest::Reply r = invoke(only("Corv_ReplicationService"), "CreateElementReplica",
+                                           reference("SourceElement", source) + tirsae2e::param("SyncType", "uint16", "8"));
+        const std::vector<std::string> reads = readUntilComplete(outReference(r, "Job"));
+        if (!jobAnswered(r).empty() || reads.empty() || reads.back() != "100") {
+            failure = "clone of " + named(source) + ": " + jobAnswered(r);
+            return std::string();
+        }
+        for (const std::string& s : listed())
+            if (std::find(before.begin(), before.end(), s) == before.end())
+                return s;
+        failure = "no synchronization of the clone of " + named(source);
+        return std::string();
+    }
+
+    // The names a ReferenceNames query over CIM-XML answers through the
+    // class (none: every association), in order; failure names an error
+    // answer.
+    std::vector<std::string> referenceNames(const std::string& instanceNameXml, const std::string& resultClass,
+                                            std::string& failure) const
+    {
+        std::string params = tirsae2e::iparam("ObjectName", instanceNameXml);
+        if (!resultClass.empty())
+            params += tirsae2e::iparam("ResultClass", tirsae2e::className(resultClass));
+        const servertest::Reply r = _run.intrinsic("ReferenceNames", params);
+        if (error(r) != "0")
+            failure = "ReferenceNames: " + error(r);
+        return outerNames(r.body);
+    }
 
     std::string plus = "-+-";  // the separator of the run's mode
 

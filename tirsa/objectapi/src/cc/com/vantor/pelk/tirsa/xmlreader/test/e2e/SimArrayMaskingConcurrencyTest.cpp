@@ -84,6 +84,7 @@ protected:
     void TearDown() override
     {
         if (run) {
+            expectNoDanglingEnds(*run);
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
         }
     }
@@ -332,6 +333,7 @@ TEST_P(SimArrayCallersWait, AHardwareIdentifiersWaitHoldsNoOtherClientsCreationB
     EXPECT_EQ("4096", returnValue(created)) << created.body.substr(0, 2000);
     EXPECT_TRUE(inTheWait) << "the creation waited for the other client's wait";
     EXPECT_EQ("0", returnValue(identified)) << identified.body.substr(0, 2000);
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 

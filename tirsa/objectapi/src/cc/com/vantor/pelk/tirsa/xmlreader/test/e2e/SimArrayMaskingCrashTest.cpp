@@ -58,6 +58,7 @@ protected:
     void TearDown() override
     {
         if (run) {
+            expectNoDanglingEnds(*run);
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
             EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
         }

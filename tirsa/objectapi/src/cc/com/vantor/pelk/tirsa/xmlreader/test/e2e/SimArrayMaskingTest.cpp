@@ -634,6 +634,7 @@ TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
         EXPECT_EQ(r.expected, m.related(r.source, r.resultClass)) << "after the second restart: " << r.what;
     for (const std::string& one : {view, h.deviceGroup, h.targetGroup, h.initiatorGroup})
         EXPECT_EQ(notFound(one), m.relatedError(one)) << "after the second restart";
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop());
 }
 
@@ -761,6 +762,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndLeavesNothing)
         EXPECT_EQ(c.succeeded, answer(next)) << next.body;
         EXPECT_EQ(expected, c.listing());
     }
+    EXPECT_EQ("", danglingEnds(run));
 }
 
 }  // namespace

@@ -145,6 +145,7 @@ TEST(SimArrayPersistence, AVolumeAndItsJobOutliveARestart)
     std::sort(expected.begin(), expected.end());
     std::sort(now.begin(), now.end());
     EXPECT_EQ(expected, now);
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop());
 }
 
@@ -205,6 +206,7 @@ TEST_P(SimArrayVolumeNames, ANameSpellingADeletionMarkDeletesNothingAtTheNextSta
     EXPECT_EQ(before, sorted()) << run.diagnostics();
     for (const std::string& v : {first, shipped[0]})
         EXPECT_EQ("0", error(client.get(v))) << v;
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 
@@ -269,6 +271,7 @@ TEST_P(SimArrayKept, AnEndedJobGoesItsTimeBeforeRemovalAfterItsEndAndForGood)
     EXPECT_EQ(notFound, error(client.get(job))) << run.diagnostics();
     EXPECT_EQ(std::vector<std::string>{}, client.names("CIM_ConcreteJob"));
     EXPECT_EQ(volume, instanceOf(client.get(ofJob[0])));
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop());
 }
 
@@ -294,6 +297,7 @@ TEST_P(SimArrayKept, AReadOfAPortNameTheArrayDoesNotHoldKeepsNothing)
     ASSERT_TRUE(run.start()) << run.diagnostics();
     ASSERT_TRUE(hostUp(run)) << run.diagnostics();
     EXPECT_EQ(before, client.names("QX_StorageHardwareID"));
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop());
 }
 
@@ -345,6 +349,7 @@ TEST(SimArrayPersistence, AChangeThatCannotBeStoredFailsTheCallAndIsNotMade)
     ASSERT_EQ(4, run.stop()) << run.diagnostics();
     ASSERT_TRUE(run.start()) << run.diagnostics();
     EXPECT_EQ(before, property(instanceOf(client.get(volume)), "ElementName")) << run.diagnostics();
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop());
 }
 
@@ -400,6 +405,7 @@ TEST_P(SimArrayUnclosedJournal, AChangeWhoseRecordIsSyncedIsStoredThoughItsClose
     ASSERT_EQ(4, run.stop()) << run.diagnostics();
     ASSERT_TRUE(run.start()) << run.diagnostics();
     EXPECT_EQ("written", name()) << run.diagnostics();
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop());
 }
 
@@ -468,6 +474,7 @@ TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobOnceStored
     EXPECT_EQ(before, space());
     EXPECT_EQ("0 10 " + reason, state()) << "after the restart";
     EXPECT_TRUE(client.associators(job, "CIM_StorageVolume").empty());
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop());
 }
 

@@ -123,6 +123,34 @@ inline std::vector<std::string> instanceNames(const std::string& text)
     return elementsOf(text, name);
 }
 
+// The outermost INSTANCENAME elements of an answer, in order: a name with
+// reference keys holds the names they refer to.
+inline std::vector<std::string> outerNames(const std::string& text)
+{
+    std::vector<std::string> out;
+    const std::string open = "<INSTANCENAME ", close = "</INSTANCENAME>";
+    for (size_t at = text.find(open); at != std::string::npos;) {
+        int depth = 0;
+        size_t end = at;
+        do {
+            const size_t nextOpen = text.find(open, end + 1);
+            const size_t nextClose = text.find(close, end + 1);
+            if (nextClose == std::string::npos)
+                return out;
+            if (nextOpen < nextClose) {
+                ++depth;
+                end = nextOpen;
+            } else {
+                --depth;
+                end = nextClose;
+            }
+        } while (depth >= 0);
+        out.push_back(text.substr(at, end + close.size() - at));
+        at = text.find(open, end);
+    }
+    return out;
+}
+
 inline std::string classOf(const std::string& instanceNameXml)
 {
     std::string name;

@@ -123,6 +123,7 @@ TEST_P(SimArrayReaders, AReaderBesideTwoWritersSeesEveryPoolWhole)
     EXPECT_EQ(std::vector<std::string>{}, wrong[0]) << "the first writer";
     EXPECT_EQ(std::vector<std::string>{}, wrong[1]) << "the second writer";
     EXPECT_EQ(std::vector<std::string>{}, wrong[2]) << "the reader";
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 

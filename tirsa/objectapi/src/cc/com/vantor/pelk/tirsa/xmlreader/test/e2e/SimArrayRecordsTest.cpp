@@ -76,6 +76,7 @@ protected:
     void TearDown() override
     {
         if (run && run->started) {
+            expectNoDanglingEnds(*run);
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
             EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
             EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();

@@ -112,17 +112,6 @@ std::string whole(const std::string& text, const std::string& tag, size_t& from)
     return text.substr(open, at - open);
 }
 
-// The outermost INSTANCENAME elements of the text, in order; a name whose
-// keys are references holds others.
-std::vector<std::string> outerNames(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t from = 0;
-    for (std::string n = whole(text, "INSTANCENAME", from); !n.empty(); n = whole(text, "INSTANCENAME", from))
-        out.push_back(n);
-    return out;
-}
-
 // A key of an INSTANCENAME: a value, or a reference to another one.
 struct Key {
     std::string name;
@@ -535,6 +524,7 @@ protected:
     void TearDown() override
     {
         if (run) {
+            expectNoDanglingEnds(*run);
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
             EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
         }

@@ -139,6 +139,7 @@ TEST_P(SimArrayTwoClients, OneClientsFailuresOnAFullStoreLeaveTheOthersChangesAn
     ASSERT_EQ("", failure);
     EXPECT_EQ(made, volumesOf(client, system));
     EXPECT_EQ(charged, property(client.get(pool).body, "RemainingManagedSpace"));
+    EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 

@@ -39,34 +39,6 @@ std::string shippedVolume(const char* device)
                                                          {"SystemName", SYSTEM}});
 }
 
-// The outermost INSTANCENAME elements of an answer, in order: a name with
-// reference keys holds the names they refer to.
-std::vector<std::string> outerNames(const std::string& text)
-{
-    std::vector<std::string> out;
-    const std::string open = "<INSTANCENAME ", close = "</INSTANCENAME>";
-    for (size_t at = text.find(open); at != std::string::npos;) {
-        int depth = 0;
-        size_t end = at;
-        do {
-            const size_t nextOpen = text.find(open, end + 1);
-            const size_t nextClose = text.find(close, end + 1);
-            if (nextClose == std::string::npos)
-                return out;
-            if (nextOpen < nextClose) {
-                ++depth;
-                end = nextOpen;
-            } else {
-                --depth;
-                end = nextClose;
-            }
-        } while (depth >= 0);
-        out.push_back(text.substr(at, end + close.size() - at));
-        at = text.find(open, end);
-    }
-    return out;
-}
-
 // An instance name in one form, "Class.Key=value,..." with the keys sorted
 // and a reference key as the name it holds in parentheses.
 std::string fullNamed(const std::string& instanceNameXml)
@@ -110,30 +82,18 @@ std::vector<std::string> fullNamedAll(const std::vector<std::string>& names)
     return out;
 }
 
-class SimArrayWhole : public ::testing::TestWithParam<bool> {
+class SimArrayWhole : public RunOfItsOwnTest {
 protected:
     void SetUp() override
     {
         Options o;
-        o.outOfProcess = GetParam();
         o.conf = {{"persist_to_disk", "yes"},      {"corv_vol_create_delay_sec", "0"},
                   {"corv_vol_delete_delay_sec", "0"}, {"corv_snap_create_delay_sec", "0"},
                   {"corv_export_delay_sec", "0"},   {"corv_unexport_delay_sec", "0"}};
-        run.reset(new SimRun(o));
-        ASSERT_TRUE(run->started) << run->diagnostics();
-        if (GetParam()) {
-            ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
-        }
-        client.reset(new Masking(*run));
-    }
-    void TearDown() override
-    {
-        if (!run || !run->started)
+        startRun(o);
+        if (HasFatalFailure())
             return;
-        EXPECT_EQ(4, run->stop()) << run->diagnostics();
-        EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
-        EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
-        EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();
+        client.reset(new Masking(*run));
     }
 
     // The whole array in simarray_whole.py's form; what it found wrong
@@ -319,7 +279,7 @@ protected:
     {
         if (run->stop() != 4 || !run->start())
             return false;
-        return !GetParam() || cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60);
+        return hostUp();
     }
 
     // Kills the process that serves the array and starts it again: the
@@ -339,7 +299,6 @@ protected:
         return run->hostAfter(hosts[0]) != 0;
     }
 
-    std::unique_ptr<SimRun> run;
     std::unique_ptr<Masking> client;
 };
 

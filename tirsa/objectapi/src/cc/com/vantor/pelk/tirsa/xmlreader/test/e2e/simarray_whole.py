@@ -52,12 +52,13 @@ class Array:
         self.auth = "Basic " + base64.b64encode(credentials.encode()).decode()
         self.connection = None
 
-    def call(self, method, params):
+    def call(self, method, params, namespace=None):
+        namespace = namespace or NS
         body = (CIM_HEAD + '<IMETHODCALL NAME="%s"><LOCALNAMESPACEPATH>%s</LOCALNAMESPACEPATH>%s'
-                '</IMETHODCALL>' % (method, "".join('<NAMESPACE NAME="%s"/>' % n for n in NS.split("/")),
+                '</IMETHODCALL>' % (method, "".join('<NAMESPACE NAME="%s"/>' % n for n in namespace.split("/")),
                                     params) + CIM_TAIL).encode()
         headers = {"Content-Type": 'application/xml; charset="utf-8"', "CIMOperation": "MethodCall",
-                   "CIMMethod": method, "CIMObject": NS, "Authorization": self.auth}
+                   "CIMMethod": method, "CIMObject": namespace, "Authorization": self.auth}
         for attempt in (0, 1):
             if self.connection is None:
                 self.connection = http.client.HTTPConnection(self.host, self.port, timeout=300)

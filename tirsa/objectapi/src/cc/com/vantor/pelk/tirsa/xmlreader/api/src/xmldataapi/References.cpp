@@ -292,17 +292,17 @@ void replicaTarget(const Query& q)
     q.emit(found ? found : lookup(q, device + system + other));
 }
 
-// The run-time synchronizations that name the source, for a question of a
-// class above theirs, which the rules, answering the names of the classes
-// they know, leave unanswered. Read from a copy of the list.
-void synchronizationsAbove(const Query& q, const tapi::ClassDef& through)
+// The run-time synchronizations that name the source at either end, for a
+// question of their class, of any class above it or of none: the rules
+// answer only for the names of the classes they know, and find a pair by
+// its key from one of its ends. Read from a copy of the list.
+void synchronizationsOf(const Query& q, const tapi::ClassDef& through)
 {
-    if (XMLDataApi::isGeneric(through) || has(through.getFqName(), "StorageSynchronized"))
-        return;
+    const bool any = XMLDataApi::isGeneric(through);
     const InstanceList records = q.ses.synchronizationsCopy();
     const std::string name = q.name();
     for (const tapi::InstanceRef& record : records) {
-        if (!record || !record->getClass().isA(through))
+        if (!record || (!any && !record->getClass().isA(through)))
             continue;
         for (const char* end : {"SystemElement", "SyncedElement"}) {
             const tapi::Property* p = record->findProperty(end);
@@ -477,12 +477,11 @@ XMLDataApi::Ends XMLDataApi::referenceEnds(const tapi::SessionRef& session, cons
         return ends;
     }
     ruleEnds(q, through, ends);
-    // synchronizationsAbove: the ends of the run-time synchronizations of
-    // the class.
-    if (!has(through.getFqName(), "StorageSynchronized"))
-        for (const tapi::InstanceRef& record : q.ses.synchronizationsCopy())
-            if (record && record->getClass().isA(through))
-                ends.referredBy(record);
+    // synchronizationsOf: the ends of the run-time synchronizations of the
+    // class.
+    for (const tapi::InstanceRef& record : q.ses.synchronizationsCopy())
+        if (record && record->getClass().isA(through))
+            ends.referredBy(record);
     linkEnds(q, through, ends);
     maskingEnds(q, through, ends);
     return ends;
@@ -525,7 +524,7 @@ void XMLDataApi::getReferences(const tapi::SessionRef& session, tapi::InstanceCo
     const Query q(session, answer, source, remoteClass, resultClass, role, noResultRole, props);
     referenceRules(q, resultClass);
     try {
-        synchronizationsAbove(q, resultClass);
+        synchronizationsOf(q, resultClass);
     } catch (const tapi::Exception& e) {
         Query::logError("synchronizations : ", e);
     }

@@ -81,8 +81,9 @@ public:
                                const std::string& role, const std::string& resultRole,
                                const tapi::PropertySet& props);
     // The association instances that refer to source, in the order found,
-    // each once: the reference rules' for the result class, then those of
-    // its associations (getLinks) of that class.
+    // each once: the reference rules' for the result class, the run-time
+    // synchronizations that name it at either end, then those of its
+    // associations (getLinks); of that class or a subclass.
     static void getReferences(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
                               const tapi::ConstInstanceRef& source,
                               const tapi::ClassDef& remoteClass, const tapi::ClassDef& resultClass,
