@@ -67,7 +67,7 @@ api::Value uint16List(const std::vector<uint16_t>& values)
 
 std::string textOf(const api::InstanceRef& instance, const char* property)
 {
-    const api::Property* found = instance->findProperty(property);
+    const api::FoundProperty found = instance->findProperty(property);
     if (found == nullptr || !found->getValue())
         return std::string();
     return found->getValue().toString();
@@ -154,10 +154,10 @@ std::atomic<int64_t> Session::jobTimeBeforeRemoval(300);
 
 void Session::settleJobState(const api::InstanceRef& job)
 {
-    const api::Property* percent = job->findProperty("PercentComplete");
+    const api::FoundProperty percent = job->findProperty("PercentComplete");
     const bool over = percent != nullptr && !!percent->getValue() &&
                       percent->getValue().getUint16() == 100;
-    const api::Property* statusText = job->findProperty("Status");
+    const api::FoundProperty statusText = job->findProperty("Status");
     const std::string status =
         statusText != nullptr && !!statusText->getValue() ? statusText->getValue().toString() : "";
     const bool failed = over && (status == "Error" || status == "failOnDemand");
@@ -183,7 +183,7 @@ void Session::settleJobState(const api::InstanceRef& job)
 
 bool Session::jobEnded(const api::InstanceRef& job)
 {
-    const api::Property* percent = job->findProperty("PercentComplete");
+    const api::FoundProperty percent = job->findProperty("PercentComplete");
     return percent != nullptr && !!percent->getValue() && percent->getValue().getUint16() == 100;
 }
 
@@ -236,7 +236,7 @@ void Session::resumeUniqueID()
             InstanceIteratorRef cached = getCachedInstances(*volumeClass, api::PropertySet::EMPTY);
             while (cached->hasNext()) {
                 const api::InstanceRef volume = cached->next();
-                const api::Property* wwn = volume ? volume->findProperty("VantorWWN") : nullptr;
+                const api::FoundProperty wwn = volume ? volume->findProperty("VantorWWN") : nullptr;
                 if (wwn == nullptr || !wwn->getValue())
                     continue;
                 const std::string value = wwn->getValue().toString();
@@ -645,7 +645,7 @@ void Session::endUnfinishedJobs()
             // told nothing of it.
             CallStores ending(*this);
             for (const api::InstanceRef& job : unfinished) {
-                const api::Property* percent = job->findProperty("PercentComplete");
+                const api::FoundProperty percent = job->findProperty("PercentComplete");
                 if (!!percent->getValue() && percent->getValue().getUint16() == COUNTED_DOWN) {
                     // Kept so by an earlier release: its volumes are made.
                     job->setProperty("PercentComplete", uint16Value(100));
@@ -671,7 +671,7 @@ void Session::endUnfinishedJobs()
     for (const api::InstanceRef& job : stored) {
         if (!jobEnded(job))
             continue;
-        const api::Property* last = job->findProperty(LAST_CHANGE);
+        const api::FoundProperty last = job->findProperty(LAST_CHANGE);
         const int64_t endedAt = last != nullptr && !!last->getValue() ? last->getValue().getDateTime().getTime() : now;
         const int64_t left = std::max<int64_t>(endedAt + kept - now, 0);
         removeLater(job, JobClock::Clock::now() + std::chrono::microseconds(std::min<int64_t>(left, kept)));

@@ -608,7 +608,7 @@ void Session::registerPersistedPools()
                 entry.second.find("_VolumeView%") == std::string::npos)
                 continue;
             const api::InstanceRef volume = knownVolume(entry.first);
-            const api::Property* caption = volume ? volume->findProperty("Caption") : nullptr;
+            const api::FoundProperty caption = volume ? volume->findProperty("Caption") : nullptr;
             if (caption != nullptr && !!caption->getValue())
                 pools.insert(caption->getValue().toString());
         }
@@ -1101,7 +1101,7 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
     for (const api::InstanceRef& member : current) {
         // A member without the property, or without a value, differs.
         try {
-            const api::Property* property = member ? member->findProperty(propertyName) : nullptr;
+            const api::FoundProperty property = member ? member->findProperty(propertyName) : nullptr;
             if (property != nullptr && !!property->getValue() &&
                 property->getValue().toString() == value)
                 dropped.insert(member.get());

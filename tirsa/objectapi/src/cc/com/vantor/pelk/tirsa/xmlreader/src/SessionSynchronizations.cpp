@@ -35,7 +35,7 @@ void note(blog::Severity severity, unsigned int line, const std::string& text)
 
 api::InstanceRef referenceIn(const api::InstanceRef& record, const char* property)
 {
-    const api::Property* p = record->findProperty(property);
+    const api::FoundProperty p = record->findProperty(property);
     if (p == nullptr || !p->getValue().isAssigned() ||
         p->getValue().getType().getType() != api::Type::TYPE_REFERENCE)
         return api::InstanceRef();
@@ -51,7 +51,7 @@ const char* const SYNCHRONIZATION_CLASSES[] = {"CIM_Synchronized", "CIM_StorageS
 
 std::string keyText(const api::InstanceRef& element, const char* property)
 {
-    const api::Property* p = element ? element->findProperty(property) : nullptr;
+    const api::FoundProperty p = element ? element->findProperty(property) : nullptr;
     if (p == nullptr || !p->getValue().isAssigned())
         return "";
     return p->getValue().toString();

@@ -175,9 +175,9 @@ uint64_t Session::volumeBytes(const api::InstanceRef& volume)
 {
     // Each value is read before the next look-up, which may let go of the
     // state the first was found in.
-    const api::Property* blocks = volume->findProperty("ConsumableBlocks");
+    const api::FoundProperty blocks = volume->findProperty("ConsumableBlocks");
     const uint64_t count = blocks != nullptr && !!blocks->getValue() ? blocks->getValue().getUint64() : 0;
-    const api::Property* blockSize = volume->findProperty("BlockSize");
+    const api::FoundProperty blockSize = volume->findProperty("BlockSize");
     const uint64_t each =
         blockSize != nullptr && !!blockSize->getValue() ? blockSize->getValue().getUint64() : 512;
     return each != 0 && count > UINT64_MAX / each ? UINT64_MAX : count * each;
@@ -190,7 +190,7 @@ uint64_t Session::blocksFor(uint64_t bytes)
 
 api::InstanceRef Session::poolOfVolume(const api::InstanceRef& volume)
 {
-    const api::Property* caption = volume->findProperty("Caption");
+    const api::FoundProperty caption = volume->findProperty("Caption");
     if (caption == nullptr || !caption->getValue())
         return api::InstanceRef();
     const std::string name = caption->getValue().toString();
@@ -222,7 +222,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         }
         // A volume of no size has no view; anything else that stops the
         // view once begun fails the change that makes it.
-        const api::Property* consumable = volume->findProperty("ConsumableBlocks");
+        const api::FoundProperty consumable = volume->findProperty("ConsumableBlocks");
         if (consumable == nullptr) {
             note(blog::Severity_DEBUG, __LINE__, "send view indication : no size for " + volume->instanceName());
             return view;

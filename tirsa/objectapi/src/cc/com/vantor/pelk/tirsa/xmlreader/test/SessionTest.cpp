@@ -994,8 +994,8 @@ std::string locationText(xr::Session& session, const std::string& key, const cha
         session.searchCache("root/vantor:VANTOR_Location%PhysicalPosition=" + key, nullptr);
     if (!location)
         return "<none>";
-    const api::Value& value = location->getProperty(property).getValue();
-    return !value ? "<null>" : value.toString();
+    const api::FoundProperty found = location->getProperty(property);
+    return !found.getValue() ? "<null>" : found.getValue().toString();
 }
 
 // The Names of a list's whole mirror in the list's order: its first part,

@@ -70,7 +70,7 @@ inline std::string volumeName(const std::string& family, const std::string& devi
 // property without value and "<absent>" for none.
 inline std::string text(const api::InstanceRef& instance, const std::string& property)
 {
-    const api::Property* p = instance->findProperty(property);
+    const api::FoundProperty p = instance->findProperty(property);
     if (p == nullptr)
         return "<absent>";
     const Value& v = p->getValue();

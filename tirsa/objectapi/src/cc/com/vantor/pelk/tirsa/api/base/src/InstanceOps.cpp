@@ -70,48 +70,11 @@ struct DraftSet {
     std::unordered_map<const InstanceOps*, Draft> drafts;
 };
 
-// A thread that finds properties: the readers it holds values with are
-// known by it, and serve other threads once it ended. Counted by the
-// thread and by each reader it owns.
-struct ReaderMark {
-    std::atomic<bool> live{true};
-    std::atomic<unsigned> counts{1};
-};
-
-void releaseMark(ReaderMark* mark)
-{
-    if (mark != nullptr && mark->counts.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete mark;
-}
-
-// What the instances keep of this thread, in one place for one look-up.
+// What the instances keep of this thread: its open drafts.
 struct ThreadState {
     DraftSet* openDrafts = nullptr;
-    ReaderMark* mark = nullptr;
 };
 thread_local ThreadState here;
-
-struct MarkEnd {
-    ~MarkEnd()
-    {
-        ReaderMark* mark = here.mark;
-        here.mark = nullptr;
-        if (mark != nullptr)
-            mark->live.store(false, std::memory_order_release);
-        releaseMark(mark);
-    }
-};
-
-ReaderMark* markOfThread()
-{
-    if (here.mark == nullptr) {
-        // Ends with the thread; made on its first find.
-        static thread_local MarkEnd end;
-        (void)end;
-        here.mark = new ReaderMark;
-    }
-    return here.mark;
-}
 
 Draft* draftOf(const InstanceOps* instance)
 {
@@ -132,32 +95,25 @@ std::shared_ptr<InstanceValues> copyOf(const InstanceValues& values)
 
 }  // namespace
 
-struct InstanceOps::Reader {
-    // Set before the reader is listed; never changed.
-    Reader* next = nullptr;
-    // Its thread; null when free. Changed under values_lock.
-    std::atomic<ReaderMark*> owner{nullptr};
-    // Read and written by its thread; by others under values_lock once the
-    // thread ended.
-    std::shared_ptr<const InstanceValues> held;
-};
-
 // One change of an instance's values: on this thread's draft of them, in
-// place on values only this thread knows (under the values lock), or on a
-// copy that takes their place when it ends.
+// place on values no reader holds (under the values lock), or on a copy
+// that takes their place when it ends.
 class InstanceOps::Writing {
 public:
     explicit Writing(const InstanceOps& owner) : owner(owner)
     {
         if ((draft = draftOf(&owner)) != nullptr) {
+            // What this thread found in its draft stays as found.
+            if (draft->work.use_count() > 1)
+                draft->work = copyOf(*draft->work);
             target = draft->work.get();
             return;
         }
         hold = std::unique_lock<std::mutex>(owner.values_lock);
-        // Once another thread has read the instance, a change open on this
-        // one drafts it, even where nobody read its latest values yet.
-        const bool shared = owner.read_elsewhere.load(std::memory_order_relaxed);
-        if (owner.ownedHere() && (here.openDrafts == nullptr || !shared)) {
+        // Once a reader has been handed the instance's values, a change open
+        // on this thread drafts it, even where nobody holds them now.
+        const bool shared = owner.handed_out.load(std::memory_order_relaxed);
+        if (owner.unheld() && (here.openDrafts == nullptr || !shared)) {
             target = owner.values.get();
             return;
         }
@@ -183,9 +139,9 @@ public:
             return;
         InstanceOps& changing = const_cast<InstanceOps&>(owner);
         // Let go of once the lock is released.
-        std::vector<std::shared_ptr<const InstanceValues>> dropped;
+        std::shared_ptr<const InstanceValues> dropped;
         if (fresh)
-            changing.replaceValues(std::move(fresh), dropped);
+            dropped = changing.replaceValues(std::move(fresh));
         else
             changing.sparse_now.store(target->sparse, std::memory_order_release);
         hold.unlock();
@@ -261,13 +217,9 @@ void ValueDrafts::end(bool publish)
     for (auto& entry : drafts->drafts) {
         InstanceOps& owner = const_cast<InstanceOps&>(*entry.first);
         Draft& draft = entry.second;
-        std::vector<std::shared_ptr<const InstanceValues>> dropped(2);
+        std::shared_ptr<const InstanceValues> dropped;
         {
             const std::lock_guard<std::mutex> hold(owner.values_lock);
-            // What the thread found in its draft stays until it next finds
-            // a newer state, as what it finds in published values does.
-            InstanceOps::Reader& reader = owner.claimReader(dropped[0]);
-            dropped[1] = std::exchange(reader.held, draft.work);
             if (!publish)
                 continue;
             std::shared_ptr<InstanceValues> next = draft.work;
@@ -285,7 +237,7 @@ void ValueDrafts::end(bool publish)
                 if (draft.sparseTouched)
                     next->sparse = draft.work->sparse;
             }
-            owner.replaceValues(std::move(next), dropped);
+            dropped = owner.replaceValues(std::move(next));
         }
         if (publish)
             owner.changed();
@@ -322,73 +274,22 @@ const api::Property& ConstPropertyMapIterator::next() const
 // ---- InstanceOps
 
 InstanceOps::InstanceOps(api::SessionRef ses)
-    : session(ses), values(std::make_shared<InstanceValues>()), current(values.get()),
-      content_version(nextContentVersion())
+    : session(ses), values(std::make_shared<InstanceValues>()), content_version(nextContentVersion())
 {
     if (!session)
         throwNullSessionRefException();
 }
 
-void InstanceOps::replaceValues(std::shared_ptr<InstanceValues> next,
-                                std::vector<std::shared_ptr<const InstanceValues>>& dropped)
+std::shared_ptr<const InstanceValues> InstanceOps::replaceValues(std::shared_ptr<InstanceValues> next)
 {
-    dropped.push_back(std::exchange(values, std::move(next)));
-    current.store(values.get(), std::memory_order_release);
+    std::shared_ptr<const InstanceValues> was = std::exchange(values, std::move(next));
     sparse_now.store(values->sparse, std::memory_order_release);
-    for (Reader* reader = readers.load(std::memory_order_relaxed); reader != nullptr;
-         reader = reader->next) {
-        ReaderMark* mark = reader->owner.load(std::memory_order_relaxed);
-        if (mark == nullptr || mark->live.load(std::memory_order_acquire))
-            continue;
-        dropped.push_back(std::move(reader->held));
-        reader->owner.store(nullptr, std::memory_order_relaxed);
-        releaseMark(mark);
-    }
+    return was;
 }
 
-InstanceOps::Reader* InstanceOps::readerHere() const
+bool InstanceOps::unheld() const
 {
-    const ReaderMark* mark = here.mark;
-    if (mark == nullptr)
-        return nullptr;
-    for (Reader* reader = readers.load(std::memory_order_acquire); reader != nullptr;
-         reader = reader->next)
-        if (reader->owner.load(std::memory_order_relaxed) == mark)
-            return reader;
-    return nullptr;
-}
-
-InstanceOps::Reader& InstanceOps::claimReader(std::shared_ptr<const InstanceValues>& dropped) const
-{
-    if (Reader* mine = readerHere())
-        return *mine;
-    ReaderMark* mark = markOfThread();
-    mark->counts.fetch_add(1, std::memory_order_relaxed);
-    for (Reader* reader = readers.load(std::memory_order_relaxed); reader != nullptr;
-         reader = reader->next) {
-        ReaderMark* was = reader->owner.load(std::memory_order_relaxed);
-        if (was != nullptr && was->live.load(std::memory_order_acquire))
-            continue;
-        dropped = std::move(reader->held);
-        reader->owner.store(mark, std::memory_order_relaxed);
-        releaseMark(was);
-        return *reader;
-    }
-    Reader* made = new Reader;
-    made->next = readers.load(std::memory_order_relaxed);
-    made->owner.store(mark, std::memory_order_relaxed);
-    readers.store(made, std::memory_order_release);
-    return *made;
-}
-
-bool InstanceOps::ownedHere() const
-{
-    if (values->maker != std::this_thread::get_id() || values->seen.load(std::memory_order_relaxed))
-        return false;
-    long holders = 1;
-    if (const Reader* mine = readerHere(); mine != nullptr && mine->held == values)
-        ++holders;
-    return values.use_count() == holders;
+    return values.use_count() == 1;
 }
 
 namespace {
@@ -407,7 +308,7 @@ std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues>
 InstanceOps::InstanceOps(const InstanceOps& other)
     : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
       inst_name(other.keptName()), values(sharedFrom(other.visible(), other.drafted())),
-      current(values.get()), sparse_now(values->sparse), content_version(nextContentVersion())
+      sparse_now(values->sparse), content_version(nextContentVersion())
 {
 }
 
@@ -443,33 +344,8 @@ std::shared_ptr<const InstanceValues> InstanceOps::visible() const
     if (const Draft* draft = draftOf(this))
         return draft->work;
     const std::lock_guard<std::mutex> hold(values_lock);
-    if (values->maker != std::this_thread::get_id()) {
-        values->seen.store(true, std::memory_order_release);
-        read_elsewhere.store(true, std::memory_order_relaxed);
-    }
+    handed_out.store(true, std::memory_order_relaxed);
     return values;
-}
-
-const InstanceValues& InstanceOps::heldValues() const
-{
-    if (const Draft* draft = draftOf(this))
-        return *draft->work;
-    Reader* mine = readerHere();
-    // Held here already: no other thread frees it, and none changes it in
-    // place, for a thread other than its maker marked it read.
-    if (mine != nullptr && mine->held.get() == current.load(std::memory_order_acquire))
-        return *mine->held;
-    // Let go of once the lock is released.
-    std::shared_ptr<const InstanceValues> was, ended;
-    const std::lock_guard<std::mutex> hold(values_lock);
-    if (mine == nullptr)
-        mine = &claimReader(ended);
-    if (values->maker != std::this_thread::get_id()) {
-        values->seen.store(true, std::memory_order_release);
-        read_elsewhere.store(true, std::memory_order_relaxed);
-    }
-    was = std::exchange(mine->held, values);
-    return *mine->held;
 }
 
 bool InstanceOps::sparseNow() const
@@ -491,7 +367,7 @@ bool InstanceOps::draftsWrites() const
     if (drafted())
         return true;
     const std::lock_guard<std::mutex> hold(values_lock);
-    return read_elsewhere.load(std::memory_order_relaxed) || !ownedHere();
+    return handed_out.load(std::memory_order_relaxed) || !unheld();
 }
 
 void InstanceOps::setSparse(bool sparse)
@@ -500,15 +376,7 @@ void InstanceOps::setSparse(bool sparse)
     writing.sparse(sparse);
 }
 
-InstanceOps::~InstanceOps()
-{
-    for (Reader* reader = readers.load(std::memory_order_relaxed); reader != nullptr;) {
-        Reader* const next = reader->next;
-        releaseMark(reader->owner.load(std::memory_order_relaxed));
-        delete reader;
-        reader = next;
-    }
-}
+InstanceOps::~InstanceOps() = default;
 
 std::string InstanceOps::getNamespace() const
 {
@@ -575,30 +443,33 @@ CI_AutoPtr_U<api::ConstPropertyIterator> InstanceOps::getProperties(bool populat
 
 namespace {
 
-const api::Property* named(const InstanceValues& values, const std::string& name)
+// The property of that name in the values, held with them.
+api::FoundProperty named(const std::shared_ptr<const InstanceValues>& values, const std::string& name)
 {
-    const auto found = values.properties.find(name);
-    return found != values.properties.end() ? &found->second : nullptr;
+    const auto found = values->properties.find(name);
+    if (found == values->properties.end())
+        return api::FoundProperty();
+    return api::FoundProperty(&found->second, values);
 }
 
 }  // namespace
 
-const api::Property* InstanceOps::findProperty(const std::string& name) const
+api::FoundProperty InstanceOps::findProperty(const std::string& name) const
 {
     StackTrack mark("findProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::PropertyDef& def = getClass().getProperty(name, false);
     if (def.isDynamicRead())
         interceptGetProperty(name);
-    const InstanceValues& now = heldValues();
-    if (!now.sparse)
+    std::shared_ptr<const InstanceValues> now = visible();
+    if (!now->sparse)
         return named(now, name);
     const std::lock_guard<std::recursive_mutex> hold(populate_lock);
-    if (const api::Property* found = named(heldValues(), name))
+    if (api::FoundProperty found = named(visible(), name))
         return found;
     if (def.isKey())
-        return nullptr;
+        return api::FoundProperty();
     populateHeld();
-    return named(heldValues(), name);
+    return named(visible(), name);
 }
 
 void InstanceOps::checkPropertyWriteable(const api::PropertyDef** slot,
