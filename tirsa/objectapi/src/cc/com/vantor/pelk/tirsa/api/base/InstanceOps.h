@@ -19,8 +19,9 @@
 // property found (findProperty, getProperty) holds the values it was found
 // in for as long as the FoundProperty lives, whatever other finds or
 // changes come meanwhile. Values no reader holds are changed in place.
-// While a thread has ValueDrafts open, its changes of values a reader was
-// handed go to drafts that it alone reads, published together.
+// While a thread has ValueDrafts open, its changes of values readers may
+// know (handed to one, written outside a change, or published by one) go
+// to drafts that it alone reads, published together.
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 
@@ -214,8 +215,9 @@ private:
     std::shared_ptr<InstanceValues> values;
     // values->sparse, for reads that take no lock.
     std::atomic<bool> sparse_now{true};
-    // Whether a reader was ever handed the values (set under values_lock).
-    mutable std::atomic<bool> handed_out{false};
+    // Whether readers may know the values: handed to one, written outside
+    // a change, or published by one.
+    mutable std::atomic<bool> known{false};
     // Recursive: a provider's fill may read the instance it fills.
     mutable std::recursive_mutex populate_lock;
     mutable std::atomic<bool> populating{false};  // under populate_lock

@@ -481,8 +481,6 @@ public:
     // The job ends failed for the reason, stored: false when the store
     // refused it (then nothing of it is kept).
     bool endJobFailed(const api::InstanceRef& job, const std::string& reason);
-    // A read's copy of a job, taken while no end or step changes it.
-    api::InstanceRef jobAnswer(const api::InstanceRef& job) const;
     // A simulated instance of the same class with the same keys and
     // properties, for a reader that must not see later changes.
     static api::InstanceRef snapshotOf(const api::InstanceRef& instance);
@@ -744,9 +742,6 @@ private:
     std::mutex poolLock;
     mutable std::mutex poolBaseLock;
     mutable std::mutex poolHolderLock;
-    // Held by a job's end and steps across their change, and by a read's
-    // copy of a job, so that a read answers a job wholly before or after.
-    mutable std::recursive_mutex jobLock;
     mutable std::mutex synchronizationLock;
     mutable kept::SysLock idLock{mutex2};
     mutable kept::SysLock jobEntryLock{mutex3};
@@ -961,18 +956,6 @@ private:
     // jobClockLock.
     std::shared_ptr<JobClock> jobClock;
     std::mutex jobClockLock;
-    // While a job's end or step changes it (under jobLock), the copy a
-    // read answers meanwhile, as the job was before, under answersLock.
-    std::map<const api::Instance*, api::InstanceRef> answersMeanwhile;
-    mutable std::mutex answersLock;
-    struct AnswerMeanwhile {
-        Session& session;
-        const api::Instance* job;
-        AnswerMeanwhile(Session& session, const api::InstanceRef& job);
-        AnswerMeanwhile(const AnswerMeanwhile&) = delete;
-        AnswerMeanwhile& operator=(const AnswerMeanwhile&) = delete;
-        ~AnswerMeanwhile();
-    };
     std::shared_ptr<JobClock> clockOfJobs();
     // Steps on the clock: the job's next progress, its removal once its
     // TimeBeforeRemoval has passed, a failed end stored again later.

@@ -312,37 +312,6 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     return placeholderJob(self, *jobClass, *key, name, "ARRAY+11111111", "NA");
 }
 
-api::InstanceRef Session::jobAnswer(const api::InstanceRef& job) const
-{
-    std::unique_lock<std::recursive_mutex> reading(jobLock, std::try_to_lock);
-    if (!reading.owns_lock()) {
-        // An end may take long (thousands of volumes): a read answers the
-        // job as it was before it, at once.
-        {
-            std::lock_guard<std::mutex> hold(answersLock);
-            const auto meanwhile = answersMeanwhile.find(job.get());
-            if (meanwhile != answersMeanwhile.end())
-                return meanwhile->second;
-        }
-        reading.lock();
-    }
-    return snapshotOf(job);
-}
-
-Session::AnswerMeanwhile::AnswerMeanwhile(Session& session, const api::InstanceRef& job)
-    : session(session), job(job.get())
-{
-    const api::InstanceRef before = snapshotOf(job);
-    std::lock_guard<std::mutex> hold(session.answersLock);
-    session.answersMeanwhile[this->job] = before;
-}
-
-Session::AnswerMeanwhile::~AnswerMeanwhile()
-{
-    std::lock_guard<std::mutex> hold(session.answersLock);
-    session.answersMeanwhile.erase(job);
-}
-
 // ---- the end of a job
 
 void Session::markFailed(const api::InstanceRef& job, const std::string& description)
@@ -358,8 +327,10 @@ void Session::markFailed(const api::InstanceRef& job, const std::string& descrip
 bool Session::endJobFailed(const api::InstanceRef& job, const std::string& reason)
 {
     try {
-        // Names in it as a client names them.
         CallStores end(*this);
+        if (jobEnded(job))
+            return true;
+        // Names in it as a client names them.
         markFailed(job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
         persistJob(job);
         end.commit();
@@ -404,18 +375,16 @@ void Session::completeJob(api::InstanceRef& job)
 bool Session::endJob(const api::InstanceRef& job)
 {
     StackTrack track("endJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    // The change lock first, as every change takes it: a method's change
-    // may read a job.
-    const ChangeLock change(*this);
-    std::lock_guard<std::recursive_mutex> ending(jobLock);
-    if (jobEnded(job))
-        return true;
-    const AnswerMeanwhile meanwhile(*this, job);
     api::InstanceRef ended = job;
     std::string reason;
     bool made = false;
     try {
+        // The change alone holds the session's change lock, and lets it
+        // go before its end is announced; readers see the job as it was
+        // until then.
         CallStores end(*this);
+        if (jobEnded(job))
+            return true;
         completeJob(ended);
         end.commit();
         made = true;
@@ -547,8 +516,6 @@ void Session::jobStep(const JobClock::Job& step)
         progressJob(step);
         return;
     }
-    const ChangeLock change(*this);
-    std::lock_guard<std::recursive_mutex> ending(jobLock);
     if (jobEnded(job))
         return;
     if (endJobFailed(job, step.reason)) {
@@ -566,15 +533,13 @@ void Session::progressJob(const JobClock::Job& step)
     if (!job)
         return;
     {
-        const ChangeLock change(*this);
-        std::lock_guard<std::recursive_mutex> moving(jobLock);
-        if (jobEnded(job))
-            return;
         const auto ran = JobClock::Clock::now() - step.started;
         const int64_t percent = std::min<int64_t>(99, ran * 100 / step.runs);
         try {
             // Memory alone: a restart ends a running job whatever it showed.
             CallStores progress(*this);
+            if (jobEnded(job))
+                return;
             job->setProperty("PercentComplete", uint16Value(static_cast<uint16_t>(std::max<int64_t>(percent, 0))));
             job->assurePopulated();
             progress.commit();
@@ -598,8 +563,6 @@ void Session::removeJob(const JobClock::Job& step)
     if (!job)
         return;
     try {
-        const ChangeLock change(*this);
-        std::lock_guard<std::recursive_mutex> removing(jobLock);
         CallStores gone(*this);
         RemoveInstanceRefToInstIDMap(step.name);
         // Its entries would bring a placeholder back.

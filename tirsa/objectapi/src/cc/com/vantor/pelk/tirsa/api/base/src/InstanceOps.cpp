@@ -64,10 +64,12 @@ struct Draft {
     bool sparseTouched = false;
 };
 
-// The drafts of the thread's open ValueDrafts, by instance; null when none
-// is open.
+// The drafts of the thread's open ValueDrafts, by instance, and the
+// instances no reader knew yet that it changed in place; null when none is
+// open.
 struct DraftSet {
     std::unordered_map<const InstanceOps*, Draft> drafts;
+    std::unordered_map<const InstanceOps*, api::InstanceRef> inPlace;
 };
 
 // What the instances keep of this thread: its open drafts.
@@ -110,11 +112,14 @@ public:
             return;
         }
         hold = std::unique_lock<std::mutex>(owner.values_lock);
-        // Once a reader has been handed the instance's values, a change open
-        // on this thread drafts it, even where nobody holds them now.
-        const bool shared = owner.handed_out.load(std::memory_order_relaxed);
-        if (owner.unheld() && (here.openDrafts == nullptr || !shared)) {
+        // Values readers may know of (handed to one, or published) are
+        // drafted by a change open on this thread, even where nobody holds
+        // them now; an instance the change is still making is not.
+        const bool known = owner.known.load(std::memory_order_relaxed);
+        if (owner.unheld() && (here.openDrafts == nullptr || !known)) {
             target = owner.values.get();
+            if (here.openDrafts != nullptr)
+                here.openDrafts->inPlace.emplace(&owner, api::InstanceRef(const_cast<InstanceOps*>(&owner)));
             return;
         }
         if (here.openDrafts != nullptr) {
@@ -144,6 +149,8 @@ public:
             dropped = changing.replaceValues(std::move(fresh));
         else
             changing.sparse_now.store(target->sparse, std::memory_order_release);
+        if (here.openDrafts == nullptr)
+            changing.known.store(true, std::memory_order_relaxed);
         hold.unlock();
         changing.changed();
     }
@@ -214,6 +221,9 @@ void ValueDrafts::end(bool publish)
         return;
     std::unique_ptr<DraftSet> drafts(here.openDrafts);
     here.openDrafts = nullptr;
+    // What it made in place is there for readers from now on.
+    for (const auto& made : drafts->inPlace)
+        made.first->known.store(true, std::memory_order_relaxed);
     for (auto& entry : drafts->drafts) {
         InstanceOps& owner = const_cast<InstanceOps&>(*entry.first);
         Draft& draft = entry.second;
@@ -238,6 +248,7 @@ void ValueDrafts::end(bool publish)
                     next->sparse = draft.work->sparse;
             }
             dropped = owner.replaceValues(std::move(next));
+            owner.known.store(true, std::memory_order_relaxed);
         }
         if (publish)
             owner.changed();
@@ -344,7 +355,7 @@ std::shared_ptr<const InstanceValues> InstanceOps::visible() const
     if (const Draft* draft = draftOf(this))
         return draft->work;
     const std::lock_guard<std::mutex> hold(values_lock);
-    handed_out.store(true, std::memory_order_relaxed);
+    known.store(true, std::memory_order_relaxed);
     return values;
 }
 
@@ -367,7 +378,7 @@ bool InstanceOps::draftsWrites() const
     if (drafted())
         return true;
     const std::lock_guard<std::mutex> hold(values_lock);
-    return handed_out.load(std::memory_order_relaxed) || !unheld();
+    return known.load(std::memory_order_relaxed) || !unheld();
 }
 
 void InstanceOps::setSparse(bool sparse)
