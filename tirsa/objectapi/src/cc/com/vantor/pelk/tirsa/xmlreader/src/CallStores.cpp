@@ -142,12 +142,6 @@ bool noting(const Session& owner)
     return call != nullptr && !call->takingBack();
 }
 
-bool noted(const Session& owner, const void* container, const std::string& entry)
-{
-    CallStores* call = CallStores::openFor(owner);
-    return call == nullptr || call->noted(container, entry);
-}
-
 }  // namespace kept
 
 void CallStores::commit()

@@ -799,11 +799,11 @@ private:
         void drop(const api::Instance* instance, const std::vector<AssociationList>& lists);
         void put(const api::Instance* instance, const std::vector<AssociationList>& lists);
     };
-    // An entry is noted once per change, as it was: a pool's and the
-    // system's lists hold a record of every volume, and a creation of many
-    // volumes adds to them once per volume.
+    // An entry is edited, noted by the records it gained: a pool's and the
+    // system's lists hold a record of every volume, and a creation adds to
+    // them once per volume.
     KeptMap<const api::Instance*, std::vector<AssociationList>, std::recursive_mutex, AssociationEnds>
-        associationMap{*this, classLock, &relationChangeCount, true};
+        associationMap{*this, classLock, &relationChangeCount};
     // Node-based: a record keeps its address while others are added. Only
     // ever added to: a record a take-back left unlisted stays unread.
     std::list<XMLInstance> associationRecords;
@@ -915,7 +915,12 @@ private:
         std::unordered_set<std::string> names;
         ListChange mirrorChange;
     };
-    KeptMap<std::string, RelatedList, kept::SysLock> strVecRefMap{*this, listLock, &relationChangeCount, true};
+    KeptMap<std::string, RelatedList, kept::SysLock> strVecRefMap{*this, listLock, &relationChangeCount};
+    // After a list's change is taken back its mirror is written whole.
+    static void mirrorWholeNext(RelatedList& list);
+    // Takes back a change of a list that replaced its members: was holds
+    // them as they were.
+    static std::function<void(RelatedList&)> putBack(RelatedList was);
     // A list's mirror as this run wrote it (under listMirrorLock): the
     // names of its first part, in the list's order, and the number of full
     // parts after it, so that a member put first rewrites the first part

@@ -835,11 +835,15 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
     StackTrack track("AddTostrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         strVecRefMap.write([&](auto& lists) {
-            lists.modify(key, [&](RelatedList& now) {
+            lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
+                RelatedList was;
+                was.members.swap(now.members);
+                was.names.swap(now.names);
+                was.named = now.named;
                 now.members.assign(list.begin(), list.end());
                 now.named = false;
-                now.names.clear();
                 noteListChange(now, key, nullptr, nullptr);
+                undo(putBack(std::move(was)));
             });
         });
         persistStrVecList(key);
@@ -847,6 +851,24 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
         logException("save vector to cache : ", e);
         raiseInAChange();
     }
+}
+
+void Session::mirrorWholeNext(RelatedList& list)
+{
+    list.mirrorChange.whole = true;
+    list.mirrorChange.first.clear();
+}
+
+std::function<void(Session::RelatedList&)> Session::putBack(RelatedList was)
+{
+    // Shared: a step is copied with the notes that hold it.
+    const auto held = std::make_shared<RelatedList>(std::move(was));
+    return [held](RelatedList& back) {
+        back.members.swap(held->members);
+        back.names.swap(held->names);
+        back.named = held->named;
+        mirrorWholeNext(back);
+    };
 }
 
 void Session::persistStrVecList(const std::string& key)
@@ -909,7 +931,10 @@ void Session::mirrorStrVecList(const std::string& key)
             const bool changed =
                 it != lists.map().end() && (it->second.mirrorChange.whole || !it->second.mirrorChange.first.empty());
             if (changed)
-                lists.modify(key, [&](RelatedList& now) { std::swap(change, now.mirrorChange); });
+                lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
+                    std::swap(change, now.mirrorChange);
+                    undo(mirrorWholeNext);
+                });
             else if (known != listMirrors.end())
                 return false;
             // A mirror this run has not written yet is written whole.
@@ -1017,10 +1042,15 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                 absent = list == lists.map().end();
                 if (absent || !list->second.named || list->second.names.count(name) != 0)
                     return false;
-                lists.modify(key, [&](RelatedList& now) {
+                lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
                     now.names.insert(name);
                     now.members.push_front(instance);
                     noteListChange(now, key, &name, &instance);
+                    undo([name](RelatedList& back) {
+                        back.members.pop_front();
+                        back.names.erase(name);
+                        mirrorWholeNext(back);
+                    });
                 });
                 return true;
             });
@@ -1056,7 +1086,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                 // Past the limit the unread members stay as they are.
                 if (!unread.empty() && attempt < MOST_LIST_ATTEMPTS)
                     return false;
-                lists.modify(key, [&](RelatedList& current) {
+                lists.edit(key, [&](RelatedList& current, kept::Undo<RelatedList>& undo) {
                     std::deque<api::InstanceRef> next{instance};
                     std::unordered_set<std::string> names{name};
                     for (const api::InstanceRef& member : current.members) {
@@ -1070,12 +1100,16 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                             next.push_back(member);
                         }
                     }
+                    RelatedList was;
+                    was.members.swap(current.members);
+                    was.names.swap(current.names);
+                    was.named = current.named;
                     current.members.swap(next);
                     current.named = unread.empty();
-                    current.names.clear();
                     if (current.named)
                         current.names.swap(names);
                     noteListChange(current, key, nullptr, nullptr);
+                    undo(putBack(std::move(was)));
                 });
                 return true;
             });
@@ -1114,16 +1148,20 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
         const bool held = strVecRefMap.write([&](auto& lists) {
             if (lists.map().find(key) == lists.map().end())
                 return false;
-            lists.modify(key, [&](RelatedList& now) {
-                std::deque<api::InstanceRef> kept;
+            lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
+                std::deque<api::InstanceRef> left;
                 for (const api::InstanceRef& member : now.members) {
                     if (dropped.count(member.get()) == 0)
-                        kept.push_back(member);
+                        left.push_back(member);
                 }
-                now.members.swap(kept);
+                RelatedList was;
+                was.members.swap(now.members);
+                was.names.swap(now.names);
+                was.named = now.named;
+                now.members.swap(left);
                 now.named = false;
-                now.names.clear();
                 noteListChange(now, key, nullptr, nullptr);
+                undo(putBack(std::move(was)));
             });
             return true;
         });

@@ -64,7 +64,10 @@ void Session::appendSynchronization(const api::InstanceRef& record)
     StackTrack track("appendSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return;
-    synchronizations.modify([&record](InstanceVector& list) { list.push_back(record); });
+    synchronizations.edit([&record](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
+        list.push_back(record);
+        undo([](InstanceVector& back) { back.pop_back(); });
+    });
     if (!getPersistOperation())
         return;
     cacheOwnEnds(record);
@@ -77,10 +80,11 @@ bool Session::appendSynchronizationOnce(const api::InstanceRef& record)
     StackTrack track("appendSynchronizationOnce()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return false;
-    const bool added = synchronizations.modify([&record](InstanceVector& list) {
+    const bool added = synchronizations.edit([&record](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
         if (std::find(list.begin(), list.end(), record) != list.end())
             return false;
         list.push_back(record);
+        undo([](InstanceVector& back) { back.pop_back(); });
         return true;
     });
     if (!added)
@@ -102,11 +106,15 @@ bool Session::removeSynchronization(const api::InstanceRef& record)
         return false;
     const std::string name = record->instanceName();
     api::InstanceRef namesake;
-    synchronizations.modify([&](InstanceVector& list) {
+    synchronizations.edit([&](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
         const auto at = std::find(list.begin(), list.end(), record);
         if (at == list.end())
             return;
+        const std::size_t position = static_cast<std::size_t>(at - list.begin());
         list.erase(at);
+        undo([position, record](InstanceVector& back) {
+            back.insert(back.begin() + static_cast<std::ptrdiff_t>(std::min(position, back.size())), record);
+        });
         for (const api::InstanceRef& other : list)
             if (other->instanceName() == name) {
                 namesake = other;

@@ -56,6 +56,7 @@ TEST(VolumeJobTest, ACreationMakesItsVolumeAtItsEndAndOnlyThen)
         const api::InstanceRef read = array.read(job);
         ASSERT_EQ(job.get(), read.get());
         EXPECT_EQ("100 [17,2] 7", progress(read));
+        ASSERT_TRUE(array.announced(3));
         const api::InstanceRef volume =
             array.at(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
         ASSERT_TRUE(volume);
@@ -301,7 +302,7 @@ TEST(VolumeJobTest, ReadsOfAJobWhileItEndsAnswerItWhollyBeforeOrAfter)
     EXPECT_EQ(std::vector<int>(4, 1), ended);
     EXPECT_EQ(before + 6, xr::Session::uniqueID.load());
     // Announced once the end is stored, with no reader held back meanwhile.
-    EXPECT_TRUE(jobends::within(std::chrono::seconds(30), [&] { return array.listener->all().size() >= 18; }));
+    EXPECT_TRUE(array.announced(18));
     EXPECT_EQ(18u, array.listener->all().size());
     EXPECT_EQ(6u, array->getStrVecRefMap(CORV_SYSTEM).size());
     EXPECT_EQ("100 [17,2] 7", progress(job));
