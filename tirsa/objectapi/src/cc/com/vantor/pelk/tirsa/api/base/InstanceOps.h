@@ -85,7 +85,11 @@ private:
 // another thread may read go to drafts that it alone reads, so that no
 // reader meets an instance half changed; publish makes each draft its
 // instance's values in one step, and the drafts of one ended without
-// publish are dropped. Not shared between threads.
+// publish are dropped. An inner one is a part of the outermost's: while it
+// is open every change of values is drafted, and each draft keeps what it
+// was when the part first touched it (copy on write keeps that whole), so
+// that its drop puts back what the part changed and nothing else. Not
+// shared between threads.
 class ValueDrafts {
 public:
     ValueDrafts();
@@ -97,13 +101,18 @@ public:
     // one: nothing, the outermost does it.
     void publish();
     // The outermost: every draft is dropped; the instances keep the values
-    // they had.
+    // they had. An inner one: every instance the part changed is back as
+    // it was when the part began.
     void drop();
 
 private:
     void end(bool publish);
 
     bool outermost;
+    // An inner one's: where its part of the drafts' log begins; whether it
+    // ended.
+    std::size_t mark = 0;
+    bool ended = false;
 };
 
 class InstanceOps : public virtual api::Instance {
@@ -171,9 +180,6 @@ protected:
     // Writes the class's keys from the set: value checks, no write checks;
     // the instance stays sparse.
     void setKeyProperties(const api::PropertySet& keys);
-    // Whether a change of the values made now goes to a draft of this
-    // thread's (ValueDrafts), where no other thread sees it.
-    bool draftsWrites() const;
 
 private:
     friend class serial::Element;

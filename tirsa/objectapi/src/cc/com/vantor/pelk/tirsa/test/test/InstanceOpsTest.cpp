@@ -683,6 +683,50 @@ TEST_F(InstanceOpsTest, AReaderSeesOneStateOfTheValuesWhateverChangesThemMeanwhi
     }
 }
 
+// A part of a change (inner drafts) that fails puts back what it changed
+// and nothing else: a value the change set before it, on the same
+// instance, stays, and so does an instance it made and changed in place
+// before the part; a part that ends well stays the change's, published
+// with it.
+TEST_F(InstanceOpsTest, AFailedPartOfTheDraftsPutsBackItsOwnChangesAlone)
+{
+    item->assurePopulated();
+    const auto both = [](const api::Instance& i) { return valueOf(i, "Label") + " " + valueOf(i, "Size"); };
+    const auto onOtherThread = [](const std::function<void()>& run) { std::thread(run).join(); };
+    const auto set = [&](Item& on, const char* label, uint64_t size) {
+        on.privileged("Label", Value(label, Type::TYPE_STRING));
+        on.privileged("Size", Value(Value::uint64(size), Type::TYPE_UINT64));
+    };
+    onOtherThread([&] { EXPECT_EQ("populated 7", both(*item)); });
+    std::string seen;
+    {
+        base::ValueDrafts change;
+        set(*item, "before", 1);
+        com::vantor::pelk::bexl::mem::RcoRef<Item> made(new Item(session));
+        made->keys(5, "made");
+        set(*made, "made", 5);
+        {
+            base::ValueDrafts part;
+            set(*item, "part", 2);
+            set(*made, "part", 6);
+            item->privileged("Owner", Value("part", Type::TYPE_STRING));
+            part.drop();
+        }
+        EXPECT_EQ("before 1 <none>", both(*item) + " " + valueOf(*item, "Owner"));
+        EXPECT_EQ("made 5", both(*made));
+        {
+            base::ValueDrafts part;
+            set(*item, "kept", 3);
+        }
+        EXPECT_EQ("kept 3", both(*item));
+        onOtherThread([&] { seen = both(*item); });
+        change.publish();
+    }
+    EXPECT_EQ("populated 7", seen) << "nothing of the change before it is published";
+    onOtherThread([&] { seen = both(*item); });
+    EXPECT_EQ("kept 3", seen);
+}
+
 // A property found holds the state it was found in, with the instance a
 // reference value names, for as long as it lives: another find on the
 // same instance, on the same thread or any other, and changes by other

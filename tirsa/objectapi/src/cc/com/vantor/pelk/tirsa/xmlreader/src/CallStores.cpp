@@ -56,6 +56,8 @@ CallStores::CallStores(Session& session)
         undoMark = outermost->undos.size();
         announcementMark = outermost->announcements.size();
         outermost->partMarks.push_back(undoMark);
+        // Its part of the drafts, which keep what they were as it began.
+        drafts.reset(new api::base::ValueDrafts);
     }
     openCall = this;
 }
@@ -67,6 +69,7 @@ CallStores::~CallStores()
         // A part its code left half made is not kept, whatever the rest of
         // the change does.
         if (thrown && !outermost->done) {
+            drafts->drop();
             outermost->takeBack(undoMark);
             if (outermost->announcements.size() > announcementMark)
                 outermost->announcements.resize(announcementMark);
@@ -153,6 +156,7 @@ void CallStores::abandon()
 {
     if (outermost != nullptr) {
         if (!outermost->done) {
+            drafts->drop();
             outermost->takeBack(undoMark);
             if (outermost->announcements.size() > announcementMark)
                 outermost->announcements.resize(announcementMark);

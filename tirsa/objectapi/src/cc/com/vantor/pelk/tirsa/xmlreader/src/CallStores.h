@@ -2,26 +2,26 @@
 // ModifyInstance, a method) or one job's completion changes in a session,
 // stored whole or not at all. The session takes one change at a time, as
 // a storage array's configuration lock does: the outermost change open on
-// a thread holds the session's change lock from its opening to its end,
-// so that nothing waiting to be written belongs to two changes; reads go
-// on alongside. While one is open on a thread, the session's writes of
+// a thread alone holds the session's change lock from its opening to its
+// end, so that nothing waiting to be written belongs to two changes; reads
+// go on alongside. While one is open on a thread, the session's writes of
 // the instance cache and of the lists' mirrors wait for its end, where
 // the lists are mirrored once and the cache written once, as one journal
 // record; the indications of the changes wait too and go out only once
-// that write is done. What the change writes into instances that other
-// threads read goes to drafts of their values (ValueDrafts) that readers
-// never see until the write is done, when each instance takes its new
-// values in one step; a failed change drops them. Each of the session's own changes in memory (its
-// maps and lists, a pool's charges, a record taken out, a record of the
-// instance cache) notes what takes it back here as it is made, as does a
-// simulated instance before its values first change, so that no site
-// lists them by hand: when the write fails, or the change's code leaves
-// it by an exception, everything noted is taken back, the latest first,
-// and the failure is raised, so that the call answers no success; a call
-// that tells its caller it failed abandons its change the same way. One
-// opened inside another of the same session ends with the outermost; left
-// by an exception it takes back its own part at once. Not shared between
-// threads.
+// that write is done and the lock is free. What the change writes into
+// instances that readers may know goes to drafts of their values
+// (ValueDrafts) that readers never see until the write is done, when each
+// instance takes its new values in one step; a failed change drops them,
+// so that each instance keeps the values it started with. Each of the
+// session's own changes in memory (its maps and lists, a pool's charges, a
+// record taken out, a record of the instance cache) notes what takes it
+// back here as it is made, so that no site lists them by hand: when the
+// write fails, or the change's code leaves it by an exception, everything
+// noted is taken back, the latest first, and the failure is raised, so
+// that the call answers no success; a call that tells its caller it failed
+// abandons its change the same way. One opened inside another of the same
+// session ends with the outermost; left by an exception it takes back its
+// own part at once, its drafts' part too. Not shared between threads.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 
@@ -91,8 +91,6 @@ public:
     static void onFailure(const Session& session, std::function<void()> undo);
     // Whether what was noted is being taken back now.
     bool takingBack() const { return undoing; }
-    // Whether an inner change of the session is open on the thread.
-    bool inInnerPart() const { return !partMarks.empty(); }
 
     // Held back until the end: the cache's write, a list's mirror, an
     // announcement.

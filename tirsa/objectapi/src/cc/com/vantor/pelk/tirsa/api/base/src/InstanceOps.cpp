@@ -64,12 +64,70 @@ struct Draft {
     bool sparseTouched = false;
 };
 
+// What a draft was when a part first touched it: none (the instance had
+// no draft), or its values then, which copy on write keeps as they were.
+struct Touch {
+    const InstanceOps* instance;
+    bool hadDraft;
+    std::shared_ptr<InstanceValues> work;
+    std::set<Type::String, bexl::type::StringLessIgnoreCase> touched;
+    bool sparseTouched;
+    // The instance's touch before this one in the log.
+    std::size_t previous;
+};
+
+const std::size_t NO_TOUCH = SIZE_MAX;
+
 // The drafts of the thread's open ValueDrafts, by instance, and the
 // instances no reader knew yet that it changed in place; null when none is
-// open.
+// open. With parts open, the log of what each touched first, and where
+// each open part's begins, the innermost last.
 struct DraftSet {
     std::unordered_map<const InstanceOps*, Draft> drafts;
     std::unordered_map<const InstanceOps*, api::InstanceRef> inPlace;
+    std::vector<Touch> log;
+    std::unordered_map<const InstanceOps*, std::size_t> lastTouch;
+    std::vector<std::size_t> parts;
+
+    // Before a change of the instance in a part: its draft as it is, once
+    // per part.
+    void touch(const InstanceOps* instance, const Draft* draft)
+    {
+        if (parts.empty())
+            return;
+        const auto last = lastTouch.find(instance);
+        const std::size_t previous = last == lastTouch.end() ? NO_TOUCH : last->second;
+        if (previous != NO_TOUCH && previous >= parts.back())
+            return;
+        Touch made{instance, draft != nullptr, nullptr, {}, false, previous};
+        if (draft != nullptr) {
+            made.work = draft->work;
+            made.touched = draft->touched;
+            made.sparseTouched = draft->sparseTouched;
+        }
+        lastTouch[instance] = log.size();
+        log.push_back(std::move(made));
+    }
+    // Every draft back as it was at the mark, the latest touch first.
+    void takeBack(std::size_t mark)
+    {
+        while (log.size() > mark) {
+            Touch& was = log.back();
+            if (!was.hadDraft) {
+                drafts.erase(was.instance);
+            } else {
+                Draft& draft = drafts[was.instance];
+                draft.work = std::move(was.work);
+                draft.touched = std::move(was.touched);
+                draft.sparseTouched = was.sparseTouched;
+            }
+            if (was.previous == NO_TOUCH)
+                lastTouch.erase(was.instance);
+            else
+                lastTouch[was.instance] = was.previous;
+            log.pop_back();
+        }
+    }
 };
 
 // What the instances keep of this thread: its open drafts.
@@ -105,7 +163,9 @@ public:
     explicit Writing(const InstanceOps& owner) : owner(owner)
     {
         if ((draft = draftOf(&owner)) != nullptr) {
-            // What this thread found in its draft stays as found.
+            here.openDrafts->touch(&owner, draft);
+            // What this thread found in its draft, and what a part keeps
+            // of it, stays as it was.
             if (draft->work.use_count() > 1)
                 draft->work = copyOf(*draft->work);
             target = draft->work.get();
@@ -116,13 +176,15 @@ public:
         // drafted by a change open on this thread, even where nobody holds
         // them now; an instance the change is still making is not.
         const bool known = owner.known.load(std::memory_order_relaxed);
-        if (owner.unheld() && (here.openDrafts == nullptr || !known)) {
+        const bool inPart = here.openDrafts != nullptr && !here.openDrafts->parts.empty();
+        if (owner.unheld() && (here.openDrafts == nullptr || (!known && !inPart))) {
             target = owner.values.get();
             if (here.openDrafts != nullptr)
                 here.openDrafts->inPlace.emplace(&owner, api::InstanceRef(const_cast<InstanceOps*>(&owner)));
             return;
         }
         if (here.openDrafts != nullptr) {
+            here.openDrafts->touch(&owner, nullptr);
             Draft& made = here.openDrafts->drafts[&owner];
             made.keep = api::InstanceRef(const_cast<InstanceOps*>(&owner));
             made.base = owner.values;
@@ -195,14 +257,23 @@ private:
 
 ValueDrafts::ValueDrafts() : outermost(here.openDrafts == nullptr)
 {
-    if (outermost)
+    if (outermost) {
         here.openDrafts = new DraftSet;
+        return;
+    }
+    mark = here.openDrafts->log.size();
+    here.openDrafts->parts.push_back(mark);
 }
 
 ValueDrafts::~ValueDrafts()
 {
-    if (outermost)
+    if (outermost) {
         drop();
+        return;
+    }
+    // Its part stays the outermost's.
+    if (!ended && here.openDrafts != nullptr && !here.openDrafts->parts.empty())
+        here.openDrafts->parts.pop_back();
 }
 
 void ValueDrafts::publish()
@@ -217,8 +288,17 @@ void ValueDrafts::drop()
 
 void ValueDrafts::end(bool publish)
 {
-    if (!outermost || here.openDrafts == nullptr)
+    if (here.openDrafts == nullptr)
         return;
+    if (!outermost) {
+        if (publish || ended)
+            return;
+        here.openDrafts->takeBack(mark);
+        if (!here.openDrafts->parts.empty())
+            here.openDrafts->parts.pop_back();
+        ended = true;
+        return;
+    }
     std::unique_ptr<DraftSet> drafts(here.openDrafts);
     here.openDrafts = nullptr;
     // What it made in place is there for readers from now on.
@@ -369,16 +449,6 @@ bool InstanceOps::sparseNow() const
 bool InstanceOps::drafted() const
 {
     return draftOf(this) != nullptr;
-}
-
-bool InstanceOps::draftsWrites() const
-{
-    if (here.openDrafts == nullptr)
-        return false;
-    if (drafted())
-        return true;
-    const std::lock_guard<std::mutex> hold(values_lock);
-    return known.load(std::memory_order_relaxed) || !unheld();
 }
 
 void InstanceOps::setSparse(bool sparse)
