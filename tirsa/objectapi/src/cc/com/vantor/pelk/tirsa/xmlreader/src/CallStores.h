@@ -34,8 +34,13 @@
 #include <utility>
 #include <vector>
 
+#include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
+
+namespace com::vantor::pelk::tirsa::api::ind {
+class IndicationBase;
+}
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
@@ -92,11 +97,17 @@ public:
     // Whether what was noted is being taken back now.
     bool takingBack() const { return undoing; }
 
-    // Held back until the end: the cache's write, a list's mirror, an
-    // announcement.
+    // What the change announces: the indications it raised, as made, kept
+    // with it and handed on together (Session::announce) once it is kept
+    // and its lock is free; none when it fails, its part's none when a
+    // part fails.
+    typedef bexl::mem::RcoRef<api::ind::IndicationBase> Indication;
+    void announce(Indication indication);
+    // Held back until the end: the cache's write, a list's mirror; and
+    // what runs after the announcements, the lock free (a job set running).
     void deferFlush() { flush = true; }
     void deferList(const std::string& key);
-    void deferAnnouncement(std::function<void()> announce);
+    void afterwards(std::function<void()> then);
     // Whether what was before the change of the entry named (of a list,
     // of the cache, an instance's values) is noted already in the part of
     // the change open now: its first change there notes it, later ones of
@@ -107,6 +118,8 @@ public:
 
 private:
     void end();
+    // Forgets what was to be announced and run from the marks on.
+    void forgetAnnounced(std::size_t announced, std::size_t then);
     // Takes back what was noted from the mark on, the latest first.
     void takeBack(std::size_t mark);
 
@@ -123,6 +136,7 @@ private:
     // An inner one: where its part of the outermost's notes begins.
     std::size_t undoMark = 0;
     std::size_t announcementMark = 0;
+    std::size_t afterMark = 0;
     std::vector<std::function<void()>> undos;
     // The outermost's: where the part of each inner change open begins,
     // the innermost last.
@@ -130,7 +144,8 @@ private:
     std::vector<std::string> lists;
     // What was noted, with the length of the notes before it.
     std::map<std::pair<const void*, std::string>, std::size_t> notedEntries;
-    std::vector<std::function<void()>> announcements;
+    std::vector<Indication> announcements;
+    std::vector<std::function<void()>> after;
 };
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -51,6 +51,9 @@ class PropertySet;
 namespace meta {
 class ClassRegistrar;
 }
+namespace ind {
+class IndicationBase;
+}
 }  // namespace com::vantor::pelk::tirsa::api
 
 namespace com::vantor::pelk::tirsa::xmlreader {
@@ -594,6 +597,9 @@ public:
     // The world-wide name that carries the volume counter's value.
     static std::string wwnOf(uint64_t counter);
     enum class LifeCycle { Creation, Modification, Deletion };
+    // What a change raised, handed on together once it is kept and its
+    // lock is free (CallStores).
+    void announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications);
     // Made for the session and sent in the calling thread (at the end of
     // the thread's CallStores of that session, if one is open); previous
     // only for a modification, and only when not null.

@@ -137,12 +137,12 @@ void stampChange(const api::InstanceRef& job, const api::DateTime& when)
         job->setProperty(LAST_CHANGE, api::Value(when, Type::TYPE_DATETIME));
 }
 
-// The change open on the thread runs what follows once it is kept; with
-// none open, it runs now.
+// The change open on the thread runs what follows once it is kept and
+// has announced what it did; with none open, it runs now.
 void onceKept(const Session& session, std::function<void()> then)
 {
     if (CallStores* open = CallStores::openFor(session)) {
-        open->deferAnnouncement(std::move(then));
+        open->afterwards(std::move(then));
         return;
     }
     then();

@@ -110,6 +110,12 @@ XMLInstance associationRecord(int64_t classId, const char* leafClass, const std:
 
 }  // namespace
 
+void Session::announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications)
+{
+    for (const auto& indication : indications)
+        indication->send();
+}
+
 const char* Session::viewPoolAssociation(bool farlight)
 {
     return (farlight ? FARLIGHT : CORVANTA).poolAssociation;
@@ -125,9 +131,9 @@ void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
 {
     StackTrack track("sendIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const auto* owner = dynamic_cast<const Session*>(session.get());
-    const auto announce = [owner](auto indication) {
+    const auto announce = [owner](const CallStores::Indication& indication) {
         if (CallStores* call = owner != nullptr ? CallStores::openFor(*owner) : nullptr)
-            call->deferAnnouncement([indication] { indication->send(); });
+            call->announce(indication);
         else
             indication->send();
     };
