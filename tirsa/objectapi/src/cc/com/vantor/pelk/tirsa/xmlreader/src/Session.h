@@ -924,8 +924,9 @@ private:
     KeptMap<std::string, RelatedList, kept::SysLock> strVecRefMap{*this, listLock, &relationChangeCount};
     // After a list's change is taken back its mirror is written whole.
     static void mirrorWholeNext(RelatedList& list);
-    // Takes back a change of a list that replaced its members: was holds
-    // them as they were.
+    // A list's members and names, moved out (it is left with none), and
+    // what puts them back in a take-back of the change that replaced them.
+    static RelatedList takeMembers(RelatedList& list);
     static std::function<void(RelatedList&)> putBack(RelatedList was);
     // A list's mirror as this run wrote it (under listMirrorLock): the
     // names of its first part, in the list's order, and the number of full

@@ -836,10 +836,7 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
     try {
         strVecRefMap.write([&](auto& lists) {
             lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
-                RelatedList was;
-                was.members.swap(now.members);
-                was.names.swap(now.names);
-                was.named = now.named;
+                RelatedList was = takeMembers(now);
                 now.members.assign(list.begin(), list.end());
                 now.named = false;
                 noteListChange(now, key, nullptr, nullptr);
@@ -857,6 +854,15 @@ void Session::mirrorWholeNext(RelatedList& list)
 {
     list.mirrorChange.whole = true;
     list.mirrorChange.first.clear();
+}
+
+Session::RelatedList Session::takeMembers(RelatedList& list)
+{
+    RelatedList was;
+    was.members.swap(list.members);
+    was.names.swap(list.names);
+    was.named = list.named;
+    return was;
 }
 
 std::function<void(Session::RelatedList&)> Session::putBack(RelatedList was)
@@ -1100,10 +1106,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                             next.push_back(member);
                         }
                     }
-                    RelatedList was;
-                    was.members.swap(current.members);
-                    was.names.swap(current.names);
-                    was.named = current.named;
+                    RelatedList was = takeMembers(current);
                     current.members.swap(next);
                     current.named = unread.empty();
                     if (current.named)
@@ -1154,10 +1157,7 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
                     if (dropped.count(member.get()) == 0)
                         left.push_back(member);
                 }
-                RelatedList was;
-                was.members.swap(now.members);
-                was.names.swap(now.names);
-                was.named = now.named;
+                RelatedList was = takeMembers(now);
                 now.members.swap(left);
                 now.named = false;
                 noteListChange(now, key, nullptr, nullptr);
